@@ -1,0 +1,49 @@
+# tarvik_add_test(<name> SOURCES <files...> [LIBS <targets...>] [COMMA_LOCALE] [XVFB] [TIMEOUT <s>])
+#
+# Builds one QtTest executable and registers it with CTest. Every test runs with its own
+# HOME and XDG folders, so no test touches a real user's settings or profiles.
+# COMMA_LOCALE registers a second run under de_DE.UTF-8, for code that reads or writes numbers.
+# XVFB runs the test under xvfb-run (OpenGL widgets); other widget tests use the offscreen platform.
+
+set(TARVIK_TEST_DATA "${PROJECT_SOURCE_DIR}/tests/data")
+set(TARVIK_LSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+
+function(tarvik_add_test name)
+    cmake_parse_arguments(T "COMMA_LOCALE;XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+    target_compile_definitions(${name} PRIVATE TARVIK_TEST_DATA="${TARVIK_TEST_DATA}")
+
+    set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+    set(env
+        "HOME=${home}"
+        "XDG_CONFIG_HOME=${home}/.config"
+        "XDG_DATA_HOME=${home}/.local/share"
+        "XDG_CACHE_HOME=${home}/.cache"
+        "XDG_RUNTIME_DIR=${home}/.runtime"
+        "TARVIK_RESOURCES=${PROJECT_SOURCE_DIR}/resources"
+        "QT_QPA_PLATFORM=offscreen"
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+        "LSAN_OPTIONS=suppressions=${TARVIK_LSAN_SUPPRESSIONS}:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    file(MAKE_DIRECTORY "${home}/.config" "${home}/.local/share" "${home}/.cache" "${home}/.runtime")
+    file(CHMOD "${home}/.runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+    if(T_XVFB)
+        set(command xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+        list(REMOVE_ITEM env "QT_QPA_PLATFORM=offscreen")
+    else()
+        set(command $<TARGET_FILE:${name}>)
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 600)
+    endif()
+
+    add_test(NAME ${name} COMMAND ${command})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};LC_ALL=C.UTF-8;LANG=C.UTF-8" TIMEOUT ${T_TIMEOUT})
+    if(T_COMMA_LOCALE)
+        add_test(NAME ${name}_de_DE COMMAND ${command})
+        set_tests_properties(${name}_de_DE PROPERTIES
+            ENVIRONMENT "${env};LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8" TIMEOUT ${T_TIMEOUT})
+    endif()
+endfunction()
