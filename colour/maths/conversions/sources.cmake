@@ -1,0 +1,4 @@
+list(APPEND TARVIK_MATHS_SOURCES
+    conversions/LabConversions.h
+    conversions/LabConversions.cpp
+)

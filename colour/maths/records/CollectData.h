@@ -1,0 +1,58 @@
+#pragma once
+
+#include "colour/maths/records/ColourRecords.h"
+#include "colour/maths/records/GColor.h"
+#include "colour/maths/records/KLevels.h"
+
+#include <cstdint>
+
+constexpr int kFieldNameSlots = 18;
+constexpr int kFieldNameSize = 64;
+
+// A measurement set: an array of measured patches with the colour-space codes that say what
+// the patches hold. All members are public; methods return a measurement status (0 = success)
+// unless stated otherwise. The set owns its patch array and gamut table, so it cannot be copied
+// by accident: copying a set is an explicit operation.
+class CollectData
+{
+public:
+    CollectData();
+    ~CollectData();
+    CollectData(const CollectData&) = delete;
+    CollectData& operator=(const CollectData&) = delete;
+
+    // Resets the members to those of an empty set; frees nothing.
+    void mInit();
+    // Releases the patch array and the gamut table; the set stays usable (and empty of both).
+    void mDispose();
+
+    // Replaces the patch array by n uninitialised records.
+    short mAllocate(int n);
+    // Resizes the patch array to n records, keeping the first min(n, count). Added records of a
+    // set with spectra take the first record's spectral sampling.
+    short mAppend(int n);
+    // Removes patch i, moving the later ones down. Returns the new count (unchanged for a bad i).
+    int mDeleteEntry(int i);
+    short mCopy_Entry(int from, int to);
+
+    short mLAB_Entry(int i, LABCol* out) const;
+    short mXYZ_Entry(int i, XYZCol* out) const;
+    short mPut_LAB_Entry(int i, LABCol* lab);
+    short mPut_RGB_Entry(int i, RGBCol* rgb);
+    short mPut_CMYK_Entry(int i, CMYKCol* cmyk);
+
+    int count;
+    std::uint32_t deviceSpace;
+    short channelCount;
+    std::uint32_t measSpace;
+    short pcsCount;
+    bool hasSpectra;
+    G_COLOR* patches;
+    float* gamut; // malloc'ed
+    KLevels kLevels;
+    short customCount;
+    char fieldNames[kFieldNameSlots][kFieldNameSize];
+
+private:
+    bool validIndex(int i) const { return patches != nullptr && i >= 0 && i < count; }
+};

@@ -1,0 +1,10 @@
+list(APPEND TARVIK_MATHS_SOURCES
+    records/ColourRecords.h
+    records/Spectrum.h
+    records/FixedText.h
+    records/GColor.h
+    records/KLevels.h
+    records/MeasurementStatus.h
+    records/CollectData.h
+    records/CollectData.cpp
+)

@@ -1,0 +1,1 @@
+tarvik_add_test(test_conversions SOURCES tst_conversions.cpp LIBS tarvik_maths PkgConfig::LCMS2)
