@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps everything it reads and writes. These are the static path functions
+// of the application object; they live here, below the windows, so that the image input and
+// the other non-window code can use them without the application class.
+//
+// Paths use "/" and have no trailing slash. A function that finds no location gives the empty
+// string, and so does every path built on it (never a folder at the root). Nothing here
+// creates a folder or tests that a file exists.
+class Qv_Tarvik_ApplicationPaths
+{
+public:
+    // Base folders.
+    static QString resourcesDirPath();
+    static QString dataDirPath();
+    static QString homeDirPath();
+    static QString sharedDirPath();
+    static QString vendorSharedDirPath();
+    static QString desktopDirPath();
+    static QString picturesDirPath();
+    static QString tempDirPath();
+
+    // Folders inside the data folder.
+    static QString curvesDirPath();
+    static QString imagesDirPath();
+    static QString CGATS_DirPath();
+    static QString collectionDirPath();
+    static QString spotListDirPath();
+    static QString rawConvCacheDirPath();
+
+    // Folders inside the vendor's shared folder.
+    static QString illuminantsDirPath();
+    static QString observersDirPath();
+
+    // A file name in one of the folders above; empty for an empty name.
+    static QString spotListFilePath(const QString& name);
+    static QString curvesFilePath(const QString& name);
+    static QString imagesFilePath(const QString& name);
+    static QString CGATS_FilePath(const QString& name);
+    static QString collectionFilePath(const QString& name);
+
+    // Built-in resources.
+    static QString resourceSpotListPath();
+    static QString resourceSpotListName();
+    static QString resourceSpectralProfileName();
+    static QString resourceRawProfileName();
+    static QString defaultRawProfilePath();
+
+    // Identity.
+    static QString vendorName();
+    static QString productName();
+    static QString organisationDomain();
+    static QString bundleIdentifier();
+    static QString applicationVersion();
+
+    // The log file of a run.
+    static QString logFilePath();
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "app/Qv_Tarvik_Xml.h"
+
+#include <QRecursiveMutex>
+#include <QString>
+
+class QMutex;
+class Qv_Tarvik_AccessLimiter;
+
+// The application's settings: one object per process over the platform store, with a typed
+// getter and setter per setting and the raw-decoding gate that every raw decoder shares.
+//
+// Any thread may use it. Every accessor holds one lock for its whole work, so a getter run by a
+// worker thread (the observer during result computation) never reads while the main thread has
+// the store positioned inside a group or an array.
+class Qv_Tarvik_Settings : public Qv_Tarvik_Xml
+{
+public:
+    static constexpr int cDefaultObserver = 0;
+    static constexpr int cDefaultPickerRadius = 0;
+    static constexpr unsigned int cDefaultGamutWarningColor = 0xFFFF0000u;
+
+    // The one object, created on first use; the organisation and application names must be set
+    // before. After destroyInstance() it gives null (with a warning) rather than opening a new
+    // store behind the back of a program that is shutting down.
+    static Qv_Tarvik_Settings* instance();
+    static bool hasInstance();
+    // Deletes the object; every thread that uses it or its gate must have stopped before.
+    static void destroyInstance();
+
+    ~Qv_Tarvik_Settings() override;
+
+    Qv_Tarvik_AccessLimiter* dcrawAccessLimiter() const { return accessLimiter; }
+
+    QString appPathQvPellam() const;
+    void setAppPathQvPellam(const QString& path);
+    QString lastExportParent() const;
+    void setLastExportParent(const QString& path);
+    QString lastHotFolderParent() const;
+    void setLastHotFolderParent(const QString& path);
+    QString lastImageParent() const;
+    void setLastImageParent(const QString& path);
+    QString defaultDCPProfilePath() const;
+    void setDefaultDCPProfilePath(const QString& path);
+    QString defaultImgRGBProfilePath() const;
+    void setDefaultImgRGBProfilePath(const QString& path);
+    QString defaultImgCMYKProfilePath() const;
+    void setDefaultImgCMYKProfilePath(const QString& path);
+    QString defaultImgMultiChProfilePath() const;
+    void setDefaultImgMultiChProfilePath(const QString& path);
+    QString defaultLabProfilePath() const;
+    void setDefaultLabProfilePath(const QString& path);
+    QString defaultRGBProfilePath() const;
+    void setDefaultRGBProfilePath(const QString& path);
+    QString defaultCMYKProfilePath() const;
+    void setDefaultCMYKProfilePath(const QString& path);
+    QString spectralProfilePath() const;
+    void setSpectralProfilePath(const QString& path);
+    QString spotListName() const;
+    void setSpotListName(const QString& name);
+    QString language() const;
+    void setLanguage(QString language);
+
+    int defaultObserver() const;
+    void setDefaultObserver(int observer);
+    int pickerRadius() const;
+    void setPickerRadius(int radius);
+    bool useQvProfilesOnly() const;
+    void setUseQvProfilesOnly(bool only);
+    unsigned int gamutWarningColor() const;
+    void setGamutWarningColor(const unsigned int& argb);
+    bool showGamutWarning() const;
+    void setShowGamutWarning(bool show);
+    bool viewHotfolders() const;
+    void setViewHotfolders(bool view);
+    bool viewProfiles() const;
+    void setViewProfiles(bool view);
+
+    // Writes pending changes to the platform store now.
+    void sync();
+
+protected:
+    Qv_Tarvik_Settings();
+
+    // Held by every accessor; recursive because list accessors call the simple ones.
+    mutable QRecursiveMutex storeMutex;
+
+private:
+    QString stringValue(const char* key) const;
+    int intValue(const char* key, int defaultValue) const;
+    bool boolValue(const char* key, bool defaultValue) const;
+    void put(const char* key, const QVariant& value);
+
+    static QMutex sMutexInstance;
+    static Qv_Tarvik_Settings* sInstance;
+    static bool sDestroyed;
+
+    Qv_Tarvik_AccessLimiter* accessLimiter;
+};

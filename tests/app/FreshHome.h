@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+
+// Points HOME and the XDG folders at a new empty folder before anything reads them, so every
+// run of a test (also the parallel run under another locale) starts from an empty settings
+// store. Declare one static object per test program.
+struct FreshHome
+{
+    QTemporaryDir dir;
+
+    FreshHome()
+    {
+        const QByteArray root = dir.path().toUtf8();
+        for (const char* sub : {"/.config", "/.local/share", "/.cache", "/.runtime"})
+            QDir().mkpath(dir.path() + QString::fromLatin1(sub));
+        QFile::setPermissions(dir.path() + QStringLiteral("/.runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("HOME", root);
+        qputenv("XDG_CONFIG_HOME", root + "/.config");
+        qputenv("XDG_DATA_HOME", root + "/.local/share");
+        qputenv("XDG_CACHE_HOME", root + "/.cache");
+        qputenv("XDG_RUNTIME_DIR", root + "/.runtime");
+    }
+
+    QString path() const { return dir.path(); }
+};

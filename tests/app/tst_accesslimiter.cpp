@@ -1,0 +1,189 @@
+#include "app/Qv_Tarvik_AccessHolder.h"
+#include "app/Qv_Tarvik_AccessLimiter.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <stdexcept>
+
+class TestAccessLimiter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requestAndRelease_data();
+    void requestAndRelease();
+    void waiterOfEitherKindGetsTheGate_data();
+    void waiterOfEitherKindGetsTheGate();
+    void manyWorkersNeverOverlapAndNeverHang();
+    void cancelledWaitTakesNothing();
+    void holderReleasesOnEveryExit();
+};
+
+// A script of operations: 'r' request (expected result follows: '1' or '0'), 'x' release.
+void TestAccessLimiter::requestAndRelease_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("script");
+    QTest::newRow("limit 1") << 1 << "r1 r0 x r1";
+    QTest::newRow("release on a fresh gate is ignored") << 1 << "x r1 r0";
+    QTest::newRow("limit 2") << 2 << "r1 r1 r0 x r1 r0";
+    QTest::newRow("surplus releases do not open the gate twice") << 1 << "r1 x x x r1 r0";
+    QTest::newRow("limit 0 admits nobody") << 0 << "r0 x r0";
+    QTest::newRow("negative limit admits nobody") << -3 << "r0";
+}
+
+void TestAccessLimiter::requestAndRelease()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, script);
+    Qv_Tarvik_AccessLimiter gate(limit);
+    const QStringList steps = script.split(QLatin1Char(' '));
+    for (const QString& step : steps) {
+        if (step == QLatin1String("x")) {
+            gate.releaseAccess();
+        } else {
+            const bool expected = step.at(1) == QLatin1Char('1');
+            QCOMPARE(gate.requestAccess(), expected);
+        }
+    }
+}
+
+// One worker holds the gate; a worker of the other kind waits and gets it after the release,
+// whichever waiting style (blocking, or blocking with a cancel test) each kind uses.
+void TestAccessLimiter::waiterOfEitherKindGetsTheGate_data()
+{
+    QTest::addColumn<bool>("waiterPolls");
+    QTest::newRow("plain waiter") << false;
+    QTest::newRow("cancellable waiter") << true;
+}
+
+void TestAccessLimiter::waiterOfEitherKindGetsTheGate()
+{
+    QFETCH(bool, waiterPolls);
+    Qv_Tarvik_AccessLimiter gate(1);
+    QVERIFY(gate.requestAccess());
+
+    std::atomic<bool> got{false};
+    std::atomic<bool> cancel{false};
+    QThread* waiter = QThread::create([&] {
+        const bool ok = waiterPolls ? gate.waitForAccess([&] { return cancel.load(); }, 1000)
+                                    : gate.waitForAccess();
+        got = ok;
+    });
+    waiter->start();
+    QThread::msleep(50);
+    QVERIFY(!got.load());
+    gate.releaseAccess();
+    // The release itself must wake the waiter, well before its poll interval of a second.
+    QVERIFY(waiter->wait(500));
+    QVERIFY(got.load());
+    QVERIFY(!gate.requestAccess());
+    delete waiter;
+}
+
+void TestAccessLimiter::manyWorkersNeverOverlapAndNeverHang()
+{
+    Qv_Tarvik_AccessLimiter gate(1);
+    std::atomic<int> inside{0};
+    std::atomic<int> maxInside{0};
+    std::atomic<int> done{0};
+    QList<QThread*> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads << QThread::create([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                // Half the workers wait with a cancel test, half without.
+                Qv_Tarvik_AccessHolder hold(&gate, t % 2 ? std::function<bool()>([] { return false; })
+                                                         : std::function<bool()>());
+                if (!hold.isHeld())
+                    return;
+                const int now = ++inside;
+                int seen = maxInside.load();
+                while (now > seen && !maxInside.compare_exchange_weak(seen, now)) {
+                }
+                --inside;
+                ++done;
+            }
+        });
+    }
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        QVERIFY(t->wait(20000));
+        delete t;
+    }
+    QCOMPARE(done.load(), 6 * 200);
+    QCOMPARE(maxInside.load(), 1);
+    QVERIFY(gate.requestAccess());
+}
+
+void TestAccessLimiter::cancelledWaitTakesNothing()
+{
+    Qv_Tarvik_AccessLimiter gate(1);
+    QVERIFY(gate.requestAccess());
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> result{true};
+    QThread* waiter = QThread::create([&] { result = gate.waitForAccess([&] { return cancel.load(); }, 10); });
+    waiter->start();
+    QThread::msleep(30);
+    cancel = true;
+    QVERIFY(waiter->wait(2000));
+    QVERIFY(!result.load());
+    delete waiter;
+
+    // The cancelled waiter took no place: after the one release the gate opens exactly once.
+    gate.releaseAccess();
+    QVERIFY(gate.requestAccess());
+    QVERIFY(!gate.requestAccess());
+
+    // A cancel that is already set never takes the gate, even when it is free.
+    Qv_Tarvik_AccessLimiter free(1);
+    QVERIFY(!free.waitForAccess([] { return true; }));
+    QVERIFY(free.requestAccess());
+}
+
+void TestAccessLimiter::holderReleasesOnEveryExit()
+{
+    Qv_Tarvik_AccessLimiter gate(1);
+    {
+        Qv_Tarvik_AccessHolder hold(&gate);
+        QVERIFY(hold.isHeld());
+        QVERIFY(!gate.requestAccess());
+    }
+    QVERIFY(gate.requestAccess());
+    gate.releaseAccess();
+
+    try {
+        Qv_Tarvik_AccessHolder hold(&gate);
+        throw std::runtime_error("load failed");
+    } catch (const std::runtime_error&) {
+    }
+    QVERIFY(gate.requestAccess());
+    gate.releaseAccess();
+
+    {
+        // An early release is not repeated by the destructor.
+        Qv_Tarvik_AccessHolder hold(&gate);
+        hold.release();
+        QVERIFY(!hold.isHeld());
+        QVERIFY(gate.requestAccess());
+    }
+    QVERIFY(!gate.requestAccess());
+    gate.releaseAccess();
+
+    {
+        // A cancelled holder must not release a place it never had.
+        QVERIFY(gate.requestAccess());
+        Qv_Tarvik_AccessHolder hold(&gate, [] { return true; });
+        QVERIFY(!hold.isHeld());
+    }
+    QVERIFY(!gate.requestAccess());
+
+    Qv_Tarvik_AccessHolder none(nullptr);
+    QVERIFY(!none.isHeld());
+}
+
+QTEST_GUILESS_MAIN(TestAccessLimiter)
+#include "tst_accesslimiter.moc"

@@ -1,0 +1,220 @@
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_Translators.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "FreshHome.h"
+
+using P = Qv_Tarvik_ApplicationPaths;
+
+static FreshHome freshHome;
+
+class TestAppPaths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void dataFolders_data();
+    void dataFolders();
+    void fileNamesInFolders_data();
+    void fileNamesInFolders();
+    void resourcesFolder();
+    void sharedFoldersStayWithTheUser();
+    void languageOfLocale_data();
+    void languageOfLocale();
+    void translatorsLoadForTheLanguage_data();
+    void translatorsLoadForTheLanguage();
+    void emptyLanguageIsFilledOnce();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir resources;
+    QString dataDir;
+};
+
+// The smallest file QTranslator accepts: the magic number and no blocks.
+static bool writeEmptyQm(const QString& path)
+{
+    static const unsigned char magic[16] = {0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95,
+                                            0xcd, 0x21, 0x1c, 0xbf, 0x60, 0xa1, 0xbd, 0xdd};
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly)
+        && f.write(reinterpret_cast<const char*>(magic), sizeof magic) == qint64(sizeof magic);
+}
+
+void TestAppPaths::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    QVERIFY(resources.isValid());
+    qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
+    dataDir = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0);
+    QVERIFY(!dataDir.isEmpty());
+    QVERIFY(dataDir.endsWith(QLatin1String("/Quorvel/Tarvik")));
+}
+
+void TestAppPaths::dataFolders_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("curves") << P::curvesDirPath() << "curves";
+    QTest::newRow("images") << P::imagesDirPath() << "images";
+    QTest::newRow("CGATS") << P::CGATS_DirPath() << "CGATS files";
+    QTest::newRow("collections") << P::collectionDirPath() << "collections";
+    QTest::newRow("spot lists") << P::spotListDirPath() << "spotLists";
+    QTest::newRow("raw conversion cache") << P::rawConvCacheDirPath() << "rawConvCache";
+}
+
+void TestAppPaths::dataFolders()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QCOMPARE(P::dataDirPath(), QDir::cleanPath(dataDir));
+    QCOMPARE(path, P::dataDirPath() + QLatin1Char('/') + name);
+    QVERIFY(!QFileInfo::exists(path)); // nothing here creates folders
+}
+
+void TestAppPaths::fileNamesInFolders_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("spot list") << P::spotListFilePath("Mine.CIE") << P::spotListDirPath() + "/Mine.CIE";
+    QTest::newRow("empty spot list name") << P::spotListFilePath("") << QString();
+    QTest::newRow("curve") << P::curvesFilePath("a.curv") << P::curvesDirPath() + "/a.curv";
+    QTest::newRow("empty curve name") << P::curvesFilePath(QString()) << QString();
+    QTest::newRow("image") << P::imagesFilePath("c.tif") << P::imagesDirPath() + "/c.tif";
+    QTest::newRow("CGATS") << P::CGATS_FilePath("c.txt") << P::CGATS_DirPath() + "/c.txt";
+    QTest::newRow("collection") << P::collectionFilePath("Shoot.xml") << P::collectionDirPath() + "/Shoot.xml";
+    QTest::newRow("empty collection name") << P::collectionFilePath("") << QString();
+}
+
+void TestAppPaths::fileNamesInFolders()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(path, expected);
+}
+
+void TestAppPaths::resourcesFolder()
+{
+    const QString root = QDir::cleanPath(resources.path());
+    QCOMPARE(P::resourcesDirPath(), root);
+    QCOMPARE(P::resourceSpotListPath(), root + "/Spots.CIE");
+    QCOMPARE(P::resourceSpotListName(), QStringLiteral("Spots.CIE"));
+    QCOMPARE(P::defaultRawProfilePath(), root + "/CameraRawProfile.icc");
+    QCOMPARE(P::resourceSpectralProfileName(), QStringLiteral("Vrx.icc"));
+
+    // Without the override the program looks beside its own folder.
+    qunsetenv("TARVIK_RESOURCES");
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString fallback = P::resourcesDirPath();
+    QVERIFY(fallback == QDir::cleanPath(programDir + "/../share/tarvik")
+            || fallback == QDir::cleanPath(programDir + "/../resources"));
+    qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
+}
+
+void TestAppPaths::sharedFoldersStayWithTheUser()
+{
+    const QString home = QDir::cleanPath(QDir::homePath());
+    QCOMPARE(P::homeDirPath(), home);
+    // Never the machine-wide folder beside the home folders.
+    QVERIFY(P::sharedDirPath().startsWith(home + "/"));
+    QCOMPARE(P::vendorSharedDirPath(), P::sharedDirPath() + "/Quorvel");
+    QCOMPARE(P::illuminantsDirPath(), P::vendorSharedDirPath() + "/illuminants");
+    QCOMPARE(P::observersDirPath(), P::vendorSharedDirPath() + "/observers");
+    QCOMPARE(P::logFilePath(), P::sharedDirPath() + "/Quorvel_Tarvik.log");
+    QVERIFY(!P::tempDirPath().isEmpty());
+    QVERIFY(!P::picturesDirPath().isEmpty());
+    QVERIFY(!P::desktopDirPath().isEmpty());
+    QCOMPARE(P::bundleIdentifier(), QStringLiteral("com.quorvel.Tarvik"));
+}
+
+void TestAppPaths::languageOfLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("de_DE") << "de_DE" << "de";
+    QTest::newRow("fr_CH") << "fr_CH" << "fr";
+    QTest::newRow("en_US") << "en_US" << "en";
+    QTest::newRow("C") << "C" << "en";
+    QTest::newRow("POSIX") << "POSIX" << "en";
+    QTest::newRow("empty") << "" << "en";
+}
+
+void TestAppPaths::languageOfLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, lang);
+    QCOMPARE(Qv_Tarvik_Translators::languageOfLocale(locale), lang);
+}
+
+void TestAppPaths::translatorsLoadForTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList all{"qtbase_fr.qm", "qt_fr.qm", "qtbase_de.qm", "Tarvik_fr.qm", "Tarvik_en.qm"};
+    QTest::newRow("fr: Qt files of fr, then the program's")
+        << "fr" << all << QStringList{"qt_fr.qm", "qtbase_fr.qm", "Tarvik_fr"};
+    QTest::newRow("en: no Qt files, the program's English file")
+        << "en" << all << QStringList{"Tarvik_en"};
+    QTest::newRow("de without its own file falls back to English")
+        << "de" << all << QStringList{"qtbase_de.qm", "Tarvik_en"};
+    QTest::newRow("nothing there") << "fr" << QStringList() << QStringList();
+}
+
+void TestAppPaths::translatorsLoadForTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, expected);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const QString& name : present)
+        QVERIFY(writeEmptyQm(folder.filePath(name)));
+    // A folder matching the pattern must not be taken for a file.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("qtfolder_%1.qm").arg(language)));
+    qputenv("TARVIK_RESOURCES", folder.path().toUtf8());
+    Qv_Tarvik_Settings::instance()->setLanguage(language);
+
+    QStringList loaded = Qv_Tarvik_Translators::setup(QCoreApplication::instance());
+    qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
+    QCOMPARE(QLocale().name().left(2), language);
+    const QString prefix = QDir::cleanPath(folder.path()) + QLatin1Char('/');
+    for (QString& path : loaded) {
+        QVERIFY(path.startsWith(prefix));
+        path = path.mid(prefix.size());
+    }
+    // The Qt files come in folder order, which is not sorted: compare them as a set.
+    if (loaded.size() > 1) {
+        QStringList qtFiles = loaded.mid(0, loaded.size() - 1);
+        qtFiles.sort();
+        loaded = qtFiles + loaded.mid(loaded.size() - 1);
+    }
+    QCOMPARE(loaded, expected);
+}
+
+void TestAppPaths::emptyLanguageIsFilledOnce()
+{
+    // The tests run under the C locale, which means English.
+    Qv_Tarvik_Settings::instance()->setLanguage(QString());
+    Qv_Tarvik_Translators::setup(QCoreApplication::instance());
+    QCOMPARE(Qv_Tarvik_Settings::instance()->language(), QStringLiteral("en"));
+    QCOMPARE(QLocale().language(), QLocale::English);
+}
+
+void TestAppPaths::cleanupTestCase()
+{
+    Qv_Tarvik_Settings::destroyInstance();
+}
+
+QTEST_GUILESS_MAIN(TestAppPaths)
+#include "tst_apppaths.moc"

@@ -1,0 +1,210 @@
+#include "app/Qv_Tarvik_AccessLimiter.h"
+#include "app/Qv_Tarvik_Settings.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QThread>
+#include <QtTest>
+
+#include "FreshHome.h"
+
+#include <atomic>
+
+using StringGetter = QString (Qv_Tarvik_Settings::*)() const;
+using StringSetter = void (Qv_Tarvik_Settings::*)(const QString&);
+Q_DECLARE_METATYPE(StringGetter)
+Q_DECLARE_METATYPE(StringSetter)
+
+static FreshHome freshHome;
+
+class TestAppSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void freshStoreGivesDefaults();
+    void stringSettingsRoundTrip_data();
+    void stringSettingsRoundTrip();
+    void typedSettingsRoundTrip();
+    void numbersThatDoNotConvertGiveDefaults_data();
+    void numbersThatDoNotConvertGiveDefaults();
+    void workerReadsNeverSeeTheMainThreadsPosition();
+    void gateLivesWithTheSettings();
+    void destroyWritesTheStoreAndDoesNotRecreate();
+};
+
+void TestAppSettings::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    QVERIFY(Qv_Tarvik_Settings::instance());
+    QVERIFY(Qv_Tarvik_Settings::hasInstance());
+    QCOMPARE(Qv_Tarvik_Settings::instance(), Qv_Tarvik_Settings::instance());
+}
+
+void TestAppSettings::freshStoreGivesDefaults()
+{
+    Qv_Tarvik_Settings* s = Qv_Tarvik_Settings::instance();
+    QVERIFY(s->useQvProfilesOnly());
+    QVERIFY(s->viewHotfolders());
+    QVERIFY(s->viewProfiles());
+    QVERIFY(!s->showGamutWarning());
+    QCOMPARE(s->gamutWarningColor(), 0xFFFF0000u);
+    QCOMPARE(s->defaultObserver(), 0);
+    QCOMPARE(s->pickerRadius(), 0);
+    for (const QString& text : {s->appPathQvPellam(), s->lastExportParent(), s->lastHotFolderParent(),
+                                s->lastImageParent(), s->defaultDCPProfilePath(), s->defaultImgRGBProfilePath(),
+                                s->defaultImgCMYKProfilePath(), s->defaultImgMultiChProfilePath(),
+                                s->defaultLabProfilePath(), s->defaultRGBProfilePath(), s->defaultCMYKProfilePath(),
+                                s->spectralProfilePath(), s->spotListName(), s->language()})
+        QVERIFY(text.isEmpty());
+}
+
+void TestAppSettings::stringSettingsRoundTrip_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<StringGetter>("getter");
+    QTest::addColumn<StringSetter>("setter");
+    auto row = [](const char* key, StringGetter g, StringSetter s) {
+        QTest::newRow(key) << QString::fromLatin1(key) << g << s;
+    };
+    using S = Qv_Tarvik_Settings;
+    row("appPathQvPellam", &S::appPathQvPellam, &S::setAppPathQvPellam);
+    row("lastExportParent", &S::lastExportParent, &S::setLastExportParent);
+    row("lastHotFolderParent", &S::lastHotFolderParent, &S::setLastHotFolderParent);
+    row("lastImageParent", &S::lastImageParent, &S::setLastImageParent);
+    row("defaultDCPProfilePath", &S::defaultDCPProfilePath, &S::setDefaultDCPProfilePath);
+    row("defaultImgRGBProfilePath", &S::defaultImgRGBProfilePath, &S::setDefaultImgRGBProfilePath);
+    row("defaultImgCMYKProfilePath", &S::defaultImgCMYKProfilePath, &S::setDefaultImgCMYKProfilePath);
+    row("defaultImgMultiChProfilePath", &S::defaultImgMultiChProfilePath, &S::setDefaultImgMultiChProfilePath);
+    row("defaultLabProfilePath", &S::defaultLabProfilePath, &S::setDefaultLabProfilePath);
+    row("defaultRGBProfilePath", &S::defaultRGBProfilePath, &S::setDefaultRGBProfilePath);
+    row("defaultCMYKProfilePath", &S::defaultCMYKProfilePath, &S::setDefaultCMYKProfilePath);
+    row("spectralProfilePath", &S::spectralProfilePath, &S::setSpectralProfilePath);
+    row("spotListName", &S::spotListName, &S::setSpotListName);
+}
+
+void TestAppSettings::stringSettingsRoundTrip()
+{
+    QFETCH(QString, key);
+    QFETCH(StringGetter, getter);
+    QFETCH(StringSetter, setter);
+    Qv_Tarvik_Settings* s = Qv_Tarvik_Settings::instance();
+    const QString value = QStringLiteral("/tmp/ä ö/") + key + QStringLiteral(" 1,5.icc");
+    (s->*setter)(value);
+    QCOMPARE((s->*getter)(), value);
+    // Each setting lives under its own key at the top level of the store.
+    QCOMPARE(s->value(key).toString(), value);
+    (s->*setter)(QString());
+    QVERIFY((s->*getter)().isEmpty());
+}
+
+void TestAppSettings::typedSettingsRoundTrip()
+{
+    Qv_Tarvik_Settings* s = Qv_Tarvik_Settings::instance();
+    s->setLanguage(QStringLiteral("de"));
+    QCOMPARE(s->language(), QStringLiteral("de"));
+    s->setDefaultObserver(1);
+    QCOMPARE(s->defaultObserver(), 1);
+    s->setPickerRadius(16);
+    QCOMPARE(s->pickerRadius(), 16);
+    s->setUseQvProfilesOnly(false);
+    QVERIFY(!s->useQvProfilesOnly());
+    s->setShowGamutWarning(true);
+    QVERIFY(s->showGamutWarning());
+    s->setViewHotfolders(false);
+    QVERIFY(!s->viewHotfolders());
+    s->setViewProfiles(false);
+    QVERIFY(!s->viewProfiles());
+    // Colours with the top bit set must survive as unsigned values.
+    s->setGamutWarningColor(0x8000FF00u);
+    QCOMPARE(s->gamutWarningColor(), 0x8000FF00u);
+    s->setGamutWarningColor(0u);
+    QCOMPARE(s->gamutWarningColor(), 0u);
+}
+
+void TestAppSettings::numbersThatDoNotConvertGiveDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("pickerRadius abc") << "pickerRadius" << "abc";
+    QTest::newRow("defaultObserver empty") << "defaultObserver" << "";
+    QTest::newRow("defaultObserver 1.5") << "defaultObserver" << "1.5";
+    QTest::newRow("gamutWarningColor abc") << "gamutWarningColor" << "abc";
+    QTest::newRow("gamutWarningColor negative") << "gamutWarningColor" << "-1";
+}
+
+void TestAppSettings::numbersThatDoNotConvertGiveDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    Qv_Tarvik_Settings* s = Qv_Tarvik_Settings::instance();
+    s->setValue(key, stored);
+    if (key == QLatin1String("pickerRadius"))
+        QCOMPARE(s->pickerRadius(), Qv_Tarvik_Settings::cDefaultPickerRadius);
+    else if (key == QLatin1String("defaultObserver"))
+        QCOMPARE(s->defaultObserver(), Qv_Tarvik_Settings::cDefaultObserver);
+    else
+        QCOMPARE(s->gamutWarningColor(), 0xFFFF0000u);
+    s->remove(key);
+}
+
+// A worker reading the observer while the main thread writes other settings: the store object
+// is not safe for concurrent use, so the accessors must take turns.
+void TestAppSettings::workerReadsNeverSeeTheMainThreadsPosition()
+{
+    Qv_Tarvik_Settings* s = Qv_Tarvik_Settings::instance();
+    s->setDefaultObserver(1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::atomic<int> reads{0};
+    QThread* worker = QThread::create([&] {
+        while (!stop.load()) {
+            if (s->defaultObserver() != 1)
+                ++wrong;
+            ++reads;
+        }
+    });
+    worker->start();
+    while (reads.load() == 0)
+        QThread::yieldCurrentThread();
+    for (int round = 0; round < 300; ++round) {
+        s->setPickerRadius(round);
+        QCOMPARE(s->pickerRadius(), round);
+    }
+    stop = true;
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    QVERIFY(reads.load() > 0);
+    QCOMPARE(wrong.load(), 0);
+}
+
+void TestAppSettings::gateLivesWithTheSettings()
+{
+    Qv_Tarvik_AccessLimiter* gate = Qv_Tarvik_Settings::instance()->dcrawAccessLimiter();
+    QVERIFY(gate);
+    QCOMPARE(Qv_Tarvik_Settings::instance()->dcrawAccessLimiter(), gate);
+    QVERIFY(gate->requestAccess());
+    QVERIFY(!gate->requestAccess());
+    gate->releaseAccess();
+}
+
+void TestAppSettings::destroyWritesTheStoreAndDoesNotRecreate()
+{
+    Qv_Tarvik_Settings::instance()->setLastImageParent(QStringLiteral("/pictures/2026"));
+    Qv_Tarvik_Settings::destroyInstance();
+    QVERIFY(!Qv_Tarvik_Settings::hasInstance());
+    QTest::ignoreMessage(QtWarningMsg, "settings used after they were destroyed");
+    QCOMPARE(Qv_Tarvik_Settings::instance(), static_cast<Qv_Tarvik_Settings*>(nullptr));
+    QVERIFY(!Qv_Tarvik_Settings::hasInstance());
+    Qv_Tarvik_Settings::destroyInstance();
+
+    // The platform store of the application holds what was set.
+    QSettings store;
+    QCOMPARE(store.value(QStringLiteral("lastImageParent")).toString(), QStringLiteral("/pictures/2026"));
+    QCOMPARE(store.value(QStringLiteral("pickerRadius")).toInt(), 299);
+}
+
+QTEST_GUILESS_MAIN(TestAppSettings)
+#include "tst_appsettings.moc"
