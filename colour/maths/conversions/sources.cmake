@@ -1,4 +1,14 @@
 list(APPEND TARVIK_MATHS_SOURCES
     conversions/LabConversions.h
     conversions/LabConversions.cpp
+    conversions/LuvConversions.h
+    conversions/LuvConversions.cpp
+    conversions/Chromaticity.h
+    conversions/Chromaticity.cpp
+    conversions/ChromaHue.h
+    conversions/ChromaHue.cpp
+    conversions/HunterLab.h
+    conversions/HunterLab.cpp
+    conversions/ConeResponse.h
+    conversions/ConeResponse.cpp
 )
