@@ -6,7 +6,7 @@ namespace {
 
 constexpr float kEpsilon = 0.008856f;
 constexpr double kKappaSlope = 7.787;
-constexpr double kOffset = 0.13793103396892548; // 16 / 116 as a float
+constexpr double kOffset = 0.13793103396892548;     // 16 / 116 as a float
 constexpr float kInverseKnee = 0.2068965584039688f; // 6 / 29 as a float
 
 // The cube-root branch works on the float ratio; the linear branch is formed in double from the
@@ -34,7 +34,8 @@ struct Lab
 
 Lab fromF(float fx, float fy, float fz)
 {
-    return {static_cast<float>(static_cast<double>(fy) * 116.0 - 16.0), (fx - fy) * 500.0f, (fy - fz) * 200.0f};
+    return {static_cast<float>(static_cast<double>(fy) * 116.0 - 16.0), (fx - fy) * 500.0f,
+            (fy - fz) * 200.0f};
 }
 
 Lab forwardD50(float X, float Y, float Z)

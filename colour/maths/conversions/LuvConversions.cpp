@@ -30,7 +30,8 @@ void XYZ2LuvCh(float X, float Y, float Z, float* L, float* u, float* v, float* C
     const float vs = 13.0f * lightness * (vp - kWhiteV);
     float hue = 0.0f;
     if (us != 0.0f) {
-        hue = static_cast<float>(static_cast<double>(std::atan(std::fabs(vs / us))) * 180.0 / 3.141590118408203);
+        hue = static_cast<float>(static_cast<double>(std::atan(std::fabs(vs / us))) * 180.0 /
+                                 3.141590118408203);
         if (us < 0.0f)
             hue = 180.0f - hue;
         if (vs < 0.0f)
@@ -59,8 +60,8 @@ void Luv2XYZ(float L, float u, float v, float* X, float* Y, float* Z)
     }
     const float up = u / (13.0f * L) + kWhiteU;
     const float vp = v / (13.0f * L) + kWhiteV;
-    // X = Y x / y and Z = Y / y - X - Y, written with u' and v' so that u' = 0 gives Z = Y (12 - 20 v') / 4 v'
-    // rather than 0 / 0.
+    // X = Y x / y and Z = Y / y - X - Y, written with u' and v' so that u' = 0 gives Z = Y (12 - 20 v') / 4
+    // v' rather than 0 / 0.
     *X = y * 9.0f * up / (4.0f * vp);
     *Y = y;
     *Z = y * (12.0f - 3.0f * up - 20.0f * vp) / (4.0f * vp);

@@ -53,18 +53,11 @@ Point bezier(const Point& p0, const Point& p1, const Point& p2, const Point& p3,
 
 } // namespace
 
-Curves::Curves(long n, short* err)
-    : Curves(0, -1.0f, n, n - 1, err)
-{
-}
+Curves::Curves(long n, short* err) : Curves(0, -1.0f, n, n - 1, err) {}
 
-Curves::Curves(short type, float power, long n, short* err)
-    : Curves(type, power, n, n - 1, err)
-{
-}
+Curves::Curves(short type, float power, long n, short* err) : Curves(type, power, n, n - 1, err) {}
 
-Curves::Curves(short type, float pw, long n, long outMaxValue, short* err)
-    : table16(nullptr), tableF(nullptr)
+Curves::Curves(short type, float pw, long n, long outMaxValue, short* err) : table16(nullptr), tableF(nullptr)
 {
     setDefaults();
     power = pw;
@@ -195,7 +188,8 @@ void Curves::computeControlPoints()
     Point p[kMaxCurvePoints];
     float rescaled0 = 0.0f;
     for (int k = 0; k < c; ++k) {
-        const float y = static_cast<float>(static_cast<double>(ctrlY[k]) * (yScaleHi - yScaleLo) / 100.0 + yScaleLo);
+        const float y =
+            static_cast<float>(static_cast<double>(ctrlY[k]) * (yScaleHi - yScaleLo) / 100.0 + yScaleLo);
         if (k == 0)
             rescaled0 = y;
         p[k] = {ctrlX[k] * xScale, (static_cast<double>(y) + yMin) * yScale + outMin};
@@ -204,7 +198,8 @@ void Curves::computeControlPoints()
     // Start: everything up to the first point takes its value.
     long long j = truncIndex(p[0].x);
     if (j >= 0) {
-        const double start = outMin + static_cast<double>(truncIndex(static_cast<double>(rescaled0) + yMin)) * yScale;
+        const double start =
+            outMin + static_cast<double>(truncIndex(static_cast<double>(rescaled0) + yMin)) * yScale;
         for (long long i = 0; i <= j && i < n; ++i)
             tableF[i] = static_cast<float>(start);
     }
@@ -391,7 +386,8 @@ short FlipCurves(Curves** curves, short count)
             return kStatusUnusableData;
         const long n = curve->table16 ? curve->length : 0;
         if (n > 0) {
-            auto* scratch = static_cast<unsigned short*>(std::malloc(static_cast<std::size_t>(n) * sizeof(unsigned short)));
+            auto* scratch = static_cast<unsigned short*>(
+                std::malloc(static_cast<std::size_t>(n) * sizeof(unsigned short)));
             if (!scratch)
                 return kStatusOutOfMemory;
             for (long d = 0; d < n; ++d)

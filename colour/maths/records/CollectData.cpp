@@ -15,8 +15,7 @@ constexpr std::uint32_t kXYZ = fourcc("XYZ ");
 constexpr std::uint32_t kLab = fourcc("Lab ");
 } // namespace
 
-CollectData::CollectData()
-    : patches(nullptr), gamut(nullptr)
+CollectData::CollectData() : patches(nullptr), gamut(nullptr)
 {
     mInit();
     std::memset(&kLevels, 0, sizeof kLevels);
@@ -154,8 +153,8 @@ short CollectData::mPut_LAB_Entry(int i, LABCol* lab)
 {
     if (!validIndex(i))
         return kStatusBadIndex;
-    const bool colorimetric = hasSpectra || deviceSpace == kLab || deviceSpace == kXYZ || measSpace == kLab ||
-                              measSpace == kXYZ;
+    const bool colorimetric =
+        hasSpectra || deviceSpace == kLab || deviceSpace == kXYZ || measSpace == kLab || measSpace == kXYZ;
     if (!colorimetric)
         return kStatusNoColorimetry;
     G_COLOR& p = patches[i];

@@ -6,8 +6,7 @@
 
 // Copies text into a fixed-size, NUL-terminated character field, cutting it to fit.
 // Returns false when the text had to be cut.
-template <std::size_t N>
-bool copyFixedText(char (&field)[N], std::string_view text)
+template <std::size_t N> bool copyFixedText(char (&field)[N], std::string_view text)
 {
     static_assert(N > 0, "a text field holds at least its terminator");
     const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;

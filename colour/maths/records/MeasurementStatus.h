@@ -2,8 +2,8 @@
 
 // Status codes of the measurement library (16-bit signed; 0 is success).
 constexpr short kStatusOk = 0;
-constexpr short kStatusFileError = -1;          // a file cannot be opened, read or written
-constexpr short kStatusCurveLength = -99;       // tone-curve table length below 1
+constexpr short kStatusFileError = -1;    // a file cannot be opened, read or written
+constexpr short kStatusCurveLength = -99; // tone-curve table length below 1
 constexpr short kStatusOutOfMemory = -108;
 constexpr short kStatusRampNotSolid = -32755;   // last patch of a ramp set is not the solid
 constexpr short kStatusUnusableData = -32756;   // data the operation cannot use

@@ -213,8 +213,10 @@ private slots:
             QVERIFY(!std::isfinite(ref.x));
             return;
         }
-        QVERIFY2(std::fabs(x - ref.x) <= 1e-4 * std::max(1.0, std::fabs(ref.x)), qPrintable(QString::number(x - ref.x)));
-        QVERIFY2(std::fabs(y - ref.y) <= 1e-4 * std::max(1.0, std::fabs(ref.y)), qPrintable(QString::number(y - ref.y)));
+        QVERIFY2(std::fabs(x - ref.x) <= 1e-4 * std::max(1.0, std::fabs(ref.x)),
+                 qPrintable(QString::number(x - ref.x)));
+        QVERIFY2(std::fabs(y - ref.y) <= 1e-4 * std::max(1.0, std::fabs(ref.y)),
+                 qPrintable(QString::number(y - ref.y)));
 
         if (Y == 0.0f || y == 0.0f)
             return;
@@ -400,8 +402,10 @@ private slots:
             const double q = Y / 100.0;
             const double ka = 175.0 * (kD50X + 100.0) / 198.04, kb = 70.0 * (100.0 + kD50Z) / 218.11;
             QVERIFY(std::fabs(lab.L - 100.0 * std::sqrt(q)) < 1e-4);
-            QVERIFY(std::fabs(lab.a - ka * (X / kD50X - q) / std::sqrt(q)) < 2e-3 * std::max(1.0f, std::fabs(lab.a)));
-            QVERIFY(std::fabs(lab.b - kb * (q - Z / kD50Z) / std::sqrt(q)) < 2e-3 * std::max(1.0f, std::fabs(lab.b)));
+            QVERIFY(std::fabs(lab.a - ka * (X / kD50X - q) / std::sqrt(q)) <
+                    2e-3 * std::max(1.0f, std::fabs(lab.a)));
+            QVERIFY(std::fabs(lab.b - kb * (q - Z / kD50Z) / std::sqrt(q)) <
+                    2e-3 * std::max(1.0f, std::fabs(lab.b)));
         } else {
             QCOMPARE(lab.L, 0.0f);
             QCOMPARE(lab.a, 0.0f);
@@ -430,14 +434,16 @@ private slots:
             // The equal-energy stimulus gives equal responses.
             QVERIFY(std::fabs(L - 100) < 1e-3f && std::fabs(M - 100) < 1e-3f && std::fabs(S - 100) < 1e-3f);
         } else {
-            QVERIFY(std::fabs(L - 102.7f) < 1e-3f && std::fabs(M - 98.5f) < 1e-3f && std::fabs(S - 91.8f) < 1e-3f);
+            QVERIFY(std::fabs(L - 102.7f) < 1e-3f && std::fabs(M - 98.5f) < 1e-3f &&
+                    std::fabs(S - 91.8f) < 1e-3f);
         }
         float X, Y, Z;
         LMS2XYZ(100, 100, 100, &X, &Y, &Z, normalize);
         if (normalize)
             QVERIFY(std::fabs(X - 100) < 1e-3f && std::fabs(Y - 100) < 1e-3f && std::fabs(Z - 100) < 1e-3f);
         else
-            QVERIFY(std::fabs(X - 95.1f) < 1e-3f && std::fabs(Y - 99.984f) < 1e-3f && std::fabs(Z - 108.9f) < 1e-3f);
+            QVERIFY(std::fabs(X - 95.1f) < 1e-3f && std::fabs(Y - 99.984f) < 1e-3f &&
+                    std::fabs(Z - 108.9f) < 1e-3f);
     }
 
     void coneResponseRoundTrip()

@@ -102,7 +102,8 @@ private slots:
         QVERIFY(c);
         for (int i : {0, 1, 100, 2048, 4000, 4095}) {
             const double expect = std::pow(i / 4095.0, 2.2) * 4095.0;
-            QVERIFY2(std::fabs(c->tableF[i] - expect) <= 1e-3 * std::max(1.0, expect), qPrintable(QString::number(i)));
+            QVERIFY2(std::fabs(c->tableF[i] - expect) <= 1e-3 * std::max(1.0, expect),
+                     qPrintable(QString::number(i)));
             QCOMPARE(int(c->table16[i]), int(std::lround(expect)));
         }
     }
@@ -151,11 +152,13 @@ private slots:
         QTest::addColumn<short>("status");
         QTest::addColumn<short>("countAfter");
         const QVector<float> many(101, 50.0f);
-        QTest::newRow("three") << QVector<float>{0, 40, 100} << QVector<float>{0, 60, 100} << kStatusOk << short(3);
+        QTest::newRow("three") << QVector<float>{0, 40, 100} << QVector<float>{0, 60, 100} << kStatusOk
+                               << short(3);
         QTest::newRow("101") << many << many << kStatusOk << short(101);
         QTest::newRow("102 refused") << QVector<float>(102, 1.0f) << QVector<float>(102, 1.0f)
                                      << kStatusUnusableData << short(5);
-        QTest::newRow("negative refused") << QVector<float>{} << QVector<float>{} << kStatusUnusableData << short(5);
+        QTest::newRow("negative refused")
+            << QVector<float>{} << QVector<float>{} << kStatusUnusableData << short(5);
     }
     void controlPoints()
     {

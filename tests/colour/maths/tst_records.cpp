@@ -255,13 +255,20 @@ private slots:
         QTest::addColumn<QString>("labFrom");
         QTest::addColumn<QString>("xyzFrom");
         const quint32 none = fourcc("    "), xyz = fourcc("XYZ "), lab = fourcc("Lab "), rgb = fourcc("RGB ");
-        QTest::newRow("spectra") << true << rgb << lab << kStatusOk << "stored" << "stored";
-        QTest::newRow("device XYZ") << false << xyz << lab << kStatusOk << "converted" << "stored";
-        QTest::newRow("device Lab") << false << lab << xyz << kStatusOk << "stored" << "converted";
-        QTest::newRow("measured Lab") << false << rgb << lab << kStatusOk << "stored" << "converted";
-        QTest::newRow("measured XYZ") << false << rgb << xyz << kStatusOk << "converted" << "stored";
-        QTest::newRow("none") << false << none << none << kStatusNoColorimetry << "" << "";
-        QTest::newRow("device only") << false << rgb << none << kStatusNoColorimetry << "" << "";
+        QTest::newRow("spectra") << true << rgb << lab << kStatusOk << "stored"
+                                 << "stored";
+        QTest::newRow("device XYZ") << false << xyz << lab << kStatusOk << "converted"
+                                    << "stored";
+        QTest::newRow("device Lab") << false << lab << xyz << kStatusOk << "stored"
+                                    << "converted";
+        QTest::newRow("measured Lab") << false << rgb << lab << kStatusOk << "stored"
+                                      << "converted";
+        QTest::newRow("measured XYZ") << false << rgb << xyz << kStatusOk << "converted"
+                                      << "stored";
+        QTest::newRow("none") << false << none << none << kStatusNoColorimetry << ""
+                              << "";
+        QTest::newRow("device only") << false << rgb << none << kStatusNoColorimetry << ""
+                                     << "";
     }
     void entryAccessors()
     {
