@@ -1,0 +1,122 @@
+#include "colour/profiles/dcp/Qv_GradationCurve.h"
+
+#include <cmath>
+
+void Qv_GradationCurve::addPoint(double x, double y)
+{
+    if (std::isnan(x))
+        return;
+    m_pointMap[x] = y;
+    convertPointMapToVector();
+}
+
+void Qv_GradationCurve::addPoints(const QVector<Point>& points)
+{
+    for (const Point& p : points) {
+        if (!std::isnan(p.first))
+            m_pointMap[p.first] = p.second;
+    }
+    convertPointMapToVector();
+}
+
+void Qv_GradationCurve::clear()
+{
+    m_pointMap.clear();
+    convertPointMapToVector();
+}
+
+void Qv_GradationCurve::convertPointMapToVector()
+{
+    m_points.clear();
+    m_points.reserve(int(m_pointMap.size()));
+    for (const auto& p : m_pointMap)
+        m_points.append(Point(p.first, p.second));
+    m_lut8.clear();
+    m_lut16.clear();
+}
+
+double Qv_GradationCurve::interpolate(int lo, int hi, double x) const
+{
+    const Point& a = m_points.at(lo);
+    const Point& b = m_points.at(hi);
+    if (b.first == a.first)
+        return a.second;
+    return a.second + (x - a.first) * (b.second - a.second) / (b.first - a.first);
+}
+
+double Qv_GradationCurve::apply(double x) const
+{
+    const int n = m_points.size();
+    // A value that is not a number would never end the bisection below.
+    if (n == 0 || std::isnan(x))
+        return x;
+    const Point* p = m_points.constData();
+    if (x <= p[0].first)
+        return p[0].second;
+    if (x >= p[n - 1].first)
+        return p[n - 1].second;
+    int lo = 0;
+    int hi = n - 1;
+    while (lo + 1 < hi) {
+        const int mid = (lo + hi) / 2;
+        if (p[mid].first >= x)
+            hi = mid;
+        if (x >= p[mid].first)
+            lo = mid;
+    }
+    return interpolate(lo, hi, x);
+}
+
+double Qv_GradationCurve::apply(unsigned char v) const
+{
+    if (m_lut8.isEmpty())
+        fillLut(m_lut8, 256);
+    if (m_lut8.isEmpty())
+        return v / 255.0;
+    return m_lut8.at(v);
+}
+
+double Qv_GradationCurve::apply(unsigned short v) const
+{
+    if (m_lut16.isEmpty())
+        fillLut(m_lut16, 65536);
+    if (m_lut16.isEmpty())
+        return v / 65535.0;
+    return m_lut16.at(v);
+}
+
+void Qv_GradationCurve::fillLut(QVector<double>& table, int n) const
+{
+    table.clear();
+    const int count = m_points.size();
+    if (count == 0 || n <= 0)
+        return;
+    table.resize(n);
+    const Point* p = m_points.constData();
+    int lo = 0;
+    for (int i = 0; i < n; ++i) {
+        const double x = n > 1 ? double(i) / double(n - 1) : 0.0;
+        double y;
+        if (x <= p[0].first) {
+            y = p[0].second;
+        } else if (x >= p[count - 1].first) {
+            y = p[count - 1].second;
+        } else {
+            // x rises with i, so the interval only ever moves forward.
+            while (lo + 1 < count - 1 && p[lo + 1].first <= x)
+                ++lo;
+            y = interpolate(lo, lo + 1, x);
+        }
+        table[i] = y;
+    }
+}
+
+double Qv_GradationCurve::x(int i) const
+{
+    return (i >= 0 && i < m_points.size()) ? m_points.at(i).first : 0.0;
+}
+
+double Qv_GradationCurve::y(int i) const
+{
+    return (i >= 0 && i < m_points.size()) ? m_points.at(i).second : 0.0;
+}

@@ -1,0 +1,10 @@
+# DNG camera profiles: the tone curve, the file format (reading, writing, editing in place),
+# the profile object and its camera-to-XYZ conversion.
+list(APPEND TARVIK_PROFILES_SOURCES
+    dcp/Qv_GradationCurve.h dcp/Qv_GradationCurve.cpp
+    dcp/DcpContent.h dcp/DcpContent.cpp
+    dcp/DcpDirectory.h dcp/DcpDirectory.cpp
+    dcp/DcpReader.h dcp/DcpReader.cpp
+    dcp/DcpWriter.h dcp/DcpWriter.cpp
+    dcp/DcpByteEditor.h dcp/DcpByteEditor.cpp
+)

@@ -1,0 +1,8 @@
+tarvik_add_test(test_dcp
+    SOURCES
+        dcp/tst_main.cpp
+        dcp/DcpTestFile.h
+        dcp/tst_gradationcurve.cpp
+        dcp/tst_dcpfile.cpp
+    LIBS tarvik_profiles
+    COMMA_LOCALE)

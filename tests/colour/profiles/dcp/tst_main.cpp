@@ -1,0 +1,16 @@
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+// The camera-profile tests run as one executable: each file runs its own test object.
+int runGradationCurveTests(int argc, char** argv);
+int runDcpFileTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    int failed = 0;
+    failed += runGradationCurveTests(argc, argv);
+    failed += runDcpFileTests(argc, argv);
+    return failed;
+}
