@@ -19,12 +19,3 @@ std::uint64_t DcpContent::tableSize(const QVector<int>& dims)
     }
     return n;
 }
-
-bool DcpContent::isAbsent(const double m[3][3])
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (m[r][c] != 0.0)
-                return false;
-    return true;
-}

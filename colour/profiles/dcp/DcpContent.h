@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // Everything a DNG camera profile file holds that this program reads, keeps and writes back.
-// A matrix counts as absent when all nine elements are exactly 0.
+// A matrix counts as absent when all nine elements are exactly 0 (Qv_ColorimetryIF::isNull).
 struct DcpContent
 {
     QString copyright;
@@ -38,5 +38,4 @@ struct DcpContent
     // hue x saturation x value x 3 of three positive dims, or 0 when that is not representable
     // as a count of a file entry (32 bits).
     static std::uint64_t tableSize(const QVector<int>& dims);
-    static bool isAbsent(const double m[3][3]);
 };

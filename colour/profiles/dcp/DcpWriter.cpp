@@ -1,5 +1,6 @@
 #include "colour/profiles/dcp/DcpWriter.h"
 
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/dcp/DcpDirectory.h"
 
 #include <cmath>
@@ -93,7 +94,7 @@ bool tableFits(const QVector<int>& dims, const QVector<double>& table)
 
 bool isAbsent(const double m[3][3])
 {
-    return DcpContent::isAbsent(m);
+    return Qv_ColorimetryIF::isNull(m);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/dcp/DcpByteEditor.h"
 #include "colour/profiles/dcp/DcpContent.h"
 #include "colour/profiles/dcp/DcpDirectory.h"
@@ -213,7 +214,7 @@ private slots:
         QCOMPARE(c.toneCurve.x(1), 0.5);
         QCOMPARE(c.toneCurve.y(1), double(0.6f));
         QVERIFY(c.hueSatDims.isEmpty());
-        QVERIFY(DcpContent::isAbsent(c.forwardMatrix1));
+        QVERIFY(Qv_ColorimetryIF::isNull(c.forwardMatrix1));
     }
 
     // Each row: a directory in both byte orders, and what one field must hold after reading.
@@ -357,7 +358,7 @@ private slots:
             } else if (what.startsWith("copyright")) {
                 got = c.copyright;
             } else if (what == "zeroDen" || what == "matrixFloat") {
-                got = DcpContent::isAbsent(c.colorMatrix1) ? "absent" : "present";
+                got = Qv_ColorimetryIF::isNull(c.colorMatrix1) ? "absent" : "present";
             } else if (what == "illumLong") {
                 got = QString::number(c.lightSource1);
             }
@@ -629,7 +630,7 @@ private slots:
             const QByteArray bytes = file.readAll();
             DcpContent c;
             QVERIFY2(DcpReader::read(bytes, c), qPrintable(names[i]));
-            QVERIFY2(!DcpContent::isAbsent(c.colorMatrix1), qPrintable(names[i]));
+            QVERIFY2(!Qv_ColorimetryIF::isNull(c.colorMatrix1), qPrintable(names[i]));
             QVERIFY2(!c.hueSatTable1.isEmpty(), qPrintable(names[i]));
 
             DcpContent again;
