@@ -1,0 +1,123 @@
+#include "colour/maths/spectral/SpectralRefinement.h"
+
+#include "colour/maths/records/MeasurementStatus.h"
+#include "colour/maths/spectral/ToneCurveMidpoints.h"
+
+#include <algorithm>
+
+namespace {
+
+// Samples the record's range names, in 64-bit arithmetic; may be 0 or negative.
+long long rangeSamples(const SPECTRUM& s)
+{
+    if (s.step <= 0)
+        return 0;
+    return (static_cast<long long>(s.end) - s.start) / s.step + 1;
+}
+
+// Rebuilds s at half its step from the even samples and the given odd ones.
+void rebuildHalved(SPECTRUM* s, const double* even, const double* odd, int n)
+{
+    double out[kSpectrumSamples] = {};
+    for (int k = 0; k < n; ++k) {
+        out[2 * k] = even[k];
+        if (k + 1 < n)
+            out[2 * k + 1] = odd[k];
+    }
+    std::copy(out, out + kSpectrumSamples, s->values);
+    s->step /= 2;
+}
+
+enum class Halving { NotThisStep, TooLong, Empty, Ready };
+
+Halving prepareHalving(const SPECTRUM* s, int from, int* n)
+{
+    if (s->step != from)
+        return Halving::NotThisStep;
+    const long long count = rangeSamples(*s);
+    if (count > kMaxSamplesToHalve)
+        return Halving::TooLong;
+    if (count <= 0)
+        return Halving::Empty;
+    *n = static_cast<int>(count);
+    return Halving::Ready;
+}
+
+void halveByMidpoints(SPECTRUM* s, int from)
+{
+    int n = 0;
+    switch (prepareHalving(s, from, &n)) {
+    case Halving::NotThisStep:
+    case Halving::TooLong:
+        return;
+    case Halving::Empty:
+        rebuildHalved(s, nullptr, nullptr, 0);
+        return;
+    case Halving::Ready:
+        break;
+    }
+    double odd[kSpectrumSamples];
+    for (int k = 0; k + 1 < n; ++k)
+        odd[k] = (s->values[k] + s->values[k + 1]) / 2;
+    double even[kSpectrumSamples];
+    std::copy(s->values, s->values + n, even);
+    rebuildHalved(s, even, odd, n);
+}
+
+short halveByCurve(SPECTRUM* s, int from)
+{
+    int n = 0;
+    switch (prepareHalving(s, from, &n)) {
+    case Halving::NotThisStep:
+        return kStatusOk;
+    case Halving::TooLong:
+        return kStatusUnusableData;
+    case Halving::Empty:
+        rebuildHalved(s, nullptr, nullptr, 0);
+        return kStatusOk;
+    case Halving::Ready:
+        break;
+    }
+    double even[kSpectrumSamples];
+    std::copy(s->values, s->values + n, even);
+    double odd[kSpectrumSamples] = {};
+    toneCurveMidpoints(even, n, odd);
+    rebuildHalved(s, even, odd, n);
+    return kStatusOk;
+}
+
+} // namespace
+
+void Illu2Spectral(const ILLUM_COEFFS* table, SPECTRUM* s)
+{
+    s->start = table->start;
+    s->end = table->end;
+    s->step = table->step;
+    if (table->step <= 0 || table->end < table->start)
+        return;
+    const long long n = std::min<long long>(rangeSamples(*s), kSpectrumSamples);
+    for (long long k = 0; k < n; ++k)
+        s->values[k] = table->values[k];
+    // A table longer than the record keeps only what the record holds, and says so in its range.
+    s->end = static_cast<int>(s->start + (n - 1) * s->step);
+}
+
+void Spectral20toSpectral10(SPECTRUM* s)
+{
+    halveByMidpoints(s, 20);
+}
+
+void Spectral10toSpectral5(SPECTRUM* s)
+{
+    halveByMidpoints(s, 10);
+}
+
+short Spectral20toSpectral10c(SPECTRUM* s)
+{
+    return halveByCurve(s, 20);
+}
+
+short Spectral10toSpectral5c(SPECTRUM* s)
+{
+    return halveByCurve(s, 10);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "colour/maths/records/Spectrum.h"
+#include "colour/maths/spectral/StandardTables.h"
+
+// Copies an illuminant table into a spectrum (values widened to double). Samples beyond the
+// table keep their contents; when the table's end lies before its start only the range is copied.
+void Illu2Spectral(const ILLUM_COEFFS* table, SPECTRUM* s);
+
+// Halve the step by linear midpoints, in place. Nothing happens unless the step is 20 (10), or
+// when the halved spectrum would not fit the record (more than 60 samples).
+void Spectral20toSpectral10(SPECTRUM* s);
+void Spectral10toSpectral5(SPECTRUM* s);
+
+// Halve the step through a smooth tone curve through the samples (reflectances up to 200), in
+// place. Nothing happens (result 0) unless the step is 20 (10). A spectrum of more than 60
+// samples does not fit the record once halved: -32756, and it stays unchanged.
+short Spectral20toSpectral10c(SPECTRUM* s);
+short Spectral10toSpectral5c(SPECTRUM* s);
+
+// Most samples a spectrum may have for its step to be halved within the record.
+constexpr int kMaxSamplesToHalve = kSpectrumSamples / 2; // 60 samples become 119
