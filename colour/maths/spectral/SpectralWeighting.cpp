@@ -1,10 +1,10 @@
 #include "colour/maths/spectral/SpectralWeighting.h"
 
+#include "colour/maths/conversions/HunterLab.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/spectral/SpectralRefinement.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -84,9 +84,9 @@ XYZCol notANumber()
 // start of the series; each series is read from the first position at or after its start, one
 // advance per position, so a series whose start is off the grid is read as if it began at the
 // next position. Sums are taken where every series is in range, and each channel is divided by
-// Σ ȳ F over the same positions. F is the illuminant's value (1 without an illuminant); scale
-// multiplies the result.
-bool walk(Series& spectrum, Series* illuminant, Series& observer, int ws, double scale, XYZCol* out)
+// Σ ȳ F over the same positions (F the illuminant's value, 1 without an illuminant), so a
+// reflectance of 100 everywhere gives Y = 100 and a light gives Y on its own scale.
+bool walk(Series& spectrum, Series* illuminant, Series& observer, int ws, XYZCol* out)
 {
     spectrum.advance = advanceFor(spectrum.step, ws);
     observer.advance = advanceFor(observer.step, ws);
@@ -138,9 +138,9 @@ bool walk(Series& spectrum, Series* illuminant, Series& observer, int ws, double
         *out = notANumber();
         return true;
     }
-    out->X = static_cast<float>(sx / norm * scale);
-    out->Y = static_cast<float>(sy / norm * scale);
-    out->Z = static_cast<float>(sz / norm * scale);
+    out->X = static_cast<float>(sx / norm);
+    out->Y = static_cast<float>(sy / norm);
+    out->Z = static_cast<float>(sz / norm);
     return true;
 }
 
@@ -230,14 +230,14 @@ bool weighUnderSpectrum(SPECTRUM& s, SPECTRUM& ill, const XYZ_COEFFS& obs, XYZCo
         return false;
     }
     Series sp = spectrumSeries(s), il = spectrumSeries(ill), ob = observerSeries(obs);
-    return walk(sp, &il, ob, maxStep(s.step, obs.step, ill.step), 100.0, out);
+    return walk(sp, &il, ob, maxStep(s.step, obs.step, ill.step), out);
 }
 
 // XYZ of a light on its own scale.
 bool weighLight(const SPECTRUM& s, const XYZ_COEFFS& obs, XYZCol* out)
 {
     Series sp = spectrumSeries(s), ob = observerSeries(obs);
-    return walk(sp, nullptr, ob, maxStep(s.step, obs.step), 1.0, out);
+    return walk(sp, nullptr, ob, maxStep(s.step, obs.step), out);
 }
 
 // The white of the Lab forms: the refined illuminant's own XYZ scaled to Y = 100.
@@ -324,7 +324,7 @@ void Spectral2XYZ(const SPECTRUM* s, XYZCol* out, const ILLUM_COEFFS* const* ill
         return;
     }
     Series sp = spectrumSeries(sc), il = tableSeries(t), ob = observerSeries(o);
-    walk(sp, &il, ob, o.step, 100.0, out);
+    walk(sp, &il, ob, o.step, out);
 }
 
 void Spectral2XYZ(const SPECTRUM* s, XYZCol* out)
@@ -351,7 +351,7 @@ void Spectral2XYZ(const SPECTRUM* s, XYZCol* out, const ILLUM_COEFFS* const* ill
         return;
     }
     Series sp = spectrumSeries(sc), il = tableSeries(t), ob = observerSeries(o);
-    walk(sp, &il, ob, sc.step == 10 ? 10 : 5, 100.0, out);
+    walk(sp, &il, ob, sc.step == 10 ? 10 : 5, out);
 }
 
 void Spectral2XYZ(const SPECTRUM* s, XYZCol* out, bool direct)
@@ -397,18 +397,9 @@ void Spectral2XYZLAB(const SPECTRUM* s, XYZCol* xyz, LABCol* lab, const SPECTRUM
 void Spectral2XYZHunterLAB(const SPECTRUM* s, XYZCol* xyz, LABCol* lab, const SPECTRUM* ill,
                            const XYZ_COEFFS* const* obs, short j)
 {
-    XYZCol w;
-    if (!xyzAndWhite(s, xyz, ill, obs, j, &w))
-        return;
-    const double y = xyz->Y / 100.0;
-    if (!(y > 0.0)) {
-        // Black: the chromatic terms vanish with the lightness.
-        *lab = {0.0f, 0.0f, 0.0f};
-        return;
-    }
-    lab->L = static_cast<float>(100.0 * std::sqrt(y));
-    lab->a = static_cast<float>(175.0 * std::sqrt(0.0102 * w.X / y) * (xyz->X / w.X - y));
-    lab->b = static_cast<float>(70.0 * std::sqrt(0.00847 * w.Z / y) * (y - xyz->Z / w.Z));
+    XYZCol white;
+    if (xyzAndWhite(s, xyz, ill, obs, j, &white))
+        XYZ2HunterLab(xyz, lab, &white);
 }
 
 void Lab2XYZ(const LABCol* lab, XYZCol* out, const SPECTRUM* ill, const XYZ_COEFFS* const* obs, short j)
