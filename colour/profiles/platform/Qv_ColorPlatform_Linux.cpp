@@ -1,0 +1,164 @@
+#include "colour/profiles/platform/Qv_ColorPlatform_Linux.h"
+
+#include "colour/profiles/core/IccTagTable.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+// Display 0 is the primary screen, the others follow in Qt's order.
+QList<QScreen*> orderedScreens()
+{
+    QList<QScreen*> screens;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return screens;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        screens << primary;
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s != primary)
+            screens << s;
+    }
+    return screens;
+}
+
+constexpr int kDbusTimeoutMs = 1000;
+// Larger than any display profile worth using; a bigger property is ignored.
+constexpr std::uint32_t kMaxPropertyBytes = 64u * 1024u * 1024u;
+} // namespace
+
+QString Qv_ColorPlatform_Linux::profileFolder(Qv_ColorProfileIF::eProfileDomain domain) const
+{
+    QString folder;
+    switch (domain) {
+    case Qv_ColorProfileIF::domainSystem:
+        folder = QStringLiteral("/usr/share/color/icc");
+        break;
+    case Qv_ColorProfileIF::domainLocal:
+        folder = QStringLiteral("/usr/local/share/color/icc");
+        break;
+    default: {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (data.isEmpty())
+            return {};
+        folder = data + QStringLiteral("/icc");
+        break;
+    }
+    }
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+bool Qv_ColorPlatform_Linux::displayAt(const QPoint& globalPos, std::uint32_t* displayId) const
+{
+    const QList<QScreen*> screens = orderedScreens();
+    for (int i = 0; i < screens.size(); ++i) {
+        if (screens[i]->geometry().contains(globalPos)) {
+            *displayId = std::uint32_t(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString Qv_ColorPlatform_Linux::displayProfilePath(std::uint32_t displayId) const
+{
+    const QList<QScreen*> screens = orderedScreens();
+    if (displayId < std::uint32_t(screens.size())) {
+        const QString fromColord = colordProfile(screens[int(displayId)]->name());
+        if (!fromColord.isEmpty())
+            return fromColord;
+    }
+    return x11Profile(displayId);
+}
+
+QString Qv_ColorPlatform_Linux::colordProfile(const QString& outputName)
+{
+    if (outputName.isEmpty())
+        return {};
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return {};
+    const QString service = QStringLiteral("org.freedesktop.ColorManager");
+    QDBusInterface manager(service, QStringLiteral("/org/freedesktop/ColorManager"), service, bus);
+    if (!manager.isValid())
+        return {};
+    manager.setTimeout(kDbusTimeoutMs);
+    const QDBusReply<QDBusObjectPath> device =
+        manager.call(QStringLiteral("FindDeviceByProperty"), QStringLiteral("XRANDR_name"), outputName);
+    if (!device.isValid())
+        return {};
+    QDBusInterface deviceIf(service, device.value().path(), service + QStringLiteral(".Device"), bus);
+    deviceIf.setTimeout(kDbusTimeoutMs);
+    const QList<QDBusObjectPath> profiles = deviceIf.property("Profiles").value<QList<QDBusObjectPath>>();
+    if (profiles.isEmpty())
+        return {};
+    QDBusInterface profileIf(service, profiles.first().path(), service + QStringLiteral(".Profile"), bus);
+    profileIf.setTimeout(kDbusTimeoutMs);
+    const QString file = profileIf.property("Filename").toString();
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+QString Qv_ColorPlatform_Linux::x11Profile(std::uint32_t displayId)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return {};
+    int screenNumber = 0;
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> conn(xcb_connect(nullptr, &screenNumber),
+                                                                         xcb_disconnect);
+    if (!conn || xcb_connection_has_error(conn.get()))
+        return {};
+    const xcb_setup_t* setup = xcb_get_setup(conn.get());
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem)
+        return {};
+    const xcb_window_t root = it.data->root;
+
+    const QByteArray atomName =
+        displayId == 0 ? QByteArrayLiteral("_ICC_PROFILE") : "_ICC_PROFILE_" + QByteArray::number(displayId);
+    xcb_intern_atom_reply_t* atomReply = xcb_intern_atom_reply(
+        conn.get(), xcb_intern_atom(conn.get(), 1, uint16_t(atomName.size()), atomName.constData()), nullptr);
+    if (!atomReply)
+        return {};
+    const xcb_atom_t atom = atomReply->atom;
+    std::free(atomReply);
+    if (atom == XCB_ATOM_NONE)
+        return {};
+
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        conn.get(), xcb_get_property(conn.get(), 0, root, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxPropertyBytes / 4),
+        nullptr);
+    if (!reply)
+        return {};
+    QByteArray bytes;
+    const int length = xcb_get_property_value_length(reply);
+    if (reply->format == 8 && reply->bytes_after == 0 && length > 0)
+        bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), length);
+    std::free(reply);
+    if (!IccTagTable::isWellFormed(bytes))
+        return {};
+
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache + QStringLiteral("/display-profiles")))
+        return {};
+    const QString path = cache + QStringLiteral("/display-profiles/display-%1.icc").arg(displayId);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return {};
+    return path;
+}
