@@ -1,0 +1,2 @@
+tarvik_add_test(test_profile_interface SOURCES tst_profile_interface.cpp ProfileFixtures.h FakePlatform.h
+    LIBS tarvik_profiles COMMA_LOCALE)

@@ -1,0 +1,1 @@
+tarvik_add_test(test_profile_lcms SOURCES tst_profile_lcms.cpp ProfileFixtures.h LIBS tarvik_profiles)

@@ -1,0 +1,282 @@
+#include "ProfileFixtures.h"
+
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using IF = Qv_ColorProfileIF;
+using Profile = std::unique_ptr<IF>;
+
+Q_DECLARE_METATYPE(IF::eColorSpace)
+Q_DECLARE_METATYPE(IF::eProfileClass)
+
+class TestProfileLcms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void headerAndDescription_data();
+    void headerAndDescription();
+    void descriptionOfOtherTypeIsEmpty();
+    void xyzTagsChangeOnlyTheObject();
+    void matrixAndTextTags();
+    void copiesParseAgain();
+    void engineProfileIsHandedOut();
+    void brokenProfilesAreRefused_data();
+    void brokenProfilesAreRefused();
+    void systemProfilesOpenOrAreRefused();
+    void tagEditingNeedsAFile();
+};
+
+void TestProfileLcms::headerAndDescription_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<IF::eColorSpace>("space");
+    QTest::addColumn<IF::eColorSpace>("pcs");
+    QTest::addColumn<IF::eProfileClass>("cls");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("v2 RGB, desc") << fixtures::rgb(2.1, "Two RGB") << IF::csRGB << IF::csXYZ << IF::pcDisplay
+                                  << "Two RGB";
+    QTest::newRow("v4 RGB, mluc en-US chosen")
+        << fixtures::rgbWithLocalizedDescription() << IF::csRGB << IF::csXYZ << IF::pcDisplay
+        << QStringLiteral("American description \u00e9");
+    QTest::newRow("v2 grey") << fixtures::gray(2.1, "Grey 2") << IF::csGRAY << IF::csXYZ << IF::pcDisplay << "Grey 2";
+    QTest::newRow("v4 grey") << fixtures::gray(4.3, "Grey 4") << IF::csGRAY << IF::csXYZ << IF::pcDisplay << "Grey 4";
+    QTest::newRow("v2 Lab") << fixtures::lab(2.1, "Lab 2") << IF::csLab << IF::csLab << IF::pcAbstract << "Lab 2";
+    QTest::newRow("v4 Lab") << fixtures::lab(4.3, "Lab 4") << IF::csLab << IF::csLab << IF::pcAbstract << "Lab 4";
+    QTest::newRow("v2 CMYK") << fixtures::cmyk(2.1, "Print 2", 3) << IF::csCMYK << IF::csLab << IF::pcOutput
+                             << "Print 2";
+    QTest::newRow("v4 CMYK") << fixtures::cmyk(4.3, "Print 4", 3) << IF::csCMYK << IF::csLab << IF::pcOutput
+                             << "Print 4";
+}
+
+void TestProfileLcms::headerAndDescription()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(IF::eColorSpace, space);
+    QFETCH(IF::eColorSpace, pcs);
+    QFETCH(IF::eProfileClass, cls);
+    QFETCH(QString, description);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.icc"));
+    QVERIFY(fixtures::writeFile(path, bytes));
+    Profile made[2] = {Profile(IF::createProfile(bytes)), Profile(IF::createProfile(path))};
+    for (const Profile& p : made) {
+        QVERIFY(p);
+        QCOMPARE(p->dataColorSpace(), space);
+        QCOMPARE(p->profileConnectionSpace(), pcs);
+        QCOMPARE(p->profileClass(), cls);
+        QCOMPARE(p->description(), description);
+        QCOMPARE(p->buffer(), bytes);
+        QVERIFY(!p->isDCP());
+        QCOMPARE(p->temperature(), 0.0);
+    }
+    Qv_ColorProfile_LCMS empty;
+    QVERIFY(!empty.isValid());
+    QCOMPARE(empty.dataColorSpace(), IF::csNone);
+    QVERIFY(empty.description().isEmpty());
+}
+
+void TestProfileLcms::descriptionOfOtherTypeIsEmpty()
+{
+    cmsHPROFILE h = fixtures::rgbHandle(4.3, nullptr);
+    fixtures::writeRaw(h, cmsSigProfileDescriptionTag, QByteArray("XYZ \0\0\0\0\0\0\0\1\0\0\0\1\0\0\0\1", 20));
+    Profile odd(IF::createProfile(fixtures::save(h)));
+    QVERIFY(odd);
+    QVERIFY(odd->description().isEmpty());
+
+    cmsHPROFILE t = fixtures::rgbHandle(2.1, nullptr);
+    fixtures::writeRawText(t, "desc", "Plain text name");
+    Profile text(IF::createProfile(fixtures::save(t)));
+    QCOMPARE(text->description(), QStringLiteral("Plain text name"));
+}
+
+void TestProfileLcms::xyzTagsChangeOnlyTheObject()
+{
+    const QByteArray bytes = fixtures::rgb(2.1, "white");
+    Profile p(IF::createProfile(bytes));
+    Profile before(IF::createProfile(*p));
+    Qv_ColorimetryIF::xyzColor w{};
+    QVERIFY(p->getXYZTag(IF::tagMediaWhitePoint, w, nullptr));
+    QVERIFY(std::fabs(w.x - 0.9642) < 2e-3); // Little CMS stores D50 and a 'chad' 
+
+    const Qv_ColorimetryIF::xyzColor wanted{0.5, 0.25, -0.125};
+    QVERIFY(p->setXYZTag(IF::tagMediaWhitePoint, wanted, nullptr));
+    Qv_ColorimetryIF::xyzColor now{};
+    QVERIFY(p->getXYZTag(IF::tagMediaWhitePoint, now, nullptr));
+    QCOMPARE(now.x, 0.5);
+    QCOMPARE(now.y, 0.25);
+    QCOMPARE(now.z, -0.125);
+    // Little CMS sees the new value too, so transforms built afterwards use it.
+    auto* engine = static_cast<cmsCIEXYZ*>(
+        cmsReadTag(static_cast<Qv_ColorProfile_LCMS*>(p.get())->lcmsProfile(), cmsSigMediaWhitePointTag));
+    QVERIFY(engine);
+    QCOMPARE(engine->X, 0.5);
+
+    Qv_ColorimetryIF::xyzColor old{};
+    QVERIFY(before->getXYZTag(IF::tagMediaWhitePoint, old, nullptr));
+    QCOMPARE(old.x, w.x);
+    QCOMPARE(p->buffer(), bytes);
+
+    // Rounded to the nearest 1/65536, halves away from zero.
+    const Qv_ColorimetryIF::xyzColor half{1.5 / 65536.0, -1.5 / 65536.0, 0.0};
+    QVERIFY(p->setXYZTag(IF::tagRedColorant, half, nullptr));
+    Qv_ColorimetryIF::xyzColor r{};
+    QVERIFY(p->getXYZTag(IF::tagRedColorant, r, nullptr));
+    QCOMPARE(r.x, 2.0 / 65536.0);
+    QCOMPARE(r.y, -2.0 / 65536.0);
+
+    // A tag of another type or no tag at all: false, value untouched.
+    Qv_ColorimetryIF::xyzColor untouched{7, 8, 9};
+    QVERIFY(!p->getXYZTag(IF::tagRedTRC, untouched, nullptr));
+    QVERIFY(!p->getXYZTag(IF::tagLuminance, untouched, nullptr));
+    QVERIFY(!p->setXYZTag(IF::tagLuminance, wanted, nullptr));
+    QCOMPARE(untouched.x, 7.0);
+}
+
+void TestProfileLcms::matrixAndTextTags()
+{
+    cmsHPROFILE h = fixtures::rgbHandle(4.3, "chad");
+    fixtures::writeRawText(h, "targ", "IT8.7/2");
+    Profile v4(IF::createProfile(fixtures::save(h)));
+    double m[3][3] = {};
+    QVERIFY(v4->getMatrixTag(IF::tagChromaticAdaptation, m)); // Little CMS writes a D65-to-D50 'chad'
+    QVERIFY(std::fabs(m[0][0] - 1.0479) < 1e-3);
+    QVERIFY(std::fabs(m[0][1] - 0.0229) < 1e-3);
+    QCOMPARE(m[2][2], double(float(m[2][2])));
+    QString text;
+    QVERIFY(v4->getTextTag(IF::tagCharTarget, text));
+    QCOMPARE(text, QStringLiteral("IT8.7/2"));
+    QVERIFY(!v4->getTextTag(IF::tagDescription, text)); // an 'mluc', not a 'text'
+    QCOMPARE(text, QStringLiteral("IT8.7/2"));
+
+    Profile v2(IF::createAdobeRGBProfile());
+    double untouched[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    QVERIFY(!v2->getMatrixTag(IF::tagChromaticAdaptation, untouched));
+    QCOMPARE(untouched[1][1], 5.0);
+    QVERIFY(!v2->getMatrixTag(IF::tagMediaWhitePoint, untouched));
+
+    QVector<int> curves[3];
+    curves[0] << 1;
+    double gammas[3] = {1, 1, 1};
+    bool isGamma[3] = {true, true, true};
+    QVERIFY(!v2->getTRCs(curves, gammas, isGamma, nullptr));
+    QVERIFY(curves[0].isEmpty());
+    QCOMPARE(gammas[0], 0.0);
+    QVERIFY(!isGamma[2]);
+}
+
+void TestProfileLcms::copiesParseAgain()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.icc"));
+    QVERIFY(fixtures::writeFile(path, fixtures::rgb(2.1, "first")));
+    Qv_ColorProfile_LCMS fromFile(path);
+    Qv_ColorProfile_LCMS copy(fromFile);
+    QCOMPARE(copy.path(), path);
+    // A profile from a file keeps no bytes: a replaced file shows through buffer().
+    const QByteArray second = fixtures::rgb(2.1, "second");
+    QVERIFY(fixtures::writeFile(path, second));
+    QCOMPARE(copy.buffer(), second);
+    QCOMPARE(copy.description(), QStringLiteral("first"));
+
+    Qv_ColorProfile_LCMS a(fixtures::gray(2.1, "a"));
+    Qv_ColorProfile_LCMS b(fixtures::lab(2.1, "b"));
+    swap(a, b);
+    QCOMPARE(a.description(), QStringLiteral("b"));
+    QCOMPARE(b.description(), QStringLiteral("a"));
+
+    std::unique_ptr<Qv_ColorProfile_LCMS> sys(Qv_ColorProfile_LCMS::createSysProfile());
+    QVERIFY(!sys->isValid());
+    QVERIFY(!Profile(IF::createProfile(*sys)));
+}
+
+void TestProfileLcms::engineProfileIsHandedOut()
+{
+    Profile p(IF::createSRGBProfile());
+    auto* lcms = dynamic_cast<Qv_ColorProfile_LCMS*>(p.get());
+    QVERIFY(lcms && lcms->lcmsProfile());
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = cmsCreateTransform(lcms->lcmsProfile(), TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
+                                         INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    QVERIFY(t);
+    const double white[3] = {1, 1, 1};
+    cmsCIELab out{};
+    cmsDoTransform(t, white, &out, 1);
+    QVERIFY(std::fabs(out.L - 100.0) < 0.05);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(lab);
+}
+
+void TestProfileLcms::brokenProfilesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    for (const auto& b : fixtures::brokenProfiles())
+        QTest::newRow(b.name) << b.bytes;
+}
+
+void TestProfileLcms::brokenProfilesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!Profile(IF::createProfile(bytes)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.icc"));
+    QVERIFY(fixtures::writeFile(path, bytes));
+    QVERIFY(!Profile(IF::createProfile(path)));
+}
+
+void TestProfileLcms::systemProfilesOpenOrAreRefused()
+{
+    int opened = 0;
+    QDirIterator it(QStringLiteral("/usr/share/color/icc"), {QStringLiteral("*.icc"), QStringLiteral("*.icm")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        Profile p(IF::createProfile(path));
+        if (!p)
+            continue;
+        ++opened;
+        QVERIFY2(p->dataColorSpace() != IF::csNone || p->profileClass() == IF::pcNamedColor, qPrintable(path));
+        p->description();
+        p->privateData();
+        Profile copy(IF::createProfile(*p));
+        QVERIFY2(copy, qPrintable(path));
+    }
+    if (opened == 0)
+        QSKIP("no ICC profiles installed under /usr/share/color/icc");
+}
+
+void TestProfileLcms::tagEditingNeedsAFile()
+{
+    Profile p(IF::createProfile(fixtures::rgb(2.1, "bytes")));
+    std::uint32_t size = 0;
+    int err = 0;
+    QVERIFY(!p->getProfileTag(fourcc("desc"), &size, nullptr, &err));
+    QCOMPARE(err, -1);
+    QByteArray tag = fixtures::textTag("x");
+    size = std::uint32_t(tag.size());
+    err = 0;
+    QVERIFY(!p->setProfileTag(fourcc("targ"), &size, tag.data(), &err));
+    QCOMPARE(err, -1);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edit.icc"));
+    QVERIFY(fixtures::writeFile(path, fixtures::rgb(2.1, "file")));
+    Profile f(IF::createProfile(path));
+    QVERIFY(f->setProfileTag(fourcc("targ"), &size, tag.data(), &err));
+    QCOMPARE(err, 0);
+    QVERIFY(f->getProfileTag(fourcc("targ"), &size, nullptr, &err));
+    QCOMPARE(size, std::uint32_t(tag.size()));
+    // The object is not changed by editing its file; a new one sees the tag.
+    QString text;
+    QVERIFY(!f->getTextTag(IF::tagCharTarget, text));
+    QVERIFY(Profile(IF::createProfile(path))->getTextTag(IF::tagCharTarget, text));
+    QCOMPARE(text, QStringLiteral("x"));
+}
+
+QTEST_GUILESS_MAIN(TestProfileLcms)
+#include "tst_profile_lcms.moc"
