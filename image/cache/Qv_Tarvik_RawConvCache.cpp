@@ -1,0 +1,154 @@
+#include "image/cache/Qv_Tarvik_RawConvCache.h"
+
+#include "image/core/RawImage.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+Qv_Tarvik_RawConvCache* Qv_Tarvik_RawConvCache::sInstance = nullptr;
+QMutex Qv_Tarvik_RawConvCache::sMutexInstance;
+
+namespace {
+
+QString rawConvCacheFolder()
+{
+    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
+    return (locations.isEmpty() ? QString() : locations.first()) + QStringLiteral("/rawConvCache");
+}
+
+} // namespace
+
+Qv_Tarvik_RawConvCache* Qv_Tarvik_RawConvCache::instance()
+{
+    QMutexLocker lock(&sMutexInstance);
+    if (!sInstance)
+        sInstance = new Qv_Tarvik_RawConvCache(rawConvCacheFolder());
+    return sInstance;
+}
+
+bool Qv_Tarvik_RawConvCache::hasInstance()
+{
+    QMutexLocker lock(&sMutexInstance);
+    return sInstance != nullptr;
+}
+
+void Qv_Tarvik_RawConvCache::destroyInstance()
+{
+    QMutexLocker lock(&sMutexInstance);
+    delete sInstance;
+    sInstance = nullptr;
+}
+
+Qv_Tarvik_RawConvCache::Qv_Tarvik_RawConvCache(const QString& dirPath) : QObject(nullptr), _dirPath(dirPath) {}
+
+QByteArray Qv_Tarvik_RawConvCache::digestOfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+bool Qv_Tarvik_RawConvCache::ensureFolder() const
+{
+    return QDir().mkpath(_dirPath);
+}
+
+QString Qv_Tarvik_RawConvCache::filePath(const QByteArray& digest) const
+{
+    // Hexadecimal digits only: the name can never leave the folder.
+    return _dirPath + QLatin1Char('/') + QString::fromLatin1(digest.toHex());
+}
+
+QByteArray Qv_Tarvik_RawConvCache::get(const QString& rawPath)
+{
+    const QByteArray digest = digestOfFile(rawPath);
+    if (digest.isEmpty())
+        return QByteArray();
+    return get(digest);
+}
+
+QByteArray Qv_Tarvik_RawConvCache::get(const QByteArray& digest)
+{
+    QMutexLocker lock(&_mutex);
+    if (digest.isEmpty() || !ensureFolder())
+        return QByteArray();
+    QFile file(filePath(digest));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const quint64 largest = RawImage::cMaxBufferBytes + RawImage::cHeaderSize + RawImage::cTrailerSize;
+    const qint64 size = file.size();
+    if (size <= 0 || quint64(size) > largest || size > qint64(std::numeric_limits<int>::max()))
+        return QByteArray();
+    QByteArray bytes = file.readAll();
+    if (bytes.size() != size)
+        return QByteArray();
+    return bytes;
+}
+
+bool Qv_Tarvik_RawConvCache::add(const QString& rawPath, const QByteArray& bytes)
+{
+    const QByteArray digest = digestOfFile(rawPath);
+    if (digest.isEmpty())
+        return false;
+    return add(digest, bytes);
+}
+
+bool Qv_Tarvik_RawConvCache::add(const QByteArray& digest, const QByteArray& bytes)
+{
+    QMutexLocker lock(&_mutex);
+    if (digest.isEmpty() || !ensureFolder())
+        return false;
+    // Written aside and renamed over the old file, so a reader never sees half a conversion.
+    QSaveFile file(filePath(digest));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+qint64 Qv_Tarvik_RawConvCache::accumulatedFileSize()
+{
+    QMutexLocker lock(&_mutex);
+    const QDir dir(_dirPath);
+    if (!dir.exists())
+        return 0;
+    qint64 total = 0;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        total += info.size();
+    return total;
+}
+
+void Qv_Tarvik_RawConvCache::cleanupOldestByFileSize()
+{
+    QMutexLocker lock(&_mutex);
+    QDir dir(_dirPath);
+    if (!dir.exists())
+        return;
+    quint64 total = 0;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Time);
+    for (const QFileInfo& info : files) {
+        total += quint64(info.size());
+        if (total > quint64(cPreferredMaxCacheSize))
+            QFile::remove(info.absoluteFilePath());
+    }
+}
+
+void Qv_Tarvik_RawConvCache::clear()
+{
+    QMutexLocker lock(&_mutex);
+    QDir dir(_dirPath);
+    if (!dir.exists())
+        return;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name))
+        QFile::remove(info.absoluteFilePath());
+}

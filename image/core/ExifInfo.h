@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The Exif values of an image that the exporters carry on.
+class ExifInfo
+{
+public:
+    class Rational
+    {
+    public:
+        Rational() = default;
+        Rational(int numerator, int denominator) : numerator(numerator), denominator(denominator) {}
+        explicit Rational(double x) { fromDouble(x); }
+
+        // A decimal fraction of x (2.5 gives 25/10, 0.004 gives 1/250); meant for positive x.
+        static Rational createFromDouble(double x);
+        void fromDouble(double x) { *this = createFromDouble(x); }
+        double toDouble() const { return double(numerator) / double(denominator); }
+        Rational invers() const { return Rational(denominator, numerator); }
+        void multiplyWith(int i) { numerator *= i; }
+        void divideBy(int i) { denominator *= i; }
+        bool isValid() const { return numerator != 0 && denominator != 0; }
+        void swap(Rational& other) noexcept;
+
+        qint32 numerator = 0;
+        qint32 denominator = 0;
+    };
+
+    Rational exposureTime;
+    Rational fNumber;
+    qint32 isoSpeedRatings = 0;
+    Rational shutterSpeedValue;
+    Rational apertureValue;
+    Rational focalLength;
+};

@@ -1,0 +1,248 @@
+#include "image/core/Image.h"
+
+#include "image/tiff/TiffOpen.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <new>
+#include <tiffio.h>
+#include <utility>
+
+namespace {
+
+char* copyBytes(const char* data, quint32 size)
+{
+    if (!data || size == 0)
+        return nullptr;
+    char* copy = new char[size];
+    std::memcpy(copy, data, size);
+    return copy;
+}
+
+// Extensions whose first bytes choose the reader.
+bool isSniffedExtension(const QString& extension)
+{
+    static const QStringList sniffed = QStringLiteral("aix ase bmp jpg jpeg png tif tiff").split(QLatin1Char(' '));
+    return sniffed.contains(extension);
+}
+
+QString cutTrailingBlanks(QString text)
+{
+    int n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    text.truncate(n);
+    return text;
+}
+
+void trimNames(QString& make, QString& model)
+{
+    make = cutTrailingBlanks(make);
+    model = cutTrailingBlanks(model);
+    if (!make.isEmpty() && model.startsWith(make, Qt::CaseSensitive)) {
+        model.remove(0, make.size());
+        int blanks = 0;
+        while (blanks < model.size() && model.at(blanks) == QLatin1Char(' '))
+            ++blanks;
+        model.remove(0, blanks);
+    }
+}
+
+QByteArray readHead(const QString& path, bool* ok)
+{
+    QFile file(path);
+    QByteArray head;
+    *ok = file.open(QIODevice::ReadOnly);
+    if (*ok)
+        head = file.read(10);
+    *ok = *ok && head.size() == 10;
+    return head;
+}
+
+bool isTiffHead(const QByteArray& head)
+{
+    return (head.at(0) == 'I' && head.at(1) == 'I') || (head.at(0) == 'M' && head.at(1) == 'M');
+}
+
+// Every JPEG starts with the start-of-image marker followed by the next marker's 0xFF; the
+// first segment need not be JFIF or Exif (an ICC chunk in APP2 may come first).
+bool isJpegHead(const QByteArray& head)
+{
+    return uchar(head.at(0)) == 0xFF && uchar(head.at(1)) == 0xD8 && uchar(head.at(2)) == 0xFF;
+}
+
+} // namespace
+
+Image::Image(const Image& other)
+    : _debug(other._debug),
+      _pixmap(other._pixmap),
+      _prettyPixmap(other._prettyPixmap),
+      _prettyValid(other._prettyValid),
+      _prettyGamma(other._prettyGamma),
+      _rawImage(other._rawImage),
+      _make(other._make),
+      _model(other._model),
+      _isRawFile(other._isRawFile),
+      _iccProfileSize(other._iccProfile ? other._iccProfileSize : 0),
+      _iccProfile(copyBytes(other._iccProfile, other._iccProfileSize)),
+      _iptcSize(other._iptc ? other._iptcSize : 0),
+      _iptc(copyBytes(other._iptc, other._iptcSize)),
+      _isQvProfile(other._isQvProfile),
+      _transferFunction(other._transferFunction),
+      _exifInfo(other._exifInfo),
+      _progressScale(other._progressScale),
+      _progressEnd(other._progressEnd),
+      _rawImageType(other._rawImageType)
+{
+    for (int c = 0; c < 3; ++c) {
+        _prettyBlack[c] = other._prettyBlack[c];
+        _prettyWhite[c] = other._prettyWhite[c];
+        _prettyScale[c] = other._prettyScale[c];
+    }
+}
+
+Image& Image::operator=(Image other) noexcept
+{
+    swap(other);
+    return *this;
+}
+
+Image::~Image()
+{
+    delete[] _iccProfile;
+    delete[] _iptc;
+}
+
+void Image::swap(Image& other) noexcept
+{
+    std::swap(_debug, other._debug);
+    _pixmap.swap(other._pixmap);
+    _prettyPixmap.swap(other._prettyPixmap);
+    std::swap(_prettyValid, other._prettyValid);
+    std::swap(_prettyBlack, other._prettyBlack);
+    std::swap(_prettyWhite, other._prettyWhite);
+    std::swap(_prettyScale, other._prettyScale);
+    std::swap(_prettyGamma, other._prettyGamma);
+    _rawImage.swap(other._rawImage);
+    _make.swap(other._make);
+    _model.swap(other._model);
+    std::swap(_isRawFile, other._isRawFile);
+    std::swap(_iccProfileSize, other._iccProfileSize);
+    std::swap(_iccProfile, other._iccProfile);
+    std::swap(_iptcSize, other._iptcSize);
+    std::swap(_iptc, other._iptc);
+    std::swap(_isQvProfile, other._isQvProfile);
+    _transferFunction.swap(other._transferFunction);
+    std::swap(_exifInfo, other._exifInfo);
+    std::swap(_progressScale, other._progressScale);
+    std::swap(_progressEnd, other._progressEnd);
+    std::swap(_rawImageType, other._rawImageType);
+}
+
+bool Image::isCancelRequested() const
+{
+    return _cancelCallback && _cancelCallback(_callbackUserData);
+}
+
+void Image::reportProgress(double fraction) const
+{
+    if (_progressCallback)
+        _progressCallback(_callbackUserData, fraction);
+}
+
+void Image::reset()
+{
+    _make.clear();
+    _model.clear();
+    _isRawFile = false;
+    delete[] _iccProfile;
+    _iccProfile = nullptr;
+    _iccProfileSize = 0;
+    delete[] _iptc;
+    _iptc = nullptr;
+    _iptcSize = 0;
+    _isQvProfile = false;
+    _transferFunction.clear();
+    _exifInfo = ExifInfo();
+    _rawImageType = 0;
+    _rawImage.freeData();
+    _pixmap = QImage();
+    _prettyPixmap = QImage();
+    _prettyValid = false;
+    for (int c = 0; c < 3; ++c) {
+        _prettyBlack[c] = 0;
+        _prettyWhite[c] = 65535;
+        _prettyScale[c] = 1.0;
+    }
+    _prettyGamma = 1.0;
+}
+
+void Image::trimCameraNames()
+{
+    trimNames(_make, _model);
+}
+
+int Image::loadImage(const QString& path)
+{
+    reset();
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = (dot < 0 ? path : path.mid(dot + 1)).toLower();
+
+    bool ok = false;
+    if (extension == QLatin1String("hdr") || extension == QLatin1String("pdf") ||
+        extension == QLatin1String("aix") || extension == QLatin1String("ase")) {
+        ok = loadBinaryFileImage(extension, path);
+    } else if (isSniffedExtension(extension)) {
+        bool readable = false;
+        const QByteArray head = readHead(path, &readable);
+        if (!readable)
+            return cLoadUnreadable;
+        if (isTiffHead(head)) {
+            TIFF* tiff = openTiffForReading(path);
+            ok = tiff && loadTiffImage(tiff, &path);
+        } else if (isJpegHead(head)) {
+            ok = loadOtherImage(path);
+            if (ok)
+                loadICCProfileFromJPEG(path, &_iccProfileSize, &_iccProfile, &_exifInfo, &_make, &_model);
+        } else {
+            ok = loadOtherImage(path);
+        }
+    } else {
+        ok = loadRawImage(path);
+    }
+    trimCameraNames();
+    return ok ? cLoadOk : cLoadFailed;
+}
+
+void Image::getUniqueModel(const QString& path)
+{
+    _make.clear();
+    _model.clear();
+    bool readable = false;
+    const QByteArray head = readHead(path, &readable);
+    if (!readable || !isTiffHead(head))
+        return;
+    TIFF* tiff = openTiffForReading(path);
+    if (!tiff)
+        return;
+    char* text = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_MAKE, &text) == 1 && text && *text)
+        _make = QString::fromLatin1(text);
+    text = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_MODEL, &text) == 1 && text && *text)
+        _model = QString::fromLatin1(text);
+    TIFFClose(tiff);
+    trimNames(_make, _model);
+}
+
+bool image_isCancelReqCallback(void* image)
+{
+    return image && static_cast<Image*>(image)->isCancelRequested();
+}
+
+void image_progressCallback(void* image, double fraction)
+{
+    if (image)
+        static_cast<Image*>(image)->reportProgress(fraction);
+}

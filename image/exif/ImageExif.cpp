@@ -1,0 +1,207 @@
+#include "image/core/Image.h"
+
+#include "image/core/ByteView.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+enum : quint16 {
+    cTagMake = 271,
+    cTagModel = 272,
+    cTagExposureTime = 33434,
+    cTagFNumber = 33437,
+    cTagExifIfd = 34665,
+    cTagIsoSpeed = 34855,
+    cTagShutterSpeed = 37377,
+    cTagAperture = 37378,
+    cTagFocalLength = 37386,
+};
+constexpr quint16 cTypeAscii = 2;
+
+ExifInfo::Rational* rationalField(ExifInfo* exif, quint16 tag)
+{
+    switch (tag) {
+    case cTagExposureTime: return &exif->exposureTime;
+    case cTagFNumber: return &exif->fNumber;
+    case cTagShutterSpeed: return &exif->shutterSpeedValue;
+    case cTagAperture: return &exif->apertureValue;
+    case cTagFocalLength: return &exif->focalLength;
+    default: return nullptr;
+    }
+}
+
+quint32 get32(const uchar* p, bool big)
+{
+    return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+}
+
+quint16 get16(const uchar* p, bool big)
+{
+    return big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
+}
+
+bool readPairs(const uchar* buffer, bool big, uint count, ExifInfo::Rational* out)
+{
+    if (!buffer || !out)
+        return false;
+    for (uint i = 0; i < count; ++i) {
+        out[i].numerator = qint32(get32(buffer + 8 * quint64(i), big));
+        out[i].denominator = qint32(get32(buffer + 8 * quint64(i) + 4, big));
+    }
+    return true;
+}
+
+bool readPairsFromFile(QFile* file, quint64 offset, bool big, uint count, ExifInfo::Rational* out)
+{
+    if (!file || !out || offset > quint64(std::numeric_limits<qint64>::max()) || !file->seek(qint64(offset)))
+        return false;
+    const qint64 bytes = 8 * qint64(count);
+    if (bytes > file->size())
+        return false;
+    const QByteArray data = file->read(bytes);
+    if (data.size() != bytes)
+        return false;
+    return readPairs(reinterpret_cast<const uchar*>(data.constData()), big, count, out);
+}
+
+// One IFD's Exif entries; rationals come from `rational(offset, out)`.
+template <typename ReadRational>
+void readExifEntries(ExifInfo* exif, const uchar* entries, quint32 count, bool big, ReadRational rational)
+{
+    for (quint32 i = 0; i < count; ++i) {
+        const uchar* e = entries + 12 * quint64(i);
+        const quint16 tag = get16(e, big);
+        if (get32(e + 4, big) != 1)
+            continue;
+        if (ExifInfo::Rational* field = rationalField(exif, tag)) {
+            ExifInfo::Rational value;
+            if (rational(get32(e + 8, big), &value))
+                *field = value;
+        } else if (tag == cTagIsoSpeed) {
+            exif->isoSpeedRatings = get16(e + 8, big);
+        }
+    }
+}
+
+} // namespace
+
+bool Image::getRationalFromTiffBuf(const uchar* buffer, bool bigEndian, uint count, ExifInfo::Rational* out)
+{
+    return readPairs(buffer, bigEndian, count, out);
+}
+
+bool Image::getSRationalFromTiffBuf(const uchar* buffer, bool bigEndian, uint count, ExifInfo::Rational* out)
+{
+    return readPairs(buffer, bigEndian, count, out);
+}
+
+bool Image::getRationalFromTiffFile(QFile* file, quint64 offset, bool bigEndian, uint count, ExifInfo::Rational* out)
+{
+    return readPairsFromFile(file, offset, bigEndian, count, out);
+}
+
+bool Image::getSRationalFromTiffFile(QFile* file, quint64 offset, bool bigEndian, uint count, ExifInfo::Rational* out)
+{
+    return readPairsFromFile(file, offset, bigEndian, count, out);
+}
+
+bool Image::getStringFromTiffBuf(const uchar* buffer, uint count, QString* out)
+{
+    if (!buffer || !out || count == 0)
+        return false;
+    // Only the count bytes of the entry are looked at: a text without its terminator is refused.
+    uint length = 0;
+    while (length < count && buffer[length] != 0)
+        ++length;
+    if (count != length + 1)
+        return false;
+    *out = QString::fromLatin1(reinterpret_cast<const char*>(buffer), int(length));
+    return true;
+}
+
+bool Image::loadExifFromTiffFile(ExifInfo* exif, QFile* file, quint64 ifdOffset, bool bigEndian)
+{
+    if (!exif || !file || ifdOffset > quint64(file->size()) || !file->seek(qint64(ifdOffset)))
+        return false;
+    uchar countBytes[2];
+    if (file->read(reinterpret_cast<char*>(countBytes), 2) != 2)
+        return false;
+    const quint32 count = get16(countBytes, bigEndian);
+    if (!file->seek(qint64(ifdOffset)))
+        return false;
+    const qint64 want = 2 + 12 * qint64(count);
+    const QByteArray ifd = file->read(want);
+    if (ifd.size() != want)
+        return false;
+    readExifEntries(exif, reinterpret_cast<const uchar*>(ifd.constData()) + 2, count, bigEndian,
+                    [&](quint32 offset, ExifInfo::Rational* out) {
+                        return readPairsFromFile(file, offset, bigEndian, 1, out);
+                    });
+    return true;
+}
+
+bool Image::loadExifFromIfdBuffer(ExifInfo* exif, const uchar* buffer, quint64 ifdOffset, quint64 length,
+                                  bool bigEndian)
+{
+    const ByteView view(buffer, length, bigEndian);
+    quint16 count = 0;
+    if (!exif || !buffer || !view.u16(ifdOffset, &count))
+        return false;
+    // Entries that would reach past the buffer are not read.
+    const quint32 whole = quint32(std::min<quint64>(count, (length - ifdOffset - 2) / 12));
+    readExifEntries(exif, buffer + ifdOffset + 2, whole, bigEndian, [&](quint32 offset, ExifInfo::Rational* out) {
+        return view.contains(offset, 8) && readPairs(buffer + offset, bigEndian, 1, out);
+    });
+    return true;
+}
+
+bool Image::loadExifFromTiffBuffer(ExifInfo* exif, const uchar* buffer, quint64 length, QString* make,
+                                   QString* model)
+{
+    if (!exif || !buffer || length < 8)
+        return false;
+    bool big = false;
+    if (buffer[0] == 'M' && buffer[1] == 'M')
+        big = true;
+    else if (!(buffer[0] == 'I' && buffer[1] == 'I'))
+        return false;
+    const ByteView view(buffer, length, big);
+    quint16 version = 0;
+    quint32 ifd = 0;
+    view.u16(2, &version);
+    view.u32(4, &ifd);
+    if (version != 42)
+        return false;
+    quint16 count = 0;
+    if (!view.u16(ifd, &count) || count == 0)
+        return true;
+    for (quint32 i = 0; i < count; ++i) {
+        const quint64 e = quint64(ifd) + 2 + 12 * quint64(i);
+        if (!view.contains(e, 12))
+            break;
+        quint16 tag = 0, type = 0;
+        quint32 n = 0, value = 0;
+        view.u16(e, &tag);
+        view.u16(e + 2, &type);
+        view.u32(e + 4, &n);
+        view.u32(e + 8, &value);
+        if (tag == cTagExifIfd) {
+            loadExifFromIfdBuffer(exif, buffer, value, length, big);
+        } else if ((tag == cTagMake && make) || (tag == cTagModel && model)) {
+            if (n == 0 || type != cTypeAscii)
+                continue;
+            const quint64 at = n <= 4 ? e + 8 : value;
+            if (!view.contains(at, n))
+                continue;
+            QString text;
+            if (getStringFromTiffBuf(buffer + at, n, &text))
+                *(tag == cTagMake ? make : model) = text;
+        }
+    }
+    return true;
+}

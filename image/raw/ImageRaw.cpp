@@ -1,0 +1,97 @@
+#include "image/core/Image.h"
+
+#include "image/cache/Qv_Tarvik_RawConvCache.h"
+#include "image/raw/RawDecoding.h"
+
+#include <QDebug>
+#include <QFile>
+#include <memory>
+
+namespace {
+
+// A cache file passes the byte-form checks of RawImage; it must also hold what a decoding
+// yields, or it is ignored and the raw file decoded.
+bool isRawConversion(const RawImage& image)
+{
+    const int type = image.getSampleType();
+    const int channels = image.getChannels();
+    return (type == 1 || type == 2) && channels >= 1 && channels <= 4;
+}
+
+void reportDataError(void*, const char* file, const int offset)
+{
+    qDebug("LibRaw: data error in '%s' at %d", file ? file : "", offset);
+}
+
+bool decodeRaw(Image& image, const QString& path)
+{
+    auto decoder = std::make_unique<LibRaw>(0);
+    libraw_output_params_t& params = decoder->imgdata.params;
+    params.gamm[0] = 1.0;
+    params.gamm[1] = 1.0;
+    for (float& mul : params.user_mul)
+        mul = 1.0f;
+    params.use_auto_wb = 0;
+    params.use_camera_wb = 0;
+    params.use_camera_matrix = 1;
+    params.output_color = 0;
+    params.output_bps = 16;
+    params.output_tiff = 1;
+    params.no_auto_bright = 1;
+    decoder->set_progress_handler(libRaw_progressCallback, &image);
+    decoder->set_dataerror_handler(reportDataError, nullptr);
+
+    bool ok = false;
+    try {
+        int result = decoder->open_file(QFile::encodeName(path).constData());
+        if (result == 0)
+            result = decoder->unpack();
+        if (result == 0)
+            result = decoder->dcraw_process();
+        if (result == 0) {
+            int width = 0, height = 0, colors = 0, bps = 0;
+            decoder->get_mem_image_format(&width, &height, &colors, &bps);
+            const int n = rawDecimationFactor(width, height);
+            const int bits = bps <= 8 ? 8 : 16;
+            const libraw_iparams_t& id = decoder->imgdata.idata;
+            // The raw file carries no resolution that LibRaw reports: none is recorded.
+            image._rawImage.allocate(uint(width / n), uint(height / n), ushort(colors), ushort(bits), id.make, id.model,
+                                     0.0f, 0.0f);
+            if (width > 0 && height > 0 && image._rawImage.getSampleType() != 0) {
+                const int stride = (width / n) * colors * (bits / 8);
+                ok = copyMemImageDecimated(*decoder, image._rawImage.getRow8(0), stride, 0, n) == 0;
+            }
+        } else {
+            qDebug("LibRaw: %s", libraw_strerror(result));
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok)
+        image._rawImage.freeData();
+    decoder->recycle();
+    return ok;
+}
+
+} // namespace
+
+bool Image::loadRawImage(const QString& path)
+{
+    qDebug("QImage: name '%s'", qUtf8Printable(path.left(path.size() - 4)));
+    const QByteArray cached = Qv_Tarvik_RawConvCache::instance()->get(path);
+    if (!cached.isEmpty()) {
+        _rawImage.fromByteArray(cached);
+        if (_rawImage.getSampleType() != 0 && !isRawConversion(_rawImage))
+            _rawImage.freeData();
+        // Raw images carry no resolution, whatever an older conversion stored.
+        _rawImage._xResolution = 0.0f;
+        _rawImage._yResolution = 0.0f;
+    }
+    if (_rawImage.getSampleType() == 0 && !decodeRaw(*this, path))
+        return false;
+    _rawImageType = _rawImage.getChannels() == 1 ? 7 : 1;
+    _make = QString::fromLatin1(_rawImage.getMake());
+    _model = QString::fromLatin1(_rawImage.getModel());
+    _isRawFile = true;
+    return true;
+}

@@ -1,0 +1,324 @@
+#include "image/core/Image.h"
+
+#include "image/tiff/MakerProfile.h"
+#include "image/tiff/TiffLab.h"
+
+#include <QDebug>
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <tiffio.h>
+
+namespace {
+
+struct TiffCloser {
+    TIFF* tiff;
+    ~TiffCloser()
+    {
+        if (tiff)
+            TIFFClose(tiff);
+    }
+};
+
+// How the samples of a source row become the samples of an image row.
+struct RowRule {
+    quint32 width = 0;
+    int spp = 0;
+    int bps = 0;
+    int sampleFormat = 1;
+    int outChannels = 0;
+    bool dropToThree = false;
+    bool invertExtra = false;
+    bool separatedTo8 = false;
+    bool toFloat = false;  // more than 30 samples: spectral, stored as floats
+
+    bool plain() const { return spp <= 30 && !dropToThree && !invertExtra && !separatedTo8; }
+
+    void convert(const uchar* src, uchar* dst) const
+    {
+        if (sampleFormat == 3) {
+            const float* s = reinterpret_cast<const float*>(src);
+            float* d = reinterpret_cast<float*>(dst);
+            for (quint32 x = 0; x < width; ++x, s += spp, d += outChannels)
+                std::memcpy(d, s, sizeof(float) * size_t(outChannels));
+            return;
+        }
+        if (bps == 8) {
+            const uchar* s = src;
+            for (quint32 x = 0; x < width; ++x) {
+                if (toFloat) {
+                    float* d = reinterpret_cast<float*>(dst) + quint64(x) * outChannels;
+                    for (int l = 0; l < spp; ++l)
+                        d[l] = s[l] / 255.0f;
+                } else {
+                    uchar* d = dst + quint64(x) * outChannels;
+                    for (int l = 0; l < outChannels; ++l)
+                        d[l] = invertExtra && l >= 4 ? uchar(255 - s[l]) : s[l];
+                }
+                s += spp;
+            }
+            return;
+        }
+        const quint16* s = reinterpret_cast<const quint16*>(src);
+        for (quint32 x = 0; x < width; ++x) {
+            if (toFloat) {
+                float* d = reinterpret_cast<float*>(dst) + quint64(x) * outChannels;
+                for (int l = 0; l < spp; ++l)
+                    d[l] = s[l] / 65535.0f;
+            } else if (separatedTo8) {
+                uchar* d = dst + quint64(x) * outChannels;
+                for (int l = 0; l < outChannels; ++l) {
+                    const uchar high = uchar(s[l] >> 8);
+                    d[l] = l >= 4 ? uchar(255 - high) : high;
+                }
+            } else {
+                quint16* d = reinterpret_cast<quint16*>(dst) + quint64(x) * outChannels;
+                for (int l = 0; l < outChannels; ++l)
+                    d[l] = invertExtra && l >= 4 ? quint16(65535 - s[l]) : s[l];
+            }
+            s += spp;
+        }
+    }
+};
+
+const char* photometricText(int pi)
+{
+    switch (pi) {
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB: return "LAB";
+    case PHOTOMETRIC_SEPARATED: return "Separated";
+    case PHOTOMETRIC_RGB: return "RGB";
+    default: return nullptr;
+    }
+}
+
+int contentKind(int spp, int pi)
+{
+    if (spp > 30)
+        return 4;
+    switch (pi) {
+    case PHOTOMETRIC_RGB: return 1;
+    case PHOTOMETRIC_SEPARATED: return 2;
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB: return 3;
+    default: return 6;
+    }
+}
+
+} // namespace
+
+bool Image::loadTiffImage(TIFF* handle, const QString* path)
+{
+    if (!handle)
+        return false;
+    TiffCloser closer{handle};
+    const bool ok = readTiffStrips(handle, path);
+    if (ok)
+        readTiffMetadata(handle, path);
+    return ok;
+}
+
+bool Image::readTiffStrips(TIFF* tif, const QString*)
+{
+    _isQvProfile = false;
+    quint32 width = 0, length = 0;
+    quint16 bps = 1, spp = 1, sampleFormat = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE;
+    quint16 photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+
+    if (planar != PLANARCONFIG_CONTIG) {
+        qDebug("Planes: not contiguous, bad.");
+        return false;
+    }
+    if (TIFFIsTiled(tif)) {
+        qDebug("TIFF: tiled layout, not supported");
+        return false;
+    }
+    const bool integer8or16 = sampleFormat == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16);
+    const bool float32 = sampleFormat == SAMPLEFORMAT_IEEEFP && bps == 32;
+    if (!integer8or16 && !float32) {
+        qDebug("TIFF: %d-bit samples of format %d, not supported", int(bps), int(sampleFormat));
+        return false;
+    }
+    if (width == 0 || length == 0 || spp == 0) {
+        qDebug("TIFF: empty image");
+        return false;
+    }
+
+    quint32 rowsPerStrip = length;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::min(std::max<quint32>(rowsPerStrip, 1), length);
+    const quint32 strips = TIFFNumberOfStrips(tif);
+    if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR) {
+        // libtiff turns the JPEG data into RGB itself.
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        photometric = PHOTOMETRIC_RGB;
+    }
+
+    const quint64 rowBytes = (quint64(spp) * width * bps + 7) / 8;
+    if (quint64(TIFFScanlineSize64(tif)) != rowBytes) {
+        qDebug("TIFF: packed or subsampled rows, not supported");
+        return false;
+    }
+    const quint64 fileSize = quint64(TIFFGetSizeProc(tif)(TIFFClientdata(tif)));
+    if (compression == COMPRESSION_NONE && (rowBytes > fileSize || quint64(length) > fileSize / rowBytes)) {
+        qDebug("TIFF: the file is shorter than its image");
+        return false;
+    }
+
+    if (_debug) {
+        qDebug("TIFF: Image is %ld x %ld pixels", long(width), long(length));
+        qDebug("TIFF: sfm=%d (format), spp=%d (channels), bps=%d (bytes per sample)", int(sampleFormat), int(spp),
+               int(bps));
+        if (const char* text = photometricText(photometric))
+            qDebug("TIFF: Photometric interpretation: %s", text);
+        else
+            qDebug("unknown (%d)", int(photometric));
+        qDebug("TIFF: Planes: contiguous, ok");
+        qDebug("TIFF: Image has %ld strips with %ld rows per strip", long(strips), long(rowsPerStrip));
+        qDebug("TIFF: A row has %d bytes, therefore StripSize is %ld", int(rowBytes), long(TIFFStripSize64(tif)));
+    }
+
+    RowRule rule;
+    rule.width = width;
+    rule.spp = spp;
+    rule.bps = bps;
+    rule.sampleFormat = sampleFormat;
+    rule.dropToThree = photometric == PHOTOMETRIC_RGB && spp > 3 && spp < 31;
+    rule.invertExtra = photometric == PHOTOMETRIC_SEPARATED && spp > 4;
+    rule.separatedTo8 = photometric == PHOTOMETRIC_SEPARATED && spp >= 5 && bps == 16;
+    rule.toFloat = spp > 30;
+    rule.outChannels = rule.dropToThree ? 3 : spp;
+    int outBits = 32;
+    if (!rule.toFloat)
+        outBits = rule.separatedTo8 ? 8 : bps <= 8 ? 8 : bps <= 16 ? 16 : 32;
+    if (photometric == PHOTOMETRIC_CIELAB && !canConvertTiffLab(outBits, rule.outChannels)) {
+        qDebug("TIFF: CIELab with %d channels of %d bits, not supported", rule.outChannels, outBits);
+        return false;
+    }
+
+    _rawImage.freeData();
+    _rawImage.allocate(width, length, quint16(rule.outChannels), quint16(outBits), nullptr, nullptr, 0.0f, 0.0f);
+    if (_rawImage.getSampleType() == 0) {
+        qDebug("TIFF: image of %u x %u pixels with %d channels too large", width, length, rule.outChannels);
+        return false;
+    }
+
+    std::unique_ptr<uchar[]> rowBuffer;
+    if (!rule.plain()) {
+        rowBuffer.reset(new (std::nothrow) uchar[rowBytes]);
+        if (!rowBuffer) {
+            qDebug("allocation of strip memory failed (%d bytes)\n", int(rowBytes));
+            return false;
+        }
+    }
+
+    const quint32 stripCount = (length - 1) / rowsPerStrip + 1;
+    bool cancelled = false;
+    quint32 row = 0;
+    for (quint32 strip = 0; row < length; ++strip) {
+        const quint32 rows = std::min(rowsPerStrip, length - row);
+        if (rule.plain()) {
+            // Rows that need no conversion are decoded straight into the image.
+            const tmsize_t want = tmsize_t(quint64(rows) * rowBytes);
+            if (TIFFReadEncodedStrip(tif, strip, _rawImage.getRow8(row), want) != want) {
+                qDebug("TIFF: strip %u could not be read", strip);
+                return false;
+            }
+        } else {
+            for (quint32 j = 0; j < rows; ++j) {
+                if (TIFFReadScanline(tif, rowBuffer.get(), row + j, 0) != 1) {
+                    qDebug("TIFF: row %u could not be read", row + j);
+                    return false;
+                }
+                rule.convert(rowBuffer.get(), _rawImage.getRow8(row + j));
+            }
+        }
+        if (photometric == PHOTOMETRIC_CIELAB) {
+            for (quint32 j = 0; j < rows; ++j)
+                convertTiffLabRow(_rawImage.getRow8(row + j), width, outBits, rule.outChannels);
+        }
+        row += rows;
+        reportProgress(double(strip + 1) * _progressScale / stripCount);
+        if (isCancelRequested()) {
+            cancelled = true;
+            break;
+        }
+    }
+    _rawImageType = contentKind(spp, photometric);
+    return !cancelled;
+}
+
+void Image::readTiffMetadata(TIFF* tif, const QString* path)
+{
+    quint32 iccSize = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc && iccSize > 0) {
+        delete[] _iccProfile;
+        _iccProfile = new char[iccSize];
+        std::memcpy(_iccProfile, icc, iccSize);
+        _iccProfileSize = iccSize;
+        _isQvProfile = isMakerProfile(_iccProfile, _iccProfileSize);
+    }
+
+    quint16 bps = 1, spp = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    _transferFunction.clear();
+    // libtiff holds 2^BitsPerSample entries per curve, and one or three curves by the colour samples.
+    const quint16* curves[3] = {nullptr, nullptr, nullptr};
+    if (bps <= 16 && TIFFGetField(tif, TIFFTAG_TRANSFERFUNCTION, &curves[0], &curves[1], &curves[2]) == 1) {
+        quint16 extraCount = 0;
+        quint16* extra = nullptr;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+        const bool single = int(spp) - int(extraCount) <= 1;
+        if (single)
+            _transferFunction = TransferFunction(1 << bps, curves[0], nullptr, nullptr);
+        else if (curves[1] && curves[2])
+            _transferFunction = TransferFunction(1 << bps, curves[0], curves[1], curves[2]);
+    }
+
+    char* text = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_MAKE, &text) == 1 && text)
+        _make = QString::fromUtf8(text);
+    text = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_MODEL, &text) == 1 && text)
+        _model = QString::fromUtf8(text);
+
+    quint32 iptcCount = 0;
+    void* iptc = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_RICHTIFFIPTC, &iptcCount, &iptc) == 1 && iptc && iptcCount > 0) {
+        // libtiff gives the block in bytes. A block stored as 32-bit words in a big-endian file
+        // comes back with each word reversed; an IPTC block starts with the marker 0x1C, which
+        // tells the two apart.
+        delete[] _iptc;
+        _iptc = new char[iptcCount];
+        std::memcpy(_iptc, iptc, iptcCount);
+        _iptcSize = iptcCount;
+        const bool wordsReversed = TIFFIsBigEndian(tif) && iptcCount % 4 == 0 && uchar(_iptc[0]) != 0x1C &&
+                                   uchar(_iptc[3]) == 0x1C;
+        if (wordsReversed) {
+            for (quint32 i = 0; i + 3 < iptcCount; i += 4) {
+                std::swap(_iptc[i], _iptc[i + 3]);
+                std::swap(_iptc[i + 1], _iptc[i + 2]);
+            }
+        }
+    }
+
+    quint64 exifOffset = 0;
+    // The Exif reader knows the classic layout only; BigTIFF directories have wider entries.
+    if (path && !TIFFIsBigTIFF(tif) && TIFFGetField(tif, TIFFTAG_EXIFIFD, &exifOffset) == 1) {
+        QFile file(*path);
+        if (file.open(QIODevice::ReadOnly))
+            loadExifFromTiffFile(&_exifInfo, &file, exifOffset, TIFFIsBigEndian(tif));
+    }
+}

@@ -1,0 +1,8 @@
+#include "image/tiff/TiffLab.h"
+
+bool canConvertTiffLab(int, int)
+{
+    return false;
+}
+
+void convertTiffLabRow(uchar*, quint32, int, int) {}
