@@ -45,18 +45,27 @@ quint16 get16(const uchar* p, bool big)
     return big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
 }
 
-bool readPairs(const uchar* buffer, bool big, uint count, ExifInfo::Rational* out)
+// Unsigned rationals above 2^31 - 1 (writers use denominators of 2^31) are halved until they
+// fit the signed fields, which keeps their value.
+bool readPairs(const uchar* buffer, bool big, uint count, ExifInfo::Rational* out, bool isSigned = false)
 {
     if (!buffer || !out)
         return false;
     for (uint i = 0; i < count; ++i) {
-        out[i].numerator = qint32(get32(buffer + 8 * quint64(i), big));
-        out[i].denominator = qint32(get32(buffer + 8 * quint64(i) + 4, big));
+        quint32 numerator = get32(buffer + 8 * quint64(i), big);
+        quint32 denominator = get32(buffer + 8 * quint64(i) + 4, big);
+        while (!isSigned && (numerator > 0x7FFFFFFFu || denominator > 0x7FFFFFFFu)) {
+            numerator >>= 1;
+            denominator >>= 1;
+        }
+        out[i].numerator = qint32(numerator);
+        out[i].denominator = qint32(denominator);
     }
     return true;
 }
 
-bool readPairsFromFile(QFile* file, quint64 offset, bool big, uint count, ExifInfo::Rational* out)
+bool readPairsFromFile(QFile* file, quint64 offset, bool big, uint count, ExifInfo::Rational* out,
+                       bool isSigned = false)
 {
     if (!file || !out || offset > quint64(std::numeric_limits<qint64>::max()) || !file->seek(qint64(offset)))
         return false;
@@ -66,10 +75,10 @@ bool readPairsFromFile(QFile* file, quint64 offset, bool big, uint count, ExifIn
     const QByteArray data = file->read(bytes);
     if (data.size() != bytes)
         return false;
-    return readPairs(reinterpret_cast<const uchar*>(data.constData()), big, count, out);
+    return readPairs(reinterpret_cast<const uchar*>(data.constData()), big, count, out, isSigned);
 }
 
-// One IFD's Exif entries; rationals come from `rational(offset, out)`.
+// One IFD's Exif entries; rational(offset, out, isSigned) reads the pair a value field points to.
 template <typename ReadRational>
 void readExifEntries(ExifInfo* exif, const uchar* entries, quint32 count, bool big, ReadRational rational)
 {
@@ -80,7 +89,7 @@ void readExifEntries(ExifInfo* exif, const uchar* entries, quint32 count, bool b
             continue;
         if (ExifInfo::Rational* field = rationalField(exif, tag)) {
             ExifInfo::Rational value;
-            if (rational(get32(e + 8, big), &value))
+            if (rational(get32(e + 8, big), &value, tag == cTagShutterSpeed))
                 *field = value;
         } else if (tag == cTagIsoSpeed) {
             exif->isoSpeedRatings = get16(e + 8, big);
@@ -97,7 +106,7 @@ bool Image::getRationalFromTiffBuf(const uchar* buffer, bool bigEndian, uint cou
 
 bool Image::getSRationalFromTiffBuf(const uchar* buffer, bool bigEndian, uint count, ExifInfo::Rational* out)
 {
-    return readPairs(buffer, bigEndian, count, out);
+    return readPairs(buffer, bigEndian, count, out, true);
 }
 
 bool Image::getRationalFromTiffFile(QFile* file, quint64 offset, bool bigEndian, uint count, ExifInfo::Rational* out)
@@ -107,7 +116,7 @@ bool Image::getRationalFromTiffFile(QFile* file, quint64 offset, bool bigEndian,
 
 bool Image::getSRationalFromTiffFile(QFile* file, quint64 offset, bool bigEndian, uint count, ExifInfo::Rational* out)
 {
-    return readPairsFromFile(file, offset, bigEndian, count, out);
+    return readPairsFromFile(file, offset, bigEndian, count, out, true);
 }
 
 bool Image::getStringFromTiffBuf(const uchar* buffer, uint count, QString* out)
@@ -139,8 +148,8 @@ bool Image::loadExifFromTiffFile(ExifInfo* exif, QFile* file, quint64 ifdOffset,
     if (ifd.size() != want)
         return false;
     readExifEntries(exif, reinterpret_cast<const uchar*>(ifd.constData()) + 2, count, bigEndian,
-                    [&](quint32 offset, ExifInfo::Rational* out) {
-                        return readPairsFromFile(file, offset, bigEndian, 1, out);
+                    [&](quint32 offset, ExifInfo::Rational* out, bool isSigned) {
+                        return readPairsFromFile(file, offset, bigEndian, 1, out, isSigned);
                     });
     return true;
 }
@@ -154,8 +163,8 @@ bool Image::loadExifFromIfdBuffer(ExifInfo* exif, const uchar* buffer, quint64 i
         return false;
     // Entries that would reach past the buffer are not read.
     const quint32 whole = quint32(std::min<quint64>(count, (length - ifdOffset - 2) / 12));
-    readExifEntries(exif, buffer + ifdOffset + 2, whole, bigEndian, [&](quint32 offset, ExifInfo::Rational* out) {
-        return view.contains(offset, 8) && readPairs(buffer + offset, bigEndian, 1, out);
+    readExifEntries(exif, buffer + ifdOffset + 2, whole, bigEndian, [&](quint32 offset, ExifInfo::Rational* out, bool isSigned) {
+        return view.contains(offset, 8) && readPairs(buffer + offset, bigEndian, 1, out, isSigned);
     });
     return true;
 }

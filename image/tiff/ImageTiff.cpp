@@ -232,12 +232,15 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
             const tmsize_t want = tmsize_t(quint64(rows) * rowBytes);
             if (TIFFReadEncodedStrip(tif, strip, _rawImage.getRow8(row), want) != want) {
                 qDebug("TIFF: strip %u could not be read", strip);
+                // The rest of the buffer was never written: no half-read image is handed on.
+                _rawImage.freeData();
                 return false;
             }
         } else {
             for (quint32 j = 0; j < rows; ++j) {
                 if (TIFFReadScanline(tif, rowBuffer.get(), row + j, 0) != 1) {
                     qDebug("TIFF: row %u could not be read", row + j);
+                    _rawImage.freeData();
                     return false;
                 }
                 rule.convert(rowBuffer.get(), _rawImage.getRow8(row + j));

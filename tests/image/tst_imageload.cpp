@@ -1,0 +1,899 @@
+#include "TestFiles.h"
+#include "TestTiff.h"
+#include "image/core/Image.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <lcms2.h>
+
+namespace {
+
+QByteArray srgbProfile()
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(int(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// Profile-like bytes: a header and a tag table whose elements hold the given texts.
+QByteArray profileWithTags(const QList<QPair<QByteArray, QByteArray>>& tags)
+{
+    QByteArray bytes(128, '\0');
+    QByteArray table(4, '\0');
+    qToBigEndian<quint32>(quint32(tags.size()), table.data());
+    QByteArray data;
+    const int dataStart = 128 + 4 + 12 * tags.size();
+    for (const auto& tag : tags) {
+        QByteArray entry(12, '\0');
+        std::memcpy(entry.data(), tag.first.constData(), 4);
+        qToBigEndian<quint32>(quint32(dataStart + data.size()), entry.data() + 4);
+        qToBigEndian<quint32>(quint32(tag.second.size()), entry.data() + 8);
+        table += entry;
+        data += tag.second;
+    }
+    return bytes + table + data;
+}
+
+QByteArray utf16le(const char* text)
+{
+    QByteArray out;
+    for (const char* c = text; *c; ++c)
+        out.append(*c).append('\0');
+    return out;
+}
+
+struct Recorder {
+    QVector<double> fractions;
+    int cancelAfter = -1;
+    int asked = 0;
+    static bool cancel(void* user)
+    {
+        auto* r = static_cast<Recorder*>(user);
+        ++r->asked;
+        return r->cancelAfter >= 0 && r->asked > r->cancelAfter;
+    }
+    static void progress(void* user, double f) { static_cast<Recorder*>(user)->fractions.append(f); }
+};
+
+QByteArray segment(uchar marker, const QByteArray& payload)
+{
+    QByteArray s;
+    s.append(char(0xFF)).append(char(marker));
+    const int length = payload.size() + 2;
+    s.append(char(length >> 8)).append(char(length & 0xFF));
+    return s + payload;
+}
+
+QByteArray iccChunk(int sequence, int count, const QByteArray& bytes)
+{
+    QByteArray payload("ICC_PROFILE", 12);
+    payload.append(char(sequence)).append(char(count));
+    return segment(0xE2, payload + bytes);
+}
+
+// An Exif block: IFD0 with Make, Model and the Exif pointer; the Exif IFD with two rationals and ISO.
+QByteArray exifBlock(bool big, const QByteArray& make, const QByteArray& model)
+{
+    QByteArray t(512, '\0');
+    auto put16 = [&](int at, quint16 v) {
+        big ? qToBigEndian(v, t.data() + at) : qToLittleEndian(v, t.data() + at);
+    };
+    auto put32 = [&](int at, quint32 v) {
+        big ? qToBigEndian(v, t.data() + at) : qToLittleEndian(v, t.data() + at);
+    };
+    t[0] = t[1] = big ? 'M' : 'I';
+    put16(2, 42);
+    put32(4, 8);
+    put16(8, 3);
+    auto entry = [&](int at, quint16 tag, quint16 type, quint32 count, quint32 value) {
+        put16(at, tag);
+        put16(at + 2, type);
+        put32(at + 4, count);
+        put32(at + 8, value);
+    };
+    int text = 300;
+    auto textEntry = [&](int at, quint16 tag, const QByteArray& s) {
+        const quint32 n = quint32(s.size() + 1);
+        if (n <= 4) {
+            entry(at, tag, 2, n, 0);
+            std::memcpy(t.data() + at + 8, s.constData(), size_t(s.size()));
+        } else {
+            entry(at, tag, 2, n, quint32(text));
+            std::memcpy(t.data() + text, s.constData(), size_t(s.size()));
+            text += int(n);
+        }
+    };
+    textEntry(10, 271, make);
+    textEntry(22, 272, model);
+    entry(34, 34665, 4, 1, 100);
+    put16(100, 3);
+    entry(102, 33434, 5, 1, 200);
+    entry(114, 33437, 5, 1, 208);
+    entry(126, 34855, 3, 1, 0);
+    put16(126 + 8, 800);
+    put32(200, 1);
+    put32(204, 125);
+    put32(208, 28);
+    put32(212, 10);
+    return t;
+}
+
+QByteArray jpegBytes(int width = 16, int height = 8)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 100, 50));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes;
+}
+
+// Removes the JFIF segment a JPEG writer puts first.
+QByteArray withoutApp0(const QByteArray& jpeg)
+{
+    if (uchar(jpeg[2]) != 0xFF || uchar(jpeg[3]) != 0xE0)
+        return jpeg;
+    const int length = uchar(jpeg[4]) << 8 | uchar(jpeg[5]);
+    return jpeg.left(2) + jpeg.mid(4 + length);
+}
+
+QByteArray spliceAfterSoi(const QByteArray& jpeg, const QByteArray& segments)
+{
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+} // namespace
+
+// Loading TIFF, JPEG and the formats Qt reads, and the dispatch that chooses among them.
+class TestImageLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void dispatch_data();
+    void dispatch();
+    void cameraNameTrimming_data();
+    void cameraNameTrimming();
+
+    void tiffLayouts_data();
+    void tiffLayouts();
+    void tiffRefusedLayouts_data();
+    void tiffRefusedLayouts();
+    void tiffJpegCompressedStrips();
+    void tiffMetadata_data();
+    void tiffMetadata();
+    void tiffMakerProfile_data();
+    void tiffMakerProfile();
+    void tiffProgressAndCancel();
+    void hostileFiles_data();
+    void hostileFiles();
+
+    void jpegProfileAndExif_data();
+    void jpegProfileAndExif();
+    void exifBufferBounds_data();
+    void exifBufferBounds();
+    void qtFormats();
+
+    void imageValueSemantics();
+
+private:
+    QString path(const QString& name) const { return _dir.filePath(name); }
+    QTemporaryDir _dir;
+    QByteArray _profile;
+};
+
+void TestImageLoad::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    _profile = srgbProfile();
+    QVERIFY(_profile.size() > 128);
+}
+
+void TestImageLoad::dispatch_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("TIF in capitals") << "a.TIF" << "tiff" << 2 << 1;
+    QTest::newRow("png holding a TIFF") << "b.png" << "tiff" << 2 << 1;
+    QTest::newRow("tif holding a PNG") << "c.tif" << "png" << 2 << 1;
+    QTest::newRow("JPEG in capitals") << "d.JPEG" << "jpeg" << 2 << 1;
+    QTest::newRow("jpg of 5 bytes") << "e.jpg" << "short" << 0 << 0;
+    QTest::newRow("png that does not exist") << "missing.png" << "" << 0 << 0;
+    QTest::newRow("png Qt cannot decode") << "f.png" << "garbage" << 1 << 0;
+    QTest::newRow("path without a dot") << "rawfile" << "garbage" << 1 << 0;
+    QTest::newRow("cr2 that is text") << "g.cr2" << "garbage" << 1 << 0;
+    QTest::newRow("tar.gz takes the raw branch") << "h.tar.gz" << "tiff" << 1 << 0;
+    QTest::newRow("hdr not loaded yet") << "i.HDR" << "tiff" << 1 << 0;
+    QTest::newRow("pdf not loaded yet") << "j.pdf" << "tiff" << 1 << 0;
+    QTest::newRow("aix not loaded yet") << "k.aix" << "tiff" << 1 << 0;
+    QTest::newRow("ase not loaded yet") << "l.ase" << "tiff" << 1 << 0;
+}
+
+void TestImageLoad::dispatch()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, content);
+    QFETCH(int, result);
+    QFETCH(int, kind);
+    const QString file = path(name);
+    if (content == QLatin1String("tiff")) {
+        TestTiff tiff;
+        QVERIFY(tiff.write(file));
+    } else if (content == QLatin1String("png")) {
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(file, "PNG"));
+    } else if (content == QLatin1String("jpeg")) {
+        QVERIFY(writeFile(file, jpegBytes()));
+    } else if (content == QLatin1String("short")) {
+        QVERIFY(writeFile(file, QByteArray("\xFF\xD8\xFF\xE0\x00", 5)));
+    } else if (content == QLatin1String("garbage")) {
+        QVERIFY(writeFile(file, QByteArray("this is no image at all, only text\n")));
+    }
+    Image image;
+    QCOMPARE(image.loadImage(file), result);
+    QCOMPARE(image._rawImageType, kind);
+    if (result == 2)
+        QCOMPARE(image._rawImage.getChannels(), quint16(3));
+    else
+        QCOMPARE(image._rawImage.getSampleType(), 0);
+}
+
+void TestImageLoad::cameraNameTrimming_data()
+{
+    QTest::addColumn<QByteArray>("make");
+    QTest::addColumn<QByteArray>("model");
+    QTest::addColumn<QString>("wantMake");
+    QTest::addColumn<QString>("wantModel");
+    QTest::newRow("make prefix removed") << QByteArray("Canon  ") << QByteArray("Canon  EOS 5D  ") << "Canon" << "EOS 5D";
+    QTest::newRow("make not a prefix") << QByteArray("NIKON CORPORATION") << QByteArray("NIKON D850") << "NIKON CORPORATION"
+                                       << "NIKON D850";
+    QTest::newRow("other letter case kept") << QByteArray("Sony") << QByteArray("SONY A7") << "Sony" << "SONY A7";
+    QTest::newRow("UTF-8 names") << QByteArray("K\xc3\xa4mera") << QByteArray("K\xc3\xa4mera X") << QString::fromUtf8("K\xc3\xa4mera")
+                                 << "X";
+}
+
+void TestImageLoad::cameraNameTrimming()
+{
+    QFETCH(QByteArray, make);
+    QFETCH(QByteArray, model);
+    QFETCH(QString, wantMake);
+    QFETCH(QString, wantModel);
+    TestTiff tiff;
+    tiff.make = make;
+    tiff.model = model;
+    const QString file = path(QStringLiteral("names.tif"));
+    QVERIFY(tiff.write(file));
+    Image image;
+    QCOMPARE(image.loadImage(file), 2);
+    QCOMPARE(image._make, wantMake);
+    QCOMPARE(image._model, wantModel);
+
+    Image names;
+    names._rawImageType = 5;
+    names.getUniqueModel(file);
+    QCOMPARE(names._make, QString::fromLatin1(make).trimmed());
+    QCOMPARE(names._rawImageType, 5);
+}
+
+void TestImageLoad::tiffLayouts_data()
+{
+    QTest::addColumn<int>("spp");
+    QTest::addColumn<int>("bps");
+    QTest::addColumn<int>("sampleFormat");
+    QTest::addColumn<int>("photometric");
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<int>("rowsPerStrip");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("outChannels");
+    QTest::addColumn<int>("outBits");
+    const int rgb = PHOTOMETRIC_RGB, sep = PHOTOMETRIC_SEPARATED, none = COMPRESSION_NONE;
+    QTest::newRow("8-bit RGB LE") << 3 << 8 << 1 << rgb << none << false << 2 << 1 << 3 << 8;
+    QTest::newRow("8-bit RGB BE") << 3 << 8 << 1 << rgb << none << true << 1 << 1 << 3 << 8;
+    QTest::newRow("16-bit RGB LE") << 3 << 16 << 1 << rgb << none << false << 2 << 1 << 3 << 16;
+    QTest::newRow("16-bit RGB BE") << 3 << 16 << 1 << rgb << none << true << 2 << 1 << 3 << 16;
+    QTest::newRow("16-bit RGB Deflate BE") << 3 << 16 << 1 << rgb << int(COMPRESSION_ADOBE_DEFLATE) << true << 2 << 1
+                                           << 3 << 16;
+    QTest::newRow("16-bit RGB LZW") << 3 << 16 << 1 << rgb << int(COMPRESSION_LZW) << false << 1 << 1 << 3 << 16;
+    QTest::newRow("8-bit RGB PackBits") << 3 << 8 << 1 << rgb << int(COMPRESSION_PACKBITS) << false << 2 << 1 << 3
+                                        << 8;
+    QTest::newRow("rows per strip beyond the height") << 3 << 8 << 1 << rgb << none << false << 1000 << 1 << 3 << 8;
+    QTest::newRow("16-bit RGBA drops alpha") << 4 << 16 << 1 << rgb << none << false << 2 << 1 << 3 << 16;
+    QTest::newRow("8-bit RGB + 2 extra, LZW") << 5 << 8 << 1 << rgb << int(COMPRESSION_LZW) << true << 2 << 1 << 3
+                                              << 8;
+    QTest::newRow("float RGB") << 3 << 32 << 3 << rgb << none << false << 2 << 1 << 3 << 32;
+    QTest::newRow("float RGBA BE") << 4 << 32 << 3 << rgb << none << true << 2 << 1 << 3 << 32;
+    QTest::newRow("8-bit CMYK") << 4 << 8 << 1 << sep << none << false << 2 << 2 << 4 << 8;
+    QTest::newRow("16-bit CMYK BE") << 4 << 16 << 1 << sep << none << true << 2 << 2 << 4 << 16;
+    QTest::newRow("8-bit six inks") << 6 << 8 << 1 << sep << none << false << 2 << 2 << 6 << 8;
+    QTest::newRow("16-bit six inks to 8 bits") << 6 << 16 << 1 << sep << none << true << 2 << 2 << 6 << 8;
+    QTest::newRow("31 samples of 16 bits") << 31 << 16 << 1 << int(PHOTOMETRIC_MINISBLACK) << none << false << 2 << 4
+                                           << 31 << 32;
+    QTest::newRow("31 samples of 8 bits BE") << 31 << 8 << 1 << int(PHOTOMETRIC_MINISBLACK) << none << true << 2 << 4
+                                             << 31 << 32;
+    QTest::newRow("ICCLab stored unchanged") << 3 << 8 << 1 << int(PHOTOMETRIC_ICCLAB) << none << false << 2 << 3
+                                             << 3 << 8;
+    QTest::newRow("8-bit grey is other") << 1 << 8 << 1 << int(PHOTOMETRIC_MINISBLACK) << none << false << 2 << 6 << 1
+                                         << 8;
+    QTest::newRow("16-bit grey BE") << 1 << 16 << 1 << int(PHOTOMETRIC_MINISBLACK) << int(COMPRESSION_ADOBE_DEFLATE)
+                                    << true << 3 << 6 << 1 << 16;
+}
+
+void TestImageLoad::tiffLayouts()
+{
+    QFETCH(int, spp);
+    QFETCH(int, bps);
+    QFETCH(int, sampleFormat);
+    QFETCH(int, photometric);
+    QFETCH(int, compression);
+    QFETCH(bool, bigEndian);
+    QFETCH(int, rowsPerStrip);
+    QFETCH(int, kind);
+    QFETCH(int, outChannels);
+    QFETCH(int, outBits);
+    TestTiff tiff;
+    tiff.width = 5;
+    tiff.height = 7;
+    tiff.spp = quint16(spp);
+    tiff.bps = quint16(bps);
+    tiff.sampleFormat = quint16(sampleFormat);
+    tiff.photometric = quint16(photometric);
+    tiff.compression = quint16(compression);
+    tiff.bigEndian = bigEndian;
+    tiff.rowsPerStrip = quint32(rowsPerStrip);
+    if (photometric == PHOTOMETRIC_RGB && spp > 3)
+        tiff.extraSamples = QVector<quint16>(spp - 3, EXTRASAMPLE_UNSPECIFIED);
+    const QString file = path(QStringLiteral("layout.tif"));
+    QVERIFY(tiff.write(file));
+
+    Image image;
+    QCOMPARE(image.loadImage(file), 2);
+    QCOMPARE(image._rawImageType, kind);
+    const RawImage& raw = image._rawImage;
+    QCOMPARE(raw.getWidth(), 5u);
+    QCOMPARE(raw.getHeight(), 7u);
+    QCOMPARE(int(raw.getChannels()), outChannels);
+    QCOMPARE(int(raw.getBitsPerSample()), outBits);
+    QCOMPARE(raw._xResolution, 0.0f);
+
+    // Every output sample against the source sample it comes from.
+    for (uint y = 0; y < 7; ++y) {
+        for (uint x = 0; x < 5; ++x) {
+            for (int c = 0; c < outChannels; ++c) {
+                const quint64 s = (quint64(y) * 5 + x) * spp + c;
+                if (bps == 32) {
+                    const float want = reinterpret_cast<const float*>(tiff.pixels.constData())[s];
+                    QCOMPARE(raw.getValue32(x, y, uint(c)), want);
+                } else if (bps == 16) {
+                    const quint16 v = reinterpret_cast<const quint16*>(tiff.pixels.constData())[s];
+                    if (outBits == 32)
+                        QCOMPARE(raw.getValue32(x, y, uint(c)), v / 65535.0f);
+                    else if (outBits == 8)
+                        QCOMPARE(raw.getValue8(x, y, uint(c)), uchar(c >= 4 ? 255 - (v >> 8) : v >> 8));
+                    else
+                        QCOMPARE(raw.getValue16(x, y, uint(c)), v);
+                } else {
+                    const uchar v = uchar(tiff.pixels.at(int(s)));
+                    if (outBits == 32)
+                        QCOMPARE(raw.getValue32(x, y, uint(c)), v / 255.0f);
+                    else if (photometric == PHOTOMETRIC_SEPARATED && spp > 4 && c >= 4)
+                        QCOMPARE(raw.getValue8(x, y, uint(c)), uchar(255 - v));
+                    else
+                        QCOMPARE(raw.getValue8(x, y, uint(c)), v);
+                }
+            }
+        }
+    }
+}
+
+void TestImageLoad::tiffRefusedLayouts_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("planar") << "planar";
+    QTest::newRow("tiled") << "tiled";
+    QTest::newRow("1-bit") << "bits1";
+    QTest::newRow("32-bit integer") << "int32";
+    QTest::newRow("signed 16-bit") << "signed";
+    QTest::newRow("64-bit float") << "float64";
+}
+
+void TestImageLoad::tiffRefusedLayouts()
+{
+    QFETCH(QString, layout);
+    TestTiff tiff;
+    tiff.width = 16;
+    tiff.height = 16;
+    if (layout == QLatin1String("planar")) {
+        tiff.planar = PLANARCONFIG_SEPARATE;
+    } else if (layout == QLatin1String("tiled")) {
+        tiff.tiled = true;
+    } else if (layout == QLatin1String("bits1")) {
+        tiff.bps = 1;
+        tiff.spp = 1;
+        tiff.photometric = PHOTOMETRIC_MINISBLACK;
+    } else if (layout == QLatin1String("int32")) {
+        tiff.bps = 32;
+    } else if (layout == QLatin1String("signed")) {
+        tiff.bps = 16;
+        tiff.sampleFormat = SAMPLEFORMAT_INT;
+    } else {
+        tiff.bps = 64;
+        tiff.sampleFormat = SAMPLEFORMAT_IEEEFP;
+        tiff.pixels = QByteArray(int(tiff.rowBytes() * tiff.height), '\0');
+    }
+    const QString file = path(QStringLiteral("refused.tif"));
+    QVERIFY(tiff.write(file));
+    Image image;
+    if (layout == QLatin1String("planar"))
+        QTest::ignoreMessage(QtDebugMsg, "Planes: not contiguous, bad.");
+    QCOMPARE(image.loadImage(file), 1);
+    QCOMPARE(image._rawImageType, 0);
+    QCOMPARE(image._rawImage.getSampleType(), 0);
+    // The handle was closed: the file can be replaced at once.
+    QVERIFY(QFile::remove(file));
+}
+
+void TestImageLoad::tiffJpegCompressedStrips()
+{
+    TestTiff tiff;
+    tiff.width = 32;
+    tiff.height = 24;
+    tiff.rowsPerStrip = 16;
+    tiff.compression = COMPRESSION_JPEG;
+    tiff.photometric = PHOTOMETRIC_YCBCR;
+    QByteArray pixels(32 * 24 * 3, '\0');
+    for (int i = 0; i < pixels.size(); i += 3) {
+        pixels[i] = char(180);
+        pixels[i + 1] = char(90);
+        pixels[i + 2] = char(40);
+    }
+    tiff.pixels = pixels;
+    const QString file = path(QStringLiteral("jpeg-strips.tif"));
+    QVERIFY(tiff.write(file));
+    Image image;
+    QCOMPARE(image.loadImage(file), 2);
+    QCOMPARE(image._rawImageType, 1);
+    QCOMPARE(image._rawImage.getChannels(), quint16(3));
+    for (uint y : {0u, 15u, 16u, 23u})
+        for (uint x : {0u, 31u}) {
+            QVERIFY(qAbs(image._rawImage.getValue8(x, y, 0) - 180) <= 3);
+            QVERIFY(qAbs(image._rawImage.getValue8(x, y, 1) - 90) <= 3);
+            QVERIFY(qAbs(image._rawImage.getValue8(x, y, 2) - 40) <= 3);
+        }
+}
+
+void TestImageLoad::tiffMetadata_data()
+{
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<int>("spp");
+    QTest::newRow("little-endian RGB") << false << 3;
+    QTest::newRow("big-endian RGB") << true << 3;
+    QTest::newRow("big-endian grey") << true << 1;
+}
+
+void TestImageLoad::tiffMetadata()
+{
+    QFETCH(bool, bigEndian);
+    QFETCH(int, spp);
+    TestTiff tiff;
+    tiff.bigEndian = bigEndian;
+    tiff.spp = quint16(spp);
+    tiff.photometric = spp == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
+    tiff.icc = _profile;
+    static const char iptcBytes[] = "\x1c\x02\x00\x00\x02\x00\x04\x1c\x02\x05\x00\x05Title\x1c\x02\x19\x00\x03key";
+    const QByteArray iptc(iptcBytes, int(sizeof(iptcBytes)) - 1);
+    tiff.iptc = iptc;
+    tiff.make = "Maker";
+    tiff.model = "Maker Model 7";
+    for (int c = 0; c < 3; ++c) {
+        tiff.transfer[c].resize(256);
+        for (int i = 0; i < 256; ++i)
+            tiff.transfer[c][i] = quint16(i * 257 / (c + 1));
+    }
+    tiff.exif = true;
+    const QString file = path(QStringLiteral("meta.tif"));
+    QVERIFY(tiff.write(file));
+
+    Image image;
+    QCOMPARE(image.loadImage(file), 2);
+    QCOMPARE(QByteArray(image._iccProfile, int(image._iccProfileSize)), _profile);
+    QVERIFY(!image._isQvProfile);
+    QCOMPARE(QByteArray(image._iptc, int(image._iptcSize)), iptc);
+    QCOMPARE(image._make, QStringLiteral("Maker"));
+    QCOMPARE(image._model, QStringLiteral("Model 7"));
+    QCOMPARE(image._transferFunction.count(), spp == 1 ? 1 : 3);
+    QCOMPARE(image._transferFunction.size(), 256);
+    QCOMPARE(image._transferFunction.transferFunction(0)[255], quint16(65535));
+    if (spp == 3)
+        QCOMPARE(image._transferFunction.transferFunction(2)[255], quint16(255 * 257 / 3));
+    QCOMPARE(image._exifInfo.isoSpeedRatings, 400);
+    QVERIFY(image._exifInfo.exposureTime.isValid());
+    QVERIFY(qAbs(image._exifInfo.exposureTime.toDouble() - 0.004) < 1e-6);
+    QVERIFY(qAbs(image._exifInfo.fNumber.toDouble() - 5.6) < 1e-5);
+
+    // A second load drops everything the first one found.
+    TestTiff plain;
+    const QString second = path(QStringLiteral("plain.tif"));
+    QVERIFY(plain.write(second));
+    QCOMPARE(image.loadImage(second), 2);
+    QVERIFY(!image._iccProfile);
+    QCOMPARE(image._iccProfileSize, 0u);
+    QVERIFY(!image._iptc);
+    QVERIFY(image._make.isEmpty());
+    QVERIFY(image._model.isEmpty());
+    QCOMPARE(image._transferFunction.count(), 0);
+    QCOMPARE(image._exifInfo.isoSpeedRatings, 0);
+}
+
+void TestImageLoad::tiffMakerProfile_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<bool>("maker");
+    const QByteArray notice("textCopyright Quorvel 2026");
+    const QByteArray wide = QByteArray("mluc") + utf16le("(c) Quorvel");
+    QTest::newRow("notice and private tag") << profileWithTags({{"cprt", notice}, {"wofl", "x"}}) << true;
+    QTest::newRow("UTF-16 notice and private tag") << profileWithTags({{"wofl", "x"}, {"cprt", wide}}) << true;
+    QTest::newRow("notice without private tag") << profileWithTags({{"cprt", notice}, {"desc", "y"}}) << false;
+    QTest::newRow("private tag, other notice") << profileWithTags({{"cprt", "text Other"}, {"wofl", "x"}}) << false;
+    QTest::newRow("no tags") << QByteArray(200, '\0') << false;
+    QByteArray lying = profileWithTags({{"wofl", "x"}, {"cprt", notice}});
+    qToBigEndian<quint32>(0xFFFFFFF0u, lying.data() + 128);
+    qToBigEndian<quint32>(0x7FFFFFFFu, lying.data() + 132 + 12 + 8);
+    QTest::newRow("tag table and element past the end") << lying << false;
+    QTest::newRow("too short for a tag count") << QByteArray(100, 'x') << false;
+}
+
+void TestImageLoad::tiffMakerProfile()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(bool, maker);
+    TestTiff tiff;
+    tiff.icc = profile;
+    const QString file = path(QStringLiteral("maker.tif"));
+    QVERIFY(tiff.write(file));
+    Image image;
+    QCOMPARE(image.loadImage(file), 2);
+    QCOMPARE(QByteArray(image._iccProfile, int(image._iccProfileSize)), profile);
+    QCOMPARE(image._isQvProfile, maker);
+}
+
+void TestImageLoad::tiffProgressAndCancel()
+{
+    TestTiff tiff;
+    tiff.width = 8;
+    tiff.height = 8;
+    tiff.rowsPerStrip = 2;
+    tiff.icc = _profile;
+    const QString file = path(QStringLiteral("progress.tif"));
+    QVERIFY(tiff.write(file));
+
+    Recorder recorder;
+    Image image;
+    image._progressScale = 0.5;
+    image._cancelCallback = Recorder::cancel;
+    image._progressCallback = Recorder::progress;
+    image._callbackUserData = &recorder;
+    QCOMPARE(image.loadImage(file), 2);
+    QCOMPARE(recorder.fractions, (QVector<double>{0.125, 0.25, 0.375, 0.5}));
+
+    recorder = Recorder();
+    recorder.cancelAfter = 1;
+    QCOMPARE(image.loadImage(file), 1);
+    QCOMPARE(recorder.fractions.size(), 2);
+    // A cancelled load takes none of the file's other data.
+    QVERIFY(!image._iccProfile);
+    QCOMPARE(image._rawImageType, 1);
+
+    // A Qt-read image reports one fraction per row.
+    QImage png(4, 3, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    QVERIFY(png.save(path(QStringLiteral("progress.png"))));
+    recorder = Recorder();
+    QCOMPARE(image.loadImage(path(QStringLiteral("progress.png"))), 2);
+    QCOMPARE(recorder.fractions.size(), 3);
+    QCOMPARE(recorder.fractions.last(), 0.5);
+}
+
+void TestImageLoad::hostileFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("result");
+
+    const QString base = QDir::temp().filePath(QStringLiteral("tarvik-hostile-%1.tif").arg(QCoreApplication::applicationPid()));
+    auto tiffBytes = [&](TestTiff tiff) {
+        tiff.write(base);
+        const QByteArray bytes = readFile(base);
+        QFile::remove(base);
+        return bytes;
+    };
+    TestTiff small;
+    small.width = 16;
+    small.height = 16;
+    small.rowsPerStrip = 16;
+    small.icc = srgbProfile();
+    const QByteArray good = tiffBytes(small);
+    TestTiff deflate = small;
+    deflate.compression = COMPRESSION_ADOBE_DEFLATE;
+    const QByteArray goodDeflate = tiffBytes(deflate);
+
+    QTest::newRow("TIFF of 9 bytes") << "a.tif" << good.left(9) << 0;
+    QTest::newRow("TIFF cut after the header") << "a2.tif" << good.left(16) << 1;
+    QTest::newRow("TIFF cut in the pixels") << "b.tif" << good.left(400) << 1;
+    QByteArray damaged = goodDeflate;
+    const int stripEntry = tiffEntryOffset(damaged, TIFFTAG_STRIPOFFSETS);
+    const quint32 stripAt = qFromLittleEndian<quint32>(damaged.constData() + stripEntry + 8);
+    damaged.replace(int(stripAt) + 2, 16, QByteArray(16, '\xff'));
+    QTest::newRow("Deflate stream damaged") << "c.tif" << damaged << 1;
+    QByteArray loop = good;
+    const quint32 ifd = qFromLittleEndian<quint32>(loop.constData() + 4);
+    const quint16 entries = qFromLittleEndian<quint16>(loop.constData() + ifd);
+    qToLittleEndian<quint32>(ifd, loop.data() + ifd + 2 + 12 * entries);
+    QTest::newRow("IFD that points to itself") << "d.tif" << loop << 2;
+    QByteArray strip = good;
+    patchTiffEntry(strip, TIFFTAG_STRIPOFFSETS, 0x7FFFFF00u);
+    QTest::newRow("strip offset past the end") << "e.tif" << strip << 1;
+    QByteArray counts = good;
+    patchTiffEntry(counts, TIFFTAG_STRIPBYTECOUNTS, 0xFFFFFFF0u);
+    // Every pixel is in the file; only the count lies.
+    QTest::newRow("strip byte count past the end") << "f.tif" << counts << 2;
+    QByteArray huge = good;
+    patchTiffEntry(huge, TIFFTAG_IMAGEWIDTH, 60000);
+    patchTiffEntry(huge, TIFFTAG_IMAGELENGTH, 60000);
+    patchTiffEntry(huge, TIFFTAG_ROWSPERSTRIP, 60000);
+    QTest::newRow("huge dimensions in a tiny file") << "g.tif" << huge << 1;
+    QByteArray hugeDeflate = goodDeflate;
+    patchTiffEntry(hugeDeflate, TIFFTAG_IMAGEWIDTH, 40000);
+    patchTiffEntry(hugeDeflate, TIFFTAG_IMAGELENGTH, 30000);
+    patchTiffEntry(hugeDeflate, TIFFTAG_ROWSPERSTRIP, 30000);
+    QTest::newRow("huge dimensions, compressed") << "h.tif" << hugeDeflate << 1;
+    QByteArray samples = good;
+    patchTiffEntry(samples, TIFFTAG_SAMPLESPERPIXEL, 60000);
+    QTest::newRow("absurd samples per pixel") << "i.tif" << samples << 1;
+    QByteArray icc = good;
+    const int iccEntry = tiffEntryOffset(icc, TIFFTAG_ICCPROFILE);
+    qToLittleEndian<quint32>(0x10000000u, icc.data() + iccEntry + 4);
+    QTest::newRow("ICC tag longer than the file") << "j.tif" << icc << 2;
+    QTest::newRow("II and nothing else") << "k.tif" << QByteArray("IIIIIIIIIIII") << 1;
+    QTest::newRow("MM with a wrong version") << "l.tif" << QByteArray("MM\x00\x2b\x00\x00\x00\x08\x00\x00\x00\x00", 12) << 1;
+
+    const QByteArray jpeg = jpegBytes();
+    QTest::newRow("JPEG cut after the headers") << "m.jpg" << jpeg.left(200) << 1;
+    QTest::newRow("JPEG start only") << "n.jpg" << (QByteArray("\xFF\xD8\xFF\xE2\xFF\xFF", 6) + QByteArray(10, 'x')) << 1;
+}
+
+void TestImageLoad::hostileFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, result);
+    const QString file = path(name);
+    QVERIFY(writeFile(file, bytes));
+    Image image;
+    QCOMPARE(image.loadImage(file), result);
+    if (result != 2)
+        QCOMPARE(image._rawImage.getSampleType(), 0);
+    if (!image._iccProfile)
+        QCOMPARE(image._iccProfileSize, 0u);
+}
+
+void TestImageLoad::jpegProfileAndExif_data()
+{
+    QTest::addColumn<QByteArray>("segments");
+    QTest::addColumn<bool>("dropJfif");
+    QTest::addColumn<QString>("profileParts");  // the chunks the profile must equal, in order; "-" none
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("model");
+
+    const QByteArray p = srgbProfile();
+    const int third = p.size() / 3;
+    const QByteArray c1 = p.left(third), c2 = p.mid(third, third), c3 = p.mid(2 * third);
+    QTest::newRow("one chunk") << iccChunk(1, 1, p) << false << "123" << "" << "";
+    QTest::newRow("one chunk first, no JFIF") << iccChunk(1, 1, p) << true << "123" << "" << "";
+    QTest::newRow("chunks 2, 1, 3") << (iccChunk(2, 3, c2) + iccChunk(1, 3, c1) + iccChunk(3, 3, c3)) << false << "123"
+                                    << "" << "";
+    QTest::newRow("chunks 1 and 3 of 3") << (iccChunk(1, 3, c1) + iccChunk(3, 3, c3)) << false << "-" << "" << "";
+    QTest::newRow("chunk count 0") << iccChunk(1, 0, p) << false << "-" << "" << "";
+    QTest::newRow("sequence number 0") << iccChunk(0, 1, p) << false << "-" << "" << "";
+    QTest::newRow("sequence beyond the count") << (iccChunk(1, 2, c1) + iccChunk(5, 2, c2)) << false << "-" << "" << "";
+    QTest::newRow("empty chunk") << (QByteArray("\xFF\xE2\x00\x10", 4) + QByteArray("ICC_PROFILE", 12)) << false << "-"
+                                 << "" << "";
+    QTest::newRow("segment length past the end") << (QByteArray("\xFF\xE2\xFF\xF0", 4) + QByteArray("ICC_PROFILE", 12) +
+                                                     QByteArray("\x01\x01", 2) + p.left(40))
+                                                 << true << "-" << "" << "";
+    QTest::newRow("Exif little-endian")
+        << (segment(0xE1, QByteArray("Exif\0\0", 6) + exifBlock(false, "Cam", "Cam EOS")) + iccChunk(1, 1, p)) << false
+        << "123" << "Cam" << "EOS";
+    QTest::newRow("Exif big-endian, long texts")
+        << segment(0xE1, QByteArray("Exif\0\0", 6) + exifBlock(true, "Camera Maker", "Camera Maker Type 9")) << true << "-"
+        << "Camera Maker" << "Type 9";
+    QByteArray broken = exifBlock(false, "Cam", "A long model name");
+    qToLittleEndian<quint32>(0x7FFFFFF0u, broken.data() + 22 + 8);
+    qToLittleEndian<quint32>(0xFFFFFFF0u, broken.data() + 102 + 8);
+    QTest::newRow("Exif offsets past the block") << segment(0xE1, QByteArray("Exif\0\0", 6) + broken) << false << "-"
+                                                 << "Cam" << "";
+    QTest::newRow("other APP1 skipped") << (segment(0xE1, QByteArray("http://ns.example/xmp")) + iccChunk(1, 1, p))
+                                        << false << "123" << "" << "";
+}
+
+void TestImageLoad::jpegProfileAndExif()
+{
+    QFETCH(QByteArray, segments);
+    QFETCH(bool, dropJfif);
+    QFETCH(QString, profileParts);
+    QFETCH(QString, make);
+    QFETCH(QString, model);
+    QByteArray jpeg = jpegBytes();
+    if (dropJfif)
+        jpeg = withoutApp0(jpeg);
+    const QString file = path(QStringLiteral("spliced.jpg"));
+    QVERIFY(writeFile(file, spliceAfterSoi(jpeg, segments)));
+
+    Image image;
+    const bool lengthPastEnd = QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("past the end"));
+    if (lengthPastEnd) {
+        // Qt cannot decode such a file; only the profile reader is asked.
+        quint32 size = 0;
+        char* data = nullptr;
+        ExifInfo exif;
+        QString m, n;
+        QVERIFY(!Image::loadICCProfileFromJPEG(file, &size, &data, &exif, &m, &n));
+        QVERIFY(!data);
+        return;
+    }
+    QCOMPARE(image.loadImage(file), 2);
+    QCOMPARE(image._rawImage.getChannels(), quint16(3));
+    if (profileParts == QLatin1String("-")) {
+        QVERIFY(!image._iccProfile);
+        QCOMPARE(image._iccProfileSize, 0u);
+    } else {
+        QCOMPARE(QByteArray(image._iccProfile, int(image._iccProfileSize)), srgbProfile());
+    }
+    QCOMPARE(image._make, make);
+    QCOMPARE(image._model, model);
+    if (!make.isEmpty() && !QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("past"))) {
+        QCOMPARE(image._exifInfo.exposureTime.numerator, 1);
+        QCOMPARE(image._exifInfo.exposureTime.denominator, 125);
+        QCOMPARE(image._exifInfo.fNumber.numerator, 28);
+        QCOMPARE(image._exifInfo.isoSpeedRatings, 800);
+    }
+}
+
+void TestImageLoad::exifBufferBounds_data()
+{
+    QTest::addColumn<QByteArray>("buffer");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<int>("iso");
+    QByteArray good = exifBlock(false, "Abc", "Model");
+    QTest::newRow("make inside the entry") << good << true << "Abc" << 800;
+    QTest::newRow("big-endian") << exifBlock(true, "Abc", "Model") << true << "Abc" << 800;
+    QTest::newRow("shorter than a header") << QByteArray("II*\0", 4) << false << "" << 0;
+    QTest::newRow("wrong byte order mark") << QByteArray("XX*\0\x08\0\0\0", 8) << false << "" << 0;
+    QTest::newRow("version 43") << QByteArray("II+\0\x08\0\0\0", 8) << false << "" << 0;
+    QTest::newRow("IFD past the end") << QByteArray("II*\0\xF0\xFF\xFF\xFF", 8) << true << "" << 0;
+    QByteArray cut = good.left(40);
+    QTest::newRow("entries cut short") << cut << true << "Abc" << 0;
+    QByteArray count = good;
+    qToLittleEndian<quint16>(0xFFFF, count.data() + 8);
+    QTest::newRow("entry count beyond the buffer") << count << true << "Abc" << 800;
+    QByteArray exifCount = good;
+    qToLittleEndian<quint16>(0xFFFF, exifCount.data() + 100);
+    QTest::newRow("Exif entry count beyond the buffer") << exifCount << true << "Abc" << 800;
+    QByteArray noTerminator = good;
+    qToLittleEndian<quint32>(3, noTerminator.data() + 10 + 4);
+    noTerminator[10 + 8 + 2] = 'x';
+    QTest::newRow("text without its terminator") << noTerminator << true << "" << 800;
+    QByteArray exifPointer = good;
+    qToLittleEndian<quint32>(0xFFFFFFFFu, exifPointer.data() + 34 + 8);
+    QTest::newRow("Exif pointer past the end") << exifPointer << true << "Abc" << 0;
+}
+
+void TestImageLoad::exifBufferBounds()
+{
+    QFETCH(QByteArray, buffer);
+    QFETCH(bool, ok);
+    QFETCH(QString, make);
+    QFETCH(int, iso);
+    // A copy of exactly the buffer's size, so that AddressSanitizer sees any read past it.
+    std::vector<uchar> bytes(buffer.begin(), buffer.end());
+    ExifInfo exif;
+    QString m, n;
+    QCOMPARE(Image::loadExifFromTiffBuffer(&exif, bytes.data(), bytes.size(), &m, &n), ok);
+    QCOMPARE(m, make);
+    QCOMPARE(exif.isoSpeedRatings, iso);
+}
+
+void TestImageLoad::qtFormats()
+{
+    QImage rgb(3, 2, QImage::Format_ARGB32);
+    rgb.setPixel(0, 0, qRgba(10, 20, 30, 255));
+    rgb.setPixel(2, 1, qRgba(200, 150, 100, 128));
+    for (const char* format : {"PNG", "BMP"}) {
+        const QString file = path(QStringLiteral("rgb.") + QString::fromLatin1(format).toLower());
+        QVERIFY(rgb.save(file, format));
+        Image image;
+        QCOMPARE(image.loadImage(file), 2);
+        QCOMPARE(image._rawImageType, 1);
+        QCOMPARE(image._rawImage.getChannels(), quint16(3));
+        QCOMPARE(image._rawImage.getBitsPerSample(), quint16(8));
+        QCOMPARE(image._rawImage.getValue8(0, 0, 0), uchar(10));
+        QCOMPARE(image._rawImage.getValue8(0, 0, 2), uchar(30));
+        QCOMPARE(image._rawImage.getValue8(2, 1, 1), uchar(150));
+    }
+    QImage grey(4, 4, QImage::Format_Grayscale8);
+    grey.fill(7);
+    QVERIFY(grey.save(path(QStringLiteral("grey.png"))));
+    Image image;
+    QTest::ignoreMessage(QtDebugMsg, "Image::loadImage(): wrong image depth!");
+    QCOMPARE(image.loadImage(path(QStringLiteral("grey.png"))), 1);
+}
+
+void TestImageLoad::imageValueSemantics()
+{
+    TestTiff tiff;
+    tiff.icc = _profile;
+    tiff.iptc = QByteArray("\x1c\x02\x00\x00\x02\x00\x04", 7);
+    tiff.make = "M";
+    const QString file = path(QStringLiteral("value.tif"));
+    QVERIFY(tiff.write(file));
+
+    auto* source = new Image;
+    QCOMPARE(source->loadImage(file), 2);
+    Recorder a, b;
+    source->_callbackUserData = &a;
+    source->_cancelCallback = Recorder::cancel;
+    Image copy(*source);
+    QVERIFY(copy._iccProfile != source->_iccProfile);
+    QVERIFY(!copy._callbackUserData);
+    QVERIFY(!copy._cancelCallback);
+    delete source;
+    QCOMPARE(QByteArray(copy._iccProfile, int(copy._iccProfileSize)), _profile);
+    QCOMPARE(copy._iptcSize, 7u);
+    QCOMPARE(copy._rawImage.getWidth(), 4u);
+
+    Image other;
+    other._callbackUserData = &b;
+    other._progressCallback = Recorder::progress;
+    copy._callbackUserData = &a;
+    copy.swap(other);
+    QCOMPARE(other._make, QStringLiteral("M"));
+    QVERIFY(!copy._iccProfile);
+    QCOMPARE(copy._callbackUserData, static_cast<void*>(&a));
+    QCOMPARE(other._callbackUserData, static_cast<void*>(&b));
+    QVERIFY(other._progressCallback == &Recorder::progress);
+
+    Image assigned;
+    assigned = other;
+    QCOMPARE(QByteArray(assigned._iccProfile, int(assigned._iccProfileSize)), _profile);
+    QVERIFY(assigned._pixmap.isNull());
+
+    // The free forwarders answer for an image without callbacks, and pass the user pointer on.
+    Image plain;
+    QVERIFY(!image_isCancelReqCallback(&plain));
+    QVERIFY(!image_isCancelReqCallback(nullptr));
+    image_progressCallback(&plain, 0.5);
+    Recorder r;
+    plain._callbackUserData = &r;
+    plain._progressCallback = Recorder::progress;
+    plain._cancelCallback = Recorder::cancel;
+    image_progressCallback(&plain, 0.25);
+    QCOMPARE(r.fractions, QVector<double>{0.25});
+    r.cancelAfter = 0;
+    QVERIFY(image_isCancelReqCallback(&plain));
+}
+
+QTEST_GUILESS_MAIN(TestImageLoad)
+#include "tst_imageload.moc"
