@@ -193,6 +193,7 @@ private:
 
 void TestImageLoad::initTestCase()
 {
+    QStandardPaths::setTestModeEnabled(true);
     QVERIFY(_dir.isValid());
     _profile = srgbProfile();
     QVERIFY(_profile.size() > 128);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <tiffio.h>
+#include <vector>
+
+// A minimal uncompressed DNG written with libtiff: an RGGB mosaic (or a one-channel linear
+// image) of 16-bit samples with a neutral colour matrix.
+inline bool writeTestDng(const QString& path, int width, int height, bool monochrome = false)
+{
+    TIFF* tif = TIFFOpen(path.toUtf8().constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, monochrome ? 34892 : PHOTOMETRIC_CFA);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Tarvik");
+    TIFFSetField(tif, TIFFTAG_MODEL, "Tarvik Test Camera");
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+    const uint8_t version[4] = {1, 4, 0, 0};
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_DNGBACKWARDVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Tarvik Test Camera");
+    if (!monochrome) {
+        const uint16_t dim[2] = {2, 2};
+        TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, dim);
+        const uint8_t pattern[4] = {0, 1, 1, 2};
+        TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, pattern);
+        const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
+        TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, 21);
+        const float neutral[3] = {1, 1, 1};
+        TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    }
+    const uint32_t white = 65535;
+    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &white);
+    std::vector<uint16_t> row(static_cast<size_t>(width));
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y) {
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = uint16_t(1000 + (x * 37 + y * 101 + (x % 2) * 5000 + (y % 2) * 9000) % 40000);
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+    }
+    TIFFClose(tif);
+    return ok;
+}

@@ -1,0 +1,417 @@
+#include "TestDng.h"
+#include "TestFiles.h"
+#include "image/cache/Qv_Tarvik_RawConvCache.h"
+#include "image/core/Image.h"
+#include "image/raw/RawDecoding.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// LibRaw's own full-size output with the parameters the loader uses.
+struct Reference {
+    int width = 0, height = 0, colors = 0;
+    std::vector<ushort> samples;
+};
+
+Reference decodeWithLibRaw(const QString& path)
+{
+    Reference ref;
+    auto raw = std::make_unique<LibRaw>(0);
+    auto& p = raw->imgdata.params;
+    p.gamm[0] = p.gamm[1] = 1.0;
+    for (float& m : p.user_mul)
+        m = 1.0f;
+    p.use_camera_matrix = 1;
+    p.output_color = 0;
+    p.output_bps = 16;
+    p.no_auto_bright = 1;
+    if (raw->open_file(QFile::encodeName(path).constData()) || raw->unpack() || raw->dcraw_process())
+        return ref;
+    int error = 0;
+    libraw_processed_image_t* image = raw->dcraw_make_mem_image(&error);
+    if (!image)
+        return ref;
+    ref.width = image->width;
+    ref.height = image->height;
+    ref.colors = image->colors;
+    const ushort* data = reinterpret_cast<const ushort*>(image->data);
+    ref.samples.assign(data, data + size_t(image->width) * image->height * image->colors);
+    LibRaw::dcraw_clear_mem(image);
+    return ref;
+}
+
+QByteArray byteForm(uint width, uint height, ushort channels, ushort bits, float resolution = 0.0f)
+{
+    RawImage image;
+    image.allocate(width, height, channels, bits, "Cached", "Cached Model", resolution, resolution);
+    for (quint64 i = 0; i < image.getDataSize(); ++i)
+        image._data[i] = uchar(i * 13 + 1);
+    return image.toByteArray();
+}
+
+struct Recorder {
+    QVector<double> fractions;
+    double cancelAbove = 2.0;
+    static bool cancel(void* user)
+    {
+        auto* r = static_cast<Recorder*>(user);
+        return !r->fractions.isEmpty() && r->fractions.last() > r->cancelAbove;
+    }
+    static void progress(void* user, double f) { static_cast<Recorder*>(user)->fractions.append(f); }
+};
+
+// A processed LibRaw image put together by hand, for the decimating copy.
+struct ProcessedImage {
+    LibRaw raw{0};
+    std::vector<ushort> pixels;
+    ProcessedImage(int width, int height, int flip, int colors = 3)
+    {
+        pixels.assign(size_t(width) * height * 4, 0);
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c)
+                for (int k = 0; k < 4; ++k)
+                    pixels[(size_t(r) * width + c) * 4 + k] = ushort(r * 100 + c + k * 10000);
+        auto& d = raw.imgdata;
+        d.sizes.width = d.sizes.iwidth = ushort(width);
+        d.sizes.height = d.sizes.iheight = ushort(height);
+        d.sizes.flip = flip;
+        d.idata.colors = colors;
+        d.params.output_bps = 16;
+        d.progress_flags = LIBRAW_PROGRESS_CONVERT_RGB;
+        d.image = reinterpret_cast<ushort(*)[4]>(pixels.data());
+    }
+    ~ProcessedImage() { raw.imgdata.image = nullptr; }
+};
+
+} // namespace
+
+// Camera raw decoding through LibRaw and the cache of decoded raw images.
+class TestRawDecode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void decimationFactor_data();
+    void decimationFactor();
+    void decimatingCopy_data();
+    void decimatingCopy();
+    void decimatingCopyOutOfOrder();
+
+    void decodeDng_data();
+    void decodeDng();
+    void decodeProgressAndCancel();
+
+    void cacheServesTheLoad();
+    void badCacheFileIsIgnored_data();
+    void badCacheFileIsIgnored();
+
+    void cacheFiles();
+    void cacheCleanup_data();
+    void cacheCleanup();
+    void cacheWithoutFolder();
+
+private:
+    QString path(const QString& name) const { return _dir.filePath(name); }
+    QTemporaryDir _dir;
+    QString _colourDng;
+};
+
+void TestRawDecode::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(_dir.isValid());
+    _colourDng = path(QStringLiteral("colour.dng"));
+    QVERIFY(writeTestDng(_colourDng, 64, 48));
+}
+
+void TestRawDecode::init()
+{
+    Qv_Tarvik_RawConvCache::instance()->clear();
+}
+
+void TestRawDecode::decimationFactor_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("n");
+    QTest::newRow("6000 x 4000") << 6000 << 4000 << 3;
+    QTest::newRow("4000 x 3000") << 4000 << 3000 << 2;
+    QTest::newRow("3999 x 2666") << 3999 << 2666 << 1;
+    QTest::newRow("2000 x 1500") << 2000 << 1500 << 1;
+    QTest::newRow("portrait 3000 x 8000") << 3000 << 8000 << 4;
+}
+
+void TestRawDecode::decimationFactor()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, n);
+    QCOMPARE(rawDecimationFactor(width, height), n);
+    QVERIFY(std::max(width, height) / n < 4000);
+}
+
+void TestRawDecode::decimatingCopy_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("flip");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("bgr");
+    QTest::addColumn<QVector<int>>("want");  // channel 0 of every output pixel, row by row
+    QTest::newRow("as stored") << 3 << 2 << 0 << 1 << 0 << QVector<int>{0, 1, 2, 100, 101, 102};
+    QTest::newRow("turned 180") << 3 << 2 << 3 << 1 << 0 << QVector<int>{102, 101, 100, 2, 1, 0};
+    QTest::newRow("turned 90 clockwise") << 3 << 2 << 6 << 1 << 0 << QVector<int>{100, 0, 101, 1, 102, 2};
+    QTest::newRow("turned 90 counter-clockwise") << 3 << 2 << 5 << 1 << 0 << QVector<int>{2, 102, 1, 101, 0, 100};
+    QTest::newRow("n = 3 keeps 2, 5, 8") << 9 << 7 << 0 << 3 << 0 << QVector<int>{202, 205, 208, 502, 505, 508};
+    QTest::newRow("n = 2, turned 180") << 5 << 4 << 3 << 2 << 0 << QVector<int>{203, 201, 3, 1};
+    QTest::newRow("colours reversed") << 2 << 1 << 0 << 1 << 1 << QVector<int>{20000, 20001};
+}
+
+void TestRawDecode::decimatingCopy()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, flip);
+    QFETCH(int, n);
+    QFETCH(int, bgr);
+    QFETCH(QVector<int>, want);
+    ProcessedImage processed(width, height, flip);
+    int w = 0, h = 0, colors = 0, bps = 0;
+    processed.raw.get_mem_image_format(&w, &h, &colors, &bps);
+    const int outW = w / n, outH = h / n;
+    QCOMPARE(outW * outH, want.size());
+    // One guard sample behind the image shows that the copy stays inside its rows.
+    std::vector<ushort> out(size_t(outW) * outH * 3 + 1, 0xBEEF);
+    QCOMPARE(copyMemImageDecimated(processed.raw, out.data(), outW * 3 * 2, bgr, n), 0);
+    QVector<int> got;
+    for (int i = 0; i < outW * outH; ++i)
+        got.append(out[size_t(i) * 3]);
+    QCOMPARE(got, want);
+    QCOMPARE(out.back(), ushort(0xBEEF));
+    QCOMPARE(int(out[1]) - int(out[0]), bgr ? -10000 : 10000);
+}
+
+void TestRawDecode::decimatingCopyOutOfOrder()
+{
+    ProcessedImage processed(4, 4, 0);
+    processed.raw.imgdata.progress_flags = LIBRAW_PROGRESS_LOAD_RAW;
+    std::vector<ushort> out(48, 7);
+    QCOMPARE(copyMemImageDecimated(processed.raw, out.data(), 24, 0, 1), int(LIBRAW_OUT_OF_ORDER_CALL));
+    QCOMPARE(out[0], ushort(7));
+}
+
+void TestRawDecode::decodeDng_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("mono");
+    QTest::addColumn<int>("n");
+    QTest::newRow("colour") << 64 << 48 << false << 1;
+    QTest::newRow("monochrome") << 40 << 30 << true << 1;
+    QTest::newRow("wide, decimated by 2") << 4200 << 40 << false << 2;
+}
+
+void TestRawDecode::decodeDng()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, mono);
+    QFETCH(int, n);
+    const QString file = path(QStringLiteral("decode.DNG"));
+    QVERIFY(writeTestDng(file, width, height, mono));
+    const Reference ref = decodeWithLibRaw(file);
+    QCOMPARE(ref.width, width);
+
+    Image image;
+    QCOMPARE(image.loadImage(file), 2);
+    const RawImage& raw = image._rawImage;
+    QCOMPARE(int(raw.getChannels()), mono ? 1 : 3);
+    QCOMPARE(image._rawImageType, mono ? 7 : 1);
+    QVERIFY(image._isRawFile);
+    QCOMPARE(raw.getBitsPerSample(), quint16(16));
+    QCOMPARE(int(raw.getWidth()), width / n);
+    QCOMPARE(int(raw.getHeight()), height / n);
+    QCOMPARE(image._make, QStringLiteral("Tarvik"));
+    QCOMPARE(image._model, QStringLiteral("Test Camera"));
+    // No pixel counts posing as a resolution.
+    QCOMPARE(raw._xResolution, 0.0f);
+    QCOMPARE(raw._yResolution, 0.0f);
+    // Every kept pixel equals LibRaw's own output at rows and columns n - 1, 2n - 1, ...
+    for (uint y = 0; y < raw.getHeight(); ++y)
+        for (uint x = 0; x < raw.getWidth(); ++x)
+            for (uint c = 0; c < raw.getChannels(); ++c) {
+                const size_t r = (size_t(y * n + n - 1) * ref.width + (x * n + n - 1)) * ref.colors + c;
+                if (raw.getValue16(x, y, c) != ref.samples[r])
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 channel %3").arg(x).arg(y).arg(c)));
+            }
+    QVERIFY(Qv_Tarvik_RawConvCache::instance()->accumulatedFileSize() == 0);
+}
+
+void TestRawDecode::decodeProgressAndCancel()
+{
+    Recorder recorder;
+    Image image;
+    image._cancelCallback = Recorder::cancel;
+    image._progressCallback = Recorder::progress;
+    image._callbackUserData = &recorder;
+    QCOMPARE(image.loadImage(_colourDng), 2);
+    QVERIFY(!recorder.fractions.isEmpty());
+    for (double f : recorder.fractions)
+        QVERIFY(f >= 0.05 && f <= 0.9);
+    QVERIFY(std::any_of(recorder.fractions.begin(), recorder.fractions.end(), [](double f) { return f >= 0.25; }));
+
+    recorder = Recorder();
+    recorder.cancelAbove = 0.25;  // stops once interpolation reports
+    QCOMPARE(image.loadImage(_colourDng), 1);
+    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QVERIFY(!image._isRawFile);
+}
+
+void TestRawDecode::cacheServesTheLoad()
+{
+    Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
+    QVERIFY(Qv_Tarvik_RawConvCache::hasInstance());
+    QVERIFY(cache->add(_colourDng, byteForm(3, 2, 3, 16, 6000.0f)));
+    const QByteArray digest = QCryptographicHash::hash(readFile(_colourDng), QCryptographicHash::Sha1);
+    QVERIFY(QFile::exists(cache->dirPath() + QLatin1Char('/') + QString::fromLatin1(digest.toHex())));
+
+    // The name depends on the content only: a copy elsewhere under another name is served too.
+    QVERIFY(QDir().mkpath(path(QStringLiteral("elsewhere"))));
+    const QString moved = path(QStringLiteral("elsewhere/renamed.nef"));
+    QVERIFY(QFile::copy(_colourDng, moved));
+    RawImage stored;
+    stored.fromByteArray(byteForm(3, 2, 3, 16));
+    for (const QString& file : {_colourDng, moved}) {
+        Image image;
+        QCOMPARE(image.loadImage(file), 2);
+        QCOMPARE(image._rawImage.getWidth(), 3u);
+        QCOMPARE(image._rawImage.getValue16(2, 1, 2), stored.getValue16(2, 1, 2));
+        QCOMPARE(image._make, QStringLiteral("Cached"));
+        QCOMPARE(image._model, QStringLiteral("Model"));
+        QVERIFY(image._isRawFile);
+        QCOMPARE(image._rawImageType, 1);
+        QCOMPARE(image._rawImage._xResolution, 0.0f);
+    }
+}
+
+void TestRawDecode::badCacheFileIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray cut = byteForm(64, 48, 3, 16);
+    cut.truncate(cut.size() - 300);
+    QTest::newRow("pixels cut short") << cut;
+    QByteArray lies = byteForm(2, 2, 3, 16);
+    qToLittleEndian<quint32>(100000, lies.data() + 28);
+    QTest::newRow("width lies") << lies;
+    QByteArray token = byteForm(2, 2, 3, 16);
+    token[9] = 'x';
+    QTest::newRow("foreign token") << token;
+    QTest::newRow("float spectral image") << byteForm(2, 2, 31, 32);
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("text") << QByteArray("no conversion here");
+}
+
+void TestRawDecode::badCacheFileIsIgnored()
+{
+    QFETCH(QByteArray, bytes);
+    Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
+    const QByteArray digest = QCryptographicHash::hash(readFile(_colourDng), QCryptographicHash::Sha1);
+    QVERIFY(QDir().mkpath(cache->dirPath()));
+    QVERIFY(writeFile(cache->dirPath() + QLatin1Char('/') + QString::fromLatin1(digest.toHex()), bytes));
+    Image image;
+    QCOMPARE(image.loadImage(_colourDng), 2);
+    QCOMPARE(image._rawImage.getWidth(), 64u);
+    QCOMPARE(image._rawImage.getHeight(), 48u);
+    QCOMPARE(image._make, QStringLiteral("Tarvik"));
+    // The loader never writes the cache: the bad file is still there, unchanged.
+    QCOMPARE(readFile(cache->dirPath() + QLatin1Char('/') + QString::fromLatin1(digest.toHex())), bytes);
+}
+
+void TestRawDecode::cacheFiles()
+{
+    Qv_Tarvik_RawConvCache cache(path(QStringLiteral("cache-a/deeper")));
+    const QByteArray digest = QCryptographicHash::hash("raw", QCryptographicHash::Sha1);
+    QVERIFY(cache.get(digest).isEmpty());
+    QVERIFY(QDir(cache.dirPath()).exists());
+    QVERIFY(cache.add(digest, QByteArray("first")));
+    QVERIFY(cache.add(digest, QByteArray("second, longer")));
+    QCOMPARE(cache.get(digest), QByteArray("second, longer"));
+    QVERIFY(cache.add(QCryptographicHash::hash("other", QCryptographicHash::Sha1), QByteArray(100, 'x')));
+    QCOMPARE(cache.accumulatedFileSize(), qint64(14 + 100));
+    QCOMPARE(cache.preferredMaxCacheSize(), qint64(500000000));
+    QVERIFY(!cache.add(QByteArray(), QByteArray("x")));
+    QVERIFY(!cache.add(path(QStringLiteral("no such raw file")), QByteArray("x")));
+    QVERIFY(cache.get(path(QStringLiteral("no such raw file"))).isEmpty());
+    // Names are hexadecimal digests: whatever the digest bytes, the file stays in the folder.
+    QVERIFY(cache.add(QByteArray("../../escape"), QByteArray("x")));
+    QCOMPARE(QDir(cache.dirPath()).entryList(QDir::Files).size(), 3);
+    cache.clear();
+    QCOMPARE(cache.accumulatedFileSize(), qint64(0));
+    QVERIFY(QDir(cache.dirPath()).exists());
+}
+
+void TestRawDecode::cacheCleanup_data()
+{
+    QTest::addColumn<QVector<qint64>>("sizes");  // newest first
+    QTest::addColumn<QVector<bool>>("kept");
+    QTest::newRow("300, 300, 300 million") << QVector<qint64>{300000000, 300000000, 300000000}
+                                           << QVector<bool>{true, false, false};
+    QTest::newRow("one of 600 million") << QVector<qint64>{600000000} << QVector<bool>{false};
+    QTest::newRow("exactly 500 million") << QVector<qint64>{200000000, 300000000} << QVector<bool>{true, true};
+    QTest::newRow("small newest, large middle") << QVector<qint64>{1000, 499999000, 1, 5}
+                                                << QVector<bool>{true, true, false, false};
+}
+
+void TestRawDecode::cacheCleanup()
+{
+    QFETCH(QVector<qint64>, sizes);
+    QFETCH(QVector<bool>, kept);
+    QTemporaryDir dir;
+    Qv_Tarvik_RawConvCache cache(dir.path());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList names;
+    for (int i = 0; i < sizes.size(); ++i) {
+        // Sparse files: the sizes are real, the disk stays empty.
+        QFile file(dir.filePath(QStringLiteral("%1").arg(char('a' + i))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(sizes[i]));
+        QVERIFY(file.setFileTime(now.addSecs(-60 * i), QFileDevice::FileModificationTime));
+        names << file.fileName();
+    }
+    qint64 total = 0;
+    for (qint64 s : sizes)
+        total += s;
+    QCOMPARE(cache.accumulatedFileSize(), total);
+    cache.cleanupOldestByFileSize();
+    for (int i = 0; i < sizes.size(); ++i)
+        QCOMPARE(QFile::exists(names[i]), kept[i]);
+}
+
+void TestRawDecode::cacheWithoutFolder()
+{
+    Qv_Tarvik_RawConvCache cache(path(QStringLiteral("never/made")));
+    cache.clear();
+    cache.cleanupOldestByFileSize();
+    QCOMPARE(cache.accumulatedFileSize(), qint64(0));
+    QVERIFY(!QDir(cache.dirPath()).exists());
+
+    // A folder that cannot be made (a file is in the way): nothing, empty, false.
+    QVERIFY(writeFile(path(QStringLiteral("blocker")), QByteArray("x")));
+    Qv_Tarvik_RawConvCache blocked(path(QStringLiteral("blocker/cache")));
+    const QByteArray digest = QCryptographicHash::hash("raw", QCryptographicHash::Sha1);
+    QVERIFY(!blocked.add(digest, QByteArray("x")));
+    QVERIFY(blocked.get(digest).isEmpty());
+    QCOMPARE(blocked.accumulatedFileSize(), qint64(0));
+}
+
+QTEST_GUILESS_MAIN(TestRawDecode)
+#include "tst_rawdecode.moc"
