@@ -3,6 +3,7 @@
 #include "colour/profiles/core/Qv_ColorProfile.h"
 #include "colour/profiles/core/Qv_ColorProfileDCPSeam.h"
 #include "colour/profiles/core/Qv_ColorResource.h"
+#include "colour/profiles/platform/Qv_ColorProfile_Linux.h"
 
 static bool isDcpBytes(const QByteArray& bytes)
 {
@@ -221,4 +222,9 @@ bool Qv_ColorProfileIF::setDescription(QByteArray& bytes, const QString& name)
 void Qv_ColorProfileIF::setOpenModeReadOnly(bool readOnly)
 {
     Qv_ColorProfile::setOpenModeReadOnly(readOnly);
+}
+
+QString Qv_ColorProfileIF::profileBasePath_Qv(eProfileType type, QString base)
+{
+    return Qv_ColorProfile_Linux::profileBasePath_Qv(type, base);
 }

@@ -6,4 +6,6 @@ list(APPEND TARVIK_PROFILES_SOURCES
     core/Qv_Tessivo.qrc
     core/IccTagTable.h core/IccTagTable.cpp
     core/IccTagEditor.h core/IccTagEditor.cpp
+    core/IccByteOrder.h core/IccByteOrder.cpp
+    core/IccIdentityProfiles.h core/IccIdentityProfiles.cpp
 )
