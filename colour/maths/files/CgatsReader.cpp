@@ -1,0 +1,834 @@
+#include "colour/maths/files/CgatsReader.h"
+
+#include "colour/maths/FourCC.h"
+#include "colour/maths/conversions/Chromaticity.h"
+#include "colour/maths/conversions/LabConversions.h"
+#include "colour/maths/files/CgatsText.h"
+#include "colour/maths/files/MeasurementText.h"
+#include "colour/maths/records/FixedText.h"
+#include "colour/maths/records/MeasurementStatus.h"
+#include "colour/maths/spectral/SpectralRefinement.h"
+#include "colour/maths/spectral/SpectralWeighting.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kNone = fourcc("    ");
+constexpr int kMaxFields = 119;
+constexpr int kMaxFieldName = 63;
+constexpr int kMaxKeywords = 119;
+constexpr int kMaxTextValue = 63;
+
+enum Keyword {
+    kBeginDataFormat,
+    kEndDataFormat,
+    kBeginSpectrum,
+    kSpectrumStart,
+    kSpectrumEnd,
+    kSpectrumInc,
+    kSampleId,
+    kKeyword,
+    kNumberOfFields,
+    kEndData,
+    kBeginData,
+};
+
+std::string_view keyword(Keyword k)
+{
+    return cgats_keywords[k];
+}
+
+// Names agree when they agree over the length of the shorter one (an empty name matches all).
+bool prefixMatch(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min({a.size(), b.size(), std::size_t(256)});
+    return a.substr(0, n) == b.substr(0, n);
+}
+
+// '2CLR' to '8CLR'.
+std::uint32_t colourCode(int m)
+{
+    return (std::uint32_t('0' + m) << 24) | (std::uint32_t('C') << 16) | (std::uint32_t('L') << 8) | std::uint32_t('R');
+}
+
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// One line of the text: from the cursor to its line end.
+std::string_view lineAt(const char* cursor, long remaining)
+{
+    long n = 0;
+    while (n < remaining && cursor[n] != '\r' && cursor[n] != '\n')
+        ++n;
+    return {cursor, static_cast<std::size_t>(n)};
+}
+
+bool beginsDataBlock(std::string_view line)
+{
+    return startsWith(line, keyword(kBeginData)) && !startsWith(line, keyword(kBeginDataFormat));
+}
+
+bool endsDataBlock(std::string_view line)
+{
+    return startsWith(line, keyword(kEndData)) && !startsWith(line, keyword(kEndDataFormat));
+}
+
+bool isBlankLine(std::string_view line)
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The values of a data line: blank-separated, a value in double quotes running to the closing
+// quote on the same line (so names may hold blanks).
+std::vector<std::string_view> splitValues(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    std::size_t p = 0;
+    while (true) {
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t'))
+            ++p;
+        if (p >= line.size())
+            break;
+        if (line[p] == '"') {
+            const std::size_t close = line.find('"', p + 1);
+            const std::size_t end = close == std::string_view::npos ? line.size() : close;
+            out.push_back(line.substr(p + 1, end - p - 1));
+            p = close == std::string_view::npos ? line.size() : close + 1;
+        } else {
+            std::size_t e = p;
+            while (e < line.size() && line[e] != ' ' && line[e] != '\t')
+                ++e;
+            out.push_back(line.substr(p, e - p));
+            p = e;
+        }
+    }
+    return out;
+}
+
+// A whole value read as a number in the C locale; false for anything that is not one.
+bool parseNumber(std::string_view text, double* v)
+{
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > 100)
+        return false;
+    double d = 0.0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(d))
+        return false;
+    *v = d;
+    return true;
+}
+
+// The wavelength a spectral column name carries, or -1 when the name is none.
+int wavelengthOf(std::string_view name)
+{
+    std::size_t prefix = 0;
+    if (prefixMatch(name, "R_"))
+        prefix = 2;
+    else if (startsWith(name, "NM_"))
+        prefix = 3;
+    else if (startsWith(name, "SPECTRAL_NM_"))
+        prefix = 12;
+    else if (startsWith(name, "SPECTRAL_NM"))
+        prefix = 11;
+    else if (startsWith(name, "SPECTRAL_"))
+        prefix = 9;
+    else if (prefixMatch(name, "nm"))
+        prefix = 2;
+    else
+        return -1;
+    int wl = 0, digits = 0;
+    for (std::size_t k = prefix; k < name.size() && name[k] >= '0' && name[k] <= '9'; ++k) {
+        if (++digits > 6)
+            return -1;
+        wl = wl * 10 + (name[k] - '0');
+    }
+    return digits > 0 ? wl : -1;
+}
+
+// What a column does, decided once from its name and its neighbours.
+enum class Role {
+    None,
+    IdWithLoc,    // SAMPLE_ID followed by SAMPLE_LOC: the id
+    LocAfterId,   // SAMPLE_LOC after SAMPLE_ID: the name
+    IdAsName,     // SAMPLE_ID alone: the name
+    Wavelength,   // a spectral sample at its wavelength
+    Sequential,   // the next sample of a sequential spectrum
+    Channel,      // a device value
+    XyzX, XyzY, XyzZ,
+    ChromaX, ChromaY, ChromaCapY,        // xyY
+    WriterChromaX, WriterChromaY, WriterChromaCapY, // xyY as the writer names it
+    WriterU, WriterV, WriterUvY,         // u'v'Y as the writer names it
+    DE2000,
+    LabL, LabA, LabB,
+    LchL, LchC, LchH,
+    BlockSample,  // a sample of the spectrum block's sequential spectrum
+    Extra,        // an extra data column
+    ExtraName,    // an extra column whose name holds CONTROL: the name only
+};
+
+struct Field
+{
+    std::string name;
+    bool copiesName = false;    // a declared keyword beginning with SAMPLE or Sample
+    bool copiesControl = false; // a declared keyword beginning with CONTROL
+    Role role = Role::None;
+    int wavelength = -1;
+    int channel = -1;       // device or extra slot
+    std::uint32_t device = 0; // device code this column sets (0: none)
+    std::uint32_t meas = 0;   // measurement code this column sets
+    int colourNumber = 0;     // n-colour channel number this column sets
+    bool storesSlotName = false;
+    char slotName[kFieldNameSize] = {};
+};
+
+struct Layout
+{
+    std::vector<Field> fields;
+    std::vector<std::string> keywords{"SAMPLE_NAME"};
+    std::vector<std::string> declared; // KEYWORD names (for the extra-column count)
+    int formatWavelengths = 0;
+    int minWavelength = 10000, maxWavelength = 0;
+    double blockStart = 0, blockEnd = 0, blockInc = 0;
+    bool hasBlock = false;
+    int dataLines = 0;
+    // Derived:
+    int specStart = -1, specEnd = -1, specStep = -1; // grid of the format's wavelength columns
+    int seqStart = -1, seqEnd = -1, seqStep = -1;    // grid of sequential wavelength columns
+    int deviceCount = 0;
+    int extraDeclared = 0;
+    bool hasXyzColumns = false;
+};
+
+// Field names of the data-format block up to its end marker; false when the text ends first
+// or the list is longer than a set can use.
+bool readFormatBlock(char** cursor, long* remaining, Layout* layout)
+{
+    if (GetNextLine(cursor, remaining))
+        return false;
+    for (;;) {
+        while (*remaining > 0 && (**cursor == ' ' || **cursor == '\t' || **cursor == '\r' || **cursor == '\n')) {
+            ++*cursor;
+            --*remaining;
+        }
+        if (*remaining <= 0)
+            return false;
+        long n = 0;
+        while (n < *remaining && (*cursor)[n] != ' ' && (*cursor)[n] != '\t' && (*cursor)[n] != '\r' && (*cursor)[n] != '\n')
+            ++n;
+        const std::string_view token(*cursor, static_cast<std::size_t>(n));
+        GetNextToken(cursor, remaining);
+        if (startsWith(token, keyword(kEndDataFormat)))
+            return true;
+        if (static_cast<int>(layout->fields.size()) >= kMaxFields)
+            return false;
+        Field f;
+        f.name = std::string(token.substr(0, kMaxFieldName));
+        const int wl = wavelengthOf(f.name);
+        if (wl >= 0) {
+            ++layout->formatWavelengths;
+            layout->minWavelength = std::min(layout->minWavelength, wl);
+            layout->maxWavelength = std::max(layout->maxWavelength, wl);
+        }
+        layout->fields.push_back(std::move(f));
+    }
+}
+
+// The tokens of a SAMPLE_ID line, appended to the field list.
+bool readFieldLine(std::string_view line, long remainingAfterLine, Layout* layout)
+{
+    if (remainingAfterLine <= 0)
+        return false; // the text ends before the line does
+    std::size_t p = 0;
+    while (p < line.size()) {
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t'))
+            ++p;
+        std::size_t e = p;
+        while (e < line.size() && line[e] != ' ' && line[e] != '\t')
+            ++e;
+        if (e > p) {
+            if (static_cast<int>(layout->fields.size()) >= kMaxFields)
+                return false;
+            Field f;
+            f.name = std::string(line.substr(p, std::min<std::size_t>(e - p, kMaxFieldName)));
+            layout->fields.push_back(std::move(f));
+        }
+        p = e;
+    }
+    return true;
+}
+
+std::string keywordValue(const char* line, Keyword k)
+{
+    unsigned char value[64];
+    if (!GetKeywordValue(line, cgats_keywords[k], value, sizeof value))
+        return {};
+    return std::string(reinterpret_cast<const char*>(value + 1), value[0]);
+}
+
+double numberOr(const std::string& text, double fallback)
+{
+    double v = fallback;
+    return parseNumber(text, &v) ? v : fallback;
+}
+
+// Pass 1: the field list, the keyword list, the spectrum block and the number of data lines.
+// Every data line must hold a value for every field.
+short scan(std::string& text, Layout* layout)
+{
+    char* cursor = &text[0];
+    long remaining = static_cast<long>(text.size());
+    bool inData = false;
+    for (;;) {
+        std::string_view line = lineAt(cursor, remaining);
+        if (!inData) {
+            if (startsWith(line, keyword(kBeginDataFormat))) {
+                if (!readFormatBlock(&cursor, &remaining, layout))
+                    return kStatusFileError;
+                line = lineAt(cursor, remaining);
+            } else if (startsWith(line, keyword(kBeginSpectrum))) {
+                const Keyword parts[3] = {kSpectrumStart, kSpectrumEnd, kSpectrumInc};
+                double* into[3] = {&layout->blockStart, &layout->blockEnd, &layout->blockInc};
+                for (int k = 0; k < 3; ++k) {
+                    if (GetNextLine(&cursor, &remaining))
+                        return kStatusFileError;
+                    const std::string value = keywordValue(cursor, parts[k]);
+                    if (startsWith(lineAt(cursor, remaining), keyword(parts[k])))
+                        *into[k] = numberOr(value, 0.0);
+                }
+                layout->hasBlock = true;
+                // The line after the block is examined like any other (it may open the format).
+                if (GetNextLine(&cursor, &remaining))
+                    break;
+                continue;
+            } else if (startsWith(line, keyword(kSampleId))) {
+                if (!readFieldLine(line, remaining - static_cast<long>(line.size()), layout))
+                    return kStatusFileError;
+            } else if (startsWith(line, keyword(kKeyword))) {
+                const std::string name = keywordValue(cursor, kKeyword);
+                if (static_cast<int>(layout->keywords.size()) < kMaxKeywords)
+                    layout->keywords.push_back(name);
+                layout->declared.push_back(name);
+            }
+        }
+        if (endsDataBlock(line)) {
+            inData = false;
+        } else if (!inData) {
+            if (beginsDataBlock(line))
+                inData = true;
+        } else if (!line.empty() && line[0] != '#' && !isBlankLine(line)) {
+            if (splitValues(line).size() < layout->fields.size())
+                return kStatusFileError; // a short line: its values would be misread
+            ++layout->dataLines;
+        }
+        if (GetNextLine(&cursor, &remaining))
+            break;
+    }
+    return kStatusOk;
+}
+
+void setSlotName(Field& f, const char* name)
+{
+    f.storesSlotName = true;
+    copyFixedText(f.slotName, name);
+}
+
+// Decides each column's role once; false when the spectral columns do not form a grid the
+// record can hold.
+bool classify(Layout* layout)
+{
+    std::vector<Field>& fields = layout->fields;
+    const int count = static_cast<int>(fields.size());
+    bool anyWriterXyz = false;
+    for (const Field& f : fields)
+        if (prefixMatch(f.name, "XYZ_X") || prefixMatch(f.name, "XYZ_Y") || prefixMatch(f.name, "XYZ_Z"))
+            anyWriterXyz = true;
+    layout->hasXyzColumns = anyWriterXyz;
+
+    int device = 0;
+    int sequential = 0;
+    std::vector<int> sequentialWavelengths;
+    for (int i = 0; i < count; ++i) {
+        Field& f = fields[static_cast<std::size_t>(i)];
+        const std::string_view name = f.name;
+        for (const std::string& k : layout->keywords) {
+            if (!prefixMatch(k, name))
+                continue;
+            if (startsWith(k, "SAMPLE") || startsWith(k, "Sample"))
+                f.copiesName = true;
+            if (startsWith(k, "CONTROL"))
+                f.copiesControl = true;
+        }
+        const bool copies = f.copiesName || f.copiesControl;
+        const bool nextIsLoc = i + 1 < count && prefixMatch(fields[static_cast<std::size_t>(i + 1)].name, "SAMPLE_LOC");
+        const bool prevIsId = i > 0 && prefixMatch(fields[static_cast<std::size_t>(i - 1)].name, "SAMPLE_ID");
+        const int wl = wavelengthOf(name);
+        static const char* const kClr[8] = {"CLR_1", "CLR_2", "CLR_3", "CLR_4", "CLR_5", "CLR_6", "CLR_7", "CLR_8"};
+        auto channel = [&](int slot, const char* slotName, std::uint32_t code) {
+            f.role = Role::Channel;
+            f.channel = slot;
+            f.device = code;
+            setSlotName(f, slotName);
+            ++device;
+        };
+        if (prefixMatch(name, "SAMPLE_ID") && nextIsLoc) {
+            f.role = Role::IdWithLoc;
+        } else if (prefixMatch(name, "SAMPLE_LOC") && prevIsId) {
+            f.role = Role::LocAfterId;
+        } else if (copies) {
+            f.role = Role::None;
+        } else if (prefixMatch(name, "SAMPLE_ID")) {
+            f.role = Role::IdAsName;
+        } else if (wl >= 0) {
+            f.role = Role::Wavelength;
+            f.wavelength = wl;
+            if (layout->formatWavelengths == 0)
+                sequentialWavelengths.push_back(wl);
+            ++sequential;
+        } else if (prefixMatch(name, "SPECTRAL_PCT")) {
+            f.role = Role::Sequential;
+            ++sequential;
+        } else if (prefixMatch(name, "RGB_R") || prefixMatch(name, "RGB_G") || prefixMatch(name, "RGB_B")) {
+            const int slot = prefixMatch(name, "RGB_R") ? 0 : prefixMatch(name, "RGB_G") ? 1 : 2;
+            static const char* const kNames[3] = {"RGB_R", "RGB_G", "RGB_B"};
+            channel(slot, kNames[slot], slot == 0 ? fourcc("RGB ") : 0);
+        } else if (prefixMatch(name, "CMYK_C") || prefixMatch(name, "CMYK_M") || prefixMatch(name, "CMYK_Y") ||
+                   prefixMatch(name, "CMYK_K")) {
+            static const char* const kNames[4] = {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"};
+            int slot = 0;
+            while (!prefixMatch(name, kNames[slot]))
+                ++slot;
+            channel(slot, kNames[slot], slot == 0 ? fourcc("CMYK") : 0);
+        } else {
+            // n-colour columns: "6CLR_1" and the like; MCH0 to MCH4 as the writer numbers its
+            // further device channels (slot k + 3); MCH5 to MCH8 as channel m - 1.
+            const std::string_view rest = name.empty() ? name : name.substr(1);
+            int m = 0;
+            for (int k = 1; k <= 8 && !m; ++k) {
+                if (prefixMatch(rest, kClr[k - 1]))
+                    m = k;
+                else if (k == 4) {
+                    for (int w = 0; w <= 4 && !m; ++w)
+                        if (prefixMatch(name, std::string("MCH") + char('0' + w)))
+                            m = w + 4;
+                } else if (k >= 5 && prefixMatch(name, std::string("MCH") + char('0' + k)))
+                    m = k;
+            }
+            if (m) {
+                const char slotName[5] = {'C', 'L', 'R', char('0' + m), '\0'};
+                channel(m - 1, slotName, m >= 2 ? colourCode(m) : 0);
+                f.colourNumber = m;
+            } else if (prefixMatch(name, "CMY_C") || prefixMatch(name, "CMY_M") || prefixMatch(name, "CMY_Y")) {
+                static const char* const kNames[3] = {"CMY_C", "CMY_M", "CMY_Y"};
+                int slot = 0;
+                while (!prefixMatch(name, kNames[slot]))
+                    ++slot;
+                channel(slot, kNames[slot], fourcc("CMY "));
+            } else if (prefixMatch(name, "XYZ_X")) {
+                f.role = Role::XyzX;
+                f.meas = fourcc("XYZ ");
+            } else if (prefixMatch(name, "XYZ_Y")) {
+                f.role = Role::XyzY;
+            } else if (prefixMatch(name, "XYZ_Z")) {
+                f.role = Role::XyzZ;
+            } else if (prefixMatch(name, "xyY_x")) {
+                f.role = Role::ChromaX;
+                f.meas = fourcc("XYZ ");
+            } else if (prefixMatch(name, "xyY_y")) {
+                f.role = Role::ChromaY;
+            } else if (prefixMatch(name, "xyY_Y")) {
+                f.role = Role::ChromaCapY;
+            } else if (name == "XYY_X" || name == "XYY_Y" || name == "XYY_CAPY" || name == "UVY_U" ||
+                       name == "UVY_V" || name == "UVY_Y") {
+                // The writer's chromaticity columns: XYZ from them when the file has no XYZ.
+                f.role = name == "XYY_X" ? Role::WriterChromaX
+                       : name == "XYY_Y" ? Role::WriterChromaY
+                       : name == "XYY_CAPY" ? Role::WriterChromaCapY
+                       : name == "UVY_U" ? Role::WriterU
+                       : name == "UVY_V" ? Role::WriterV : Role::WriterUvY;
+                if (!anyWriterXyz && (f.role == Role::WriterChromaX || f.role == Role::WriterU))
+                    f.meas = fourcc("XYZ ");
+            } else if (prefixMatch(name, "DE2000")) {
+                f.role = Role::DE2000;
+            } else if (prefixMatch(name, "LAB_L") || prefixMatch(name, "Lab_L")) {
+                f.role = Role::LabL;
+                f.meas = fourcc("Lab ");
+            } else if (prefixMatch(name, "LAB_A") || prefixMatch(name, "Lab_a")) {
+                f.role = Role::LabA;
+            } else if (prefixMatch(name, "LAB_B") || prefixMatch(name, "Lab_b")) {
+                f.role = Role::LabB;
+            } else if (prefixMatch(name, "LCH_L")) {
+                f.role = Role::LchL;
+                f.meas = fourcc("Lch ");
+            } else if (prefixMatch(name, "LCH_C")) {
+                f.role = Role::LchC;
+            } else if (prefixMatch(name, "LCH_H")) {
+                f.role = Role::LchH;
+            } else if (layout->hasBlock) {
+                f.role = Role::BlockSample;
+                ++sequential;
+            } else if (name.find("CONTROL") != std::string_view::npos) {
+                f.role = device < kChannelSlots ? Role::ExtraName : Role::None;
+                f.channel = device;
+                if (device < kChannelSlots)
+                    setSlotName(f, f.name.c_str());
+            } else if (device < kChannelSlots) {
+                f.role = Role::Extra;
+                f.channel = device;
+                setSlotName(f, f.name.c_str());
+                ++device;
+                for (const std::string& d : layout->declared) {
+                    if (!d.empty() && !prefixMatch(d, "SAMPLE_LOC") && !prefixMatch(d, "CONTROL") && prefixMatch(d, name)) {
+                        ++layout->extraDeclared;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    layout->deviceCount = std::min(device, kChannelSlots);
+    if (sequential > kSpectrumSamples)
+        return false;
+
+    // The grid of the format's wavelength columns.
+    if (layout->formatWavelengths > 0) {
+        if (layout->formatWavelengths < 2)
+            return false; // one wavelength is no spectrum
+        layout->specStart = layout->minWavelength;
+        layout->specEnd = layout->maxWavelength;
+        layout->specStep = (layout->maxWavelength - layout->minWavelength) / (layout->formatWavelengths - 1);
+        if (layout->specStep <= 0)
+            return false;
+        const long long samples = (static_cast<long long>(layout->specEnd) - layout->specStart) / layout->specStep + 1;
+        if (samples > kSpectrumSamples)
+            return false;
+        for (const Field& f : fields) {
+            if (f.role != Role::Wavelength)
+                continue;
+            if (f.wavelength < layout->specStart || f.wavelength > layout->specEnd ||
+                (f.wavelength - layout->specStart) % layout->specStep != 0)
+                return false;
+        }
+    } else if (!sequentialWavelengths.empty()) {
+        // Sequential wavelength columns: the first is the start, the second gives the step.
+        if (sequentialWavelengths.size() < 2)
+            return false;
+        layout->seqStart = sequentialWavelengths[0];
+        layout->seqStep = sequentialWavelengths[1] - sequentialWavelengths[0];
+        layout->seqEnd = sequentialWavelengths.back();
+        if (layout->seqStep <= 0)
+            return false;
+        for (std::size_t k = 0; k < sequentialWavelengths.size(); ++k)
+            if (sequentialWavelengths[k] != layout->seqStart + static_cast<long long>(k) * layout->seqStep)
+                return false;
+    }
+    // The spectrum block, when its samples are used.
+    bool usesBlock = false;
+    for (const Field& f : fields)
+        usesBlock = usesBlock || f.role == Role::BlockSample;
+    if (usesBlock) {
+        const long long start = static_cast<long long>(layout->blockStart);
+        const long long end = static_cast<long long>(layout->blockEnd);
+        const long long step = static_cast<long long>(layout->blockInc);
+        if (std::abs(layout->blockStart) > 1e6 || std::abs(layout->blockEnd) > 1e6 || step <= 0 || end < start ||
+            (end - start) / step + 1 > kSpectrumSamples)
+            return false;
+    }
+    return true;
+}
+
+void presetPatch(G_COLOR& p)
+{
+    std::memset(&p, 0, sizeof p);
+    p.id = -1;
+    for (int k = 0; k < 8; ++k)
+        p.work[k] = -1;
+    for (float& c : p.channels)
+        c = -1.0f;
+    p.xyz = {-1.0f, -1.0f, -1.0f};
+    p.lab = {-1.0f, -999.0f, -999.0f};
+    p.lch = {-1.0f, -999.0f, -999.0f};
+}
+
+struct ReadState
+{
+    std::uint32_t device = kNone;
+    std::uint32_t meas = kNone;
+    int colourNumber = 0;
+    double spectralScale = 100.0;
+    bool zeroBasedIds = false;
+    double chromaX = 0.0, chromaY = 0.0; // carried from line to line
+    double u = 0.0, v = 0.0;
+};
+
+// Fills one patch from a data line; true when the line gave it a spectrum.
+bool fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& p, ReadState& st)
+{
+    presetPatch(p);
+    const std::vector<std::string_view> values = splitValues(line);
+    SPECTRUM spectrum{};
+    int start = layout.specStart, end = layout.specEnd, step = layout.specStep;
+    if (layout.formatWavelengths == 0) {
+        start = end = step = -1;
+    }
+    int nextSample = 0;
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const Field& f = layout.fields[i];
+        const std::string_view text = values[i].substr(0, kMaxTextValue);
+        double number = 0.0;
+        const bool numeric = parseNumber(values[i], &number);
+        const float fv = static_cast<float>(number);
+        if (f.copiesName)
+            copyFixedText(p.name, text);
+        if (f.copiesControl)
+            copyFixedText(p.control, text);
+        if (f.device)
+            st.device = f.device;
+        if (f.meas)
+            st.meas = f.meas;
+        if (f.colourNumber)
+            st.colourNumber = f.colourNumber;
+        auto sample = [&](int at) {
+            if (at < 0 || at >= kSpectrumSamples)
+                return;
+            spectrum.values[at] = numeric ? number : 0.0;
+            if (numeric && number > 2.0)
+                st.spectralScale = 1.0;
+        };
+        switch (f.role) {
+        case Role::None:
+            break;
+        case Role::IdWithLoc:
+            if (numeric && std::abs(number) < 2e9) {
+                p.id = static_cast<int>(number);
+                if (p.id == 0)
+                    st.zeroBasedIds = true;
+            }
+            break;
+        case Role::LocAfterId:
+        case Role::IdAsName:
+            copyFixedText(p.name, text);
+            break;
+        case Role::Wavelength:
+            if (layout.formatWavelengths > 0) {
+                sample((f.wavelength - start) / step);
+            } else {
+                start = layout.seqStart;
+                end = layout.seqEnd;
+                step = layout.seqStep;
+                sample(nextSample++);
+            }
+            break;
+        case Role::Sequential:
+            sample(nextSample++);
+            break;
+        case Role::BlockSample:
+            start = static_cast<int>(layout.blockStart);
+            end = static_cast<int>(layout.blockEnd);
+            step = static_cast<int>(layout.blockInc);
+            sample(nextSample++);
+            break;
+        case Role::Channel:
+        case Role::Extra:
+            if (numeric && f.channel >= 0 && f.channel < kChannelSlots)
+                p.channels[f.channel] = fv;
+            break;
+        case Role::ExtraName:
+            break;
+        case Role::XyzX: if (numeric) p.xyz.X = fv; break;
+        case Role::XyzY: if (numeric) p.xyz.Y = fv; break;
+        case Role::XyzZ: if (numeric) p.xyz.Z = fv; break;
+        case Role::ChromaX: if (numeric) st.chromaX = number; break;
+        case Role::ChromaY: if (numeric) st.chromaY = number; break;
+        case Role::ChromaCapY:
+            if (numeric)
+                xyY2XYZ(float(st.chromaX), float(st.chromaY), fv, &p.xyz.X, &p.xyz.Y, &p.xyz.Z);
+            break;
+        case Role::WriterChromaX: if (numeric) st.chromaX = number; break;
+        case Role::WriterChromaY: if (numeric) st.chromaY = number; break;
+        case Role::WriterChromaCapY:
+            if (numeric && !layout.hasXyzColumns && st.chromaY != 0.0)
+                xyY2XYZ(float(st.chromaX), float(st.chromaY), fv, &p.xyz.X, &p.xyz.Y, &p.xyz.Z);
+            break;
+        case Role::WriterU: if (numeric) st.u = number; break;
+        case Role::WriterV: if (numeric) st.v = number; break;
+        case Role::WriterUvY:
+            if (numeric && !layout.hasXyzColumns && st.v != 0.0) {
+                p.xyz.X = static_cast<float>(9.0 * st.u / (4.0 * st.v) * number);
+                p.xyz.Y = fv;
+                p.xyz.Z = static_cast<float>((12.0 - 3.0 * st.u - 20.0 * st.v) / (4.0 * st.v) * number);
+            }
+            break;
+        case Role::DE2000: if (numeric) p.de2000 = fv; break;
+        case Role::LabL: if (numeric) p.lab.L = fv; break;
+        case Role::LabA: if (numeric) p.lab.a = fv; break;
+        case Role::LabB: if (numeric) p.lab.b = fv; break;
+        case Role::LchL: if (numeric) p.lch.L = fv; break;
+        case Role::LchC: if (numeric) p.lch.C = fv; break;
+        case Role::LchH: if (numeric) p.lch.h = fv; break;
+        }
+    }
+    if (p.id < 0) {
+        p.id = index;
+        st.zeroBasedIds = true;
+    }
+    if (start < 0)
+        return false;
+    spectrum.start = start;
+    spectrum.end = end;
+    spectrum.step = step;
+    p.spectrum = spectrum;
+    return true;
+}
+
+void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool hasSpectra)
+{
+    const std::uint32_t m = hasSpectra ? fourcc("Lab ") : st.meas;
+    if (st.device == kNone) {
+        set->deviceSpace = m;
+    } else {
+        set->deviceSpace = st.device;
+        if (m != kNone)
+            set->measSpace = m;
+    }
+    set->channelCount = static_cast<short>(layout.deviceCount);
+    if (set->measSpace != kNone)
+        set->pcsCount = 3;
+    set->hasSpectra = hasSpectra;
+
+    if (hasSpectra) {
+        for (int i = 0; i < set->count; ++i) {
+            G_COLOR& p = set->patches[i];
+            SPECTRUM& s = p.spectrum;
+            if (st.spectralScale == 100.0) {
+                const int n = spectrumSampleCount(s);
+                for (int k = 0; k < n; ++k)
+                    s.values[k] *= 100.0;
+            }
+            if (s.step == 20)
+                Spectral20toSpectral10(&s);
+            Spectral2XYZ(&s, &p.xyz, Illuminants, kIlluminantD50, Observers, kObserver2);
+            XYZ2Lab(&p.xyz, &p.lab);
+        }
+    } else if (set->deviceSpace == fourcc("XYZ ")) {
+        int brightest = 0;
+        for (int i = 1; i < set->count; ++i)
+            if (set->patches[i].xyz.Y > set->patches[brightest].xyz.Y)
+                brightest = i;
+        if (set->count > 0 && set->patches[brightest].xyz.Y > 100.0f) {
+            const XYZCol white = set->patches[brightest].xyz;
+            for (int i = 0; i < set->count; ++i)
+                XYZ2Lab(&set->patches[i].xyz, &set->patches[i].lab, &white);
+        } else {
+            for (int i = 0; i < set->count; ++i)
+                XYZ2Lab(&set->patches[i].xyz, &set->patches[i].lab);
+        }
+    } else if (set->deviceSpace == fourcc("Lab ")) {
+        for (int i = 0; i < set->count; ++i)
+            Lab2XYZ(&set->patches[i].lab, &set->patches[i].xyz);
+    }
+    if (!st.zeroBasedIds)
+        for (int i = 0; i < set->count; ++i)
+            --set->patches[i].id;
+    if (st.colourNumber >= 2 && st.colourNumber <= 8)
+        set->deviceSpace = colourCode(st.colourNumber);
+}
+
+} // namespace
+
+short CollectTheData(const char* path, CollectData** setPtr)
+{
+    if (!path || !setPtr || !*setPtr)
+        return kStatusFileError;
+    CollectData* set = *setPtr;
+    std::string text;
+    short status = readMeasurementText(path, &text);
+    if (status != kStatusOk)
+        return status;
+    Layout layout;
+    try {
+        status = scan(text, &layout);
+        if (status != kStatusOk)
+            return status;
+        if (!classify(&layout))
+            return kStatusFileError;
+    } catch (const std::bad_alloc&) {
+        return kStatusOutOfMemory;
+    }
+
+    G_COLOR* patches = nullptr;
+    if (layout.dataLines > 0) {
+        patches = new (std::nothrow) G_COLOR[static_cast<std::size_t>(layout.dataLines)];
+        if (!patches)
+            return kStatusOutOfMemory;
+    }
+    ReadState st;
+    bool hasSpectra = false;
+    int index = 0;
+    char* cursor = &text[0];
+    long remaining = static_cast<long>(text.size());
+    bool inData = false;
+    try {
+        for (;;) {
+            std::string_view line = lineAt(cursor, remaining);
+            if (!inData && startsWith(line, keyword(kBeginDataFormat))) {
+                Layout ignored;
+                readFormatBlock(&cursor, &remaining, &ignored);
+                line = lineAt(cursor, remaining);
+            } else if (!inData && startsWith(line, keyword(kBeginSpectrum))) {
+                bool ended = false;
+                for (int k = 0; k < 3 && !ended; ++k)
+                    ended = GetNextLine(&cursor, &remaining);
+                if (ended || GetNextLine(&cursor, &remaining))
+                    break;
+                continue;
+            }
+            if (endsDataBlock(line)) {
+                inData = false;
+            } else if (!inData) {
+                if (beginsDataBlock(line))
+                    inData = true;
+            } else if (!line.empty() && line[0] != '#' && !isBlankLine(line) && index < layout.dataLines) {
+                G_COLOR& p = patches[index];
+                if (fillPatch(layout, line, index, p, st))
+                    hasSpectra = true;
+                ++index;
+            }
+            if (GetNextLine(&cursor, &remaining))
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        delete[] patches;
+        return kStatusOutOfMemory;
+    }
+
+    set->patches = patches;
+    set->count = layout.dataLines;
+    set->customCount = static_cast<short>(set->customCount + layout.extraDeclared);
+    for (const Field& f : layout.fields)
+        if (f.storesSlotName && f.channel >= 0 && f.channel < kFieldNameSlots)
+            std::memcpy(set->fieldNames[f.channel], f.slotName, kFieldNameSize);
+    finishSet(set, layout, st, hasSpectra && set->count > 0);
+    return kStatusOk;
+}
+
+SPECTRUM* CreateSpectrum(const char* path)
+{
+    auto set = std::make_unique<CollectData>();
+    CollectData* raw = set.get();
+    if (CollectTheData(path, &raw) != kStatusOk || set->count < 1 || !set->hasSpectra)
+        return nullptr;
+    return new (std::nothrow) SPECTRUM(set->patches[0].spectrum);
+}

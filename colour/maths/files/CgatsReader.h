@@ -1,0 +1,15 @@
+#pragma once
+
+#include "colour/maths/records/CollectData.h"
+#include "colour/maths/records/Spectrum.h"
+
+// Reads a CGATS measurement file (".CIEX" files are undone first) into *set, which must be a
+// constructed set without patches; its patch array is allocated here. Spectral columns give
+// each patch its spectrum (in percent, 20 nm data refined to 10 nm) with XYZ and Lab under D50
+// and the 2° observer. 0; -1 when the file cannot be read or its format cannot be used (the
+// set is then unchanged); -108 out of memory.
+short CollectTheData(const char* path, CollectData** set);
+
+// A new copy of the first patch's spectrum of a measurement file (the caller deletes it), or
+// null when the file cannot be read or has no patch with a spectrum.
+SPECTRUM* CreateSpectrum(const char* path);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+
+// The line and token walk shared by every reader of measurement text. A cursor moves through
+// the text together with the count of bytes that remain; each function updates both and
+// returns true once the text is exhausted. Nothing is read beyond the remaining count.
+
+// To the start of the next line: past the line end (CR, LF, CR LF or LF LF count as one), past
+// one further line end if one follows, and past the spaces and tabs that open the line.
+bool GetNextLine(char** cursor, long* remaining);
+// Past the current token (a run of characters other than space, tab, CR and LF) and the
+// spaces and tabs after it.
+bool GetNextToken(char** cursor, long* remaining);
+// Past spaces and tabs.
+bool SkipWhiteSpace(char** cursor, long* remaining);
+
+// 1 when the NUL-terminated line begins with keyword, and then the value in out as one length
+// byte followed by the characters (no terminating NUL). The value starts one character after
+// the keyword and any blanks after that; a value in double quotes runs to the closing quote
+// (or the line end), any other value to the next space or line end; trailing blanks are
+// dropped. At most outSize - 1 (and 255) characters are stored. 0 when the line does not begin
+// with the keyword; a zero-length keyword never matches.
+short GetKeywordValue(const char* line, const char* keyword, unsigned char* out, std::size_t outSize = 64);
+
+// The block and keyword names the readers look for, in this order.
+constexpr int kCgatsKeywordCount = 11;
+constexpr int kCgatsKeywordSize = 64;
+extern const char cgats_keywords[kCgatsKeywordCount][kCgatsKeywordSize];

@@ -1,0 +1,10 @@
+list(APPEND TARVIK_MATHS_SOURCES
+    files/CgatsText.h
+    files/CgatsText.cpp
+    files/MeasurementText.h
+    files/MeasurementText.cpp
+    files/CgatsProbes.h
+    files/CgatsProbes.cpp
+    files/CgatsReader.h
+    files/CgatsReader.cpp
+)

@@ -1,0 +1,531 @@
+#include "colour/maths/FourCC.h"
+#include "colour/maths/conversions/LabConversions.h"
+#include "colour/maths/files/CgatsProbes.h"
+#include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/files/CgatsText.h"
+#include "colour/maths/records/CollectData.h"
+#include "colour/maths/spectral/SpectralWeighting.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+QByteArray complemented(const QByteArray& text)
+{
+    QByteArray out = text;
+    for (char& c : out)
+        c = char(255 - uchar(c));
+    return out;
+}
+
+} // namespace
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write fixture");
+        f.write(bytes);
+        return path;
+    }
+
+    // Reads text through CollectTheData into a fresh set; the status in *status.
+    std::unique_ptr<CollectData> read(const QByteArray& text, short* status, const QString& name = "m.txt")
+    {
+        const QByteArray path = write(name, text).toLocal8Bit();
+        auto set = std::make_unique<CollectData>();
+        CollectData* raw = set.get();
+        *status = CollectTheData(path.constData(), &raw);
+        return set;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+    }
+
+    void nextLine_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::addColumn<bool>("exhausted");
+        QTest::newRow("LF") << QByteArray("a b\nc") << QByteArray("c") << false;
+        QTest::newRow("CR LF") << QByteArray("a\r\nc") << QByteArray("c") << false;
+        QTest::newRow("CR") << QByteArray("a\rc") << QByteArray("c") << false;
+        QTest::newRow("blanks opening the line") << QByteArray("a\n \t c") << QByteArray("c") << false;
+        QTest::newRow("three LF pass") << QByteArray("a\n\n\nc") << QByteArray("c") << false;
+        QTest::newRow("four LF leave an empty line") << QByteArray("a\n\n\n\nc") << QByteArray("\nc") << false;
+        QTest::newRow("CR LF twice") << QByteArray("a\r\n\r\nc") << QByteArray("c") << false;
+        QTest::newRow("last line") << QByteArray("abc") << QByteArray() << true;
+        QTest::newRow("ends in LF") << QByteArray("abc\n") << QByteArray() << true;
+    }
+    void nextLine()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, rest);
+        QFETCH(bool, exhausted);
+        // No terminating NUL: the walk must stay within the count.
+        std::string buffer(text.constData(), size_t(text.size()));
+        char* cursor = buffer.data();
+        long remaining = long(buffer.size());
+        QCOMPARE(GetNextLine(&cursor, &remaining), exhausted);
+        QCOMPARE(QByteArray(cursor, int(remaining)), rest);
+        QCOMPARE(cursor + remaining, buffer.data() + buffer.size());
+    }
+
+    void tokens()
+    {
+        std::string text = "ab\t c\n d";
+        char* cursor = text.data();
+        long remaining = long(text.size());
+        QVERIFY(!GetNextToken(&cursor, &remaining));
+        QCOMPARE(*cursor, 'c');
+        QVERIFY(!GetNextToken(&cursor, &remaining));
+        QCOMPARE(*cursor, '\n');
+        QVERIFY(!GetNextToken(&cursor, &remaining)); // an empty token at the line end
+        QCOMPARE(*cursor, '\n');
+        std::string blanks = "  \t";
+        cursor = blanks.data();
+        remaining = long(blanks.size());
+        QVERIFY(SkipWhiteSpace(&cursor, &remaining));
+        QCOMPARE(remaining, 0L);
+        std::string tail = "abc";
+        cursor = tail.data();
+        remaining = 3;
+        QVERIFY(GetNextToken(&cursor, &remaining));
+        QCOMPARE(remaining, 0L);
+    }
+
+    void keywordValue_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("keyword");
+        QTest::addColumn<short>("result");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("tab") << QByteArray("KEYWORD\tMY_FIELD\n") << QByteArray("KEYWORD") << short(1) << QByteArray("MY_FIELD");
+        QTest::newRow("blanks") << QByteArray("SPECTRUM_START   380 \n") << QByteArray("SPECTRUM_START") << short(1) << QByteArray("380");
+        QTest::newRow("quoted") << QByteArray("KEYWORD \"A B\"\n") << QByteArray("KEYWORD") << short(1) << QByteArray("A B");
+        QTest::newRow("empty quotes") << QByteArray("KEYWORD \"\"x\n") << QByteArray("KEYWORD") << short(1) << QByteArray();
+        QTest::newRow("open quote stops at the line") << QByteArray("KEYWORD \"A B\nnext\"") << QByteArray("KEYWORD") << short(1) << QByteArray("A B");
+        QTest::newRow("tabs belong to a value") << QByteArray("KEYWORD a\tb c") << QByteArray("KEYWORD") << short(1) << QByteArray("a\tb");
+        QTest::newRow("other keyword") << QByteArray("KEYWORDS x") << QByteArray("SAMPLE_ID") << short(0) << QByteArray();
+        QTest::newRow("empty keyword") << QByteArray("x y") << QByteArray("") << short(0) << QByteArray();
+        QTest::newRow("at the very end") << QByteArray("KEYWORD") << QByteArray("KEYWORD") << short(1) << QByteArray();
+        QTest::newRow("long value cut") << QByteArray("KEYWORD " + QByteArray(300, 'x')) << QByteArray("KEYWORD") << short(1) << QByteArray(63, 'x');
+    }
+    void keywordValue()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, keyword);
+        QFETCH(short, result);
+        QFETCH(QByteArray, value);
+        unsigned char out[64];
+        std::memset(out, 0xee, sizeof out);
+        QCOMPARE(GetKeywordValue(line.constData(), keyword.constData(), out, sizeof out), result);
+        if (result)
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(out + 1), out[0]), value);
+        QCOMPARE(QByteArray(cgats_keywords[7]), QByteArray("KEYWORD"));
+    }
+
+    void probes()
+    {
+        const QByteArray text = "CGATS\nMaxValue=4095\tx\nMake='Cam A'\nTOP_LEFT\nBEGIN_COMMENT\n12\nEND_COMMENT\nTail=";
+        const QByteArray plain = write("probe.txt", text).toLocal8Bit();
+        const QByteArray scrambled = write("probe.ciex", complemented(text)).toLocal8Bit();
+        const QByteArray missing = dir.filePath("none.txt").toLocal8Bit();
+        for (const QByteArray& path : {plain, scrambled}) {
+            QVERIFY(StringExists(path.constData(), "TOP_LEFT"));
+            QVERIFY(!StringExists(path.constData(), "BY_COLUMNS"));
+            char value[16] = {};
+            QCOMPARE(CollectTheString(path.constData(), "MaxValue=", value, sizeof value), short(0));
+            QCOMPARE(QByteArray(value), QByteArray("4095"));
+            QCOMPARE(CollectTheString(path.constData(), "Make=", value, sizeof value), short(0));
+            QCOMPARE(QByteArray(value), QByteArray("Cam A"));
+            // A value running to the end of the text, an absent pattern, a value too long.
+            QCOMPARE(CollectTheString(path.constData(), "Tail=", value, sizeof value), short(-1));
+            QCOMPARE(CollectTheString(path.constData(), "Model=", value, sizeof value), short(-1));
+            char tiny[4] = {'x', 'x', 'x', 'x'};
+            QCOMPARE(CollectTheString(path.constData(), "MaxValue=", tiny, sizeof tiny), short(-1));
+            QCOMPARE(tiny[0], '\0');
+            char comment[16] = {};
+            QCOMPARE(CollectTheComment(path.constData(), comment, sizeof comment), short(0));
+            QCOMPARE(QByteArray(comment), QByteArray("12\n"));
+            QCOMPARE(CollectTheComment(path.constData(), tiny, 3), short(-1));
+        }
+        // A file that cannot be opened is a failure, never a success with nothing copied.
+        char value[16] = {};
+        QVERIFY(!StringExists(missing.constData(), "x"));
+        QCOMPARE(CollectTheString(missing.constData(), "x", value, sizeof value), short(-1));
+        QCOMPARE(CollectTheComment(missing.constData(), value, sizeof value), short(-1));
+        const QByteArray noComment = write("nocomment.txt", "A\nB\n").toLocal8Bit();
+        QCOMPARE(CollectTheComment(noComment.constData(), value, sizeof value), short(-1));
+        const QByteArray lastLine = write("lastline.txt", "A\nBEGIN_COMMENT\n").toLocal8Bit();
+        QCOMPARE(CollectTheComment(lastLine.constData(), value, sizeof value), short(-1));
+        const QByteArray empty = write("empty.txt", "").toLocal8Bit();
+        QCOMPARE(CollectTheString(empty.constData(), "x", value, sizeof value), short(-1));
+    }
+
+    void rgbLabFile()
+    {
+        const QByteArray body = "CGATS.17\nORIGINATOR \"x\"\nNUMBER_OF_FIELDS 8\nBEGIN_DATA_FORMAT\n"
+                                "SAMPLE_ID SAMPLE_LOC RGB_R RGB_G RGB_B LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                                "NUMBER_OF_SETS 3\nBEGIN_DATA\n";
+        for (int first : {1, 0}) {
+            QByteArray text = body;
+            for (int i = 0; i < 3; ++i)
+                text += QByteArray::number(first + i) + " A" + QByteArray::number(i) + " 255 128 0 50.5 -20.25 30\n";
+            text += "END_DATA\n";
+            short status = -5;
+            auto set = read(text, &status);
+            QCOMPARE(status, short(0));
+            QCOMPARE(set->count, 3);
+            QCOMPARE(set->deviceSpace, fourcc("RGB "));
+            QCOMPARE(set->measSpace, fourcc("Lab "));
+            QCOMPARE(set->channelCount, short(3));
+            QCOMPARE(set->pcsCount, short(3));
+            QVERIFY(!set->hasSpectra);
+            for (int i = 0; i < 3; ++i) {
+                const G_COLOR& p = set->patches[i];
+                QCOMPARE(p.id, first == 1 ? i : i); // 1-based ids become 0-based, 0-based stay
+                QCOMPARE(QByteArray(p.name), "A" + QByteArray::number(i));
+                QCOMPARE(p.channels[1], 128.0f);
+                QCOMPARE(p.channels[3], -1.0f);
+                QCOMPARE(p.lab.a, -20.25f);
+                QCOMPARE(p.xyz.X, -1.0f);
+                QCOMPARE(p.lch.C, -999.0f);
+                QCOMPARE(p.work[0], -1);
+                QCOMPARE(p.de2000, 0.0f);
+            }
+            QCOMPARE(QByteArray(set->fieldNames[2]), QByteArray("RGB_B"));
+        }
+    }
+
+    void namesAndIds()
+    {
+        // SAMPLE_ID without SAMPLE_LOC after it: the later SAMPLE_NAME column names the patch;
+        // ids are the line indexes.
+        short status = -5;
+        auto set = read("BEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K SAMPLE_NAME\nEND_DATA_FORMAT\n"
+                        "BEGIN_DATA\n7 10 20 30 40 first\n9 0 0 0 100 \"second name\"\nEND_DATA\n",
+                        &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(set->count, 2);
+        QCOMPARE(set->patches[0].id, 0);
+        QCOMPARE(set->patches[1].id, 1);
+        QCOMPARE(QByteArray(set->patches[0].name), QByteArray("first"));
+        QCOMPARE(QByteArray(set->patches[1].name), QByteArray("second name"));
+        QCOMPARE(set->deviceSpace, fourcc("CMYK"));
+        QCOMPARE(set->channelCount, short(4));
+        QCOMPARE(set->measSpace, fourcc("    "));
+        QCOMPARE(set->pcsCount, short(0));
+    }
+
+    void spectralColumns_data()
+    {
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("nm 10 nm fractions") << QByteArray("nm") << 10 << 1.0;
+        QTest::newRow("R_ 20 nm percent") << QByteArray("R_") << 20 << 100.0;
+        QTest::newRow("SPECTRAL_NM_") << QByteArray("SPECTRAL_NM_") << 10 << 100.0;
+        QTest::newRow("NM_ 5 nm") << QByteArray("NM_") << 5 << 1.0;
+    }
+    void spectralColumns()
+    {
+        QFETCH(QByteArray, prefix);
+        QFETCH(int, step);
+        QFETCH(double, scale);
+        const int end = step == 20 ? 740 : 730;
+        const int n = (end - 380) / step + 1;
+        QByteArray text = "BEGIN_DATA_FORMAT\nSAMPLE_NAME\t";
+        for (int wl = 380; wl <= end; wl += step)
+            text += prefix + QByteArray::number(wl) + "\t";
+        text += "\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        for (int patch = 0; patch < 2; ++patch) {
+            text += "P" + QByteArray::number(patch);
+            for (int k = 0; k < n; ++k)
+                text += " " + QByteArray::number((0.02 + 0.93 * k / (n - 1)) * scale / (patch + 1), 'g', 10);
+            text += "\n";
+        }
+        text += "END_DATA\n";
+        short status = -5;
+        auto set = read(text, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(set->count, 2);
+        QVERIFY(set->hasSpectra);
+        QCOMPARE(set->deviceSpace, fourcc("Lab "));
+        const SPECTRUM& s = set->patches[0].spectrum;
+        QCOMPARE(s.start, 380);
+        QCOMPARE(s.end, end);
+        QCOMPARE(s.step, step == 20 ? 10 : step);
+        QVERIFY(std::abs(s.values[0] - 2.0) < 1e-9);
+        QVERIFY(std::abs(s.values[(end - 380) / s.step] - 95.0) < 1e-9);
+        if (step == 20)
+            QVERIFY(std::abs(s.values[1] - (s.values[0] + s.values[2]) / 2) < 1e-9);
+        XYZCol xyz;
+        LABCol lab;
+        Spectral2XYZ(&s, &xyz);
+        XYZ2Lab(&xyz, &lab);
+        QCOMPARE(set->patches[0].xyz.Y, xyz.Y);
+        QCOMPARE(set->patches[0].lab.L, lab.L);
+        QCOMPARE(set->patches[0].id, 0);
+        QCOMPARE(QByteArray(set->patches[1].name), QByteArray("P1"));
+    }
+
+    void xyzOnly_data()
+    {
+        QTest::addColumn<double>("brightest");
+        QTest::newRow("Y 95: against D50") << 95.0;
+        QTest::newRow("Y 250: against the brightest") << 250.0;
+    }
+    void xyzOnly()
+    {
+        QFETCH(double, brightest);
+        const QByteArray text = "BEGIN_DATA_FORMAT\nXYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\nBEGIN_DATA\n20 20 20\n" +
+                                QByteArray::number(brightest * 0.9642) + " " + QByteArray::number(brightest) + " " +
+                                QByteArray::number(brightest * 0.8252) + "\nEND_DATA\n";
+        short status = -5;
+        auto set = read(text, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(set->deviceSpace, fourcc("XYZ "));
+        QCOMPARE(set->channelCount, short(0));
+        LABCol expected;
+        if (brightest > 100) {
+            const XYZCol white = set->patches[1].xyz;
+            XYZ2Lab(&set->patches[0].xyz, &expected, &white);
+            QCOMPARE(set->patches[1].lab.L, 100.0f);
+        } else {
+            XYZ2Lab(&set->patches[0].xyz, &expected);
+        }
+        QCOMPARE(set->patches[0].lab.L, expected.L);
+    }
+
+    void complementedFiles()
+    {
+        const QByteArray text = "BEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                                "BEGIN_DATA\n1 W 95 0 0\nEND_DATA\n";
+        short status = -5;
+        auto set = read(complemented(text), &status, "x.ciex");
+        QCOMPARE(status, short(0));
+        QCOMPARE(set->count, 1);
+        QCOMPARE(set->deviceSpace, fourcc("Lab "));
+        QVERIFY(set->patches[0].xyz.Y > 80);
+        // Five characters are not enough for the name to mark the complemented form.
+        write(".CIEX", text);
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        auto plain = std::make_unique<CollectData>();
+        CollectData* raw = plain.get();
+        QCOMPARE(CollectTheData(".CIEX", &raw), short(0));
+        QDir::setCurrent(here);
+        QCOMPARE(plain->count, 1);
+    }
+
+    void keywordsAndExtraColumns()
+    {
+        const QByteArray text = "KEYWORD\tCONTROL\nKEYWORD\tSAMPLE_LOC\nKEYWORD\tMY_FIELD\nKEYWORD\tSERIAL\nSERIAL\t\"A1\"\n"
+                                "BEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tCONTROL\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tMY_FIELD\t\n"
+                                "END_DATA_FORMAT\n\nBEGIN_DATA\n1\tp1\tGB\t0\t0\t0\t0\t0.5\t\n2\tp2\tIGNORE_ME_PLEASE\t100\t0\t0\t0\t7\t\nEND_DATA\n";
+        short status = -5;
+        auto set = read(text, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(QByteArray(set->patches[0].control), QByteArray("GB"));
+        QCOMPARE(QByteArray(set->patches[1].control), QByteArray("IGNORE_ME_P")); // 11 characters fit
+        QCOMPARE(QByteArray(set->patches[0].name), QByteArray("p1"));
+        // Only the declared keyword that is a column counts: SERIAL is a header value.
+        QCOMPARE(set->customCount, short(1));
+        QCOMPARE(set->channelCount, short(5));
+        QCOMPARE(set->patches[1].channels[4], 7.0f);
+        QCOMPARE(QByteArray(set->fieldNames[4]), QByteArray("MY_FIELD"));
+        QCOMPARE(QByteArray(set->fieldNames[0]), QByteArray("CMYK_C"));
+        QCOMPARE(set->patches[1].id, 1);
+    }
+
+    void nColourColumns()
+    {
+        QByteArray text = "BEGIN_DATA_FORMAT\n6CLR_1 6CLR_2 6CLR_3 6CLR_4 6CLR_5 6CLR_6\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        text += "1 2 3 4 5 6\nEND_DATA\n";
+        short status = -5;
+        auto set = read(text, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(set->deviceSpace, fourcc("6CLR"));
+        QCOMPARE(set->channelCount, short(6));
+        for (int c = 0; c < 6; ++c) {
+            QCOMPARE(set->patches[0].channels[c], float(c + 1));
+            QCOMPARE(QByteArray(set->fieldNames[c]), "CLR" + QByteArray::number(c + 1));
+        }
+    }
+
+    // Lines that are not patches, and lines whose values cannot be read as they stand.
+    void dataLines_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<short>("status");
+        QTest::addColumn<int>("count");
+        QTest::newRow("comments") << QByteArray("# a\n1 2\n#b\n3 4\n") << short(0) << 2;
+        QTest::newRow("three LF") << QByteArray("1 2\n\n\n3 4\n") << short(0) << 2;
+        QTest::newRow("four LF") << QByteArray("1 2\n\n\n\n3 4\n") << short(0) << 2;
+        QTest::newRow("blank line with blanks") << QByteArray("1 2\n\n \t \n\n\n3 4\n") << short(0) << 2;
+        QTest::newRow("CR LF") << QByteArray("1 2\r\n\r\n\r\n3 4\r\n") << short(0) << 2;
+        QTest::newRow("short line") << QByteArray("1 2\n3\n5 6\n") << short(-1) << 0;
+        QTest::newRow("extra values") << QByteArray("1 2 9\n3 4\n") << short(0) << 2;
+    }
+    void dataLines()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(short, status);
+        QFETCH(int, count);
+        short got = -5;
+        auto set = read("BEGIN_DATA_FORMAT\nLAB_L LAB_A\nEND_DATA_FORMAT\nBEGIN_DATA\n" + block + "END_DATA\n", &got);
+        QCOMPARE(got, status);
+        QCOMPARE(set->count, count);
+        if (count == 2) {
+            QCOMPARE(set->patches[1].lab.L, 3.0f);
+            QCOMPARE(set->patches[1].lab.a, 4.0f);
+        } else {
+            QVERIFY(!set->patches);
+            QCOMPARE(set->customCount, short(0));
+        }
+    }
+
+    void valuesThatAreNoNumbers()
+    {
+        short status = -5;
+        auto set = read("BEGIN_DATA_FORMAT\nSAMPLE_LOC RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\n"
+                        "BEGIN_DATA\nA 10 n/a 30 1,5 2 x\nEND_DATA\n",
+                        &status);
+        QCOMPARE(status, short(0));
+        const G_COLOR& p = set->patches[0];
+        QCOMPARE(p.channels[0], 10.0f);
+        QCOMPARE(p.channels[1], -1.0f); // not the previous column's number
+        QCOMPARE(p.channels[2], 30.0f);
+        QCOMPARE(p.xyz.X, -1.0f);       // "1,5" is not a number in a measurement file
+        QCOMPARE(p.xyz.Y, 2.0f);
+        QCOMPARE(p.xyz.Z, -1.0f);
+    }
+
+    void emptyAndMissing()
+    {
+        short status = -5;
+        auto set = read("", &status);
+        QCOMPARE(status, short(-1));
+        set = read("CGATS\nBEGIN_DATA_FORMAT\nLAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\nEND_DATA\n", &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(set->count, 0);
+        auto other = std::make_unique<CollectData>();
+        CollectData* raw = other.get();
+        QCOMPARE(CollectTheData(dir.filePath("absent").toLocal8Bit().constData(), &raw), short(-1));
+        QCOMPARE(CollectTheData(dir.path().toLocal8Bit().constData(), &raw), short(-1)); // a folder
+        QVERIFY(!CreateSpectrum(dir.filePath("absent").toLocal8Bit().constData()));
+    }
+
+    void createSpectrum()
+    {
+        const QByteArray spectral = write("ill.txt", "BEGIN_DATA_FORMAT\nnm400 nm410 nm420\nEND_DATA_FORMAT\n"
+                                                      "BEGIN_DATA\n50 60 70\n1 1 1\nEND_DATA\n").toLocal8Bit();
+        std::unique_ptr<SPECTRUM> s(CreateSpectrum(spectral.constData()));
+        QVERIFY(s);
+        QCOMPARE(s->start, 400);
+        QCOMPARE(s->end, 420);
+        QCOMPARE(s->step, 10);
+        QCOMPARE(s->values[2], 70.0);
+        const QByteArray plain = write("plain.txt", "BEGIN_DATA_FORMAT\nLAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\n5\nEND_DATA\n").toLocal8Bit();
+        QVERIFY(!CreateSpectrum(plain.constData()));
+    }
+
+    // Hostile input must be refused or read within the records' bounds (run under ASan).
+    void hostileInput_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<short>("status");
+        QByteArray manyColumns = "BEGIN_DATA_FORMAT\n";
+        QByteArray manyValues;
+        for (int i = 0; i < 200; ++i) {
+            manyColumns += "F" + QByteArray::number(i) + " ";
+            manyValues += "1 ";
+        }
+        manyColumns += "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + manyValues + "\nEND_DATA\n";
+        QTest::newRow("200 columns") << manyColumns << short(-1);
+        QByteArray manySpectral = "BEGIN_DATA_FORMAT\n";
+        for (int wl = 380; wl <= 1000; wl += 5)
+            manySpectral += "nm" + QByteArray::number(wl) + " ";
+        manySpectral += "\nEND_DATA_FORMAT\nBEGIN_DATA\n1\nEND_DATA\n";
+        QTest::newRow("125 wavelengths") << manySpectral << short(-1);
+        QTest::newRow("one wavelength") << QByteArray("BEGIN_DATA_FORMAT\nnm550\nEND_DATA_FORMAT\nBEGIN_DATA\n0.5\nEND_DATA\n") << short(-1);
+        QTest::newRow("wavelengths off the grid")
+            << QByteArray("BEGIN_DATA_FORMAT\nnm400 nm410 nm425\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\nEND_DATA\n") << short(-1);
+        QTest::newRow("long names") << QByteArray("KEYWORD CONTROL\nBEGIN_DATA_FORMAT\nSAMPLE_LOC CONTROL " + QByteArray(300, 'Q') +
+                                                  "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + QByteArray(500, 'n') + " " +
+                                                  QByteArray(500, 'c') + " 1\nEND_DATA\n")
+                                    << short(0);
+        QByteArray extras = "BEGIN_DATA_FORMAT\n";
+        QByteArray extraValues;
+        for (int i = 0; i < 12; ++i) {
+            extras += "X" + QByteArray::number(i) + " ";
+            extraValues += QByteArray::number(i) + " ";
+        }
+        extras += "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + extraValues + "\nEND_DATA\n";
+        QTest::newRow("twelve extra columns") << extras << short(0);
+        QByteArray keywords;
+        for (int i = 0; i < 300; ++i)
+            keywords += "KEYWORD K" + QByteArray::number(i) + "\n";
+        QTest::newRow("300 keywords") << keywords + "BEGIN_DATA_FORMAT\nK1\nEND_DATA_FORMAT\nBEGIN_DATA\n1\nEND_DATA\n" << short(0);
+        QTest::newRow("spectrum block with no step")
+            << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 380\nSPECTRUM_END 780\nSPECTRUM_INC 0\nBEGIN_DATA_FORMAT\nVA VB\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n")
+            << short(-1);
+        QTest::newRow("spectrum block too long")
+            << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 380\nSPECTRUM_END 780\nSPECTRUM_INC 1\nBEGIN_DATA_FORMAT\nVA VB\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n")
+            << short(-1);
+        QTest::newRow("spectrum block")
+            << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 400\nSPECTRUM_END 410\nSPECTRUM_INC 10\nBEGIN_DATA_FORMAT\nVA VB\nEND_DATA_FORMAT\nBEGIN_DATA\n10 20\nEND_DATA\n")
+            << short(0);
+        QTest::newRow("truncated format block") << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R") << short(-1);
+        QTest::newRow("truncated line") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\n4 5") << short(-1);
+        QTest::newRow("no END_DATA") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\n4 5 6") << short(0);
+        QTest::newRow("truncated spectrum block") << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 380\n") << short(-1);
+        QTest::newRow("field line at the end") << QByteArray("SAMPLE_ID RGB_R") << short(-1);
+        QTest::newRow("NUL bytes") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R\0RGB_G\nEND_DATA_FORMAT\nBEGIN_DATA\n1\0 2\nEND_DATA\n", 67) << short(0);
+        QByteArray junk(4096, '\0');
+        quint32 seed = 12345;
+        for (char& c : junk) {
+            seed = seed * 1103515245u + 12345u;
+            c = char(seed >> 16);
+        }
+        QTest::newRow("binary junk") << junk << short(0);
+        QTest::newRow("junk inside a block") << "BEGIN_DATA_FORMAT\nnm400 nm410\nEND_DATA_FORMAT\nBEGIN_DATA\n" + junk.left(300) + "\n" << short(-1);
+    }
+    void hostileInput()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(short, status);
+        short got = -5;
+        auto set = read(text, &got);
+        QCOMPARE(got, status);
+        QVERIFY(set->count >= 0);
+        for (int i = 0; i < set->count; ++i) {
+            const G_COLOR& p = set->patches[i];
+            QVERIFY(std::memchr(p.name, 0, sizeof p.name));
+            QVERIFY(std::memchr(p.control, 0, sizeof p.control));
+            QVERIFY(spectrumSampleCount(p.spectrum) <= kSpectrumSamples);
+        }
+        for (const auto& name : set->fieldNames)
+            QVERIFY(std::memchr(name, 0, sizeof name));
+        QVERIFY(set->channelCount <= 8);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFiles)
+#include "tst_files.moc"
