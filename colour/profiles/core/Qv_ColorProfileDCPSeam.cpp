@@ -1,28 +1,29 @@
 #include "colour/profiles/core/Qv_ColorProfileDCPSeam.h"
 
-// Until DNG camera profiles are implemented, the factories find none.
+#include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 
-Qv_ColorProfileIF* Qv_ColorProfileDCPSeam::createFromBytes(const QByteArray&)
+Qv_ColorProfileIF* Qv_ColorProfileDCPSeam::createFromBytes(const QByteArray& bytes)
 {
-    return nullptr;
+    return Qv_ColorProfileDCP::createProfile(bytes);
 }
 
-Qv_ColorProfileIF* Qv_ColorProfileDCPSeam::createFromPath(const QString&)
+Qv_ColorProfileIF* Qv_ColorProfileDCPSeam::createFromPath(const QString& path)
 {
-    return nullptr;
+    return Qv_ColorProfileDCP::createProfile(path);
 }
 
-Qv_ColorProfileIF* Qv_ColorProfileDCPSeam::createCopy(const Qv_ColorProfileIF&)
+Qv_ColorProfileIF* Qv_ColorProfileDCPSeam::createCopy(const Qv_ColorProfileIF& other)
 {
-    return nullptr;
+    return Qv_ColorProfileDCP::createProfile(other);
 }
 
-bool Qv_ColorProfileDCPSeam::dataCurve(QByteArray&, int*, int*, int*, bool*, void**, void**, void**)
+bool Qv_ColorProfileDCPSeam::dataCurve(QByteArray& bytes, int* curveCount, int* pointCount, int* bits, bool* flag,
+                                       void** data, void** data2, void** data3)
 {
-    return false;
+    return Qv_ColorProfileDCP::dataDCPCurve(bytes, curveCount, pointCount, bits, flag, data, data2, data3);
 }
 
-bool Qv_ColorProfileDCPSeam::setDescription(QByteArray&, const QString&)
+bool Qv_ColorProfileDCPSeam::setDescription(QByteArray& bytes, const QString& name)
 {
-    return false;
+    return Qv_ColorProfileDCP::setDescription(bytes, name);
 }

@@ -8,3 +8,10 @@ list(APPEND TARVIK_PROFILES_SOURCES
     dcp/DcpWriter.h dcp/DcpWriter.cpp
     dcp/DcpByteEditor.h dcp/DcpByteEditor.cpp
 )
+list(APPEND TARVIK_PROFILES_SOURCES
+    dcp/Qv_ColorProfileDCPIF.h dcp/Qv_ColorProfileDCPIF.cpp
+    dcp/DcpProfileFolder.h dcp/DcpProfileFolder.cpp
+    dcp/Qv_ColorProfileDCP.h dcp/Qv_ColorProfileDCP.cpp
+    dcp/Qv_ColorProfileDCPConversion.cpp
+    dcp/Qv_ColorProfileDCPDump.cpp
+)

@@ -4,5 +4,7 @@ tarvik_add_test(test_dcp
         dcp/DcpTestFile.h
         dcp/tst_gradationcurve.cpp
         dcp/tst_dcpfile.cpp
+        dcp/DcpFixtures.h
+        dcp/tst_dcpprofile.cpp
     LIBS tarvik_profiles
     COMMA_LOCALE)

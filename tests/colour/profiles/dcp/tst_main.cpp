@@ -4,6 +4,7 @@
 // The camera-profile tests run as one executable: each file runs its own test object.
 int runGradationCurveTests(int argc, char** argv);
 int runDcpFileTests(int argc, char** argv);
+int runDcpProfileTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     int failed = 0;
     failed += runGradationCurveTests(argc, argv);
     failed += runDcpFileTests(argc, argv);
+    failed += runDcpProfileTests(argc, argv);
     return failed;
 }

@@ -1,0 +1,174 @@
+#include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
+
+#include "colour/profiles/dcp/DcpByteEditor.h"
+#include "colour/profiles/dcp/DcpReader.h"
+#include "colour/profiles/dcp/DcpWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+
+Qv_ColorProfileDCP::Qv_ColorProfileDCP(const QByteArray& bytes) : m_bytes(bytes)
+{
+    parse(m_bytes);
+}
+
+Qv_ColorProfileDCP::Qv_ColorProfileDCP(const QString& path)
+{
+    readFile(path);
+}
+
+Qv_ColorProfileDCP::Qv_ColorProfileDCP(const Qv_ColorProfileIF& source) : m_temperature(source.temperature())
+{
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCP*>(&source);
+    if (dcp && dcp->isValid()) {
+        // Read again from the source's origin, so that the copy shares nothing with it.
+        if (!dcp->m_path.isEmpty()) {
+            readFile(dcp->m_path);
+        } else {
+            m_bytes = dcp->m_bytes;
+            parse(m_bytes);
+        }
+        return;
+    }
+    m_content.privateData = source.privateData();
+}
+
+void Qv_ColorProfileDCP::readFile(const QString& path)
+{
+    m_path = path;
+    m_content.profileName = QFileInfo(path).completeBaseName();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        parse(file.readAll());
+}
+
+void Qv_ColorProfileDCP::parse(const QByteArray& bytes)
+{
+    DcpReader::read(bytes, m_content);
+}
+
+Qv_ColorProfileDCP* Qv_ColorProfileDCP::createProfile(const QByteArray& bytes)
+{
+    std::unique_ptr<Qv_ColorProfileDCP> p(new Qv_ColorProfileDCP(bytes));
+    return p->isValid() ? p.release() : nullptr;
+}
+
+Qv_ColorProfileDCP* Qv_ColorProfileDCP::createProfile(const QString& path)
+{
+    std::unique_ptr<Qv_ColorProfileDCP> p(new Qv_ColorProfileDCP(path));
+    return p->isValid() ? p.release() : nullptr;
+}
+
+Qv_ColorProfileDCP* Qv_ColorProfileDCP::createProfile(const Qv_ColorProfileIF& source)
+{
+    std::unique_ptr<Qv_ColorProfileDCP> p(new Qv_ColorProfileDCP(source));
+    return p->isValid() ? p.release() : nullptr;
+}
+
+bool Qv_ColorProfileDCP::isTwoIlluminant() const
+{
+    return !Qv_ColorimetryIF::isNull(m_content.colorMatrix1) && m_content.lightSource1 != 0 &&
+           !Qv_ColorimetryIF::isNull(m_content.colorMatrix2) && m_content.lightSource2 != 0;
+}
+
+bool Qv_ColorProfileDCP::isValid() const
+{
+    if (!m_path.isEmpty())
+        return QFileInfo::exists(m_path);
+    return !m_bytes.isEmpty();
+}
+
+Qv_ColorProfileIF::eColorSpace Qv_ColorProfileDCP::dataColorSpace() const
+{
+    return Qv_ColorimetryIF::isNull(m_content.colorMatrix1) ? csGRAY : csRGB;
+}
+
+bool Qv_ColorProfileDCP::getXYZTag(eTagID, Qv_ColorimetryIF::xyzColor&, int* err) const
+{
+    if (err)
+        *err = -1;
+    return false;
+}
+
+bool Qv_ColorProfileDCP::setXYZTag(eTagID, const Qv_ColorimetryIF::xyzColor&, int* err)
+{
+    if (err)
+        *err = -1;
+    return false;
+}
+
+bool Qv_ColorProfileDCP::setHueSatTables(const QVector<int>& dims, const QVector<float>* data1,
+                                          const QVector<float>* data2)
+{
+    m_content.hueSatDims.clear();
+    m_content.hueSatTable1.clear();
+    m_content.hueSatTable2.clear();
+    if (!DcpContent::usableHueSatDims(dims))
+        return false;
+    // Dims too large to describe any table give size 0, which no data may match.
+    const std::uint64_t size = DcpContent::tableSize(dims);
+    if (size == 0)
+        return false;
+    for (const QVector<float>* data : {data1, data2}) {
+        if (data && std::uint64_t(data->size()) != size)
+            return false;
+    }
+    const auto toDouble = [](const QVector<float>& v) {
+        QVector<double> d(v.size());
+        for (int i = 0; i < v.size(); ++i)
+            d[i] = v[i];
+        return d;
+    };
+    m_content.hueSatDims = dims;
+    if (data1)
+        m_content.hueSatTable1 = toDouble(*data1);
+    if (data2)
+        m_content.hueSatTable2 = toDouble(*data2);
+    return true;
+}
+
+bool Qv_ColorProfileDCP::setHueSatMap1(const QVector<int>& dims, const QVector<float>& data)
+{
+    return setHueSatTables(dims, &data, nullptr);
+}
+
+bool Qv_ColorProfileDCP::setHueSatMap2(const QVector<int>& dims, const QVector<float>& data)
+{
+    return setHueSatTables(dims, nullptr, &data);
+}
+
+bool Qv_ColorProfileDCP::setHueSatMaps(const QVector<int>& dims, const QVector<float>& data1,
+                                       const QVector<float>& data2)
+{
+    return setHueSatTables(dims, &data1, &data2);
+}
+
+bool Qv_ColorProfileDCP::updateBuffer()
+{
+    QByteArray bytes = DcpWriter::write(m_content);
+    if (bytes.isEmpty())
+        return false;
+    m_bytes = std::move(bytes);
+    return true;
+}
+
+void Qv_ColorProfileDCP::swap(Qv_ColorProfileDCP& other)
+{
+    std::swap(m_bytes, other.m_bytes);
+    std::swap(m_path, other.m_path);
+    std::swap(m_content, other.m_content);
+    std::swap(m_temperature, other.m_temperature);
+}
+
+bool Qv_ColorProfileDCP::dataDCPCurve(QByteArray& bytes, int* curveCount, int* pointCount, int* bits, bool* flag,
+                                      void** data, void** second, void** third)
+{
+    return DcpByteEditor::dataDCPCurve(bytes, curveCount, pointCount, bits, flag, data, second, third);
+}
+
+bool Qv_ColorProfileDCP::setDescription(QByteArray& bytes, const QString& name)
+{
+    return DcpByteEditor::setDescription(bytes, name);
+}

@@ -1,0 +1,384 @@
+// The camera-to-XYZ conversion of a DNG camera profile: inverted colour matrices blended by
+// temperature, the tone curve on each of X, Y and Z, and the hue/sat map in linear ProPhoto RGB.
+
+#include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
+
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using C = Qv_ColorimetryIF;
+
+// XYZ (D50) to linear ProPhoto RGB.
+const double proPhoto[3][3] = {{1.3457530096, -0.25560312, -0.0510246682},
+                               {-0.5444259963, 1.5080962194, 0.0204718467},
+                               {0.0, 0.0, 1.2119675456}};
+
+// Computed once, on first use, by whichever thread comes first; the other threads wait for it.
+const double (*proPhotoInverse())[3]
+{
+    struct Inverse
+    {
+        double m[3][3];
+        Inverse() { C::invert(proPhoto, m); }
+    };
+    static const Inverse inverse;
+    return inverse.m;
+}
+
+const C::xyzColor d50{0.96422, 1.0, 0.82521};
+
+// 0..1; a value that is not a number becomes 0.
+inline double limit01(double x)
+{
+    return x > 0.0 ? (x < 1.0 ? x : 1.0) : 0.0;
+}
+
+inline void mult(const double m[3][3], double a, double b, double c, double out[3])
+{
+    out[0] = m[0][0] * a + m[0][1] * b + m[0][2] * c;
+    out[1] = m[1][0] * a + m[1][1] * b + m[1][2] * c;
+    out[2] = m[2][0] * a + m[2][1] * b + m[2][2] * c;
+}
+
+// value x 32768 to the nearest integer, halves away from zero, limited to 0..65535.
+inline std::uint16_t encodeXYZ(double v)
+{
+    const double n = std::round(v * 32768.0);
+    if (!(n > 0.0))
+        return 0;
+    return n >= 65535.0 ? 65535 : std::uint16_t(n);
+}
+
+inline double lerp(double a, double b, double f)
+{
+    return a * (1.0 - f) + b * f;
+}
+
+} // namespace
+
+double Qv_ColorProfileDCP::getWeightFromTemperature() const
+{
+    const double t1 = C::lightSourceTemperature(C::eExifLightSource(m_content.lightSource1));
+    const double t2 = C::lightSourceTemperature(C::eExifLightSource(m_content.lightSource2));
+    const double t = m_temperature;
+    if (t1 == 0.0 || t2 == 0.0 || t == 0.0)
+        return 0.0;
+    const double a = 1.0 / t1;
+    const double b = 1.0 / t2;
+    const double high = a > b ? a : b;
+    const double low = a > b ? b : a;
+    const double inv = 1.0 / t;
+    double h;
+    if (high <= low || low >= inv)
+        h = 0.0;
+    else if (inv >= high)
+        h = 1.0;
+    else
+        h = (inv - low) / (high - low);
+    return a < b ? 1.0 - h : h;
+}
+
+bool Qv_ColorProfileDCP::getCam2xyzOLD(double m[3][3]) const
+{
+    double inv1[3][3];
+    double inv2[3][3];
+    const bool has1 = C::invert(m_content.colorMatrix1, inv1);
+    const bool has2 = C::invert(m_content.colorMatrix2, inv2);
+    if (has1 && has2) {
+        const double w = getWeightFromTemperature();
+        C::addWeighted(w, inv1, 1.0 - w, inv2, m);
+    } else if (has1) {
+        C::copy(inv1, m);
+    } else if (has2) {
+        C::copy(inv2, m);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool blend(double w, const double m1[3][3], const double m2[3][3], double out[3][3])
+{
+    const bool has1 = !C::isNull(m1);
+    const bool has2 = !C::isNull(m2);
+    if (has1 && has2)
+        C::addWeighted(w, m1, 1.0 - w, m2, out);
+    else if (has1)
+        C::copy(m1, out);
+    else if (has2)
+        C::copy(m2, out);
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool Qv_ColorProfileDCP::getColorMatrix(double m[3][3]) const
+{
+    return blend(getWeightFromTemperature(), m_content.colorMatrix1, m_content.colorMatrix2, m);
+}
+
+bool Qv_ColorProfileDCP::getForwardMatrix(double m[3][3]) const
+{
+    return blend(getWeightFromTemperature(), m_content.forwardMatrix1, m_content.forwardMatrix2, m);
+}
+
+bool Qv_ColorProfileDCP::getCam2xyz(const double* neutral, double m[3][3]) const
+{
+    if (!neutral)
+        return false;
+    const double largest = C::maxV(neutral);
+    if (!(largest > 0.0))
+        return false;
+    double n[3];
+    C::mult(1.0 / largest, neutral, n);
+
+    double forward[3][3];
+    double diag[3][3];
+    double diagInverse[3][3];
+    C::setDiag(n, diag);
+    if (getForwardMatrix(forward) && C::invert(diag, diagInverse)) {
+        C::mult(forward, diagInverse, m);
+        return true;
+    }
+
+    double colour[3][3];
+    double k[3][3];
+    if (!getColorMatrix(colour) || !C::invert(colour, k))
+        return false;
+    double kn[3];
+    C::mult(k, n, kn);
+    if (kn[1] == 0.0)
+        return false;
+    C::mult(1.0 / kn[1], k, k);
+    double white[3];
+    C::mult(k, neutral, white);
+    const double whiteMax = C::maxV(white);
+    if (!(whiteMax > 0.0))
+        return false;
+    C::mult(1.0 / whiteMax, white, white);
+    const double d50White[3] = {d50.x, d50.y, d50.z};
+    double bradford[3][3];
+    C::getBradfordMapWhite(white, d50White, bradford);
+    C::mult(bradford, k, m);
+    return true;
+}
+
+std::unique_ptr<double[]> Qv_ColorProfileDCP::createHueSatMap() const
+{
+    const QVector<int>& dims = m_content.hueSatDims;
+    if (!DcpContent::usableHueSatDims(dims))
+        return nullptr;
+    const QVector<double>& t1 = m_content.hueSatTable1;
+    const QVector<double>& t2 = m_content.hueSatTable2;
+    // Tables always match their dims; a table of another size would be indexed past its end.
+    const std::uint64_t size = DcpContent::tableSize(dims);
+    const bool has1 = !t1.isEmpty() && std::uint64_t(t1.size()) == size;
+    const bool has2 = !t2.isEmpty() && std::uint64_t(t2.size()) == size;
+    if (!has1 && !has2)
+        return nullptr;
+    std::unique_ptr<double[]> table(new double[size]);
+    if (has1 && has2) {
+        const double w = getWeightFromTemperature();
+        for (std::uint64_t i = 0; i < size; ++i)
+            table[i] = (1.0 - w) * t2[int(i)] + w * t1[int(i)];
+    } else {
+        std::memcpy(table.get(), (has1 ? t1 : t2).constData(), size * sizeof(double));
+    }
+    return table;
+}
+
+void Qv_ColorProfileDCP::applyHueSatMap(unsigned hueDivisions, unsigned saturationDivisions,
+                                        unsigned valueDivisions, const double* table,
+                                        Qv_ColorimetryIF::xyzColor& colour) const
+{
+    if (!table || hueDivisions < 1 || saturationDivisions < 2 || valueDivisions < 1)
+        return;
+    double rgb[3];
+    mult(proPhoto, colour.x, colour.y, colour.z, rgb);
+    C::rgbColor c{limit01(rgb[0]), limit01(rgb[1]), limit01(rgb[2])};
+    double h, s, v;
+    c.setToHsv(&h, &s, &v);
+
+    const double hueScale = hueDivisions < 2 ? 0.0 : hueDivisions / 6.0;
+    const double hScaled = h * hueScale;
+    const double sScaled = s * (saturationDivisions - 1);
+    unsigned hIndex0 = unsigned(hScaled);
+    unsigned sIndex0 = unsigned(sScaled);
+    if (sIndex0 > saturationDivisions - 2)
+        sIndex0 = saturationDivisions - 2;
+    unsigned hIndex1;
+    if (hIndex0 + 1 < hueDivisions) {
+        hIndex1 = hIndex0 + 1;
+    } else {
+        hIndex0 = hueDivisions - 1;
+        hIndex1 = 0;
+    }
+    const double hFraction = hScaled - hIndex0;
+    const double sFraction = sScaled - sIndex0;
+    const bool srgbValues = m_content.hueSatEncoding == 1;
+
+    // The triple at (hue, saturation) of one value plane, interpolated along hue and saturation.
+    const auto planeTriple = [&](const double* plane, double out[3]) {
+        const double* a0 = plane + 3 * (std::size_t(hIndex0) * saturationDivisions + sIndex0);
+        const double* a1 = plane + 3 * (std::size_t(hIndex1) * saturationDivisions + sIndex0);
+        const double* b0 = a0 + 3;
+        const double* b1 = a1 + 3;
+        for (int k = 0; k < 3; ++k)
+            out[k] = lerp(lerp(a0[k], a1[k], hFraction), lerp(b0[k], b1[k], hFraction), sFraction);
+    };
+
+    double triple[3];
+    double value = v;
+    if (valueDivisions < 2) {
+        planeTriple(table, triple);
+    } else {
+        if (srgbValues)
+            value = C::sRGB_Gamma_forward(limit01(v));
+        const double vScaled = value * (valueDivisions - 1);
+        unsigned vIndex0 = vScaled > 0.0 ? unsigned(vScaled) : 0u;
+        if (vIndex0 > valueDivisions - 2)
+            vIndex0 = valueDivisions - 2;
+        const double vFraction = vScaled - vIndex0;
+        const std::size_t planeSize = 3 * std::size_t(hueDivisions) * saturationDivisions;
+        double lower[3], upper[3];
+        planeTriple(table + vIndex0 * planeSize, lower);
+        planeTriple(table + (vIndex0 + 1) * planeSize, upper);
+        for (int k = 0; k < 3; ++k)
+            triple[k] = lerp(lower[k], upper[k], vFraction);
+    }
+
+    h += triple[0] / 60.0;
+    if (h >= 6.0)
+        h -= 6.0;
+    else if (h < 0.0)
+        h += 6.0;
+    s *= triple[1];
+    if (s > 1.0)
+        s = 1.0;
+    double v2 = limit01(value * triple[2]);
+    // Only a three-dimensional table has an encoded value axis: a two-dimensional one scales
+    // the linear value, which must not be decoded again.
+    if (srgbValues && valueDivisions >= 2)
+        v2 = C::sRGB_Gamma_inverse(v2);
+    c.setFromHsv(h, s, v2);
+    double xyz[3];
+    mult(proPhotoInverse(), c.r, c.g, c.b, xyz);
+    colour.x = limit01(xyz[0]);
+    colour.y = limit01(xyz[1]);
+    colour.z = limit01(xyz[2]);
+}
+
+bool Qv_ColorProfileDCP::matchColors(const Qv_ColorimetryIF::rgbColor* in, Qv_ColorimetryIF::xyzColor* out,
+                                     int count, const double* neutral) const
+{
+    Q_UNUSED(neutral);
+    if (dataColorSpace() != csRGB || profileConnectionSpace() != csXYZ || !isValid())
+        return false;
+    double m[3][3];
+    const bool hasMatrix = getCam2xyzOLD(m);
+    const std::unique_ptr<double[]> table = createHueSatMap();
+    const QVector<int>& dims = m_content.hueSatDims;
+    const Qv_GradationCurve& curve = m_content.toneCurve;
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        if (!hasMatrix) {
+            ok = false;
+            continue;
+        }
+        double xyz[3];
+        mult(m, in[i].r, in[i].g, in[i].b, xyz);
+        Qv_ColorimetryIF::xyzColor c{xyz[0], xyz[1], xyz[2]};
+        if (!curve.isEmpty()) {
+            c.x = curve.apply(c.x);
+            c.y = curve.apply(c.y);
+            c.z = curve.apply(c.z);
+        }
+        if (table)
+            applyHueSatMap(unsigned(dims[0]), unsigned(dims[1]), unsigned(dims[2]), table.get(), c);
+        out[i] = c;
+    }
+    return ok;
+}
+
+bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination,
+                                    const double* neutral) const
+{
+    Q_UNUSED(neutral);
+    if (source.width() != destination.width() || source.height() != destination.height() ||
+        source.colorSpace() != dataColorSpace() || destination.colorSpace() != profileConnectionSpace() ||
+        !isValid())
+        return false;
+    const int width = source.width();
+    const int height = source.height();
+    if (width <= 0 || height <= 0)
+        return true;
+
+    const int channels = source.channels();
+    double m[3][3];
+    const bool hasMatrix = channels == 3 && getCam2xyzOLD(m);
+    const std::unique_ptr<double[]> table = createHueSatMap();
+    const Qv_GradationCurve& curve = m_content.toneCurve;
+    const bool grey = !hasMatrix && channels == 1;
+    // These conditions are the same for every pixel: a conversion that fails does so at once.
+    // The destination is written through its own channel offset, and only into its channels.
+    if ((!hasMatrix && !grey) || (grey && curve.isEmpty()))
+        return false;
+    const bool byteSamples = source.isByteEntry();
+    if (!byteSamples && !source.isWordEntry())
+        return false;
+    if (!destination.isWordEntry() || destination.channels() < 3)
+        return false;
+
+    const unsigned hueDivisions = table ? unsigned(m_content.hueSatDims[0]) : 0;
+    const unsigned saturationDivisions = table ? unsigned(m_content.hueSatDims[1]) : 0;
+    const unsigned valueDivisions = table ? unsigned(m_content.hueSatDims[2]) : 0;
+    const long long srcColumn = source.columnOffset();
+    const long long srcChannel = source.channelOffset();
+    const long long dstColumn = destination.columnOffset();
+    const long long dstChannel = destination.channelOffset();
+    const double scale = byteSamples ? 1.0 / 255.0 : 1.0 / 65535.0;
+    const auto sample = [&](const unsigned char* p, int k) {
+        const unsigned char* q = p + k * srcChannel;
+        if (byteSamples)
+            return *q * scale;
+        std::uint16_t w;
+        std::memcpy(&w, q, 2);
+        return w * scale;
+    };
+    const bool hasCurve = !curve.isEmpty();
+
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* src = source.data(row);
+        unsigned char* dst = destination.data(row);
+        for (int col = 0; col < width; ++col, src += srcColumn, dst += dstColumn) {
+            Qv_ColorimetryIF::xyzColor c;
+            if (hasMatrix) {
+                double xyz[3];
+                mult(m, sample(src, 0), sample(src, 1), sample(src, 2), xyz);
+                c = {xyz[0], xyz[1], xyz[2]};
+                if (hasCurve) {
+                    c.x = curve.apply(c.x);
+                    c.y = curve.apply(c.y);
+                    c.z = curve.apply(c.z);
+                }
+                if (table)
+                    applyHueSatMap(hueDivisions, saturationDivisions, valueDivisions, table.get(), c);
+            } else {
+                const Qv_ColorimetryIF::LabColor lab{100.0 * curve.apply(sample(src, 0)), 0.0, 0.0};
+                c = lab.toxyz(d50);
+            }
+            const std::uint16_t out[3] = {encodeXYZ(c.x), encodeXYZ(c.y), encodeXYZ(c.z)};
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(dst + k * dstChannel, &out[k], 2);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
+#include <QString>
+#include <QVector>
+
+#include <set>
+
+class Qv_ColorImageIF;
+
+// A DNG camera profile: a profile from camera RGB (or the grey of a monochrome camera) to XYZ
+// relative to D50, with the conversions of colours and images and the setters of its
+// hue/saturation/value tables. Objects come from the factories of Qv_ColorProfileIF.
+class Qv_ColorProfileDCPIF : public Qv_ColorProfileIF
+{
+public:
+    // Camera colours (0..1) to XYZ on the Y = 1 scale. neutral, one value per camera channel,
+    // may be null; it does not take part in the conversion.
+    virtual bool matchColors(const Qv_ColorimetryIF::rgbColor* in, Qv_ColorimetryIF::xyzColor* out, int count,
+                             const double* neutral) const = 0;
+    // A camera image (8 or 16 bits, the profile's data colour space) into a 16-bit XYZ image of
+    // the same size, each component stored as value x 32768.
+    virtual bool matchImage(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination,
+                            const double* neutral) const = 0;
+    // Replace the hue/sat tables: dims are hue, saturation and value divisions (at least 1, 2
+    // and 1), data holds hue x saturation x value triples of hue shift, saturation scale and
+    // value scale. On refusal the profile is left without any table.
+    virtual bool setHueSatMap1(const QVector<int>& dims, const QVector<float>& data) = 0;
+    virtual bool setHueSatMap2(const QVector<int>& dims, const QVector<float>& data) = 0;
+    virtual bool setHueSatMaps(const QVector<int>& dims, const QVector<float>& data1,
+                               const QVector<float>& data2) = 0;
+
+    // The user's camera-profile folder, ending in "/"; empty when there is no data location.
+    static QString dcpProfileBasePath();
+    // The camera profiles in that folder whose data colour space is in spaces (an empty set
+    // admits all), as (name, absolute path) sorted by name.
+    static ProfileList getDcpProfileList(const std::set<eColorSpace>& spaces);
+};

@@ -1,0 +1,404 @@
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/DcpProfileFolder.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+#include "tests/colour/profiles/dcp/DcpFixtures.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using Profile = std::unique_ptr<Qv_ColorProfileIF>;
+using CS = Qv_ColorProfileIF;
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+const Qv_ColorProfileDCP* asDcp(const Profile& p)
+{
+    return dynamic_cast<const Qv_ColorProfileDCP*>(p.get());
+}
+
+// Working folder changed for one scope.
+struct InFolder
+{
+    QString old = QDir::currentPath();
+    explicit InFolder(const QString& path) { QDir::setCurrent(path); }
+    ~InFolder() { QDir::setCurrent(old); }
+};
+
+} // namespace
+
+class TestDcpProfile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fromBytes_data()
+    {
+        QTest::addColumn<bool>("big");
+        QTest::addColumn<bool>("two");
+        QTest::newRow("II, two illuminants") << false << true;
+        QTest::newRow("MM, two illuminants") << true << true;
+        QTest::newRow("II, one illuminant") << false << false;
+        QTest::newRow("MM, one illuminant") << true << false;
+    }
+    void fromBytes()
+    {
+        QFETCH(bool, big);
+        QFETCH(bool, two);
+        DcpFixture fx;
+        fx.big = big;
+        fx.twoIlluminants = two;
+        const QByteArray bytes = fx.bytes();
+        const Profile p(Qv_ColorProfileIF::createProfile(bytes));
+        QVERIFY(p);
+        QVERIFY(p->isDCP());
+        QVERIFY(p->isValid());
+        QCOMPARE(p->isTwoIlluminant(), two);
+        QCOMPARE(p->lightSource1(), 17);
+        QCOMPARE(p->lightSource2(), two ? 21 : 0);
+        QCOMPARE(p->description(), QStringLiteral("Q7 Fixture"));
+        QCOMPARE(p->uniqueCameraModel(), QStringLiteral("Quorvel Q7"));
+        QCOMPARE(p->dataColorSpace(), CS::csRGB);
+        QCOMPARE(p->profileConnectionSpace(), CS::csXYZ);
+        QCOMPARE(p->profileClass(), CS::pcInput);
+        QCOMPARE(p->buffer(), bytes);
+        QVERIFY(p->path().isEmpty());
+        QCOMPARE(p->temperature(), 0.0);
+        QVERIFY(p->privateData().isEmpty());
+        QCOMPARE(asDcp(p)->toneCurve().size(), 7);
+    }
+
+    void whatTheProfileDoesNotAnswer()
+    {
+        const Profile p(Qv_ColorProfileIF::createProfile(DcpFixture().bytes()));
+        QVERIFY(p);
+        double m[3][3];
+        Qv_ColorimetryIF::xyzColor xyz{1, 2, 3};
+        Qv_ColorimetryIF::xyzColor rgb[3];
+        QString text;
+        int err = 5;
+        QVERIFY(!p->save(QDir::temp().filePath("never.dcp")));
+        QVERIFY(!p->getColorants(m));
+        QVERIFY(!p->getColorants(rgb));
+        QVERIFY(!p->getColorants(&xyz, nullptr, nullptr));
+        QVERIFY(!p->getMatrixTag(CS::tagRedColorant, m));
+        QVERIFY(!p->getTextTag(CS::tagDescription, text));
+        QVERIFY(!p->getXYZTag(CS::tagMediaWhitePoint, xyz, &err));
+        QCOMPARE(err, -1);
+        err = 5;
+        QVERIFY(!p->setXYZTag(CS::tagMediaWhitePoint, xyz, &err));
+        QCOMPARE(err, -1);
+        QVERIFY(!p->getXYZTag(CS::tagMediaWhitePoint, xyz, nullptr));
+        QVERIFY(!p->getTRCs(nullptr, nullptr, nullptr, nullptr));
+        QVERIFY(!p->setTRCTag(CS::tagRedTRC, 2.2));
+        QVERIFY(!p->update());
+        p->setTemperature(5000);
+        QCOMPARE(p->temperature(), 5000.0);
+    }
+
+    // Bytes that begin like a camera profile go to its parser: valid because bytes were given,
+    // grey because nothing could be read.
+    void bytesThatHoldNoProfile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("dcp");
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("MMRC then rubbish") << QByteArray("MMRC\0\0\0\x08\0\0acsp", 14) << true;
+        QTest::newRow("IIRC only") << QByteArray("IIRC") << true;
+        QTest::newRow("TIFF") << QByteArray("II*\0\x08\0\0\0", 8) << false;
+    }
+    void bytesThatHoldNoProfile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, dcp);
+        const Profile p(Qv_ColorProfileIF::createProfile(bytes));
+        QCOMPARE(bool(p), dcp);
+        if (!p)
+            return;
+        QVERIFY(p->isDCP());
+        QCOMPARE(p->dataColorSpace(), CS::csGRAY);
+        QVERIFY(!p->isTwoIlluminant());
+        QVERIFY(asDcp(p)->toneCurve().isEmpty());
+    }
+
+    void fromPath()
+    {
+        QTemporaryDir dir;
+        DcpTestFile noName;
+        noName.matrix(50721, DcpFixture::colorMatrix1);
+        const QString unnamed = dir.filePath("Q7 Studio.v2.dcp");
+        QVERIFY(writeFile(unnamed, noName.bytes()));
+        const Profile p(Qv_ColorProfileIF::createProfile(unnamed));
+        QVERIFY(p);
+        QCOMPARE(p->description(), QStringLiteral("Q7 Studio.v2"));
+        QCOMPARE(p->path(), unnamed);
+        QVERIFY(p->buffer().isEmpty());
+        QCOMPARE(p->dataColorSpace(), CS::csRGB);
+
+        const QString named = dir.filePath("named.dcp");
+        QVERIFY(writeFile(named, DcpFixture().bytes()));
+        QCOMPARE(Profile(Qv_ColorProfileIF::createProfile(named))->description(), QStringLiteral("Q7 Fixture"));
+
+        // A readable ".dcp" that holds no profile is a valid grey profile; a missing one is none.
+        const QString text = dir.filePath("text.dcp");
+        QVERIFY(writeFile(text, "not a profile"));
+        const Profile grey(Qv_ColorProfileIF::createProfile(text));
+        QVERIFY(grey);
+        QCOMPARE(grey->dataColorSpace(), CS::csGRAY);
+        QVERIFY(!Profile(Qv_ColorProfileIF::createProfile(dir.filePath("missing.dcp"))));
+
+        // The suffix is compared with case: ".DCP" goes to the ICC side, which refuses it.
+        const QString upper = dir.filePath("UPPER.DCP");
+        QVERIFY(writeFile(upper, DcpFixture().bytes()));
+        QVERIFY(!Profile(Qv_ColorProfileIF::createProfile(upper)));
+    }
+
+    void copies()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("copy.dcp");
+        QVERIFY(writeFile(path, DcpFixture().bytes()));
+
+        Profile fromPath(Qv_ColorProfileIF::createProfile(path));
+        QVERIFY(fromPath);
+        fromPath->setTemperature(4200);
+        // Tables set in memory do not reach a copy of a profile opened from a path.
+        auto* dcp = dynamic_cast<Qv_ColorProfileDCP*>(fromPath.get());
+        QVERIFY(dcp->setHueSatMap1({1, 2, 1}, QVector<float>(6, 1.0f)));
+        const Profile copy(Qv_ColorProfileIF::createProfile(*fromPath));
+        QVERIFY(copy);
+        QVERIFY(copy.get() != fromPath.get());
+        QCOMPARE(copy->temperature(), 4200.0);
+        QCOMPARE(copy->path(), path);
+        QVERIFY(asDcp(copy)->content().hueSatDims.isEmpty());
+
+        // The copy reads the file again: once it is gone there is nothing to copy.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(!Profile(Qv_ColorProfileIF::createProfile(*fromPath)));
+        QVERIFY(!fromPath->isValid());
+
+        const Profile fromBytes(Qv_ColorProfileIF::createProfile(DcpFixture().bytes()));
+        const Profile bytesCopy(Qv_ColorProfileIF::createProfile(*fromBytes));
+        QVERIFY(bytesCopy);
+        QCOMPARE(bytesCopy->buffer(), fromBytes->buffer());
+        QCOMPARE(bytesCopy->description(), fromBytes->description());
+
+        // A profile of another kind gives no camera profile copy.
+        const Profile icc(Qv_ColorProfileIF::createSRGBProfile());
+        QVERIFY(icc);
+        QVERIFY(!std::unique_ptr<Qv_ColorProfileDCP>(Qv_ColorProfileDCP::createProfile(*icc)));
+    }
+
+    void hueSatSetters_data()
+    {
+        QTest::addColumn<QVector<int>>("dims");
+        QTest::addColumn<int>("size1");
+        QTest::addColumn<int>("size2");
+        QTest::addColumn<bool>("ok1");
+        QTest::addColumn<bool>("ok2");
+        QTest::addColumn<bool>("okBoth");
+        QTest::newRow("2-D") << QVector<int>{6, 6, 1} << 108 << 108 << true << true << true;
+        QTest::newRow("3-D") << QVector<int>{4, 3, 2} << 72 << 72 << true << true << true;
+        QTest::newRow("second table too short") << QVector<int>{4, 3, 2} << 72 << 71 << true << false << false;
+        QTest::newRow("one saturation division") << QVector<int>{6, 1, 1} << 18 << 18 << false << false << false;
+        QTest::newRow("no hue division") << QVector<int>{0, 2, 1} << 0 << 0 << false << false << false;
+        QTest::newRow("two dims") << QVector<int>{6, 6} << 108 << 108 << false << false << false;
+        QTest::newRow("dims that overflow") << QVector<int>{0x40000000, 0x40000000, 4} << 0 << 0 << false
+                                            << false << false;
+    }
+    void hueSatSetters()
+    {
+        QFETCH(QVector<int>, dims);
+        QFETCH(int, size1);
+        QFETCH(int, size2);
+        QFETCH(bool, ok1);
+        QFETCH(bool, ok2);
+        QFETCH(bool, okBoth);
+        DcpFixture fx;
+        fx.hue = 2, fx.saturation = 2, fx.value = 1;
+        std::unique_ptr<Qv_ColorProfileDCP> p(Qv_ColorProfileDCP::createProfile(fx.bytes()));
+        QVERIFY(p);
+        const QVector<float> d1(size1, 0.5f);
+        const QVector<float> d2(size2, 1.5f);
+        const auto check = [&](bool ok, bool table1, bool table2) {
+            const DcpContent& c = p->content();
+            QCOMPARE(c.hueSatDims, ok ? dims : QVector<int>());
+            QCOMPARE(c.hueSatTable1.size(), ok && table1 ? size1 : 0);
+            QCOMPARE(c.hueSatTable2.size(), ok && table2 ? size2 : 0);
+        };
+        QCOMPARE(p->setHueSatMap1(dims, d1), ok1);
+        check(ok1, true, false);
+        QCOMPARE(p->setHueSatMap2(dims, d2), ok2);
+        check(ok2, false, true);
+        QCOMPARE(p->setHueSatMaps(dims, d1, d2), okBoth);
+        check(okBoth, true, true);
+        if (okBoth)
+            QCOMPARE(p->content().hueSatTable2.value(0), 1.5);
+    }
+
+    // updateBuffer writes every field, so the rewritten profile converts exactly as before.
+    void updateBufferRoundTrip_data()
+    {
+        QTest::addColumn<bool>("big");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("srgb");
+        QTest::newRow("II, 2-D map") << false << 1 << false;
+        QTest::newRow("MM, 3-D map, sRGB value axis") << true << 3 << true;
+    }
+    void updateBufferRoundTrip()
+    {
+        QFETCH(bool, big);
+        QFETCH(int, value);
+        QFETCH(bool, srgb);
+        DcpFixture fx;
+        fx.big = big;
+        fx.hue = 6, fx.saturation = 4, fx.value = value;
+        fx.srgbEncoding = srgb;
+        fx.forward = true;
+        std::unique_ptr<Qv_ColorProfileDCP> p(Qv_ColorProfileDCP::createProfile(fx.bytes()));
+        QVERIFY(p);
+        QVERIFY(p->updateBuffer());
+        QVERIFY(p->buffer().startsWith("IIRC"));
+        const Profile again(Qv_ColorProfileIF::createProfile(p->buffer()));
+        QVERIFY(again);
+        const DcpContent& a = p->content();
+        const DcpContent& b = asDcp(again)->content();
+        QCOMPARE(b.hueSatEncoding, a.hueSatEncoding);
+        QCOMPARE(b.hueSatDims, a.hueSatDims);
+        QCOMPARE(b.hueSatTable1, a.hueSatTable1);
+        QCOMPARE(b.hueSatTable2, a.hueSatTable2);
+        QCOMPARE(b.toneCurve.points(), a.toneCurve.points());
+        QCOMPARE(again->description(), p->description());
+        QCOMPARE(again->uniqueCameraModel(), p->uniqueCameraModel());
+        QCOMPARE(std::memcmp(b.forwardMatrix2, a.forwardMatrix2, sizeof a.forwardMatrix2), 0);
+
+        QVector<Qv_ColorimetryIF::rgbColor> in;
+        for (int i = 0; i < 64; ++i)
+            in.append({(i % 4) / 3.0, ((i / 4) % 4) / 3.0, (i / 16) / 3.0});
+        QVector<Qv_ColorimetryIF::xyzColor> before(in.size()), after(in.size());
+        p->setTemperature(5000);
+        again->setTemperature(5000);
+        QVERIFY(p->matchColors(in.constData(), before.data(), in.size(), nullptr));
+        QVERIFY(dynamic_cast<const Qv_ColorProfileDCPIF*>(again.get())
+                    ->matchColors(in.constData(), after.data(), in.size(), nullptr));
+        for (int i = 0; i < in.size(); ++i) {
+            QVERIFY(std::abs(before[i].x - after[i].x) < 1e-4);
+            QVERIFY(std::abs(before[i].y - after[i].y) < 1e-4);
+            QVERIFY(std::abs(before[i].z - after[i].z) < 1e-4);
+        }
+    }
+
+    void swapExchangesEverything()
+    {
+        std::unique_ptr<Qv_ColorProfileDCP> a(Qv_ColorProfileDCP::createProfile(DcpFixture().bytes()));
+        DcpTestFile other;
+        other.text(50936, "Other");
+        other.data(50740, 1, 5, "12345");
+        std::unique_ptr<Qv_ColorProfileDCP> b(Qv_ColorProfileDCP::createProfile(other.bytes()));
+        a->setTemperature(3100);
+        a->swap(*b);
+        QCOMPARE(a->description(), QStringLiteral("Other"));
+        QCOMPARE(a->privateData(), QByteArray("12345"));
+        QCOMPARE(a->temperature(), 0.0);
+        QCOMPARE(a->dataColorSpace(), CS::csGRAY);
+        QCOMPARE(b->description(), QStringLiteral("Q7 Fixture"));
+        QCOMPARE(b->temperature(), 3100.0);
+        QCOMPARE(b->dataColorSpace(), CS::csRGB);
+    }
+
+    // The statics of the profile interface reach the camera profile side.
+    void interfaceStatics()
+    {
+        QByteArray bytes = DcpFixture().bytes();
+        QVERIFY(Qv_ColorProfileIF::setDescription(bytes, QStringLiteral("Renamed through the interface")));
+        QCOMPARE(Profile(Qv_ColorProfileIF::createProfile(bytes))->description(),
+                 QStringLiteral("Renamed through the interface"));
+        int points = 0;
+        void* data = nullptr;
+        QVERIFY(Qv_ColorProfileIF::dataDCPCurve(bytes, nullptr, &points, nullptr, nullptr, &data, nullptr, nullptr));
+        QCOMPARE(points, 7);
+        float x1;
+        std::memcpy(&x1, static_cast<const char*>(data) + 8, 4);
+        QCOMPARE(x1, 0.1f);
+    }
+
+    void profileFolder()
+    {
+        const QString base = Qv_ColorProfileDCPIF::dcpProfileBasePath();
+        QVERIFY(base.endsWith("/CameraProfiles/"));
+        QVERIFY(base.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        QDir(base).removeRecursively(); // left by an earlier run
+        QVERIFY(Qv_ColorProfileDCPIF::getDcpProfileList({}).isEmpty()); // no folder yet
+
+        QVERIFY(QDir().mkpath(base));
+        DcpTestFile grey;
+        grey.text(50936, "grey");
+        QVERIFY(writeFile(base + "b.dcp", DcpFixture().bytes()));
+        QVERIFY(writeFile(base + "a.dcp", DcpFixture().bytes()));
+        QVERIFY(writeFile(base + "grey.dcp", grey.bytes()));
+        QVERIFY(writeFile(base + "Capital.DCP", DcpFixture().bytes())); // listed name, but opens as ICC
+        QVERIFY(writeFile(base + "notes.txt", "x"));
+        QVERIFY(QDir().mkpath(base + "sub"));
+        QVERIFY(writeFile(base + "sub/c.dcp", DcpFixture().bytes()));
+
+        const auto names = [](const Qv_ColorProfileIF::ProfileList& list) {
+            QStringList n;
+            for (const auto& p : list)
+                n << p.first;
+            return n;
+        };
+        const Qv_ColorProfileIF::ProfileList all = Qv_ColorProfileDCPIF::getDcpProfileList({});
+        QCOMPARE(names(all), (QStringList{"a", "b", "grey"}));
+        QCOMPARE(all.at(0).second, QDir(base).absoluteFilePath("a.dcp"));
+        QCOMPARE(names(Qv_ColorProfileDCPIF::getDcpProfileList({CS::csRGB})), (QStringList{"a", "b"}));
+        QCOMPARE(names(Qv_ColorProfileDCPIF::getDcpProfileList({CS::csGRAY})), QStringList{"grey"});
+        QCOMPARE(names(Qv_ColorProfileDCPIF::getDcpProfileList({CS::csCMYK})), QStringList{});
+
+        // An empty folder path lists nothing, even where the working folder holds profiles.
+        InFolder here(base);
+        QVERIFY(DcpProfileFolder::list(QString(), {}).isEmpty());
+        QCOMPARE(names(DcpProfileFolder::list(QStringLiteral("."), {})).size(), 3);
+    }
+
+    // Every camera profile the set-up installs opens and converts.
+    void installedProfilesOpen()
+    {
+        const QDir folder(QStringLiteral("/usr/share/rawtherapee/dcpprofiles"));
+        const QStringList names = folder.entryList({QStringLiteral("*.dcp")}, QDir::Files, QDir::Name);
+        if (names.isEmpty())
+            QSKIP("no camera profiles installed");
+        const Qv_ColorimetryIF::rgbColor grey[2] = {{0.18, 0.18, 0.18}, {0.9, 0.5, 0.2}};
+        for (const QString& name : names) {
+            const Profile p(Qv_ColorProfileIF::createProfile(folder.filePath(name)));
+            QVERIFY2(p, qPrintable(name));
+            QVERIFY(p->isDCP());
+            QCOMPARE(p->dataColorSpace(), CS::csRGB);
+            QVERIFY2(!p->description().isEmpty(), qPrintable(name));
+            p->setTemperature(5200);
+            Qv_ColorimetryIF::xyzColor out[2];
+            QVERIFY2(dynamic_cast<const Qv_ColorProfileDCPIF*>(p.get())->matchColors(grey, out, 2, nullptr),
+                     qPrintable(name));
+            for (const auto& c : out) {
+                QVERIFY2(c.x >= 0 && c.x <= 1 && c.y >= 0 && c.y <= 1 && c.z >= 0 && c.z <= 1, qPrintable(name));
+            }
+            // A neutral camera grey comes out nearly neutral after the tone curve.
+            QVERIFY2(out[0].y > 0.02 && out[0].y < 0.6, qPrintable(name));
+        }
+    }
+};
+
+int runDcpProfileTests(int argc, char** argv)
+{
+    TestDcpProfile t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_dcpprofile.moc"
