@@ -138,9 +138,7 @@ void TestProfileInterface::factoriesRefuseWhatIsNoProfile_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("bytes");
-    const QByteArray profile = fixtures::rgb(2.1, "rgb");
     QTest::newRow("capital DCP extension is read as ICC") << "camera.DCP" << QByteArray("IIRC not an ICC profile");
-    QTest::newRow("dcp extension goes to camera profiles") << "camera.dcp" << profile;
     QTest::newRow("text file") << "notes.icc" << QByteArray("hello");
     QTest::newRow("empty file") << "empty.icc" << QByteArray();
     QTest::newRow("missing file") << "" << QByteArray();
@@ -166,9 +164,19 @@ void TestProfileInterface::bytesFactoryRoutesCameraProfiles()
     QVERIFY(icc);
     QVERIFY(!icc->isDCP());
     // Bytes that begin like a camera profile never reach the ICC parser.
+    // They give a camera profile in which nothing could be read: valid, grey, no conversion.
     QByteArray disguised = profile;
     disguised.replace(0, 4, "MMRC");
-    QVERIFY(!Profile(IF::createProfile(disguised)));
+    Profile camera(IF::createProfile(disguised));
+    QVERIFY(camera && camera->isDCP());
+    QCOMPARE(camera->dataColorSpace(), IF::csGRAY);
+    // So do readable files named ".dcp", whatever they hold.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("camera.dcp"));
+    QVERIFY(fixtures::writeFile(path, profile));
+    Profile fromPath(IF::createProfile(path));
+    QVERIFY(fromPath && fromPath->isDCP());
+    QCOMPARE(fromPath->dataColorSpace(), IF::csGRAY);
     QByteArray iccBytes = profile;
     QVERIFY(!IF::setDescription(iccBytes, QStringLiteral("x")));
     QCOMPARE(iccBytes, profile);
