@@ -1,5 +1,7 @@
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 
+#include "app/Qv_Tarvik_Settings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -151,6 +153,45 @@ QString Qv_Tarvik_ApplicationPaths::collectionFilePath(const QString& name)
     return below(collectionDirPath(), name);
 }
 
+QString Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::eColorSpace space, bool resourceOnly)
+{
+    QString path;
+    if (!resourceOnly) {
+        if (Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance()) {
+            if (space == Qv_ColorProfileIF::csCMYK)
+                path = settings->defaultCMYKProfilePath();
+            else if (space == Qv_ColorProfileIF::csRGB)
+                path = settings->defaultRGBProfilePath();
+            else if (space == Qv_ColorProfileIF::csLab)
+                path = settings->defaultLabProfilePath();
+        }
+    }
+    if (path.isEmpty())
+        path = below(resourcesDirPath(), resourceProfileName(space));
+    return path;
+}
+
+QString Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath()
+{
+    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    const QString path = settings ? settings->spectralProfilePath() : QString();
+    return path.isEmpty() ? below(resourcesDirPath(), resourceSpectralProfileName()) : path;
+}
+
+QString Qv_Tarvik_ApplicationPaths::resourceProfileName(Qv_ColorProfileIF::eColorSpace space)
+{
+    switch (space) {
+    case Qv_ColorProfileIF::csCMYK:
+        return QStringLiteral("ISOcoated_v2_qvr.ICC");
+    case Qv_ColorProfileIF::csRGB:
+        return QStringLiteral("AdobeRGB1998.icc");
+    case Qv_ColorProfileIF::csLab:
+        return QStringLiteral("Generic_Lab_Profile.icc");
+    default:
+        return QString();
+    }
+}
+
 QString Qv_Tarvik_ApplicationPaths::resourceSpotListPath()
 {
     return below(resourcesDirPath(), resourceSpotListName());
@@ -196,7 +237,7 @@ QString Qv_Tarvik_ApplicationPaths::bundleIdentifier()
     return QStringLiteral("com.quorvel.") + productName();
 }
 
-QString Qv_Tarvik_ApplicationPaths::applicationVersion()
+QString Qv_Tarvik_ApplicationPaths::productVersion()
 {
     return QStringLiteral("2.1.0");
 }

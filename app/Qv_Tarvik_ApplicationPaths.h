@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
 #include <QString>
 
 // Where the program keeps everything it reads and writes. These are the static path functions
@@ -41,6 +43,13 @@ public:
     static QString CGATS_FilePath(const QString& name);
     static QString collectionFilePath(const QString& name);
 
+    // The default profile of 'RGB ', 'CMYK' or 'Lab ': the user's setting unless resourceOnly,
+    // else (or when that is empty) the built-in profile; empty for any other space. A set path
+    // is given also when its file no longer exists: the caller reports that.
+    static QString defaultProfilePath(Qv_ColorProfileIF::eColorSpace space, bool resourceOnly);
+    static QString defaultSpectralProfilePath();
+    static QString resourceProfileName(Qv_ColorProfileIF::eColorSpace space);
+
     // Built-in resources.
     static QString resourceSpotListPath();
     static QString resourceSpotListName();
@@ -53,7 +62,7 @@ public:
     static QString productName();
     static QString organisationDomain();
     static QString bundleIdentifier();
-    static QString applicationVersion();
+    static QString productVersion();
 
     // The log file of a run.
     static QString logFilePath();

@@ -135,3 +135,252 @@ void Qv_Tarvik_Settings::setGamutWarningColor(const unsigned int& argb)
 {
     put("gamutWarningColor", argb);
 }
+
+bool Qv_Tarvik_Settings::enterForReading(const QString& array, int i)
+{
+    QSettings* s = Qv_Tarvik_Xml::store();
+    const int size = s->beginReadArray(array);
+    if (size < 1 || i < 0 || i >= size) {
+        s->endArray();
+        return false;
+    }
+    s->setArrayIndex(i);
+    return true;
+}
+
+bool Qv_Tarvik_Settings::enterForWriting(const QString& array, int i)
+{
+    QSettings* s = Qv_Tarvik_Xml::store();
+    const int size = s->beginReadArray(array);
+    s->endArray();
+    if (size < 1 || i < 0 || i >= size)
+        return false;
+    s->beginWriteArray(array, size);
+    s->setArrayIndex(i);
+    return true;
+}
+
+int Qv_Tarvik_Settings::collectionCount()
+{
+    QMutexLocker lock(&storeMutex);
+    QSettings* s = Qv_Tarvik_Xml::store();
+    const int size = s->beginReadArray(QStringLiteral("collectionList"));
+    s->endArray();
+    return size;
+}
+
+QString Qv_Tarvik_Settings::collectionName(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForReading(QStringLiteral("collectionList"), i))
+        return QString();
+    const QString name = Qv_Tarvik_Xml::collectionName();
+    endArray();
+    return name;
+}
+
+int Qv_Tarvik_Settings::collectionImageIndex(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForReading(QStringLiteral("collectionList"), i))
+        return 0;
+    const int index = Qv_Tarvik_Xml::collectionImageIndex();
+    endArray();
+    return index;
+}
+
+QStringList Qv_Tarvik_Settings::collectionImageList(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForReading(QStringLiteral("collectionList"), i))
+        return QStringList();
+    const QStringList paths = Qv_Tarvik_Xml::collectionImageList();
+    endArray();
+    return paths;
+}
+
+Qv_Tarvik_ImageParameter Qv_Tarvik_Settings::collectionImageParameter(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    const Qv_Tarvik_ImageParameter start;
+    if (!enterForReading(QStringLiteral("collectionList"), i))
+        return start;
+    const Qv_Tarvik_ImageParameter p = Qv_Tarvik_Xml::readImageParameter(start);
+    endArray();
+    return p;
+}
+
+QList<Qv_Tarvik_ImageParameter> Qv_Tarvik_Settings::collectionImageParameterList(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    const Qv_Tarvik_ImageParameter start;
+    if (!enterForReading(QStringLiteral("collectionList"), i))
+        return {};
+    const QList<Qv_Tarvik_ImageParameter> list = Qv_Tarvik_Xml::collectionImageParameterList(start);
+    endArray();
+    return list;
+}
+
+QList<QList<QPointF> > Qv_Tarvik_Settings::collectionFixedDensiPtsList(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForReading(QStringLiteral("collectionList"), i))
+        return {};
+    const QList<QList<QPointF> > list = Qv_Tarvik_Xml::collectionFixedDensiPtsList();
+    endArray();
+    return list;
+}
+
+bool Qv_Tarvik_Settings::collectionWantSyncParameter(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForReading(QStringLiteral("collectionList"), i))
+        return true;
+    const bool want = Qv_Tarvik_Xml::collectionWantSyncParameter();
+    endArray();
+    return want;
+}
+
+QRect Qv_Tarvik_Settings::collectionWindowGeometry(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForReading(QStringLiteral("collectionList"), i))
+        return QRect();
+    bool ok = false;
+    const QRect geometry = readWindowGeometry(&ok);
+    endArray();
+    return ok ? geometry : QRect();
+}
+
+void Qv_Tarvik_Settings::removeCollection(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForWriting(QStringLiteral("collectionList"), i))
+        return;
+    Qv_Tarvik_Xml::store()->remove(QString());
+    endArray();
+}
+
+void Qv_Tarvik_Settings::setCollectionCount(int n)
+{
+    QMutexLocker lock(&storeMutex);
+    QSettings* s = Qv_Tarvik_Xml::store();
+    s->beginWriteArray(QStringLiteral("collectionList"), qMax(0, n));
+    s->endArray();
+}
+
+void Qv_Tarvik_Settings::setCollection(int i, const QRect& geometry, const QString& name, int currentImageIndex,
+                                       const QStringList& imagePaths,
+                                       const QList<Qv_Tarvik_ImageParameter>& parameterList,
+                                       const Qv_Tarvik_ImageParameter& parameter,
+                                       const QList<QList<QPointF> >& fixedDensiPtsList, bool wantSyncParameter)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForWriting(QStringLiteral("collectionList"), i))
+        return;
+    writeWindowGeometry(geometry);
+    writeCollection(name, currentImageIndex, imagePaths, parameterList, parameter, fixedDensiPtsList,
+                    wantSyncParameter);
+    endArray();
+}
+
+QRect Qv_Tarvik_Settings::readWindowGeometry(bool* ok)
+{
+    QMutexLocker lock(&storeMutex);
+    QSettings* s = Qv_Tarvik_Xml::store();
+    bool converted = true;
+    s->beginGroup(QStringLiteral("windowGeometry"));
+    const int x = s->value(QStringLiteral("x"), 0).toInt(&converted);
+    const int y = s->value(QStringLiteral("y"), 0).toInt(&converted);
+    const int w = s->value(QStringLiteral("w"), 0).toInt(&converted);
+    // An absent height does not convert: the geometry counts as not stored.
+    const QVariant h = s->value(QStringLiteral("h"));
+    const int height = h.toInt(&converted);
+    s->endGroup();
+    if (ok)
+        *ok = converted && h.isValid();
+    return QRect(x, y, w, height);
+}
+
+void Qv_Tarvik_Settings::writeWindowGeometry(const QRect& geometry)
+{
+    QMutexLocker lock(&storeMutex);
+    QSettings* s = Qv_Tarvik_Xml::store();
+    s->beginGroup(QStringLiteral("windowGeometry"));
+    s->setValue(QStringLiteral("x"), geometry.left());
+    s->setValue(QStringLiteral("y"), geometry.top());
+    s->setValue(QStringLiteral("w"), geometry.width());
+    s->setValue(QStringLiteral("h"), geometry.height());
+    s->endGroup();
+}
+
+int Qv_Tarvik_Settings::hotfolderCount()
+{
+    QMutexLocker lock(&storeMutex);
+    QSettings* s = Qv_Tarvik_Xml::store();
+    const int size = s->beginReadArray(QStringLiteral("hotfolderList"));
+    s->endArray();
+    return size;
+}
+
+QString Qv_Tarvik_Settings::hotfolderString(int i, const char* key)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForReading(QStringLiteral("hotfolderList"), i))
+        return QString();
+    const QString text = Qv_Tarvik_Xml::store()->value(QLatin1String(key)).toString();
+    endArray();
+    return text;
+}
+
+QString Qv_Tarvik_Settings::hotfolderInputFolderPath(int i) { return hotfolderString(i, "inputFolderPath"); }
+QString Qv_Tarvik_Settings::hotfolderProcessedFolderPath(int i) { return hotfolderString(i, "processedFolderPath"); }
+QString Qv_Tarvik_Settings::hotfolderDoneFolderPath(int i) { return hotfolderString(i, "doneFolderPath"); }
+QString Qv_Tarvik_Settings::hotfolderErrorFolderPath(int i) { return hotfolderString(i, "errorFolderPath"); }
+QString Qv_Tarvik_Settings::hotfolderName(int i) { return hotfolderString(i, "name"); }
+
+Qv_Tarvik_ImageParameter Qv_Tarvik_Settings::hotfolderImageParameter(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    const Qv_Tarvik_ImageParameter start;
+    if (!enterForReading(QStringLiteral("hotfolderList"), i))
+        return start;
+    const Qv_Tarvik_ImageParameter p = Qv_Tarvik_Xml::readImageParameter(start);
+    endArray();
+    return p;
+}
+
+void Qv_Tarvik_Settings::removeHotfolder(int i)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForWriting(QStringLiteral("hotfolderList"), i))
+        return;
+    Qv_Tarvik_Xml::store()->remove(QString());
+    endArray();
+}
+
+void Qv_Tarvik_Settings::setHotfolderCount(int n)
+{
+    QMutexLocker lock(&storeMutex);
+    QSettings* s = Qv_Tarvik_Xml::store();
+    s->beginWriteArray(QStringLiteral("hotfolderList"), qMax(0, n));
+    s->endArray();
+}
+
+void Qv_Tarvik_Settings::setHotfolder(int i, const Qv_Tarvik_ImageParameter& parameter,
+                                      const QString& inputFolderPath, const QString& processedFolderPath,
+                                      const QString& doneFolderPath, const QString& errorFolderPath,
+                                      const QString& name)
+{
+    QMutexLocker lock(&storeMutex);
+    if (!enterForWriting(QStringLiteral("hotfolderList"), i))
+        return;
+    QSettings* s = Qv_Tarvik_Xml::store();
+    s->setValue(QStringLiteral("inputFolderPath"), inputFolderPath);
+    s->setValue(QStringLiteral("processedFolderPath"), processedFolderPath);
+    s->setValue(QStringLiteral("doneFolderPath"), doneFolderPath);
+    s->setValue(QStringLiteral("errorFolderPath"), errorFolderPath);
+    s->setValue(QStringLiteral("name"), name);
+    writeImageParameter(parameter);
+    endArray();
+}

@@ -2,8 +2,12 @@
 
 #include "app/Qv_Tarvik_Xml.h"
 
+#include <QList>
+#include <QPointF>
 #include <QRecursiveMutex>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QMutex;
 class Qv_Tarvik_AccessLimiter;
@@ -77,6 +81,42 @@ public:
     bool viewProfiles() const;
     void setViewProfiles(bool view);
 
+    // The collections open at the last quit ("collectionList"). An index outside the stored
+    // size reads as the out-of-range value and is not written.
+    int collectionCount();
+    QString collectionName(int i);
+    int collectionImageIndex(int i);
+    QStringList collectionImageList(int i);
+    Qv_Tarvik_ImageParameter collectionImageParameter(int i);
+    QList<Qv_Tarvik_ImageParameter> collectionImageParameterList(int i);
+    QList<QList<QPointF> > collectionFixedDensiPtsList(int i);
+    bool collectionWantSyncParameter(int i);
+    QRect collectionWindowGeometry(int i);
+    void removeCollection(int i);
+    void setCollectionCount(int n);
+    void setCollection(int i, const QRect& geometry, const QString& name, int currentImageIndex,
+                       const QStringList& imagePaths, const QList<Qv_Tarvik_ImageParameter>& parameterList,
+                       const Qv_Tarvik_ImageParameter& parameter,
+                       const QList<QList<QPointF> >& fixedDensiPtsList, bool wantSyncParameter);
+
+    // The "windowGeometry" group at the current position.
+    QRect readWindowGeometry(bool* ok);
+    void writeWindowGeometry(const QRect& geometry);
+
+    // The hot folders ("hotfolderList").
+    int hotfolderCount();
+    QString hotfolderInputFolderPath(int i);
+    QString hotfolderProcessedFolderPath(int i);
+    QString hotfolderDoneFolderPath(int i);
+    QString hotfolderErrorFolderPath(int i);
+    QString hotfolderName(int i);
+    Qv_Tarvik_ImageParameter hotfolderImageParameter(int i);
+    void removeHotfolder(int i);
+    void setHotfolderCount(int n);
+    void setHotfolder(int i, const Qv_Tarvik_ImageParameter& parameter, const QString& inputFolderPath,
+                      const QString& processedFolderPath, const QString& doneFolderPath,
+                      const QString& errorFolderPath, const QString& name);
+
     // Writes pending changes to the platform store now.
     void sync();
 
@@ -91,6 +131,13 @@ private:
     int intValue(const char* key, int defaultValue) const;
     bool boolValue(const char* key, bool defaultValue) const;
     void put(const char* key, const QVariant& value);
+
+    // Positions the store on element i of an array for reading; false (and nothing left open)
+    // when i is outside the stored size.
+    bool enterForReading(const QString& array, int i);
+    // The same for writing; the array keeps the size it has.
+    bool enterForWriting(const QString& array, int i);
+    QString hotfolderString(int i, const char* key);
 
     static QMutex sMutexInstance;
     static Qv_Tarvik_Settings* sInstance;

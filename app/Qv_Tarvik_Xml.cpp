@@ -1,15 +1,44 @@
 #include "app/Qv_Tarvik_Xml.h"
 
+#include "colour/framework/settings/Qv_XmlFile.h"
+
+#include <QFileInfo>
 #include <QSettings>
+
+namespace {
+
+// The reduced form of a spot-list name read from a store: a bare file name, so that a name
+// from a collection file cannot lead out of the spot-list folder.
+QString spotListFileName(const QString& stored)
+{
+    const QString name = QFileInfo(stored).fileName();
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    return name;
+}
+
+} // namespace
 
 Qv_Tarvik_Xml::Qv_Tarvik_Xml()
     : settings(new QSettings())
 {
 }
 
+Qv_Tarvik_Xml::Qv_Tarvik_Xml(const QString& path)
+    : settings(new QSettings(path, Qv_XmlFile::xmlFormat()))
+{
+}
+
 Qv_Tarvik_Xml::~Qv_Tarvik_Xml()
 {
     delete settings;
+}
+
+QSettings* Qv_Tarvik_Xml::exchangeStore(QSettings* other)
+{
+    QSettings* previous = settings;
+    settings = other;
+    return previous;
 }
 
 QVariant Qv_Tarvik_Xml::value(const QString& key, const QVariant& defaultValue) const
@@ -60,4 +89,267 @@ QString Qv_Tarvik_Xml::group() const
 void Qv_Tarvik_Xml::remove(const QString& key)
 {
     settings->remove(key);
+}
+
+QString Qv_Tarvik_Xml::collectionName() const
+{
+    return settings->value(QStringLiteral("name")).toString();
+}
+
+int Qv_Tarvik_Xml::collectionImageIndex() const
+{
+    bool ok = false;
+    const int index = settings->value(QStringLiteral("currentImageIndex")).toInt(&ok);
+    return ok ? index : 0;
+}
+
+QStringList Qv_Tarvik_Xml::collectionImageList()
+{
+    QStringList paths;
+    const int n = settings->beginReadArray(QStringLiteral("imageList"));
+    for (int i = 0; i < n; ++i) {
+        settings->setArrayIndex(i);
+        paths << settings->value(QStringLiteral("path")).toString();
+    }
+    settings->endArray();
+    return paths;
+}
+
+Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter()
+{
+    return readImageParameter(Qv_Tarvik_ImageParameter());
+}
+
+Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::collectionImageParameter()
+{
+    return readImageParameter();
+}
+
+QList<Qv_Tarvik_ImageParameter> Qv_Tarvik_Xml::collectionImageParameterList()
+{
+    return collectionImageParameterList(Qv_Tarvik_ImageParameter());
+}
+
+Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter(const Qv_Tarvik_ImageParameter& start)
+{
+    Qv_Tarvik_ImageParameter p(start);
+    QSettings& s = *settings;
+    bool ok = false;
+
+    int v = s.value(QStringLiteral("imageType"), -1).toInt(&ok);
+    if (ok && v >= 0 && v <= 8)
+        p.setImageType(v);
+    const double kelvin = s.value(QStringLiteral("imageColorTemp"), 0.0).toDouble(&ok);
+    if (ok && kelvin > 0.0)
+        p.setImageColorTemp(kelvin);
+    v = s.value(QStringLiteral("imageIlluminant"), -1).toInt(&ok);
+    if (ok && v >= 0 && v <= 40)
+        p.setImageIlluminant(v);
+    v = s.value(QStringLiteral("imageObserver"), -1).toInt(&ok);
+    if (ok && v >= 0 && v <= 3)
+        p.setImageObserver(v);
+    v = s.value(QStringLiteral("imageIlluRenderIntent"), -1).toInt(&ok);
+    if (ok && v >= 0)
+        p.setImageIlluRenderIntent(v);
+    v = s.value(QStringLiteral("workRenderIntent"), -1).toInt(&ok);
+    if (ok && v >= 0)
+        p.setWorkRenderIntent(v);
+    v = s.value(QStringLiteral("outputRenderIntent"), -1).toInt(&ok);
+    if (ok && v >= 0)
+        p.setOutputRenderIntent(v);
+    v = s.value(QStringLiteral("monitorRenderIntent"), -1).toInt(&ok);
+    if (ok && v >= 0)
+        p.setMonitorRenderIntent(v);
+    v = s.value(QStringLiteral("outputType"), -1).toInt(&ok);
+    if (ok && v >= 0 && v <= 5)
+        p.setOutputType(v);
+    p.setWantBitDepth(s.value(QStringLiteral("wantBitDepth"), 0).toInt());
+    p.setUseWorkProfile(s.value(QStringLiteral("useWorkProfile"), false).toBool());
+    p.setUseOutputProfile(s.value(QStringLiteral("useOutputProfile"), false).toBool());
+    p.setImageObserverName(s.value(QStringLiteral("imageObserverName")).toString());
+    p.setImageIlluminantName(s.value(QStringLiteral("imageIlluminantName")).toString());
+    p.setSpotListName(spotListFileName(s.value(QStringLiteral("spotListName")).toString()));
+
+    // A path is kept as stored, also when its file is missing today (an unplugged disk, a
+    // profile the user will put back): the consumer reports it, and the next save keeps it.
+    p.m_imageProfilePath = s.value(QStringLiteral("imageProfilePath")).toString();
+    p.m_workProfilePath = s.value(QStringLiteral("workProfilePath")).toString();
+    p.m_outputProfilePath = s.value(QStringLiteral("outputProfilePath")).toString();
+
+    std::vector<double> opacities;
+    int n = s.beginReadArray(QStringLiteral("spotOpacityList"));
+    for (int i = 0; i < n; ++i) {
+        s.setArrayIndex(i);
+        const double opacity = s.value(QStringLiteral("spot")).toDouble(&ok);
+        opacities.push_back(ok ? opacity : 0.5);
+    }
+    s.endArray();
+    p.setSpotOpacityList(opacities);
+
+    QStringList names;
+    n = s.beginReadArray(QStringLiteral("spotNameList"));
+    for (int i = 0; i < n; ++i) {
+        s.setArrayIndex(i);
+        names << s.value(QStringLiteral("spot")).toString();
+    }
+    s.endArray();
+    p.setSpotNameList(names);
+
+    // A record stored without a channel list keeps the default flags; an empty stored list
+    // stays empty.
+    if (s.contains(QStringLiteral("channelList/size"))) {
+        std::vector<bool> flags;
+        n = s.beginReadArray(QStringLiteral("channelList"));
+        for (int i = 0; i < n; ++i) {
+            s.setArrayIndex(i);
+            flags.push_back(s.value(QStringLiteral("isChannelActive"), false).toBool());
+        }
+        s.endArray();
+        p.setChannelActiveList(flags);
+    }
+    return p;
+}
+
+QList<Qv_Tarvik_ImageParameter> Qv_Tarvik_Xml::collectionImageParameterList(const Qv_Tarvik_ImageParameter& start)
+{
+    QList<Qv_Tarvik_ImageParameter> list;
+    const int n = settings->beginReadArray(QStringLiteral("imageParameterList"));
+    for (int i = 0; i < n; ++i) {
+        settings->setArrayIndex(i);
+        list << readImageParameter(start);
+    }
+    settings->endArray();
+    return list;
+}
+
+QList<QList<QPointF> > Qv_Tarvik_Xml::collectionFixedDensiPtsList()
+{
+    QList<QList<QPointF> > list;
+    const int n = settings->beginReadArray(QStringLiteral("fixedDensiPtsList"));
+    for (int i = 0; i < n; ++i) {
+        settings->setArrayIndex(i);
+        list << readFixedDensiPts();
+    }
+    settings->endArray();
+    return list;
+}
+
+QList<QPointF> Qv_Tarvik_Xml::readFixedDensiPts()
+{
+    QList<QPointF> points;
+    const int n = settings->beginReadArray(QStringLiteral("fixedDensiPts"));
+    for (int j = 0; j < n; ++j) {
+        settings->setArrayIndex(j);
+        bool ok = false;
+        const double x = settings->value(QStringLiteral("pt_x")).toDouble(&ok);
+        if (!ok)
+            continue;
+        const double y = settings->value(QStringLiteral("pt_y")).toDouble(&ok);
+        if (ok)
+            points << QPointF(x, y);
+    }
+    settings->endArray();
+    return points;
+}
+
+bool Qv_Tarvik_Xml::collectionWantSyncParameter() const
+{
+    return settings->value(QStringLiteral("wantSyncParameter"), false).toBool();
+}
+
+void Qv_Tarvik_Xml::writeCollection(const QString& name, int currentImageIndex, const QStringList& imagePaths,
+                                    const QList<Qv_Tarvik_ImageParameter>& parameterList,
+                                    const Qv_Tarvik_ImageParameter& parameter,
+                                    const QList<QList<QPointF> >& fixedDensiPtsList, bool wantSyncParameter)
+{
+    QSettings& s = *settings;
+    if (!name.isEmpty())
+        s.setValue(QStringLiteral("name"), name);
+    s.setValue(QStringLiteral("currentImageIndex"), currentImageIndex);
+
+    const int n = imagePaths.size();
+    s.beginWriteArray(QStringLiteral("imageList"), n);
+    for (int i = 0; i < n; ++i) {
+        s.setArrayIndex(i);
+        s.setValue(QStringLiteral("path"), imagePaths.at(i));
+    }
+    s.endArray();
+
+    // One record per image; a caller that passes fewer leaves the rest to read as defaults.
+    s.beginWriteArray(QStringLiteral("imageParameterList"), n);
+    for (int i = 0; i < n && i < parameterList.size(); ++i) {
+        s.setArrayIndex(i);
+        writeImageParameter(parameterList.at(i));
+    }
+    s.endArray();
+
+    writeImageParameter(parameter);
+
+    s.beginWriteArray(QStringLiteral("fixedDensiPtsList"), fixedDensiPtsList.size());
+    for (int i = 0; i < fixedDensiPtsList.size(); ++i) {
+        s.setArrayIndex(i);
+        writeFixedDensiPts(fixedDensiPtsList.at(i));
+    }
+    s.endArray();
+
+    s.setValue(QStringLiteral("wantSyncParameter"), wantSyncParameter);
+}
+
+void Qv_Tarvik_Xml::writeImageParameter(const Qv_Tarvik_ImageParameter& p)
+{
+    QSettings& s = *settings;
+    s.setValue(QStringLiteral("imageType"), p.imageType());
+    s.setValue(QStringLiteral("imageColorTemp"), p.imageColorTemp());
+    s.setValue(QStringLiteral("imageObserver"), p.imageObserver());
+    s.setValue(QStringLiteral("imageObserverName"), p.imageObserverName());
+    s.setValue(QStringLiteral("imageIlluminant"), p.imageIlluminant());
+    s.setValue(QStringLiteral("imageIlluminantName"), p.imageIlluminantName());
+    s.setValue(QStringLiteral("imageIlluRenderIntent"), p.imageIlluRenderIntent());
+    s.setValue(QStringLiteral("imageProfilePath"), p.imageProfilePath());
+    s.setValue(QStringLiteral("wantBitDepth"), p.wantBitDepth());
+    s.setValue(QStringLiteral("useWorkProfile"), p.useWorkProfile());
+    s.setValue(QStringLiteral("workProfilePath"), p.workProfilePath());
+    s.setValue(QStringLiteral("workRenderIntent"), p.workRenderIntent());
+    s.setValue(QStringLiteral("useOutputProfile"), p.useOutputProfile());
+    s.setValue(QStringLiteral("outputType"), p.outputType());
+    s.setValue(QStringLiteral("outputProfilePath"), p.outputProfilePath());
+    s.setValue(QStringLiteral("outputRenderIntent"), p.outputRenderIntent());
+    s.setValue(QStringLiteral("monitorRenderIntent"), p.monitorRenderIntent());
+    s.setValue(QStringLiteral("spotListName"), p.spotListName());
+
+    const std::vector<double>& opacities = p.spotOpacityList();
+    s.beginWriteArray(QStringLiteral("spotOpacityList"), static_cast<int>(opacities.size()));
+    for (size_t i = 0; i < opacities.size(); ++i) {
+        s.setArrayIndex(static_cast<int>(i));
+        s.setValue(QStringLiteral("spot"), opacities[i]);
+    }
+    s.endArray();
+
+    const QStringList& names = p.spotNameList();
+    s.beginWriteArray(QStringLiteral("spotNameList"), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        s.setArrayIndex(i);
+        s.setValue(QStringLiteral("spot"), names.at(i));
+    }
+    s.endArray();
+
+    const std::vector<bool>& flags = p.channelActiveList();
+    s.beginWriteArray(QStringLiteral("channelList"), static_cast<int>(flags.size()));
+    for (size_t i = 0; i < flags.size(); ++i) {
+        s.setArrayIndex(static_cast<int>(i));
+        s.setValue(QStringLiteral("isChannelActive"), static_cast<bool>(flags[i]));
+    }
+    s.endArray();
+}
+
+void Qv_Tarvik_Xml::writeFixedDensiPts(const QList<QPointF>& points)
+{
+    QSettings& s = *settings;
+    s.beginWriteArray(QStringLiteral("fixedDensiPts"), points.size());
+    for (int j = 0; j < points.size(); ++j) {
+        s.setArrayIndex(j);
+        s.setValue(QStringLiteral("pt_x"), points.at(j).x());
+        s.setValue(QStringLiteral("pt_y"), points.at(j).y());
+    }
+    s.endArray();
 }

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "app/Qv_Tarvik_ImageParameter.h"
+
+#include <QList>
+#include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QSettings;
 
 // One settings store: the platform store of the application, or a file in the "xml" format.
 // The application settings and the collection file both derive from it and share its readers
-// and writers of the collection key tree.
+// and writers of the collection key tree, which work at the store's current position.
 class Qv_Tarvik_Xml
 {
 public:
     // The application's platform store, under the organisation and application names in force.
     Qv_Tarvik_Xml();
+    // The file at path in the "xml" format; it need not exist.
+    explicit Qv_Tarvik_Xml(const QString& path);
     virtual ~Qv_Tarvik_Xml();
 
     Qv_Tarvik_Xml(const Qv_Tarvik_Xml&) = delete;
@@ -29,8 +36,36 @@ public:
     QString group() const;
     void remove(const QString& key);
 
+    // Readers of the collection key tree.
+    QString collectionName() const;
+    int collectionImageIndex() const;
+    QStringList collectionImageList();
+    Qv_Tarvik_ImageParameter readImageParameter();
+    Qv_Tarvik_ImageParameter collectionImageParameter();
+    QList<Qv_Tarvik_ImageParameter> collectionImageParameterList();
+    QList<QList<QPointF> > collectionFixedDensiPtsList();
+    QList<QPointF> readFixedDensiPts();
+    bool collectionWantSyncParameter() const;
+
+    // Writers of the collection key tree.
+    void writeCollection(const QString& name, int currentImageIndex, const QStringList& imagePaths,
+                         const QList<Qv_Tarvik_ImageParameter>& parameterList,
+                         const Qv_Tarvik_ImageParameter& parameter,
+                         const QList<QList<QPointF> >& fixedDensiPtsList, bool wantSyncParameter);
+    void writeImageParameter(const Qv_Tarvik_ImageParameter& parameter);
+    void writeFixedDensiPts(const QList<QPointF>& points);
+
 protected:
     QSettings* store() const { return settings; }
+    // Lets the readers and writers work on another store for a while; returns the previous one.
+    QSettings* exchangeStore(QSettings* other);
+
+    // The readers of records, starting from a given record rather than a freshly constructed
+    // one. A default record reads the default profiles from the application settings; when
+    // this store is those settings, that must happen before the store is positioned inside a
+    // list, or the defaults would be looked up inside the list.
+    Qv_Tarvik_ImageParameter readImageParameter(const Qv_Tarvik_ImageParameter& start);
+    QList<Qv_Tarvik_ImageParameter> collectionImageParameterList(const Qv_Tarvik_ImageParameter& start);
 
 private:
     QSettings* settings;

@@ -1,0 +1,106 @@
+#include "app/Qv_Tarvik_CollectionXml.h"
+
+#include "colour/framework/settings/Qv_XmlFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace {
+
+const QString cGroup = QStringLiteral("collection");
+
+// Opens the group "collection" for the lifetime of one operation.
+class InCollection
+{
+public:
+    explicit InCollection(QSettings* s) : s(s) { s->beginGroup(cGroup); }
+    ~InCollection() { s->endGroup(); }
+    InCollection(const InCollection&) = delete;
+    InCollection& operator=(const InCollection&) = delete;
+
+private:
+    QSettings* s;
+};
+
+} // namespace
+
+Qv_Tarvik_CollectionXml::Qv_Tarvik_CollectionXml(const QString& path)
+    : Qv_Tarvik_Xml(path)
+{
+}
+
+int Qv_Tarvik_CollectionXml::imageIndex()
+{
+    InCollection in(store());
+    return collectionImageIndex();
+}
+
+QStringList Qv_Tarvik_CollectionXml::imageList()
+{
+    InCollection in(store());
+    return collectionImageList();
+}
+
+Qv_Tarvik_ImageParameter Qv_Tarvik_CollectionXml::imageParameter()
+{
+    InCollection in(store());
+    return readImageParameter();
+}
+
+QList<Qv_Tarvik_ImageParameter> Qv_Tarvik_CollectionXml::imageParameterList()
+{
+    InCollection in(store());
+    return collectionImageParameterList();
+}
+
+QList<QList<QPointF> > Qv_Tarvik_CollectionXml::fixedDensiPtsList()
+{
+    InCollection in(store());
+    return collectionFixedDensiPtsList();
+}
+
+bool Qv_Tarvik_CollectionXml::wantSyncParameter()
+{
+    InCollection in(store());
+    return collectionWantSyncParameter();
+}
+
+bool Qv_Tarvik_CollectionXml::write(int currentImageIndex, const QStringList& imagePaths,
+                                    const QList<Qv_Tarvik_ImageParameter>& parameterList,
+                                    const Qv_Tarvik_ImageParameter& parameter,
+                                    const QList<QList<QPointF> >& fixedDensiPtsList, bool wantSyncParameter)
+{
+    // The collection goes into a new file beside the target, which then replaces the target in
+    // one step: keys of an older, longer collection cannot survive, and a failed write leaves
+    // the old file whole.
+    const QFileInfo target(store()->fileName());
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!part.open())
+        return false;
+    part.close();
+
+    bool written = false;
+    {
+        QSettings fresh(part.fileName(), Qv_XmlFile::xmlFormat());
+        QSettings* own = exchangeStore(&fresh);
+        {
+            InCollection in(&fresh);
+            writeCollection(QString(), currentImageIndex, imagePaths, parameterList, parameter, fixedDensiPtsList,
+                            wantSyncParameter);
+        }
+        exchangeStore(own);
+        fresh.sync();
+        written = fresh.status() == QSettings::NoError;
+    }
+    if (!written)
+        return false;
+    if (std::rename(QFile::encodeName(part.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return false;
+    part.setAutoRemove(false);
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/Qv_Tarvik_Xml.h"
+
+// A collection file: the collection key tree under the group "collection" of a file in the
+// "xml" settings format. One object serves one save or one open.
+class Qv_Tarvik_CollectionXml : public Qv_Tarvik_Xml
+{
+public:
+    explicit Qv_Tarvik_CollectionXml(const QString& path);
+
+    int imageIndex();
+    QStringList imageList();
+    Qv_Tarvik_ImageParameter imageParameter();
+    QList<Qv_Tarvik_ImageParameter> imageParameterList();
+    QList<QList<QPointF> > fixedDensiPtsList();
+    bool wantSyncParameter();
+
+    // Replaces the whole content of the file with this collection and writes it at once
+    // (atomically: a failed write leaves the old file whole). False when it could not be
+    // written.
+    bool write(int currentImageIndex, const QStringList& imagePaths,
+               const QList<Qv_Tarvik_ImageParameter>& parameterList, const Qv_Tarvik_ImageParameter& parameter,
+               const QList<QList<QPointF> >& fixedDensiPtsList, bool wantSyncParameter);
+};

@@ -1,0 +1,289 @@
+#include "app/Qv_Tarvik_CollectionXml.h"
+#include "app/Qv_Tarvik_Settings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDevice>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include "FreshHome.h"
+
+static FreshHome freshHome;
+
+using P = Qv_Tarvik_ImageParameter;
+
+class TestCollectionFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void savedFileLayout();
+    void saveAndOpenGiveTheSameCollection();
+    void readersOfHandMadeFiles_data();
+    void readersOfHandMadeFiles();
+    void unreadableFilesGiveAnEmptyCollection_data();
+    void unreadableFilesGiveAnEmptyCollection();
+    void savingOverALongerCollectionLeavesNoStaleKeys();
+    void failedSaveIsReportedAndKeepsTheOldFile();
+    void manyFilesInOneRun();
+    void cleanupTestCase();
+
+private:
+    // Every element path of a file ("collection/imageList/size") with its text.
+    static QMap<QString, QString> elements(const QString& path, QString* root = nullptr);
+    static bool writeText(const QString& path, const QByteArray& text);
+
+    QTemporaryDir dir;
+};
+
+QMap<QString, QString> TestCollectionFile::elements(const QString& path, QString* root)
+{
+    QMap<QString, QString> found;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return found;
+    QXmlStreamReader xml(&f);
+    QStringList stack;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (stack.isEmpty() && root)
+                *root = xml.name().toString();
+            stack << xml.name().toString();
+            found.insert(stack.join('/'), QString());
+        } else if (xml.isCharacters() && !xml.isWhitespace() && !stack.isEmpty()) {
+            found[stack.join('/')] += xml.text().toString();
+        } else if (xml.isEndElement()) {
+            stack.removeLast();
+        }
+    }
+    return found;
+}
+
+bool TestCollectionFile::writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+void TestCollectionFile::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    QVERIFY(dir.isValid());
+}
+
+void TestCollectionFile::savedFileLayout()
+{
+    const QString path = dir.filePath(QStringLiteral("Three.xml"));
+    P shared;
+    shared.setImageType(3);
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(1, {"/a/one.tif", "/a/two.tif", "/a/three.nef"}, {P(), P(), P()},
+                                                shared, {{QPointF(1.5, 2.25)}, {}, {}}, true));
+    QString root;
+    const QMap<QString, QString> e = elements(path, &root);
+    QCOMPARE(root, QStringLiteral("collection"));
+    QCOMPARE(e.value("collection/imageList/size"), QStringLiteral("3"));
+    QCOMPARE(e.value("collection/imageParameterList/size"), QStringLiteral("3"));
+    QCOMPARE(e.value("collection/fixedDensiPtsList/size"), QStringLiteral("3"));
+    QCOMPARE(e.value("collection/imageList/arrayElement_1/path"), QStringLiteral("/a/one.tif"));
+    QCOMPARE(e.value("collection/imageType"), QStringLiteral("3"));
+    QCOMPARE(e.value("collection/currentImageIndex"), QStringLiteral("1"));
+    // Numbers are written in the C locale whatever the user's locale.
+    QCOMPARE(e.value("collection/fixedDensiPtsList/arrayElement_1/fixedDensiPts/arrayElement_1/pt_y"),
+             QStringLiteral("2.25"));
+    QVERIFY(!e.contains("collection/name"));
+}
+
+void TestCollectionFile::saveAndOpenGiveTheSameCollection()
+{
+    const QString path = dir.filePath(QStringLiteral("Shoot.xml"));
+    P first;
+    first.setImageType(2);
+    first.setImageColorTemp(3200.5);
+    first.setWorkProfilePath(QString());
+    first.setOutputProfilePath(QString());
+    P second;
+    second.setOutputType(4);
+    second.setSpotOpacityList({0.5, 0.75});
+    second.setWorkProfilePath(QString());
+    second.setOutputProfilePath(QString());
+    P shared;
+    shared.setImageIlluminant(7);
+    shared.setWorkProfilePath(QString());
+    shared.setOutputProfilePath(QString());
+    const QStringList paths{"/pictures/ä b.nef", "/pictures/c,d.tif"};
+    const QList<QList<QPointF> > points{{QPointF(10.5, 20.25), QPointF(0, 0)}, {}};
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(1, paths, {first, second}, shared, points, true));
+
+    Qv_Tarvik_CollectionXml xml(path);
+    QCOMPARE(xml.wantSyncParameter(), true);
+    QVERIFY(xml.imageParameter() == shared);
+    QCOMPARE(xml.imageList(), paths);
+    const QList<P> list = xml.imageParameterList();
+    QCOMPARE(list.size(), 2);
+    QVERIFY(list.at(0) == first);
+    QVERIFY(list.at(1) == second);
+    QCOMPARE(xml.fixedDensiPtsList(), points);
+    QCOMPARE(xml.imageIndex(), 1);
+}
+
+void TestCollectionFile::readersOfHandMadeFiles_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("sync");
+    QTest::addColumn<QString>("points");
+    QTest::newRow("index x reads 0, no sync key reads false")
+        << QByteArray("<currentImageIndex>x</currentImageIndex>") << 0 << false << "";
+    QTest::newRow("a point without pt_y is dropped, the others stay in order")
+        << QByteArray("<wantSyncParameter>true</wantSyncParameter><fixedDensiPtsList><arrayElement_1><fixedDensiPts>"
+                      "<arrayElement_1><pt_x>1</pt_x><pt_y>2</pt_y></arrayElement_1>"
+                      "<arrayElement_2><pt_x>3</pt_x></arrayElement_2>"
+                      "<arrayElement_3><pt_x>5.5</pt_x><pt_y>6</pt_y></arrayElement_3>"
+                      "<size>3</size></fixedDensiPts></arrayElement_1><size>1</size></fixedDensiPtsList>")
+        << 0 << true << "1,2;5.5,6";
+    QTest::newRow("elements beyond the stored size are not read")
+        << QByteArray("<currentImageIndex>2</currentImageIndex><fixedDensiPtsList><arrayElement_1><fixedDensiPts>"
+                      "<arrayElement_1><pt_x>1</pt_x><pt_y>2</pt_y></arrayElement_1>"
+                      "<arrayElement_2><pt_x>3</pt_x><pt_y>4</pt_y></arrayElement_2>"
+                      "<size>1</size></fixedDensiPts></arrayElement_1><size>1</size></fixedDensiPtsList>")
+        << 2 << false << "1,2";
+}
+
+void TestCollectionFile::readersOfHandMadeFiles()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, index);
+    QFETCH(bool, sync);
+    QFETCH(QString, points);
+    const QString path = dir.filePath(QStringLiteral("hand.xml"));
+    QVERIFY(writeText(path, "<?xml version=\"1.0\"?>\n<collection>" + body + "</collection>\n"));
+    Qv_Tarvik_CollectionXml xml(path);
+    QCOMPARE(xml.imageIndex(), index);
+    QCOMPARE(xml.wantSyncParameter(), sync);
+    QStringList got;
+    const QList<QList<QPointF> > all = xml.fixedDensiPtsList();
+    for (const QPointF& p : all.value(0))
+        got << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+    QCOMPARE(got.join(';'), points);
+}
+
+void TestCollectionFile::unreadableFilesGiveAnEmptyCollection_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("create");
+    QTest::newRow("missing file") << QByteArray() << false;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("not XML") << QByteArray("\x89PNG\r\n\x1a\n binary") << true;
+    QTest::newRow("broken XML")
+        << QByteArray("<collection><imageList><arrayElement_1><path>/a.tif</path></arrayElement_1><size>1</size>")
+        << true;
+}
+
+void TestCollectionFile::unreadableFilesGiveAnEmptyCollection()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, create);
+    const QString path = dir.filePath(QStringLiteral("unreadable.xml"));
+    QFile::remove(path);
+    if (create)
+        QVERIFY(writeText(path, content));
+    {
+        Qv_Tarvik_CollectionXml xml(path);
+        QCOMPARE(xml.imageIndex(), 0);
+        QVERIFY(xml.imageList().isEmpty());
+        QVERIFY(xml.imageParameterList().isEmpty());
+        QVERIFY(xml.fixedDensiPtsList().isEmpty());
+        QCOMPARE(xml.wantSyncParameter(), false);
+        const P shared = xml.imageParameter();
+        QCOMPARE(shared.imageType(), 0);
+        QVERIFY(shared.workProfilePath().isEmpty());
+        QVERIFY(shared.outputProfilePath().isEmpty());
+    }
+    // Opening never changes or creates the file.
+    QCOMPARE(QFile::exists(path), create);
+    if (create) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+}
+
+void TestCollectionFile::savingOverALongerCollectionLeavesNoStaleKeys()
+{
+    const QString path = dir.filePath(QStringLiteral("Over.xml"));
+    const QStringList five{"/1.tif", "/2.tif", "/3.tif", "/4.tif", "/5.tif"};
+    QList<P> fiveRecords;
+    QList<QList<QPointF> > fivePoints;
+    for (int i = 0; i < 5; ++i) {
+        fiveRecords << P();
+        fivePoints << QList<QPointF>{QPointF(i, i)};
+    }
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(4, five, fiveRecords, P(), fivePoints, false));
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, {"/a.tif", "/b.tif"}, {P(), P()}, P(), {{}, {}}, false));
+
+    Qv_Tarvik_CollectionXml xml(path);
+    QCOMPARE(xml.imageList(), QStringList({"/a.tif", "/b.tif"}));
+    QCOMPARE(xml.imageParameterList().size(), 2);
+    QCOMPARE(xml.fixedDensiPtsList(), QList<QList<QPointF> >({{}, {}}));
+    const QMap<QString, QString> e = elements(path);
+    for (auto it = e.cbegin(); it != e.cend(); ++it) {
+        for (const char* list : {"imageList", "imageParameterList", "fixedDensiPtsList"})
+            QVERIFY2(!it.key().startsWith(QStringLiteral("collection/%1/arrayElement_3").arg(QLatin1String(list))),
+                     qPrintable(it.key()));
+        QVERIFY2(!it.value().contains("/5.tif"), qPrintable(it.key()));
+    }
+    QCOMPARE(e.value("collection/currentImageIndex"), QStringLiteral("0"));
+}
+
+void TestCollectionFile::failedSaveIsReportedAndKeepsTheOldFile()
+{
+    // A folder that does not exist.
+    QVERIFY(!Qv_Tarvik_CollectionXml(dir.filePath("no such folder/x.xml")).write(0, {"/a.tif"}, {P()}, P(), {{}}, false));
+    QVERIFY(!QFile::exists(dir.filePath("no such folder/x.xml")));
+
+    // A path that is a folder.
+    const QString folder = dir.filePath(QStringLiteral("folder.xml"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(!Qv_Tarvik_CollectionXml(folder).write(0, {"/a.tif"}, {P()}, P(), {{}}, false));
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QDir(dir.path()).entryList(QStringList(QStringLiteral(".folder.xml*")), QDir::Files | QDir::Hidden).size(), 0);
+
+    // A folder the user may not write into: the old file stays as it was.
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(locked));
+    const QString path = locked + QStringLiteral("/Old.xml");
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, {"/old.tif"}, {P()}, P(), {{}}, false));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(locked).isWritable())
+        QSKIP("running with rights that ignore folder permissions");
+    const bool written = Qv_Tarvik_CollectionXml(path).write(0, {"/new.tif"}, {P()}, P(), {{}}, false);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!written);
+    QCOMPARE(Qv_Tarvik_CollectionXml(path).imageList(), QStringList({"/old.tif"}));
+}
+
+void TestCollectionFile::manyFilesInOneRun()
+{
+    for (int i = 0; i < 5; ++i) {
+        const QString path = dir.filePath(QStringLiteral("run%1.xml").arg(i));
+        QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, {QStringLiteral("/img%1.tif").arg(i)}, {P()}, P(), {{}}, i % 2));
+    }
+    for (int i = 0; i < 5; ++i) {
+        Qv_Tarvik_CollectionXml xml(dir.filePath(QStringLiteral("run%1.xml").arg(i)));
+        QCOMPARE(xml.imageList(), QStringList(QStringLiteral("/img%1.tif").arg(i)));
+        QCOMPARE(xml.wantSyncParameter(), bool(i % 2));
+    }
+}
+
+void TestCollectionFile::cleanupTestCase()
+{
+    Qv_Tarvik_Settings::destroyInstance();
+}
+
+QTEST_GUILESS_MAIN(TestCollectionFile)
+#include "tst_collectionfile.moc"
