@@ -33,6 +33,7 @@ private slots:
     void translatorsLoadForTheLanguage_data();
     void translatorsLoadForTheLanguage();
     void emptyLanguageIsFilledOnce();
+    void programTextsAreTranslated();
     void cleanupTestCase();
 
 private:
@@ -209,6 +210,21 @@ void TestAppPaths::emptyLanguageIsFilledOnce()
     Qv_Tarvik_Translators::setup(QCoreApplication::instance());
     QCOMPARE(Qv_Tarvik_Settings::instance()->language(), QStringLiteral("en"));
     QCOMPARE(QLocale().language(), QLocale::English);
+}
+
+// The German translation that the build compiles is found and used for the menu texts.
+void TestAppPaths::programTextsAreTranslated()
+{
+    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
+    Qv_Tarvik_Settings::instance()->setLanguage(QStringLiteral("de"));
+    const QStringList loaded = Qv_Tarvik_Translators::setup(QCoreApplication::instance());
+    qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
+    QVERIFY(!loaded.isEmpty());
+    QCOMPARE(loaded.last(), QDir::cleanPath(TARVIK_BUILD_RESOURCES) + QStringLiteral("/Tarvik_de"));
+    QCOMPARE(QCoreApplication::translate("Qv_Tarvik_Application", "&New", "Menu entry"), QStringLiteral("&Neu"));
+    QCOMPARE(QCoreApplication::translate("Qv_Tarvik_Application", "Collection %1", "Window title").arg(2),
+             QStringLiteral("Sammlung 2"));
+    QVERIFY(QFileInfo::exists(QStringLiteral(TARVIK_BUILD_RESOURCES "/Tarvik_en.qm")));
 }
 
 void TestAppPaths::cleanupTestCase()

@@ -1,0 +1,3 @@
+list(APPEND TARVIK_APP_SOURCES
+    collection/Qv_Tarvik_CollectionWindow.h collection/Qv_Tarvik_CollectionWindow.cpp
+)
