@@ -230,11 +230,10 @@ bool RawImage::getMinMax(int* min, int* max, int count) const
 QByteArray RawImage::toByteArray() const
 {
     const quint64 length = getDataSize();
-    QByteArray out(int(0), '\0');
     if (length + cHeaderSize + cTrailerSize > quint64(std::numeric_limits<int>::max()))
-        return out;  // QByteArray cannot hold it
-    out.fill('\0', int(length + cHeaderSize + cTrailerSize));
-    char* p = out.data();
+        return QByteArray();  // QByteArray cannot hold it
+    char header[cHeaderSize] = {};
+    char* p = header;
     std::memcpy(p + 8, StructIF::cRawImageToken, 8);
     putLE<qint32>(p + 16, 1);
     putLE<qint32>(p + 24, _sampleType);
@@ -247,8 +246,10 @@ QByteArray RawImage::toByteArray() const
     std::memcpy(p + 112, _model, cTextSize);
     std::memcpy(p + 176, _extra, cExtraSize);
     putLE<qint64>(p + 240, qint64(length));
+    QByteArray out(int(length + cHeaderSize + cTrailerSize), '\0');
+    std::memcpy(out.data(), header, cHeaderSize);
     if (length)
-        std::memcpy(p + cHeaderSize, _data, length);
+        std::memcpy(out.data() + cHeaderSize, _data, length);
     return out;
 }
 

@@ -5,8 +5,9 @@
 #include <vector>
 
 // A minimal uncompressed DNG written with libtiff: an RGGB mosaic (or a one-channel linear
-// image) of 16-bit samples with a neutral colour matrix.
-inline bool writeTestDng(const QString& path, int width, int height, bool monochrome = false)
+// image) of 16-bit samples, or of 12-bit samples packed as cameras store them, with a neutral
+// colour matrix.
+inline bool writeTestDng(const QString& path, int width, int height, bool monochrome = false, int bits = 16)
 {
     TIFF* tif = TIFFOpen(path.toUtf8().constData(), "w");
     if (!tif)
@@ -14,7 +15,7 @@ inline bool writeTestDng(const QString& path, int width, int height, bool monoch
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, monochrome ? 34892 : PHOTOMETRIC_CFA);
@@ -37,14 +38,29 @@ inline bool writeTestDng(const QString& path, int width, int height, bool monoch
         const float neutral[3] = {1, 1, 1};
         TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
     }
-    const uint32_t white = 65535;
+    const uint32_t white = (1u << bits) - 1;
     TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &white);
     std::vector<uint16_t> row(static_cast<size_t>(width));
+    std::vector<uint8_t> packed(static_cast<size_t>(width) * 2);
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
-        for (int x = 0; x < width; ++x)
-            row[size_t(x)] = uint16_t(1000 + (x * 37 + y * 101 + (x % 2) * 5000 + (y % 2) * 9000) % 40000);
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+        for (int x = 0; x < width; ++x) {
+            const int v = 1000 + (x * 37 + y * 101 + (x % 2) * 5000 + (y % 2) * 9000) % 40000;
+            row[size_t(x)] = uint16_t(bits == 16 ? v : v >> 4);
+        }
+        void* data = row.data();
+        if (bits == 12) {
+            // Two samples in three bytes, most significant bits first.
+            size_t at = 0;
+            for (int x = 0; x < width; x += 2) {
+                const uint16_t a = row[size_t(x)], b = x + 1 < width ? row[size_t(x) + 1] : 0;
+                packed[at++] = uint8_t(a >> 4);
+                packed[at++] = uint8_t((a & 15) << 4 | b >> 8);
+                packed[at++] = uint8_t(b & 255);
+            }
+            data = packed.data();
+        }
+        ok = TIFFWriteScanline(tif, data, uint32_t(y), 0) == 1;
     }
     TIFFClose(tif);
     return ok;

@@ -215,9 +215,11 @@ void TestRawDecode::decodeDng_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<bool>("mono");
     QTest::addColumn<int>("n");
-    QTest::newRow("colour") << 64 << 48 << false << 1;
-    QTest::newRow("monochrome") << 40 << 30 << true << 1;
-    QTest::newRow("wide, decimated by 2") << 4200 << 40 << false << 2;
+    QTest::addColumn<int>("bits");
+    QTest::newRow("colour") << 64 << 48 << false << 1 << 16;
+    QTest::newRow("colour, 12 bits packed") << 64 << 48 << false << 1 << 12;
+    QTest::newRow("monochrome") << 40 << 30 << true << 1 << 16;
+    QTest::newRow("wide, decimated by 2") << 4200 << 40 << false << 2 << 16;
 }
 
 void TestRawDecode::decodeDng()
@@ -226,8 +228,9 @@ void TestRawDecode::decodeDng()
     QFETCH(int, height);
     QFETCH(bool, mono);
     QFETCH(int, n);
+    QFETCH(int, bits);
     const QString file = path(QStringLiteral("decode.DNG"));
-    QVERIFY(writeTestDng(file, width, height, mono));
+    QVERIFY(writeTestDng(file, width, height, mono, bits));
     const Reference ref = decodeWithLibRaw(file);
     QCOMPARE(ref.width, width);
 
