@@ -10,6 +10,7 @@
 
 namespace {
 
+// Holds its creation time: make it once per test run and compare against that copy.
 QByteArray srgbProfile()
 {
     cmsHPROFILE profile = cmsCreate_sRGBProfile();
@@ -698,7 +699,7 @@ void TestImageLoad::jpegProfileAndExif_data()
     QTest::addColumn<QString>("make");
     QTest::addColumn<QString>("model");
 
-    const QByteArray p = srgbProfile();
+    const QByteArray p = _profile;
     const int third = p.size() / 3;
     const QByteArray c1 = p.left(third), c2 = p.mid(third, third), c3 = p.mid(2 * third);
     QTest::newRow("one chunk") << iccChunk(1, 1, p) << false << "123" << "" << "";
@@ -760,7 +761,7 @@ void TestImageLoad::jpegProfileAndExif()
         QVERIFY(!image._iccProfile);
         QCOMPARE(image._iccProfileSize, 0u);
     } else {
-        QCOMPARE(QByteArray(image._iccProfile, int(image._iccProfileSize)), srgbProfile());
+        QCOMPARE(QByteArray(image._iccProfile, int(image._iccProfileSize)), _profile);
     }
     QCOMPARE(image._make, make);
     QCOMPARE(image._model, model);
