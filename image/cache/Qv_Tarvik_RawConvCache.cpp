@@ -1,5 +1,6 @@
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
 
+#include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "image/core/RawImage.h"
 
 #include <QCryptographicHash>
@@ -8,26 +9,15 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 Qv_Tarvik_RawConvCache* Qv_Tarvik_RawConvCache::sInstance = nullptr;
 QMutex Qv_Tarvik_RawConvCache::sMutexInstance;
-
-namespace {
-
-QString rawConvCacheFolder()
-{
-    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
-    return (locations.isEmpty() ? QString() : locations.first()) + QStringLiteral("/rawConvCache");
-}
-
-} // namespace
 
 Qv_Tarvik_RawConvCache* Qv_Tarvik_RawConvCache::instance()
 {
     QMutexLocker lock(&sMutexInstance);
     if (!sInstance)
-        sInstance = new Qv_Tarvik_RawConvCache(rawConvCacheFolder());
+        sInstance = new Qv_Tarvik_RawConvCache(Qv_Tarvik_ApplicationPaths::rawConvCacheDirPath());
     return sInstance;
 }
 
@@ -59,7 +49,13 @@ QByteArray Qv_Tarvik_RawConvCache::digestOfFile(const QString& path)
 
 bool Qv_Tarvik_RawConvCache::ensureFolder() const
 {
-    return QDir().mkpath(_dirPath);
+    return !_dirPath.isEmpty() && QDir().mkpath(_dirPath);
+}
+
+bool Qv_Tarvik_RawConvCache::folderExists() const
+{
+    // An empty path would be the working folder: no data location means no cache.
+    return !_dirPath.isEmpty() && QDir(_dirPath).exists();
 }
 
 QString Qv_Tarvik_RawConvCache::filePath(const QByteArray& digest) const
@@ -119,9 +115,9 @@ bool Qv_Tarvik_RawConvCache::add(const QByteArray& digest, const QByteArray& byt
 qint64 Qv_Tarvik_RawConvCache::accumulatedFileSize()
 {
     QMutexLocker lock(&_mutex);
-    const QDir dir(_dirPath);
-    if (!dir.exists())
+    if (!folderExists())
         return 0;
+    const QDir dir(_dirPath);
     qint64 total = 0;
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
         total += info.size();
@@ -131,9 +127,9 @@ qint64 Qv_Tarvik_RawConvCache::accumulatedFileSize()
 void Qv_Tarvik_RawConvCache::cleanupOldestByFileSize()
 {
     QMutexLocker lock(&_mutex);
-    QDir dir(_dirPath);
-    if (!dir.exists())
+    if (!folderExists())
         return;
+    const QDir dir(_dirPath);
     quint64 total = 0;
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Time);
     for (const QFileInfo& info : files) {
@@ -146,9 +142,9 @@ void Qv_Tarvik_RawConvCache::cleanupOldestByFileSize()
 void Qv_Tarvik_RawConvCache::clear()
 {
     QMutexLocker lock(&_mutex);
-    QDir dir(_dirPath);
-    if (!dir.exists())
+    if (!folderExists())
         return;
+    const QDir dir(_dirPath);
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name))
         QFile::remove(info.absoluteFilePath());
 }

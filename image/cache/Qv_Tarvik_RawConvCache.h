@@ -43,6 +43,7 @@ public slots:
 
 private:
     bool ensureFolder() const;
+    bool folderExists() const;
     QString filePath(const QByteArray& digest) const;
 
     QString _dirPath;

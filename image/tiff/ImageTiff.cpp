@@ -201,11 +201,6 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
     int outBits = 32;
     if (!rule.toFloat)
         outBits = rule.separatedTo8 ? 8 : bps <= 8 ? 8 : bps <= 16 ? 16 : 32;
-    if (photometric == PHOTOMETRIC_CIELAB && !canConvertTiffLab(outBits, rule.outChannels)) {
-        qDebug("TIFF: CIELab with %d channels of %d bits, not supported", rule.outChannels, outBits);
-        return false;
-    }
-
     _rawImage.freeData();
     _rawImage.allocate(width, length, quint16(rule.outChannels), quint16(outBits), nullptr, nullptr, 0.0f, 0.0f);
     if (_rawImage.getSampleType() == 0) {

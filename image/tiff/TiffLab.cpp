@@ -1,8 +1,13 @@
 #include "image/tiff/TiffLab.h"
 
-bool canConvertTiffLab(int, int)
-{
-    return false;
-}
+#include "colour/profiles/image/Qv_ColorImageIF.h"
 
-void convertTiffLabRow(uchar*, quint32, int, int) {}
+#include <memory>
+
+void convertTiffLabRow(uchar* row, quint32 width, int bits, int channels)
+{
+    std::unique_ptr<Qv_ColorImageIF> view(Qv_ColorImageIF::createColorImage(
+        row, int(width), 1, Qv_ColorProfileIF::csNone, bits, channels, 0, false));
+    if (view)
+        view->convertLab_CIE2ICC();
+}

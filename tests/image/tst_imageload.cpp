@@ -170,6 +170,8 @@ private slots:
     void tiffRefusedLayouts_data();
     void tiffRefusedLayouts();
     void tiffJpegCompressedStrips();
+    void tiffCieLab_data();
+    void tiffCieLab();
     void tiffMetadata_data();
     void tiffMetadata();
     void tiffMakerProfile_data();
@@ -474,6 +476,48 @@ void TestImageLoad::tiffJpegCompressedStrips()
             QVERIFY(qAbs(image._rawImage.getValue8(x, y, 1) - 90) <= 3);
             QVERIFY(qAbs(image._rawImage.getValue8(x, y, 2) - 40) <= 3);
         }
+}
+
+void TestImageLoad::tiffCieLab_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QVector<quint16>>("stored");  // two pixels L, a, b as TIFF stores them
+    QTest::addColumn<QVector<quint16>>("loaded");  // the same in the ICC encoding
+    QTest::newRow("8-bit") << 8 << false << QVector<quint16>{255, 0x80, 0x7F, 0, 0, 0xFF}
+                           << QVector<quint16>{255, 0x00, 0xFF, 0, 0x80, 0x7F};
+    QTest::newRow("16-bit BE") << 16 << true << QVector<quint16>{65535, 0xFF80, 0x0000, 0, 0x7FFF, 0x8000}
+                               << QVector<quint16>{65280, 0x7F80, 0x8000, 0, 0xFFFF, 0x0000};
+}
+
+void TestImageLoad::tiffCieLab()
+{
+    QFETCH(int, bits);
+    QFETCH(bool, bigEndian);
+    QFETCH(QVector<quint16>, stored);
+    QFETCH(QVector<quint16>, loaded);
+    TestTiff tiff;
+    tiff.width = 2;
+    tiff.height = 1;
+    tiff.bps = quint16(bits);
+    tiff.bigEndian = bigEndian;
+    tiff.photometric = PHOTOMETRIC_CIELAB;
+    if (bits == 8) {
+        for (quint16 v : stored)
+            tiff.pixels.append(char(v));
+    } else {
+        tiff.pixels = QByteArray(reinterpret_cast<const char*>(stored.constData()), stored.size() * 2);
+    }
+    const QString file = path(QStringLiteral("lab.tif"));
+    QVERIFY(tiff.write(file));
+    Image image;
+    QCOMPARE(image.loadImage(file), 2);
+    QCOMPARE(image._rawImageType, 3);
+    QCOMPARE(int(image._rawImage.getBitsPerSample()), bits);
+    QVector<quint16> got;
+    for (uint i = 0; i < 6; ++i)
+        got.append(bits == 8 ? image._rawImage.getSample8(i) : image._rawImage.getSample16(i));
+    QCOMPARE(got, loaded);
 }
 
 void TestImageLoad::tiffMetadata_data()

@@ -127,8 +127,10 @@ private:
 
 void TestRawDecode::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
     QVERIFY(_dir.isValid());
+    // The runs of this test under several locales go in parallel: each gets its own cache folder.
+    qputenv("HOME", QFile::encodeName(_dir.path()));
+    QStandardPaths::setTestModeEnabled(true);
     _colourDng = path(QStringLiteral("colour.dng"));
     QVERIFY(writeTestDng(_colourDng, 64, 48));
 }
@@ -283,6 +285,8 @@ void TestRawDecode::cacheServesTheLoad()
 {
     Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
     QVERIFY(Qv_Tarvik_RawConvCache::hasInstance());
+    QCOMPARE(cache->dirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                   QStringLiteral("/rawConvCache"));
     QVERIFY(cache->add(_colourDng, byteForm(3, 2, 3, 16, 6000.0f)));
     const QByteArray digest = QCryptographicHash::hash(readFile(_colourDng), QCryptographicHash::Sha1);
     QVERIFY(QFile::exists(cache->dirPath() + QLatin1Char('/') + QString::fromLatin1(digest.toHex())));
@@ -406,6 +410,18 @@ void TestRawDecode::cacheWithoutFolder()
     cache.cleanupOldestByFileSize();
     QCOMPARE(cache.accumulatedFileSize(), qint64(0));
     QVERIFY(!QDir(cache.dirPath()).exists());
+
+    // Without a data location the path is empty: that is no folder, never the working folder.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(path(QString())));
+    QVERIFY(writeFile(QStringLiteral("in-the-working-folder"), QByteArray("keep")));
+    Qv_Tarvik_RawConvCache nowhere{QString()};
+    nowhere.clear();
+    nowhere.cleanupOldestByFileSize();
+    QCOMPARE(nowhere.accumulatedFileSize(), qint64(0));
+    QVERIFY(!nowhere.add(QCryptographicHash::hash("raw", QCryptographicHash::Sha1), QByteArray("x")));
+    QVERIFY(QFile::exists(QStringLiteral("in-the-working-folder")));
+    QVERIFY(QDir::setCurrent(before));
 
     // A folder that cannot be made (a file is in the way): nothing, empty, false.
     QVERIFY(writeFile(path(QStringLiteral("blocker")), QByteArray("x")));
