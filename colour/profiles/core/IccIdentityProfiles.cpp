@@ -2,12 +2,12 @@
 
 #include "colour/profiles/core/IccTagTable.h"
 
-#include <QByteArray>
 #include <QDateTime>
 
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 void put16(char* p, std::uint16_t v)
@@ -59,9 +59,9 @@ int writeNullProfile(FILE* file, const unsigned char* description, XYZCol white,
     const int lutSize = xyz ? 124 : 49252;
     const int total = xyz ? 1008 : 99264;
     const int a2bAt = 760, b2aAt = 760 + lutSize;
-    QByteArray bytes;
+    std::vector<char> bytes;
     try {
-        bytes = QByteArray(total, '\0');
+        bytes.assign(size_t(total), '\0');
     } catch (const std::bad_alloc&) {
         std::fclose(file);
         return -108;

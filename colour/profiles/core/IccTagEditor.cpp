@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace {
 constexpr short kOk = 0;
@@ -127,13 +128,17 @@ QByteArray ICC_PB_profileId(const QByteArray& profile)
 {
     if (profile.size() < IccTagTable::kHeaderSize)
         return {};
-    QByteArray copy = profile;
-    std::memset(copy.data() + 44, 0, 4);
-    std::memset(copy.data() + 64, 0, 4);
-    std::memset(copy.data() + 84, 0, 16);
+    // Only the header differs from the bytes as stored: flags, intent and identifier zeroed.
+    std::uint8_t header[IccTagTable::kHeaderSize];
+    std::memcpy(header, profile.constData(), sizeof header);
+    std::memset(header + 44, 0, 4);
+    std::memset(header + 64, 0, 4);
+    std::memset(header + 84, 0, 16);
     MD5_CTX ctx;
     MD5Init(&ctx);
-    MD5Update(&ctx, reinterpret_cast<const std::uint8_t*>(copy.constData()), size_t(copy.size()));
+    MD5Update(&ctx, header, sizeof header);
+    MD5Update(&ctx, reinterpret_cast<const std::uint8_t*>(profile.constData()) + sizeof header,
+              size_t(profile.size()) - sizeof header);
     std::uint8_t digest[MD5_DIGEST_LENGTH];
     MD5Final(digest, &ctx);
     return QByteArray(reinterpret_cast<const char*>(digest), MD5_DIGEST_LENGTH);
@@ -158,8 +163,8 @@ QByteArray ICC_PB_rebuildWithTag(const QByteArray& profile, std::uint32_t sig, c
     if (total > std::numeric_limits<int>::max())
         return {};
 
-    QByteArray out(int(total), '\0');
-    char* o = out.data();
+    std::vector<char> block(size_t(total), '\0');
+    char* o = block.data();
     std::memcpy(o, profile.constData(), IccTagTable::kHeaderSize);
     IccTagTable::writeBE32(o + IccTagTable::kHeaderSize, std::uint32_t(count));
     std::int64_t position = IccTagTable::kTableStart + 12 * count;
@@ -183,9 +188,10 @@ QByteArray ICC_PB_rebuildWithTag(const QByteArray& profile, std::uint32_t sig, c
         put(sig, tag.constData(), tag.size());
 
     IccTagTable::writeBE32(o, std::uint32_t(total));
-    const QByteArray id = ICC_PB_profileId(out);
+    const QByteArray withoutId = QByteArray::fromRawData(o, int(total));
+    const QByteArray id = ICC_PB_profileId(withoutId);
     std::memcpy(o + 84, id.constData(), 16);
-    return out;
+    return QByteArray(o, int(total));
 }
 
 bool ICC_PB_setProfileTag(const char* path, std::uint32_t sig, std::uint32_t* size, const void* data, int* err)

@@ -35,9 +35,8 @@ static QByteArray readWholeFile(const QString& path)
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS() = default;
 
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const QByteArray& bytes)
-    : m_bytes(bytes)
+    : m_bytes(bytes) // Qt's implicit sharing: a later write to the caller's array copies it
 {
-    m_bytes.detach();
     m_profile = openFromBytes(m_bytes);
     if (!m_profile)
         m_bytes.clear();

@@ -52,6 +52,7 @@ private slots:
     void profileListFilters_data();
     void profileListFilters();
     void profileListWithoutFolderIsEmpty();
+    void openProfileRegistry();
 };
 
 void TestProfileInterface::channelsFromSpace_data()
@@ -486,6 +487,28 @@ void TestProfileInterface::profileListWithoutFolderIsEmpty()
     const IF::ProfileList list = IF::getProfileList({}, {});
     QDir::setCurrent(before);
     QVERIFY(list.isEmpty());
+}
+
+void TestProfileInterface::openProfileRegistry()
+{
+    int a = 0, b = 0;
+    Qv_ColorProfile::addOpenProfile(QStringLiteral("/p/one.icc"), &a, true);
+    Qv_ColorProfile::addOpenProfile(QStringLiteral("/p/one.icc"), &b, false);
+    Qv_ColorProfile::addOpenProfile(QStringLiteral("/p/two.icc"), &a, false);
+    QTest::ignoreMessage(QtDebugMsg, "Qv_ColorProfile::dumpOpenProfiles - number of different profile paths: 2");
+    QTest::ignoreMessage(QtDebugMsg, "- 2 instance(s) for profile filePath '/p/one.icc'");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^-- 0x[0-9a-f]+ READ ONLY$")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^-- 0x[0-9a-f]+ READ/WRITE$")));
+    QTest::ignoreMessage(QtDebugMsg, "- 1 instance(s) for profile filePath '/p/two.icc'");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^-- 0x[0-9a-f]+ READ/WRITE$")));
+    Qv_ColorProfile::dumpOpenProfiles();
+    // Removing a handle drops it under every path, and a path left without entries.
+    Qv_ColorProfile::removeOpenProfile(&a);
+    QTest::ignoreMessage(QtDebugMsg, "Qv_ColorProfile::dumpOpenProfiles - number of different profile paths: 1");
+    QTest::ignoreMessage(QtDebugMsg, "- 1 instance(s) for profile filePath '/p/one.icc'");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^-- 0x[0-9a-f]+ READ/WRITE$")));
+    Qv_ColorProfile::dumpOpenProfiles();
+    Qv_ColorProfile::removeOpenProfile(&b);
 }
 
 QTEST_GUILESS_MAIN(TestProfileInterface)
