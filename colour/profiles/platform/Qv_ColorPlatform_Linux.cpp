@@ -3,9 +3,11 @@
 #include "colour/profiles/core/IccTagTable.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -84,30 +86,50 @@ QString Qv_ColorPlatform_Linux::displayProfilePath(std::uint32_t displayId) cons
     return x11Profile(displayId);
 }
 
+namespace {
+// One call to colord with a short time-out; no introspection, so a missing or slow service
+// costs at most the time-out.
+QVariant colordCall(const QString& path, const QString& interface, const QString& method,
+                    const QVariantList& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ColorManager"), path,
+                                                       interface, method);
+    call.setArguments(arguments);
+    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kDbusTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first();
+}
+
+QVariant colordProperty(const QString& path, const QString& interface, const QString& name)
+{
+    const QVariant value = colordCall(path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                      {interface, name});
+    return value.value<QDBusVariant>().variant();
+}
+} // namespace
+
 QString Qv_ColorPlatform_Linux::colordProfile(const QString& outputName)
 {
-    if (outputName.isEmpty())
+    if (outputName.isEmpty() || !QDBusConnection::systemBus().isConnected())
         return {};
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected())
+    const QString manager = QStringLiteral("org.freedesktop.ColorManager");
+    const QVariant device = colordCall(QStringLiteral("/org/freedesktop/ColorManager"), manager,
+                                       QStringLiteral("FindDeviceByProperty"),
+                                       {QStringLiteral("XRANDR_name"), outputName});
+    const QString devicePath = device.value<QDBusObjectPath>().path();
+    if (devicePath.isEmpty())
         return {};
-    const QString service = QStringLiteral("org.freedesktop.ColorManager");
-    QDBusInterface manager(service, QStringLiteral("/org/freedesktop/ColorManager"), service, bus);
-    if (!manager.isValid())
+    const QVariant profiles = colordProperty(devicePath, manager + QStringLiteral(".Device"), QStringLiteral("Profiles"));
+    QList<QDBusObjectPath> paths;
+    if (profiles.canConvert<QDBusArgument>())
+        profiles.value<QDBusArgument>() >> paths;
+    else
+        paths = profiles.value<QList<QDBusObjectPath>>();
+    if (paths.isEmpty())
         return {};
-    manager.setTimeout(kDbusTimeoutMs);
-    const QDBusReply<QDBusObjectPath> device =
-        manager.call(QStringLiteral("FindDeviceByProperty"), QStringLiteral("XRANDR_name"), outputName);
-    if (!device.isValid())
-        return {};
-    QDBusInterface deviceIf(service, device.value().path(), service + QStringLiteral(".Device"), bus);
-    deviceIf.setTimeout(kDbusTimeoutMs);
-    const QList<QDBusObjectPath> profiles = deviceIf.property("Profiles").value<QList<QDBusObjectPath>>();
-    if (profiles.isEmpty())
-        return {};
-    QDBusInterface profileIf(service, profiles.first().path(), service + QStringLiteral(".Profile"), bus);
-    profileIf.setTimeout(kDbusTimeoutMs);
-    const QString file = profileIf.property("Filename").toString();
+    const QString file =
+        colordProperty(paths.first().path(), manager + QStringLiteral(".Profile"), QStringLiteral("Filename")).toString();
     return QFileInfo(file).isFile() ? file : QString();
 }
 
