@@ -3,6 +3,7 @@
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "image/core/RawImage.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,13 @@ QMutex Qv_Tarvik_RawConvCache::sMutexInstance;
 Qv_Tarvik_RawConvCache* Qv_Tarvik_RawConvCache::instance()
 {
     QMutexLocker lock(&sMutexInstance);
-    if (!sInstance)
+    if (!sInstance) {
         sInstance = new Qv_Tarvik_RawConvCache(Qv_Tarvik_ApplicationPaths::rawConvCacheDirPath());
+        // The first raw load usually runs in a worker thread, which ends; the slots of the
+        // preferences dialog must still reach the cache, so it lives in the main thread.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            sInstance->moveToThread(app->thread());
+    }
     return sInstance;
 }
 

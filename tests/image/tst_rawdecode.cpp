@@ -109,6 +109,8 @@ private slots:
     void decodeDng_data();
     void decodeDng();
     void decodeProgressAndCancel();
+    void damagedRawFiles_data();
+    void damagedRawFiles();
 
     void cacheServesTheLoad();
     void badCacheFileIsIgnored_data();
@@ -118,6 +120,7 @@ private slots:
     void cacheCleanup_data();
     void cacheCleanup();
     void cacheWithoutFolder();
+    void cacheMadeInAWorkerLivesInTheMainThread();
 
 private:
     QString path(const QString& name) const { return _dir.filePath(name); }
@@ -281,6 +284,32 @@ void TestRawDecode::decodeProgressAndCancel()
     QVERIFY(!image._isRawFile);
 }
 
+void TestRawDecode::damagedRawFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray dng = readFile(_colourDng);
+    QTest::newRow("DNG cut in half") << dng.left(dng.size() / 2);
+    QByteArray huge = dng;
+    patchTiffEntry(huge, TIFFTAG_IMAGEWIDTH, 60000);
+    patchTiffEntry(huge, TIFFTAG_IMAGELENGTH, 60000);
+    QTest::newRow("DNG claiming 60000 x 60000 pixels") << huge;
+    QByteArray strip = dng;
+    patchTiffEntry(strip, TIFFTAG_STRIPOFFSETS, 0x7FFFFF00u);
+    QTest::newRow("DNG strip past the end") << strip;
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TestRawDecode::damagedRawFiles()
+{
+    QFETCH(QByteArray, bytes);
+    const QString file = path(QStringLiteral("damaged.dng"));
+    QVERIFY(writeFile(file, bytes));
+    Image image;
+    QCOMPARE(image.loadImage(file), 1);
+    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QVERIFY(!image._isRawFile);
+}
+
 void TestRawDecode::cacheServesTheLoad()
 {
     Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
@@ -430,6 +459,23 @@ void TestRawDecode::cacheWithoutFolder()
     QVERIFY(!blocked.add(digest, QByteArray("x")));
     QVERIFY(blocked.get(digest).isEmpty());
     QCOMPARE(blocked.accumulatedFileSize(), qint64(0));
+}
+
+void TestRawDecode::cacheMadeInAWorkerLivesInTheMainThread()
+{
+    Qv_Tarvik_RawConvCache::destroyInstance();
+    QVERIFY(!Qv_Tarvik_RawConvCache::hasInstance());
+    Qv_Tarvik_RawConvCache* made = nullptr;
+    std::unique_ptr<QThread> worker(QThread::create([&] { made = Qv_Tarvik_RawConvCache::instance(); }));
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    QVERIFY(made);
+    QCOMPARE(made, Qv_Tarvik_RawConvCache::instance());
+    QCOMPARE(made->thread(), QCoreApplication::instance()->thread());
+    // A queued call from elsewhere still arrives.
+    QVERIFY(writeFile(made->dirPath() + QStringLiteral("/0123"), QByteArray("x")));
+    QMetaObject::invokeMethod(made, "clear", Qt::QueuedConnection);
+    QTRY_COMPARE(made->accumulatedFileSize(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestRawDecode)
