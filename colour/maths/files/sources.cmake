@@ -8,3 +8,10 @@ list(APPEND TARVIK_MATHS_SOURCES
     files/CgatsReader.h
     files/CgatsReader.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    files/AtomicTextFile.h
+    files/AtomicTextFile.cpp
+    files/CgatsNumbers.h
+    files/CgatsNumbers.cpp
+    files/CgatsWriters.cpp
+)

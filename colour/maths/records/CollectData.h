@@ -41,6 +41,20 @@ public:
     short mPut_RGB_Entry(int i, RGBCol* rgb);
     short mPut_CMYK_Entry(int i, CMYKCol* cmyk);
 
+    // Measurement-file writers (colour/maths/files/CgatsWriters.cpp). Each replaces the file
+    // atomically and returns 0, -1 when it cannot be written, -32761 for a set without patches.
+    // General writer: the columns chosen by flags; columns >= 1 is written as a comment block;
+    // text (may be null) as a free line. -32756 for spectra the format cannot carry.
+    short mSave(const char* path, int flags, int columns, const char* text);
+    // Fixed CMYK layout (with spectra when the first patch has one); fills empty controls with N.
+    short mSave(const char* path, bool withSpectra);
+    // Fixed RGB, or XYZ and Lab, layout; -32765 for a set that holds neither.
+    short mSave(const char* path);
+    // Comma-separated RGB, Lab and LCh list.
+    short mSaveForVelmoColorWeb(const char* path);
+    // Named Lab list; '^' in names becomes a blank, in the set too.
+    short mSaveNamedColorsForGS(const char* path);
+
     int count;
     std::uint32_t deviceSpace;
     short channelCount;

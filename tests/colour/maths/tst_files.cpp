@@ -51,6 +51,48 @@ class TestFiles : public QObject
         return set;
     }
 
+
+    QByteArray contents(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    // A set of n patches with every field set to something recognisable.
+    static std::unique_ptr<CollectData> makeSet(int n, int samples = 0)
+    {
+        auto set = std::make_unique<CollectData>();
+        set->mAllocate(n);
+        for (int i = 0; i < n; ++i) {
+            G_COLOR& p = set->patches[i];
+            std::memset(&p, 0, sizeof p);
+            p.id = i;
+            for (int c = 0; c < 8; ++c)
+                p.channels[c] = float(10 * c + i) + 0.25f;
+            p.xyz = {40.0f + i, 42.5f + i, 30.125f + i};
+            XYZ2Lab(&p.xyz, &p.lab);
+            p.lch = {p.lab.L, 12.5f, 270.0f};
+            p.de2000 = 1.5f * i;
+            if (samples > 0) {
+                p.spectrum.start = 400;
+                p.spectrum.step = 10;
+                p.spectrum.end = 400 + 10 * (samples - 1);
+                for (int k = 0; k < samples; ++k)
+                    p.spectrum.values[k] = 10.0 + k + i / 8.0;
+            }
+        }
+        set->hasSpectra = samples > 0;
+        return set;
+    }
+
+    std::unique_ptr<CollectData> readPath(const QString& path, short* status)
+    {
+        auto set = std::make_unique<CollectData>();
+        CollectData* raw = set.get();
+        *status = CollectTheData(path.toLocal8Bit().constData(), &raw);
+        return set;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -524,6 +566,257 @@ private slots:
         for (const auto& name : set->fieldNames)
             QVERIFY(std::memchr(name, 0, sizeof name));
         QVERIFY(set->channelCount <= 8);
+    }
+
+    void generalWriterGolden()
+    {
+        auto set = makeSet(2, 3);
+        std::strcpy(set->patches[0].name, "white");
+        std::strcpy(set->patches[1].control, "GB");
+        set->patches[1].spectrum.values[0] = 5.0;
+        const QString path = dir.filePath("general.txt");
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData(), 0x1005, 12, "hello"), short(0));
+        QCOMPARE(contents(path), QByteArray("Reference File\n\nKEYWORD\tCONTROL\nKEYWORD\tSAMPLE_LOC\nPATCHES 2\n\n"
+                                            "\nBEGIN_COMMENT\n12\nEND_COMMENT\n\nhello\n"
+                                            "\nBEGIN_DATA_FORMAT\nSAMPLE_LOC\tCONTROL\tR_400\tR_410\tR_420\t\nEND_DATA_FORMAT\n\n"
+                                            "BEGIN_DATA\nwhite\tN\t10.0000\t11.0000\t12.0000\t\n"
+                                            "2\tGB\t 5.0000\t11.1250\t12.1250\t\nEND_DATA\n"));
+        char comment[8] = {};
+        QCOMPARE(CollectTheComment(path.toLocal8Bit().constData(), comment, sizeof comment), short(0));
+        QCOMPARE(QByteArray(comment), QByteArray("12\n"));
+    }
+
+    void generalWriterColumns_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("firstLine");
+        QTest::newRow("RGB and more") << 0x480 << 6 << QByteArray("RGB_R\tRGB_G\tRGB_B\tMCH0\tMCH1\tMCH2\t")
+                                      << QByteArray(" 0.25\t10.25\t20.25\t30.25\t40.25\t50.25\t");
+        QTest::newRow("CMYK and more") << 0x500 << 6 << QByteArray("CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tMCH1\tMCH2\t")
+                                       << QByteArray(" 0.25\t10.25\t20.25\t30.25\t40.25\t50.25\t");
+        QTest::newRow("id, xyY, u'v'") << 0x32 << 0 << QByteArray("SAMPLE_ID\tXYY_X\tXYY_Y\tXYY_CAPY\tUVY_U\tUVY_V\tUVY_Y\t")
+                                        << QByteArray("0000\t0.3552\t0.3774\t42.500\t0.2084\t0.4981\t42.500\t");
+        QTest::newRow("xyz lab lch de") << 0x2848 << 0 << QByteArray("DE2000\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\tLCH_L\tLCH_C\tLCH_H\t")
+                                         << QByteArray(" 0.00\t40.000\t42.500\t30.125\t71.214\t-3.019\t 7.430\t71.214\t12.500\t270.000\t");
+    }
+    void generalWriterColumns()
+    {
+        QFETCH(int, flags);
+        QFETCH(int, channels);
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, firstLine);
+        auto set = makeSet(2);
+        set->channelCount = short(channels);
+        const QString path = dir.filePath("columns.txt");
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData(), flags, -1, nullptr), short(0));
+        const QByteArray text = contents(path);
+        QVERIFY2(text.contains("\nBEGIN_DATA_FORMAT\n" + format + "\nEND_DATA_FORMAT\n"), text.constData());
+        QVERIFY2(text.contains("BEGIN_DATA\n" + firstLine + "\n"), text.constData());
+        QVERIFY(!text.contains("BEGIN_COMMENT"));
+    }
+
+    void generalWriterRefusals()
+    {
+        const QString path = dir.filePath("refused.txt");
+        const QByteArray p = path.toLocal8Bit();
+        write("refused.txt", "OLD");
+        CollectData empty;
+        QCOMPARE(empty.mSave(p.constData(), 1, 0, nullptr), short(-32761));
+        QCOMPARE(empty.mSave(p.constData(), true), short(-32761));
+        QCOMPARE(empty.mSave(p.constData()), short(-32761));
+        QCOMPARE(empty.mSaveForVelmoColorWeb(p.constData()), short(-32761));
+        QCOMPARE(empty.mSaveNamedColorsForGS(p.constData()), short(-32761));
+        auto set = makeSet(2, 5);
+        set->patches[0].spectrum.step = 2;
+        set->patches[0].spectrum.end = 780;
+        set->patches[0].spectrum.start = 380; // 201 samples
+        QCOMPARE(set->mSave(p.constData(), 0x5, 0, nullptr), short(-32756));
+        set->patches[0].spectrum.step = 0;
+        QCOMPARE(set->mSave(p.constData(), 0x5, 0, nullptr), short(-32756));
+        QCOMPARE(set->mSave(p.constData(), true), short(-32756));
+        // Refusals leave the old file as it was.
+        QCOMPARE(contents(path), QByteArray("OLD"));
+        // Without spectra columns the sampling does not matter.
+        QCOMPARE(set->mSave(p.constData(), 0x1, 0, nullptr), short(0));
+        // A target that cannot be replaced is a failure, and nothing is left behind.
+        const QString folder = dir.filePath("folder");
+        QDir().mkpath(folder + "/inside");
+        QCOMPARE(set->mSave(folder.toLocal8Bit().constData(), 0x1, 0, nullptr), short(-1));
+        QCOMPARE(set->mSave(dir.filePath("no/such/folder/x.txt").toLocal8Bit().constData(), 0x1, 0, nullptr), short(-1));
+        QCOMPARE(QDir(dir.path()).entryList({"folder.*"}, QDir::AllEntries | QDir::Hidden).size(), 0);
+        set->deviceSpace = fourcc("CMYK");
+        QCOMPARE(set->mSave(p.constData()), short(-32765));
+    }
+
+    void ignoredPatchesAreLeftOut()
+    {
+        auto set = makeSet(3);
+        std::strcpy(set->patches[1].control, "IGNORE");
+        const QString path = dir.filePath("ignored.txt");
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData(), 0x8001, 0, nullptr), short(0));
+        const QByteArray text = contents(path);
+        QVERIFY(text.contains("PATCHES 3\n"));
+        QVERIFY(text.contains("BEGIN_DATA\n1\t\n3\t\nEND_DATA\n"));
+    }
+
+    // Reader -> writer -> reader keeps every value the format carries.
+    void roundTrip()
+    {
+        const QByteArray text = "KEYWORD\tCONTROL\nKEYWORD\tSAMPLE_LOC\nKEYWORD\tWEIGHT\n"
+                                "BEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tCONTROL\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tWEIGHT\tDE2000\t"
+                                "nm400\tnm420\tnm440\tLCH_L\tLCH_C\tLCH_H\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                                "1\t\"paper white\"\tGB\t0\t0\t0\t0\t0.5\t1.25\t90.5\t91.25\t92.125\t95\t2\t180\n"
+                                "2\tsolid\tBK\t100\t100\t100\t100\t2\t0\t3.5\t3.25\t3.125\t10\t1\t90\nEND_DATA\n";
+        short status = -5;
+        auto first = read(text, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(QByteArray(first->patches[0].name), QByteArray("paper white"));
+        QCOMPARE(first->customCount, short(1));
+        const QString path = dir.filePath("roundtrip.txt");
+        QCOMPARE(first->mSave(path.toLocal8Bit().constData(), 0x797f, 4, nullptr), short(0));
+        auto second = readPath(path, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(second->count, first->count);
+        QCOMPARE(second->deviceSpace, first->deviceSpace);
+        QCOMPARE(second->measSpace, first->measSpace);
+        QCOMPARE(second->channelCount, first->channelCount);
+        QCOMPARE(second->customCount, first->customCount);
+        QCOMPARE(second->hasSpectra, first->hasSpectra);
+        QCOMPARE(QByteArray(second->fieldNames[4]), QByteArray("WEIGHT"));
+        for (int i = 0; i < first->count; ++i) {
+            const G_COLOR& a = first->patches[i];
+            const G_COLOR& b = second->patches[i];
+            QCOMPARE(b.id, a.id);
+            QCOMPARE(QByteArray(b.name), QByteArray(a.name));
+            QCOMPARE(QByteArray(b.control), QByteArray(a.control));
+            for (int c = 0; c < 5; ++c)
+                QCOMPARE(b.channels[c], a.channels[c]);
+            QCOMPARE(b.de2000, a.de2000);
+            QCOMPARE(b.spectrum.start, a.spectrum.start);
+            QCOMPARE(b.spectrum.end, a.spectrum.end);
+            QCOMPARE(b.spectrum.step, a.spectrum.step);
+            for (int k = 0; k < spectrumSampleCount(a.spectrum); ++k)
+                QVERIFY(std::abs(b.spectrum.values[k] - a.spectrum.values[k]) <= 5e-5);
+            QVERIFY(std::abs(b.xyz.Y - a.xyz.Y) < 1e-3f);
+            QVERIFY(std::abs(b.lab.L - a.lab.L) < 1e-3f);
+            QCOMPARE(b.lch.h, a.lch.h);
+        }
+    }
+
+    void eightChannelsRoundTrip_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("CMYK + 4") << 0x541 << 8;
+        QTest::newRow("RGB + 2") << 0x4c1 << 5;
+    }
+    void eightChannelsRoundTrip()
+    {
+        QFETCH(int, flags);
+        QFETCH(int, channels);
+        auto set = makeSet(3);
+        set->deviceSpace = (std::uint32_t('0' + channels) << 24) | 0x434c52u;
+        set->channelCount = short(channels);
+        set->measSpace = fourcc("Lab ");
+        set->pcsCount = 3;
+        const QString path = dir.filePath("nclr.txt");
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData(), flags, 0, nullptr), short(0));
+        short status = -5;
+        auto back = readPath(path, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(fourccText(back->deviceSpace), fourccText(set->deviceSpace));
+        QCOMPARE(back->channelCount, set->channelCount);
+        QCOMPARE(back->measSpace, set->measSpace);
+        for (int i = 0; i < 3; ++i)
+            for (int c = 0; c < channels; ++c)
+                QCOMPARE(back->patches[i].channels[c], set->patches[i].channels[c]);
+    }
+
+    void chromaticityColumnsReadBack_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::newRow("xyY") << 0x11;
+        QTest::newRow("u'v'Y") << 0x21;
+    }
+    void chromaticityColumnsReadBack()
+    {
+        QFETCH(int, flags);
+        auto set = makeSet(2);
+        const QString path = dir.filePath("chroma.txt");
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData(), flags, 0, nullptr), short(0));
+        short status = -5;
+        auto back = readPath(path, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(back->deviceSpace, fourcc("XYZ "));
+        QCOMPARE(back->channelCount, short(0));
+        for (int i = 0; i < 2; ++i) {
+            const XYZCol a = set->patches[i].xyz, b = back->patches[i].xyz;
+            QVERIFY2(std::abs(a.X - b.X) < 0.05f && std::abs(a.Y - b.Y) < 1e-3f && std::abs(a.Z - b.Z) < 0.05f,
+                     qPrintable(QString("%1 %2 %3").arg(b.X).arg(b.Y).arg(b.Z)));
+        }
+    }
+
+    void fixedCmykWriter()
+    {
+        auto set = makeSet(3, 2);
+        std::strcpy(set->patches[0].name, "A1");
+        std::strcpy(set->patches[1].name, "A2");
+        std::strcpy(set->patches[1].control, "BK");
+        const QString path = dir.filePath("cmyk.txt");
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData(), false), short(0));
+        QCOMPARE(contents(path),
+                 QByteArray("Reference File\n\nKEYWORD\tSAMPLE_LOC\nKEYWORD\tCONTROL\nPATCHES 3\n\n"
+                            "\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tCONTROL\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tR_400\tR_410\t"
+                            "XYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\n\nBEGIN_DATA\n"
+                            "1\tA1\tN\t  0\t 10\t 20\t 30\t10.0000\t11.0000\t40.00\t42.50\t30.12\t71.21\t-3.02\t 7.43\n"
+                            "2\tA2\tBK\t  1\t 11\t 21\t 31\t10.1250\t11.1250\t41.00\t43.50\t31.12\t71.89\t-2.86\t 7.04\n"
+                            "0002\t2\tN\t  2\t 12\t 22\t 32\t10.2500\t11.2500\t42.00\t44.50\t32.12\t72.56\t-2.71\t 6.66\nEND_DATA\n"));
+        QCOMPARE(QByteArray(set->patches[2].control), QByteArray("N"));
+        for (int i = 0; i < 3; ++i)
+            set->patches[i].spectrum.end = 0;
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData(), true), short(0));
+        QVERIFY(contents(path).contains("NUMBER_OF_FIELDS\t13\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tCONTROL\tCMYK_C\tCMYK_M\t"
+                                        "CMYK_Y\tCMYK_K\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\n"));
+        short status = -5;
+        auto back = readPath(path, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(back->count, 3);
+        QCOMPARE(QByteArray(back->patches[1].control), QByteArray("BK"));
+    }
+
+    void fixedRgbAndLabWriter()
+    {
+        auto set = makeSet(2);
+        set->deviceSpace = fourcc("RGB ");
+        const QString path = dir.filePath("rgb.txt");
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData()), short(0));
+        QCOMPARE(contents(path), QByteArray("Reference File\nNUMBER_OF_FIELDS\t4\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B\r"
+                                            "END_DATA_FORMAT\n\nBEGIN_DATA\nC0\t 0.25\t10.25\t20.25\nC1\t 1.25\t11.25\t21.25\nEND_DATA\n"));
+        // A Lab set: XYZ from the stored Lab, Lab again from that XYZ.
+        set->deviceSpace = fourcc("Lab ");
+        set->patches[0].lab = {50.0f, 0.0f, 0.0f};
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData()), short(0));
+        QVERIFY(contents(path).contains("BEGIN_DATA\nC0\t17.76\t18.42\t15.20\t50.00\t 0.00\t 0.00\n"));
+    }
+
+    void listWriters()
+    {
+        auto set = makeSet(2);
+        std::strcpy(set->patches[0].name, "A^B");
+        set->patches[1].channels[0] = 300.0f; // held to 255 in the colour number
+        set->patches[1].channels[1] = -1.0f;
+        const QString comma = dir.filePath("comma.txt");
+        QCOMPARE(set->mSaveForVelmoColorWeb(comma.toLocal8Bit().constData()), short(0));
+        const QList<QByteArray> lines = contents(comma).split('\n');
+        QCOMPARE(lines[0], QByteArray("2"));
+        QCOMPARE(lines[1], QByteArray("A14,64,2634,5204,71.21,-3.02, 7.43, 8.02,112.11"));
+        QVERIFY(lines[2].startsWith("FF0015,77100,-257,5461,71.89,-2.86, 7.04,"));
+        const QString named = dir.filePath("named.txt");
+        QCOMPARE(set->mSaveNamedColorsForGS(named.toLocal8Bit().constData()), short(0));
+        QVERIFY(contents(named).startsWith("2;\nA B,71.21,-3.02, 7.43;\n"));
+        QCOMPARE(QByteArray(set->patches[0].name), QByteArray("A B"));
     }
 };
 

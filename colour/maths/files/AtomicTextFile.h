@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A file written beside its target under a temporary name and renamed over it only when every
+// write, the flush and the close have succeeded, so a failed write leaves the old file whole.
+class AtomicTextFile
+{
+public:
+    explicit AtomicTextFile(const char* path);
+    ~AtomicTextFile();
+    AtomicTextFile(const AtomicTextFile&) = delete;
+    AtomicTextFile& operator=(const AtomicTextFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    // False once any write has failed.
+    bool write(std::string_view bytes);
+    // Flushes, closes and renames over the target; false (and the target untouched) on failure.
+    bool commit();
+
+private:
+    void discard();
+
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+    bool failed_ = false;
+};

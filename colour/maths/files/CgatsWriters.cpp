@@ -1,0 +1,401 @@
+#include "colour/maths/records/CollectData.h"
+
+#include "colour/maths/FourCC.h"
+#include "colour/maths/conversions/ChromaHue.h"
+#include "colour/maths/conversions/Chromaticity.h"
+#include "colour/maths/conversions/LabConversions.h"
+#include "colour/maths/files/AtomicTextFile.h"
+#include "colour/maths/files/CgatsNumbers.h"
+#include "colour/maths/records/MeasurementStatus.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// Flag bits of the general writer, in the order their columns are written.
+namespace {
+
+constexpr int kSaveName = 0x1;
+constexpr int kSaveId = 0x2;
+constexpr int kSaveSpectra = 0x4;
+constexpr int kSaveXYZ = 0x8;
+constexpr int kSaveXyY = 0x10;
+constexpr int kSaveUvY = 0x20;
+constexpr int kSaveLab = 0x40;
+constexpr int kSaveRGB = 0x80;
+constexpr int kSaveCMYK = 0x100;
+constexpr int kSaveCMY = 0x200;
+constexpr int kSaveMoreChannels = 0x400;
+constexpr int kSaveLch = 0x800;
+constexpr int kSaveControl = 0x1000;
+constexpr int kSaveDE2000 = 0x2000;
+constexpr int kSaveExtraColumns = 0x4000;
+constexpr int kSkipIgnored = 0x8000;
+
+constexpr int kMaxWrittenSamples = 119;
+
+// Writes the whole text atomically: 0, or -1 when it cannot be written.
+short writeFile(const char* path, const std::string& text)
+{
+    AtomicTextFile file(path);
+    if (!file.isOpen() || !file.write(text) || !file.commit())
+        return kStatusFileError;
+    return kStatusOk;
+}
+
+std::string_view fixedText(const char* field, std::size_t size)
+{
+    return std::string_view(field, strnlen(field, size));
+}
+
+// A name as a data value: in double quotes when it holds blanks, so that it reads back whole.
+void appendName(std::string& out, std::string_view name)
+{
+    if (name.find_first_of(" \t") != std::string_view::npos) {
+        out += '"';
+        out += name;
+        out += '"';
+    } else {
+        out += name;
+    }
+}
+
+void cell(std::string& line, double v, int width, int precision)
+{
+    appendFixed(line, v, width, precision);
+    line += '\t';
+}
+
+// The number of spectral samples the writers put down for the first patch, or -1 when its
+// sampling cannot be written (a step below 1, more samples than the format carries).
+int writableSamples(const SPECTRUM& s)
+{
+    if (s.step < 1 || s.end < s.start)
+        return -1;
+    const long long n = (static_cast<long long>(s.end) - s.start) / s.step + 1;
+    return n > kMaxWrittenSamples ? -1 : static_cast<int>(n);
+}
+
+// Channel slots [first, last) that exist in a patch.
+int slot(int c)
+{
+    return std::clamp(c, 0, kChannelSlots);
+}
+
+} // namespace
+
+short CollectData::mSave(const char* path, int flags, int columns, const char* text)
+{
+    if (count < 1 || !patches)
+        return kStatusNoPatches;
+    const SPECTRUM& first = patches[0].spectrum;
+    const bool spectra = (flags & kSaveSpectra) && first.end > 0;
+    const int samples = spectra ? writableSamples(first) : 0;
+    if (samples < 0)
+        return kStatusUnusableData;
+    const int extraFrom = slot(channelCount - customCount), extraTo = slot(channelCount);
+    // Further device channels end where the extra columns begin: those go under their own names.
+    const int moreFrom = (flags & (kSaveCMY | kSaveRGB)) ? 3 : 4, moreTo = extraFrom;
+
+    std::string out = "Reference File\n\nKEYWORD\tCONTROL\nKEYWORD\tSAMPLE_LOC\n";
+    if (flags & kSaveExtraColumns) {
+        for (int c = extraFrom; c < extraTo; ++c) {
+            out += "KEYWORD\t";
+            out += fixedText(fieldNames[c], kFieldNameSize);
+            out += '\n';
+        }
+        out += '\n';
+    }
+    out += "PATCHES ";
+    appendInt(out, count);
+    out += "\n\n";
+    if (columns >= 1) {
+        out += "\nBEGIN_COMMENT\n";
+        appendInt(out, columns);
+        out += "\nEND_COMMENT\n";
+    }
+    if (text) {
+        out += '\n';
+        out += text;
+        out += '\n';
+    }
+    out += "\nBEGIN_DATA_FORMAT\n";
+    auto name = [&](std::string_view n) {
+        out += n;
+        out += '\t';
+    };
+    if (flags & kSaveId)
+        name("SAMPLE_ID");
+    if (flags & kSaveName)
+        name("SAMPLE_LOC");
+    if (flags & kSaveControl)
+        name("CONTROL");
+    if (flags & kSaveCMYK)
+        for (const char* n : {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"})
+            name(n);
+    if (flags & kSaveCMY)
+        for (const char* n : {"CMY_C", "CMY_M", "CMY_Y"})
+            name(n);
+    if (flags & kSaveRGB)
+        for (const char* n : {"RGB_R", "RGB_G", "RGB_B"})
+            name(n);
+    if (flags & kSaveMoreChannels)
+        for (int c = moreFrom; c < moreTo; ++c)
+            name("MCH" + std::to_string(c - 3));
+    if (flags & kSaveDE2000)
+        name("DE2000");
+    if (flags & kSaveExtraColumns)
+        for (int c = extraFrom; c < extraTo; ++c)
+            name(fixedText(fieldNames[c], kFieldNameSize));
+    for (int k = 0; k < samples; ++k)
+        name("R_" + std::to_string(first.start + k * first.step));
+    if (flags & kSaveXYZ)
+        for (const char* n : {"XYZ_X", "XYZ_Y", "XYZ_Z"})
+            name(n);
+    if (flags & kSaveXyY)
+        for (const char* n : {"XYY_X", "XYY_Y", "XYY_CAPY"})
+            name(n);
+    if (flags & kSaveUvY)
+        for (const char* n : {"UVY_U", "UVY_V", "UVY_Y"})
+            name(n);
+    if (flags & kSaveLab)
+        for (const char* n : {"LAB_L", "LAB_A", "LAB_B"})
+            name(n);
+    if (flags & kSaveLch)
+        for (const char* n : {"LCH_L", "LCH_C", "LCH_H"})
+            name(n);
+    out += "\nEND_DATA_FORMAT\n\nBEGIN_DATA\n";
+
+    for (int i = 0; i < count; ++i) {
+        const G_COLOR& p = patches[i];
+        if ((flags & kSkipIgnored) && p.control[0] == 'I')
+            continue;
+        std::string line;
+        if (flags & kSaveId) {
+            appendZeroPadded(line, p.id, 4);
+            line += '\t';
+        }
+        if (flags & kSaveName) {
+            if (p.name[0])
+                appendName(line, fixedText(p.name, sizeof p.name));
+            else
+                appendInt(line, i + 1);
+            line += '\t';
+        }
+        if (flags & kSaveControl) {
+            line += p.control[0] ? fixedText(p.control, sizeof p.control) : std::string_view("N");
+            line += '\t';
+        }
+        if (flags & kSaveCMYK)
+            for (int c = 0; c < 4; ++c)
+                cell(line, p.channels[c], 5, 2);
+        if (flags & kSaveCMY)
+            for (int c = 0; c < 3; ++c)
+                cell(line, p.channels[c], 5, 2);
+        if (flags & kSaveRGB)
+            for (int c = 0; c < 3; ++c)
+                cell(line, p.channels[c], 5, 2);
+        if (flags & kSaveMoreChannels)
+            for (int c = moreFrom; c < moreTo; ++c)
+                cell(line, p.channels[c], 5, 2);
+        if (flags & kSaveDE2000)
+            cell(line, p.de2000, 5, 2);
+        if (flags & kSaveExtraColumns)
+            for (int c = extraFrom; c < extraTo; ++c)
+                cell(line, p.channels[c], 5, 2);
+        for (int k = 0; k < samples; ++k)
+            cell(line, p.spectrum.values[k], 7, 4);
+        if (flags & kSaveXYZ) {
+            cell(line, p.xyz.X, 6, 3);
+            cell(line, p.xyz.Y, 6, 3);
+            cell(line, p.xyz.Z, 6, 3);
+        }
+        if (flags & kSaveXyY) {
+            float x = 0, y = 0, Y = 0;
+            XYZ2xyY(p.xyz.X, p.xyz.Y, p.xyz.Z, &x, &y, &Y);
+            cell(line, x, 6, 4);
+            cell(line, y, 6, 4);
+            cell(line, Y, 6, 3);
+        }
+        if (flags & kSaveUvY) {
+            float u = 0, v = 0;
+            XYZ2u1v1(p.xyz.X, p.xyz.Y, p.xyz.Z, &u, &v);
+            cell(line, u, 6, 4);
+            cell(line, v, 6, 4);
+            cell(line, p.xyz.Y, 6, 3);
+        }
+        if (flags & kSaveLab) {
+            cell(line, p.lab.L, 6, 3);
+            cell(line, p.lab.a, 6, 3);
+            cell(line, p.lab.b, 6, 3);
+        }
+        if (flags & kSaveLch) {
+            cell(line, p.lch.L, 6, 3);
+            cell(line, p.lch.C, 6, 3);
+            cell(line, p.lch.h, 6, 3);
+        }
+        line += '\n';
+        out += line;
+    }
+    out += "END_DATA\n";
+    return writeFile(path, out);
+}
+
+short CollectData::mSave(const char* path, bool)
+{
+    if (count < 1 || !patches)
+        return kStatusNoPatches;
+    const SPECTRUM& first = patches[0].spectrum;
+    const bool spectra = first.end > 0;
+    const int samples = spectra ? writableSamples(first) : 0;
+    if (samples < 0)
+        return kStatusUnusableData;
+
+    std::string out = "Reference File\n\nKEYWORD\tSAMPLE_LOC\nKEYWORD\tCONTROL\nPATCHES ";
+    appendInt(out, count);
+    out += "\n\n";
+    if (spectra) {
+        out += "\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tCONTROL\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t";
+        for (int k = 0; k < samples; ++k) {
+            out += "R_";
+            appendInt(out, first.start + static_cast<long long>(k) * first.step);
+            out += '\t';
+        }
+        out += "XYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\n\n";
+    } else {
+        out += "NUMBER_OF_FIELDS\t13\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tCONTROL\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t"
+               "XYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\n\n";
+    }
+    out += "BEGIN_DATA\n";
+    for (int i = 0; i < count; ++i) {
+        G_COLOR& p = patches[i];
+        if (!p.control[0])
+            std::memcpy(p.control, "N", 2);
+        const std::string_view control = fixedText(p.control, sizeof p.control);
+        std::string line;
+        if (p.name[0]) {
+            appendInt(line, i + 1);
+            line += '\t';
+            appendName(line, fixedText(p.name, sizeof p.name));
+        } else {
+            appendHex(line, static_cast<unsigned long long>(i), 4);
+            line += '\t';
+            appendInt(line, i);
+        }
+        line += '\t';
+        line += control;
+        for (int c = 0; c < 4; ++c) {
+            line += '\t';
+            appendFixed(line, p.channels[c], 3, 0);
+        }
+        for (int k = 0; k < samples; ++k) {
+            line += '\t';
+            appendFixed(line, p.spectrum.values[k], 7, 4);
+        }
+        for (float v : {p.xyz.X, p.xyz.Y, p.xyz.Z, p.lab.L, p.lab.a, p.lab.b}) {
+            line += '\t';
+            appendFixed(line, v, 5, 2);
+        }
+        line += '\n';
+        out += line;
+    }
+    out += "END_DATA\n";
+    return writeFile(path, out);
+}
+
+short CollectData::mSave(const char* path)
+{
+    if (count < 1 || !patches)
+        return kStatusNoPatches;
+    const std::uint32_t xyz = fourcc("XYZ "), lab = fourcc("Lab ");
+    std::string out = "Reference File\n";
+    if (deviceSpace == fourcc("RGB ")) {
+        out += "NUMBER_OF_FIELDS\t4\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B\rEND_DATA_FORMAT\n\nBEGIN_DATA\n";
+        for (int i = 0; i < count; ++i) {
+            out += 'C';
+            appendInt(out, i);
+            for (int c = 0; c < 3; ++c) {
+                out += '\t';
+                appendFixed(out, patches[i].channels[c], 5, 2);
+            }
+            out += '\n';
+        }
+    } else if (deviceSpace == xyz || deviceSpace == lab || measSpace == xyz || measSpace == lab) {
+        out += "NUMBER_OF_FIELDS\t7\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\n\n"
+               "BEGIN_DATA\n";
+        for (int i = 0; i < count; ++i) {
+            const G_COLOR& p = patches[i];
+            XYZCol v = p.xyz;
+            if (!hasSpectra && deviceSpace != xyz && (deviceSpace == lab || measSpace == lab))
+                Lab2XYZ(&p.lab, &v);
+            LABCol l;
+            XYZ2Lab(&v, &l);
+            out += 'C';
+            appendInt(out, i);
+            for (float f : {v.X, v.Y, v.Z, l.L, l.a, l.b}) {
+                out += '\t';
+                appendFixed(out, f, 5, 2);
+            }
+            out += '\n';
+        }
+    } else {
+        return kStatusWrongSpace;
+    }
+    out += "END_DATA\n";
+    return writeFile(path, out);
+}
+
+short CollectData::mSaveForVelmoColorWeb(const char* path)
+{
+    if (count < 1 || !patches)
+        return kStatusNoPatches;
+    // Device values as integers: truncated, and for the colour number held to 0..255.
+    auto truncated = [](float v) {
+        return static_cast<long long>(std::clamp(static_cast<double>(v), -1e15, 1e15));
+    };
+    std::string out;
+    appendInt(out, count);
+    out += '\n';
+    for (int i = 0; i < count; ++i) {
+        const G_COLOR& p = patches[i];
+        unsigned long long colour = 0;
+        for (int c = 0; c < 3; ++c)
+            colour = (colour << 8) | static_cast<unsigned long long>(std::clamp<long long>(truncated(p.channels[c]), 0, 255));
+        appendHex(out, colour, 1);
+        for (int c = 0; c < 3; ++c) {
+            out += ',';
+            appendInt(out, truncated(p.channels[c] * 257.0f));
+        }
+        float C = 0, h = 0;
+        ab2ch_360(p.lab.a, p.lab.b, &C, &h);
+        for (float v : {p.lab.L, p.lab.a, p.lab.b, C, h}) {
+            out += ',';
+            appendFixed(out, v, 5, 2);
+        }
+        out += '\n';
+    }
+    return writeFile(path, out);
+}
+
+short CollectData::mSaveNamedColorsForGS(const char* path)
+{
+    if (count < 1 || !patches)
+        return kStatusNoPatches;
+    std::string out;
+    appendInt(out, count);
+    out += ";\n";
+    for (int i = 0; i < count; ++i) {
+        G_COLOR& p = patches[i];
+        for (int k = 0; k < kPatchNameSize - 1 && p.name[k]; ++k)
+            if (p.name[k] == '^')
+                p.name[k] = ' ';
+        out += fixedText(p.name, sizeof p.name);
+        for (float v : {p.lab.L, p.lab.a, p.lab.b}) {
+            out += ',';
+            appendFixed(out, v, 5, 2);
+        }
+        out += ";\n";
+    }
+    return writeFile(path, out);
+}
