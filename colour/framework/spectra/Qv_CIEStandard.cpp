@@ -218,7 +218,8 @@ Qv_ColorimetryIF::XYZColor Std::XYZ(const SpectrumVector& observer, const Qv_Col
     Qv_ColorSpectrum lightOnGrid = *L;
     Qv_ColorSpectrum P = *L;
     if (smp) {
-        const Qv_ColorSpectrum ones = *smp * 0.0 + 1.0;
+        Qv_ColorSpectrum ones(smp->minLambda(), smp->maxLambda(), smp->numSamples());
+        ones.fill(1.0);
         lightOnGrid = L->doAlgebra(Qv_ColorSpectrum::eMultiplication, &ones);
         P = L->doAlgebra(Qv_ColorSpectrum::eMultiplication, smp);
     }
