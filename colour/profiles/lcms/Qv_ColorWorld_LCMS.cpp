@@ -1,0 +1,378 @@
+#include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
+
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
+#include "colour/profiles/lcms/Qv_LcmsImageRows.h"
+#include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+using C = Qv_ColorimetryIF;
+
+namespace {
+
+// Connection-space XYZ inside Little CMS is XYZ (Y = 1) / (1 + 32767 / 32768).
+constexpr double kXyzEncoding = 32768.0 / 65535.0;
+constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
+
+cmsHPROFILE engineProfile(const Qv_ColorProfileIF* profile)
+{
+    const auto* icc = dynamic_cast<const Qv_ColorProfile_LCMS*>(profile);
+    return icc && !icc->isDCP() ? icc->lcmsProfile() : nullptr;
+}
+
+// The stored media white, or D50 when the profile has none.
+void mediaWhite(const Qv_ColorProfileIF* profile, double white[3])
+{
+    std::copy(kD50, kD50 + 3, white);
+    C::xyzColor w{};
+    int err = 0;
+    if (profile && profile->getXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, w, &err) && w.y > 0.0) {
+        white[0] = w.x;
+        white[1] = w.y;
+        white[2] = w.z;
+    }
+}
+
+int channelsOf(cmsHPROFILE profile, bool output)
+{
+    const cmsProfileClassSignature cls = cmsGetDeviceClass(profile);
+    const bool link = cls == cmsSigLinkClass || cls == cmsSigAbstractClass;
+    const cmsColorSpaceSignature space = output && link ? cmsGetPCS(profile) : cmsGetColorSpace(profile);
+    return int(cmsChannelsOf(space));
+}
+
+cmsUInt32Number doubleFormat(int channels)
+{
+    return FLOAT_SH(1) | CHANNELS_SH(cmsUInt32Number(channels)) | BYTES_SH(0);
+}
+
+// Colour records and the values the transforms take.
+template <typename T>
+struct Record;
+template <>
+struct Record<C::rgbColor> {
+    static constexpr int n = 3;
+    static void encode(const C::rgbColor& c, double* v) { v[0] = c.r, v[1] = c.g, v[2] = c.b; }
+    static void decode(const double* v, C::rgbColor& c) { c.r = v[0], c.g = v[1], c.b = v[2]; }
+};
+template <>
+struct Record<C::cmykColor> {
+    static constexpr int n = 4;
+    static void encode(const C::cmykColor& c, double* v) { v[0] = c.c, v[1] = c.m, v[2] = c.y, v[3] = c.k; }
+    static void decode(const double* v, C::cmykColor& c) { c.c = v[0], c.m = v[1], c.y = v[2], c.k = v[3]; }
+};
+template <>
+struct Record<C::XYZColor> {
+    static constexpr int n = 3;
+    static void encode(const C::XYZColor& c, double* v)
+    {
+        v[0] = c.X / 100.0 * kXyzEncoding, v[1] = c.Y / 100.0 * kXyzEncoding, v[2] = c.Z / 100.0 * kXyzEncoding;
+    }
+    static void decode(const double* v, C::XYZColor& c)
+    {
+        c.X = v[0] / kXyzEncoding * 100.0, c.Y = v[1] / kXyzEncoding * 100.0, c.Z = v[2] / kXyzEncoding * 100.0;
+    }
+};
+template <>
+struct Record<C::LabColor> {
+    static constexpr int n = 3;
+    static void encode(const C::LabColor& c, double* v)
+    {
+        v[0] = c.L / 100.0, v[1] = (c.a + 128.0) / 255.0, v[2] = (c.b + 128.0) / 255.0;
+    }
+    static void decode(const double* v, C::LabColor& c)
+    {
+        c.L = v[0] * 100.0, c.a = v[1] * 255.0 - 128.0, c.b = v[2] * 255.0 - 128.0;
+    }
+};
+
+} // namespace
+
+Qv_ColorWorld_LCMS::Qv_ColorWorld_LCMS(const Qv_ColorProfileIF* src, const Qv_ColorProfileIF* dst,
+                                       eRenderingIntent intent)
+{
+    if (intent == absoluteColorimetric) {
+        double sourceWhite[3], destinationWhite[3];
+        mediaWhite(src, sourceWhite);
+        mediaWhite(dst, destinationWhite);
+        const PcsStep step = mediaWhiteStep(sourceWhite, destinationWhite);
+        build(src, dst, INTENT_RELATIVE_COLORIMETRIC, &step);
+        return;
+    }
+    build(src, dst, convertRenderingIntent(intent), nullptr);
+}
+
+Qv_ColorWorld_LCMS::Qv_ColorWorld_LCMS(const Qv_ColorProfileIF* src, const Qv_ColorProfileIF* dst,
+                                       const PcsStep& step)
+{
+    build(src, dst, INTENT_RELATIVE_COLORIMETRIC, &step);
+}
+
+Qv_ColorWorld_LCMS::~Qv_ColorWorld_LCMS()
+{
+    for (const Precalculated& p : m_precalculated)
+        cmsDeleteTransform(p.transform);
+    if (m_float)
+        cmsDeleteTransform(m_float);
+    for (cmsHPROFILE p : m_profiles)
+        if (p)
+            cmsCloseProfile(p);
+}
+
+void Qv_ColorWorld_LCMS::build(const Qv_ColorProfileIF* src, const Qv_ColorProfileIF* dst, cmsUInt32Number intent,
+                               const PcsStep* step)
+{
+    cmsHPROFILE source = engineProfile(src);
+    cmsHPROFILE destination = engineProfile(dst);
+    if (!source || !destination)
+        return;
+    // Own copies, so that the world does not depend on the profile objects, and the 16-bit
+    // transform can be built when the first large image comes.
+    m_profiles[0] = Qv_LcmsWorldContext::copyProfile(source);
+    m_profiles[1] = step ? Qv_LcmsWorldContext::createPcsStepProfile(step->scale, step->offset) : nullptr;
+    m_profiles[2] = Qv_LcmsWorldContext::copyProfile(destination);
+    if (!m_profiles[0] || !m_profiles[2] || (step && !m_profiles[1]))
+        return;
+    if (!step)
+        std::swap(m_profiles[1], m_profiles[2]);
+    m_profileCount = step ? 3 : 2;
+    m_intent = intent;
+    m_inputChannels = channelsOf(m_profiles[0], false);
+    m_outputChannels = channelsOf(m_profiles[m_profileCount - 1], true);
+    if (m_inputChannels < 1 || m_inputChannels > 15 || m_outputChannels < 1 || m_outputChannels > 15)
+        return;
+    m_float = createTransform(doubleFormat(m_inputChannels), doubleFormat(m_outputChannels), cmsFLAGS_NOCACHE);
+}
+
+cmsHTRANSFORM Qv_ColorWorld_LCMS::createTransform(cmsUInt32Number inputFormat, cmsUInt32Number outputFormat,
+                                                  cmsUInt32Number flags) const
+{
+    cmsBool bpc[3] = {FALSE, FALSE, FALSE};
+    cmsUInt32Number intents[3] = {m_intent, m_intent, m_intent};
+    cmsFloat64Number adaptation[3] = {1.0, 1.0, 1.0};
+    return cmsCreateExtendedTransform(Qv_LcmsWorldContext::context(), cmsUInt32Number(m_profileCount),
+                                      const_cast<cmsHPROFILE*>(m_profiles), bpc, intents, adaptation, nullptr, 0,
+                                      inputFormat, outputFormat, flags);
+}
+
+cmsHTRANSFORM Qv_ColorWorld_LCMS::precalculated(cmsUInt32Number inputFormat, cmsUInt32Number outputFormat) const
+{
+    for (const Precalculated& p : m_precalculated)
+        if (p.inputFormat == inputFormat && p.outputFormat == outputFormat)
+            return p.transform;
+    cmsHTRANSFORM transform = createTransform(inputFormat, outputFormat, cmsFLAGS_HIGHRESPRECALC);
+    if (transform)
+        m_precalculated.push_back({inputFormat, outputFormat, transform});
+    return transform;
+}
+
+// The grid Little CMS samples for the precalculated transform (49 points a side for up to
+// three channels, 23 for four, 7 beyond); below that many pixels the exact transform is cheaper.
+long long Qv_ColorWorld_LCMS::precalculationNodes() const
+{
+    const int side = m_inputChannels <= 3 ? 49 : m_inputChannels == 4 ? 23 : 7;
+    long long nodes = 1;
+    for (int i = 0; i < m_inputChannels; ++i)
+        nodes *= side;
+    return nodes;
+}
+
+bool Qv_ColorWorld_LCMS::isValid() const
+{
+    return m_float != nullptr;
+}
+
+cmsUInt32Number Qv_ColorWorld_LCMS::convertRenderingIntent(eRenderingIntent intent)
+{
+    switch (intent) {
+    case relativeColorimetric:
+    case saturation:
+    case absoluteColorimetric:
+        return cmsUInt32Number(intent);
+    default:
+        return INTENT_PERCEPTUAL;
+    }
+}
+
+Qv_ColorWorld_LCMS::PcsStep Qv_ColorWorld_LCMS::blackPointStep(double c)
+{
+    PcsStep step{};
+    for (int k = 0; k < 3; ++k) {
+        step.scale[k] = c;
+        step.offset[k] = kD50[k] * (1.0 - c);
+    }
+    return step;
+}
+
+Qv_ColorWorld_LCMS::PcsStep Qv_ColorWorld_LCMS::mediaWhiteStep(const double sourceWhite[3],
+                                                               const double destinationWhite[3])
+{
+    PcsStep step{};
+    for (int k = 0; k < 3; ++k) {
+        step.scale[k] = destinationWhite[k] > 0.0 ? sourceWhite[k] / destinationWhite[k] : 1.0;
+        step.offset[k] = 0.0;
+    }
+    return step;
+}
+
+bool Qv_ColorWorld_LCMS::transformColors(const double* in, double* out, int count) const
+{
+    cmsDoTransform(m_float, in, out, cmsUInt32Number(count));
+    return true;
+}
+
+template <typename In, typename Out>
+bool Qv_ColorWorld_LCMS::convert(const In* in, Out* out, int count) const
+{
+    if (!m_float || !in || !out || count < 1 || Record<In>::n != m_inputChannels ||
+        Record<Out>::n != m_outputChannels)
+        return false;
+    std::vector<double> values;
+    std::vector<double> results;
+    try {
+        values.resize(std::size_t(count) * Record<In>::n);
+        results.resize(std::size_t(count) * Record<Out>::n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+        Record<In>::encode(in[i], &values[std::size_t(i) * Record<In>::n]);
+    if (!transformColors(values.data(), results.data(), count))
+        return false;
+    for (int i = 0; i < count; ++i)
+        Record<Out>::decode(&results[std::size_t(i) * Record<Out>::n], out[i]);
+    return true;
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(C::rgbColor* colors, int count) const
+{
+    return convert(colors, colors, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::rgbColor* in, C::rgbColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::rgbColor* in, C::XYZColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::cmykColor* in, C::XYZColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::XYZColor* in, C::rgbColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::XYZColor* in, C::cmykColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::rgbColor* in, C::LabColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::cmykColor* in, C::LabColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::LabColor* in, C::rgbColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::LabColor* in, C::cmykColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::XYZColor* in, C::LabColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchColors(const C::XYZColor* in, C::XYZColor* out, int count) const
+{
+    return convert(in, out, count);
+}
+
+bool Qv_ColorWorld_LCMS::matchImage(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst) const
+{
+    if (!isValid() || src.width() != dst.width() || src.height() != dst.height())
+        return false;
+    // The rows are sized by the transform: an image that offers other channels is refused.
+    if (Qv_LcmsImageRows::usableChannels(src) != m_inputChannels ||
+        Qv_LcmsImageRows::usableChannels(dst) != m_outputChannels)
+        return false;
+    if ((!src.isByteEntry() && !src.isWordEntry()) || (!dst.isByteEntry() && !dst.isWordEntry()))
+        return false;
+    if (src.width() == 0 || src.height() == 0)
+        return true;
+    const long long pixels = static_cast<long long>(src.width()) * src.height();
+    const bool precalc = m_imagePath == ImagePath::precalculated ||
+                         (m_imagePath == ImagePath::automatic && pixels >= precalculationNodes());
+    bool ok = false;
+    try {
+        ok = precalc ? matchImagePrecalculated(src, dst) : matchImageFloat(src, dst);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (ok && dst.channels() > m_outputChannels)
+        Qv_LcmsImageRows::clearChannels(dst, m_outputChannels);
+    return ok;
+}
+
+bool Qv_ColorWorld_LCMS::matchImageFloat(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst) const
+{
+    const int width = src.width();
+    std::vector<double> in(std::size_t(width) * m_inputChannels);
+    std::vector<double> out(std::size_t(width) * m_outputChannels);
+    for (int row = 0; row < src.height(); ++row) {
+        Qv_LcmsImageRows::readRow(src, row, m_inputChannels, in.data());
+        cmsDoTransform(m_float, in.data(), out.data(), cmsUInt32Number(width));
+        Qv_LcmsImageRows::writeRow(out.data(), dst, row, m_outputChannels);
+    }
+    return true;
+}
+
+bool Qv_ColorWorld_LCMS::matchImagePrecalculated(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst) const
+{
+    cmsUInt32Number inputFormat = 0, outputFormat = 0;
+    long long inputShift = 0, outputShift = 0;
+    const bool directIn = Qv_LcmsImageRows::directFormat(src, m_inputChannels, inputFormat, inputShift);
+    const bool directOut = Qv_LcmsImageRows::directFormat(dst, m_outputChannels, outputFormat, outputShift);
+    if (!directIn)
+        inputFormat = Qv_LcmsImageRows::packedFormat(src, m_inputChannels);
+    if (!directOut)
+        outputFormat = Qv_LcmsImageRows::packedFormat(dst, m_outputChannels);
+    cmsHTRANSFORM transform = precalculated(inputFormat, outputFormat);
+    if (!transform)
+        return false;
+
+    const int width = src.width();
+    std::vector<std::uint16_t> packedIn(directIn ? 0 : std::size_t(width) * m_inputChannels);
+    std::vector<std::uint16_t> packedOut(directOut ? 0 : std::size_t(width) * m_outputChannels);
+    for (int row = 0; row < src.height(); ++row) {
+        const void* in = src.data(row) + inputShift;
+        if (!directIn) {
+            Qv_LcmsImageRows::gather(src, row, m_inputChannels, packedIn.data());
+            in = packedIn.data();
+        }
+        void* out = directOut ? static_cast<void*>(dst.data(row) + outputShift) : packedOut.data();
+        cmsDoTransform(transform, in, out, cmsUInt32Number(width));
+        if (!directOut)
+            Qv_LcmsImageRows::scatter(packedOut.data(), dst, row, m_outputChannels);
+    }
+    return true;
+}

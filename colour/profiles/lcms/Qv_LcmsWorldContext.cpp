@@ -1,0 +1,96 @@
+#include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+
+#include <lcms2_plugin.h>
+
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcWorld, "tarvik.lcms.world")
+
+namespace {
+
+// Connection-space XYZ inside Little CMS pipelines is XYZ / (1 + 32767 / 32768).
+constexpr double kXyzEncoding = 32768.0 / 65535.0;
+
+cmsPipeline* linkWithoutAutomaticBpc(cmsContext context, cmsUInt32Number count, cmsUInt32Number intents[],
+                                     cmsHPROFILE profiles[], cmsBool[], cmsFloat64Number adaptation[],
+                                     cmsUInt32Number flags)
+{
+    std::vector<cmsBool> off(count, FALSE);
+    return _cmsDefaultICCintents(context, count, intents, profiles, off.data(), adaptation, flags);
+}
+
+cmsPluginRenderingIntent saturationIntent = {
+    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr},
+    INTENT_SATURATION,
+    linkWithoutAutomaticBpc,
+    "Saturation without automatic black-point compensation"};
+
+cmsPluginRenderingIntent perceptualIntent = {
+    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturationIntent.base},
+    INTENT_PERCEPTUAL,
+    linkWithoutAutomaticBpc,
+    "Perceptual without automatic black-point compensation"};
+
+void logError(cmsContext, cmsUInt32Number code, const char* text)
+{
+    qCDebug(lcWorld, "Little CMS error %u: %s", code, text);
+}
+
+} // namespace
+
+cmsContext Qv_LcmsWorldContext::context()
+{
+    static const cmsContext context = [] {
+        cmsContext c = cmsCreateContext(&perceptualIntent, nullptr);
+        if (c)
+            cmsSetLogErrorHandlerTHR(c, logError);
+        return c;
+    }();
+    return context;
+}
+
+cmsHPROFILE Qv_LcmsWorldContext::copyProfile(cmsHPROFILE profile)
+{
+    if (!profile || !context())
+        return nullptr;
+    cmsUInt32Number size = 0;
+    if (!cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
+        return nullptr;
+    QByteArray bytes(int(size), '\0');
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+        return nullptr;
+    return cmsOpenProfileFromMemTHR(context(), bytes.constData(), size);
+}
+
+cmsHPROFILE Qv_LcmsWorldContext::createPcsStepProfile(const double scale[3], const double offset[3])
+{
+    cmsContext c = context();
+    if (!c)
+        return nullptr;
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(c);
+    if (!profile)
+        return nullptr;
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigAbstractClass);
+    cmsSetColorSpace(profile, cmsSigXYZData);
+    cmsSetPCS(profile, cmsSigXYZData);
+    const double matrix[9] = {scale[0], 0, 0, 0, scale[1], 0, 0, 0, scale[2]};
+    const double encodedOffset[3] = {offset[0] * kXyzEncoding, offset[1] * kXyzEncoding, offset[2] * kXyzEncoding};
+    cmsPipeline* lut = cmsPipelineAlloc(c, 3, 3);
+    cmsStage* step = lut ? cmsStageAllocMatrix(c, 3, 3, matrix, encodedOffset) : nullptr;
+    const bool inserted = step && cmsPipelineInsertStage(lut, cmsAT_BEGIN, step);
+    if (step && !inserted)
+        cmsStageFree(step);
+    const bool ok = inserted && cmsWriteTag(profile, cmsSigAToB0Tag, lut) &&
+                    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    if (lut)
+        cmsPipelineFree(lut);
+    if (!ok) {
+        cmsCloseProfile(profile);
+        return nullptr;
+    }
+    return profile;
+}

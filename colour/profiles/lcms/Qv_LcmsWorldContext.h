@@ -1,0 +1,23 @@
+#pragma once
+
+#include <lcms2.h>
+
+// The Little CMS context in which the colour worlds build their transforms. Its rendering
+// intents are the default ICC ones without the black-point compensation that Little CMS
+// switches on by itself for version 4 profiles at perceptual and saturation intent; the
+// worlds compensate only where they are asked to.
+class Qv_LcmsWorldContext
+{
+public:
+    // Created once per process; safe to call from any thread.
+    static cmsContext context();
+
+    // An independent copy of a parsed profile in the world context, tags changed in memory
+    // included; null when the profile cannot be copied. The caller closes it.
+    static cmsHPROFILE copyProfile(cmsHPROFILE profile);
+
+    // An abstract profile in the world context whose one step maps XYZ relative to the D50
+    // connection white (Y = 1) to scale * XYZ + offset, component by component. The caller
+    // closes it.
+    static cmsHPROFILE createPcsStepProfile(const double scale[3], const double offset[3]);
+};

@@ -1,0 +1,1007 @@
+#include "MatchFixtures.h"
+
+#include "colour/profiles/image/Qv_ColorImage.h"
+#include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
+#include "colour/profiles/match/Qv_ColorMatch.h"
+#include "colour/profiles/match/Qv_GamutChecker.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+using namespace matchfixtures;
+using C = Qv_ColorimetryIF;
+using Space = Qv_ColorProfileIF::eColorSpace;
+using Intent = Qv_ColorWorldIF::eRenderingIntent;
+using Img = std::unique_ptr<Qv_ColorImageIF>;
+using World = std::unique_ptr<Qv_ColorWorldIF>;
+using Match = std::unique_ptr<Qv_ColorMatchIF>;
+
+namespace {
+
+constexpr Space kRGB = static_cast<Space>(fourcc("RGB "));
+constexpr Space kCMYK = static_cast<Space>(fourcc("CMYK"));
+constexpr Space kLab = static_cast<Space>(fourcc("Lab "));
+constexpr Space kXYZ = static_cast<Space>(fourcc("XYZ "));
+constexpr Space kNone = static_cast<Space>(fourcc("    "));
+constexpr double kAuto = Qv_ColorMatchIF::c_blackPointComp_auto;
+
+Profile srgb()
+{
+    return Profile(Qv_ColorProfileIF::createSRGBProfile());
+}
+Profile adobe()
+{
+    return Profile(Qv_ColorProfileIF::createAdobeRGBProfile());
+}
+Profile labProfile()
+{
+    return Profile(Qv_ColorProfileIF::createLabProfile());
+}
+Profile xyzProfile()
+{
+    return Profile(Qv_ColorProfileIF::createXYZProfile());
+}
+Profile cmykLut()
+{
+    return Profile(Qv_ColorProfileIF::createProfile(cmykLutPath()));
+}
+
+const Qv_ColorMatch& impl(const Match& m)
+{
+    return static_cast<const Qv_ColorMatch&>(*m);
+}
+
+unsigned entry(const Qv_ColorImageIF& img, int r, int c, int k)
+{
+    return Qv_ColorImage::readEntry(img.data(r, c, k), img.isWordEntry());
+}
+
+void setEntry(Qv_ColorImageIF& img, int r, int c, int k, unsigned v)
+{
+    Qv_ColorImage::writeEntry(img.data(r, c, k), img.isWordEntry(), v);
+}
+
+double de2000(const C::LabColor& a, const C::LabColor& b)
+{
+    return C::deltaE(a, b, C::dE_CIEDE2000, nullptr, nullptr, nullptr);
+}
+
+// A 16-bit RGB image whose pixels walk through the cube (and its corners and greys).
+Img rgbRamp(int width, int height, int bits = 16)
+{
+    Img img(Qv_ColorImageIF::createColorImage(width, height, kRGB, bits, 3, 0, false));
+    const unsigned full = bits > 8 ? 65535u : 255u;
+    unsigned seed = 12345;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            for (int k = 0; k < 3; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                unsigned v = (seed >> 8) % (full + 1);
+                if ((r * width + c) % 7 == 0)
+                    v = ((r * width + c) / 7 % 2) ? full : 0;
+                setEntry(*img, r, c, k, v);
+            }
+    return img;
+}
+
+// A profile written to a file, for transicc.
+QString writeProfile(const QTemporaryDir& dir, const Qv_ColorProfileIF& p, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(p.buffer()) != p.buffer().size())
+        return {};
+    return path;
+}
+
+// Lab of CMYK values (0..1) through the float path of a relative-colorimetric world.
+QVector<C::LabColor> cmykToLab(const Qv_ColorProfileIF& cmyk, const QVector<C::cmykColor>& values)
+{
+    Profile lab = labProfile();
+    World w(Qv_ColorWorldIF::createMatchWorld(&cmyk, lab.get(), Qv_ColorWorldIF::relativeColorimetric));
+    QVector<C::LabColor> out(values.size());
+    if (!w || !w->matchColors(values.constData(), out.data(), values.size()))
+        return {};
+    return out;
+}
+
+QVector<C::cmykColor> cmykOf(const Qv_ColorImageIF& img)
+{
+    QVector<C::cmykColor> v;
+    for (int r = 0; r < img.height(); ++r)
+        for (int c = 0; c < img.width(); ++c)
+            v.push_back({entry(img, r, c, 0) / 65535.0, entry(img, r, c, 1) / 65535.0, entry(img, r, c, 2) / 65535.0,
+                         entry(img, r, c, 3) / 65535.0});
+    return v;
+}
+
+QStringList captured;
+void capture(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    captured << text;
+}
+
+} // namespace
+
+class TestColourMatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void worldFactory();
+    void worldIntents_data();
+    void worldIntents();
+    void worldArraysAgreeWithTransicc_data();
+    void worldArraysAgreeWithTransicc();
+    void worldEncodings();
+    void worldImageChannels_data();
+    void worldImageChannels();
+    void worldImageLayouts_data();
+    void worldImageLayouts();
+    void precalculatedAgreesWithFloat_data();
+    void precalculatedAgreesWithFloat();
+    void absoluteIntentUsesStoredWhite();
+
+    void matchFactoriesAndSetters();
+    void matchColourSpaceChecks();
+    void matchXYZOptions();
+    void blackPointValues();
+    void blackPointCompensationArithmetic();
+    void blackPointMapsBlackToBlack();
+    void compensatedImagesAgreeWithArrays_data();
+    void compensatedImagesAgreeWithArrays();
+    void cielabEncodingEndToEnd();
+    void qimageConversion();
+    void oneMatchPerThread();
+
+    void matchedImages();
+    void gamutChecker();
+    void gamutCheckerVector();
+    void selfChecks();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestColourMatch::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(srgb() && adobe() && labProfile() && xyzProfile());
+}
+
+void TestColourMatch::worldFactory()
+{
+    Profile s = srgb(), l = labProfile();
+    QVERIFY(!World(Qv_ColorWorldIF::createMatchWorld(s.get(), l.get(), Qv_ColorWorldIF::relativeColorimetricBPC)));
+    QVERIFY(!World(Qv_ColorWorldIF::createMatchWorld(nullptr, l.get(), Qv_ColorWorldIF::relativeColorimetric)));
+    QVERIFY(!World(Qv_ColorWorldIF::createMatchWorld(s.get(), nullptr, Qv_ColorWorldIF::relativeColorimetric)));
+    QVERIFY(World(Qv_ColorWorldIF::createMatchWorld(s.get(), l.get(), Qv_ColorWorldIF::relativeColorimetric)));
+    QStringList names, ids;
+    QVERIFY(!Qv_ColorWorldIF::enumCMMs(&names, &ids));
+    QVERIFY(names.isEmpty() && ids.isEmpty());
+    QVERIFY(!Qv_ColorWorldIF::selectCMM(Qv_ColorWorldIF::cAdobeCMM));
+    QVERIFY(Qv_ColorWorldIF::selectedCMM().isEmpty());
+    QVERIFY(!Qv_ColorWorldIF::mutex());
+}
+
+void TestColourMatch::worldIntents_data()
+{
+    QTest::addColumn<int>("intent");
+    QTest::addColumn<int>("sameAs");
+    QTest::newRow("7 is perceptual") << 7 << 0;
+    QTest::newRow("-1 is perceptual") << -1 << 0;
+    QTest::newRow("saturation") << 2 << 2;
+}
+
+void TestColourMatch::worldIntents()
+{
+    QFETCH(int, intent);
+    QFETCH(int, sameAs);
+    Profile cmyk = cmykLut();
+    if (!cmyk)
+        QSKIP("no CMYK LUT profile");
+    Profile s = srgb();
+    World a(Qv_ColorWorldIF::createMatchWorld(s.get(), cmyk.get(), Intent(intent)));
+    World b(Qv_ColorWorldIF::createMatchWorld(s.get(), cmyk.get(), Intent(sameAs)));
+    QVERIFY(a && b);
+    Img src = rgbRamp(8, 2);
+    Img x(Qv_ColorImageIF::createColorImage(8, 2, kCMYK, 16, 4, 0, false));
+    Img y(Qv_ColorImageIF::createColorImage(8, 2, kCMYK, 16, 4, 0, false));
+    QVERIFY(a->matchImage(*src, *x) && b->matchImage(*src, *y));
+    QVERIFY(std::memcmp(x->data(0), y->data(0), 8 * 2 * 8) == 0);
+    C::XYZColor wrongKind{};
+    const C::rgbColor rgb{0.5, 0.5, 0.5};
+    QVERIFY(!a->matchColors(&rgb, &wrongKind, 1)); // the world's output is CMYK, not XYZ
+    QCOMPARE(Qv_ColorWorld_LCMS::convertRenderingIntent(Intent(intent)), cmsUInt32Number(sameAs));
+}
+
+void TestColourMatch::worldArraysAgreeWithTransicc_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("intent");
+    QTest::addColumn<double>("tolerance"); // 0..1 units for device values, delta E00 for Lab
+
+    QTest::newRow("sRGB to AdobeRGB, matrix") << "srgb" << "adobe" << 1 << 1e-4;
+    QTest::newRow("AdobeRGB to Lab, matrix") << "adobe" << "lab" << 1 << 1e-4;
+    QTest::newRow("sRGB to XYZ, matrix") << "srgb" << "xyz" << 1 << 1e-4;
+    QTest::newRow("CMYK LUT to Lab") << "cmyk" << "lab" << 1 << 0.5;
+    QTest::newRow("Lab to CMYK LUT, perceptual") << "lab" << "cmyk" << 0 << 0.5;
+    QTest::newRow("sRGB to CMYK LUT, saturation") << "srgb" << "cmyk" << 2 << 0.5;
+}
+
+void TestColourMatch::worldArraysAgreeWithTransicc()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, intent);
+    QFETCH(double, tolerance);
+    auto make = [](const QString& name) {
+        return name == "srgb" ? srgb() : name == "adobe" ? adobe() : name == "lab" ? labProfile()
+               : name == "xyz" ? xyzProfile() : cmykLut();
+    };
+    Profile in = make(from), out = make(to);
+    if (!in || !out)
+        QSKIP("no CMYK LUT profile");
+    const QString inPath = writeProfile(m_dir, *in, from + ".icc");
+    const QString outPath = writeProfile(m_dir, *out, to + ".icc");
+    World world(Qv_ColorWorldIF::createMatchWorld(in.get(), out.get(), Intent(intent)));
+    QVERIFY(world);
+
+    QVector<QVector<double>> values; // in transicc's units
+    const int n = 27;
+    for (int i = 0; i < n; ++i) {
+        const double a = (i % 3) / 2.0, b = (i / 3 % 3) / 2.0, c = (i / 9) / 2.0;
+        if (from == "lab")
+            values << QVector<double>{a * 100, b * 200 - 100, c * 200 - 100};
+        else if (from == "cmyk")
+            values << QVector<double>{a * 100, b * 100, c * 100, (i % 4) * 25.0};
+        else
+            values << QVector<double>{a * 255, b * 255, c * 255};
+    }
+    const auto expected = transicc(inPath, outPath, intent, values);
+    if (expected.isEmpty())
+        QSKIP("transicc is not available");
+    QCOMPARE(expected.size(), n);
+
+    for (int i = 0; i < n; ++i) {
+        const QVector<double>& v = values[i];
+        const QVector<double>& e = expected[i];
+        if (to == "lab") {
+            C::LabColor got{};
+            if (from == "cmyk") {
+                const C::cmykColor c{v[0] / 100, v[1] / 100, v[2] / 100, v[3] / 100};
+                QVERIFY(world->matchColors(&c, &got, 1));
+            } else {
+                const C::rgbColor c{v[0] / 255, v[1] / 255, v[2] / 255};
+                QVERIFY(world->matchColors(&c, &got, 1));
+            }
+            const C::LabColor want{e[0], e[1], e[2]};
+            const double d = tolerance < 0.01 ? std::sqrt(std::pow(got.L - want.L, 2) + std::pow(got.a - want.a, 2) +
+                                                          std::pow(got.b - want.b, 2)) / 100.0
+                                              : de2000(got, want);
+            QVERIFY2(d <= tolerance, qPrintable(QString("colour %1: %2").arg(i).arg(d)));
+        } else if (to == "xyz") {
+            const C::rgbColor c{v[0] / 255, v[1] / 255, v[2] / 255};
+            C::XYZColor got{};
+            QVERIFY(world->matchColors(&c, &got, 1));
+            QVERIFY2(std::fabs(got.X - e[0]) / 100 <= tolerance && std::fabs(got.Y - e[1]) / 100 <= tolerance &&
+                         std::fabs(got.Z - e[2]) / 100 <= tolerance,
+                     qPrintable(QString("colour %1: %2 %3 %4").arg(i).arg(got.X).arg(got.Y).arg(got.Z)));
+        } else if (to == "cmyk") {
+            // Compare the printed colours, not the inks: different inks may print alike.
+            C::cmykColor got{};
+            if (from == "lab") {
+                const C::LabColor c{v[0], v[1], v[2]};
+                QVERIFY(world->matchColors(&c, &got, 1));
+            } else {
+                World toCmyk(Qv_ColorWorldIF::createMatchWorld(in.get(), out.get(), Intent(intent)));
+                Img src(Qv_ColorImageIF::createColorImage(1, 1, kRGB, 16, 3, 0, false));
+                Img dst(Qv_ColorImageIF::createColorImage(1, 1, kCMYK, 16, 4, 0, false));
+                for (int k = 0; k < 3; ++k)
+                    setEntry(*src, 0, 0, k, unsigned(std::lround(v[k] / 255 * 65535)));
+                QVERIFY(toCmyk->matchImage(*src, *dst));
+                got = cmykOf(*dst)[0];
+            }
+            const auto mine = cmykToLab(*out, {got});
+            const auto theirs = cmykToLab(*out, {{e[0] / 100, e[1] / 100, e[2] / 100, e[3] / 100}});
+            QVERIFY(!mine.isEmpty() && !theirs.isEmpty());
+            const double d = de2000(mine[0], theirs[0]);
+            QVERIFY2(d <= tolerance, qPrintable(QString("colour %1: %2").arg(i).arg(d)));
+        } else {
+            const C::rgbColor c{v[0] / 255, v[1] / 255, v[2] / 255};
+            C::rgbColor got{};
+            QVERIFY(world->matchColors(&c, &got, 1));
+            QVERIFY2(std::fabs(got.r - e[0] / 255) <= tolerance && std::fabs(got.g - e[1] / 255) <= tolerance &&
+                         std::fabs(got.b - e[2] / 255) <= tolerance,
+                     qPrintable(QString("colour %1").arg(i)));
+        }
+    }
+}
+
+void TestColourMatch::worldEncodings()
+{
+    // XYZ and Lab records reach the engine in its own encodings and come back through an
+    // identity (the built-in XYZ profile's 16-bit tables allow 0.01); 8- and 16-bit images
+    // store a result of 0.5 as 128 and 32768.
+    Profile x = xyzProfile(), l = labProfile();
+    World xyz(Qv_ColorWorldIF::createMatchWorld(x.get(), x.get(), Qv_ColorWorldIF::relativeColorimetric));
+    QVERIFY(xyz);
+    auto* lcms = dynamic_cast<Qv_ColorWorld_LCMS*>(xyz.get());
+    QVERIFY(lcms);
+    const C::XYZColor white{96.422, 100.0, 82.521};
+    C::XYZColor back{};
+    QVERIFY(lcms->matchColors(&white, &back, 1));
+    QVERIFY(std::fabs(back.X - white.X) < 0.01 && std::fabs(back.Y - 100.0) < 0.01);
+
+    World lab(Qv_ColorWorldIF::createMatchWorld(l.get(), l.get(), Qv_ColorWorldIF::relativeColorimetric));
+    QVERIFY(lab);
+    for (int bits : {8, 16}) {
+        Img src(Qv_ColorImageIF::createColorImage(1, 1, kNone, bits, 3, 0, false));
+        Img dst(Qv_ColorImageIF::createColorImage(1, 1, kNone, bits, 3, 0, false));
+        const unsigned half = bits == 8 ? 128u : 32768u;
+        for (int k = 0; k < 3; ++k)
+            setEntry(*src, 0, 0, k, half);
+        QVERIFY(lab->matchImage(*src, *dst));
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(entry(*dst, 0, 0, k), half);
+    }
+}
+
+void TestColourMatch::worldImageChannels_data()
+{
+    QTest::addColumn<int>("srcSpace");
+    QTest::addColumn<int>("srcChannels");
+    QTest::addColumn<int>("dstSpace");
+    QTest::addColumn<int>("dstChannels");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("RGB to Lab") << int(kRGB) << 3 << int(kLab) << 3 << true;
+    QTest::newRow("four-channel RGB destination") << int(kRGB) << 3 << int(kRGB) << 4 << true;
+    QTest::newRow("space none, three channels") << int(kNone) << 3 << int(kNone) << 3 << true;
+    QTest::newRow("space none, four channels") << int(kNone) << 4 << int(kLab) << 3 << false;
+    QTest::newRow("two-channel source") << int(kRGB) << 2 << int(kLab) << 3 << false;
+    QTest::newRow("one-channel destination") << int(kRGB) << 3 << int(kNone) << 1 << false;
+    QTest::newRow("grey source") << int(static_cast<Space>(fourcc("GRAY"))) << 3 << int(kLab) << 3 << false;
+}
+
+void TestColourMatch::worldImageChannels()
+{
+    QFETCH(int, srcSpace);
+    QFETCH(int, srcChannels);
+    QFETCH(int, dstSpace);
+    QFETCH(int, dstChannels);
+    QFETCH(bool, ok);
+
+    Profile s = srgb(), l = labProfile();
+    World world(Qv_ColorWorldIF::createMatchWorld(s.get(), dstChannels == 4 ? s.get() : l.get(),
+                                                  Qv_ColorWorldIF::relativeColorimetric));
+    auto* lcms = dynamic_cast<Qv_ColorWorld_LCMS*>(world.get());
+    QVERIFY(lcms);
+    for (auto path : {Qv_ColorWorld_LCMS::ImagePath::floatingPoint, Qv_ColorWorld_LCMS::ImagePath::precalculated}) {
+        lcms->setImagePath(path);
+        // Exactly sized images: a transform reading or writing more channels than the image
+        // offers would run past them (the sanitizer reports it).
+        Img src(Qv_ColorImageIF::createColorImage(5, 2, Space(srcSpace), 16, srcChannels, 0, false));
+        Img dst(Qv_ColorImageIF::createColorImage(5, 2, Space(dstSpace), 16, dstChannels, 0, false));
+        for (int c = 0; c < 5; ++c)
+            for (int k = 0; k < srcChannels; ++k) {
+                setEntry(*src, 0, c, k, 40000);
+                setEntry(*src, 1, c, k, 1000);
+            }
+        for (int c = 0; c < 5; ++c)
+            for (int k = 0; k < dstChannels; ++k)
+                setEntry(*dst, 1, c, k, 777);
+        QCOMPARE(lcms->matchImage(*src, *dst), ok);
+        if (!ok) {
+            QCOMPARE(entry(*dst, 1, 4, dstChannels - 1), 777u);
+            continue;
+        }
+        if (dstChannels == 4) {
+            QCOMPARE(entry(*dst, 1, 3, 3), 0u);
+            QVERIFY(qAbs(int(entry(*dst, 0, 2, 0)) - 40000) <= 2);
+        }
+    }
+    // Different sizes: false, destination untouched.
+    Img a(Qv_ColorImageIF::createColorImage(2, 2, kRGB, 8, 3, 0, false));
+    Img b(Qv_ColorImageIF::createColorImage(3, 2, kLab, 8, 3, 0, false));
+    std::memset(b->data(0), 9, 18);
+    QVERIFY(!lcms->matchImage(*a, *b));
+    QCOMPARE(entry(*b, 1, 2, 2), 9u);
+}
+
+void TestColourMatch::worldImageLayouts_data()
+{
+    QTest::addColumn<int>("srcBits");
+    QTest::addColumn<bool>("srcReverse");
+    QTest::addColumn<int>("srcExtra");
+    QTest::addColumn<int>("dstBits");
+    QTest::addColumn<bool>("dstReverse");
+    QTest::addColumn<int>("dstExtra");
+
+    QTest::newRow("16 packed") << 16 << false << 0 << 16 << false << 0;
+    QTest::newRow("8 to 16") << 8 << false << 0 << 16 << false << 0;
+    QTest::newRow("16 to 8") << 16 << false << 0 << 8 << false << 0;
+    QTest::newRow("reversed with alpha") << 8 << true << 1 << 16 << true << 1;
+    QTest::newRow("reversed") << 16 << true << 0 << 8 << true << 0;
+    QTest::newRow("extra slots") << 16 << false << 2 << 16 << false << 1;
+}
+
+void TestColourMatch::worldImageLayouts()
+{
+    // Every layout gives the same colours by both paths as a plain interleaved image does.
+    QFETCH(int, srcBits);
+    QFETCH(bool, srcReverse);
+    QFETCH(int, srcExtra);
+    QFETCH(int, dstBits);
+    QFETCH(bool, dstReverse);
+    QFETCH(int, dstExtra);
+    Profile s = srgb(), a = adobe();
+    World world(Qv_ColorWorldIF::createMatchWorld(s.get(), a.get(), Qv_ColorWorldIF::perceptual));
+    auto* lcms = dynamic_cast<Qv_ColorWorld_LCMS*>(world.get());
+    QVERIFY(lcms);
+    Img plain = rgbRamp(16, 3, srcBits);
+    Img src(Qv_ColorImageIF::createColorImage(16, 3, kRGB, srcBits, 3, srcExtra, srcReverse));
+    QVERIFY(src->copyFrom(*plain));
+    for (auto path : {Qv_ColorWorld_LCMS::ImagePath::floatingPoint, Qv_ColorWorld_LCMS::ImagePath::precalculated}) {
+        lcms->setImagePath(path);
+        Img reference(Qv_ColorImageIF::createColorImage(16, 3, kRGB, dstBits, 3, 0, false));
+        Img dst(Qv_ColorImageIF::createColorImage(16, 3, kRGB, dstBits, 3, dstExtra, dstReverse));
+        QVERIFY(lcms->matchImage(*plain, *reference));
+        QVERIFY(lcms->matchImage(*src, *dst));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 16; ++c)
+                for (int k = 0; k < 3; ++k)
+                    QCOMPARE(entry(*dst, r, c, k), entry(*reference, r, c, k));
+    }
+}
+
+void TestColourMatch::precalculatedAgreesWithFloat_data()
+{
+    QTest::addColumn<int>("intent");
+    QTest::newRow("relative") << 1;
+    QTest::newRow("perceptual") << 0;
+}
+
+void TestColourMatch::precalculatedAgreesWithFloat()
+{
+    QFETCH(int, intent);
+    Profile s = srgb(), cmyk = cmykLut();
+    if (!cmyk)
+        QSKIP("no CMYK LUT profile");
+    World world(Qv_ColorWorldIF::createMatchWorld(s.get(), cmyk.get(), Intent(intent)));
+    auto* lcms = dynamic_cast<Qv_ColorWorld_LCMS*>(world.get());
+    QVERIFY(lcms);
+    Img src = rgbRamp(64, 32);
+    Img exact(Qv_ColorImageIF::createColorImage(64, 32, kCMYK, 16, 4, 0, false));
+    Img fast(Qv_ColorImageIF::createColorImage(64, 32, kCMYK, 16, 4, 0, false));
+    lcms->setImagePath(Qv_ColorWorld_LCMS::ImagePath::floatingPoint);
+    QVERIFY(lcms->matchImage(*src, *exact));
+    lcms->setImagePath(Qv_ColorWorld_LCMS::ImagePath::precalculated);
+    QVERIFY(lcms->matchImage(*src, *fast));
+    const auto a = cmykToLab(*cmyk, cmykOf(*exact));
+    const auto b = cmykToLab(*cmyk, cmykOf(*fast));
+    QCOMPARE(a.size(), 64 * 32);
+    double sum = 0, worst = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        const double d = de2000(a[i], b[i]);
+        sum += d;
+        worst = qMax(worst, d);
+    }
+    const double mean = sum / a.size();
+    QVERIFY2(mean <= 0.05 && worst <= 1.0, qPrintable(QString("mean %1, max %2").arg(mean).arg(worst)));
+}
+
+void TestColourMatch::absoluteIntentUsesStoredWhite()
+{
+    Profile display = v2DisplayD65(), xyz = xyzProfile();
+    QVERIFY(display);
+    C::xyzColor stored{};
+    int err = 0;
+    QVERIFY(display->getXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, stored, &err));
+    QVERIFY(std::fabs(stored.x - 0.9505) < 0.001);
+    const C::rgbColor white{1, 1, 1};
+    C::XYZColor got{};
+    Match absolute(Qv_ColorMatchIF::createColorMatch(*display, *xyz, Qv_ColorWorldIF::absoluteColorimetric, kAuto,
+                                                     kAuto));
+    QVERIFY(absolute->matchColors(&white, &got, 1, false, false));
+    QVERIFY2(std::fabs(got.X - stored.x * 100) < 0.05 && std::fabs(got.Y - stored.y * 100) < 0.05 &&
+                 std::fabs(got.Z - stored.z * 100) < 0.05,
+             qPrintable(QString("%1 %2 %3").arg(got.X).arg(got.Y).arg(got.Z)));
+    Match relative(Qv_ColorMatchIF::createColorMatch(*display, *xyz, Qv_ColorWorldIF::relativeColorimetric, kAuto,
+                                                     kAuto));
+    QVERIFY(relative->matchColors(&white, &got, 1, false, false));
+    QVERIFY(std::fabs(got.X - 96.42) < 0.05 && std::fabs(got.Z - 82.49) < 0.05);
+
+    // Images take the same path: a 16-bit white becomes the stored white (1.0 = 0x8000).
+    Img src(Qv_ColorImageIF::createColorImage(1, 1, kRGB, 16, 3, 0, false));
+    Img dst(Qv_ColorImageIF::createColorImage(1, 1, kXYZ, 16, 3, 0, false));
+    for (int k = 0; k < 3; ++k)
+        setEntry(*src, 0, 0, k, 65535);
+    QVERIFY(absolute->matchImage(*src, *dst, nullptr));
+    QVERIFY(qAbs(int(entry(*dst, 0, 0, 2)) - int(std::lround(stored.z * 32768))) <= 3);
+}
+
+void TestColourMatch::matchFactoriesAndSetters()
+{
+    Profile s = srgb(), l = labProfile();
+    const QString missing = m_dir.filePath("missing.icc");
+    const C::rgbColor in{0.5, 0.5, 0.5};
+    C::LabColor out{};
+
+    Match broken(Qv_ColorMatchIF::createColorMatch(missing, *l, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    QVERIFY(broken && !broken->inputProfile() && broken->outputProfile());
+    QVERIFY(!broken->matchColors(&in, &out, 1));
+    Match empty(Qv_ColorMatchIF::createColorMatch());
+    QCOMPARE(empty->renderingIntent(), Qv_ColorWorldIF::perceptual);
+    QVERIFY(!empty->matchColors(&in, &out, 1));
+    empty->setInputProfile(*s);
+    QVERIFY(!empty->matchColors(&in, &out, 1));
+    empty->setOutputProfile(*l);
+    QVERIFY(empty->matchColors(&in, &out, 1));
+    QVERIFY(std::fabs(out.L - 53.39) < 0.1 && std::fabs(out.a) < 0.05);
+
+    // Paths: the path factories open files; a setter whose file cannot be opened keeps the
+    // match as it was, built state included.
+    const QString sPath = writeProfile(m_dir, *s, "s.icc"), lPath = writeProfile(m_dir, *l, "l.icc");
+    Match byPath(Qv_ColorMatchIF::createColorMatch(sPath, lPath, Qv_ColorWorldIF::relativeColorimetricBPC, -5, 0));
+    QCOMPARE(byPath->blackPointComp_srcY(), -1.0);
+    QVERIFY(byPath->matchColors(&in, &out, 1));
+    QCOMPARE(byPath->blackPointComp_srcY(), 0.0); // sRGB's estimated black
+    QCOMPARE(byPath->blackPointComp_dstY(), 0.0); // Lab: 0
+    byPath->setOutputProfile(missing);
+    QCOMPARE(byPath->blackPointComp_dstY(), 0.0);
+    QVERIFY(byPath->outputProfile());
+    byPath->setOutputProfile(lPath);
+    QCOMPARE(byPath->blackPointComp_dstY(), -1.0); // dropped
+    Match mixed1(Qv_ColorMatchIF::createColorMatch(sPath, *l, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    Match mixed2(Qv_ColorMatchIF::createColorMatch(*s, lPath, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    QVERIFY(mixed1->matchColors(&in, &out, 1) && mixed2->matchColors(&in, &out, 1));
+
+    // The copying factory takes the intent and the black Y values in force.
+    Match copy(Qv_ColorMatchIF::createColorMatch(*byPath));
+    QCOMPARE(copy->renderingIntent(), Qv_ColorWorldIF::relativeColorimetricBPC);
+    QVERIFY(copy->inputProfile() != byPath->inputProfile());
+    QVERIFY(copy->matchColors(&in, &out, 1));
+
+    // Setting an XYZ tag the profile lacks fails but still drops the worlds.
+    QVERIFY(copy->blackPointComp_srcY() >= 0.0);
+    QVERIFY(!copy->setOutputXYZTag(Qv_ColorProfileIF::tagLuminance, {1, 1, 1}));
+    QCOMPARE(copy->blackPointComp_srcY(), -1.0);
+    C::xyzColor w{};
+    QVERIFY(copy->getInputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, w));
+    copy->setRenderingIntent(Qv_ColorWorldIF::perceptual);
+    QCOMPARE(copy->renderingIntent(), Qv_ColorWorldIF::perceptual);
+    QCOMPARE(copy->temperature(), 0.0);
+}
+
+void TestColourMatch::matchColourSpaceChecks()
+{
+    Profile s = srgb(), l = labProfile(), x = xyzProfile();
+    Match m(Qv_ColorMatchIF::createColorMatch(*s, *l, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    C::rgbColor rgb{0.2, 0.4, 0.6};
+    C::LabColor lab{};
+    C::XYZColor xyz{};
+    C::cmykColor cmyk{};
+    QVERIFY(!m->matchColors(&rgb, &lab, 0));
+    QVERIFY(!m->matchColors(static_cast<const C::rgbColor*>(nullptr), &lab, 1));
+    QVERIFY(!m->matchColors(&rgb, &rgb, 1));              // output is Lab
+    QVERIFY(!m->matchColors(&rgb, &xyz, 1, false, false)); // output is Lab
+    QVERIFY(!m->matchColors(&cmyk, &lab, 1));              // input is RGB
+    QVERIFY(!m->matchColors(&lab, &cmyk, 1));
+    QVERIFY(m->matchColors(&rgb, &lab, 1));
+
+    // An image whose colour space differs from the input profile's is refused before any build.
+    Img wrong(Qv_ColorImageIF::createColorImage(2, 2, kCMYK, 8, 4, 0, false));
+    Img dst(Qv_ColorImageIF::createColorImage(2, 2, kLab, 8, 3, 0, false));
+    Match fresh(Qv_ColorMatchIF::createColorMatch(*s, *l, Qv_ColorWorldIF::relativeColorimetricBPC, kAuto, kAuto));
+    QVERIFY(!fresh->matchImage(*wrong, *dst, nullptr));
+    QCOMPARE(fresh->blackPointComp_srcY(), -1.0);
+}
+
+void TestColourMatch::matchXYZOptions()
+{
+    // The display profile has a chromatic adaptation from D65; with useChad the XYZ is
+    // relative to its own white, so device white gives D65.
+    Profile display = v2DisplayD65(), x = xyzProfile();
+    Match m(Qv_ColorMatchIF::createColorMatch(*display, *x, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    const C::rgbColor white{1, 1, 1};
+    C::XYZColor plain{}, adapted{}, absolute{};
+    QVERIFY(m->matchColors(&white, &plain, 1, false, false));
+    QVERIFY(m->matchColors(&white, &adapted, 1, true, false));
+    QVERIFY(std::fabs(plain.X - 96.42) < 0.05);
+    QVERIFY2(std::fabs(adapted.X - 95.05) < 0.1 && std::fabs(adapted.Z - 108.9) < 0.2,
+             qPrintable(QString("%1 %2").arg(adapted.X).arg(adapted.Z)));
+    QVERIFY(m->matchColors(&white, &absolute, 1, false, true)); // no 'lumi': unchanged
+    QCOMPARE(absolute.Y, plain.Y);
+
+    // And back: the adapted white returns to device white.
+    Match back(Qv_ColorMatchIF::createColorMatch(*x, *display, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    C::rgbColor rgb{};
+    QVERIFY(back->matchColors(&adapted, &rgb, 1, true, false));
+    QVERIFY(std::fabs(rgb.r - 1) < 1e-3 && std::fabs(rgb.b - 1) < 1e-3);
+}
+
+void TestColourMatch::blackPointValues()
+{
+    Profile s = srgb(), l = labProfile(), x = xyzProfile(), g = grayProfile(), cmyk = cmykLut();
+    const C::rgbColor rgb{0.5, 0.5, 0.5};
+    C::LabColor lab{};
+    Match toLab(Qv_ColorMatchIF::createColorMatch(*s, *l, Qv_ColorWorldIF::relativeColorimetricBPC, kAuto, kAuto));
+    QVERIFY(toLab->matchColors(&rgb, &lab, 1));
+    QCOMPARE(impl(toLab).estimateBlackPoint(*l), 0.0);
+    QCOMPARE(impl(toLab).estimateBlackPoint(*x), 0.0);
+    QCOMPARE(impl(toLab).estimateBlackPoint(*g), -1.0);
+    QVERIFY(std::fabs(impl(toLab).estimateBlackPoint(*s)) < 0.01);
+    if (cmyk) {
+        const double y = impl(toLab).estimateBlackPoint(*cmyk);
+        QVERIFY2(y > 0.5 && y < 5.0, qPrintable(QString::number(y)));
+    }
+    // An estimate that fails makes every conversion fail.
+    Match gray(Qv_ColorMatchIF::createColorMatch(*g, *l, Qv_ColorWorldIF::relativeColorimetricBPC, kAuto, kAuto));
+    Img src(Qv_ColorImageIF::createColorImage(2, 1, static_cast<Space>(fourcc("GRAY")), 8, 1, 0, false));
+    Img dst(Qv_ColorImageIF::createColorImage(2, 1, kLab, 8, 3, 0, false));
+    QVERIFY(!gray->matchImage(*src, *dst, nullptr));
+    Match grayRelative(Qv_ColorMatchIF::createColorMatch(*g, *l, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
+    QVERIFY(grayRelative->matchImage(*src, *dst, nullptr));
+}
+
+void TestColourMatch::blackPointCompensationArithmetic()
+{
+    Profile s = srgb(), x = xyzProfile();
+    const C::rgbColor grey{0.4, 0.4, 0.4};
+    Match equal(Qv_ColorMatchIF::createColorMatch(*s, *x, Qv_ColorWorldIF::relativeColorimetricBPC, 5, 5));
+    Match relative(Qv_ColorMatchIF::createColorMatch(*s, *x, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    C::XYZColor a{}, b{};
+    QVERIFY(equal->matchColors(&grey, &a, 1, false, false));
+    QVERIFY(relative->matchColors(&grey, &b, 1, false, false));
+    QVERIFY(std::fabs(a.Y - b.Y) < 1e-9); // c = 1
+
+    Match m(Qv_ColorMatchIF::createColorMatch(*s, *x, Qv_ColorWorldIF::relativeColorimetricBPC, 20, 0));
+    QVERIFY(m->matchColors(&grey, &a, 1, false, false));
+    QCOMPARE(impl(m).blackPointCompensationScaleFactor(), 1.25);
+    const C::XYZColor in[2] = {{19.2844, 20.0, 16.5042}, {96.422, 100.0, 82.521}};
+    C::XYZColor out[2];
+    QVERIFY(impl(m).applyBlackPointCompensation(in, out, 2));
+    QVERIFY(std::fabs(out[0].Y) < 1e-9 && std::fabs(out[0].X) < 1e-9);
+    QVERIFY(std::fabs(out[1].X - 96.422) < 1e-9 && std::fabs(out[1].Z - 82.521) < 1e-9);
+    QVERIFY(!impl(m).applyBlackPointCompensation(in, out, 0));
+
+    // The image form: 16-bit XYZ, Y = 20 (6554) goes to 0, the white stays.
+    Img img(Qv_ColorImageIF::createColorImage(2, 1, kXYZ, 16, 3, 0, false));
+    const unsigned grey20[3] = {6319, 6554, 5408}, white[3] = {31595, 32768, 27040};
+    for (int k = 0; k < 3; ++k) {
+        setEntry(*img, 0, 0, k, grey20[k]);
+        setEntry(*img, 0, 1, k, white[k]);
+    }
+    QVERIFY(impl(m).applyBlackPointCompensation(*img));
+    QVERIFY(entry(*img, 0, 0, 1) <= 1);
+    QVERIFY(qAbs(int(entry(*img, 0, 1, 1)) - 32768) <= 1);
+    Img rgbImage(Qv_ColorImageIF::createColorImage(2, 1, kRGB, 16, 3, 0, false));
+    QVERIFY(!impl(m).applyBlackPointCompensation(*rgbImage));
+    QVERIFY(!impl(relative).applyBlackPointCompensation(*img) || impl(relative).blackPointCompensationScaleFactor() > 0);
+}
+
+void TestColourMatch::blackPointMapsBlackToBlack()
+{
+    // Neutral greys through sRGB to a CMYK profile with compensation and back: the source
+    // black lands on the printer's black and each grey on the line towards the white.
+    Profile s = srgb(), x = xyzProfile(), cmyk = cmykLut();
+    if (!cmyk)
+        QSKIP("no CMYK LUT profile");
+    Match to(Qv_ColorMatchIF::createColorMatch(*s, *cmyk, Qv_ColorWorldIF::relativeColorimetricBPC, kAuto, kAuto));
+    Match back(Qv_ColorMatchIF::createColorMatch(*cmyk, *x, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
+    const int n = 11;
+    Img greys(Qv_ColorImageIF::createColorImage(n, 1, kRGB, 16, 3, 0, false));
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            setEntry(*greys, 0, i, k, unsigned(std::lround(65535.0 * i / (n - 1))));
+    Img ink(Qv_ColorImageIF::createColorImage(n, 1, kCMYK, 16, 4, 0, false));
+    Img xyz(Qv_ColorImageIF::createColorImage(n, 1, kXYZ, 16, 3, 0, false));
+    QVERIFY(to->matchImage(*greys, *ink, nullptr));
+    QVERIFY(back->matchImage(*ink, *xyz, nullptr));
+    const double dY = to->blackPointComp_dstY();
+    QVERIFY(dY > 0.5);
+    QVERIFY(to->blackPointComp_srcY() < 0.01);
+    const double c = (1 - dY / 100) / (1 - to->blackPointComp_srcY() / 100);
+    double previous = -1;
+    for (int i = 0; i < n; ++i) {
+        const double v = double(i) / (n - 1);
+        const double yIn = 100 * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        const double expected = yIn * c + 100 * (1 - c);
+        const double got = entry(*xyz, 0, i, 1) / 327.68;
+        QVERIFY2(std::fabs(got - expected) < 0.6, qPrintable(QString("grey %1: %2, %3").arg(i).arg(got).arg(expected)));
+        QVERIFY(got > previous);
+        previous = got;
+    }
+}
+
+void TestColourMatch::compensatedImagesAgreeWithArrays_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("small image, exact path") << 9;
+    QTest::newRow("large image, precalculated path") << 400;
+}
+
+void TestColourMatch::compensatedImagesAgreeWithArrays()
+{
+    // The one-transform image form of intent 4 gives what the two worlds with the
+    // compensation between them give for colour arrays.
+    QFETCH(int, width);
+    Profile s = srgb(), l = labProfile(), cmyk = cmykLut();
+    if (!cmyk)
+        QSKIP("no CMYK LUT profile");
+    const int height = width > 100 ? 300 : 1;
+    Img src = rgbRamp(width, height);
+    Match toLab(Qv_ColorMatchIF::createColorMatch(*s, *l, Qv_ColorWorldIF::relativeColorimetricBPC, 0, 3.0));
+    Img labImage(Qv_ColorImageIF::createColorImage(width, height, kLab, 16, 3, 0, false));
+    QVERIFY(toLab->matchImage(*src, *labImage, nullptr));
+    double worst = 0;
+    for (int i = 0; i < width * height; i += 97) {
+        const int r = i / width, c = i % width;
+        const C::rgbColor rgb{entry(*src, r, c, 0) / 65535.0, entry(*src, r, c, 1) / 65535.0,
+                              entry(*src, r, c, 2) / 65535.0};
+        C::LabColor viaArrays{};
+        QVERIFY(toLab->matchColors(&rgb, &viaArrays, 1));
+        const C::LabColor viaImage{entry(*labImage, r, c, 0) / 652.80, entry(*labImage, r, c, 1) / 256.0 - 128,
+                                   entry(*labImage, r, c, 2) / 256.0 - 128};
+        worst = qMax(worst, de2000(viaArrays, viaImage));
+    }
+    QVERIFY2(worst < (width > 100 ? 0.5 : 0.05), qPrintable(QString::number(worst)));
+
+    // CMYK to Lab and Lab to CMYK arrays convert with intent 4 as well.
+    Match fromCmyk(Qv_ColorMatchIF::createColorMatch(*cmyk, *l, Qv_ColorWorldIF::relativeColorimetricBPC, kAuto,
+                                                     kAuto));
+    const C::cmykColor black{0, 0, 0, 1};
+    C::LabColor lab{};
+    QVERIFY(fromCmyk->matchColors(&black, &lab, 1));
+    QVERIFY(lab.L < 20);
+    Match toCmyk(Qv_ColorMatchIF::createColorMatch(*l, *cmyk, Qv_ColorWorldIF::relativeColorimetricBPC, kAuto,
+                                                   kAuto));
+    C::cmykColor ink{};
+    QVERIFY(toCmyk->matchColors(&lab, &ink, 1));
+}
+
+void TestColourMatch::cielabEncodingEndToEnd()
+{
+    // A CIELab TIFF image in, converted and written out again as CIELab: the colour image's
+    // Lab conversions and the colour world agree on the 16-bit encoding, with no shift.
+    Profile l = labProfile(), s = srgb();
+    const C::LabColor colours[3] = {{50, 20, -30}, {96, -2, 3}, {20, 60, 40}};
+    Img tiff(Qv_ColorImageIF::createColorImage(3, 1, kLab, 16, 3, 0, false));
+    for (int i = 0; i < 3; ++i) {
+        setEntry(*tiff, 0, i, 0, unsigned(std::lround(colours[i].L / 100 * 65535)));
+        setEntry(*tiff, 0, i, 1, unsigned(std::lround(colours[i].a * 256)) & 0xffff);
+        setEntry(*tiff, 0, i, 2, unsigned(std::lround(colours[i].b * 256)) & 0xffff);
+    }
+    QVERIFY(tiff->convertLab_CIE2ICC());
+    Match toRgb(Qv_ColorMatchIF::createColorMatch(*l, *s, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    Match toLab(Qv_ColorMatchIF::createColorMatch(*s, *l, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    Img rgb(Qv_ColorImageIF::createColorImage(3, 1, kRGB, 16, 3, 0, false));
+    QVERIFY(toRgb->matchImage(*tiff, *rgb, nullptr));
+    for (int i = 0; i < 3; ++i) {
+        C::rgbColor expected{};
+        QVERIFY(toRgb->matchColors(&colours[i], &expected, 1));
+        QVERIFY2(qAbs(entry(*rgb, 0, i, 0) / 65535.0 - qBound(0.0, expected.r, 1.0)) < 1e-4,
+                 qPrintable(QString("colour %1 red %2, %3").arg(i).arg(entry(*rgb, 0, i, 0) / 65535.0).arg(expected.r)));
+    }
+    Img out(Qv_ColorImageIF::createColorImage(3, 1, kLab, 16, 3, 0, false));
+    QVERIFY(toLab->matchImage(*rgb, *out, nullptr));
+    QVERIFY(out->convertLab_ICC2CIE());
+    for (int i = 0; i < 3; ++i) {
+        const C::rgbColor back{entry(*rgb, 0, i, 0) / 65535.0, entry(*rgb, 0, i, 1) / 65535.0,
+                               entry(*rgb, 0, i, 2) / 65535.0};
+        C::LabColor expected{};
+        QVERIFY(toLab->matchColors(&back, &expected, 1));
+        const double L = entry(*out, 0, i, 0) / 65535.0 * 100;
+        const double a = qint16(entry(*out, 0, i, 1)) / 256.0;
+        QVERIFY2(std::fabs(L - expected.L) < 0.01 && std::fabs(a - expected.a) < 0.01,
+                 qPrintable(QString("colour %1: L* %2 for %3").arg(i).arg(L).arg(expected.L)));
+    }
+}
+
+void TestColourMatch::qimageConversion()
+{
+    Profile s = srgb(), a = adobe();
+    Match m(Qv_ColorMatchIF::createColorMatch(*s, *a, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    QImage image(4, 2, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 100, 50, 77));
+    const QImage copy = image;
+    QVERIFY(m->matchImage(image, image));
+    QCOMPARE(QColor(copy.pixel(0, 0)), QColor(200, 100, 50)); // the copy keeps its pixels
+    C::rgbColor expected{200 / 255.0, 100 / 255.0, 50 / 255.0};
+    QVERIFY(m->matchColors(&expected, 1));
+    const QRgb p = image.pixel(3, 1);
+    QVERIFY(qAbs(qRed(p) - int(std::lround(expected.r * 255))) <= 1);
+    QVERIFY(qAbs(qBlue(p) - int(std::lround(expected.b * 255))) <= 1);
+    QCOMPARE(qAlpha(p), 77);
+    QImage other(4, 2, QImage::Format_RGB32);
+    QVERIFY(m->matchImage(copy, other));
+    QCOMPARE(other.pixel(1, 1), image.pixel(1, 1) | 0xff000000u);
+    QImage wrong(4, 2, QImage::Format_RGB888);
+    QVERIFY(!m->matchImage(copy, wrong));
+    QImage smaller(3, 2, QImage::Format_RGB32);
+    QVERIFY(!m->matchImage(copy, smaller));
+}
+
+void TestColourMatch::oneMatchPerThread()
+{
+    // 24 threads convert one image at once, each through its own match, with both image
+    // paths and intent 4; every result equals the one-thread result.
+    Profile s = srgb(), cmyk = cmykLut();
+    if (!cmyk)
+        QSKIP("no CMYK LUT profile");
+    const int width = 360, height = 330; // above the precalculation threshold
+    Img src = rgbRamp(width, height);
+    Match reference(Qv_ColorMatchIF::createColorMatch(*s, *cmyk, Qv_ColorWorldIF::relativeColorimetricBPC, kAuto,
+                                                      kAuto));
+    Img expected(Qv_ColorImageIF::createColorImage(width, height, kCMYK, 16, 4, 0, false));
+    QVERIFY(reference->matchImage(*src, *expected, nullptr));
+
+    const int threads = 24;
+    std::vector<Img> results;
+    for (int t = 0; t < threads; ++t)
+        results.emplace_back(Qv_ColorImageIF::createColorImage(width, height, kCMYK, 16, 4, 0, false));
+    std::vector<int> ok(threads, 0);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            Match m(Qv_ColorMatchIF::createColorMatch(*reference));
+            ok[t] = m->matchImage(*src, *results[t], nullptr) ? 1 : 0;
+        });
+    for (auto& th : pool)
+        th.join();
+    for (int t = 0; t < threads; ++t) {
+        QVERIFY(ok[t]);
+        QVERIFY(std::memcmp(results[t]->data(0), expected->data(0), std::size_t(width) * height * 8) == 0);
+    }
+}
+
+void TestColourMatch::matchedImages()
+{
+    Profile s = srgb(), l = labProfile(), six = sixColourProfile(), d = v2DisplayD65(), x = xyzProfile();
+    QVERIFY(six);
+    QCOMPARE(six->dataColorSpace(), static_cast<Space>(fourcc("6CLR")));
+    Img img = rgbRamp(5, 4);
+    QVERIFY(!Img(img->createMatched(*l, Qv_ColorWorldIF::relativeColorimetric, nullptr)));
+    img->setColorProfile(s.get());
+    QVERIFY(img->colorProfile() && img->colorProfile() != s.get());
+
+    Img lab(img->createMatched(*l, Qv_ColorWorldIF::relativeColorimetric, nullptr));
+    QVERIFY(lab);
+    QCOMPARE(lab->colorSpace(), kLab);
+    QCOMPARE(lab->bitsPerChannel(), 16);
+    QVERIFY(lab->colorProfile() && lab->colorProfile()->dataColorSpace() == kLab);
+
+    Img inks(img->createMatched(*six, Qv_ColorWorldIF::relativeColorimetric, nullptr));
+    QVERIFY(inks);
+    QCOMPARE(inks->channels(), 6);
+    QCOMPARE(inks->bitsPerChannel(), 8);
+    QCOMPARE(entry(*inks, 0, 0, 5), 255u); // pixel 0 is black
+    QCOMPARE(entry(*inks, 0, 0, 0), 255u);
+
+    // With an output white, the values are those of a match whose destination has that white.
+    img->setColorProfile(d.get());
+    const C::xyzColor white{0.9, 1.0, 0.7};
+    Img xyz(img->createMatched(*x, Qv_ColorWorldIF::absoluteColorimetric, &white));
+    QVERIFY(xyz);
+    Match m(Qv_ColorMatchIF::createColorMatch(*d, *x, Qv_ColorWorldIF::absoluteColorimetric, kAuto, kAuto));
+    QVERIFY(m->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, white));
+    Img expected(Qv_ColorImageIF::createColorImage(5, 4, kXYZ, 16, 3, 0, false));
+    QVERIFY(m->matchImage(*img, *expected, nullptr));
+    QVERIFY(std::memcmp(xyz->data(0), expected->data(0), 5 * 4 * 6) == 0);
+    Img plain(img->createMatched(*x, Qv_ColorWorldIF::absoluteColorimetric, nullptr));
+    QVERIFY(std::memcmp(xyz->data(0), plain->data(0), 5 * 4 * 6) != 0);
+
+    img->setColorProfile(nullptr);
+    QVERIFY(!img->colorProfile());
+}
+
+void TestColourMatch::gamutChecker()
+{
+    Profile s = srgb(), cmyk = cmykLut();
+    std::unique_ptr<Qv_GamutCheckerIF> g(Qv_GamutCheckerIF::createGamutChecker(*s, -1));
+    QVERIFY(g->isInited());
+    QCOMPARE(g->threshDeltaE(), 3.0);
+    std::unique_ptr<Qv_GamutCheckerIF> nan(Qv_GamutCheckerIF::createGamutChecker(*s, std::nan("")));
+    QCOMPARE(nan->threshDeltaE(), 3.0);
+    QVERIFY(g->isInGamut(50, 0, 0));
+    double grey[3] = {50, 0, 0};
+    QVERIFY(g->isInGamut(grey));
+    QVERIFY(g->isInGamut(C::LabColor{96, 1, 1}));
+    QVERIFY(!g->isInGamut(50, 120, -120));
+    g->setThreshDeltaE(-1);
+    QCOMPARE(g->threshDeltaE(), 3.0);
+    g->setThreshDeltaE(0);
+    QVERIFY(!g->isInGamut(50, 0, 0));
+    if (cmyk) {
+        std::unique_ptr<Qv_GamutCheckerIF> c(Qv_GamutCheckerIF::createGamutChecker(*cmyk, 3));
+        QVERIFY(!c->isInGamut(50, 0, 0));
+        QVector<bool> result(2, true);
+        c->isInGamut({{50, 0, 0}, {60, 0, 0}}, result);
+        QCOMPARE(result, QVector<bool>({true, true}));
+    }
+}
+
+void TestColourMatch::gamutCheckerVector()
+{
+    Profile s = srgb();
+    std::unique_ptr<Qv_GamutCheckerIF> g(Qv_GamutCheckerIF::createGamutChecker(*s, 2));
+    const QVector<C::LabColor> labs{{50, 0, 0}, {50, 120, -120}, {90, 0, 5}, {10, 0, 0}, {30, -100, 100}};
+    const QVector<bool> all = g->isInGamut(labs);
+    QCOMPARE(all, QVector<bool>({true, false, true, true, false}));
+    for (int i = 0; i < labs.size(); ++i)
+        QCOMPARE(g->isInGamut(labs[i]), all[i]);
+    QVector<bool> shorter(3, false);
+    g->isInGamut(labs, shorter);
+    QCOMPARE(shorter, QVector<bool>({true, false, true}));
+    QVector<bool> none;
+    g->isInGamut(labs, none);
+    QVERIFY(none.isEmpty());
+    QVERIFY(g->isInGamut(QVector<C::LabColor>()).isEmpty());
+
+    // Taken apart, the checker answers false and leaves results alone.
+    auto* checker = dynamic_cast<Qv_GamutChecker*>(g.get());
+    QVERIFY(checker);
+    checker->clear();
+    QVERIFY(!g->isInited());
+    QVERIFY(!g->isInGamut(50, 0, 0));
+    QVector<bool> kept(2, true);
+    g->isInGamut(labs, kept);
+    QCOMPARE(kept, QVector<bool>({true, true}));
+}
+
+void TestColourMatch::selfChecks()
+{
+    Profile s = srgb(), a = adobe(), l = labProfile();
+    QtMessageHandler previous = qInstallMessageHandler(capture);
+    captured.clear();
+    Qv_ColorMatchIF::test(); // the fixed CMYK and RGB profile files are absent here
+    Qv_ColorMatchIF::testBlackPointCompensation();
+    Match m(Qv_ColorMatchIF::createColorMatch(*a, *l, Qv_ColorWorldIF::relativeColorimetric, -1, -1));
+    static const double MA[3][3] = {{0.61, 0.205, 0.149}, {0.311, 0.626, 0.063}, {0.019, 0.061, 0.745}};
+    const std::vector<C::rgbColor> colours{{1, 1, 1}, {1, 0, 0}, {0.5, 0.5, 0.5}, {0, 0, 0}};
+    Qv_ColorMatch::testMatchColorsLab(impl(m), colours, 2.2, MA);
+    Qv_ColorMatch::testMatchImageLab(impl(m), colours, 2.2, MA);
+    Qv_ColorMatch::testMatchColorsCMYK(impl(m), {{0, 0, 0, 1}});
+    Match broken(Qv_ColorMatchIF::createColorMatch());
+    Qv_ColorMatch::testMatchColorsLab(impl(broken), {{1, 1, 1}}, 2.2, MA);
+    unsigned char pixels[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 255};
+    Qv_ColorMatch::dumpImage(QStringLiteral("t"), pixels, 2, 2, 8, 3, 6, 3, 1);
+    qInstallMessageHandler(previous);
+
+    QVERIFY(captured.contains("*** Qv_ColorMatch::testBlackPointCompensation ***"));
+    QVERIFY(!captured.contains("*** Qv_ColorMatch::testMatchImageCMYK ***"));
+    QCOMPARE(captured.filter("*** Qv_ColorMatch::testMatchColorsLab ***").size(), 2);
+    QCOMPARE(captured.mid(captured.size() - 2), QStringList({"t(0):  00 01 02  03 04 05", "t(1):  06 07 08  09 0A FF"}));
+
+    // The single-colour and the image table agree on the matched Lab of each colour: the
+    // 16-bit Lab encoding is read the way the world writes it.
+    const int colourTable = captured.indexOf("*** Qv_ColorMatch::testMatchColorsLab ***");
+    const int imageTable = captured.indexOf("*** Qv_ColorMatch::testMatchImageLab ***");
+    QVERIFY(colourTable >= 0 && imageTable > colourTable);
+    for (int i = 0; i < 4; ++i) {
+        const QStringList x = captured[colourTable + 4 + i].simplified().split(' ');
+        const QStringList y = captured[imageTable + 4 + i].simplified().split(' ');
+        QCOMPARE(x.size(), 14);
+        QCOMPARE(y.size(), 14);
+        for (int k = 10; k < 13; ++k)
+            QVERIFY2(std::fabs(x[k].toDouble() - y[k].toDouble()) <= 0.02,
+                     qPrintable(captured[colourTable + 4 + i] + " / " + captured[imageTable + 4 + i]));
+    }
+    // A failed conversion prints its row without the match.
+    const QString failedRow = captured[captured.lastIndexOf("*** Qv_ColorMatch::testMatchColorsLab ***") + 4];
+    QCOMPARE(failedRow.simplified().split(' ').size(), 10);
+}
+
+QTEST_GUILESS_MAIN(TestColourMatch)
+#include "tst_colourmatch.moc"
