@@ -153,6 +153,13 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
         qDebug("TIFF: empty image");
         return false;
     }
+    const bool threeComponents = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_CIELAB ||
+                                 photometric == PHOTOMETRIC_ICCLAB || photometric == PHOTOMETRIC_YCBCR;
+    if (threeComponents && spp < 3) {
+        // Readers of RGB and Lab images take three channels for granted.
+        qDebug("TIFF: photometric interpretation %d with %d samples, not supported", int(photometric), int(spp));
+        return false;
+    }
 
     quint32 rowsPerStrip = length;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);

@@ -411,6 +411,8 @@ void TestImageLoad::tiffRefusedLayouts_data()
     QTest::newRow("32-bit integer") << "int32";
     QTest::newRow("signed 16-bit") << "signed";
     QTest::newRow("64-bit float") << "float64";
+    QTest::newRow("RGB with one sample") << "rgb1";
+    QTest::newRow("CIELab with two samples") << "lab2";
 }
 
 void TestImageLoad::tiffRefusedLayouts()
@@ -432,6 +434,9 @@ void TestImageLoad::tiffRefusedLayouts()
     } else if (layout == QLatin1String("signed")) {
         tiff.bps = 16;
         tiff.sampleFormat = SAMPLEFORMAT_INT;
+    } else if (layout == QLatin1String("rgb1") || layout == QLatin1String("lab2")) {
+        tiff.spp = layout == QLatin1String("rgb1") ? 1 : 2;
+        tiff.photometric = PHOTOMETRIC_MINISBLACK;
     } else {
         tiff.bps = 64;
         tiff.sampleFormat = SAMPLEFORMAT_IEEEFP;
@@ -439,6 +444,12 @@ void TestImageLoad::tiffRefusedLayouts()
     }
     const QString file = path(QStringLiteral("refused.tif"));
     QVERIFY(tiff.write(file));
+    if (tiff.photometric == PHOTOMETRIC_MINISBLACK && tiff.spp < 3) {
+        // libtiff writes no such file; the photometric interpretation is changed afterwards.
+        QByteArray bytes = readFile(file);
+        QVERIFY(patchTiffEntry(bytes, TIFFTAG_PHOTOMETRIC, tiff.spp == 1 ? PHOTOMETRIC_RGB : PHOTOMETRIC_CIELAB));
+        QVERIFY(writeFile(file, bytes));
+    }
     Image image;
     if (layout == QLatin1String("planar"))
         QTest::ignoreMessage(QtDebugMsg, "Planes: not contiguous, bad.");
