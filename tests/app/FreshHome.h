@@ -6,13 +6,20 @@
 
 // Points HOME and the XDG folders at a new empty folder before anything reads them, so every
 // run of a test (also the parallel run under another locale) starts from an empty settings
-// store. Declare one static object per test program.
+// store. Declare one static object per test program. A process that the test starts itself
+// inherits the folder: it is a later run of the program for the same user.
 struct FreshHome
 {
     QTemporaryDir dir;
 
     FreshHome()
     {
+        if (qEnvironmentVariableIsSet("TARVIK_TEST_HOME_OWNER")) {
+            dir.setAutoRemove(false);
+            dir.remove();
+            return;
+        }
+        qputenv("TARVIK_TEST_HOME_OWNER", "1");
         const QByteArray root = dir.path().toUtf8();
         for (const char* sub : {"/.config", "/.local/share", "/.cache", "/.runtime"})
             QDir().mkpath(dir.path() + QString::fromLatin1(sub));
@@ -25,5 +32,5 @@ struct FreshHome
         qputenv("XDG_RUNTIME_DIR", root + "/.runtime");
     }
 
-    QString path() const { return dir.path(); }
+    QString path() const { return QString::fromLocal8Bit(qgetenv("HOME")); }
 };
