@@ -359,6 +359,23 @@ Qv_ColorProfileIF::eTagID Qv_ColorProfile::tagFromIcc(std::uint32_t sig)
     }
 }
 
+std::uint32_t Qv_ColorProfile::iccColorSpaceFromPlain(std::uint32_t value)
+{
+    if (value == cs1CLR || value == cs2CLR)
+        return 0;
+    return iccColorSpace(eColorSpace(value));
+}
+
+std::uint32_t Qv_ColorProfile::iccProfileClassFromPlain(std::uint32_t value)
+{
+    switch (value) {
+    case pcAbstract: case pcLink: case pcDisplay: case pcNamedColor: case pcOutput: case pcInput: case pcColorSpace:
+        return value;
+    default:
+        return 0;
+    }
+}
+
 std::set<std::uint32_t> Qv_ColorProfile::iccColorSpaces(const ColorSpaceSet& spaces)
 {
     std::set<std::uint32_t> out;

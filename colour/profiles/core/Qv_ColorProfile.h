@@ -55,6 +55,10 @@ public:
     static std::uint32_t iccTag(eTagID tag);
     static eTagID tagFromIcc(std::uint32_t sig);
     static std::set<std::uint32_t> iccColorSpaces(const ColorSpaceSet& spaces);
+    // From plain 32-bit values: spaces as iccColorSpace but without "1CLR" and "2CLR"; classes
+    // only "abst", "link", "mntr", "nmcl", "prtr", "scnr" and "spac". Others give 0.
+    static std::uint32_t iccColorSpaceFromPlain(std::uint32_t value);
+    static std::uint32_t iccProfileClassFromPlain(std::uint32_t value);
     static std::set<std::uint32_t> iccProfileClasses(const ProfileClassSet& classes);
 
     // Registry of open profile files; kept for diagnostics, guarded by a mutex.

@@ -200,3 +200,29 @@ std::uint32_t Qv_ColorProfile_Linux::TagID(Qv_ColorProfileIF::eTagID tag)
 {
     return std::uint32_t(tag);
 }
+
+Qv_ColorProfileIF::ColorSpaceSet Qv_ColorProfile_Linux::ColorSpaces(const std::set<std::uint32_t>& sigs)
+{
+    Qv_ColorProfileIF::ColorSpaceSet out;
+    for (std::uint32_t s : sigs)
+        out.insert(Qv_ColorProfileIF::eColorSpace(s));
+    return out;
+}
+
+std::set<std::uint32_t> Qv_ColorProfile_Linux::ColorSpaces(const Qv_ColorProfileIF::ColorSpaceSet& spaces)
+{
+    return std::set<std::uint32_t>(spaces.begin(), spaces.end());
+}
+
+Qv_ColorProfileIF::ProfileClassSet Qv_ColorProfile_Linux::ProfileClasses(const std::set<std::uint32_t>& sigs)
+{
+    Qv_ColorProfileIF::ProfileClassSet out;
+    for (std::uint32_t s : sigs)
+        out.insert(Qv_ColorProfileIF::eProfileClass(s));
+    return out;
+}
+
+std::set<std::uint32_t> Qv_ColorProfile_Linux::ProfileClasses(const Qv_ColorProfileIF::ProfileClassSet& classes)
+{
+    return std::set<std::uint32_t>(classes.begin(), classes.end());
+}

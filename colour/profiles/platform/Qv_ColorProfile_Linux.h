@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <set>
 
 class Qv_ColorPlatformIF;
 
@@ -45,4 +46,8 @@ public:
     static std::uint32_t ProfileClass(Qv_ColorProfileIF::eProfileClass profileClass);
     static Qv_ColorProfileIF::eTagID TagID(std::uint32_t sig);
     static std::uint32_t TagID(Qv_ColorProfileIF::eTagID tag);
+    static Qv_ColorProfileIF::ColorSpaceSet ColorSpaces(const std::set<std::uint32_t>& sigs);
+    static std::set<std::uint32_t> ColorSpaces(const Qv_ColorProfileIF::ColorSpaceSet& spaces);
+    static Qv_ColorProfileIF::ProfileClassSet ProfileClasses(const std::set<std::uint32_t>& sigs);
+    static std::set<std::uint32_t> ProfileClasses(const Qv_ColorProfileIF::ProfileClassSet& classes);
 };

@@ -133,6 +133,13 @@ void TestProfileInterface::signatureConversions()
     QCOMPARE(Qv_ColorProfile::tagFromIcc(fourcc("nmcl")), IF::tagNamedColor);
     QCOMPARE(Qv_ColorProfile::tagFromIcc(fourcc("wtpt")), IF::tagMediaWhitePoint);
     QCOMPARE(Qv_ColorProfile::tagFromIcc(fourcc("wofl")), IF::tagNone);
+    QCOMPARE(Qv_ColorProfile::iccColorSpaceFromPlain(fourcc("2CLR")), 0u);
+    QCOMPARE(Qv_ColorProfile::iccColorSpaceFromPlain(fourcc("3CLR")), fourcc("3CLR"));
+    QCOMPARE(Qv_ColorProfile::iccColorSpaceFromPlain(fourcc("MCH7")), fourcc("7CLR"));
+    QCOMPARE(Qv_ColorProfile::iccProfileClassFromPlain(fourcc("spac")), fourcc("spac"));
+    QCOMPARE(Qv_ColorProfile::iccProfileClassFromPlain(fourcc("mvis")), 0u);
+    QVERIFY(Qv_ColorProfile::iccProfileClasses({IF::pcColorEncoding, IF::pcNone}) ==
+            (std::set<std::uint32_t>{0u, fourcc("cenc")}));
 }
 
 void TestProfileInterface::factoriesRefuseWhatIsNoProfile_data()
