@@ -482,9 +482,13 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::newRow("2 at 20 nm") << 2 << 20;
         QTest::newRow("3 at 10 nm") << 3 << 10;
+        QTest::newRow("5 at 20 nm") << 5 << 20;
+        QTest::newRow("8 at 10 nm") << 8 << 10;
         QTest::newRow("16 at 20 nm") << 16 << 20;
+        QTest::newRow("24 at 20 nm") << 24 << 20;
         QTest::newRow("31 at 10 nm") << 31 << 10;
         QTest::newRow("36 at 10 nm") << 36 << 10;
+        QTest::newRow("45 at 10 nm") << 45 << 10;
         QTest::newRow("60 at 20 nm") << 60 << 20;
     }
     void curveRefinementEqualsFullCurve()
@@ -493,7 +497,7 @@ private slots:
         QFETCH(int, step);
         std::mt19937 random(uint32_t(samples * 7919 + step));
         std::uniform_real_distribution<double> value(0.0, 100.0);
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < 10; ++round) {
             SPECTRUM s = flat(400, 400 + (samples - 1) * step, step, 0.0);
             for (int k = 0; k < samples; ++k) {
                 switch (round) {
@@ -502,7 +506,8 @@ private slots:
                 case 2: s.values[k] = k < samples / 2 ? 2.0 : 98.0; break;  // a step
                 case 3: s.values[k] = value(random) * 2.5 - 20; break;      // beyond 0..200
                 case 4: s.values[k] = k % 2 ? 199.9 : 0.01; break;          // zigzag
-                default: s.values[k] = 100.0 * k / samples; break;          // ramp
+                case 5: s.values[k] = 100.0 * k / samples; break;           // ramp
+                default: s.values[k] = value(random) * 2; break;            // rough, to 200
                 }
             }
             double expected[kSpectrumSamples] = {};
