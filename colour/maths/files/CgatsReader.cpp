@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -204,6 +205,7 @@ struct Layout
     double blockStart = 0, blockEnd = 0, blockInc = 0;
     bool hasBlock = false;
     int dataLines = 0;
+    std::size_t fewestValues = SIZE_MAX; // values on the shortest data line
     // Derived:
     int specStart = -1, specEnd = -1, specStep = -1; // grid of the format's wavelength columns
     int seqStart = -1, seqEnd = -1, seqStep = -1;    // grid of sequential wavelength columns
@@ -329,13 +331,15 @@ short scan(std::string& text, Layout* layout)
             if (beginsDataBlock(line))
                 inData = true;
         } else if (!line.empty() && line[0] != '#' && !isBlankLine(line)) {
-            if (splitValues(line).size() < layout->fields.size())
-                return kStatusFileError; // a short line: its values would be misread
+            layout->fewestValues = std::min(layout->fewestValues, splitValues(line).size());
             ++layout->dataLines;
         }
         if (GetNextLine(&cursor, &remaining))
             break;
     }
+    // A short line: its values would be misread as those of other columns.
+    if (layout->dataLines > 0 && layout->fewestValues < layout->fields.size())
+        return kStatusFileError;
     return kStatusOk;
 }
 
@@ -586,6 +590,8 @@ bool fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& 
     int nextSample = 0;
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         const Field& f = layout.fields[i];
+        if (i >= values.size())
+            break; // cannot happen: short lines are refused before anything is filled
         const std::string_view text = values[i].substr(0, kMaxTextValue);
         double number = 0.0;
         const bool numeric = parseNumber(values[i], &number);

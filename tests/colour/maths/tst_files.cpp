@@ -536,6 +536,8 @@ private slots:
             << short(0);
         QTest::newRow("truncated format block") << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R") << short(-1);
         QTest::newRow("truncated line") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\n4 5") << short(-1);
+        QTest::newRow("format after the data")
+            << QByteArray("BEGIN_DATA\n1 2\nEND_DATA\nBEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n") << short(-1);
         QTest::newRow("no END_DATA") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\n4 5 6") << short(0);
         QTest::newRow("truncated spectrum block") << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 380\n") << short(-1);
         QTest::newRow("field line at the end") << QByteArray("SAMPLE_ID RGB_R") << short(-1);
