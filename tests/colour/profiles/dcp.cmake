@@ -6,5 +6,6 @@ tarvik_add_test(test_dcp
         dcp/tst_dcpfile.cpp
         dcp/DcpFixtures.h
         dcp/tst_dcpprofile.cpp
+        dcp/tst_dcpconversion.cpp
     LIBS tarvik_profiles
     COMMA_LOCALE)

@@ -5,6 +5,7 @@
 int runGradationCurveTests(int argc, char** argv);
 int runDcpFileTests(int argc, char** argv);
 int runDcpProfileTests(int argc, char** argv);
+int runDcpConversionTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     failed += runGradationCurveTests(argc, argv);
     failed += runDcpFileTests(argc, argv);
     failed += runDcpProfileTests(argc, argv);
+    failed += runDcpConversionTests(argc, argv);
     return failed;
 }
