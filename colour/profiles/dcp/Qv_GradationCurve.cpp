@@ -33,12 +33,36 @@ void Qv_GradationCurve::convertPointMapToVector()
         m_points.append(Point(p.first, p.second));
     m_lut8.clear();
     m_lut16.clear();
+    buildIndex();
+}
+
+void Qv_GradationCurve::buildIndex()
+{
+    m_index.clear();
+    m_indexScale = 0.0;
+    const int n = m_points.size();
+    if (n < 32)
+        return;
+    const double first = m_points.first().first;
+    const double span = m_points.last().first - first;
+    if (!(span > 0.0) || !std::isfinite(span))
+        return;
+    const int steps = n * 2 < 4096 ? n * 2 : 4096;
+    m_indexScale = steps / span;
+    m_index.resize(steps + 1);
+    int i = 0;
+    for (int b = 0; b <= steps; ++b) {
+        const double start = first + b / m_indexScale;
+        while (i + 1 < n && m_points.at(i + 1).first <= start)
+            ++i;
+        m_index[b] = i;
+    }
 }
 
 double Qv_GradationCurve::interpolate(int lo, int hi, double x) const
 {
-    const Point& a = m_points.at(lo);
-    const Point& b = m_points.at(hi);
+    const Point& a = m_points.constData()[lo];
+    const Point& b = m_points.constData()[hi];
     if (b.first == a.first)
         return a.second;
     return a.second + (x - a.first) * (b.second - a.second) / (b.first - a.first);
@@ -57,6 +81,16 @@ double Qv_GradationCurve::apply(double x) const
         return p[n - 1].second;
     int lo = 0;
     int hi = n - 1;
+    if (!m_index.isEmpty()) {
+        // Narrow the bracket; rounding at a step's edge falls back to the whole curve.
+        const int last = m_index.size() - 1;
+        int b = int((x - p[0].first) * m_indexScale);
+        b = b < 0 ? 0 : (b >= last ? last - 1 : b);
+        const int l = m_index.at(b);
+        const int h = m_index.at(b + 1) + 1 < n ? m_index.at(b + 1) + 1 : n - 1;
+        if (p[l].first <= x && x <= p[h].first)
+            lo = l, hi = h;
+    }
     while (lo + 1 < hi) {
         const int mid = (lo + hi) / 2;
         if (p[mid].first >= x)

@@ -48,9 +48,15 @@ public:
 
 private:
     double interpolate(int lo, int hi, double x) const;
+    void buildIndex();
 
     std::map<double, double> m_pointMap;
     QVector<Point> m_points;
+    // For long curves: equal steps of x from the first to the last point, each with the last
+    // point at or below its start, so that a bisection starts from a narrow bracket. Built with
+    // the point list, never lazily.
+    QVector<int> m_index;
+    double m_indexScale = 0.0;
     mutable QVector<double> m_lut8;
     mutable QVector<double> m_lut16;
 };

@@ -91,6 +91,40 @@ private slots:
             QVERIFY(std::abs(c.apply((unsigned char)v) - c.apply(v / 255.0)) < 1e-12);
     }
 
+    // Long curves find their interval from a coarse index before the bisection; uneven point
+    // spacing, exact hits and values outside the curve must give what a plain search gives.
+    void longCurvesAgreeWithPlainSearch()
+    {
+        Qv_GradationCurve c;
+        QVector<QPointF> points;
+        double x = -0.05;
+        for (int i = 0; i < 700; ++i) {
+            x += (i % 7 == 0) ? 0.0001 : (i % 3 == 0 ? 0.004 : 0.0013);
+            points.append({x, std::sin(7 * x) + x});
+            c.addPoint(x, std::sin(7 * x) + x);
+        }
+        const auto plain = [&](double v) {
+            if (v <= points.first().x())
+                return points.first().y();
+            if (v >= points.last().x())
+                return points.last().y();
+            int k = 0;
+            while (points[k + 1].x() < v)
+                ++k;
+            const QPointF a = points[k], b = points[k + 1];
+            return a.y() + (v - a.x()) * (b.y() - a.y()) / (b.x() - a.x());
+        };
+        for (int i = -100; i <= 3000; ++i) {
+            const double v = i / 2000.0 - 0.06;
+            QVERIFY2(std::abs(c.apply(v) - plain(v)) < 1e-12, qPrintable(QString::number(v, 'g', 17)));
+        }
+        for (const QPointF& p : points)
+            QVERIFY(std::abs(c.apply(p.x()) - p.y()) < 1e-12);
+        QCOMPARE(c.apply(-1.0), points.first().y());
+        QCOMPARE(c.apply(5.0), points.last().y());
+        QCOMPARE(c.apply(std::numeric_limits<double>::infinity()), points.last().y());
+    }
+
     void pointsChangedAfterTableUse()
     {
         Qv_GradationCurve c = curveOf({{0, 0}, {1, 1}});
