@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcLcms, "tarvik.lcms", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLcms, "tarvik.lcms")
 
 static void logLcmsError(cmsContext, cmsUInt32Number code, const char* text)
 {

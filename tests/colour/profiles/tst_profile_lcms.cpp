@@ -29,6 +29,7 @@ private slots:
     void brokenProfilesAreRefused_data();
     void brokenProfilesAreRefused();
     void systemProfilesOpenOrAreRefused();
+    void engineErrorsGoToDebugOutput();
     void tagEditingNeedsAFile();
 };
 
@@ -276,6 +277,14 @@ void TestProfileLcms::tagEditingNeedsAFile()
     QVERIFY(!f->getTextTag(IF::tagCharTarget, text));
     QVERIFY(Profile(IF::createProfile(path))->getTextTag(IF::tagCharTarget, text));
     QCOMPARE(text, QStringLiteral("x"));
+}
+
+void TestProfileLcms::engineErrorsGoToDebugOutput()
+{
+    QByteArray bytes = fixtures::rgb(2.1, "bad magic");
+    bytes.replace(36, 4, "xxxx"); // a well-formed table, but not an ICC profile
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Little CMS error \\d+: ")));
+    QVERIFY(!Profile(IF::createProfile(bytes)));
 }
 
 QTEST_GUILESS_MAIN(TestProfileLcms)
