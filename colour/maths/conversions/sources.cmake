@@ -12,3 +12,7 @@ list(APPEND TARVIK_MATHS_SOURCES
     conversions/ConeResponse.h
     conversions/ConeResponse.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    conversions/ColourDifferences.h
+    conversions/ColourDifferences.cpp
+)
