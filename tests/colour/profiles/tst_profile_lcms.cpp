@@ -24,6 +24,7 @@ private slots:
     void descriptionOfOtherTypeIsEmpty();
     void xyzTagsChangeOnlyTheObject();
     void matrixAndTextTags();
+    void colorants();
     void copiesParseAgain();
     void engineProfileIsHandedOut();
     void brokenProfilesAreRefused_data();
@@ -169,6 +170,28 @@ void TestProfileLcms::matrixAndTextTags()
     QVERIFY(curves[0].isEmpty());
     QCOMPARE(gammas[0], 0.0);
     QVERIFY(!isGamma[2]);
+}
+
+void TestProfileLcms::colorants()
+{
+    Profile adobe(IF::createAdobeRGBProfile());
+    Qv_ColorimetryIF::xyzColor rgb[3] = {};
+    QVERIFY(adobe->getColorants(rgb));
+    QCOMPARE(std::round(rgb[1].x * 1e5) / 1e5, 0.20528);
+    QCOMPARE(std::round(rgb[2].z * 1e5) / 1e5, 0.74457);
+    Qv_ColorimetryIF::xyzColor green{};
+    QVERIFY(adobe->getColorants(nullptr, &green, nullptr));
+    QCOMPARE(green.y, rgb[1].y);
+    QVERIFY(adobe->getColorants(nullptr, nullptr, nullptr));
+    QVERIFY(!adobe->getColorants(static_cast<Qv_ColorimetryIF::xyzColor*>(nullptr)));
+    QVERIFY(!adobe->getColorants(static_cast<double(*)[3]>(nullptr)));
+
+    // A grey profile has no colorants: false, outputs untouched.
+    Profile grey(IF::createProfile(fixtures::gray(2.1, "grey")));
+    double m[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    QVERIFY(!grey->getColorants(m));
+    QCOMPARE(m[0][0], 1.0);
+    QVERIFY(grey->getColorants(nullptr, nullptr, nullptr));
 }
 
 void TestProfileLcms::copiesParseAgain()
