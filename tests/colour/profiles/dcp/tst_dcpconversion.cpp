@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -552,6 +553,40 @@ private slots:
                     QCOMPARE(xyzSample(*reversed, r, c, k), xyzSample(*packed, r, c, k));
                     QCOMPARE(xyzSample(*padded, r, c, k), xyzSample(*packed, r, c, k));
                 }
+    }
+
+    // Numbers that are not numbers, from a lying file, give defined results rather than
+    // undefined conversions or runaway lookups.
+    void notANumberFromTheFile()
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        for (bool withMap : {false, true}) {
+            DcpTestFile f;
+            f.matrix(50721, identity);
+            f.shortValue(50778, 21);
+            if (withMap) {
+                QVector<float> table = constantTable(12, nan, 1, 1);
+                table[4] = inf, table[5] = nan;
+                f.longs(50937, {2, 2, 3});
+                f.floats(50938, table);
+            }
+            f.floats(50940, {0, 0, 0.5f, nan, nan, 0.3f, 1, inf});
+            const Dcp p = profileOf(f);
+            QVERIFY(p);
+            QCOMPARE(p->toneCurve().size(), 3);
+            const Image src(Qv_ColorImageIF::createColorImage(8, 8, CS::csRGB, 16, 3, 0, false));
+            const Image dst(Qv_ColorImageIF::createColorImage(8, 8, CS::csXYZ, 16, 3, 0, false));
+            fillCamera(*src);
+            QVERIFY(p->matchImage(*src, *dst, nullptr));
+            const C::rgbColor in[2] = {{0.7, 0.6, 0.2}, {1, 1, 1}};
+            C::xyzColor out[2];
+            QVERIFY(p->matchColors(in, out, 2, nullptr));
+            if (withMap) {
+                for (const C::xyzColor& c : out)
+                    QVERIFY(c.x >= 0 && c.x <= 1 && c.y >= 0 && c.y <= 1 && c.z >= 0 && c.z <= 1);
+            }
+        }
     }
 
     // Workers convert at once, each through its own copy; the shared inverse matrix is made by
