@@ -36,12 +36,11 @@ void mediaWhite(const Qv_ColorProfileIF* profile, double white[3])
     }
 }
 
-int channelsOf(cmsHPROFILE profile, bool output)
+cmsColorSpaceSignature spaceOf(cmsHPROFILE profile, bool output)
 {
     const cmsProfileClassSignature cls = cmsGetDeviceClass(profile);
     const bool link = cls == cmsSigLinkClass || cls == cmsSigAbstractClass;
-    const cmsColorSpaceSignature space = output && link ? cmsGetPCS(profile) : cmsGetColorSpace(profile);
-    return int(cmsChannelsOf(space));
+    return output && link ? cmsGetPCS(profile) : cmsGetColorSpace(profile);
 }
 
 cmsUInt32Number doubleFormat(int channels)
@@ -140,8 +139,12 @@ void Qv_ColorWorld_LCMS::build(const Qv_ColorProfileIF* src, const Qv_ColorProfi
         std::swap(m_profiles[1], m_profiles[2]);
     m_profileCount = step ? 3 : 2;
     m_intent = intent;
-    m_inputChannels = channelsOf(m_profiles[0], false);
-    m_outputChannels = channelsOf(m_profiles[m_profileCount - 1], true);
+    const cmsColorSpaceSignature inputSpace = spaceOf(m_profiles[0], false);
+    const cmsColorSpaceSignature outputSpace = spaceOf(m_profiles[m_profileCount - 1], true);
+    m_inputChannels = int(cmsChannelsOf(inputSpace));
+    m_outputChannels = int(cmsChannelsOf(outputSpace));
+    m_inputPixelType = std::max(0, _cmsLCMScolorSpace(inputSpace));
+    m_outputPixelType = std::max(0, _cmsLCMScolorSpace(outputSpace));
     if (m_inputChannels < 1 || m_inputChannels > 15 || m_outputChannels < 1 || m_outputChannels > 15)
         return;
     m_float = createTransform(doubleFormat(m_inputChannels), doubleFormat(m_outputChannels), cmsFLAGS_NOCACHE);
@@ -350,12 +353,14 @@ bool Qv_ColorWorld_LCMS::matchImagePrecalculated(const Qv_ColorImageIF& src, Qv_
 {
     cmsUInt32Number inputFormat = 0, outputFormat = 0;
     long long inputShift = 0, outputShift = 0;
-    const bool directIn = Qv_LcmsImageRows::directFormat(src, m_inputChannels, inputFormat, inputShift);
-    const bool directOut = Qv_LcmsImageRows::directFormat(dst, m_outputChannels, outputFormat, outputShift);
+    const bool directIn =
+        Qv_LcmsImageRows::directFormat(src, m_inputChannels, m_inputPixelType, inputFormat, inputShift);
+    const bool directOut =
+        Qv_LcmsImageRows::directFormat(dst, m_outputChannels, m_outputPixelType, outputFormat, outputShift);
     if (!directIn)
-        inputFormat = Qv_LcmsImageRows::packedFormat(src, m_inputChannels);
+        inputFormat = Qv_LcmsImageRows::packedFormat(src, m_inputChannels, m_inputPixelType);
     if (!directOut)
-        outputFormat = Qv_LcmsImageRows::packedFormat(dst, m_outputChannels);
+        outputFormat = Qv_LcmsImageRows::packedFormat(dst, m_outputChannels, m_outputPixelType);
     cmsHTRANSFORM transform = precalculated(inputFormat, outputFormat);
     if (!transform)
         return false;

@@ -103,6 +103,8 @@ private:
     cmsHTRANSFORM m_float = nullptr;
     int m_inputChannels = 0;
     int m_outputChannels = 0;
+    int m_inputPixelType = PT_ANY;
+    int m_outputPixelType = PT_ANY;
     ImagePath m_imagePath = ImagePath::automatic;
     mutable std::vector<Precalculated> m_precalculated;
 };

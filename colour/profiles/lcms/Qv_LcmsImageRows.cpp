@@ -15,9 +15,12 @@ bool isLabV2(const Qv_ColorImageIF& image)
     return image.colorSpace() == kLab && image.isWordEntry();
 }
 
-cmsUInt32Number colourSpaceBits(const Qv_ColorImageIF& image)
+// 16-bit CIELab images carry the version 2 encoding; 8-bit Lab is the same in both.
+cmsUInt32Number colourSpaceBits(const Qv_ColorImageIF& image, int pixelType)
 {
-    return isLabV2(image) ? COLORSPACE_SH(PT_LabV2) : COLORSPACE_SH(PT_ANY);
+    if (pixelType == PT_Lab || pixelType == PT_LabV2)
+        return COLORSPACE_SH(isLabV2(image) ? PT_LabV2 : PT_Lab);
+    return COLORSPACE_SH(cmsUInt32Number(pixelType));
 }
 
 } // namespace
@@ -36,7 +39,8 @@ double Qv_LcmsImageRows::entryScale(const Qv_ColorImageIF& image)
     return isLabV2(image) ? 65280.0 : 65535.0;
 }
 
-bool Qv_LcmsImageRows::directFormat(const Qv_ColorImageIF& image, int n, cmsUInt32Number& format, long long& shift)
+bool Qv_LcmsImageRows::directFormat(const Qv_ColorImageIF& image, int n, int pixelType, cmsUInt32Number& format,
+                                    long long& shift)
 {
     const int bpc = image.bytesPerChannel();
     const long long channelStep = image.channelOffset();
@@ -50,7 +54,7 @@ bool Qv_LcmsImageRows::directFormat(const Qv_ColorImageIF& image, int n, cmsUInt
         return false;
     if (bpc == 2 && (reinterpret_cast<std::uintptr_t>(image.data(0)) % 2 != 0 || image.rowOffset() % 2 != 0))
         return false;
-    const cmsUInt32Number base = colourSpaceBits(image) | CHANNELS_SH(n) | BYTES_SH(bpc);
+    const cmsUInt32Number base = colourSpaceBits(image, pixelType) | CHANNELS_SH(n) | BYTES_SH(bpc);
     const auto extra = cmsUInt32Number(slotCount - n);
     if (channelStep > 0) {
         format = base | EXTRA_SH(extra);
@@ -72,9 +76,9 @@ bool Qv_LcmsImageRows::directFormat(const Qv_ColorImageIF& image, int n, cmsUInt
     return false;
 }
 
-cmsUInt32Number Qv_LcmsImageRows::packedFormat(const Qv_ColorImageIF& image, int n)
+cmsUInt32Number Qv_LcmsImageRows::packedFormat(const Qv_ColorImageIF& image, int n, int pixelType)
 {
-    return colourSpaceBits(image) | CHANNELS_SH(cmsUInt32Number(n)) | BYTES_SH(2);
+    return colourSpaceBits(image, pixelType) | CHANNELS_SH(cmsUInt32Number(n)) | BYTES_SH(2);
 }
 
 void Qv_LcmsImageRows::gather(const Qv_ColorImageIF& image, int row, int n, std::uint16_t* out)

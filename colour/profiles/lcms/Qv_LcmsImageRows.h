@@ -19,10 +19,13 @@ public:
 
     // The Little CMS format that reads or writes the first n channels of each pixel in place,
     // and the byte shift from a row's first sample to where the formatter starts; false when
-    // the layout cannot be described that way.
-    static bool directFormat(const Qv_ColorImageIF& image, int n, cmsUInt32Number& format, long long& shift);
+    // the layout cannot be described that way. pixelType is the Little CMS colour-space type
+    // of the profile side (PT_RGB, PT_CMYK, ...); Little CMS optimises only transforms whose
+    // formats name their colour spaces.
+    static bool directFormat(const Qv_ColorImageIF& image, int n, int pixelType, cmsUInt32Number& format,
+                             long long& shift);
     // The format of a packed row of n 16-bit channels carrying the image's values.
-    static cmsUInt32Number packedFormat(const Qv_ColorImageIF& image, int n);
+    static cmsUInt32Number packedFormat(const Qv_ColorImageIF& image, int n, int pixelType);
     static void gather(const Qv_ColorImageIF& image, int row, int n, std::uint16_t* out);
     static void scatter(const std::uint16_t* in, Qv_ColorImageIF& image, int row, int n);
 

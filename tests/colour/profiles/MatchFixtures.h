@@ -14,6 +14,8 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace matchfixtures {
@@ -101,6 +103,81 @@ inline Profile sixColourProfile()
     cmsPipelineInsertStage(b2a, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsPipelineInsertStage(b2a, cmsAT_END, clutB);
     cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocToneCurves(nullptr, 6, nullptr));
+    cmsWriteTag(h, cmsSigBToA0Tag, b2a);
+    cmsWriteTag(h, cmsSigBToA1Tag, b2a);
+    cmsPipelineFree(b2a);
+    return fromLcms(h);
+}
+
+// A smooth CMYK printer profile with 16-bit tables: inks as filters over linear sRGB
+// primaries, black by a smooth grey-component replacement.
+inline Profile smoothCmykProfile()
+{
+    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(h, 4.3);
+    cmsSetDeviceClass(h, cmsSigOutputClass);
+    cmsSetColorSpace(h, cmsSigCmykData);
+    cmsSetPCS(h, cmsSigLabData);
+    cmsWriteTag(h, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    // Linear sRGB (D50) to XYZ and back.
+    static const double toXYZ[3][3] = {{0.4360747, 0.3850649, 0.1430804},
+                                       {0.2225045, 0.7168786, 0.0606169},
+                                       {0.0139322, 0.0971045, 0.7141733}};
+    static const double fromXYZ[3][3] = {{3.1338561, -1.6168667, -0.4906146},
+                                         {-0.9787684, 1.9161415, 0.0334540},
+                                         {0.0719453, -0.2289914, 1.4052427}};
+    auto toLab = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        const double k = in[3] / 65535.0;
+        double rgb[3];
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = 0.02 + 0.98 * std::pow(1.0 - 0.97 * in[i] / 65535.0, 2.0) * (1.0 - 0.95 * k);
+        cmsCIEXYZ xyz{0, 0, 0};
+        double* x = &xyz.X;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                x[r] += toXYZ[r][c] * rgb[c];
+        cmsCIELab lab;
+        cmsXYZ2Lab(nullptr, &lab, &xyz);
+        cmsFloat2LabEncoded(out, &lab);
+        return TRUE;
+    };
+    auto fromLab = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        cmsCIELab lab;
+        cmsLabEncoded2Float(&lab, in);
+        cmsCIEXYZ xyz;
+        cmsLab2XYZ(nullptr, &xyz, &lab);
+        const double* x = &xyz.X;
+        double ink[3];
+        for (int r = 0; r < 3; ++r) {
+            double v = 0;
+            for (int c = 0; c < 3; ++c)
+                v += fromXYZ[r][c] * x[c];
+            // Out-of-gamut values are compressed smoothly into 0.02 .. 1, as gamut mapping would.
+            const double s = 0.02;
+            v = 0.02 + s * std::log1p(std::exp((v - 0.02) / s));
+            v = 1.0 - s * std::log1p(std::exp((1.0 - v) / s));
+            ink[r] = (1.0 - std::sqrt(std::max(0.0, v - 0.02) / 0.98)) / 0.97;
+        }
+        const double k = 0.5 * ink[0] * ink[1] * ink[2];
+        for (int i = 0; i < 3; ++i)
+            out[i] = cmsUInt16Number(std::lround(std::min(1.0, std::max(0.0, ink[i] - 0.5 * k)) * 65535));
+        out[3] = cmsUInt16Number(std::lround(k * 65535));
+        return TRUE;
+    };
+    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* clutA = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(clutA, toLab, nullptr, 0);
+    cmsPipelineInsertStage(a2b, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(a2b, cmsAT_END, clutA);
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(h, cmsSigAToB0Tag, a2b);
+    cmsPipelineFree(a2b);
+    cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, 4);
+    cmsStage* clutB = cmsStageAllocCLut16bit(nullptr, 33, 3, 4, nullptr);
+    cmsStageSampleCLut16bit(clutB, fromLab, nullptr, 0);
+    cmsPipelineInsertStage(b2a, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(b2a, cmsAT_END, clutB);
+    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
     cmsWriteTag(h, cmsSigBToA0Tag, b2a);
     cmsWriteTag(h, cmsSigBToA1Tag, b2a);
     cmsPipelineFree(b2a);

@@ -140,6 +140,7 @@ private slots:
     void worldFactory();
     void worldIntents_data();
     void worldIntents();
+    void noAutomaticBlackPointCompensation();
     void worldArraysAgreeWithTransicc_data();
     void worldArraysAgreeWithTransicc();
     void worldEncodings();
@@ -222,6 +223,43 @@ void TestColourMatch::worldIntents()
     const C::rgbColor rgb{0.5, 0.5, 0.5};
     QVERIFY(!a->matchColors(&rgb, &wrongKind, 1)); // the world's output is CMYK, not XYZ
     QCOMPARE(Qv_ColorWorld_LCMS::convertRenderingIntent(Intent(intent)), cmsUInt32Number(sameAs));
+}
+
+void TestColourMatch::noAutomaticBlackPointCompensation()
+{
+    // Little CMS compensates by itself for version 4 profiles at perceptual intent; the worlds
+    // do not. The smooth profile has the same tables for every intent, so perceptual equals
+    // relative colorimetric.
+    Profile s = srgb(), cmyk = smoothCmykProfile();
+    World perceptual(Qv_ColorWorldIF::createMatchWorld(s.get(), cmyk.get(), Qv_ColorWorldIF::perceptual));
+    World relative(Qv_ColorWorldIF::createMatchWorld(s.get(), cmyk.get(), Qv_ColorWorldIF::relativeColorimetric));
+    QVERIFY(perceptual && relative);
+    const C::LabColor black{0, 0, 0};
+    Profile l = labProfile();
+    World fromLab(Qv_ColorWorldIF::createMatchWorld(l.get(), cmyk.get(), Qv_ColorWorldIF::perceptual));
+    World fromLabRelative(Qv_ColorWorldIF::createMatchWorld(l.get(), cmyk.get(), Qv_ColorWorldIF::relativeColorimetric));
+    C::cmykColor a{}, b{};
+    QVERIFY(fromLab->matchColors(&black, &a, 1) && fromLabRelative->matchColors(&black, &b, 1));
+    QCOMPARE(a.k, b.k);
+    QCOMPARE(a.c, b.c);
+    Img src = rgbRamp(16, 4);
+    Img x(Qv_ColorImageIF::createColorImage(16, 4, kCMYK, 16, 4, 0, false));
+    Img y(Qv_ColorImageIF::createColorImage(16, 4, kCMYK, 16, 4, 0, false));
+    QVERIFY(perceptual->matchImage(*src, *x) && relative->matchImage(*src, *y));
+    QVERIFY(std::memcmp(x->data(0), y->data(0), 16 * 4 * 8) == 0);
+
+    // Little CMS on its own moves the black at perceptual intent.
+    const QByteArray labBytes = l->buffer(), cmykBytes = cmyk->buffer();
+    cmsHPROFILE in = cmsOpenProfileFromMem(labBytes.constData(), cmsUInt32Number(labBytes.size()));
+    cmsHPROFILE out = cmsOpenProfileFromMem(cmykBytes.constData(), cmsUInt32Number(cmykBytes.size()));
+    cmsHTRANSFORM bare = cmsCreateTransform(in, TYPE_Lab_DBL, out, TYPE_CMYK_DBL, INTENT_PERCEPTUAL, 0);
+    const cmsCIELab labBlack{0, 0, 0};
+    double ink[4];
+    cmsDoTransform(bare, &labBlack, ink, 1);
+    cmsDeleteTransform(bare);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    QVERIFY(std::fabs(ink[3] / 100 - b.k) > 1e-3);
 }
 
 void TestColourMatch::worldArraysAgreeWithTransicc_data()
@@ -474,10 +512,11 @@ void TestColourMatch::precalculatedAgreesWithFloat_data()
 
 void TestColourMatch::precalculatedAgreesWithFloat()
 {
+    // On a profile with smooth 16-bit tables the precalculated path keeps within a mean of
+    // 0.05 and a maximum of 1.0 delta E00 of the exact one.
     QFETCH(int, intent);
-    Profile s = srgb(), cmyk = cmykLut();
-    if (!cmyk)
-        QSKIP("no CMYK LUT profile");
+    Profile s = srgb(), cmyk = smoothCmykProfile();
+    QVERIFY(cmyk);
     World world(Qv_ColorWorldIF::createMatchWorld(s.get(), cmyk.get(), Intent(intent)));
     auto* lcms = dynamic_cast<Qv_ColorWorld_LCMS*>(world.get());
     QVERIFY(lcms);
@@ -499,6 +538,30 @@ void TestColourMatch::precalculatedAgreesWithFloat()
     }
     const double mean = sum / a.size();
     QVERIFY2(mean <= 0.05 && worst <= 1.0, qPrintable(QString("mean %1, max %2").arg(mean).arg(worst)));
+
+    // On a coarse 8-bit LUT profile the path gives what Little CMS's own precalculated
+    // transform gives.
+    Profile coarse = cmykLut();
+    if (!coarse)
+        QSKIP("no CMYK LUT profile");
+    World other(Qv_ColorWorldIF::createMatchWorld(s.get(), coarse.get(), Intent(intent)));
+    auto* precalc = dynamic_cast<Qv_ColorWorld_LCMS*>(other.get());
+    precalc->setImagePath(Qv_ColorWorld_LCMS::ImagePath::precalculated);
+    QVERIFY(precalc->matchImage(*src, *fast));
+    QFile f(cmykLutPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QByteArray srgbBytes = s->buffer();
+    cmsHPROFILE in = cmsOpenProfileFromMem(srgbBytes.constData(), cmsUInt32Number(srgbBytes.size()));
+    cmsHPROFILE out = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsHTRANSFORM bare = cmsCreateTransform(in, TYPE_RGB_16, out, TYPE_CMYK_16, cmsUInt32Number(intent),
+                                            cmsFLAGS_HIGHRESPRECALC);
+    std::vector<std::uint16_t> expected(64 * 32 * 4);
+    cmsDoTransform(bare, src->data(0), expected.data(), 64 * 32);
+    cmsDeleteTransform(bare);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    QVERIFY(std::memcmp(fast->data(0), expected.data(), expected.size() * 2) == 0);
 }
 
 void TestColourMatch::absoluteIntentUsesStoredWhite()
