@@ -1,9 +1,18 @@
 #include "colour/framework/appearance/Qv_CIECAM02.h"
 #include "colour/framework/appearance/Qv_CIECAM02_alt.h"
+#include "colour/framework/appearance/Qv_ColorRendition_TM3015.h"
+#include "colour/framework/spectra/Qv_CIEStandardIF.h"
 
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+using Spectrum = std::unique_ptr<Qv_ColorSpectrumIF>;
+using Rendition = std::unique_ptr<Qv_ColorRendition_TM3015IF>;
 
 namespace {
 
@@ -27,6 +36,34 @@ void ucsFromJCh(double J, double C, double h, double FL, double* Jab)
     Jab[2] = Mp * std::sin(h * M_PI / 180.0);
 }
 
+Spectrum makeIlluminant(int id, double lo = 380, double hi = 780, int n = 401)
+{
+    return Spectrum(Qv_CIEStandardIF::createIlluminant(Qv_ColorimetryIF::eIlluminant(id), lo, hi, n));
+}
+
+Qv_ColorSpectrum blackbody(double T)
+{
+    Spectrum p(Qv_CIEStandardIF::createPlanck(T, 380, 780, 401));
+    return p ? *static_cast<Qv_ColorSpectrum*>(p.get()) : Qv_ColorSpectrum();
+}
+
+// What the code writes to the standard error stream while it runs.
+QByteArray captureStderr(const std::function<void()>& run)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return QByteArray();
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file.handle(), 2);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
 } // namespace
 
 class TestAppearance : public QObject
@@ -47,6 +84,15 @@ private slots:
     void ucsAgainstGeneralModel();
     void ucsWhiteAndNullPointers();
     void matrixHelpers();
+
+    void renditionOfStandardLights_data();
+    void renditionOfStandardLights();
+    void renditionOnACoarseGrid();
+    void referenceIlluminant();
+    void renditionFailures();
+    void renditionOutputs();
+    void renditionVerbose();
+    void renditionFactories();
 };
 
 void TestAppearance::inverseMatrices()
@@ -348,6 +394,251 @@ void TestAppearance::matrixHelpers()
     for (auto& row : out)
         for (double v : row)
             QCOMPARE(v, 9.0);
+}
+
+void TestAppearance::renditionOfStandardLights_data()
+{
+    QTest::addColumn<int>("illuminant");
+    QTest::addColumn<double>("RfMin");
+    QTest::addColumn<double>("RfMax");
+    QTest::addColumn<double>("RgMin");
+    QTest::addColumn<double>("RgMax");
+
+    // F2: gamut index 86 as published; its mean colour difference of about 4.4 gives a
+    // fidelity of about 67 on this method's scale (100 - 7.54 dE; the later 6.73 scale makes
+    // the same light about 70). A and D65 render like their own reference.
+    QTest::newRow("F2") << int(Qv_ColorimetryIF::illuminantF2) << 66.0 << 68.5 << 85.0 << 87.5;
+    QTest::newRow("A") << int(Qv_ColorimetryIF::illuminantA) << 99.9 << 100.1 << 99.9 << 100.1;
+    QTest::newRow("D65") << int(Qv_ColorimetryIF::illuminantD65) << 99.9 << 100.1 << 99.9 << 100.1;
+    QTest::newRow("F11, narrow-band") << int(Qv_ColorimetryIF::illuminantF11) << 75.0 << 81.0 << 99.0 << 104.0;
+}
+
+void TestAppearance::renditionOfStandardLights()
+{
+    QFETCH(int, illuminant);
+    QFETCH(double, RfMin);
+    QFETCH(double, RfMax);
+    QFETCH(double, RgMin);
+    QFETCH(double, RgMax);
+
+    Spectrum light = makeIlluminant(illuminant);
+    QVERIFY(light);
+    Rendition tm(Qv_ColorRendition_TM3015IF::createTM_30_15(*light));
+    QVERIFY(tm);
+    double Rf = -1, Rg = -1;
+    QPolygonF ref, tst;
+    QCOMPARE(tm->colorRendition(&Rf, &Rg, &ref, &tst), 0);
+    QVERIFY2(Rf >= RfMin && Rf <= RfMax, QByteArray::number(Rf).constData());
+    QVERIFY2(Rg >= RgMin && Rg <= RgMax, QByteArray::number(Rg).constData());
+
+    // Rg is the ratio of the two polygons' areas.
+    double Ar = 0, At = 0;
+    for (int i = 0; i < 16; ++i) {
+        Ar += Qv_ColorRendition_TM3015::triangleArea(ref.at(i), ref.at(i + 1), QPointF());
+        At += Qv_ColorRendition_TM3015::triangleArea(tst.at(i), tst.at(i + 1), QPointF());
+    }
+    QVERIFY(near(Rg, 100.0 * At / Ar, 1e-9 * Rg));
+}
+
+void TestAppearance::renditionOnACoarseGrid()
+{
+    // 400-700 nm by 10 nm: samples and observers follow the light's grid.
+    for (int id : {int(Qv_ColorimetryIF::illuminantF2), int(Qv_ColorimetryIF::illuminantD65)}) {
+        Spectrum fine = makeIlluminant(id);
+        Spectrum coarse = makeIlluminant(id, 400, 700, 31);
+        Rendition a(Qv_ColorRendition_TM3015IF::createTM_30_15(*fine));
+        Rendition b(Qv_ColorRendition_TM3015IF::createTM_30_15(*coarse));
+        double Rf1, Rg1, Rf2, Rg2;
+        QCOMPARE(a->colorRendition(&Rf1, &Rg1, nullptr, nullptr), 0);
+        QCOMPARE(b->colorRendition(&Rf2, &Rg2, nullptr, nullptr), 0);
+        QVERIFY2(std::fabs(Rf1 - Rf2) < 3.0 && std::fabs(Rg1 - Rg2) < 3.5,
+                 (QByteArray::number(Rf2) + ' ' + QByteArray::number(Rg2)).constData());
+    }
+}
+
+void TestAppearance::referenceIlluminant()
+{
+    Spectrum light = makeIlluminant(Qv_ColorimetryIF::illuminantF2);
+    Qv_ColorRendition_TM3015 tm(*static_cast<Qv_ColorSpectrum*>(light.get()));
+    Spectrum ybar(Qv_CIEStandardIF::createObserverY(Qv_ColorimetryIF::CIE_1931_2deg, 380, 780, 401));
+
+    const Qv_ColorSpectrum p = tm.referenceSPD(4500);
+    const Qv_ColorSpectrum mix = tm.referenceSPD(5000);
+    const Qv_ColorSpectrum d = tm.referenceSPD(5500);
+    for (const Qv_ColorSpectrum* s : {&p, &mix, &d}) {
+        QCOMPARE(s->numSamples(), 401);
+        QVERIFY(near(s->sumProd(*ybar), 100.0, 1e-9));
+    }
+    // 4500 K: the blackbody alone; 5500 K: daylight alone; 5000 K: half of each.
+    Spectrum planck(Qv_CIEStandardIF::createPlanck(4500, 380, 780, 401));
+    Spectrum daylight(Qv_CIEStandardIF::createDaylight(5500));
+    const double kp = 100.0 / planck->sumProd(*ybar);
+    const double kd = 100.0 / daylight->sumProd(*ybar);
+    for (int i = 0; i < 401; i += 25) {
+        QVERIFY(near(p.at(i), planck->at(i) * kp, 1e-9));
+        QVERIFY(near(d.at(i), daylight->at(i) * kd, 1e-9));
+    }
+    Spectrum p5(Qv_CIEStandardIF::createPlanck(5000, 380, 780, 401));
+    Spectrum d5(Qv_CIEStandardIF::createDaylight(5000));
+    const double kp5 = 100.0 / p5->sumProd(*ybar), kd5 = 100.0 / d5->sumProd(*ybar);
+    for (int i = 0; i < 401; i += 25)
+        QVERIFY(near(mix.at(i), 0.5 * p5->at(i) * kp5 + 0.5 * d5->at(i) * kd5, 1e-9));
+
+    QCOMPARE(tm.referenceSPD(0).numSamples(), 0);
+    QCOMPARE(tm.referenceSPD(-100).numSamples(), 0);
+}
+
+void TestAppearance::renditionFailures()
+{
+    double Rf = -7, Rg = -7;
+    QPolygonF ref, tst;
+
+    Rendition empty(Qv_ColorRendition_TM3015IF::createTM_30_15());
+    QCOMPARE(empty->colorRendition(&Rf, &Rg, &ref, &tst), 1);
+
+    // An invalid light empties the samples and observers.
+    Spectrum f2 = makeIlluminant(Qv_ColorimetryIF::illuminantF2);
+    Rendition tm(Qv_ColorRendition_TM3015IF::createTM_30_15(*f2));
+    QVERIFY(!tm->setSpectrum(500, 400, QVector<double>{1, 1, 1}));
+    QCOMPARE(tm->colorRendition(&Rf, &Rg, &ref, &tst), 1);
+    QVERIFY(!tm->setSpectrum(400, 700, 0, static_cast<const double*>(nullptr)));
+    QCOMPARE(tm->colorRendition(&Rf, &Rg, &ref, &tst), 1);
+
+    // A light without luminance, and one too red for a colour temperature, have no reference.
+    QVERIFY(tm->setSpectrum(380, 780, QVector<double>(401, 0.0)));
+    QCOMPARE(tm->colorRendition(&Rf, &Rg, &ref, &tst), 4);
+    const Qv_ColorSpectrum cold = blackbody(1000);
+    QVERIFY(cold.isValid());
+    QVERIFY(tm->setSpectrum(cold));
+    QCOMPARE(tm->colorRendition(&Rf, &Rg, &ref, &tst), 4);
+    // Negative samples are taken as 0, NaN leaves no luminance.
+    QVector<float> nan(401, std::nanf(""));
+    QVERIFY(tm->setSpectrum(380, 780, 401, nan.constData()));
+    QCOMPARE(tm->colorRendition(&Rf, &Rg, &ref, &tst), 4);
+    QCOMPARE(Rf, -7.0);
+    QCOMPARE(Rg, -7.0);
+    QVERIFY(ref.isEmpty() && tst.isEmpty());
+
+    // A monochromatic light crowds the samples' hues together; whatever its result code, the
+    // calculation ends cleanly.
+    QVector<double> line(401, 0.0);
+    line[200] = 1.0;
+    QVERIFY(tm->setSpectrum(380, 780, line));
+    const int code = tm->colorRendition(&Rf, &Rg, &ref, &tst);
+    QVERIFY(code == 0 || code == 4 || code == 6);
+}
+
+void TestAppearance::renditionOutputs()
+{
+    // A blackbody renders exactly like its own reference.
+    const Qv_ColorSpectrum bb = blackbody(3000);
+    Rendition tm(Qv_ColorRendition_TM3015IF::createTM_30_15(bb));
+    double Rf = -1, Rg = -1;
+    QCOMPARE(tm->colorRendition(&Rf, &Rg, nullptr, nullptr), 0);
+    QVERIFY2(near(Rf, 10.0 * std::log(std::exp(10.0) + 1.0), 0.05), QByteArray::number(Rf).constData());
+    QVERIFY2(near(Rg, 100.0, 0.05), QByteArray::number(Rg).constData());
+
+    QCOMPARE(tm->colorRendition(nullptr, nullptr, nullptr, nullptr), 0);
+
+    // Only what is asked for is written; polygons grow by 17 points a call.
+    double untouched = -1;
+    QPolygonF ref, tst;
+    QCOMPARE(tm->colorRendition(nullptr, nullptr, &ref, nullptr), 0);
+    QCOMPARE(ref.size(), 17);
+    QCOMPARE(ref.first(), ref.last());
+    QCOMPARE(tm->colorRendition(&untouched, nullptr, &ref, &tst), 0);
+    QCOMPARE(ref.size(), 34);
+    QCOMPARE(tst.size(), 17);
+    QVERIFY(near(untouched, Rf, 1e-12));
+    // The bins go round the hue circle in order, starting at hue 0.
+    for (int i = 0; i < 16; ++i) {
+        double h = std::atan2(tst.at(i).y(), tst.at(i).x());
+        if (h < 0)
+            h += 2 * M_PI;
+        QVERIFY2(h >= i * M_PI / 8 - 0.05 && h < (i + 1) * M_PI / 8 + 0.05, QByteArray::number(i).constData());
+    }
+
+    QCOMPARE(Qv_ColorRendition_TM3015::triangleArea(QPointF(0, 0), QPointF(4, 0), QPointF(0, 3)), 6.0);
+    QCOMPARE(Qv_ColorRendition_TM3015::triangleArea(QPointF(4, 0), QPointF(0, 0), QPointF(0, 3)), 6.0);
+}
+
+void TestAppearance::renditionVerbose()
+{
+    Spectrum f2 = makeIlluminant(Qv_ColorimetryIF::illuminantF2);
+    Rendition tm(Qv_ColorRendition_TM3015IF::createTM_30_15(*f2));
+    double Rf, Rg;
+    QCOMPARE(captureStderr([&] { tm->colorRendition(&Rf, &Rg, nullptr, nullptr); }), QByteArray());
+
+    tm->setVerbose(true);
+    const QByteArray out = captureStderr([&] { tm->colorRendition(&Rf, &Rg, nullptr, nullptr); });
+    const QList<QByteArray> lines = out.split('\n');
+    // White points, 99 samples, three fidelity lines, 16 bins, four gamut lines, the result.
+    QCOMPARE(lines.size(), 1 + 99 + 3 + 16 + 4 + 1 + 1);
+    QVERIFY(lines.at(0).contains("refXYZw = "));
+    QVERIFY(lines.at(1).startsWith("Qv_ColorRendition_TM3015::colorRendition CES[ 1]   bin = "));
+    QVERIFY(lines.at(99).contains("CES[99]"));
+    QVERIFY(lines.at(101).contains("Rf1     = "));
+    // The whole line shows Rf1 rounded half up, not the rescaled value.
+    const double rf1 = lines.at(101).split('=').last().trimmed().toDouble();
+    QCOMPARE(lines.at(102), "Qv_ColorRendition_TM3015::colorRendition           Rf      = " +
+                                QByteArray::number(int(rf1 + 0.5)).rightJustified(4, ' '));
+    QVERIFY(lines.at(103).startsWith("Qv_ColorRendition_TM3015::colorRendition bin[ 1]   refSize  = "));
+    QCOMPARE(lines.at(122), "Qv_ColorRendition_TM3015::colorRendition           Rg      =   86");
+    QCOMPARE(lines.at(123), "Qv_ColorRendition_TM3015::colorRendition    -->    SUCCESS");
+    // Numbers with a decimal point whatever the user's locale.
+    QVERIFY(lines.at(0).contains("100.00000"));
+    QVERIFY(!out.contains(','));
+
+    // A failed check still reports its result.
+    Rendition empty(Qv_ColorRendition_TM3015IF::createTM_30_15());
+    empty->setVerbose(true);
+    QCOMPARE(captureStderr([&] { empty->colorRendition(&Rf, &Rg, nullptr, nullptr); }),
+             "Qv_ColorRendition_TM3015::colorRendition    -->    ERROR -- Invalid Observer 2 deg\n");
+}
+
+void TestAppearance::renditionFactories()
+{
+    const double values[3] = {1, 1, 1};
+    const float fvalues[3] = {1, 1, 1};
+    QVERIFY(!Rendition(Qv_ColorRendition_TM3015IF::createTM_30_15(0, 700, 3, values)));
+    QVERIFY(!Rendition(Qv_ColorRendition_TM3015IF::createTM_30_15(700, 700, 3, values)));
+    QVERIFY(!Rendition(Qv_ColorRendition_TM3015IF::createTM_30_15(400, 700, 0, values)));
+    QVERIFY(!Rendition(Qv_ColorRendition_TM3015IF::createTM_30_15(400, 700, -1, fvalues)));
+    QVERIFY(!Rendition(Qv_ColorRendition_TM3015IF::createTM_30_15(std::nan(""), 700, 3, fvalues)));
+
+    // Made, with or without a usable light.
+    Rendition a(Qv_ColorRendition_TM3015IF::createTM_30_15(400, 700, 3, fvalues));
+    QVERIFY(a);
+    double Rf;
+    QCOMPARE(a->colorRendition(&Rf, nullptr, nullptr, nullptr), 0);
+    Rendition b(Qv_ColorRendition_TM3015IF::createTM_30_15(700, 400, QVector<double>{1, 1}));
+    QVERIFY(b);
+    QCOMPARE(b->colorRendition(&Rf, nullptr, nullptr, nullptr), 1);
+    Rendition c(Qv_ColorRendition_TM3015IF::createTM_30_15(Qv_ColorSpectrum()));
+    QVERIFY(c);
+    QCOMPARE(c->colorRendition(&Rf, nullptr, nullptr, nullptr), 1);
+
+    // The same light through every entry gives the same result.
+    const Qv_ColorSpectrum bb = blackbody(4000);
+    QVector<double> v(401);
+    QVector<float> f(401);
+    for (int i = 0; i < 401; ++i) {
+        v[i] = bb.at(i);
+        f[i] = float(bb.at(i));
+    }
+    double r[4];
+    Rendition viaVector(Qv_ColorRendition_TM3015IF::createTM_30_15(380, 780, v));
+    Rendition viaDouble(Qv_ColorRendition_TM3015IF::createTM_30_15(380, 780, 401, v.constData()));
+    Rendition viaFloat(Qv_ColorRendition_TM3015IF::createTM_30_15(380, 780, 401, f.constData()));
+    Rendition viaSet(Qv_ColorRendition_TM3015IF::createTM_30_15());
+    QVERIFY(viaSet->setSpectrum(bb));
+    viaVector->colorRendition(&r[0], nullptr, nullptr, nullptr);
+    viaDouble->colorRendition(&r[1], nullptr, nullptr, nullptr);
+    viaFloat->colorRendition(&r[2], nullptr, nullptr, nullptr);
+    viaSet->colorRendition(&r[3], nullptr, nullptr, nullptr);
+    QCOMPARE(r[0], r[1]);
+    QCOMPARE(r[0], r[3]);
+    QVERIFY(near(r[0], r[2], 1e-3));
 }
 
 QTEST_GUILESS_MAIN(TestAppearance)
