@@ -1,0 +1,10 @@
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/SpectrumTools.h
+    toolkit/SpectrumTools.cpp
+    toolkit/StatusDensity.h
+    toolkit/StatusDensity.cpp
+    toolkit/FixedD50Weighting.h
+    toolkit/FixedD50Weighting.cpp
+    toolkit/ReflectanceEstimate.h
+    toolkit/ReflectanceEstimate.cpp
+)

@@ -1,0 +1,1 @@
+tarvik_add_test(test_spectrumtools SOURCES tst_spectrumtools.cpp LIBS tarvik_maths)
