@@ -1,0 +1,43 @@
+#pragma once
+
+#include "image/readers/CBinaryFile.h"
+
+#include <QVector>
+
+// Hyperspectral image given as an ENVI-style text header ("*.hdr") and the raw data beside it
+// (the same path with ".raw" for ".hdr"). The bands are resampled to 31 bands, 400 to 700 nm in
+// 10 nm steps, each value a 16-bit number on which 65535 stands for 100 %.
+class CBinaryFileTulvo : public CBinaryFile
+{
+public:
+    // Order of the samples in the data file.
+    enum Interleave { cBIL, cBSQ, cBIP };
+
+    static constexpr int cTargetBands = 31;
+
+    CBinaryFileTulvo();
+
+    void reset();
+    bool open(const char* path) override;
+    bool readHeader(const char* path);
+    bool readData(const char* path);
+    bool readImage(int width, int height, int channels, short* out);
+
+    // The data file that belongs to a header path.
+    static QString dataPathFor(const QString& headerPath);
+
+    int _width = 0;
+    int _height = 0;
+    int _dataType = 0;
+    int _bands = 0;
+    QVector<float> _wavelengths;
+    QVector<quint16> _data;
+    bool _trace = false;
+    quint16 WavelengthsLookup[cTargetBands] = {};
+
+    // What the header says besides the four counts: the sample order, whether the samples are
+    // big-endian, and how many bytes precede them in the data file.
+    Interleave _interleave = cBIL;
+    bool _bigEndianData = false;
+    quint64 _headerOffset = 0;
+};

@@ -1,0 +1,250 @@
+#include "image/pdf/CBinaryFilePDF.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "image/core/RawImage.h"
+#include "image/tiff/TiffOpen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <tiffio.h>
+#include <vector>
+
+namespace {
+
+const char* const cProcessColours[] = {"Cyan", "Magenta", "Yellow", "Black"};
+
+// A closed TIFF handle on every path out.
+struct TiffCloser {
+    std::vector<TIFF*> handles;
+    ~TiffCloser()
+    {
+        for (TIFF* t : handles)
+            if (t)
+                TIFFClose(t);
+    }
+};
+
+} // namespace
+
+CBinaryFilePDF::CBinaryFilePDF()
+{
+    _swapBytes = 1;
+    reset();
+}
+
+void CBinaryFilePDF::reset()
+{
+    _width = 0;
+    _height = 0;
+    _channels = 0;
+    _data.clear();
+}
+
+bool CBinaryFilePDF::open(const char* path)
+{
+    reset();
+    if (_trace)
+        std::fprintf(stderr, "CBinaryFilePDF - File '%s'\n", path ? path : "");
+    return CBinaryFile::open(path);
+}
+
+QString CBinaryFilePDF::ghostscriptProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("gs"));
+}
+
+QStringList CBinaryFilePDF::ghostscriptArguments(const QString& workDir, const QString& documentPath)
+{
+    // Ghostscript reads "%" in the output name as a page-number format: the folder's own
+    // percent signs are doubled. The document comes after "-f" as an absolute path, so that no
+    // name can be taken for an option.
+    QString folder = workDir;
+    folder.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return {QStringLiteral("-sDEVICE=tiffsep"),
+            QStringLiteral("-dNOPAUSE"),
+            QStringLiteral("-dBATCH"),
+            QStringLiteral("-dSAFER"),
+            QStringLiteral("-r%1x%1").arg(100),
+            QStringLiteral("-dFirstPage=1"),
+            QStringLiteral("-dLastPage=1"),
+            QStringLiteral("-dPrintSpotCMYK"),
+            QStringLiteral("-sOutputFile=") + folder + QStringLiteral("/p%03d.tif"),
+            QStringLiteral("-f"),
+            QFileInfo(documentPath).absoluteFilePath()};
+}
+
+QStringList CBinaryFilePDF::separationNames(const QByteArray& log)
+{
+    // Two forms of the line: "%%SeparationName: <name>" up to the line's end, and, from the
+    // "-dPrintSpotCMYK" report, "%%SeparationColor: "<name>" 100% ink = ...".
+    QStringList names;
+    const QList<QByteArray> lines = log.split('\n');
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const int nameAt = line.indexOf("%%SeparationName: ");
+        if (nameAt >= 0) {
+            names.append(QString::fromUtf8(line.mid(nameAt + 18)));
+            continue;
+        }
+        const int colourAt = line.indexOf("%%SeparationColor: \"");
+        if (colourAt >= 0) {
+            const int start = colourAt + 20;
+            const int end = line.lastIndexOf('"');
+            if (end > start)
+                names.append(QString::fromUtf8(line.mid(start, end - start)));
+        }
+    }
+    return names;
+}
+
+bool CBinaryFilePDF::readPDF(const char* path)
+{
+    reset();
+    const QString document = QString::fromUtf8(path ? path : "");
+    const QString program = ghostscriptProgram();
+    if (document.isEmpty() || program.isEmpty())
+        return false;
+
+    // A private folder of its own for every conversion, removed with its content on every path.
+    QString base = Qv_Tarvik_ApplicationPaths::tempDirPath();
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    QTemporaryDir work(base + QStringLiteral("/TarvikPDF-XXXXXX"));
+    if (!work.isValid())
+        return false;
+    const QString folder = work.path();
+    const QString logPath = folder + QStringLiteral("/colorList.txt");
+
+    const QStringList arguments = ghostscriptArguments(folder, document);
+    std::fprintf(stderr, "%s %s\n", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))));
+
+    QProcess gs;
+    gs.setProcessChannelMode(QProcess::MergedChannels);
+    gs.setStandardOutputFile(logPath, QIODevice::Truncate);
+    gs.setStandardInputFile(QProcess::nullDevice());
+    gs.start(program, arguments, QIODevice::ReadOnly);
+    if (!gs.waitForStarted(10000))
+        return false;
+    int waited = 0;
+    while (!gs.waitForFinished(200)) {
+        waited += 200;
+        if (gs.state() == QProcess::NotRunning)
+            break;
+        if (waited >= cTimeoutMs || isCancelRequested()) {
+            gs.kill();
+            gs.waitForFinished(5000);
+            return false;
+        }
+    }
+    if (gs.exitStatus() != QProcess::NormalExit || gs.exitCode() != 0)
+        return false;
+
+    QByteArray log;
+    QFile logFile(logPath);
+    if (logFile.open(QIODevice::ReadOnly))
+        log = logFile.read(16 * 1024 * 1024);
+    logFile.close();
+
+    // Page 1's separation files, exactly by name: process colours first, then the spot colours
+    // in the order Ghostscript reported them.
+    QStringList wanted;
+    for (const char* colour : cProcessColours)
+        wanted.append(QString::fromLatin1(colour));
+    wanted += separationNames(log);
+    QStringList files;
+    for (const QString& name : wanted) {
+        const QString file = folder + QStringLiteral("/p001(") + name + QStringLiteral(").tif");
+        if (name.contains(QLatin1Char('/')) || files.contains(file))
+            continue;
+        const QFileInfo info(file);
+        if (info.isFile() && !info.isSymLink())
+            files.append(file);
+    }
+    if (files.isEmpty())
+        return false;
+    return interleave(files);
+}
+
+bool CBinaryFilePDF::interleave(const QStringList& files)
+{
+    TiffCloser tiffs;
+    for (const QString& file : files) {
+        TIFF* tiff = openTiffForReading(file);
+        if (!tiff)
+            return false;
+        tiffs.handles.push_back(tiff);
+    }
+    // Every separation one 8-bit sample per pixel, all of the first file's size.
+    uint32_t width = 0, height = 0;
+    for (size_t i = 0; i < tiffs.handles.size(); ++i) {
+        TIFF* tiff = tiffs.handles[i];
+        uint32_t w = 0, h = 0;
+        uint16_t bits = 8, samples = 1, planar = PLANARCONFIG_CONTIG;
+        if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h) != 1)
+            return false;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+        if (bits != 8 || samples != 1 || TIFFIsTiled(tiff))
+            return false;
+        if (i == 0) {
+            width = w;
+            height = h;
+        } else if (w != width || h != height) {
+            return false;
+        }
+        if (TIFFScanlineSize64(tiff) < tmsize_t(w))
+            return false;
+    }
+    const quint64 channels = quint64(files.size());
+    const quint64 bytes = RawImage::bufferBytes(1, width, height, channels);
+    if (bytes == 0 || bytes > quint64(std::numeric_limits<int>::max()) || width > quint32(std::numeric_limits<int>::max()) ||
+        height > quint32(std::numeric_limits<int>::max()))
+        return false;
+
+    std::vector<QByteArray> lines;
+    for (TIFF* tiff : tiffs.handles)
+        lines.emplace_back(int(TIFFScanlineSize64(tiff)), '\0');
+    QByteArray data(int(bytes), '\0');
+    uchar* out = reinterpret_cast<uchar*>(data.data());
+    for (uint32_t y = 0; y < height; ++y) {
+        for (size_t c = 0; c < tiffs.handles.size(); ++c)
+            if (TIFFReadScanline(tiffs.handles[c], lines[c].data(), y, 0) < 0)
+                return false;
+        for (uint32_t x = 0; x < width; ++x)
+            for (size_t c = 0; c < tiffs.handles.size(); ++c)
+                *out++ = uchar(255 - uchar(lines[c].at(int(x))));
+    }
+    _width = int(width);
+    _height = int(height);
+    _channels = int(channels);
+    _data = data;
+    return true;
+}
+
+bool CBinaryFilePDF::readImage(int width, int height, int channels, uchar* out)
+{
+    if (width != _width || height != _height)
+        return false;
+    if (height == 0)
+        return true;
+    if (!out || width <= 0 || channels <= 0 ||
+        quint64(width) * quint64(height) * quint64(channels) > quint64(_data.size()))
+        return false;
+    const quint64 rowBytes = quint64(width) * quint64(channels);
+    for (int y = 0; y < height; ++y) {
+        if (isCancelRequested())
+            return false;
+        std::memcpy(out + quint64(y) * rowBytes, _data.constData() + quint64(y) * rowBytes, rowBytes);
+        reportProgress(0.1 + 0.9 * double(y + 1) / double(height));
+    }
+    return true;
+}

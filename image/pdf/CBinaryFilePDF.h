@@ -1,0 +1,40 @@
+#pragma once
+
+#include "image/readers/CBinaryFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The first page of a PDF document as one 8-bit channel per separation: cyan, magenta, yellow
+// and black, then the document's spot colours. Ghostscript renders the page with its "tiffsep"
+// device into a private temporary folder; the reader interleaves the separation files.
+class CBinaryFilePDF : public CBinaryFile
+{
+public:
+    // Longest time Ghostscript may take for one page.
+    static constexpr int cTimeoutMs = 120000;
+
+    CBinaryFilePDF();
+
+    void reset();
+    bool open(const char* path) override;
+    bool readPDF(const char* path);
+    bool readImage(int width, int height, int channels, uchar* out);
+
+    // Ghostscript's arguments for rendering `documentPath` into `workDir`.
+    static QStringList ghostscriptArguments(const QString& workDir, const QString& documentPath);
+    // Spot-colour names from Ghostscript's output, in the order of their lines.
+    static QStringList separationNames(const QByteArray& log);
+    // The program to run: "gs" on the PATH, or the empty text when there is none.
+    static QString ghostscriptProgram();
+
+    int _width = 0;
+    int _height = 0;
+    int _channels = 0;
+    QByteArray _data;
+    bool _trace = false;
+
+private:
+    bool interleave(const QStringList& files);
+};

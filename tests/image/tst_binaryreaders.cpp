@@ -1,0 +1,1247 @@
+#include "TestFiles.h"
+#include "image/core/Image.h"
+#include "image/envi/CBinaryFileTulvo.h"
+#include "image/pdf/CBinaryFilePDF.h"
+#include "image/readers/CBinaryFile.h"
+#include "image/swatch/CBinaryFileASE.h"
+#include "image/tagged/CBinaryFileAIX.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace {
+
+// ---- Hyperspectral header and data ------------------------------------------------------
+
+struct Envi {
+    int width = 3;
+    int height = 2;
+    QVector<double> wavelengths;  // empty: 31 bands, 400..700 nm
+    int dataType = 12;
+    QByteArray interleave;        // empty: no key
+    int byteOrder = -1;           // -1: no key
+    int headerOffset = 0;
+    QByteArray extraHeader;
+    // The raw sample of band b at pixel (x, y).
+    std::function<double(int x, int y, int b)> sample = [](int x, int y, int b) { return x + 10 * y + 100 * b; };
+
+    int bands() const { return wavelengths.isEmpty() ? 31 : wavelengths.size(); }
+    double wavelength(int b) const { return wavelengths.isEmpty() ? 400.0 + 10.0 * b : wavelengths[b]; }
+
+    QByteArray header() const
+    {
+        QByteArray h = "ENVI\ndescription = {test}\n";
+        h += "samples = " + QByteArray::number(width) + "\n";
+        h += "lines = " + QByteArray::number(height) + "\n";
+        h += "bands = " + QByteArray::number(bands()) + "\n";
+        h += "data type = " + QByteArray::number(dataType) + "\n";
+        if (!interleave.isEmpty())
+            h += "interleave = " + interleave + "\n";
+        if (byteOrder >= 0)
+            h += "byte order = " + QByteArray::number(byteOrder) + "\n";
+        if (headerOffset)
+            h += "header offset = " + QByteArray::number(headerOffset) + "\n";
+        h += extraHeader;
+        h += "wavelength = {\n";
+        for (int b = 0; b < bands(); ++b)
+            h += " " + QByteArray::number(wavelength(b), 'f', 2) + (b + 1 < bands() ? ",\n" : "}\n");
+        return h;
+    }
+
+    QByteArray data() const
+    {
+        const bool big = byteOrder == 1;
+        const int bytes = dataType == 4 ? 4 : dataType == 8 ? 1 : 2;
+        QByteArray out(headerOffset, 'x');
+        auto put = [&](double v) {
+            char s[4];
+            if (bytes == 4) {
+                const float f = float(v);
+                quint32 bits;
+                std::memcpy(&bits, &f, 4);
+                big ? qToBigEndian(bits, s) : qToLittleEndian(bits, s);
+            } else if (bytes == 2) {
+                big ? qToBigEndian(quint16(v), s) : qToLittleEndian(quint16(v), s);
+            } else {
+                s[0] = char(uchar(v));
+            }
+            out.append(s, bytes);
+        };
+        const int n = bands();
+        if (interleave == "bsq") {
+            for (int b = 0; b < n; ++b)
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        put(sample(x, y, b));
+        } else if (interleave == "bip") {
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int b = 0; b < n; ++b)
+                        put(sample(x, y, b));
+        } else {
+            for (int y = 0; y < height; ++y)
+                for (int b = 0; b < n; ++b)
+                    for (int x = 0; x < width; ++x)
+                        put(sample(x, y, b));
+        }
+        return out;
+    }
+
+    // Writes base.hdr and base.raw; returns the header's path.
+    QString write(const QString& base) const
+    {
+        writeFile(base + ".hdr", header());
+        writeFile(base + ".raw", data());
+        return base + ".hdr";
+    }
+};
+
+// ---- Tagged spectral container ----------------------------------------------------------
+
+void be16(QByteArray& b, quint16 v)
+{
+    char s[2];
+    qToBigEndian(v, s);
+    b.append(s, 2);
+}
+void be32(QByteArray& b, quint32 v)
+{
+    char s[4];
+    qToBigEndian(v, s);
+    b.append(s, 4);
+}
+void be64(QByteArray& b, quint64 v)
+{
+    char s[8];
+    qToBigEndian(v, s);
+    b.append(s, 8);
+}
+void beF32(QByteArray& b, float v)
+{
+    quint32 bits;
+    std::memcpy(&bits, &v, 4);
+    be32(b, bits);
+}
+void beF64(QByteArray& b, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    be64(b, bits);
+}
+QByteArray padded(const QByteArray& text, int size)
+{
+    return text + QByteArray(size - text.size(), '\0');
+}
+quint32 fixed(double v)
+{
+    return quint32(std::lround(v * 65536.0));
+}
+
+struct Aix {
+    int width = 2;
+    int height = 1;
+    int frames = 2;
+    int bytesPerSample = 2;
+    double scale = 4096;
+    // Sample of frame f at pixel p.
+    std::function<double(int f, int p)> sample = [](int f, int p) { return 4096.0 * (f + 1) * (p + 1); };
+    double lambdaStart = 400, lambdaEnd = 700, lambdaStep = 10;
+    int rows = -1;  // -1: as the wavelengths say
+    int s2spColumns = -1;
+    int valueType = 1;
+    // Weight of frame f at matrix row m.
+    std::function<double(int m, int f)> weight = [](int m, int f) { return f == 0 ? m : 1.0; };
+    QByteArray comment = "first shot";
+    bool withPhi = true;
+    int phiColumns = -1;
+    bool withXmp = true;
+    int skipFrameTag = -1;
+    QByteArray extraTag;  // a tag code appended to the table
+    quint64 frameLengthCut = 0;
+
+    int matrixRows() const
+    {
+        return rows >= 0 ? rows : int(std::floor((lambdaEnd - lambdaStart) / lambdaStep + 0.5)) + 1;
+    }
+
+    QByteArray bytes() const
+    {
+        struct Tag {
+            QByteArray code;
+            QByteArray block;
+        };
+        QVector<Tag> tags;
+        if (!comment.isNull()) {
+            QByteArray block("CMT\0", 4);
+            const QByteArray text = padded(comment, 256);
+            tags.append({block.left(4), block + text});
+        }
+        {
+            QByteArray b("S2SP");
+            be32(b, fixed(lambdaStart));
+            be32(b, fixed(lambdaEnd));
+            be32(b, fixed(lambdaStep));
+            const int columns = s2spColumns >= 0 ? s2spColumns : frames;
+            be16(b, quint16(columns));
+            be16(b, quint16(matrixRows()));
+            be16(b, quint16(valueType));
+            b.append(QByteArray(10, '\0'));
+            for (int m = 0; m < matrixRows(); ++m)
+                for (int f = 0; f < columns; ++f)
+                    valueType == 2 ? beF64(b, weight(m, f)) : beF32(b, float(weight(m, f)));
+            tags.append({"S2SP", b});
+        }
+        if (withPhi) {
+            QByteArray b("PHI\0", 4);
+            b += padded("filter", 16) + padded("a filter for the tests", 256);
+            const int columns = phiColumns >= 0 ? phiColumns : matrixRows();
+            be16(b, quint16(columns));
+            be16(b, 1);
+            be16(b, 1);
+            b.append(QByteArray(230, '\0'));
+            for (int c = 0; c < columns; ++c)
+                beF32(b, 0.5f);
+            tags.append({QByteArray("PHI\0", 4), b});
+        }
+        if (withXmp)
+            tags.append({"XMP ", QByteArray("<x/>")});
+        for (int f = 0; f < frames; ++f) {
+            QByteArray code("FR");
+            be16(code, quint16(f));
+            QByteArray b = code;
+            be16(b, quint16(bytesPerSample));
+            be16(b, quint16(bytesPerSample * 8));
+            be16(b, 0);
+            be16(b, 0);
+            b.append(QByteArray(20, '\0'));
+            auto put = [&](double v) {
+                if (bytesPerSample == 4)
+                    beF32(b, float(v));
+                else if (bytesPerSample == 2)
+                    be16(b, quint16(v));
+                else
+                    b.append(char(uchar(v)));
+            };
+            put(scale);
+            for (int p = 0; p < width * height; ++p)
+                put(sample(f, p));
+            if (f != skipFrameTag)
+                tags.append({code, b});
+        }
+        if (!extraTag.isEmpty())
+            tags.append({extraTag, QByteArray(8, '\0')});
+
+        QByteArray out("AIX ");
+        be32(out, 1);
+        be32(out, 0);
+        be16(out, quint16(frames));
+        be16(out, 0);
+        be32(out, quint32(width));
+        be32(out, quint32(height));
+        be32(out, fixed(300));
+        be32(out, fixed(300));
+        out.append(QByteArray(28, '\0'));
+        be32(out, quint32(tags.size()));
+        quint64 offset = quint64(64 + 20 * tags.size());
+        QByteArray blocks;
+        for (const Tag& t : tags) {
+            out += t.code.left(4);
+            be64(out, offset + quint64(blocks.size()));
+            quint64 length = quint64(t.block.size());
+            if (t.code.startsWith("FR"))
+                length -= frameLengthCut;
+            be64(out, length);
+            blocks += t.block;
+        }
+        return out + blocks;
+    }
+};
+
+// Offset of the value of the tag entry with this code in a container.
+int aixEntry(const QByteArray& file, const QByteArray& code)
+{
+    const int tags = int(qFromBigEndian<quint32>(file.constData() + 60));
+    for (int t = 0; t < tags; ++t)
+        if (file.mid(64 + 20 * t, code.size()) == code)
+            return 64 + 20 * t;
+    return -1;
+}
+
+// ---- Swatch exchange ---------------------------------------------------------------------
+
+QByteArray aseBlock(const char* model, const QVector<float>& values, const QString& name = QStringLiteral("Swatch"),
+                    bool withType = true)
+{
+    QByteArray b;
+    be16(b, 1);
+    QByteArray body;
+    be16(body, quint16(name.size() + 1));
+    for (QChar c : name)
+        be16(body, c.unicode());
+    be16(body, 0);
+    body.append(model, 4);
+    for (float v : values)
+        beF32(body, v);
+    if (withType)
+        be16(body, 2);
+    be32(b, quint32(body.size()));
+    return b + body;
+}
+
+QByteArray aseFile(const QVector<QByteArray>& blocks, const char* signature = "ASEF", qint64 count = -1)
+{
+    QByteArray out(signature, 4);
+    be32(out, 0x00010000);
+    be32(out, quint32(count != -1 ? count : blocks.size()));
+    for (const QByteArray& b : blocks)
+        out += b;
+    return out;
+}
+
+QVector<QByteArray> labSwatches(int n)
+{
+    QVector<QByteArray> blocks;
+    for (int i = 0; i < n; ++i)
+        blocks.append(aseBlock("LAB ", {float(i) / 100.0f, 0.0f, 0.0f}));
+    return blocks;
+}
+
+struct Recorder {
+    QVector<double> fractions;
+    int cancelAfter = -1;
+    int asked = 0;
+    static bool cancel(void* user)
+    {
+        auto* r = static_cast<Recorder*>(user);
+        ++r->asked;
+        return r->cancelAfter >= 0 && r->asked > r->cancelAfter;
+    }
+    static void progress(void* user, double f) { static_cast<Recorder*>(user)->fractions.append(f); }
+};
+
+// ---- PDF ---------------------------------------------------------------------------------
+
+// A one-page PDF 72 × 36 points (100 × 50 pixels at 100 dpi): black on the left half, the
+// spot colour "Spot One" full in the next quarter, "Gold" at half strength in the last quarter,
+// and a cyan square in the corner. With `spots` false only the black and cyan parts are drawn.
+QByteArray pdfDocument(bool spots)
+{
+    QVector<QByteArray> objects;
+    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.append("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 36] /Contents 4 0 R "
+                   "/Resources << /ColorSpace << /CS1 5 0 R /CS2 6 0 R >> >> >>");
+    QByteArray content = "0 0 0 1 k 0 0 36 36 re f ";
+    if (spots)
+        content += "/CS1 cs 1 scn 36 0 18 36 re f /CS2 cs 0.5 scn 54 0 18 36 re f ";
+    content += "1 0 0 0 k 0 0 7.2 7.2 re f";
+    objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    objects.append("[/Separation /Spot#20One /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+                   "/C1 [0 1 0 0] /N 1 >>]");
+    objects.append("[/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+                   "/C1 [0 0.3 1 0] /N 1 >>]");
+    QByteArray out = "%PDF-1.4\n";
+    QVector<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int o : offsets)
+        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace
+
+class TestBinaryReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void baseReads();
+    void baseReopenAndSeek();
+
+    void enviLoads_data();
+    void enviLoads();
+    void enviEncodings_data();
+    void enviEncodings();
+    void enviBandLookup();
+    void enviHeaderRules();
+    void enviProgressAndCancel();
+    void enviHostile_data();
+    void enviHostile();
+
+    void aixLoads();
+    void aixRowChoice_data();
+    void aixRowChoice();
+    void aixFrameSamples_data();
+    void aixFrameSamples();
+    void aixHostile_data();
+    void aixHostile();
+    void aixTruncated();
+
+    void aseGrid_data();
+    void aseGrid();
+    void aseEncoding_data();
+    void aseEncoding();
+    void aseBlockReading();
+    void aseHostile_data();
+    void aseHostile();
+
+    void pdfNames_data();
+    void pdfNames();
+    void pdfArguments();
+    void pdfSeparations_data();
+    void pdfSeparations();
+    void pdfFailures();
+
+private:
+    QString path(const QString& name) const { return _dir.filePath(name); }
+    QTemporaryDir _dir;
+    QTemporaryDir _temp;
+};
+
+void TestBinaryReaders::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QVERIFY(_temp.isValid());
+    // The PDF reader's work folders go here, so the tests can see that none is left behind.
+    qputenv("TMPDIR", QFile::encodeName(_temp.path()));
+}
+
+// ---- Base -----------------------------------------------------------------------------------
+
+void TestBinaryReaders::baseReads()
+{
+    const QString file = path("base.bin");
+    QByteArray bytes;
+    be16(bytes, 0x1234);
+    be32(bytes, 0x89ABCDEF);
+    be64(bytes, Q_UINT64_C(0x0102030405060708));
+    beF32(bytes, 1.5f);
+    beF64(bytes, -2.25);
+    bytes.append(char(7));
+    QVERIFY(writeFile(file, bytes));
+
+    CBinaryFile reader;
+    reader._swapBytes = 1;
+    QVERIFY(reader.open(file.toUtf8().constData()));
+    QCOMPARE(reader.fileSize(), quint64(bytes.size()));
+    quint16 a = 0;
+    quint32 b = 0;
+    quint64 c = 0;
+    float d = 0;
+    double e = 0;
+    quint8 f = 0;
+    QVERIFY(reader.readU16(&a) && reader.readU32(&b) && reader.readU64(&c) && reader.readF32(&d) && reader.readF64(&e));
+    QCOMPARE(a, quint16(0x1234));
+    QCOMPARE(b, quint32(0x89ABCDEF));
+    QCOMPARE(c, Q_UINT64_C(0x0102030405060708));
+    QCOMPARE(d, 1.5f);
+    QCOMPARE(e, -2.25);
+    QVERIFY(reader.remains(1));
+    QVERIFY(!reader.remains(2));
+    QVERIFY(reader.readU8(&f));
+    QCOMPARE(f, quint8(7));
+    // The end of the file: a short read fails and leaves the value alone.
+    a = 99;
+    QVERIFY(!reader.readU16(&a));
+    QCOMPARE(a, quint16(99));
+
+    // Without the swap flag the bytes are taken in host order.
+    QVERIFY(reader.seek(0));
+    reader._swapBytes = 0;
+    QVERIFY(reader.readU16(&a));
+    QCOMPARE(a, quint16(0x3412));
+
+    // Closed: every read fails; folders and missing files do not open.
+    reader.close();
+    QVERIFY(!reader.isOpen());
+    QVERIFY(!reader.readU8(&f));
+    QVERIFY(!reader.seek(0));
+    QCOMPARE(reader.fileSize(), quint64(0));
+    QVERIFY(!reader.open(_dir.path().toUtf8().constData()));
+    QVERIFY(!reader.open(path("missing.bin").toUtf8().constData()));
+    QVERIFY(!reader.open(nullptr));
+}
+
+void TestBinaryReaders::baseReopenAndSeek()
+{
+    QVERIFY(writeFile(path("first.bin"), "AAAA"));
+    QVERIFY(writeFile(path("second.bin"), "BBBBBBBB"));
+    CBinaryFile reader;
+    QVERIFY(reader.open(path("first.bin").toUtf8().constData()));
+    QVERIFY(reader.open(path("second.bin").toUtf8().constData()));
+    QCOMPARE(reader.fileSize(), quint64(8));
+    char c = 0;
+    QVERIFY(reader.readBytes(&c, 1));
+    QCOMPARE(c, 'B');
+    // Seeking beyond the end succeeds; the next read is short.
+    QVERIFY(reader.seek(1000));
+    QVERIFY(!reader.remains(1));
+    QVERIFY(!reader.readBytes(&c, 1));
+    QVERIFY(!reader.seek(std::numeric_limits<quint64>::max()));
+}
+
+// ---- Hyperspectral ---------------------------------------------------------------------------
+
+void TestBinaryReaders::enviLoads_data()
+{
+    QTest::addColumn<QByteArray>("interleave");
+    QTest::addColumn<int>("byteOrder");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("headerOffset");
+    for (const char* order : {"", "bil", "bsq", "bip"}) {
+        for (int byteOrder : {-1, 0, 1}) {
+            for (int type : {4, 8, 12}) {
+                if (type == 8 && byteOrder == 1)
+                    continue;
+                QTest::addRow("%s-%d-%d", *order ? order : "none", byteOrder, type)
+                    << QByteArray(order) << byteOrder << type << 0;
+            }
+        }
+    }
+    QTest::newRow("bsq-big-offset") << QByteArray("bsq") << 1 << 12 << 7;
+    QTest::newRow("bil-offset") << QByteArray("bil") << 0 << 4 << 512;
+}
+
+void TestBinaryReaders::enviLoads()
+{
+    QFETCH(QByteArray, interleave);
+    QFETCH(int, byteOrder);
+    QFETCH(int, dataType);
+    QFETCH(int, headerOffset);
+    Envi envi;
+    envi.interleave = interleave;
+    envi.byteOrder = byteOrder;
+    envi.dataType = dataType;
+    envi.headerOffset = headerOffset;
+    // Every sample tells its pixel and band; the full scale of each encoding is 100 %.
+    const double full = dataType == 4 ? 1.0 : dataType == 8 ? 255.0 : 4095.0;
+    envi.sample = [full](int x, int y, int b) { return full * (x + 3 * y + 6 * (b % 5)) / 30.0; };
+    const QString header = envi.write(path(QStringLiteral("cube-%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
+
+    Image image;
+    QCOMPARE(image.loadImage(header), int(Image::cLoadOk));
+    QCOMPARE(image._rawImageType, 4);
+    const RawImage& raw = image._rawImage;
+    QCOMPARE(raw.getSampleType(), 2);
+    QCOMPARE(int(raw.getWidth()), 3);
+    QCOMPARE(int(raw.getHeight()), 2);
+    QCOMPARE(int(raw.getChannels()), 31);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int b = 0; b < 31; ++b) {
+                // The written sample, then its encoding.
+                const double exact = full * (x + 3 * y + 6 * (b % 5)) / 30.0;
+                const double percent = dataType == 4 ? double(float(exact) * 100.0f)
+                                     : dataType == 8 ? double(float(double(uchar(exact)) / 2.55))
+                                                     : double(float(double(quint16(exact)) / 40.95));
+                const int expected = qMin(65535, int(percent * 655.35));
+                QVERIFY2(std::abs(int(raw.getValue16(uint(x), uint(y), uint(b))) - expected) <= 1,
+                         qPrintable(QStringLiteral("pixel %1,%2 band %3: %4, expected %5")
+                                        .arg(x).arg(y).arg(b).arg(raw.getValue16(uint(x), uint(y), uint(b))).arg(expected)));
+            }
+}
+
+void TestBinaryReaders::enviEncodings_data()
+{
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<double>("sample");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("8-bit full") << 8 << 255.0 << 65535;
+    QTest::newRow("8-bit zero") << 8 << 0.0 << 0;
+    QTest::newRow("16-bit full") << 12 << 4095.0 << 65535;
+    QTest::newRow("16-bit half") << 12 << 2048.0 << int(2048 / 40.95 * 655.35);
+    QTest::newRow("16-bit above full is limited") << 12 << 65535.0 << 65535;
+    QTest::newRow("float full") << 4 << 1.0 << 65535;
+    QTest::newRow("float quarter") << 4 << 0.25 << 16383;
+    QTest::newRow("float above full is limited") << 4 << 1.5 << 65535;
+    QTest::newRow("float below zero is limited") << 4 << -0.5 << 0;
+    QTest::newRow("float not a number") << 4 << std::numeric_limits<double>::quiet_NaN() << 0;
+    QTest::newRow("float huge") << 4 << 1e30 << 65535;
+}
+
+void TestBinaryReaders::enviEncodings()
+{
+    QFETCH(int, dataType);
+    QFETCH(double, sample);
+    QFETCH(int, expected);
+    Envi envi;
+    envi.width = 1;
+    envi.height = 1;
+    envi.dataType = dataType;
+    envi.sample = [sample](int, int, int) { return sample; };
+    const QString header = envi.write(path("encoding"));
+    Image image;
+    QCOMPARE(image.loadImage(header), int(Image::cLoadOk));
+    for (int b = 0; b < 31; ++b)
+        QCOMPARE(int(image._rawImage.getValue16(0, 0, uint(b))), expected);
+}
+
+void TestBinaryReaders::enviBandLookup()
+{
+    struct Case {
+        QVector<double> wavelengths;
+        QVector<int> expected;  // band of the targets 400, 410, 700
+    };
+    QVector<double> infrared;
+    for (int w = 900; w <= 1700; w += 10)
+        infrared.append(w);
+    const QVector<Case> cases = {
+        // Equal distance: the earlier band wins.
+        {{395, 405}, {0, 1, 0}},
+        {{405, 395}, {0, 0, 0}},
+        // No band closer than 99 nm: band 0.
+        {infrared, {0, 0, 0}},
+        // The nearest band closer than 99 nm.
+        {{300, 402, 690, 790}, {1, 1, 2}},
+        {{380, 420, 500, 600, 798}, {0, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        Envi envi;
+        envi.width = 2;
+        envi.height = 1;
+        envi.wavelengths = c.wavelengths;
+        envi.sample = [](int, int, int b) { return 100.0 * b; };
+        const QString header = envi.write(path("lookup"));
+        CBinaryFileTulvo reader;
+        const QByteArray p = header.toUtf8();
+        QVERIFY(reader.open(p.constData()));
+        QVERIFY(reader.readHeader(p.constData()));
+        QVERIFY(reader.readData(p.constData()));
+        QCOMPARE(reader._bands, 31);
+        QCOMPARE(int(reader.WavelengthsLookup[0]), c.expected[0]);
+        QCOMPARE(int(reader.WavelengthsLookup[1]), c.expected[1]);
+        QCOMPARE(int(reader.WavelengthsLookup[30]), c.expected[2]);
+        // The values come from the chosen band.
+        QCOMPARE(int(reader._data[0]), int(100.0 * c.expected[0] / 40.95 * 655.35));
+    }
+}
+
+void TestBinaryReaders::enviHeaderRules()
+{
+    // A value written on the key's own line is not read; the list starts on the next line.
+    Envi envi;
+    envi.width = 1;
+    envi.height = 1;
+    envi.wavelengths = {390, 500};
+    QByteArray header = envi.header();
+    header.replace("wavelength = {\n 390.00,\n", "Wavelength = {999,\n 390.00,\n");
+    QVERIFY(writeFile(path("sameline.hdr"), header));
+    QVERIFY(writeFile(path("sameline.raw"), envi.data()));
+    CBinaryFileTulvo reader;
+    QVERIFY(reader.readHeader(path("sameline.hdr").toUtf8().constData()));
+    QCOMPARE(reader._wavelengths, QVector<float>({390.0f, 500.0f}));
+
+    // Counts are read as numbers and truncated; other header text around them is fine.
+    QVERIFY(writeFile(path("counts.hdr"), "samples =  2.9\nlines = 1e0\nbands = 1\ndata type = 12\n"
+                                            "wavelength = {\n400 nm\n}\n"));
+    QVERIFY(reader.readHeader(path("counts.hdr").toUtf8().constData()));
+    QCOMPARE(reader._width, 2);
+    QCOMPARE(reader._height, 1);
+
+    // ".hdr" is replaced wherever it occurs, and only in small letters.
+    QCOMPARE(CBinaryFileTulvo::dataPathFor(QStringLiteral("/data/set.hdr/cube.hdr")),
+             QStringLiteral("/data/set.raw/cube.raw"));
+    QCOMPARE(CBinaryFileTulvo::dataPathFor(QStringLiteral("/data/cube.HDR")), QStringLiteral("/data/cube.HDR"));
+    QDir(_dir.path()).mkdir(QStringLiteral("set.hdr"));
+    QDir(_dir.path()).mkdir(QStringLiteral("set.raw"));
+    Envi small;
+    small.width = 1;
+    small.height = 1;
+    const QString twice = small.write(path("set.hdr/cube"));
+    QVERIFY(QFile::rename(path("set.hdr/cube.raw"), path("set.raw/cube.raw")));
+    Image image;
+    QCOMPARE(image.loadImage(twice), int(Image::cLoadOk));
+
+    // Capital extension: dispatched like "hdr", but the header is never read as its own data.
+    QVERIFY(writeFile(path("upper.HDR"), small.header()));
+    QCOMPARE(image.loadImage(path("upper.HDR")), int(Image::cLoadFailed));
+    QVERIFY(writeFile(path("upper.raw"), small.data()));
+    QCOMPARE(image.loadImage(path("upper.HDR")), int(Image::cLoadFailed));
+    QCOMPARE(image._rawImage.getSampleType(), 0);
+}
+
+void TestBinaryReaders::enviProgressAndCancel()
+{
+    Envi envi;
+    envi.width = 2;
+    envi.height = 4;
+    const QString header = envi.write(path("progress"));
+    Recorder recorder;
+    Image image;
+    image._cancelCallback = Recorder::cancel;
+    image._progressCallback = Recorder::progress;
+    image._callbackUserData = &recorder;
+    QCOMPARE(image.loadImage(header), int(Image::cLoadOk));
+    // Reading the data reports its own fraction, then the copy 0.1 + 0.9 × rows done / rows.
+    QCOMPARE(recorder.fractions, QVector<double>({0.25, 0.5, 0.75, 1.0, 0.325, 0.55, 0.775, 1.0}));
+    QCOMPARE(recorder.asked, 4);
+
+    recorder = Recorder();
+    recorder.cancelAfter = 2;
+    QCOMPARE(image.loadImage(header), int(Image::cLoadFailed));
+    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image._rawImageType, 0);
+
+    // Without callbacks the copy runs to the end.
+    CBinaryFileTulvo reader;
+    const QByteArray p = header.toUtf8();
+    QVERIFY(reader.open(p.constData()) && reader.readHeader(p.constData()) && reader.readData(p.constData()));
+    QVector<short> out(2 * 4 * 31);
+    QVERIFY(reader.readImage(2, 4, 31, out.data()));
+    QVERIFY(!reader.readImage(2, 3, 31, out.data()));
+    QVERIFY(!reader.readImage(2, 4, 32, out.data()));  // would read past the data
+}
+
+void TestBinaryReaders::enviHostile_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<qint64>("dataBytes");  // -1: the right size; -2: no data file
+
+    Envi envi;
+    envi.width = 2;
+    envi.height = 2;
+    const QByteArray good = envi.header();
+    const qint64 right = envi.data().size();
+    auto with = [&](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
+
+    QTest::newRow("no data file") << good << qint64(-2);
+    QTest::newRow("data one byte short") << good << right - 1;
+    QTest::newRow("empty data") << good << qint64(0);
+    QTest::newRow("no samples key") << with("samples = ", "width = ") << right;
+    QTest::newRow("no wavelength key") << with("wavelength = {", "lambda = {") << right;
+    QTest::newRow("zero samples") << with("samples = 2", "samples = 0") << right;
+    QTest::newRow("negative lines") << with("lines = 2", "lines = -2") << right;
+    QTest::newRow("text count") << with("bands = 31", "bands = many") << right;
+    QTest::newRow("count beyond int") << with("samples = 2", "samples = 1e300") << right;
+    QTest::newRow("lines far beyond the data") << with("lines = 2", "lines = 2000000000") << right;
+    QTest::newRow("samples far beyond the data") << with("samples = 2", "samples = 2147483647") << right;
+    QTest::newRow("bands beyond the wavelength list") << with("bands = 31", "bands = 32") << right;
+    QTest::newRow("bands huge") << with("bands = 31", "bands = 2147483647") << right;
+    QTest::newRow("data type 2") << with("data type = 12", "data type = 2") << right;
+    QTest::newRow("data type 0") << with("data type = 12", "data type = 0") << right;
+    QTest::newRow("wavelength not a number") << with(" 410.00,", " n/a,") << right;
+    QTest::newRow("unknown interleave") << (good + "interleave = tiled\n") << right;
+    QTest::newRow("byte order 2") << (good + "byte order = 2\n") << right;
+    QTest::newRow("header offset beyond data") << (good + "header offset = 100000\n") << right;
+    QTest::newRow("negative header offset") << (good + "header offset = -4\n") << right;
+    QTest::newRow("empty header") << QByteArray() << right;
+    QTest::newRow("binary header") << QByteArray(300, '\xff') << right;
+}
+
+void TestBinaryReaders::enviHostile()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(qint64, dataBytes);
+    Envi envi;
+    envi.width = 2;
+    envi.height = 2;
+    const QString base = path(QStringLiteral("hostile-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    QVERIFY(writeFile(base + ".hdr", header));
+    QFile::remove(base + ".raw");
+    if (dataBytes >= 0) {
+        QByteArray data = envi.data();
+        data.resize(int(dataBytes));
+        QVERIFY(writeFile(base + ".raw", data));
+    }
+    Image image;
+    QCOMPARE(image.loadImage(base + ".hdr"), int(Image::cLoadFailed));
+    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image._rawImageType, 0);
+}
+
+// ---- Tagged spectral container -------------------------------------------------------------
+
+void TestBinaryReaders::aixLoads()
+{
+    Aix aix;
+    QVERIFY(writeFile(path("cube.aix"), aix.bytes()));
+    Recorder recorder;
+    Image image;
+    image._cancelCallback = Recorder::cancel;
+    image._progressCallback = Recorder::progress;
+    image._callbackUserData = &recorder;
+    QCOMPARE(image.loadImage(path("cube.aix")), int(Image::cLoadOk));
+    QCOMPARE(image._rawImageType, 4);
+    const RawImage& raw = image._rawImage;
+    QCOMPARE(raw.getSampleType(), 3);
+    QCOMPARE(int(raw.getWidth()), 2);
+    QCOMPARE(int(raw.getHeight()), 1);
+    QCOMPARE(int(raw.getChannels()), 31);
+    QCOMPARE(raw.getMake()[0], '\0');
+    // Frame f at pixel p is (f + 1)(p + 1); band k takes row k: k × frame 0 + frame 1.
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 31; ++k)
+            QCOMPARE(raw.getValue32(uint(p), 0, uint(k)), float(k * (p + 1) + 2 * (p + 1)));
+    // Frames report a tenth, then the copy row by row.
+    QCOMPARE(recorder.fractions, QVector<double>({0.05, 0.1, 1.0}));
+
+    // The checked container keeps its comment, filter and resolutions.
+    CBinaryFileAIX reader;
+    QVERIFY(reader.open(path("cube.aix").toUtf8().constData()));
+    QVERIFY(reader.readFile());
+    QCOMPARE(reader._comments[0], QStringLiteral("first shot"));
+    QCOMPARE(reader._phiShortDescriptors[0], QStringLiteral("filter"));
+    QCOMPARE(reader._phiMatrices[0].size(), 1);
+    QCOMPARE(reader._xResolution, 300.0);
+    QCOMPARE(reader._numberOfWavelengths, 31);
+    QVector<float> out(2 * 31);
+    QVERIFY(!reader.readSpectralImage(2, 1, 1, out.data(), 400, 700));    // one band
+    QVERIFY(!reader.readSpectralImage(2, 1, 31, out.data(), 700, 400));   // reversed range
+    QVERIFY(!reader.readSpectralImage(1, 1, 31, out.data(), 400, 700));   // other width
+    QVERIFY(reader.readSpectralImage(2, 1, 31, out.data(), 400, 700));
+
+    // Cancelled while the frames are read or while the image is computed.
+    for (int after : {0, 1, 2}) {
+        recorder = Recorder();
+        recorder.cancelAfter = after;
+        QCOMPARE(image.loadImage(path("cube.aix")), int(Image::cLoadFailed));
+        QCOMPARE(image._rawImage.getSampleType(), 0);
+    }
+
+    // 64-bit matrix values read as well.
+    aix.valueType = 2;
+    QVERIFY(writeFile(path("double.aix"), aix.bytes()));
+    Image second;
+    QCOMPARE(second.loadImage(path("double.aix")), int(Image::cLoadOk));
+    QCOMPARE(second._rawImage.getValue32(1, 0, 30), float(30 * 2 + 4));
+}
+
+void TestBinaryReaders::aixRowChoice_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("row400");
+    QTest::addColumn<int>("row700");
+    QTest::newRow("400-700 by 10") << 400.0 << 700.0 << 10.0 << 0 << 30;
+    QTest::newRow("380-780 by 5") << 380.0 << 780.0 << 5.0 << 4 << 64;
+    QTest::newRow("395-705 by 10, halfway takes the upper row") << 395.0 << 705.0 << 10.0 << 1 << 31;
+    QTest::newRow("fractional step") << 400.0 << 700.0 << 2.5 << 0 << 120;
+}
+
+void TestBinaryReaders::aixRowChoice()
+{
+    QFETCH(double, start);
+    QFETCH(double, end);
+    QFETCH(double, step);
+    QFETCH(int, row400);
+    QFETCH(int, row700);
+    Aix aix;
+    aix.lambdaStart = start;
+    aix.lambdaEnd = end;
+    aix.lambdaStep = step;
+    aix.withPhi = false;
+    aix.weight = [](int m, int f) { return f == 0 ? m : 0.0; };
+    aix.sample = [](int, int) { return 4096.0; };
+    QVERIFY(writeFile(path("rows.aix"), aix.bytes()));
+    Image image;
+    QCOMPARE(image.loadImage(path("rows.aix")), int(Image::cLoadOk));
+    QCOMPARE(image._rawImage.getValue32(0, 0, 0), float(row400));
+    QCOMPARE(image._rawImage.getValue32(0, 0, 30), float(row700));
+}
+
+void TestBinaryReaders::aixFrameSamples_data()
+{
+    QTest::addColumn<int>("bytesPerSample");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("sample");
+    QTest::addColumn<float>("value");
+    QTest::newRow("16-bit") << 2 << 4096.0 << 4096.0 << 1.0f;
+    QTest::newRow("16-bit half") << 2 << 4096.0 << 2048.0 << 0.5f;
+    QTest::newRow("8-bit") << 1 << 200.0 << 50.0 << 0.25f;
+    QTest::newRow("float") << 4 << 0.5 << 0.125 << 0.25f;
+}
+
+void TestBinaryReaders::aixFrameSamples()
+{
+    QFETCH(int, bytesPerSample);
+    QFETCH(double, scale);
+    QFETCH(double, sample);
+    QFETCH(float, value);
+    Aix aix;
+    aix.frames = 1;
+    aix.bytesPerSample = bytesPerSample;
+    aix.scale = scale;
+    aix.sample = [sample](int, int) { return sample; };
+    aix.weight = [](int, int) { return 1.0; };
+    QVERIFY(writeFile(path("frame.aix"), aix.bytes()));
+    CBinaryFileAIX reader;
+    QVERIFY(reader.open(path("frame.aix").toUtf8().constData()));
+    QVERIFY(reader.readFile());
+    QCOMPARE(reader._frames[0].size(), 2);
+    QCOMPARE(reader._frames[0][1], value);
+}
+
+void TestBinaryReaders::aixHostile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    auto make = [](std::function<void(Aix&)> change) {
+        Aix aix;
+        change(aix);
+        return aix.bytes();
+    };
+    QTest::newRow("30 rows for 400-700 by 10") << make([](Aix& a) { a.rows = 30; });
+    QTest::newRow("32 rows for 400-700 by 10") << make([](Aix& a) { a.rows = 32; });
+    QTest::newRow("starts at 420") << make([](Aix& a) { a.lambdaStart = 420; });
+    QTest::newRow("ends at 690") << make([](Aix& a) { a.lambdaEnd = 690; });
+    QTest::newRow("start zero") << make([](Aix& a) { a.lambdaStart = 0; a.rows = 71; });
+    QTest::newRow("step zero") << make([](Aix& a) { a.lambdaStep = 0; a.rows = 1; });
+    QTest::newRow("end before start") << make([](Aix& a) { a.lambdaEnd = 300; a.rows = 1; });
+    QTest::newRow("matrix columns not the frame count") << make([](Aix& a) { a.s2spColumns = 3; });
+    QTest::newRow("matrix value type 3") << make([](Aix& a) { a.valueType = 3; });
+    QTest::newRow("unknown tag") << make([](Aix& a) { a.extraTag = "ABCD"; });
+    QTest::newRow("empty comment") << make([](Aix& a) { a.comment = QByteArray(""); });
+    QTest::newRow("frame without tag") << make([](Aix& a) { a.frames = 3; a.skipFrameTag = 1; });
+    QTest::newRow("filter columns differ") << make([](Aix& a) { a.phiColumns = 30; });
+    QTest::newRow("frame length too short") << make([](Aix& a) { a.frameLengthCut = 1; });
+    QTest::newRow("bytes per sample 3") << make([](Aix& a) { a.bytesPerSample = 3; });
+    QTest::newRow("scale zero") << make([](Aix& a) { a.scale = 0; });
+    QTest::newRow("float scale negative") << make([](Aix& a) { a.bytesPerSample = 4; a.scale = -1; });
+    QTest::newRow("float scale not a number")
+        << make([](Aix& a) { a.bytesPerSample = 4; a.scale = std::numeric_limits<double>::quiet_NaN(); });
+
+    QByteArray good = Aix().bytes();
+    auto patched = [&](int at, const QByteArray& with) {
+        QByteArray b = good;
+        b.replace(at, with.size(), with);
+        return b;
+    };
+    auto u32 = [](quint32 v) {
+        QByteArray b;
+        be32(b, v);
+        return b;
+    };
+    auto u64 = [](quint64 v) {
+        QByteArray b;
+        be64(b, v);
+        return b;
+    };
+    QTest::newRow("wrong magic") << patched(0, QByteArray("AIX\0", 4));
+    QTest::newRow("no frames") << patched(12, QByteArray(2, '\0'));
+    QTest::newRow("width zero") << patched(16, u32(0));
+    QTest::newRow("width negative") << patched(16, u32(0xFFFFFFFF));
+    QTest::newRow("width huge") << patched(16, u32(0x7FFFFFFF));
+    QTest::newRow("height huge") << patched(20, u32(0x7FFFFFFF));
+    QTest::newRow("no tags") << patched(60, u32(0));
+    QTest::newRow("tag count negative") << patched(60, u32(0x80000000));
+    QTest::newRow("tag count beyond the file") << patched(60, u32(100000));
+    const int s2sp = aixEntry(good, "S2SP");
+    QTest::newRow("matrix offset beyond the file") << patched(s2sp + 4, u64(Q_UINT64_C(1) << 40));
+    QTest::newRow("matrix offset at the very end") << patched(s2sp + 4, u64(quint64(good.size())));
+    QTest::newRow("matrix offset zero") << patched(s2sp + 4, u64(0));
+    QTest::newRow("matrix length too short") << patched(s2sp + 12, u64(40));
+    QTest::newRow("matrix length 2^64-1") << patched(s2sp + 12, u64(~Q_UINT64_C(0)));
+    const int frame = aixEntry(good, QByteArray("FR\0\1", 4));
+    QTest::newRow("frame offset beyond the file") << patched(frame + 4, u64(~Q_UINT64_C(0) - 4));
+    QTest::newRow("frame index beyond the frames") << patched(frame, QByteArray("FR\0\7", 4));
+    QTest::newRow("frame points at the matrix") << patched(frame + 4, good.mid(s2sp + 4, 8));
+    const int comment = aixEntry(good, QByteArray("CMT\0", 4));
+    QTest::newRow("comment code differs") << patched(comment, QByteArray("CMT\1", 4));
+
+    // Frames that all point at one block cannot claim more samples than the file holds.
+    Aix shared;
+    shared.frames = 200;
+    shared.width = 40;
+    shared.height = 40;
+    shared.weight = [](int, int) { return 1.0; };
+    shared.sample = [](int, int) { return 1.0; };
+    QByteArray sharedBytes = shared.bytes();
+    const int first = aixEntry(sharedBytes, QByteArray("FR\0\0", 4));
+    for (int f = 1; f < 200; ++f) {
+        QByteArray code("FR");
+        be16(code, quint16(f));
+        const int entry = aixEntry(sharedBytes, code);
+        sharedBytes.replace(entry + 4, 16, sharedBytes.mid(first + 4, 16));
+    }
+    QTest::newRow("frames share one block") << sharedBytes;
+}
+
+void TestBinaryReaders::aixHostile()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(writeFile(path("hostile.aix"), bytes));
+    Image image;
+    QCOMPARE(image.loadImage(path("hostile.aix")), int(Image::cLoadFailed));
+    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image._rawImageType, 0);
+}
+
+void TestBinaryReaders::aixTruncated()
+{
+    // Cut anywhere, the container is refused cleanly.
+    const QByteArray good = Aix().bytes();
+    for (int size = 0; size < good.size(); size += (size < 200 ? 1 : 7)) {
+        QVERIFY(writeFile(path("cut.aix"), good.left(size)));
+        Image image;
+        QVERIFY2(image.loadImage(path("cut.aix")) != Image::cLoadOk, qPrintable(QString::number(size)));
+        QCOMPARE(image._rawImage.getSampleType(), 0);
+    }
+}
+
+// ---- Swatch exchange -------------------------------------------------------------------------
+
+void TestBinaryReaders::aseGrid_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1") << 1 << 1 << 1;
+    QTest::newRow("2") << 2 << 2 << 1;
+    QTest::newRow("4") << 4 << 2 << 2;
+    QTest::newRow("5") << 5 << 3 << 2;
+    QTest::newRow("10") << 10 << 4 << 3;
+    QTest::newRow("17") << 17 << 5 << 4;
+}
+
+void TestBinaryReaders::aseGrid()
+{
+    QFETCH(int, count);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QVERIFY(writeFile(path("grid.ase"), aseFile(labSwatches(count))));
+    Image image;
+    QCOMPARE(image.loadImage(path("grid.ase")), int(Image::cLoadOk));
+    QCOMPARE(image._rawImageType, 3);
+    const RawImage& raw = image._rawImage;
+    QCOMPARE(raw.getSampleType(), 2);
+    QCOMPARE(int(raw.getChannels()), 3);
+    QCOMPARE(int(raw.getWidth()), width);
+    QCOMPARE(int(raw.getHeight()), height);
+    for (int k = 0; k < width * height; ++k) {
+        const int swatch = qMin(k, count - 1);
+        const float L = float(swatch) / 100.0f;
+        QCOMPARE(int(raw.getValue16(uint(k % width), uint(k / width), 0)), int(std::floor(L * 65535.0f + 0.5f)));
+        QCOMPARE(int(raw.getValue16(uint(k % width), uint(k / width), 1)), 32768);
+    }
+}
+
+void TestBinaryReaders::aseEncoding_data()
+{
+    QTest::addColumn<float>("L");
+    QTest::addColumn<float>("a");
+    QTest::addColumn<float>("b");
+    QTest::addColumn<int>("L16");
+    QTest::addColumn<int>("a16");
+    QTest::addColumn<int>("b16");
+    QTest::newRow("white") << 1.0f << 0.0f << 0.0f << 65535 << 32768 << 32768;
+    QTest::newRow("mid grey") << 0.5f << 0.0f << 0.0f << 32768 << 32768 << 32768;
+    QTest::newRow("a and b at their ends") << 0.0f << -128.0f << 127.0f << 0 << 1 << 65279;
+    QTest::newRow("beyond the ranges is limited") << 2.0f << 1000.0f << -1000.0f << 65535 << 65535 << 0;
+    QTest::newRow("below zero") << -0.5f << 0.0f << 0.0f << 0 << 32768 << 32768;
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << std::numeric_limits<float>::infinity()
+                                  << -std::numeric_limits<float>::infinity() << 0 << 65535 << 0;
+}
+
+void TestBinaryReaders::aseEncoding()
+{
+    QFETCH(float, L);
+    QFETCH(float, a);
+    QFETCH(float, b);
+    QFETCH(int, L16);
+    QFETCH(int, a16);
+    QFETCH(int, b16);
+    QVERIFY(writeFile(path("enc.ase"), aseFile({aseBlock("LAB ", {L, a, b})})));
+    Image image;
+    QCOMPARE(image.loadImage(path("enc.ase")), int(Image::cLoadOk));
+    QCOMPARE(int(image._rawImage.getValue16(0, 0, 0)), L16);
+    QCOMPARE(int(image._rawImage.getValue16(0, 0, 1)), a16);
+    QCOMPARE(int(image._rawImage.getValue16(0, 0, 2)), b16);
+}
+
+void TestBinaryReaders::aseBlockReading()
+{
+    const QByteArray bytes = aseFile({aseBlock("CMYK", {0.1f, 0.2f, 0.3f, 0.4f}, QStringLiteral("Ink")),
+                                      aseBlock("Gray", {0.5f}, QStringLiteral("")),
+                                      aseBlock("RGB ", {1, 0, 0}, QStringLiteral("Red"), false)},
+                                     "XXXX");
+    QVERIFY(writeFile(path("blocks.ase"), bytes));
+    CBinaryFileASE reader;
+    QVERIFY(reader.open(path("blocks.ase").toUtf8().constData()));
+    QVERIFY(reader.readHeader());
+    QCOMPARE(reader._blockCount, 3);
+    char* name = nullptr;
+    float* values = nullptr;
+    int model = -1, count = 0;
+    ushort type = 0;
+    QVERIFY(reader.readBlock(&name, &model, &type, &values, &count));
+    QCOMPARE(QByteArray(name), QByteArray("Ink"));
+    QCOMPARE(model, int(CBinaryFileASE::cCMYK));
+    QCOMPARE(count, 4);
+    QCOMPARE(values[3], 0.4f);
+    QCOMPARE(int(type), 2);
+    delete[] name;
+    delete[] values;
+    name = nullptr;
+    values = nullptr;
+    QVERIFY(reader.readBlock(&name, &model, nullptr, nullptr, &count));
+    QCOMPARE(QByteArray(name), QByteArray(""));
+    QCOMPARE(model, int(CBinaryFileASE::cGray));
+    QCOMPARE(count, 1);
+    delete[] name;
+    // The last block ends without its colour type: still read.
+    QVERIFY(reader.readBlock(nullptr, &model, nullptr, nullptr, nullptr));
+    QCOMPARE(model, int(CBinaryFileASE::cRGB));
+    QVERIFY(!reader.readBlock(nullptr, &model, nullptr, nullptr, nullptr));
+}
+
+void TestBinaryReaders::aseHostile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QVector<QByteArray> mixed = labSwatches(3);
+    mixed.insert(1, aseBlock("CMYK", {0, 0, 0, 1}));
+    QTest::newRow("a CMYK swatch among Lab") << aseFile(mixed);
+    QTest::newRow("a grey swatch") << aseFile({aseBlock("Gray", {0.5f})});
+    QTest::newRow("unknown colour model") << aseFile({aseBlock("HSV ", {0, 0, 0})});
+    QTest::newRow("no blocks") << aseFile({});
+    QTest::newRow("negative block count") << aseFile(labSwatches(2), "ASEF", qint64(-5));
+    QTest::newRow("more blocks than the file holds") << aseFile(labSwatches(2), "ASEF", 3);
+    QTest::newRow("block count huge") << aseFile(labSwatches(2), "ASEF", 0x7FFFFFFF);
+    QTest::newRow("short header") << QByteArray("ASEF\0\1", 6);
+    QTest::newRow("empty file") << QByteArray();
+    QByteArray cut = aseFile(labSwatches(2));
+    cut.chop(6);
+    QTest::newRow("last block cut in its values") << cut;
+    QByteArray longName = aseFile(labSwatches(1));
+    longName[12 + 6] = char(0xFF);
+    longName[12 + 7] = char(0xFF);
+    QTest::newRow("name longer than the file") << longName;
+}
+
+void TestBinaryReaders::aseHostile()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(writeFile(path("hostile.ase"), bytes));
+    Image image;
+    QCOMPARE(image.loadImage(path("hostile.ase")) == Image::cLoadOk, false);
+    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image._rawImageType, 0);
+}
+
+// ---- PDF separations ---------------------------------------------------------------------------
+
+void TestBinaryReaders::pdfNames_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("none") << QByteArray("GPL Ghostscript\nPage 1\n") << QStringList();
+    QTest::newRow("name lines") << QByteArray("Page 1\n%%SeparationName: Spot One\r\n%%SeparationName: Gold\n")
+                                << QStringList({"Spot One", "Gold"});
+    QTest::newRow("colour lines")
+        << QByteArray("%%SeparationColor: \"Spot One\" 100% ink = 0 32760 0 0 CMYK\n"
+                      "%%SeparationColor: \"Pantone 8\"\" 100% ink = 0 9828 32760 0 CMYK\n")
+        << QStringList({"Spot One", "Pantone 8\""});
+    QTest::newRow("case matters") << QByteArray("%%separationname: Gold\n") << QStringList();
+}
+
+void TestBinaryReaders::pdfNames()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QStringList, names);
+    QCOMPARE(CBinaryFilePDF::separationNames(log), names);
+}
+
+void TestBinaryReaders::pdfArguments()
+{
+    const QStringList args = CBinaryFilePDF::ghostscriptArguments(QStringLiteral("/tmp/w%d"), QStringLiteral("-x.pdf"));
+    QCOMPARE(args.first(), QStringLiteral("-sDEVICE=tiffsep"));
+    QVERIFY(args.contains(QStringLiteral("-dSAFER")));
+    QVERIFY(args.contains(QStringLiteral("-r100x100")));
+    QVERIFY(args.contains(QStringLiteral("-sOutputFile=/tmp/w%%d/p%03d.tif")));
+    // The document comes last, after "-f", as an absolute path: never taken for an option.
+    QCOMPARE(args.at(args.size() - 2), QStringLiteral("-f"));
+    QCOMPARE(args.last(), QDir::current().absoluteFilePath(QStringLiteral("-x.pdf")));
+}
+
+void TestBinaryReaders::pdfSeparations_data()
+{
+    QTest::addColumn<bool>("spots");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("process colours only") << false << QStringLiteral("plain.pdf");
+    QTest::newRow("two spot colours") << true << QStringLiteral("spots.pdf");
+    QTest::newRow("blanks and shell characters") << true << QStringLiteral("a b;$(touch x) 'q' \"%d\".pdf");
+    QTest::newRow("name like an option") << false << QStringLiteral("-dNOSAFER.pdf");
+}
+
+void TestBinaryReaders::pdfSeparations()
+{
+    if (CBinaryFilePDF::ghostscriptProgram().isEmpty())
+        QSKIP("Ghostscript is not installed");
+    QFETCH(bool, spots);
+    QFETCH(QString, name);
+    QVERIFY(writeFile(path(name), pdfDocument(spots)));
+    Recorder recorder;
+    Image image;
+    image._progressCallback = Recorder::progress;
+    image._callbackUserData = &recorder;
+    QCOMPARE(image.loadImage(path(name)), int(Image::cLoadOk));
+    QCOMPARE(image._rawImageType, 5);
+    const RawImage& raw = image._rawImage;
+    QCOMPARE(raw.getSampleType(), 1);
+    QCOMPARE(int(raw.getWidth()), 100);
+    QCOMPARE(int(raw.getHeight()), 50);
+    QCOMPARE(int(raw.getChannels()), spots ? 6 : 4);
+    QCOMPARE(recorder.fractions.last(), 1.0);
+    // Cyan square in the bottom-left corner, black on the left half.
+    QCOMPARE(int(raw.getValue8(2, 48, 0)), 255);
+    QCOMPARE(int(raw.getValue8(2, 48, 3)), 0);
+    QCOMPARE(int(raw.getValue8(20, 10, 0)), 0);
+    QCOMPARE(int(raw.getValue8(20, 10, 3)), 255);
+    QCOMPARE(int(raw.getValue8(60, 10, 3)), 0);
+    if (spots) {
+        // "Spot One" full, then "Gold" at half strength, in the order Ghostscript names them.
+        QCOMPARE(int(raw.getValue8(60, 10, 4)), 255);
+        QCOMPARE(int(raw.getValue8(60, 10, 5)), 0);
+        QVERIFY(std::abs(int(raw.getValue8(90, 10, 5)) - 127) <= 1);
+        QCOMPARE(int(raw.getValue8(90, 10, 4)), 0);
+    }
+    QVERIFY(!QFile::exists(path("x")));
+    // Every work folder is removed.
+    QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestBinaryReaders::pdfFailures()
+{
+    // Not a PDF: Ghostscript refuses it, and its work folder goes as well.
+    QVERIFY(writeFile(path("broken.pdf"), "%PDF-1.4\nthis is not a document\n"));
+    Image image;
+    if (!CBinaryFilePDF::ghostscriptProgram().isEmpty()) {
+        QCOMPARE(image.loadImage(path("broken.pdf")), int(Image::cLoadFailed));
+        QCOMPARE(image._rawImage.getSampleType(), 0);
+        QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+        // Cancelled while copying.
+        QVERIFY(writeFile(path("cancel.pdf"), pdfDocument(false)));
+        Recorder recorder;
+        recorder.cancelAfter = 3;
+        image._cancelCallback = Recorder::cancel;
+        image._callbackUserData = &recorder;
+        QCOMPARE(image.loadImage(path("cancel.pdf")), int(Image::cLoadFailed));
+        QCOMPARE(image._rawImage.getSampleType(), 0);
+        image._cancelCallback = nullptr;
+    }
+    // A missing document, and no Ghostscript on the PATH.
+    QCOMPARE(image.loadImage(path("missing.pdf")), int(Image::cLoadFailed));
+    const QByteArray pathVariable = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(_dir.path()));
+    QVERIFY(writeFile(path("plain2.pdf"), pdfDocument(false)));
+    QCOMPARE(image.loadImage(path("plain2.pdf")), int(Image::cLoadFailed));
+    qputenv("PATH", pathVariable);
+}
+
+QTEST_GUILESS_MAIN(TestBinaryReaders)
+#include "tst_binaryreaders.moc"
