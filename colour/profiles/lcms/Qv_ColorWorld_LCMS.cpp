@@ -5,6 +5,8 @@
 #include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -21,6 +23,16 @@ cmsHPROFILE engineProfile(const Qv_ColorProfileIF* profile)
 {
     const auto* icc = dynamic_cast<const Qv_ColorProfile_LCMS*>(profile);
     return icc && !icc->isDCP() ? icc->lcmsProfile() : nullptr;
+}
+
+// The world's own copy: the parsed profile as it stands (tags changed in memory included),
+// or, should Little CMS fail to write it out, the profile's bytes.
+cmsHPROFILE ownCopy(const Qv_ColorProfileIF* profile, cmsHPROFILE parsed)
+{
+    if (cmsHPROFILE copy = Qv_LcmsWorldContext::copyProfile(parsed))
+        return copy;
+    const QByteArray bytes = profile->buffer();
+    return Qv_LcmsWorldContext::openProfile(bytes.constData(), unsigned(bytes.size()));
 }
 
 // The stored media white, or D50 when the profile has none.
@@ -130,9 +142,9 @@ void Qv_ColorWorld_LCMS::build(const Qv_ColorProfileIF* src, const Qv_ColorProfi
         return;
     // Own copies, so that the world does not depend on the profile objects, and the 16-bit
     // transform can be built when the first large image comes.
-    m_profiles[0] = Qv_LcmsWorldContext::copyProfile(source);
+    m_profiles[0] = ownCopy(src, source);
     m_profiles[1] = step ? Qv_LcmsWorldContext::createPcsStepProfile(step->scale, step->offset) : nullptr;
-    m_profiles[2] = Qv_LcmsWorldContext::copyProfile(destination);
+    m_profiles[2] = ownCopy(dst, destination);
     if (!m_profiles[0] || !m_profiles[2] || (step && !m_profiles[1]))
         return;
     if (!step)

@@ -65,6 +65,13 @@ cmsHPROFILE Qv_LcmsWorldContext::copyProfile(cmsHPROFILE profile)
     return cmsOpenProfileFromMemTHR(context(), bytes.constData(), size);
 }
 
+cmsHPROFILE Qv_LcmsWorldContext::openProfile(const char* bytes, unsigned size)
+{
+    if (!bytes || size == 0 || !context())
+        return nullptr;
+    return cmsOpenProfileFromMemTHR(context(), bytes, size);
+}
+
 cmsHPROFILE Qv_LcmsWorldContext::createPcsStepProfile(const double scale[3], const double offset[3])
 {
     cmsContext c = context();

@@ -15,6 +15,8 @@ public:
     // An independent copy of a parsed profile in the world context, tags changed in memory
     // included; null when the profile cannot be copied. The caller closes it.
     static cmsHPROFILE copyProfile(cmsHPROFILE profile);
+    // A profile parsed from bytes in the world context, or null.
+    static cmsHPROFILE openProfile(const char* bytes, unsigned size);
 
     // An abstract profile in the world context whose one step maps XYZ relative to the D50
     // connection white (Y = 1) to scale * XYZ + offset, component by component. The caller
