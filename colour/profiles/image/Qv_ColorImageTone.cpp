@@ -1,5 +1,8 @@
 #include "colour/profiles/image/Qv_ColorImage.h"
 
+#include "colour/framework/curves/Qv_BezierLut.h"
+#include "colour/framework/curves/Qv_Spline1.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,8 +21,7 @@ unsigned roundEntry(double v, unsigned full)
 bool Qv_ColorImage::applyNeutralizeAndGamma(double* neutral, const Qv_BezierLut* curve, const Qv_Spline1* spline,
                                             double gamma, double gain)
 {
-    // Tone curves wait for the framework's curve types; until then a curve is refused.
-    if ((!isByteEntry() && !isWordEntry()) || curve || spline)
+    if (!isByteEntry() && !isWordEntry())
         return false;
     const bool word = isWordEntry();
     const unsigned full = (1u << m_bits) - 1u;
@@ -32,7 +34,11 @@ bool Qv_ColorImage::applyNeutralizeAndGamma(double* neutral, const Qv_BezierLut*
                 double v = readEntry(p, word) / double(full);
                 if (neutral)
                     v = std::min(v * neutral[k], 1.0);
-                if (useGamma)
+                if (curve)
+                    v = curve->apply(v);
+                else if (spline)
+                    v = spline->apply(v, 1.0);
+                else if (useGamma)
                     v = std::pow(v, 1.0 / gamma);
                 if (useGain)
                     v = std::min(v * gain, 1.0);

@@ -1,3 +1,5 @@
+#include "colour/framework/curves/Qv_BezierLut.h"
+#include "colour/framework/curves/Qv_Spline1.h"
 #include "colour/profiles/image/Qv_ColorImage.h"
 
 #include <QFile>
@@ -76,6 +78,7 @@ private slots:
     void psdFailures();
     void neutralizeAndGamma_data();
     void neutralizeAndGamma();
+    void toneCurves();
     void shadingCorrection_data();
     void shadingCorrection();
     void emptyImages();
@@ -600,6 +603,29 @@ void TestColorImage::neutralizeAndGamma()
     QCOMPARE(entry(*img, 1, 1, 0), expected);
     if (neutral == 1.0)
         QCOMPARE(entry(*img, 0, 1, 2), expected);
+}
+
+void TestColorImage::toneCurves()
+{
+    // A Bezier curve comes before a spline, and a spline before the gamma.
+    const Qv_BezierLut curve(QMap<double, double>{{0, 0}, {40, 70}, {100, 100}});
+    const Qv_Spline1 spline(QMap<double, double>{{0, 0}, {0.5, 0.25}, {1, 1}});
+    for (int bits : {8, 16}) {
+        const unsigned full = bits == 8 ? 255u : 65535u;
+        const unsigned value = full / 3;
+        const double v = double(value) / full;
+        auto expected = [full](double x) { return unsigned(std::floor(qBound(0.0, x, 1.0) * full + 0.5)); };
+        QVERIFY(curve.apply(v) > v + 0.05);
+        QVERIFY(spline.apply(v, 1.0) < v - 0.05);
+
+        Img img(Qv_ColorImageIF::createColorImage(3, 2, kRGB, bits, 3, 0, false));
+        fill(*img, {value, value, value});
+        QVERIFY(img->applyNeutralizeAndGamma(nullptr, &curve, &spline, 2.0, 1.0));
+        QCOMPARE(entry(*img, 1, 2, 1), expected(curve.apply(v)));
+        fill(*img, {value, value, value});
+        QVERIFY(img->applyNeutralizeAndGamma(nullptr, nullptr, &spline, 2.0, 1.0));
+        QCOMPARE(entry(*img, 0, 0, 0), expected(spline.apply(v, 1.0)));
+    }
 }
 
 void TestColorImage::shadingCorrection_data()

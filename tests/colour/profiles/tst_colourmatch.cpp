@@ -1,5 +1,7 @@
 #include "MatchFixtures.h"
+#include "tests/colour/profiles/dcp/DcpFixtures.h"
 
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImage.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
 #include "colour/profiles/match/Qv_ColorMatch.h"
@@ -161,6 +163,7 @@ private slots:
     void compensatedImagesAgreeWithArrays_data();
     void compensatedImagesAgreeWithArrays();
     void cielabEncodingEndToEnd();
+    void cameraProfileInput();
     void qimageConversion();
     void oneMatchPerThread();
 
@@ -870,6 +873,74 @@ void TestColourMatch::cielabEncodingEndToEnd()
         QVERIFY2(std::fabs(L - expected.L) < 0.01 && std::fabs(a - expected.a) < 0.01,
                  qPrintable(QString("colour %1: L* %2 for %3").arg(i).arg(L).arg(expected.L)));
     }
+}
+
+void TestColourMatch::cameraProfileInput()
+{
+    // Camera values go through the camera profile's own conversion to XYZ, for images and
+    // for colour arrays alike; a camera profile is no side of a world.
+    Profile camera(Qv_ColorProfileIF::createProfile(DcpFixture().bytes()));
+    QVERIFY(camera && camera->isDCP());
+    camera->setTemperature(5000);
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(camera.get());
+    QVERIFY(dcp);
+    Profile s = srgb(), x = xyzProfile(), l = labProfile();
+    QVERIFY(!World(Qv_ColorWorldIF::createMatchWorld(camera.get(), s.get(), Qv_ColorWorldIF::relativeColorimetric)));
+    QVERIFY(!World(Qv_ColorWorldIF::createMatchWorld(s.get(), camera.get(), Qv_ColorWorldIF::relativeColorimetric)));
+
+    Match m(Qv_ColorMatchIF::createColorMatch(*camera, *s, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
+    m->setTemperature(5000);
+    QCOMPARE(m->temperature(), 5000.0);
+    World fromXYZ(Qv_ColorWorldIF::createMatchWorld(x.get(), s.get(), Qv_ColorWorldIF::relativeColorimetric));
+    const C::rgbColor cam[3] = {{0.2, 0.3, 0.1}, {0.6, 0.5, 0.4}, {0.05, 0.1, 0.3}};
+    C::xyzColor xyz[3];
+    QVERIFY(dcp->matchColors(cam, xyz, 3, nullptr));
+    C::XYZColor XYZ[3];
+    for (int i = 0; i < 3; ++i)
+        XYZ[i] = xyz[i].toXYZ();
+    C::rgbColor expected[3], got[3], asIfXYZ[3];
+    QVERIFY(fromXYZ->matchColors(XYZ, expected, 3));
+    QVERIFY(m->matchColors(cam, got, 3));
+    const C::XYZColor raw[3] = {{20, 30, 10}, {60, 50, 40}, {5, 10, 30}};
+    QVERIFY(fromXYZ->matchColors(raw, asIfXYZ, 3));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(std::fabs(got[i].r - expected[i].r) < 1e-9 && std::fabs(got[i].b - expected[i].b) < 1e-9);
+        QVERIFY(std::fabs(got[i].g - asIfXYZ[i].g) > 1e-3);
+    }
+    Match toLab(Qv_ColorMatchIF::createColorMatch(*camera, *l, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    C::LabColor lab{};
+    QVERIFY(toLab->matchColors(cam, &lab, 1));
+    const C::LabColor expectedLab = XYZ[0].toLab({96.422, 100, 82.521});
+    QVERIFY2(de2000(lab, expectedLab) < 0.05, qPrintable(QString("%1 %2").arg(lab.L).arg(expectedLab.L)));
+    Match toXYZ(Qv_ColorMatchIF::createColorMatch(*camera, *x, Qv_ColorWorldIF::relativeColorimetric, 0, 0));
+    C::XYZColor gotXYZ{};
+    QVERIFY(toXYZ->matchColors(cam, &gotXYZ, 1, false, false));
+    QVERIFY(std::fabs(gotXYZ.Y - XYZ[0].Y) < 0.01);
+
+    // Images: camera image to XYZ by the camera profile, then on.
+    Img src(Qv_ColorImageIF::createColorImage(3, 1, kRGB, 16, 3, 0, false));
+    for (int i = 0; i < 3; ++i) {
+        const double v[3] = {cam[i].r, cam[i].g, cam[i].b};
+        for (int k = 0; k < 3; ++k)
+            setEntry(*src, 0, i, k, unsigned(std::lround(v[k] * 65535)));
+    }
+    Img viaCamera(Qv_ColorImageIF::createColorImage(3, 1, kXYZ, 16, 3, 0, false));
+    QVERIFY(dcp->matchImage(*src, *viaCamera, nullptr));
+    Img want(Qv_ColorImageIF::createColorImage(3, 1, kRGB, 16, 3, 0, false));
+    QVERIFY(fromXYZ->matchImage(*viaCamera, *want));
+    Img dst(Qv_ColorImageIF::createColorImage(3, 1, kRGB, 16, 3, 0, false));
+    QVERIFY(m->matchImage(*src, *dst, nullptr));
+    QVERIFY(std::memcmp(dst->data(0), want->data(0), 3 * 6) == 0);
+
+    // With compensation, a camera's black cannot be estimated; a given one is used.
+    Match estimated(Qv_ColorMatchIF::createColorMatch(*camera, *s, Qv_ColorWorldIF::relativeColorimetricBPC, kAuto,
+                                                      kAuto));
+    QVERIFY(!estimated->matchImage(*src, *dst, nullptr));
+    QVERIFY(!estimated->matchColors(cam, got, 1));
+    Match given(Qv_ColorMatchIF::createColorMatch(*camera, *s, Qv_ColorWorldIF::relativeColorimetricBPC, 0, 0));
+    QVERIFY(given->matchImage(*src, *dst, nullptr));
+    QVERIFY(given->matchColors(cam, got, 3));
+    QVERIFY(std::fabs(got[1].r - expected[1].r) < 1e-6);
 }
 
 void TestColourMatch::qimageConversion()
