@@ -1,6 +1,8 @@
 #include "colour/framework/curves/Qv_BezierLut.h"
+#include "colour/framework/curves/Qv_ColorCurve.h"
 #include "colour/framework/curves/Qv_Spline1.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -34,6 +36,20 @@ private slots:
     void splineFewPoints();
     void splineInverted();
     void splineConcurrentApply();
+
+    void curveSetChannels_data();
+    void curveSetChannels();
+    void curveSetEditing();
+    void curveSetMonotonic_data();
+    void curveSetMonotonic();
+    void curveSetTranspose();
+    void curveSetLookups();
+    void curveFileLayout();
+    void curveFileRoundTrip_data();
+    void curveFileRoundTrip();
+    void curveFileHandMade_data();
+    void curveFileHandMade();
+    void curveFileReplacedWhole();
 };
 
 void TestCurves::bezierStraightLine()
@@ -375,6 +391,386 @@ void TestCurves::splineConcurrentApply()
             th.join();
         QCOMPARE(wrong.load(), 0);
     }
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+void TestCurves::curveSetChannels_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("multi");
+
+    QTest::newRow("rgb") << "rgb" << 3 << false;
+    QTest::newRow("four letters") << "cmyk" << 4 << false;
+    QTest::newRow("empty") << "" << 0 << false;
+    QTest::newRow("token and 6") << "multiChannel6" << 6 << true;
+    QTest::newRow("token in capitals") << "MULTICHANNEL3" << 3 << true;
+    QTest::newRow("token and a letter") << "multiChannelx" << 0 << true;
+    QTest::newRow("token alone") << "multiChannel" << 0 << true;
+    QTest::newRow("negative count") << "multiChannel-2" << 0 << true;
+    // A count from a file is bounded before anything is allocated for it.
+    QTest::newRow("absurd count") << "multiChannel999999999" << 0 << true;
+    QTest::newRow("count beyond int") << "multiChannel99999999999999" << 0 << true;
+}
+
+void TestCurves::curveSetChannels()
+{
+    QFETCH(QString, type);
+    QFETCH(int, channels);
+    QFETCH(bool, multi);
+
+    QCOMPARE(Qv_ColorCurve::channels(type), channels);
+    QCOMPARE(Qv_ColorCurve::isMultiChannel(type), multi);
+    Qv_ColorCurve c;
+    c.setType(type);
+    QCOMPARE(c.type(), type);
+    QCOMPARE(c.channels(), channels);
+    for (int i = 0; i < channels; ++i)
+        QVERIFY(c.isEmpty(i));
+}
+
+void TestCurves::curveSetEditing()
+{
+    Qv_ColorCurve c;
+    QCOMPARE(c.type(), QStringLiteral("rgb"));
+    QCOMPARE(c.channels(), 3);
+    QVERIFY(c.isEmpty());
+
+    c.addPoint(0.5, 0.6, 1);
+    c.addPoint(0.5, 0.7, 1); // same x: replaces
+    c.addPoint(0.0, 0.0, 1);
+    c.addPoint(std::nan(""), 0.3, 1); // no place on the curve
+    QCOMPARE(c.size(1), 2);
+    QVERIFY(!c.isEmpty());
+    QVERIFY(c.isEmpty(0));
+    QCOMPARE(c.toSpline1(1).y(1), 0.7);
+    c.removePoint(0.25, 1); // no such point
+    QCOMPARE(c.size(1), 2);
+    c.removePoint(0.0, 1);
+    QCOMPARE(c.size(1), 1);
+
+    // Absent channels: nothing happens, nothing is found.
+    for (int ch : {-1, 3, 1000}) {
+        c.addPoint(0.1, 0.1, ch);
+        c.setRanges(1, 2, 3, 4, ch);
+        c.removePoint(0.5, ch);
+        c.transpose(ch);
+        c.clear(ch);
+        QVERIFY(c.isEmpty(ch));
+        QCOMPARE(c.size(ch), 0);
+        QVERIFY(c.isMonotonicallyInc(ch));
+        QVERIFY(c.toBezierLut(ch).isEmpty());
+        QVERIFY(c.toSpline1(ch).isEmpty());
+    }
+    QCOMPARE(c.size(1), 1);
+
+    // The same type keeps the curves; another type starts afresh.
+    c.setType(QStringLiteral("rgb"));
+    QCOMPARE(c.size(1), 1);
+    c.setType(QStringLiteral("cmyk"));
+    QCOMPARE(c.channels(), 4);
+    QVERIFY(c.isEmpty());
+
+    c.addPoint(1, 1, 3);
+    c.setRanges(0, 1, 0, 255, 3);
+    c.clear(3);
+    QVERIFY(c.isEmpty(3));
+    c.clear();
+    QCOMPARE(c.type(), QString());
+    QCOMPARE(c.channels(), 0);
+}
+
+void TestCurves::curveSetMonotonic_data()
+{
+    QTest::addColumn<Points>("points");
+    QTest::addColumn<bool>("increasing");
+
+    QTest::newRow("rising") << Points{{0, 0}, {1, 1}} << true;
+    QTest::newRow("falling") << Points{{0, 1}, {1, 0}} << false;
+    QTest::newRow("flat part") << Points{{0, 0}, {0.5, 0.5}, {1, 0.5}} << true;
+    QTest::newRow("dip in the middle") << Points{{0, 0}, {0.4, 0.6}, {0.6, 0.5}, {1, 1}} << false;
+    QTest::newRow("one point") << Points{{0.3, 0.9}} << true;
+    QTest::newRow("no points") << Points{} << true;
+}
+
+void TestCurves::curveSetMonotonic()
+{
+    QFETCH(Points, points);
+    QFETCH(bool, increasing);
+
+    Qv_ColorCurve c;
+    for (auto it = points.constBegin(); it != points.constEnd(); ++it)
+        c.addPoint(it.key(), it.value(), 2);
+    QCOMPARE(c.isMonotonicallyInc(2), increasing);
+    QCOMPARE(c.isMonotonicallyInc(), increasing);
+    c.addPoint(0, 1, 0);
+    c.addPoint(1, 0, 0); // a falling channel spoils the whole set
+    QVERIFY(!c.isMonotonicallyInc());
+}
+
+void TestCurves::curveSetTranspose()
+{
+    Qv_ColorCurve c;
+    c.setRanges(0, 1, 0, 255, 0);
+    c.addPoint(0, 0, 0);
+    c.addPoint(1, 255, 0);
+    // Two points of equal y: the one with the larger x survives.
+    c.addPoint(0.2, 7, 1);
+    c.addPoint(0.6, 7, 1);
+    c.addPoint(0.9, 9, 1);
+    c.transpose();
+
+    const Qv_Spline1 s0 = c.toSpline1(0);
+    QCOMPARE(s0.size(), 2);
+    QCOMPARE(s0.x(1), 255.0);
+    QCOMPARE(s0.y(1), 1.0);
+    QCOMPARE(c.size(1), 2);
+    QCOMPARE(c.toSpline1(1).x(0), 7.0);
+    QCOMPARE(c.toSpline1(1).y(0), 0.6);
+
+    // The ranges change places.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.curv"));
+    QVERIFY(c.save(path));
+    const QByteArray doc = readAll(path);
+    QVERIFY(doc.contains("<xMax>255</xMax>"));
+    QVERIFY(doc.contains("<yMax>1</yMax>"));
+}
+
+void TestCurves::curveSetLookups()
+{
+    Qv_ColorCurve c;
+    c.addPoint(0, 0, 0);
+    c.addPoint(1, 1, 0);
+    const QVector<int> t = c.toBezierLut(0).table();
+    QCOMPARE(t.size(), 256);
+    for (int i = 0; i < 256; ++i)
+        QCOMPARE(t.at(i), i);
+    QCOMPARE(c.toBezierLut(0).x(1), 100.0);
+
+    c.addPoint(0.5, 0.8, 1);
+    c.addPoint(0, 0, 1);
+    c.addPoint(1, 1, 1);
+    const Qv_Spline1 s = c.toSpline1(1);
+    QCOMPARE(s.size(), 3);
+    QVERIFY(std::fabs(s.apply(0.5, 1) - 0.8) < 1e-12);
+}
+
+void TestCurves::curveFileLayout()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.curv"));
+
+    // Without points only the type is written, and it reads back as three empty channels.
+    Qv_ColorCurve empty;
+    QVERIFY(empty.save(path));
+    const QByteArray bare = readAll(path);
+    QVERIFY(bare.contains("<Qv_ColorCurve>"));
+    QVERIFY(bare.contains("<curveType>rgb</curveType>"));
+    QVERIFY2(!bare.contains("<rCurve>") && !bare.contains("curveMode"), bare.constData());
+    Qv_ColorCurve back(path);
+    QCOMPARE(back.type(), QStringLiteral("rgb"));
+    QCOMPARE(back.channels(), 3);
+    QVERIFY(back.isEmpty());
+
+    Qv_ColorCurve c;
+    c.addPoint(0, 0, 0);
+    c.addPoint(0.5, 0.6, 0);
+    c.addPoint(1, 1, 0);
+    c.setRanges(0, 1, 0, 100, 0);
+    QVERIFY(c.save(path));
+    const QByteArray doc = readAll(path);
+    const QByteArray table = "<table>\n"
+                             "            0                         0\n"
+                             "            0.5                       0.6\n"
+                             "            1                         1\n"
+                             "        </table>";
+    QVERIFY2(doc.contains(table), doc.constData());
+    QVERIFY(doc.contains("<rCurve>"));
+    QVERIFY(doc.contains("<curveMode>table</curveMode>"));
+    QVERIFY(doc.contains("<numTablePoints>3</numTablePoints>"));
+    QVERIFY(doc.contains("<yMax>100</yMax>"));
+    QVERIFY(!doc.contains("gCurve"));
+
+    // A long table comes back whole.
+    Qv_ColorCurve ramp;
+    for (int i = 0; i <= 4096; ++i)
+        ramp.addPoint(i / 4096.0, std::pow(i / 4096.0, 2.2), 1);
+    QVERIFY(ramp.save(path));
+    QCOMPARE(Qv_ColorCurve(path).size(1), 4097);
+}
+
+void TestCurves::curveFileRoundTrip_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QByteArray>("group");
+
+    QTest::newRow("rgb, blue") << "rgb" << 2 << QByteArray("<bCurve>");
+    QTest::newRow("cmyk, black") << "cmyk" << 3 << QByteArray("<kCurve>");
+    // Groups named after the channel index, stored under a name the format can carry.
+    QTest::newRow("multi-channel, third") << "multiChannel3" << 2 << QByteArray("<_2Curve>");
+    QTest::newRow("digits as channel letters") << "123" << 0 << QByteArray("<_1Curve>");
+}
+
+void TestCurves::curveFileRoundTrip()
+{
+    QFETCH(QString, type);
+    QFETCH(int, channel);
+    QFETCH(QByteArray, group);
+
+    Qv_ColorCurve c;
+    c.setType(type);
+    const Points points{{0, 0}, {1.0 / 3, 0.123456789012345}, {0.5, -0.25}, {1e-20, 2e-300}, {1, 1}};
+    for (auto it = points.constBegin(); it != points.constEnd(); ++it)
+        c.addPoint(it.key(), it.value(), channel);
+    c.setRanges(-1.5, 2.25, 0.1, 1e6, channel);
+    c.addPoint(0.5, 0.5, 0 == channel ? 1 : 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.curv"));
+    QVERIFY(c.save(path));
+    QVERIFY(readAll(path).contains(group));
+    Qv_ColorCurve back(path);
+    QCOMPARE(back.type(), type);
+    QCOMPARE(back.channels(), c.channels());
+    QCOMPARE(back.size(channel), points.size());
+    const Qv_Spline1 s = back.toSpline1(channel);
+    int i = 0;
+    for (auto it = points.constBegin(); it != points.constEnd(); ++it, ++i) {
+        // 15 significant digits.
+        QVERIFY(std::fabs(s.x(i) - it.key()) <= 1e-14 * std::fabs(it.key()));
+        QVERIFY(std::fabs(s.y(i) - it.value()) <= 1e-14 * std::fabs(it.value()));
+    }
+    QCOMPARE(back.size(0 == channel ? 1 : 0), 1);
+
+    // Saved again, the file is the same.
+    const QString again = dir.filePath(QStringLiteral("again.curv"));
+    QVERIFY(back.save(again));
+    QCOMPARE(readAll(again), readAll(path));
+}
+
+void TestCurves::curveFileHandMade_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QByteArray>("count");
+    QTest::addColumn<Points>("expected");
+
+    const QByteArray two = "\n0 0\n1 1\n";
+    QTest::newRow("as written") << two << QByteArray("table") << QByteArray("2") << Points{{0, 0}, {1, 1}};
+    QTest::newRow("count says 3, two lines") << two << QByteArray("table") << QByteArray("3") << Points{};
+    QTest::newRow("count missing") << two << QByteArray("table") << QByteArray() << Points{};
+    QTest::newRow("mode with a capital") << two << QByteArray("Table") << QByteArray("2") << Points{};
+    QTest::newRow("word and three numbers ignored")
+        << QByteArray("\n0 0\n0.5 half\n0.1 0.2 0.3\n1 1\n") << QByteArray("table") << QByteArray("2")
+        << Points{{0, 0}, {1, 1}};
+    QTest::newRow("tab and leading spaces") << QByteArray("\n  0.25\t0.5\n1 1\n") << QByteArray("table")
+                                            << QByteArray("2") << Points{{0.25, 0.5}, {1, 1}};
+    QTest::newRow("repeated x replaces") << QByteArray("\n0.5 0.1\n0.5 0.2\n1 1\n") << QByteArray("table")
+                                         << QByteArray("2") << Points{{0.5, 0.2}, {1, 1}};
+    QTest::newRow("decimal comma is no number") << QByteArray("\n0,5 0,6\n0 0\n1 1\n") << QByteArray("table")
+                                                << QByteArray("2") << Points{{0, 0}, {1, 1}};
+    QTest::newRow("not a number as x") << QByteArray("\nnan 0.5\n0 0\n1 1\n") << QByteArray("table")
+                                       << QByteArray("2") << Points{{0, 0}, {1, 1}};
+}
+
+void TestCurves::curveFileHandMade()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, mode);
+    QFETCH(QByteArray, count);
+    QFETCH(Points, expected);
+
+    QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Qv_ColorCurve>\n<curveType>rgb</curveType>\n"
+                     "<gCurve>\n<curveMode>" + mode + "</curveMode>\n<table>" + table + "</table>\n"
+                     "<tableParameters><xMin>0.5</xMin><xMax>oops</xMax>";
+    if (!count.isEmpty())
+        doc += "<numTablePoints>" + count + "</numTablePoints>";
+    doc += "</tableParameters>\n</gCurve>\n</Qv_ColorCurve>\n";
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hand.curv"));
+    QVERIFY(writeAll(path, doc));
+    Qv_ColorCurve c(path);
+    QCOMPARE(c.type(), QStringLiteral("rgb"));
+    QCOMPARE(c.channels(), 3);
+    QCOMPARE(c.size(1), expected.size());
+    const Qv_Spline1 s = c.toSpline1(1);
+    int i = 0;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it, ++i) {
+        QCOMPARE(s.x(i), it.key());
+        QCOMPARE(s.y(i), it.value());
+    }
+    QVERIFY(c.isEmpty(0) && c.isEmpty(2));
+
+    // The ranges come back as far as they are numbers: xMin 0.5, xMax not a number (0).
+    if (!expected.isEmpty()) {
+        const QString again = dir.filePath(QStringLiteral("again.curv"));
+        QVERIFY(c.save(again));
+        const QByteArray out = readAll(again);
+        QVERIFY(out.contains("<xMin>0.5</xMin>"));
+        QVERIFY(out.contains("<xMax>0</xMax>"));
+    }
+}
+
+void TestCurves::curveFileReplacedWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.curv"));
+
+    Qv_ColorCurve cmyk;
+    cmyk.setType(QStringLiteral("cmyk"));
+    cmyk.addPoint(0, 0, 3);
+    cmyk.addPoint(1, 1, 3);
+    QVERIFY(cmyk.save(path));
+    QVERIFY(readAll(path).contains("kCurve"));
+
+    // A new save leaves nothing of the old file behind.
+    Qv_ColorCurve rgb;
+    rgb.addPoint(0, 0.1, 0);
+    QVERIFY(rgb.save(path));
+    const QByteArray now = readAll(path);
+    QVERIFY(!now.contains("kCurve"));
+    QVERIFY(!now.contains("cmyk"));
+
+    // A set the format cannot carry is refused and the old file stays as it was.
+    Qv_ColorCurve odd;
+    odd.setType(QStringLiteral("<&"));
+    odd.addPoint(0, 0, 0);
+    QVERIFY(!odd.save(path));
+    QCOMPARE(readAll(path), now);
+    // A folder that does not exist.
+    QVERIFY(!rgb.save(dir.filePath(QStringLiteral("missing/set.curv"))));
+
+    // A missing file gives an empty set without a type.
+    Qv_ColorCurve none(dir.filePath(QStringLiteral("nothing.curv")));
+    QCOMPARE(none.type(), QString());
+    QCOMPARE(none.channels(), 0);
+    // So does a file that is no XML.
+    const QString junk = dir.filePath(QStringLiteral("junk.curv"));
+    QVERIFY(writeAll(junk, "<Qv_ColorCurve><curveType>rgb</curveType><rCurve>"));
+    Qv_ColorCurve broken(junk);
+    QCOMPARE(broken.channels(), 0);
+    // A file asking for a huge number of channels gets none.
+    QVERIFY(writeAll(junk, "<Qv_ColorCurve><curveType>multiChannel2000000000</curveType></Qv_ColorCurve>"));
+    Qv_ColorCurve huge(junk);
+    QCOMPARE(huge.channels(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCurves)
