@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -193,6 +194,9 @@ inline QVector<QVector<double>> transicc(const QString& input, const QString& ou
     if (program.isEmpty())
         return {};
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C")); // its numbers are C-locale numbers
+    p.setProcessEnvironment(env);
     p.start(program, {QStringLiteral("-i") + input, QStringLiteral("-o") + output,
                       QStringLiteral("-t%1").arg(intent), QStringLiteral("-c0"), QStringLiteral("-n")});
     if (!p.waitForStarted(10000))
