@@ -16,3 +16,7 @@ list(APPEND TARVIK_MATHS_SOURCES
     conversions/ColourDifferences.h
     conversions/ColourDifferences.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    conversions/IntegerHls.h
+    conversions/IntegerHls.cpp
+)

@@ -41,6 +41,22 @@ public:
     short mPut_RGB_Entry(int i, RGBCol* rgb);
     short mPut_CMYK_Entry(int i, CMYKCol* cmyk);
 
+    // Gamut table (colour/maths/records/GamutTable.cpp): 21 rows of HSL lightness (5 % apart)
+    // by 51 columns of hue (2 % of the circle apart; columns 0 and 50 are the same hue), each
+    // entry the saturation in whole percent or -1 where nothing is known.
+    // Builds the table from the device values of an RGB or CMYK set: -32761 for an empty set,
+    // -32765 for other device spaces, -108 when the table cannot be allocated.
+    short mComputeGamut();
+    // How far an RGB colour (0..255) lies beyond the table, in saturation / 100: 0 inside,
+    // -1 without a table.
+    float mOutOfGamut(RGBCol* rgb) const;
+    // Replaces this set's table by a copy of other's; -32761 when other has none, -108 when the
+    // table cannot be allocated.
+    short mAddGamut(CollectData* other);
+    // CMY percent to RGB 0..255 and back; -32765 unless the set is CMY (RGB).
+    short mCMYtoRGB();
+    short mRGBtoCMY();
+
     // Measurement-file writers (colour/maths/files/CgatsWriters.cpp). Each replaces the file
     // atomically and returns 0, -1 when it cannot be written, -32761 for a set without patches.
     // General writer: the columns chosen by flags; columns >= 1 is written as a comment block;

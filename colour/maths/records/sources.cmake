@@ -7,4 +7,5 @@ list(APPEND TARVIK_MATHS_SOURCES
     records/MeasurementStatus.h
     records/CollectData.h
     records/CollectData.cpp
+    records/GamutTable.cpp
 )

@@ -1,0 +1,215 @@
+#include "colour/maths/FourCC.h"
+#include "colour/maths/conversions/IntegerHls.h"
+#include "colour/maths/records/CollectData.h"
+#include "colour/maths/records/FixedText.h"
+#include "colour/maths/records/MeasurementStatus.h"
+
+#include <QColor>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 21;
+constexpr int kColumns = 51;
+
+// A patch with reader defaults and the given device values.
+G_COLOR patch(std::initializer_list<float> channels)
+{
+    G_COLOR p;
+    std::memset(&p, 0, sizeof p);
+    p.id = -1;
+    for (int& w : p.work)
+        w = -1;
+    for (float& c : p.channels)
+        c = -1;
+    int k = 0;
+    for (float c : channels)
+        p.channels[k++] = c;
+    p.xyz = {-1, -1, -1};
+    p.lab = {-1, -999, -999};
+    p.lch = {-1, -999, -999};
+    return p;
+}
+
+void fill(CollectData& set, std::uint32_t device, short channels, const std::vector<G_COLOR>& patches)
+{
+    set.mAllocate(int(patches.size()));
+    for (size_t i = 0; i < patches.size(); ++i)
+        set.patches[i] = patches[i];
+    set.deviceSpace = device;
+    set.channelCount = channels;
+}
+
+// Cell and rounded saturation of an 8-bit RGB colour, from the integer HLS model.
+struct Cell
+{
+    int row, column, saturation;
+};
+Cell cellOf(int r, int g, int b)
+{
+    unsigned char h, l, s;
+    rgb_to_hls(r, g, b, &h, &l, &s);
+    return Cell{int(l * 257 / 65535.0 * 100 * 0.2 + 0.5), int(h * 257 / 65535.0 * 100 * 0.5 + 0.5),
+                int(s * 257 / 65535.0 * 100 + 0.5)};
+}
+
+} // namespace
+
+class TestMeasurementSets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void integerHlsAgreesWithQColor()
+    {
+        for (int r = 0; r < 256; r += 15) {
+            for (int g = 0; g < 256; g += 15) {
+                for (int b = 0; b < 256; b += 15) {
+                    unsigned char h, l, s;
+                    rgb_to_hls(r, g, b, &h, &l, &s);
+                    const QColor ref = QColor::fromRgb(r, g, b);
+                    const QByteArray where = QStringLiteral("%1,%2,%3 -> %4,%5,%6").arg(r).arg(g).arg(b).arg(h).arg(l).arg(s).toLatin1();
+                    QVERIFY2(std::abs(l - ref.lightness()) <= 1, where.constData());
+                    QVERIFY2(std::abs(s - ref.hslSaturation()) <= 2, where.constData());
+                    if (ref.hslHue() >= 0 && ref.hslSaturation() > 8) {
+                        const double hueGap = std::fabs(h * 360.0 / 255.0 - ref.hslHue());
+                        QVERIFY2(std::min(hueGap, 360 - hueGap) <= 2.5, where.constData());
+                    }
+                    // And back: one step of the 8-bit hue moves a saturated channel by up to 6,
+                    // and the hue is truncated, not rounded.
+                    unsigned char r2, g2, b2;
+                    hls_to_rgb(h, l, s, &r2, &g2, &b2);
+                    QVERIFY2(std::abs(r2 - r) <= 8 && std::abs(g2 - g) <= 8 && std::abs(b2 - b) <= 8, where.constData());
+                    const QColor back = QColor::fromHsl(int(h * 360 / 255.0 + 0.5) % 360, s, l);
+                    QVERIFY2(std::abs(r2 - back.red()) <= 6 && std::abs(g2 - back.green()) <= 6 && std::abs(b2 - back.blue()) <= 6,
+                             where.constData());
+
+                    const unsigned short rgb16[3] = {static_cast<unsigned short>(r * 257), static_cast<unsigned short>(g * 257),
+                                                     static_cast<unsigned short>(b * 257)};
+                    unsigned short hsl[3];
+                    RGB2HSLa(rgb16, hsl);
+                    QVERIFY(hsl[0] == h * 257 && hsl[1] == s * 257 && hsl[2] == l * 257);
+                }
+            }
+        }
+    }
+
+    void integerHlsEdges()
+    {
+        unsigned char h, l, s, r, g, b;
+        rgb_to_hls(255, 0, 0, &h, &l, &s);
+        QVERIFY(h == 0 && l == 127 && s == 255);
+        hls_to_rgb(0, 128, 0, &r, &g, &b);
+        QVERIFY(r == 128 && g == 128 && b == 128);
+        rgb_to_hls(90, 90, 90, &h, &l, &s);
+        QVERIFY(h == 0 && l == 90 && s == 0);
+        // Values beyond 0..255 are taken as the nearest end rather than dividing by zero.
+        rgb_to_hls(-5, 5, 0, &h, &l, &s);
+        QVERIFY(l == 2 && s == 255);
+        hls_to_rgb(300, -4, 900, &r, &g, &b);
+        QVERIFY(r == 0 && g == 0 && b == 0);
+    }
+
+    void gamutTable()
+    {
+        CollectData set;
+        // Two colours in the lightness row 10: columns 10 (saturation 40) and 14 (60).
+        fill(set, fourcc("RGB "), 3, {patch({147, 171, 73}), patch({90, 196, 48})});
+        const Cell a = cellOf(147, 171, 73), b = cellOf(90, 196, 48);
+        QVERIFY(a.row == 10 && a.column == 10 && a.saturation == 40);
+        QVERIFY(b.row == 10 && b.column == 14 && b.saturation == 60);
+        QCOMPARE(set.mComputeGamut(), kStatusOk);
+        QVERIFY(set.gamut);
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                const float v = set.gamut[r * kColumns + c];
+                if (r == 10 && c >= 10 && c <= 14)
+                    QCOMPARE(v, 40.0f + 5.0f * (c - 10));
+                else
+                    QCOMPARE(v, -1.0f);
+            }
+        }
+
+        // Inside, beyond and in an empty cell.
+        RGBCol inside{147, 171, 73};
+        QCOMPARE(set.mOutOfGamut(&inside), 0.0f);
+        RGBCol grey{128, 128, 128}; // saturation 0, hue 0, row 10: an empty cell
+        QCOMPARE(set.mOutOfGamut(&grey), 0.01f);
+        RGBCol vivid{120, 255, 0};
+        const Cell v = cellOf(120, 255, 0);
+        QCOMPARE(v.row, 10);
+        unsigned char h, l, s;
+        rgb_to_hls(120, 255, 0, &h, &l, &s);
+        const float expected = float((s * 257 / 65535.0 * 100 - set.gamut[10 * kColumns + v.column]) / 100);
+        QVERIFY(expected > 0);
+        QVERIFY(std::fabs(set.mOutOfGamut(&vivid) - expected) < 1e-5f);
+
+        // A later table replaces the earlier one; a copy takes all entries.
+        CollectData other;
+        QCOMPARE(other.mOutOfGamut(&inside), -1.0f);
+        QCOMPARE(other.mAddGamut(&set), kStatusOk);
+        QVERIFY(other.gamut != set.gamut);
+        QVERIFY(std::memcmp(other.gamut, set.gamut, sizeof(float) * kRows * kColumns) == 0);
+        CollectData none;
+        QCOMPARE(other.mAddGamut(&none), kStatusNoPatches);
+        QVERIFY(other.gamut);
+    }
+
+    void gamutOfCmykAndGreys()
+    {
+        CollectData set;
+        // Paper, the solid cyan (RGB 0, 255, 255 on the model) and greys of K.
+        fill(set, fourcc("CMYK"), 4,
+             {patch({0, 0, 0, 0}), patch({100, 0, 0, 0}), patch({0, 0, 0, 50}), patch({0, 0, 0, 100})});
+        QCOMPARE(set.mComputeGamut(), kStatusOk);
+        QCOMPARE(set.gamut[20 * kColumns + 0], 0.0f); // paper: row 20, grey in column 0
+        QCOMPARE(set.gamut[10 * kColumns + 0], 0.0f); // 50 % K
+        QCOMPARE(set.gamut[0], 0.0f);                 // solid K
+        const Cell cyan = cellOf(0, 255, 255);
+        QCOMPARE(set.gamut[cyan.row * kColumns + cyan.column], 100.0f);
+        // Columns between grey (0) and cyan in row 10 are filled in between.
+        QVERIFY(set.gamut[10 * kColumns + cyan.column / 2] > 0 && set.gamut[10 * kColumns + cyan.column / 2] < 100);
+    }
+
+    void gamutRefusals()
+    {
+        CollectData empty;
+        empty.deviceSpace = fourcc("RGB ");
+        QCOMPARE(empty.mComputeGamut(), kStatusNoPatches);
+        CollectData cmy;
+        fill(cmy, fourcc("CMY "), 3, {patch({10, 20, 30})});
+        QCOMPARE(cmy.mComputeGamut(), kStatusWrongSpace);
+        QVERIFY(!cmy.gamut);
+        // Device values beyond their range land in the nearest cell, never outside the table.
+        CollectData wild;
+        fill(wild, fourcc("RGB "), 3, {patch({-1, -1, -1}), patch({900, 0, -50})});
+        QCOMPARE(wild.mComputeGamut(), kStatusOk);
+    }
+
+    void cmyAndRgb()
+    {
+        CollectData set;
+        fill(set, fourcc("RGB "), 3, {patch({255, 127.5f, 0})});
+        QCOMPARE(set.mCMYtoRGB(), kStatusWrongSpace);
+        QCOMPARE(set.patches[0].channels[0], 255.0f);
+        QCOMPARE(set.mRGBtoCMY(), kStatusOk);
+        QCOMPARE(set.deviceSpace, fourcc("CMY "));
+        QCOMPARE(set.patches[0].channels[0], 0.0f);
+        QCOMPARE(set.patches[0].channels[1], 50.0f);
+        QCOMPARE(set.patches[0].channels[2], 100.0f);
+        QCOMPARE(set.patches[0].channels[3], 0.0f);
+        QCOMPARE(set.mRGBtoCMY(), kStatusWrongSpace);
+        QCOMPARE(set.mCMYtoRGB(), kStatusOk);
+        QCOMPARE(set.deviceSpace, fourcc("RGB "));
+        QCOMPARE(set.patches[0].channels[0], 255.0f);
+        QCOMPARE(set.patches[0].channels[1], 127.5f);
+        QCOMPARE(set.patches[0].channels[2], 0.0f);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestMeasurementSets)
+#include "tst_measurementsets.moc"
