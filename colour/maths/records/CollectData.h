@@ -41,6 +41,16 @@ public:
     short mPut_RGB_Entry(int i, RGBCol* rgb);
     short mPut_CMYK_Entry(int i, CMYKCol* cmyk);
 
+    // Whole sets (colour/maths/records/SetCopying.cpp).
+    // Makes dst a deep copy of this set (patches, codes, K levels, extra-column names); when
+    // this set has a gamut table, dst's is recomputed and that status is the result. -108 when
+    // the patches cannot be allocated (dst is then empty).
+    short mCopy(CollectData* dst) const;
+    // Appends other's patches (other may be this set). The set keeps hasSpectra only when both
+    // have spectra; appended spectra are re-gridded to the first patch's sampling. Codes, gamut
+    // table and K levels stay as they were. -108 when the patches cannot be allocated.
+    short mAppend(const CollectData* other);
+
     // Gamut table (colour/maths/records/GamutTable.cpp): 21 rows of HSL lightness (5 % apart)
     // by 51 columns of hue (2 % of the circle apart; columns 0 and 50 are the same hue), each
     // entry the saturation in whole percent or -1 where nothing is known.

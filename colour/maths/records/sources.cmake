@@ -8,4 +8,5 @@ list(APPEND TARVIK_MATHS_SOURCES
     records/CollectData.h
     records/CollectData.cpp
     records/GamutTable.cpp
+    records/SetCopying.cpp
 )

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -56,6 +57,25 @@ Cell cellOf(int r, int g, int b)
     rgb_to_hls(r, g, b, &h, &l, &s);
     return Cell{int(l * 257 / 65535.0 * 100 * 0.2 + 0.5), int(h * 257 / 65535.0 * 100 * 0.5 + 0.5),
                 int(s * 257 / 65535.0 * 100 + 0.5)};
+}
+
+SPECTRUM spectrumOf(int start, int end, int step, double base)
+{
+    SPECTRUM s{};
+    s.start = start;
+    s.end = end;
+    s.step = step;
+    for (int k = 0; k <= (end - start) / step; ++k)
+        s.values[k] = base + start + k * step;
+    return s;
+}
+
+G_COLOR spectralPatch(int id, const SPECTRUM& s)
+{
+    G_COLOR p = patch({float(id)});
+    p.id = id;
+    p.spectrum = s;
+    return p;
 }
 
 } // namespace
@@ -208,6 +228,96 @@ private slots:
         QCOMPARE(set.patches[0].channels[0], 255.0f);
         QCOMPARE(set.patches[0].channels[1], 127.5f);
         QCOMPARE(set.patches[0].channels[2], 0.0f);
+    }
+
+    void copyIsDeep()
+    {
+        CollectData src;
+        fill(src, fourcc("RGB "), 4, {patch({255, 0, 0, 7}), patch({0, 255, 0, 8}), patch({0, 0, 255, 9})});
+        src.measSpace = fourcc("Lab ");
+        src.pcsCount = 3;
+        src.customCount = 1;
+        copyFixedText(src.fieldNames[3], "DENSITY");
+        src.kLevels.levelCount = 2;
+        src.kLevels.levelStart[1] = 2;
+        copyFixedText(src.patches[1].name, "B2");
+        QCOMPARE(src.mComputeGamut(), kStatusOk);
+
+        CollectData dst;
+        fill(dst, fourcc("CMYK"), 4, {patch({1, 2, 3, 4})});
+        QCOMPARE(dst.mComputeGamut(), kStatusOk);
+        QCOMPARE(src.mCopy(&dst), kStatusOk);
+        QCOMPARE(dst.count, 3);
+        QVERIFY(dst.patches != src.patches && dst.gamut && dst.gamut != src.gamut);
+        QVERIFY(std::memcmp(dst.patches, src.patches, 3 * sizeof(G_COLOR)) == 0);
+        QVERIFY(std::memcmp(dst.gamut, src.gamut, sizeof(float) * kRows * kColumns) == 0);
+        QVERIFY(dst.deviceSpace == fourcc("RGB ") && dst.measSpace == fourcc("Lab ") && dst.channelCount == 4 &&
+                dst.pcsCount == 3 && !dst.hasSpectra);
+        QCOMPARE(dst.kLevels.levelCount, short(2));
+        QCOMPARE(dst.kLevels.levelStart[1], 2);
+        QCOMPARE(dst.customCount, short(1));
+        QCOMPARE(QByteArray(dst.fieldNames[3]), QByteArray("DENSITY"));
+        dst.patches[0].channels[0] = 1;
+        QCOMPARE(src.patches[0].channels[0], 255.0f);
+
+        // Without a table the copy has none; a CMY set's table cannot be recomputed.
+        CollectData plain, plainCopy;
+        fill(plain, fourcc("CMY "), 3, {patch({1, 2, 3})});
+        QCOMPARE(plain.mCopy(&plainCopy), kStatusOk);
+        QVERIFY(!plainCopy.gamut);
+        plain.gamut = static_cast<float*>(std::malloc(sizeof(float) * kRows * kColumns));
+        QCOMPARE(plain.mCopy(&plainCopy), kStatusWrongSpace);
+        QCOMPARE(plainCopy.count, 1);
+        QVERIFY(!plainCopy.gamut);
+
+        // Onto itself: nothing happens.
+        QCOMPARE(src.mCopy(&src), kStatusOk);
+        QCOMPARE(src.count, 3);
+        QCOMPARE(QByteArray(src.patches[1].name), QByteArray("B2"));
+    }
+
+    void appendSets()
+    {
+        CollectData a, b;
+        fill(a, fourcc("RGB "), 3, {spectralPatch(0, spectrumOf(380, 740, 20, 0)), spectralPatch(1, spectrumOf(380, 740, 20, 1))});
+        a.hasSpectra = true;
+        fill(b, fourcc("CMYK"), 4, {spectralPatch(10, spectrumOf(380, 730, 10, 0.5))});
+        b.hasSpectra = true;
+        QCOMPARE(a.mComputeGamut(), kStatusOk);
+        float* table = a.gamut;
+        QCOMPARE(a.mAppend(&b), kStatusOk);
+        QCOMPARE(a.count, 3);
+        QCOMPARE(b.count, 1);
+        QVERIFY(a.hasSpectra && a.gamut == table && a.deviceSpace == fourcc("RGB ") && a.channelCount == 3);
+        QCOMPARE(a.patches[2].id, 10);
+        // The 10 nm spectrum now has the first patch's 20 nm sampling.
+        const SPECTRUM& s = a.patches[2].spectrum;
+        QVERIFY(s.start == 380 && s.end == 740 && s.step == 20);
+        for (int k = 0; k <= 17; ++k)
+            QCOMPARE(s.values[k], 0.5 + 380 + 20 * k);
+        QCOMPARE(s.values[18], 0.0); // 740 nm lies beyond the appended spectrum
+        QCOMPARE(b.patches[0].spectrum.step, 10);
+
+        // Appending a set without spectra clears the flag; the spectra stay as they were.
+        CollectData noSpectra;
+        fill(noSpectra, fourcc("RGB "), 3, {patch({1, 2, 3})});
+        QCOMPARE(a.mAppend(&noSpectra), kStatusOk);
+        QCOMPARE(a.count, 4);
+        QVERIFY(!a.hasSpectra);
+
+        // An empty set: the patches stay as they were.
+        CollectData empty;
+        G_COLOR* before = a.patches;
+        QCOMPARE(a.mAppend(&empty), kStatusOk);
+        QCOMPARE(a.count, 4);
+        QVERIFY(a.patches != before);
+        QCOMPARE(a.patches[2].id, 10);
+
+        // A set appended to itself doubles.
+        QCOMPARE(a.mAppend(&a), kStatusOk);
+        QCOMPARE(a.count, 8);
+        QCOMPARE(a.patches[6].id, 10);
+        QCOMPARE(a.mAppend(static_cast<const CollectData*>(nullptr)), kStatusUnusableData);
     }
 };
 
