@@ -37,6 +37,28 @@ public:
 
     static double triangleArea(const QPointF& a, const QPointF& b, const QPointF& c);
 
+    // The table converter. Reads five tab-separated exports from folder ("TM-30-15 CES.txt",
+    // "TM-30-15 Obs.txt", "TM-30-15 S012.txt", "TM-30-15 F.txt", "CRI TCS.txt"), one line per
+    // wavelength without gaps and without a heading, a comma read as a decimal point, and
+    // writes each that reads whole as a header of constant arrays beside it. Silent: a table
+    // that does not read is skipped.
+    static void convertExcelToHeader(const QString& folder);
+    // Readers: false unless every line carries the expected wavelength and every row of the
+    // table (made at full size beforehand) is filled exactly.
+    static bool parseCES(const QString& path, int firstLambda, QVector<QVector<double>>& table);
+    static bool parseObs(const QString& path, int firstLambda, QVector<QVector<QVector<double>>>& table);
+    static bool parseS012(const QString& path, int firstLambda, QVector<QVector<double>>& table);
+    static bool parseF(const QString& path, int firstLambda, QVector<QVector<double>>& table);
+    static bool parseTCS(const QString& path, int firstLambda, int stepLambda, QVector<QVector<double>>& table);
+    // Writers; the file is replaced whole, or left as it was when it cannot be written.
+    static void writeCES(const QString& path, int firstLambda, int lastLambda, const QVector<QVector<double>>& table);
+    static void writeObs(const QString& path, int firstLambda, int lastLambda,
+                         const QVector<QVector<QVector<double>>>& table);
+    static void writeS012(const QString& path, int firstLambda, int lastLambda, const QVector<QVector<double>>& table);
+    static void writeF(const QString& path, int firstLambda, int lastLambda, const QVector<QVector<double>>& table);
+    static void writeTCS(const QString& path, int firstLambda, int stepLambda, int lastLambda,
+                         const QVector<QVector<double>>& table);
+
 private:
     int finish(int code) const;
 

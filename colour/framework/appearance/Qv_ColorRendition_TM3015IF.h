@@ -46,4 +46,8 @@ public:
                                                       const double* samples);
     static Qv_ColorRendition_TM3015IF* createTM_30_15(double minLambda, double maxLambda, int n,
                                                       const float* samples);
+
+    // Developer's tool: turns the tab-separated table exports in folder into header texts of
+    // constant arrays (see Qv_ColorRendition_TM3015::convertExcelToHeader).
+    static void convertExcelToHeader(const QString& folder);
 };

@@ -3,6 +3,7 @@
 #include "colour/framework/appearance/Qv_ColorRendition_TM3015.h"
 #include "colour/framework/spectra/Qv_CIEStandardIF.h"
 
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -11,7 +12,11 @@
 #include <memory>
 #include <unistd.h>
 
+// The committed table itself, to feed the converter with the numbers it was made from.
+#include "colour/framework/appearance/Qv_ColorRendition_TM3015_CES.h"
+
 using Spectrum = std::unique_ptr<Qv_ColorSpectrumIF>;
+using Table = QVector<QVector<double>>;
 using Rendition = std::unique_ptr<Qv_ColorRendition_TM3015IF>;
 
 namespace {
@@ -64,6 +69,53 @@ QByteArray captureStderr(const std::function<void()>& run)
     return file.readAll();
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A tab-separated export: one line per wavelength, the values of every row in columns.
+QByteArray exportText(int first, int step, const Table& rows, int decimals, bool comma)
+{
+    QByteArray out;
+    for (int k = 0; k < rows.first().size(); ++k) {
+        out += QByteArray::number(first + k * step);
+        for (const QVector<double>& row : rows) {
+            QByteArray v = QByteArray::number(row.at(k), 'f', decimals);
+            if (comma)
+                v.replace('.', ',');
+            out += '\t' + v;
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+Table cesTable()
+{
+    Table t(cCES_count);
+    for (int i = 0; i < cCES_count; ++i)
+        for (int k = 0; k < cCES_numSamples; ++k)
+            t[i].append(cCES[i][k]);
+    return t;
+}
+
+Table smallTable(int rows, int length)
+{
+    Table t(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < length; ++k)
+            t[r].append(r * 1000 + k + 0.25);
+    return t;
+}
+
 } // namespace
 
 class TestAppearance : public QObject
@@ -93,6 +145,12 @@ private slots:
     void renditionOutputs();
     void renditionVerbose();
     void renditionFactories();
+
+    void converterReproducesTheSampleTable();
+    void converterReaderFailures_data();
+    void converterReaderFailures();
+    void converterObserversAndTestSamples();
+    void converterFolder();
 };
 
 void TestAppearance::inverseMatrices()
@@ -639,6 +697,151 @@ void TestAppearance::renditionFactories()
     QCOMPARE(r[0], r[1]);
     QCOMPARE(r[0], r[3]);
     QVERIFY(near(r[0], r[2], 1e-3));
+}
+
+void TestAppearance::converterReproducesTheSampleTable()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("ces.txt"));
+    const QString header = dir.filePath(QStringLiteral("ces.h"));
+    // Exported with decimal commas and CR LF line ends, as a spreadsheet does.
+    QVERIFY(writeAll(input, exportText(380, 1, cesTable(), 6, true)));
+    QVERIFY(readAll(input).startsWith("380\t0,619470\t"));
+
+    Table parsed(99, QVector<double>(401, 0.0));
+    QVERIFY(Qv_ColorRendition_TM3015::parseCES(input, 380, parsed));
+    QCOMPARE(parsed.at(0).at(0), 0.61947);
+    QCOMPARE(parsed.at(0).at(400), 0.91514);
+    QCOMPARE(parsed.at(98).at(0), 0.16958);
+
+    // Written again, the numbers give the committed header byte for byte.
+    Qv_ColorRendition_TM3015::writeCES(header, 380, 780, parsed);
+    const QByteArray written = readAll(header);
+    const QByteArray committed =
+        readAll(QStringLiteral(TARVIK_TEST_DATA "/../../colour/framework/appearance/Qv_ColorRendition_TM3015_CES.h"));
+    QVERIFY(!committed.isEmpty());
+    QVERIFY(written == committed);
+    QVERIFY(written.startsWith("const int    cCES_count\t\t\t=  99;\nconst double cCES_minLambda\t\t= 380.0;\n"
+                               "const double cCES_maxLambda\t\t= 780.0;\nconst int    cCES_numSamples\t= 401;\n\n"
+                               "const double cCES[99][401] =\n{\n/*1*/\t{\t  0.619470,\t"));
+    QVERIFY(written.contains(",\t// 380nm\n\t\t\t"));
+    QVERIFY(written.endsWith("\t}\t// 780nm\n};\n"));
+    QCOMPARE(written.count("},\t// 780nm\n"), 98);
+}
+
+void TestAppearance::converterReaderFailures_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ok");
+
+    const QByteArray good = exportText(380, 1, smallTable(3, 401), 4, false);
+    QTest::newRow("as exported") << good << true;
+    QTest::newRow("extra columns ignored") << QByteArray(good).replace("\r\n", "\t9\t9\r\n") << true;
+    QTest::newRow("heading line") << "nm\tS0\tS1\tS2\n" + good << false;
+    QTest::newRow("short heading line") << "S0 S1 S2\n" + good << false;
+    QTest::newRow("blank line at the end") << good + "\n" << false;
+    QTest::newRow("first wavelength 379") << "379" + good.mid(3) << false;
+    QTest::newRow("wavelength not an integer") << "380.0" + good.mid(3) << false;
+    QTest::newRow("one line missing") << good.left(good.lastIndexOf("780\t")) << false;
+    QTest::newRow("one line too many") << good + "781\t1\t1\t1\n" << false;
+    QTest::newRow("value not a number") << QByteArray(good).replace("\t1001.25", "\tabc") << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+}
+
+void TestAppearance::converterReaderFailures()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ok);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s012.txt"));
+    QVERIFY(writeAll(path, text));
+    Table t(3, QVector<double>(401, 0.0));
+    QCOMPARE(Qv_ColorRendition_TM3015::parseS012(path, 380, t), ok);
+    if (ok) {
+        QCOMPARE(t.at(2).at(400), 2400.25);
+        QCOMPARE(t.at(0).at(0), 0.25);
+    }
+    QVERIFY(!Qv_ColorRendition_TM3015::parseS012(dir.filePath(QStringLiteral("missing.txt")), 380, t));
+}
+
+void TestAppearance::converterObserversAndTestSamples()
+{
+    QTemporaryDir dir;
+
+    // Observers: 2 deg x, y, z, an empty column, then 10 deg x, y, z.
+    const Table obs = smallTable(6, 401);
+    QByteArray text = exportText(380, 1, obs, 6, false);
+    QByteArray withGap;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QList<QByteArray> f = line.split('\t');
+        f.insert(4, QByteArray());
+        withGap += f.join('\t') + '\n';
+    }
+    const QString obsPath = dir.filePath(QStringLiteral("obs.txt"));
+    QVERIFY(writeAll(obsPath, withGap));
+    QVector<Table> parsed(2, Table(3, QVector<double>(401, 0.0)));
+    QVERIFY(Qv_ColorRendition_TM3015::parseObs(obsPath, 380, parsed));
+    QCOMPARE(parsed.at(1).at(0).at(5), obs.at(3).at(5));
+    QCOMPARE(parsed.at(1).at(2).at(400), obs.at(5).at(400));
+
+    const QString obsHeader = dir.filePath(QStringLiteral("obs.h"));
+    Qv_ColorRendition_TM3015::writeObs(obsHeader, 380, 780, parsed);
+    const QByteArray h = readAll(obsHeader);
+    QVERIFY(h.startsWith("const double cCIEStandard_Obs_minLambda\t\t= 380.0;\n"
+                         "const double cCIEStandard_Obs_maxLambda\t\t= 780.0;\n"
+                         "const int    cCIEStandard_Obs_numSamples\t= 401;\n\n"
+                         "const double cCIEStandard_Obs_2deg_X[401] =\n\t{\t  0.250000,\t"));
+    for (const char* name : {"2deg_Y", "2deg_Z", "10deg_X", "10deg_Y", "10deg_Z"})
+        QVERIFY(h.contains(QByteArray("\nconst double cCIEStandard_Obs_") + name + "[401] =\n\t{\t"));
+    QVERIFY(h.contains(",\t// 380nm\n\t\t "));
+    QCOMPARE(h.count("\t};\t// 780nm\n"), 6);
+
+    // Test colour samples: 81 lines at 5 nm.
+    const Table tcs = smallTable(14, 81);
+    const QString tcsPath = dir.filePath(QStringLiteral("tcs.txt"));
+    QVERIFY(writeAll(tcsPath, exportText(380, 5, tcs, 6, false)));
+    Table t(14, QVector<double>(81, 0.0));
+    QVERIFY(Qv_ColorRendition_TM3015::parseTCS(tcsPath, 380, 5, t));
+    QCOMPARE(t, tcs);
+    QVERIFY(!Qv_ColorRendition_TM3015::parseTCS(tcsPath, 380, 1, t)); // wrong step
+
+    const QString tcsHeader = dir.filePath(QStringLiteral("tcs.h"));
+    Qv_ColorRendition_TM3015::writeTCS(tcsHeader, 380, 5, 780, t);
+    const QByteArray th = readAll(tcsHeader);
+    QVERIFY(th.startsWith("const int    cTCS_count\t\t\t=  14;\n"));
+    QVERIFY(th.contains("const double cTCS[14][81] =\n{\n/*1*/\t{\t"));
+    for (int nm = 380; nm < 780; nm += 50)
+        QCOMPARE(th.count("// " + QByteArray::number(nm) + "nm\n"), 14);
+    QCOMPARE(th.count("// 780nm\n"), 14);
+    QVERIFY(th.contains("/*14*/\t{\t"));
+}
+
+void TestAppearance::converterFolder()
+{
+    QTemporaryDir dir;
+    // Daylight components read whole; the fluorescent table lacks its last line.
+    QVERIFY(writeAll(dir.filePath(QStringLiteral("TM-30-15 S012.txt")), exportText(380, 1, smallTable(3, 401), 3, false)));
+    const QByteArray f = exportText(380, 1, smallTable(12, 401), 3, false);
+    QVERIFY(writeAll(dir.filePath(QStringLiteral("TM-30-15 F.txt")), f.left(f.lastIndexOf("780\t"))));
+    Qv_ColorRendition_TM3015IF::convertExcelToHeader(dir.path());
+
+    const QByteArray s012 = readAll(dir.filePath(QStringLiteral("Qv_CIEStandard_S012.h")));
+    QVERIFY(s012.startsWith("const int    cCIEStandard_S012_count\t\t=   3;\n"
+                            "const double cCIEStandard_S012_minLambda\t= 380.0;\n"));
+    QVERIFY(s012.contains("const double cCIEStandard_S012[3][401] =\n{\n/*S0*/\t{\t"));
+    QVERIFY(s012.contains("/*S2*/\t{\t"));
+    QVERIFY(s012.contains("/*S0*/\t{\t  0.250000,\t  1.250000,\t")); // a decimal point in any locale
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Qv_CIEStandard_F.h"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Qv_ColorRendition_TM3015_CES.h"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Qv_CIEStandard_Obs.h"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Qv_ColorRendition_CRI_TCS.h"))));
+
+    // A header that cannot be written is skipped without harm.
+    Qv_ColorRendition_TM3015::writeF(dir.filePath(QStringLiteral("missing/f.h")), 380, 780, smallTable(12, 401));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing/f.h"))));
 }
 
 QTEST_GUILESS_MAIN(TestAppearance)
