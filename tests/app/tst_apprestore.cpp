@@ -1,0 +1,228 @@
+// Two runs of the program for one user: the first (a child process) arranges collections and
+// a hot folder and quits; the second (this process) must come back as the first left it.
+#include "app/Qv_Tarvik_Application.h"
+#include "app/Qv_Tarvik_CollectionXml.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/batch/Qv_Tarvik_HotfolderItem.h"
+#include "app/batch/Qv_Tarvik_HotfolderList.h"
+#include "app/collection/Qv_Tarvik_CollectionWindow.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QtTest>
+
+#include "FreshHome.h"
+#include "ModalAnswer.h"
+
+static FreshHome freshHome;
+
+using P = Qv_Tarvik_ImageParameter;
+using Win = Qv_Tarvik_CollectionWindow;
+
+namespace {
+
+QString hotFolder()
+{
+    return QDir::cleanPath(freshHome.path() + QStringLiteral("/Hot in"));
+}
+
+QString collectionFile()
+{
+    return Qv_Tarvik_ApplicationPaths::collectionDirPath() + QStringLiteral("/Cycle.xml");
+}
+
+P parameter(int type, double kelvin)
+{
+    P p;
+    p.setImageType(type);
+    p.setImageColorTemp(kelvin);
+    p.setSpotOpacityList({0.5, 0.125});
+    p.setChannelActiveList(3);
+    return p;
+}
+
+QRect available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// The first run: what a user does before quitting.
+int firstRun(int argc, char** argv)
+{
+    Qv_Tarvik_Application app(argc, argv);
+    Win* first = app.collections().first();
+    app.catchActionNew();
+    app.catchActionNew();
+    app.catchActionNew();
+    Win* second = app.collections().at(1);
+    Win* third = app.collections().at(2);
+    Win* fourth = app.collections().at(3);
+
+    first->setGeometry(QRect(100, 50, 400, 300));
+    first->setWantSyncParameter(false);
+    first->setImageParameter(parameter(3, 5000));
+    first->setImagePathList({"/pictures/a.nef", "/pictures/b,1.tif"});
+    first->setImageParameterList({parameter(2, 3200.5), parameter(7, 6504)});
+    first->setFixedDensiPtsList({{QPointF(10.5, 20.25), QPointF(1, 2)}, {}});
+    first->setImageIndex(0);
+
+    second->setWindowTitle(QStringLiteral("Shoot"));
+    second->setWantSyncParameter(true);
+    second->setImageParameter(parameter(6, 4000));
+    second->setImagePathList({"/pictures/c.tif"});
+
+    third->setWindowTitle(QStringLiteral("Collection of prints"));
+    third->setGeometry(available()); // exactly on the edges of the screen
+    const QRect beyond(available().left(), available().top(), available().width() + 1, 200);
+    fourth->setGeometry(beyond); // one pixel beyond
+
+    QDir().mkpath(hotFolder());
+    app.catchAddHotfolder(hotFolder(), parameter(4, 5000));
+
+    QDir().mkpath(Qv_Tarvik_ApplicationPaths::collectionDirPath());
+    if (!Qv_Tarvik_CollectionXml(collectionFile())
+             .write(first->imageIndex(), first->imagePathList(), first->imageParameterList(), first->imageParameter(),
+                    first->fixedDensiPtsList(), first->wantSyncParameter()))
+        return 3;
+    app.catchActionQuit();
+    return 0;
+}
+
+} // namespace
+
+class TestAppRestore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestAppRestore(Qv_Tarvik_Application* app) : app(app) {}
+
+private slots:
+    void windowsComeBackWithNamesAndPlaces();
+    void contentsComeBack();
+    void hotFoldersComeBackInactive();
+    void collectionFileOfTheLastRunOpens();
+    void quitWithFewerWindowsLeavesOnlyTheirKeys();
+
+private:
+    Qv_Tarvik_Application* app;
+};
+
+void TestAppRestore::windowsComeBackWithNamesAndPlaces()
+{
+    const QList<Win*> windows = app->collections();
+    QCOMPARE(windows.size(), 4);
+    QStringList titles;
+    for (Win* w : windows)
+        titles << w->windowTitle();
+    // Default titles, and user titles that begin like them, come back numbered for this run.
+    QCOMPARE(titles, QStringList({"Collection 1", "Shoot", "Collection 3", "Collection 4"}));
+    QCOMPARE(windows.at(0)->geometry(), QRect(100, 50, 400, 300));
+    // Applied: not at its cascaded place, with the size it had.
+    QVERIFY(windows.at(2)->pos() != QPoint(110, 110));
+    QCOMPARE(windows.at(2)->size(), available().size());
+    QCOMPARE(windows.at(3)->pos(), QPoint(130, 130));
+    QVERIFY(windows.at(3)->width() <= available().width());
+}
+
+void TestAppRestore::contentsComeBack()
+{
+    Win* first = app->collections().at(0);
+    QCOMPARE(first->imagePathList(), QStringList({"/pictures/a.nef", "/pictures/b,1.tif"}));
+    const QList<P> params = first->imageParameterList();
+    QCOMPARE(params.size(), 2);
+    QVERIFY(params.at(0) == parameter(2, 3200.5));
+    QVERIFY(params.at(1) == parameter(7, 6504));
+    QVERIFY(first->imageParameter() == parameter(3, 5000));
+    QCOMPARE(first->fixedDensiPtsList(), QList<QList<QPointF> >({{QPointF(10.5, 20.25), QPointF(1, 2)}, {}}));
+    QCOMPARE(first->imageIndex(), 0);
+    QVERIFY(!first->wantSyncParameter());
+
+    Win* second = app->collections().at(1);
+    QVERIFY(second->wantSyncParameter());
+    QCOMPARE(second->imagePathList(), QStringList("/pictures/c.tif"));
+    QVERIFY(second->imageParameter() == parameter(6, 4000));
+    QVERIFY(second->imageParameterList().at(0) == parameter(6, 4000));
+    QVERIFY(app->collections().at(2)->imagePathList().isEmpty());
+}
+
+void TestAppRestore::hotFoldersComeBackInactive()
+{
+    const auto& items = app->hotFolderList()->const_map();
+    QCOMPARE(items.size(), 1);
+    const Qv_Tarvik_HotfolderItem* item = items.value(1);
+    QVERIFY(item);
+    QVERIFY(!item->isActive());
+    QCOMPARE(item->name(), QStringLiteral("Hot in"));
+    QCOMPARE(item->inputFolderPath(), hotFolder());
+    QCOMPARE(item->processedFolderPath(), hotFolder() + "/processed");
+    QCOMPARE(item->doneFolderPath(), hotFolder() + "/done");
+    QCOMPARE(item->errorFolderPath(), hotFolder() + "/error");
+    QVERIFY(item->imageParameter() == parameter(4, 5000));
+}
+
+void TestAppRestore::collectionFileOfTheLastRunOpens()
+{
+    QVERIFY(QFileInfo::exists(collectionFile()));
+    answerFileDialog(collectionFile());
+    app->catchActionOpen();
+    Win* opened = app->collections().last();
+    QCOMPARE(opened->windowTitle(), QStringLiteral("Cycle"));
+    Win* first = app->collections().first();
+    QCOMPARE(opened->imagePathList(), first->imagePathList());
+    QCOMPARE(opened->fixedDensiPtsList(), first->fixedDensiPtsList());
+    QVERIFY(opened->imageParameter() == first->imageParameter());
+    const QList<P> a = opened->imageParameterList();
+    const QList<P> b = first->imageParameterList();
+    QCOMPARE(a.size(), b.size());
+    for (int i = 0; i < a.size(); ++i)
+        QVERIFY(a.at(i) == b.at(i));
+    answerMessageBox(QMessageBox::No);
+    QVERIFY(opened->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestAppRestore::quitWithFewerWindowsLeavesOnlyTheirKeys()
+{
+    // Five stored windows before: keys of elements 3 and more must go.
+    app->catchActionNew();
+    QCOMPARE(app->collections().size(), 5);
+    app->catchActionQuit();
+    QCOMPARE(Qv_Tarvik_Settings::instance()->collectionCount(), 5);
+
+    for (int i : {4, 3, 2})
+        QVERIFY(app->collections().at(i)->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(app->collections().size(), 2);
+    app->catchActionQuit();
+    Qv_Tarvik_Settings::instance()->sync();
+    QCOMPARE(Qv_Tarvik_Settings::instance()->collectionCount(), 2);
+    QSettings raw;
+    raw.beginGroup(QStringLiteral("collectionList"));
+    QStringList groups = raw.childGroups();
+    groups.sort();
+    QCOMPARE(groups, QStringList({"1", "2"}));
+    QCOMPARE(raw.value(QStringLiteral("2/name")).toString(), QStringLiteral("Shoot"));
+    QVERIFY(!raw.contains(QStringLiteral("1/name")));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--first-run") == 0)
+        return firstRun(argc, argv);
+
+    QProcess first;
+    first.setProcessChannelMode(QProcess::ForwardedChannels);
+    first.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--first-run")});
+    if (!first.waitForFinished(120000) || first.exitStatus() != QProcess::NormalExit || first.exitCode() != 0) {
+        qCritical("the first run failed");
+        return 1;
+    }
+
+    Qv_Tarvik_Application app(argc, argv);
+    TestAppRestore test(&app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_apprestore.moc"
