@@ -78,6 +78,10 @@ public:
     ProgressCallback _progressCallback = nullptr;
     void* _callbackUserData = nullptr;
 
+    // Preview images of the pixels (32-bit RGB) and the preview normalisation of raw values.
+    void createPixmapFromRawImage();
+    bool convertToPrettyColor(double* values, int count) const;
+
     // Reader helpers: ask the cancel callback / report a fraction, when set.
     bool isCancelRequested() const;
     void reportProgress(double fraction) const;
