@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class Curves;
+
 constexpr int kFieldNameSlots = 18;
 constexpr int kFieldNameSize = 64;
 
@@ -50,6 +52,33 @@ public:
     // have spectra; appended spectra are re-gridded to the first patch's sampling. Codes, gamut
     // table and K levels stay as they were. -108 when the patches cannot be allocated.
     short mAppend(const CollectData* other);
+
+    // K levels of a CMYK chart (colour/maths/records/KLevelAnalysis.cpp): fills kLevels from
+    // levels of rising K whose first patch is paper (C = M = Y = 0) or solid (all 100), and the
+    // C, M and Y runs of each level's first patch into its work[0..2], the patches up to the next
+    // level into work[3]. -32761 for an empty set, -32758 when the first patch is neither paper
+    // nor solid, -32760 for more than 100 levels.
+    short mGetKLevels();
+
+    // Media white and black (colour/maths/records/MediaNormalisation.cpp). Lab of a patch comes
+    // from its stored values as mLAB_Entry takes them.
+    // White: the lightest RGB patch, or the (last) patch without ink; black: the darkest RGB
+    // patch, the CMY patch of most ink, or the darkest patch of other device spaces, whose
+    // device values go to blackDevice. whiteLab.L stays -1 when no patch is white, blackLab.L
+    // 999 when none is black. -32761 for an empty set, -32766 without colorimetry, -32765 for
+    // device spaces other than RGB, CMY, CMYK and 4CLR to 8CLR.
+    short mGetMediaWhiteBlack(XYZCol* white, XYZCol* black, LABCol* whiteLab, LABCol* blackLab, CMYKCol* blackDevice);
+    // Scales every patch's XYZ (and spectrum, by the Y factor) so that the media white becomes
+    // D50; averaged blends the X and Z factors with the Y factor. -32761 when the set has no
+    // white patch.
+    short mNormalizeToWhite(bool averaged);
+    // The D50 neutral of the media black's luminance relative to the media white.
+    short mGetBlackOffset(XYZCol* offset);
+    // Maps black to 0 and D50 to itself, channel by channel; -32756 for a black at or beyond
+    // the white.
+    short mExpandBlack(XYZCol black);
+    // Remaps L* of every patch through the inverse of curve (L* 0..100 on the curve's input).
+    short mTranslateL(Curves* curve);
 
     // Gamut table (colour/maths/records/GamutTable.cpp): 21 rows of HSL lightness (5 % apart)
     // by 51 columns of hue (2 % of the circle apart; columns 0 and 50 are the same hue), each

@@ -9,4 +9,6 @@ list(APPEND TARVIK_MATHS_SOURCES
     records/CollectData.cpp
     records/GamutTable.cpp
     records/SetCopying.cpp
+    records/KLevelAnalysis.cpp
+    records/MediaNormalisation.cpp
 )

@@ -1,4 +1,6 @@
 #include "colour/maths/FourCC.h"
+#include "colour/maths/conversions/LabConversions.h"
+#include "colour/maths/curves/Curves.h"
 #include "colour/maths/conversions/IntegerHls.h"
 #include "colour/maths/records/CollectData.h"
 #include "colour/maths/records/FixedText.h"
@@ -75,6 +77,26 @@ G_COLOR spectralPatch(int id, const SPECTRUM& s)
     G_COLOR p = patch({float(id)});
     p.id = id;
     p.spectrum = s;
+    return p;
+}
+
+// A CMYK chart of levels of K, each a full C x M x Y cube of the given values (C slowest).
+std::vector<G_COLOR> cmykChart(std::initializer_list<float> ks, std::initializer_list<float> values)
+{
+    std::vector<G_COLOR> out;
+    for (float k : ks)
+        for (float c : values)
+            for (float m : values)
+                for (float y : values)
+                    out.push_back(patch({c, m, y, k}));
+    return out;
+}
+
+G_COLOR labPatch(std::initializer_list<float> channels, LABCol lab)
+{
+    G_COLOR p = patch(channels);
+    p.lab = lab;
+    Lab2XYZ(&p.lab, &p.xyz);
     return p;
 }
 
@@ -318,6 +340,250 @@ private slots:
         QCOMPARE(a.count, 8);
         QCOMPARE(a.patches[6].id, 10);
         QCOMPARE(a.mAppend(static_cast<const CollectData*>(nullptr)), kStatusUnusableData);
+    }
+
+    void kLevels()
+    {
+        CollectData set;
+        fill(set, fourcc("CMYK"), 4, cmykChart({0, 20, 40}, {0, 50, 100}));
+        QCOMPARE(set.count, 81);
+        QCOMPARE(set.mGetKLevels(), kStatusOk);
+        QCOMPARE(set.kLevels.levelCount, short(3));
+        QCOMPARE(set.kLevels.levelStart[0], 0);
+        QCOMPARE(set.kLevels.levelStart[1], 27);
+        QCOMPARE(set.kLevels.levelStart[2], 54);
+        QCOMPARE(set.kLevels.levelStart[3], 81);
+        QCOMPARE(set.kLevels.levelK[1], 20.0f);
+        QCOMPARE(set.kLevels.levelK[2], 40.0f);
+        for (int s : {0, 27, 54}) {
+            // From the level's paper patch: C stays 0 for 9 patches, M for 3, Y for 1.
+            QCOMPARE(set.patches[s].work[0], 9);
+            QCOMPARE(set.patches[s].work[1], 3);
+            QCOMPARE(set.patches[s].work[2], 1);
+            QCOMPARE(set.patches[s].work[3], s == 54 ? 0 : 27);
+        }
+        QCOMPARE(set.kLevels.levelRamp[0], short(3));
+
+        // Two levels of the spec's simplest form: 9 patches each.
+        CollectData small;
+        std::vector<G_COLOR> p;
+        for (float k : {0.0f, 20.0f, 40.0f})
+            for (int i = 0; i < 9; ++i)
+                p.push_back(patch({float(10 * i), 0, 0, k}));
+        fill(small, fourcc("CMYK"), 4, p);
+        QCOMPARE(small.mGetKLevels(), kStatusOk);
+        QCOMPARE(small.kLevels.levelCount, short(3));
+        QCOMPARE(small.kLevels.levelStart[1], 9);
+        QCOMPARE(small.kLevels.levelStart[2], 18);
+        QCOMPARE(small.kLevels.levelStart[3], 27);
+    }
+
+    void kLevelRefusals()
+    {
+        CollectData set;
+        fill(set, fourcc("CMYK"), 4, {patch({50, 0, 0, 0}), patch({0, 0, 0, 10})});
+        set.kLevels.levelCount = 7;
+        QCOMPARE(set.mGetKLevels(), kStatusBadFirstPatch);
+        QCOMPARE(set.kLevels.levelCount, short(7));
+
+        // Solid first patch and 101 rising K values: one level too many.
+        std::vector<G_COLOR> many;
+        for (int k = 0; k <= 100; ++k)
+            many.push_back(patch({100, 100, 100, float(k)}));
+        CollectData tooMany;
+        fill(tooMany, fourcc("CMYK"), 4, many);
+        QCOMPARE(tooMany.mGetKLevels(), kStatusTooManyKLevels);
+        many.pop_back();
+        fill(tooMany, fourcc("CMYK"), 4, many);
+        QCOMPARE(tooMany.mGetKLevels(), kStatusOk);
+        QCOMPARE(tooMany.kLevels.levelCount, short(100));
+        QCOMPARE(tooMany.kLevels.levelStart[100], 100);
+
+        CollectData empty;
+        QCOMPARE(empty.mGetKLevels(), kStatusNoPatches);
+    }
+
+    void mediaWhiteAndBlack_data()
+    {
+        QTest::addColumn<QByteArray>("space");
+        QTest::addColumn<float>("whiteL");
+        QTest::addColumn<float>("blackL");
+        QTest::addColumn<float>("blackC");
+        QTest::newRow("RGB: lightest and darkest") << QByteArray("RGB ") << 96.0f << 4.0f << 0.0f;
+        QTest::newRow("CMY: most ink is black") << QByteArray("CMY ") << 95.0f << 12.0f << 90.0f;
+        QTest::newRow("CMYK: darkest is black") << QByteArray("CMYK") << 95.0f << 4.0f << 80.0f;
+        QTest::newRow("6CLR") << QByteArray("6CLR") << 95.0f << 4.0f << 80.0f;
+    }
+    void mediaWhiteAndBlack()
+    {
+        QFETCH(QByteArray, space);
+        QFETCH(float, whiteL);
+        QFETCH(float, blackL);
+        QFETCH(float, blackC);
+        CollectData set;
+        const char code[5] = {space[0], space[1], space[2], space[3], 0};
+        // Ink sums 0 (L 95), 270 (L 12), 239 after truncation (L 4), 10 (L 96) and 0.9 truncated to 0 (L 50).
+        fill(set, fourcc(code), 4,
+             {labPatch({0, 0, 0, 0}, {95, 1, -2}), labPatch({90, 90, 90, 0}, {12, 0, 0}),
+              labPatch({80, 80, 79.9f, 0.5f}, {4, 1, 1}), labPatch({10, 0, 0, 0}, {96, -3, 3}),
+              labPatch({0, 0.4f, 0.5f, 0}, {50, 0, 0})});
+        set.measSpace = fourcc("Lab ");
+        if (space == "6CLR") {
+            set.channelCount = 6;
+            for (int i = 0; i < set.count; ++i)
+                set.patches[i].channels[4] = set.patches[i].channels[5] = 0;
+        }
+        XYZCol white{}, black{};
+        LABCol wl{}, bl{};
+        CMYKCol device{-5, -5, -5, -5};
+        QCOMPARE(set.mGetMediaWhiteBlack(&white, &black, &wl, &bl, &device), kStatusOk);
+        // The last patch sums to 0.9, truncated to 0: paper too, and the last paper wins.
+        const float expectedWhiteL = space == "RGB " ? whiteL : 50.0f;
+        QCOMPARE(wl.L, expectedWhiteL);
+        QCOMPARE(bl.L, blackL);
+        if (space != "RGB ")
+            QCOMPARE(device.C, blackC);
+        XYZCol expected{};
+        Lab2XYZ(&wl, &expected);
+        QCOMPARE(white.Y, expected.Y);
+        Lab2XYZ(&bl, &expected);
+        QCOMPARE(black.X, expected.X);
+    }
+
+    void mediaRefusals()
+    {
+        XYZCol w, b;
+        LABCol wl, bl;
+        CMYKCol d;
+        CollectData empty;
+        QCOMPARE(empty.mGetMediaWhiteBlack(&w, &b, &wl, &bl, &d), kStatusNoPatches);
+        QCOMPARE(wl.L, -1.0f);
+        QCOMPARE(bl.L, 999.0f);
+        CollectData hexa;
+        fill(hexa, fourcc("XYZ "), 3, {patch({1, 2, 3})});
+        QCOMPARE(hexa.mGetMediaWhiteBlack(&w, &b, &wl, &bl, &d), kStatusWrongSpace);
+        CollectData noValues;
+        fill(noValues, fourcc("RGB "), 3, {patch({1, 2, 3})});
+        QCOMPARE(noValues.mGetMediaWhiteBlack(&w, &b, &wl, &bl, &d), kStatusNoColorimetry);
+        // Without a paper patch there is no white to normalise to.
+        CollectData noPaper;
+        fill(noPaper, fourcc("CMYK"), 4, {labPatch({10, 0, 0, 0}, {80, 0, 0})});
+        noPaper.measSpace = fourcc("Lab ");
+        QCOMPARE(noPaper.mNormalizeToWhite(false), kStatusNoPatches);
+        QCOMPARE(noPaper.patches[0].lab.L, 80.0f);
+        XYZCol offset{};
+        QCOMPARE(noPaper.mGetBlackOffset(&offset), kStatusNoPatches);
+    }
+
+    void normaliseToWhite()
+    {
+        CollectData set;
+        G_COLOR paper = patch({0, 0, 0, 0});
+        paper.xyz = {90, 95, 70};
+        G_COLOR ink = patch({100, 0, 0, 0});
+        ink.xyz = {20, 30, 50};
+        fill(set, fourcc("CMYK"), 4, {paper, ink});
+        set.measSpace = fourcc("XYZ ");
+        set.hasSpectra = false;
+        QCOMPARE(set.mNormalizeToWhite(false), kStatusOk);
+        XYZCol d50{kD50X, kD50Y, kD50Z};
+        // The media white lands on D50 (through Lab: a rounding step away).
+        QVERIFY(std::fabs(set.patches[0].xyz.X - d50.X) < 0.02f);
+        QVERIFY(std::fabs(set.patches[0].xyz.Y - d50.Y) < 0.02f);
+        QVERIFY(std::fabs(set.patches[0].xyz.Z - d50.Z) < 0.02f);
+        QVERIFY(std::fabs(set.patches[0].lab.L - 100) < 0.01f && std::fabs(set.patches[0].lab.a) < 0.02f);
+        const float fX = set.patches[0].xyz.X / 90, fY = set.patches[0].xyz.Y / 95;
+        QVERIFY(std::fabs(set.patches[1].xyz.X - 20 * fX) < 0.01f && std::fabs(set.patches[1].xyz.Y - 30 * fY) < 0.01f);
+
+        // Averaged: X and Z factors meet the Y factor halfway.
+        CollectData avg;
+        paper.xyz = {90, 95, 70};
+        fill(avg, fourcc("CMYK"), 4, {paper});
+        avg.measSpace = fourcc("XYZ ");
+        QCOMPARE(avg.mNormalizeToWhite(true), kStatusOk);
+        LABCol wl{95, 0, 0};
+        XYZ2Lab(&paper.xyz, &wl);
+        XYZCol white{};
+        Lab2XYZ(&wl, &white);
+        const float expectedX = white.X * float((kD50X / white.X + 100.0 / white.Y) / 2);
+        QVERIFY(std::fabs(avg.patches[0].xyz.X - expectedX) < 1e-3f);
+
+        // Lab sets and spectra: the spectrum scales by the Y factor.
+        CollectData spectral;
+        G_COLOR sp = labPatch({0, 0, 0, 0}, {90, 0, 0});
+        sp.spectrum = spectrumOf(400, 420, 10, 0);
+        fill(spectral, fourcc("CMYK"), 4, {sp});
+        spectral.measSpace = fourcc("Lab ");
+        spectral.hasSpectra = true;
+        QCOMPARE(spectral.mNormalizeToWhite(false), kStatusOk);
+        QVERIFY(std::fabs(spectral.patches[0].lab.L - 100) < 0.01f);
+        QVERIFY(std::fabs(spectral.patches[0].spectrum.values[0] - 400 * 100 / sp.xyz.Y) < 1e-3);
+    }
+
+    void blackOffsetAndExpansion()
+    {
+        CollectData set;
+        fill(set, fourcc("RGB "), 3, {labPatch({255, 255, 255}, {100, 0, 0}), labPatch({0, 0, 0}, {20, 0, 0})});
+        set.measSpace = fourcc("Lab ");
+        XYZCol offset{};
+        QCOMPARE(set.mGetBlackOffset(&offset), kStatusOk);
+        const float Y = set.patches[1].xyz.Y * 100 / set.patches[0].xyz.Y;
+        QVERIFY(std::fabs(offset.Y - Y) < 1e-3f);
+        QVERIFY(std::fabs(offset.X - kD50X * Y / 100) < 1e-3f && std::fabs(offset.Z - kD50Z * Y / 100) < 1e-3f);
+
+        // Zero black: unchanged (but for the Lab round trip).
+        CollectData xyzSet;
+        G_COLOR a = patch({10, 20, 30});
+        a.xyz = {30, 40, 20};
+        fill(xyzSet, fourcc("RGB "), 3, {a});
+        xyzSet.measSpace = fourcc("XYZ ");
+        QCOMPARE(xyzSet.mExpandBlack(XYZCol{0, 0, 0}), kStatusOk);
+        QCOMPARE(xyzSet.patches[0].xyz.Y, 40.0f);
+        // The black itself goes to 0, D50 stays.
+        CollectData two;
+        G_COLOR blackPatch = patch({0, 0, 0}), whitePatch = patch({255, 255, 255});
+        blackPatch.xyz = offset;
+        whitePatch.xyz = {kD50X, kD50Y, kD50Z};
+        fill(two, fourcc("RGB "), 3, {blackPatch, whitePatch});
+        two.measSpace = fourcc("XYZ ");
+        QCOMPARE(two.mExpandBlack(offset), kStatusOk);
+        QVERIFY(std::fabs(two.patches[0].xyz.Y) < 1e-4f && std::fabs(two.patches[1].xyz.Y - 100) < 1e-3f);
+        QVERIFY(std::fabs(two.patches[1].xyz.X - kD50X) < 1e-3f);
+        QVERIFY(std::fabs(two.patches[0].lab.L) < 1e-3f);
+        QCOMPARE(two.mExpandBlack(XYZCol{kD50X, 50, 10}), kStatusUnusableData);
+        QCOMPARE(set.mExpandBlack(XYZCol{0, 0, 0}), kStatusOk);
+        CollectData none;
+        fill(none, fourcc("RGB "), 3, {patch({1, 2, 3})});
+        QCOMPARE(none.mExpandBlack(XYZCol{0, 0, 0}), kStatusNoColorimetry);
+    }
+
+    void translateLightness()
+    {
+        // A curve through (0,0), (50,25), (100,100): its inverse maps 25 back to 50.
+        short err = 0;
+        Curves curve(2, -1.0f, 256, &err);
+        QCOMPARE(err, short(0));
+        const float x[3] = {0, 50, 100}, y[3] = {0, 25, 100};
+        curve.mControls(x, y, 3);
+        CollectData set;
+        fill(set, fourcc("RGB "), 3,
+             {labPatch({0, 0, 0}, {0, 0, 0}), labPatch({1, 1, 1}, {25, 5, -5}), labPatch({2, 2, 2}, {100, 0, 0})});
+        set.measSpace = fourcc("Lab ");
+        QCOMPARE(set.mTranslateL(&curve), kStatusOk);
+        QVERIFY(std::fabs(set.patches[0].lab.L) < 0.5f);
+        QVERIFY2(std::fabs(set.patches[1].lab.L - 50) < 1.0f, qPrintable(QString::number(set.patches[1].lab.L)));
+        QVERIFY(std::fabs(set.patches[2].lab.L - 100) < 0.5f);
+        QCOMPARE(set.patches[1].lab.a, 5.0f);
+        XYZCol expected{};
+        Lab2XYZ(&set.patches[1].lab, &expected);
+        QCOMPARE(set.patches[1].xyz.Y, expected.Y);
+        // The given curve is left as it was.
+        QCOMPARE(curve.ctrlY[1], 25.0f);
+
+        QCOMPARE(set.mTranslateL(nullptr), kStatusUnusableData);
+        CollectData none;
+        fill(none, fourcc("RGB "), 3, {patch({1, 2, 3})});
+        QCOMPARE(none.mTranslateL(&curve), kStatusNoColorimetry);
     }
 };
 
