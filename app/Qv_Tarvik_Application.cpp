@@ -7,6 +7,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,12 @@ void Qv_Tarvik_Application::setupTranslators()
 
 void Qv_Tarvik_Application::chooseDefaultDcpProfile()
 {
-    // The camera-profile library fills this setting once it can list camera profiles.
+    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    if (!settings->defaultDCPProfilePath().isEmpty())
+        return;
+    const Qv_ColorProfileIF::ProfileList profiles = Qv_ColorProfileDCPIF::getDcpProfileList({});
+    if (!profiles.isEmpty() && !profiles.first().second.isEmpty())
+        settings->setDefaultDCPProfilePath(profiles.first().second);
 }
 
 void Qv_Tarvik_Application::setupHotfolderList()

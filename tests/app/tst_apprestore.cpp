@@ -6,6 +6,8 @@
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "colour/profiles/dcp/DcpWriter.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 
 #include <QProcess>
 #include <QScreen>
@@ -47,10 +49,35 @@ QRect available()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// The first run: what a user does before quitting.
+bool writeCameraProfile(const QString& file, const QString& name)
+{
+    DcpContent content;
+    content.profileName = name;
+    content.cameraModel = QStringLiteral("Test Camera");
+    content.lightSource1 = 21;
+    for (int i = 0; i < 3; ++i)
+        content.colorMatrix1[i][i] = 1.0;
+    const QByteArray bytes = DcpWriter::write(content);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    return !bytes.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The first run: what a user does before quitting. Two camera profiles lie in the user's
+// folder before the first start; the first by name becomes the default one.
 int firstRun(int argc, char** argv)
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    const QString cameras = Qv_ColorProfileDCPIF::dcpProfileBasePath();
+    if (!writeCameraProfile(cameras + QStringLiteral("b.dcp"), QStringLiteral("Zeta"))
+        || !writeCameraProfile(cameras + QStringLiteral("z.dcp"), QStringLiteral("Alpha")))
+        return 4;
+
     Qv_Tarvik_Application app(argc, argv);
+    const Qv_ColorProfileIF::ProfileList listed = Qv_ColorProfileDCPIF::getDcpProfileList({});
+    if (listed.isEmpty() || Qv_Tarvik_Settings::instance()->defaultDCPProfilePath() != listed.first().second)
+        return 5;
     Win* first = app.collections().first();
     app.catchActionNew();
     app.catchActionNew();
@@ -101,6 +128,7 @@ public:
 private slots:
     void windowsComeBackWithNamesAndPlaces();
     void contentsComeBack();
+    void defaultCameraProfileIsKept();
     void hotFoldersComeBackInactive();
     void collectionFileOfTheLastRunOpens();
     void quitWithFewerWindowsLeavesOnlyTheirKeys();
@@ -145,6 +173,13 @@ void TestAppRestore::contentsComeBack()
     QVERIFY(second->imageParameter() == parameter(6, 4000));
     QVERIFY(second->imageParameterList().at(0) == parameter(6, 4000));
     QVERIFY(app->collections().at(2)->imagePathList().isEmpty());
+}
+
+void TestAppRestore::defaultCameraProfileIsKept()
+{
+    const QString chosen = Qv_Tarvik_Settings::instance()->defaultDCPProfilePath();
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(chosen, Qv_ColorProfileDCPIF::getDcpProfileList({}).first().second);
 }
 
 void TestAppRestore::hotFoldersComeBackInactive()
