@@ -11,4 +11,5 @@ program="$build/app/tarvik"
 if [ -x "$program" ]; then
     exec "$program" "$@"
 fi
-echo "run: the libraries are built; the program itself is not part of the tree yet."
+echo "run: the program was not built: $program is missing" >&2
+exit 1
