@@ -334,9 +334,12 @@ bool Qv_ColorWorld_LCMS::matchImage(const Qv_ColorImageIF& src, Qv_ColorImageIF&
         return false;
     if (src.width() == 0 || src.height() == 0)
         return true;
+    // XYZ input is linear light: the precalculated grid is far too coarse in the shadows (a
+    // dark grey off by several percent), so XYZ images always take the exact transform.
     const long long pixels = static_cast<long long>(src.width()) * src.height();
     const bool precalc = m_imagePath == ImagePath::precalculated ||
-                         (m_imagePath == ImagePath::automatic && pixels >= precalculationNodes());
+                         (m_imagePath == ImagePath::automatic && m_inputPixelType != PT_XYZ &&
+                          pixels >= precalculationNodes());
     bool ok = false;
     try {
         ok = precalc ? matchImagePrecalculated(src, dst) : matchImageFloat(src, dst);

@@ -8,7 +8,7 @@
 
 // A colour world on Little CMS. Colour arrays and small images go through an exact
 // floating-point transform; large images through one precalculated 16-bit transform, built
-// at the first such image. Values reach the transforms in Little CMS's normalised encodings:
+// at the first such image (XYZ images, being linear light, always take the exact transform). Values reach the transforms in Little CMS's normalised encodings:
 // device values 0..1, CIELab as L* / 100 and (a* + 128) / 255, XYZ relative to the D50
 // connection white as XYZ (Y = 1) * 32768 / 65535; 16-bit CIELab images carry the ICC
 // version 2 encoding (L* 100 = 0xFF00), 16-bit XYZ images 1.0 as 0x8000.
@@ -21,7 +21,8 @@ class Qv_ColorWorld_LCMS : public Qv_ColorWorld
 {
 public:
     enum class ImagePath {
-        automatic,     // precalculated for images of at least as many pixels as the grid has nodes
+        automatic,     // precalculated for images of at least as many pixels as the grid has
+                       // nodes, unless the input is XYZ
         floatingPoint, // always the exact transform
         precalculated, // always the 16-bit transform
     };

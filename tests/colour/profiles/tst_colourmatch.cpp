@@ -152,6 +152,8 @@ private slots:
     void worldImageLayouts();
     void precalculatedAgreesWithFloat_data();
     void precalculatedAgreesWithFloat();
+    void encodingsAgreeBetweenPaths_data();
+    void encodingsAgreeBetweenPaths();
     void absoluteIntentUsesStoredWhite();
 
     void matchFactoriesAndSetters();
@@ -565,6 +567,93 @@ void TestColourMatch::precalculatedAgreesWithFloat()
     cmsCloseProfile(in);
     cmsCloseProfile(out);
     QVERIFY(std::memcmp(fast->data(0), expected.data(), expected.size() * 2) == 0);
+}
+
+void TestColourMatch::encodingsAgreeBetweenPaths_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("tolerance"); // in entries
+
+    QTest::newRow("Lab 16 to RGB") << int(kLab) << int(kRGB) << 16 << 1000; // dark tones near the gamut edge
+    QTest::newRow("RGB to Lab 16") << int(kRGB) << int(kLab) << 16 << 40;
+    QTest::newRow("Lab 8 to RGB") << int(kLab) << int(kRGB) << 8 << 2;
+    QTest::newRow("RGB to Lab 8") << int(kRGB) << int(kLab) << 8 << 1;
+    QTest::newRow("XYZ 16 to RGB") << int(kXYZ) << int(kRGB) << 16 << 0;
+    QTest::newRow("RGB to XYZ 16") << int(kRGB) << int(kXYZ) << 16 << 40;
+}
+
+void TestColourMatch::encodingsAgreeBetweenPaths()
+{
+    // Large images read and write 16-bit CIELab (version 2 encoding) and XYZ as the exact path
+    // does; XYZ images, linear light, take the exact path whatever their size.
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, bits);
+    QFETCH(int, tolerance);
+    auto profileFor = [](int space) {
+        return space == int(kLab) ? labProfile() : space == int(kXYZ) ? xyzProfile() : srgb();
+    };
+    Profile in = profileFor(from), out = profileFor(to);
+    World world(Qv_ColorWorldIF::createMatchWorld(in.get(), out.get(), Qv_ColorWorldIF::relativeColorimetric));
+    auto* lcms = dynamic_cast<Qv_ColorWorld_LCMS*>(world.get());
+    QVERIFY(lcms);
+    const int w = 400, h = 300; // above the precalculation threshold
+    Img src(Qv_ColorImageIF::createColorImage(w, h, Space(from), bits, 3, 0, false));
+    const double full = bits == 8 ? 255 : 65535;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            // Colours inside the sRGB gamut, where both paths should agree.
+            const double t = (r * w + c) / double(w * h);
+            double v[3] = {0.15 + 0.8 * t, 0.5 + 0.04 * std::sin(90 * t), 0.5 + 0.04 * std::cos(70 * t)};
+            if (from == int(kXYZ))
+                v[0] = 0.45 * t, v[1] = 0.48 * t, v[2] = 0.40 * t;
+            if (from == int(kLab) && bits == 16)
+                v[0] *= 65280.0 / 65535, v[1] = (v[1] * 255) * 256 / 65535, v[2] = (v[2] * 255) * 256 / 65535;
+            for (int k = 0; k < 3; ++k)
+                setEntry(*src, r, c, k, unsigned(std::lround(v[k] * full)));
+        }
+    Img exact(Qv_ColorImageIF::createColorImage(w, h, Space(to), bits, 3, 0, false));
+    Img automatic(Qv_ColorImageIF::createColorImage(w, h, Space(to), bits, 3, 0, false));
+    lcms->setImagePath(Qv_ColorWorld_LCMS::ImagePath::floatingPoint);
+    QVERIFY(lcms->matchImage(*src, *exact));
+    lcms->setImagePath(Qv_ColorWorld_LCMS::ImagePath::automatic);
+    QVERIFY(lcms->matchImage(*src, *automatic));
+    int worst = 0, differing = 0;
+    double shift = 0;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            for (int k = 0; k < 3; ++k) {
+                const int d = qAbs(int(entry(*exact, r, c, k)) - int(entry(*automatic, r, c, k)));
+                shift += int(entry(*automatic, r, c, k)) - int(entry(*exact, r, c, k));
+                worst = qMax(worst, d);
+                differing += d > 0;
+            }
+    shift /= 3.0 * w * h;
+    QVERIFY2(worst <= tolerance, qPrintable(QString("largest difference %1").arg(worst)));
+    QVERIFY2(std::fabs(shift) <= tolerance / 4.0, qPrintable(QString("mean shift %1").arg(shift)));
+    if (from == int(kXYZ) || bits != 16)
+        return;
+    QVERIFY(differing > 0); // the precalculated path did run
+
+    // It is Little CMS's own precalculated transform on the version 2 encoding: the same
+    // entries as a bare transform between the same profiles.
+    auto format = [](int space) {
+        return space == int(kLab) ? cmsUInt32Number(TYPE_LabV2_16)
+               : space == int(kXYZ) ? cmsUInt32Number(TYPE_XYZ_16) : cmsUInt32Number(TYPE_RGB_16);
+    };
+    const QByteArray a = in->buffer(), b = out->buffer();
+    cmsHPROFILE pa = cmsOpenProfileFromMem(a.constData(), cmsUInt32Number(a.size()));
+    cmsHPROFILE pb = cmsOpenProfileFromMem(b.constData(), cmsUInt32Number(b.size()));
+    cmsHTRANSFORM bare = cmsCreateTransform(pa, format(from), pb, format(to), INTENT_RELATIVE_COLORIMETRIC,
+                                            cmsFLAGS_HIGHRESPRECALC);
+    std::vector<std::uint16_t> expected(std::size_t(w) * h * 3);
+    cmsDoTransform(bare, src->data(0), expected.data(), cmsUInt32Number(w * h));
+    cmsDeleteTransform(bare);
+    cmsCloseProfile(pa);
+    cmsCloseProfile(pb);
+    QVERIFY(std::memcmp(automatic->data(0), expected.data(), expected.size() * 2) == 0);
 }
 
 void TestColourMatch::absoluteIntentUsesStoredWhite()
