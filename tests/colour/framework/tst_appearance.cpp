@@ -4,6 +4,7 @@
 #include "colour/framework/spectra/Qv_CIEStandardIF.h"
 
 #include <QTemporaryDir>
+#include <lcms2.h>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -127,6 +128,8 @@ private slots:
     void publishedExamples();
     void roundTrip_data();
     void roundTrip();
+    void againstLittleCms_data();
+    void againstLittleCms();
     void whiteAndBlack();
     void hueWrapsAround();
     void surroundInterpolation();
@@ -257,6 +260,68 @@ void TestAppearance::roundTrip()
     QVERIFY2(near(X, xyz[0], tol), text(X, xyz[0]).constData());
     QVERIFY2(near(Y, xyz[1], tol), text(Y, xyz[1]).constData());
     QVERIFY2(near(Z, xyz[2], tol), text(Z, xyz[2]).constData());
+}
+
+void TestAppearance::againstLittleCms_data()
+{
+    QTest::addColumn<int>("surround");
+    QTest::addColumn<QVector<double>>("white");
+    QTest::addColumn<double>("LA");
+    QTest::addColumn<double>("Yb");
+
+    const QVector<double> d65 = {95.047, 100.0, 108.883};
+    const QVector<double> d50 = {96.422, 100.0, 82.521};
+    QTest::newRow("average, D65") << int(Qv_CIECAM02::Average) << d65 << 64.0 << 20.0;
+    QTest::newRow("average, D50, dim light, bright background") << int(Qv_CIECAM02::Average) << d50 << 4.0 << 50.0;
+    QTest::newRow("average, white Y 90") << int(Qv_CIECAM02::Average) << QVector<double>{98.88, 90.0, 32.03} << 200.0
+                                         << 18.0;
+}
+
+void TestAppearance::againstLittleCms()
+{
+    QFETCH(int, surround);
+    QFETCH(QVector<double>, white);
+    QFETCH(double, LA);
+    QFETCH(double, Yb);
+
+    // Little CMS carries its own implementation of the model: an independent check. (Its dim
+    // and dark surrounds use other induction factors, so only the average one is compared.)
+    cmsViewingConditions vc;
+    vc.whitePoint = {white[0], white[1], white[2]};
+    vc.Yb = Yb;
+    vc.La = LA;
+    vc.surround = surround == Qv_CIECAM02::Average ? AVG_SURROUND
+                : surround == Qv_CIECAM02::Dim     ? DIM_SURROUND
+                                                   : DARK_SURROUND;
+    vc.D_value = D_CALCULATE;
+    cmsHANDLE lcms = cmsCIECAM02Init(nullptr, &vc);
+    QVERIFY(lcms);
+
+    Qv_CIECAM02 cam;
+    cam.setWhite(white[0], white[1], white[2]);
+    cam.setAdaptingLuminance(LA);
+    cam.setRelativeLuminanceBackground(Yb);
+    cam.setRelativeLuminanceSurround(Qv_CIECAM02::LuminanceSurround(surround));
+
+    const double colours[][3] = {{41.24, 21.26, 1.93}, {35.76, 71.52, 11.92}, {18.05, 7.22, 95.05},
+                                 {19.0, 20.0, 21.8},   {60.0, 40.0, 80.0},    {5.0, 4.0, 2.0}};
+    for (const auto& c : colours) {
+        const cmsCIEXYZ xyz{c[0], c[1], c[2]};
+        cmsJCh ref;
+        cmsCIECAM02Forward(lcms, &xyz, &ref);
+        float J, C, h;
+        cam.xyz2jch(float(c[0]), float(c[1]), float(c[2]), J, C, h);
+        QVERIFY2(near(J, ref.J, 1e-3), text(J, ref.J).constData());
+        QVERIFY2(near(C, ref.C, 1e-3 * (1.0 + ref.C)), text(C, ref.C).constData());
+        QVERIFY2(near(h, ref.h, 2e-3), text(h, ref.h).constData());
+
+        // The inverse takes Little CMS's appearance back to the sample.
+        float X, Y, Z;
+        cam.jch2xyz(float(ref.J), float(ref.C), float(ref.h), X, Y, Z);
+        const double tol = 2e-4 * (1.0 + c[1]);
+        QVERIFY2(near(X, c[0], tol) && near(Y, c[1], tol) && near(Z, c[2], tol), text(Z, c[2]).constData());
+    }
+    cmsCIECAM02Done(lcms);
 }
 
 void TestAppearance::whiteAndBlack()
