@@ -48,3 +48,33 @@ inline Reflectance flat(double v)
 }
 
 } // namespace spotfixture
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace spotfixture {
+
+// Writes patches as a CGATS spot-list file: name, control text and reflectances on the first
+// patch's grid, numbers in the C locale.
+inline bool writeSpotFile(const QString& path, const std::vector<G_COLOR>& patches)
+{
+    QByteArray text = "Reference File\n\nKEYWORD\tCONTROL\nKEYWORD\tSAMPLE_LOC\nNUMBER_OF_SETS\t" +
+                      QByteArray::number(static_cast<int>(patches.size())) + "\n\nBEGIN_DATA_FORMAT\nSAMPLE_LOC\tCONTROL\t";
+    const SPECTRUM& grid = patches.empty() ? SPECTRUM{} : patches.front().spectrum;
+    const int waves = grid.step > 0 ? (grid.end - grid.start) / grid.step + 1 : 0;
+    for (int w = 0; w < waves; ++w)
+        text += "R_" + QByteArray::number(grid.start + w * grid.step) + "\t";
+    text += "\nEND_DATA_FORMAT\n\nBEGIN_DATA\n";
+    for (const G_COLOR& p : patches) {
+        text += "\"" + QByteArray(p.name) + "\"\t" + QByteArray(p.control) + "\t";
+        for (int w = 0; w < waves; ++w)
+            text += QByteArray::number(p.spectrum.values[w], 'f', 4) + "\t";
+        text += "\n";
+    }
+    text += "END_DATA\n";
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+} // namespace spotfixture
