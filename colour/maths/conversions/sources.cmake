@@ -20,3 +20,7 @@ list(APPEND TARVIK_MATHS_SOURCES
     conversions/IntegerHls.h
     conversions/IntegerHls.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    conversions/ColourTemperature.h
+    conversions/ColourTemperature.cpp
+)
