@@ -24,3 +24,17 @@ list(APPEND TARVIK_MATHS_SOURCES
     conversions/ColourTemperature.h
     conversions/ColourTemperature.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    conversions/FixedRgbMatrices.h
+    conversions/FixedRgbMatrices.cpp
+    conversions/AtdModel.h
+    conversions/AtdModel.cpp
+    conversions/HsvHls.h
+    conversions/HsvHls.cpp
+    conversions/TransferFunctions.h
+    conversions/TransferFunctions.cpp
+    conversions/SevenColour.h
+    conversions/SevenColour.cpp
+    conversions/Interpolation1D.h
+    conversions/Interpolation1D.cpp
+)
