@@ -90,7 +90,6 @@ public:
                           long long channelStep);
 
 private:
-    enum class Kind { rgb, cmyk, lab, xyz };
     bool spacesAre(Qv_ColorProfileIF::eColorSpace in, Qv_ColorProfileIF::eColorSpace out) const;
     bool ensureWorlds() const;
     bool isCameraInput() const;
