@@ -1,0 +1,28 @@
+#pragma once
+
+typedef struct tiff TIFF;
+class Curves;
+
+// Chart pictures from measurement files: one square patch per measured sample, 16 bits per
+// sample, with a 50-pixel border. Whether a picture was written shows in the file; the result
+// is 0 in every case.
+int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, int patchSize);
+
+// One pixel per patch, 8 bits (16 for spectra), no border. The result is the reader's error when
+// the file cannot be read, -32761 when it holds no patch, -99 when the picture cannot be created,
+// otherwise 0 when the file has a comment line and -1 when it has none.
+int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows);
+
+// libtiff handles: for writing (mode "w") and reading (mode "r"); null on failure.
+TIFF* TIFF_Init_Write(const char* path);
+TIFF* TIFF_Init_Read(const char* path);
+void TIFF_DeInit(TIFF* tiff);
+
+// 0 with 'RGB ' or 'CMYK' in *colorSpace for an RGB or separated picture; -32765 and '????'
+// otherwise.
+int TIFF_Check(TIFF* tiff, unsigned int* colorSpace);
+
+// Copies an 8-bit RGB or CMYK picture into out, every sample replaced through its channel's
+// curve (the low byte of the curve's 16-bit entry). 0; -32765 for another kind of picture;
+// -108 when memory is short; -1 when a line cannot be read or written.
+int TIFF_CopyWithCurves(TIFF* in, TIFF* out, Curves** curves);

@@ -1,0 +1,524 @@
+#include "TestFiles.h"
+#include "colour/maths/FourCC.h"
+#include "colour/maths/curves/Curves.h"
+#include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/records/CollectData.h"
+#include "image/chart/QTX2Target.h"
+#include "image/chart/Target2TIFF.h"
+#include "image/core/Image.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <tiffio.h>
+
+namespace {
+
+// A measurement file: a header block, the column names and one line per patch.
+QByteArray cgats(const QByteArray& header, const QByteArray& columns, const QVector<QByteArray>& lines)
+{
+    QByteArray text = "CGATS.17\nORIGINATOR \"tests\"\n" + header;
+    text += "BEGIN_DATA_FORMAT\n" + columns + "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " + QByteArray::number(lines.size()) +
+            "\nBEGIN_DATA\n";
+    for (const QByteArray& l : lines)
+        text += l + "\n";
+    return text + "END_DATA\n";
+}
+
+// n RGB patches: patch i is (i, 255, 0).
+QByteArray rgbChart(int n, const QByteArray& header = QByteArray())
+{
+    QVector<QByteArray> lines;
+    for (int i = 0; i < n; ++i)
+        lines.append("P" + QByteArray::number(i) + " " + QByteArray::number(i) + " 255 0");
+    return cgats(header, "SAMPLE_LOC RGB_R RGB_G RGB_B", lines);
+}
+
+QByteArray labChart(const QVector<QVector<double>>& labs)
+{
+    QVector<QByteArray> lines;
+    for (int i = 0; i < labs.size(); ++i)
+        lines.append("L" + QByteArray::number(i) + " " + QByteArray::number(labs[i][0]) + " " +
+                     QByteArray::number(labs[i][1]) + " " + QByteArray::number(labs[i][2]));
+    return cgats(QByteArray(), "SAMPLE_LOC LAB_L LAB_A LAB_B", lines);
+}
+
+// A written chart picture, read back whole.
+struct Picture {
+    uint32_t width = 0, height = 0;
+    uint16_t channels = 0, bits = 0, photometric = 0, compression = 0;
+    QByteArray make, model, unique;
+    QVector<quint16> samples;
+
+    bool read(const QString& path)
+    {
+        TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+        if (!tiff)
+            return false;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &channels);
+        TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+        char* text = nullptr;
+        if (TIFFGetField(tiff, TIFFTAG_MAKE, &text) == 1)
+            make = text;
+        if (TIFFGetField(tiff, TIFFTAG_MODEL, &text) == 1)
+            model = text;
+        if (TIFFGetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, &text) == 1)
+            unique = text;
+        samples.resize(int(width * height * channels));
+        for (uint32_t y = 0; y < height; ++y)
+            if (TIFFReadScanline(tiff, samples.data() + y * width * channels, y, 0) < 0) {
+                TIFFClose(tiff);
+                return false;
+            }
+        TIFFClose(tiff);
+        return true;
+    }
+    quint16 at(uint32_t x, uint32_t y, int c) const { return samples[int((y * width + x) * channels + uint32_t(c))]; }
+    // Centre of cell (column, row) with patch edge p.
+    quint16 cell(int column, int row, int p, int c) const { return at(uint32_t(50 + column * p + p / 2), uint32_t(50 + row * p + p / 2), c); }
+};
+
+} // namespace
+
+class TestCharts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(_dir.isValid()); }
+    void grid_data();
+    void grid();
+    void rgbScale_data();
+    void rgbScale();
+    void labAndXyz();
+    void cmykAndNames();
+    void spectral();
+    void chart288();
+    void columnOrder();
+    void refused_data();
+    void refused();
+    void qtx();
+    void qtxErrors();
+    void onePixel_data();
+    void onePixel();
+    void tiffHelpers();
+
+private:
+    QString path(const QString& name) const { return _dir.filePath(name); }
+    QByteArray local(const QString& name) const { return QFile::encodeName(path(name)); }
+    QTemporaryDir _dir;
+};
+
+void TestCharts::grid_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("patch");
+    QTest::newRow("24 patches") << 24 << QByteArray() << 6 << 4 << 10;
+    QTest::newRow("16 patches") << 16 << QByteArray() << 4 << 4 << 10;
+    QTest::newRow("7 patches") << 7 << QByteArray() << 2 << 4 << 10;
+    QTest::newRow("1 patch") << 1 << QByteArray() << 1 << 1 << 40;
+    QTest::newRow("30 patches, comment 12") << 30 << QByteArray("BEGIN_COMMENT\n12\nEND_COMMENT\n") << 12 << 3 << 10;
+    QTest::newRow("30 patches, comment without a number")
+        << 30 << QByteArray("BEGIN_COMMENT\nchart\nEND_COMMENT\n") << 6 << 5 << 10;
+}
+
+void TestCharts::grid()
+{
+    QFETCH(int, count);
+    QFETCH(QByteArray, header);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(int, patch);
+    QVERIFY(writeFile(path("grid.txt"), rgbChart(count, header)));
+    QFile::remove(path("grid.tif"));
+    QCOMPARE(Target2TIFF(local("grid.txt").constData(), local("grid.tif").constData(), -1, -1, 10), 0);
+    Picture picture;
+    QVERIFY(picture.read(path("grid.tif")));
+    QCOMPARE(int(picture.width), columns * patch + 100);
+    QCOMPARE(int(picture.height), rows * patch + 100);
+    QCOMPARE(int(picture.channels), 3);
+    QCOMPARE(int(picture.bits), 16);
+    QCOMPARE(int(picture.photometric), PHOTOMETRIC_RGB);
+    QCOMPARE(int(picture.compression), COMPRESSION_LZW);
+    // Border, then the cells in line order; cells beyond the last patch repeat it.
+    QCOMPARE(picture.at(0, 0, 0), quint16(0xA0A0));
+    QCOMPARE(picture.at(picture.width - 1, picture.height - 1, 2), quint16(0xA0A0));
+    for (int k = 0; k < columns * rows; ++k) {
+        const int patchIndex = qMin(k, count - 1);
+        QCOMPARE(int(picture.cell(k % columns, k / columns, patch, 0)), int(patchIndex * (65535.0 / 255.0)));
+        QCOMPARE(int(picture.cell(k % columns, k / columns, patch, 1)), 65535);
+    }
+    // The picture loads like any other image.
+    Image image;
+    QCOMPARE(image.loadImage(path("grid.tif")), int(Image::cLoadOk));
+    QCOMPARE(int(image._rawImage.getWidth()), int(picture.width));
+}
+
+void TestCharts::rgbScale_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("default 255") << QByteArray() << 255.0;
+    QTest::newRow("MaxValue 100 stays 255") << QByteArray("MaxValue=100\n") << 255.0;
+    QTest::newRow("MaxValue 1023") << QByteArray("MaxValue=1023\n") << 1023.0;
+    QTest::newRow("DataRange 100") << QByteArray("DataRange=100\n") << 100.0;
+    QTest::newRow("DataRange 0 is ignored") << QByteArray("DataRange=0\n") << 255.0;
+}
+
+void TestCharts::rgbScale()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(double, scale);
+    QVERIFY(writeFile(path("scale.txt"), cgats(header, "SAMPLE_LOC RGB_R RGB_G RGB_B", {"A 50 100 300"})));
+    QCOMPARE(Target2TIFF(local("scale.txt").constData(), local("scale.tif").constData(), -1, -1, 4), 0);
+    Picture picture;
+    QVERIFY(picture.read(path("scale.tif")));
+    QCOMPARE(int(picture.cell(0, 0, 16, 0)), int(50 * (65535.0 / scale)));
+    QCOMPARE(int(picture.cell(0, 0, 16, 1)), qMin(65535, int(100 * (65535.0 / scale))));
+    // Beyond the full scale: limited, not wrapped.
+    QCOMPARE(int(picture.cell(0, 0, 16, 2)), qMin(65535, int(300 * (65535.0 / scale))));
+}
+
+void TestCharts::labAndXyz()
+{
+    QVERIFY(writeFile(path("lab.txt"), labChart({{50, -20.5, 10}, {100, 127, -128}, {0, 200, -300}})));
+    QCOMPARE(Target2TIFF(local("lab.txt").constData(), local("lab.tif").constData(), -1, -1, 5), 0);
+    Picture picture;
+    QVERIFY(picture.read(path("lab.tif")));
+    QCOMPARE(int(picture.photometric), PHOTOMETRIC_CIELAB);
+    QCOMPARE(int(picture.cell(0, 0, 5, 0)), 32767);
+    QCOMPARE(int(qint16(picture.cell(0, 0, 5, 1))), -5248);
+    QCOMPARE(int(qint16(picture.cell(0, 0, 5, 2))), 2560);
+    // Three patches have no divisor grid: one column of three rows.
+    QCOMPARE(int(picture.width), 5 + 100);
+    QCOMPARE(int(picture.cell(0, 1, 5, 0)), 65535);
+    QCOMPARE(int(qint16(picture.cell(0, 1, 5, 1))), 32512);
+    QCOMPARE(int(qint16(picture.cell(0, 1, 5, 2))), -32768);
+    // a* and b* beyond the 16-bit range are limited.
+    QCOMPARE(int(qint16(picture.cell(0, 2, 5, 1))), 32767);
+    QCOMPARE(int(qint16(picture.cell(0, 2, 5, 2))), -32768);
+    Image image;
+    QCOMPARE(image.loadImage(path("lab.tif")), int(Image::cLoadOk));
+    QCOMPARE(image._rawImageType, 3);
+
+    // XYZ: Lab against the first patch as white.
+    QVERIFY(writeFile(path("xyz.txt"), cgats(QByteArray(), "SAMPLE_LOC XYZ_X XYZ_Y XYZ_Z",
+                                             {"W 80 90 70", "G 16 18 14"})));
+    QCOMPARE(Target2TIFF(local("xyz.txt").constData(), local("xyz.tif").constData(), -1, -1, 5), 0);
+    QVERIFY(picture.read(path("xyz.tif")));
+    QCOMPARE(int(picture.photometric), PHOTOMETRIC_CIELAB);
+    QCOMPARE(int(picture.cell(0, 0, 5, 0)), 65535);
+    QVERIFY(std::abs(int(qint16(picture.cell(0, 0, 5, 1)))) <= 1);
+    // Y/Yn = 0.2: L* = 116 × 0.2^(1/3) − 16.
+    const double L = 116.0 * std::cbrt(0.2) - 16.0;
+    QVERIFY(std::abs(int(picture.cell(0, 1, 5, 0)) - int(L * 65535.0 / 100.0)) <= 2);
+}
+
+void TestCharts::cmykAndNames()
+{
+    // The model's key is the tail of the unique model's key: only the key itself counts.
+    const QByteArray header = "DataRange=100\nCameraMake=Maker\nUniqueCameraModel=Maker Cam One\n";
+    QVERIFY(writeFile(path("cmyk.txt"), cgats(header, "SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K",
+                                              {"A 100 50 0 25", "B 0 0 0 100"})));
+    QCOMPARE(Target2TIFF(local("cmyk.txt").constData(), local("cmyk.tif").constData(), -1, -1, 6), 0);
+    Picture picture;
+    QVERIFY(picture.read(path("cmyk.tif")));
+    QCOMPARE(int(picture.photometric), PHOTOMETRIC_SEPARATED);
+    QCOMPARE(int(picture.channels), 4);
+    QCOMPARE(int(picture.cell(0, 0, 6, 0)), 65535);
+    QCOMPARE(int(picture.cell(0, 0, 6, 1)), 32767);
+    QCOMPARE(int(picture.cell(0, 0, 6, 3)), 16383);
+    QCOMPARE(picture.make, QByteArray("Maker"));
+    QCOMPARE(picture.unique, QByteArray("Maker Cam One"));
+    QCOMPARE(picture.model, QByteArray(""));
+    QVERIFY(writeFile(path("cmyk.txt"), cgats(header + "CameraModel=Cam One\n", "SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K",
+                                              {"A 100 50 0 25"})));
+    QCOMPARE(Target2TIFF(local("cmyk.txt").constData(), local("cmyk.tif").constData(), -1, -1, 6), 0);
+    QVERIFY(picture.read(path("cmyk.tif")));
+    QCOMPARE(picture.model, QByteArray("Cam One"));
+    Image image;
+    QCOMPARE(image.loadImage(path("cmyk.tif")), int(Image::cLoadOk));
+    QCOMPARE(int(image._rawImage.getChannels()), 4);
+}
+
+void TestCharts::spectral()
+{
+    QByteArray columns = "SAMPLE_LOC";
+    for (int wl = 380; wl <= 730; wl += 10)
+        columns += " SPECTRAL_NM" + QByteArray::number(wl);
+    QVector<QByteArray> lines;
+    for (int p = 0; p < 2; ++p) {
+        QByteArray line = "S" + QByteArray::number(p);
+        for (int wl = 380; wl <= 730; wl += 10)
+            line += " " + QByteArray::number(p == 0 ? (wl - 300) / 5.0 : 150.0);
+        lines.append(line);
+    }
+    QVERIFY(writeFile(path("spectral.txt"), cgats(QByteArray(), columns, lines)));
+    QCOMPARE(Target2TIFF(local("spectral.txt").constData(), local("spectral.tif").constData(), -1, -1, 4), 0);
+    Picture picture;
+    QVERIFY(picture.read(path("spectral.tif")));
+    QCOMPARE(int(picture.channels), 31);
+    QCOMPARE(int(picture.photometric), PHOTOMETRIC_RGB);
+    // Band k is 400 + 10k nm: reflectance (100 + 10k) / 5 %, × 655.35; above 100 % limited.
+    for (int k = 0; k < 31; ++k)
+        QCOMPARE(int(picture.cell(0, 0, 4, k)), qMin(65535, int((100 + 10 * k) / 5.0 * 655.35)));
+    QCOMPARE(int(picture.cell(0, 1, 4, 0)), 65535);
+    Image image;
+    QCOMPARE(image.loadImage(path("spectral.tif")), int(Image::cLoadOk));
+    QCOMPARE(image._rawImageType, 4);
+}
+
+void TestCharts::chart288()
+{
+    QVector<QVector<double>> labs;
+    for (int i = 0; i < 288; ++i)
+        labs.append({double(i % 100), double(i / 100), 1.0});
+    QVERIFY(writeFile(path("c288.txt"), labChart(labs)));
+    QCOMPARE(Target2TIFF(local("c288.txt").constData(), local("c288.tif").constData(), -1, -1, 25), 0);
+    Picture picture;
+    QVERIFY(picture.read(path("c288.tif")));
+    QCOMPARE(int(picture.width), 700);
+    QCOMPARE(int(picture.height), 500);
+    auto isFiller = [&](int c, int r) {
+        return picture.cell(c, r, 25, 0) == 32767 && picture.cell(c, r, 25, 1) == 0 && picture.cell(c, r, 25, 2) == 0;
+    };
+    for (int c = 0; c < 24; ++c) {
+        QVERIFY(isFiller(c, 0));
+        QVERIFY(isFiller(c, 13));
+        QCOMPARE(picture.cell(c, 14, 25, 0), picture.cell(c, 15, 25, 0));
+        QCOMPARE(int(picture.cell(c, 14, 25, 0)), int((264 + c) % 100 * 65535.0 / 100.0));
+    }
+    for (int r = 1; r <= 12; ++r) {
+        QVERIFY(isFiller(0, r));
+        QVERIFY(isFiller(23, r));
+    }
+    // Patch 1 sits in row 2, column 2; patch 23 opens row 3.
+    QCOMPARE(int(picture.cell(1, 1, 25, 0)), 0);
+    QCOMPARE(int(picture.cell(1, 2, 25, 0)), int(22 * 65535.0 / 100.0));
+}
+
+void TestCharts::columnOrder()
+{
+    // Six patches measured by columns of two rows come out in line order.
+    QVERIFY(writeFile(path("columns.txt"), rgbChart(6, "LGOROWLENGTH 3\nTOP_LEFT BY_COLUMNS\n")));
+    QCOMPARE(Target2TIFF(local("columns.txt").constData(), local("columns.tif").constData(), 3, 2, 4), 0);
+    Picture picture;
+    QVERIFY(picture.read(path("columns.tif")));
+    const int expected[6] = {0, 2, 4, 1, 3, 5};
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(int(picture.cell(k % 3, k / 3, 4, 0)), int(expected[k] * (65535.0 / 255.0)));
+    // Without the two texts the order stays.
+    QVERIFY(writeFile(path("lines.txt"), rgbChart(6)));
+    QCOMPARE(Target2TIFF(local("lines.txt").constData(), local("lines.tif").constData(), 3, 2, 4), 0);
+    QVERIFY(picture.read(path("lines.tif")));
+    QCOMPARE(int(picture.cell(1, 0, 4, 0)), int(1 * (65535.0 / 255.0)));
+    // A row count of at least the patch count cannot be a column layout: no reordering.
+    QVERIFY(writeFile(path("many.txt"), rgbChart(3, "TOP_LEFT BY_COLUMNS\n")));
+    QCOMPARE(Target2TIFF(local("many.txt").constData(), local("many.tif").constData(), 3, 5, 4), 0);
+    QVERIFY(picture.read(path("many.tif")));
+    QCOMPARE(int(picture.cell(2, 0, 4, 0)), int(2 * (65535.0 / 255.0)));
+}
+
+void TestCharts::refused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("patchSize");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("no patches") << cgats(QByteArray(), "SAMPLE_LOC RGB_R RGB_G RGB_B", {}) << 10 << "r.tif";
+    QTest::newRow("not a measurement file") << QByteArray("\x01\x02 binary") << 10 << "r.tif";
+    QTest::newRow("patch size 0") << rgbChart(4) << 0 << "r.tif";
+    QTest::newRow("comment asks for two billion columns")
+        << rgbChart(4, "BEGIN_COMMENT\n2000000000\nEND_COMMENT\n") << 10 << "r.tif";
+    QTest::newRow("huge patches") << rgbChart(4) << 1000000 << "r.tif";
+    QTest::newRow("no such folder") << rgbChart(4) << 10 << "missing/r.tif";
+}
+
+void TestCharts::refused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, patchSize);
+    QFETCH(QString, out);
+    QVERIFY(writeFile(path("refused.txt"), text));
+    QFile::remove(path(out));
+    QCOMPARE(Target2TIFF(local("refused.txt").constData(), local(out).constData(), -1, -1, patchSize), 0);
+    QVERIFY(!QFile::exists(path(out)));
+    QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral(".chart-*")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(Target2TIFF(local("missing.txt").constData(), local(out).constData(), -1, -1, 10), 0);
+    QVERIFY(!QFile::exists(path(out)));
+}
+
+void TestCharts::qtx()
+{
+    QByteArray text = "[Header]\r\nSTD_NAME=Paper white\r\nSTD_REFLPOINTS=36\r\nSTD_REFLINTERVAL=10\r\nSTD_REFLLOW=380\r\n";
+    text += "  STD_R=";
+    for (int i = 0; i < 36; ++i)
+        text += QByteArray::number(80 + i * 0.5) + (i % 2 ? "," : " ");
+    text += "\r\nBAT_NAME=Batch_one_with_a_long_name_of_more_than_31_chars\nBAT_R=";
+    for (int i = 0; i < 36; ++i)
+        text += QByteArray::number(10.25) + "=";
+    text += "\n";
+    QVERIFY(writeFile(path("in.qtx"), text));
+    QCOMPARE(QTX2Target(local("in.qtx").constData(), local("out.txt").constData()), 0);
+
+    CollectData set;
+    CollectData* raw = &set;
+    QCOMPARE(CollectTheData(local("out.txt").constData(), &raw), short(0));
+    QCOMPARE(set.count, 2);
+    QVERIFY(set.hasSpectra);
+    QCOMPARE(QByteArray(set.patches[0].name), QByteArray("Paper"));
+    QCOMPARE(QByteArray(set.patches[1].name), QByteArray("Batch_one_with_a_long_name_of_m"));
+    QCOMPARE(set.patches[0].spectrum.start, 380);
+    QCOMPARE(set.patches[0].spectrum.end, 730);
+    QCOMPARE(set.patches[0].spectrum.values[0], 80.0);
+    QCOMPARE(set.patches[0].spectrum.values[35], 97.5);
+    QCOMPARE(set.patches[1].spectrum.values[20], 10.25);
+
+    // The converted file draws as a spectral chart.
+    QCOMPARE(Target2TIFF(local("out.txt").constData(), local("out.tif").constData(), -1, -1, 4), 0);
+    Picture picture;
+    QVERIFY(picture.read(path("out.tif")));
+    QCOMPARE(int(picture.channels), 31);
+    QCOMPARE(int(picture.cell(0, 0, 4, 0)), int(81.0 * 655.35));
+}
+
+void TestCharts::qtxErrors()
+{
+    QCOMPARE(QTX2Target(local("none.qtx").constData(), local("none.txt").constData()), -1);
+    // Records without a grid, or no records at all: an empty set, which the writer refuses.
+    QVERIFY(writeFile(path("empty.qtx"), "STD_NAME=X\nSTD_R=1 2 3\n"));
+    QCOMPARE(QTX2Target(local("empty.qtx").constData(), local("empty.txt").constData()), -32761);
+    QVERIFY(!QFile::exists(path("empty.txt")));
+    // A count above what a spectrum holds is cut to 120; the line's values end early.
+    QVERIFY(writeFile(path("big.qtx"), "STD_REFLPOINTS=5000\nSTD_REFLINTERVAL=5\nSTD_REFLLOW=300\nSTD_R=1 2 3\n"));
+    const int result = QTX2Target(local("big.qtx").constData(), local("big.txt").constData());
+    QVERIFY(result == 0 || result == -32756);
+    QVERIFY(QTX2Target(local("empty.qtx").constData(), nullptr) != 0);
+}
+
+void TestCharts::onePixel_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("photometric");
+    QTest::addColumn<QVector<int>>("first");  // samples of pixel 0
+    QTest::addColumn<QVector<int>>("beyond"); // samples of the cell after the last patch
+    const QByteArray comment = "BEGIN_COMMENT\n2\nEND_COMMENT\n";
+    QTest::newRow("CMYK to the nearest integer")
+        << cgats(comment, "SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K", {"A 10 50 100 0.2", "B 0 0 0 0", "C 1 1 1 1"})
+        << 0 << int(PHOTOMETRIC_SEPARATED) << QVector<int>{26, 127, 255, 1} << QVector<int>{0, 0, 0, 0};
+    QTest::newRow("CMY inverted")
+        << cgats(comment, "SAMPLE_LOC CMY_C CMY_M CMY_Y", {"A 100 0 50", "B 0 0 0", "C 0 0 0"})
+        << 0 << int(PHOTOMETRIC_RGB) << QVector<int>{0, 255, 128} << QVector<int>{255, 255, 255};
+    QTest::newRow("RGB without a comment")
+        << cgats(QByteArray(), "SAMPLE_LOC RGB_R RGB_G RGB_B", {"A 10.5 300 -3"})
+        << -1 << int(PHOTOMETRIC_RGB) << QVector<int>{11, 255, 0} << QVector<int>{255, 255, 255};
+    QTest::newRow("Lab") << cgats(comment, "SAMPLE_LOC LAB_L LAB_A LAB_B", {"A 50 -20.5 10.9", "B 0 0 0", "C 1 1 1"})
+                         << 0 << int(PHOTOMETRIC_CIELAB) << QVector<int>{127, 236, 10} << QVector<int>{255, 0, 0};
+}
+
+void TestCharts::onePixel()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, result);
+    QFETCH(int, photometric);
+    QFETCH(QVector<int>, first);
+    QFETCH(QVector<int>, beyond);
+    QVERIFY(writeFile(path("pixel.txt"), text));
+    QFile::remove(path("pixel.tif"));
+    QCOMPARE(Target2TIFF(local("pixel.txt").constData(), local("pixel.tif").constData(), -1, -1), result);
+    TIFF* tiff = TIFF_Init_Read(local("pixel.tif").constData());
+    QVERIFY(tiff);
+    uint32_t width = 0, height = 0;
+    uint16_t photo = 0, compression = 0, samples = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photo);
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    QCOMPARE(int(photo), photometric);
+    QCOMPARE(int(compression), COMPRESSION_NONE);
+    QCOMPARE(int(samples), first.size());
+    // A comment of 2 makes 2 columns; without one, 39 columns of at least one row.
+    QCOMPARE(int(width), result == 0 ? 2 : 39);
+    QCOMPARE(int(height), result == 0 ? 2 : 1);
+    QByteArray row(int(TIFFScanlineSize(tiff)), '\0');
+    QVERIFY(TIFFReadScanline(tiff, row.data(), 0, 0) >= 0);
+    for (int c = 0; c < first.size(); ++c)
+        QCOMPARE(int(photometric == PHOTOMETRIC_CIELAB && c > 0 ? int(qint8(row[c])) & 0xFF : uchar(row[c])),
+                 first[c] & 0xFF);
+    const int lastCell = int(width * height) - 1;
+    QVERIFY(TIFFReadScanline(tiff, row.data(), uint32_t(lastCell / int(width)), 0) >= 0);
+    for (int c = 0; c < beyond.size(); ++c)
+        QCOMPARE(int(uchar(row[(lastCell % int(width)) * first.size() + c])), beyond[c]);
+    unsigned int space = 0;
+    QCOMPARE(TIFF_Check(tiff, &space), photometric == PHOTOMETRIC_CIELAB ? -32765 : 0);
+    QCOMPARE(space, photometric == PHOTOMETRIC_RGB        ? fourcc("RGB ")
+                    : photometric == PHOTOMETRIC_SEPARATED ? fourcc("CMYK")
+                                                           : fourcc("????"));
+    TIFF_DeInit(tiff);
+}
+
+void TestCharts::tiffHelpers()
+{
+    // An XYZ set is not drawn one pixel per patch; a missing file gives the reader's error.
+    QVERIFY(writeFile(path("xyzonly.txt"), cgats(QByteArray(), "SAMPLE_LOC XYZ_X XYZ_Y XYZ_Z", {"A 1 2 3"})));
+    QFile::remove(path("xyzonly.tif"));
+    QCOMPARE(Target2TIFF(local("xyzonly.txt").constData(), local("xyzonly.tif").constData(), -1, -1), 0);
+    QVERIFY(!QFile::exists(path("xyzonly.tif")));
+    QVERIFY(Target2TIFF(local("nothing.txt").constData(), local("nothing.tif").constData(), -1, -1) != 0);
+    QVERIFY(writeFile(path("rgb1.txt"), rgbChart(4)));
+    QCOMPARE(Target2TIFF(local("rgb1.txt").constData(), local("none/rgb1.tif").constData(), -1, -1), -99);
+
+    // Curves through an 8-bit RGB picture: channel 0 inverted, channel 1 without a curve, channel
+    // 2 through a short curve that leaves the values beyond it alone.
+    QCOMPARE(Target2TIFF(local("rgb1.txt").constData(), local("rgb1.tif").constData(), 2, 2), -1);
+    short err = 0;
+    Curves invert(256, &err), shortCurve(2, &err);
+    for (int v = 0; v < 256; ++v)
+        invert.table16[v] = quint16(0x1200 | (255 - v));
+    shortCurve.table16[0] = 7;
+    shortCurve.table16[1] = 8;
+    Curves* curves[3] = {&invert, nullptr, &shortCurve};
+    TIFF* in = TIFF_Init_Read(local("rgb1.tif").constData());
+    TIFF* out = TIFF_Init_Write(local("curved.tif").constData());
+    QVERIFY(in && out);
+    QCOMPARE(TIFF_CopyWithCurves(in, out, curves), 0);
+    TIFF_DeInit(in);
+    TIFF_DeInit(out);
+    TIFF* check = TIFF_Init_Read(local("curved.tif").constData());
+    QVERIFY(check);
+    uint16_t compression = 0;
+    float xRes = 0;
+    TIFFGetField(check, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(check, TIFFTAG_XRESOLUTION, &xRes);
+    QCOMPARE(int(compression), COMPRESSION_LZW);
+    QCOMPARE(xRes, 72.0f);
+    QByteArray row(6, '\0');
+    QVERIFY(TIFFReadScanline(check, row.data(), 0, 0) >= 0);
+    // Patch 1 is (1, 255, 0).
+    QCOMPARE(int(uchar(row[3])), 254);
+    QCOMPARE(int(uchar(row[4])), 255);
+    QCOMPARE(int(uchar(row[5])), 7);
+    QCOMPARE(int(uchar(row[1])), 255);
+    TIFF_DeInit(check);
+
+    // A Lab picture is not copied.
+    QVERIFY(writeFile(path("lab1.txt"), labChart({{50, 0, 0}})));
+    QVERIFY(Target2TIFF(local("lab1.txt").constData(), local("lab1.tif").constData(), -1, -1) <= 0);
+    in = TIFF_Init_Read(local("lab1.tif").constData());
+    out = TIFF_Init_Write(local("lab2.tif").constData());
+    QCOMPARE(TIFF_CopyWithCurves(in, out, curves), -32765);
+    TIFF_DeInit(in);
+    TIFF_DeInit(out);
+    QVERIFY(!TIFF_Init_Read(local("absent.tif").constData()));
+}
+
+QTEST_GUILESS_MAIN(TestCharts)
+#include "tst_charts.moc"
