@@ -8,3 +8,7 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/ReflectanceEstimate.h
     toolkit/ReflectanceEstimate.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/CubicSplines.h
+    toolkit/CubicSplines.cpp
+)
