@@ -2,6 +2,7 @@
 
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/Qv_Tarvik_Translators.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
@@ -56,6 +57,7 @@ Qv_Tarvik_Application::~Qv_Tarvik_Application()
     collectionObjects.clear();
 
     // Nothing may still run that reaches the settings or the raw-decoding gate they own.
+    Qv_Tarvik_WorkerThreads::stopAll();
     QThreadPool::globalInstance()->waitForDone();
     Qv_Tarvik_Settings::destroyInstance();
 

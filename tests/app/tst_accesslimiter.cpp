@@ -1,5 +1,6 @@
 #include "app/Qv_Tarvik_AccessHolder.h"
 #include "app/Qv_Tarvik_AccessLimiter.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -20,6 +21,7 @@ private slots:
     void manyWorkersNeverOverlapAndNeverHang();
     void cancelledWaitTakesNothing();
     void holderReleasesOnEveryExit();
+    void stoppingAllWorkersEndsEveryWait();
 };
 
 // A script of operations: 'r' request (expected result follows: '1' or '0'), 'x' release.
@@ -183,6 +185,39 @@ void TestAccessLimiter::holderReleasesOnEveryExit()
 
     Qv_Tarvik_AccessHolder none(nullptr);
     QVERIFY(!none.isHeld());
+}
+
+// At teardown every worker is stopped and joined: one waiting for the gate, one in its event
+// loop, and one that already finished and left the list.
+void TestAccessLimiter::stoppingAllWorkersEndsEveryWait()
+{
+    Qv_Tarvik_AccessLimiter gate(1);
+    QVERIFY(gate.requestAccess());
+    std::atomic<bool> got{true};
+    QThread* waiting = QThread::create([&] {
+        got = gate.waitForAccess([] { return QThread::currentThread()->isInterruptionRequested(); });
+    });
+    auto* looping = new QThread;
+    QThread* done = QThread::create([] {});
+    for (QThread* t : {waiting, looping, done}) {
+        Qv_Tarvik_WorkerThreads::track(t);
+        t->start();
+    }
+    Qv_Tarvik_WorkerThreads::track(looping); // tracked once only
+    QVERIFY(done->wait(5000));
+    QTRY_COMPARE(Qv_Tarvik_WorkerThreads::count(), 2);
+
+    Qv_Tarvik_WorkerThreads::stopAll();
+    QCOMPARE(Qv_Tarvik_WorkerThreads::count(), 0);
+    QVERIFY(waiting->isFinished());
+    QVERIFY(looping->isFinished());
+    QVERIFY(!got.load());
+    gate.releaseAccess();
+    QVERIFY(gate.requestAccess());
+    delete waiting;
+    delete looping;
+    delete done;
+    Qv_Tarvik_WorkerThreads::stopAll(); // nothing left: returns at once
 }
 
 QTEST_GUILESS_MAIN(TestAccessLimiter)

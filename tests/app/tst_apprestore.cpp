@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "FreshHome.h"
@@ -41,6 +42,9 @@ P parameter(int type, double kelvin)
     p.setImageColorTemp(kelvin);
     p.setSpotOpacityList({0.5, 0.125});
     p.setChannelActiveList(3);
+    // The runs see different resource folders: keep the default profile paths out of it.
+    p.setWorkProfilePath(QString());
+    p.setOutputProfilePath(QString());
     return p;
 }
 
@@ -74,7 +78,13 @@ int firstRun(int argc, char** argv)
         || !writeCameraProfile(cameras + QStringLiteral("z.dcp"), QStringLiteral("Alpha")))
         return 4;
 
+    // No built-in spot list to put in place: the setting stays empty.
+    QTemporaryDir noResources;
+    qputenv("TARVIK_RESOURCES", noResources.path().toUtf8());
+
     Qv_Tarvik_Application app(argc, argv);
+    if (!Qv_Tarvik_Settings::instance()->spotListName().isEmpty())
+        return 6;
     const Qv_ColorProfileIF::ProfileList listed = Qv_ColorProfileDCPIF::getDcpProfileList({});
     if (listed.isEmpty() || Qv_Tarvik_Settings::instance()->defaultDCPProfilePath() != listed.first().second)
         return 5;
@@ -129,6 +139,7 @@ private slots:
     void windowsComeBackWithNamesAndPlaces();
     void contentsComeBack();
     void defaultCameraProfileIsKept();
+    void missingSpotListIsReplaced();
     void hotFoldersComeBackInactive();
     void collectionFileOfTheLastRunOpens();
     void quitWithFewerWindowsLeavesOnlyTheirKeys();
@@ -180,6 +191,12 @@ void TestAppRestore::defaultCameraProfileIsKept()
     const QString chosen = Qv_Tarvik_Settings::instance()->defaultDCPProfilePath();
     QVERIFY(!chosen.isEmpty());
     QCOMPARE(chosen, Qv_ColorProfileDCPIF::getDcpProfileList({}).first().second);
+}
+
+void TestAppRestore::missingSpotListIsReplaced()
+{
+    QCOMPARE(Qv_Tarvik_Settings::instance()->spotListName(), QStringLiteral("Spots.CIE"));
+    QVERIFY(QFileInfo::exists(Qv_Tarvik_ApplicationPaths::spotListFilePath(QStringLiteral("Spots.CIE"))));
 }
 
 void TestAppRestore::hotFoldersComeBackInactive()
@@ -254,6 +271,18 @@ int main(int argc, char** argv)
         qCritical("the first run failed");
         return 1;
     }
+
+    // Between the runs the user's spot list went missing; this time the built-in one is there.
+    {
+        QSettings raw(QStringLiteral("Quorvel"), QStringLiteral("Tarvik"));
+        raw.setValue(QStringLiteral("spotListName"), QStringLiteral("Mine.CIE"));
+    }
+    QTemporaryDir resources;
+    QFile spots(resources.filePath(QStringLiteral("Spots.CIE")));
+    if (!spots.open(QIODevice::WriteOnly) || spots.write("CGATS.17\n") < 0)
+        return 1;
+    spots.close();
+    qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
 
     Qv_Tarvik_Application app(argc, argv);
     TestAppRestore test(&app);

@@ -55,6 +55,9 @@ private slots:
     void failedSaveKeepsTheTitle();
     void closeQuestion();
     void openKeepsParametersWithTheirImages();
+    void panels_data();
+    void panels();
+    void minimizeTakesTheActiveCollection();
     void quitStoresAndAsksNothing();
 
 private:
@@ -523,6 +526,55 @@ void TestAppSession::openKeepsParametersWithTheirImages()
     answerFileDialog(QString());
     app->catchActionOpen();
     QCOMPARE(app->collections().size(), before);
+}
+
+void TestAppSession::panels_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("preferences") << "Collection" << "Preferences..." << "Qv_Tarvik_PreferencesDialog" << "";
+    QTest::newRow("about") << "Help" << "About Quorvel Tarvik" << "aboutPanel" << "2.1.0";
+    QTest::newRow("support") << "Help" << "Support..." << "supportPanel" << "2.0.0";
+    QTest::newRow("update") << "Help" << "Check for Updates..." << "updatePanel" << "2.1.0";
+}
+
+void TestAppSession::panels()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, text);
+    QFETCH(QString, panel);
+    QFETCH(QString, shows);
+    QString name;
+    QString content;
+    answerModal([&](QWidget* w) {
+        name = w->objectName();
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            content = box->text();
+        w->close();
+    });
+    QAction* action = entry(app->collections().first(), menu, text);
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(name, panel);
+    QVERIFY(content.contains(shows));
+}
+
+void TestAppSession::minimizeTakesTheActiveCollection()
+{
+    Win* win = app->collections().first();
+    win->showNormal();
+    win->activateWindow();
+    QApplication::setActiveWindow(win);
+    QVERIFY(QTest::qWaitForWindowActive(win));
+    entry(win, "Window", "&Minimize Window")->trigger();
+    QVERIFY(win->isMinimized());
+    // Its Window-menu entry brings it back.
+    win->windowMenuAction()->trigger();
+    QVERIFY(!win->isMinimized());
+    app->catchActionBringAllToFront();
+    QVERIFY(win->isVisible());
 }
 
 void TestAppSession::quitStoresAndAsksNothing()
