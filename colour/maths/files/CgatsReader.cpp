@@ -752,20 +752,12 @@ void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool
         set->deviceSpace = colourCode(st.colourNumber);
 }
 
-} // namespace
-
-short CollectTheData(const char* path, CollectData** setPtr)
+// Both passes over measurement text; requireData refuses a text without data lines.
+short readSet(std::string& text, CollectData* set, bool requireData)
 {
-    if (!path || !setPtr || !*setPtr)
-        return kStatusFileError;
-    CollectData* set = *setPtr;
-    std::string text;
-    short status = readMeasurementText(path, &text);
-    if (status != kStatusOk)
-        return status;
     Layout layout;
     try {
-        status = scan(text, &layout);
+        const short status = scan(text, &layout);
         if (status != kStatusOk)
             return status;
         if (!classify(&layout))
@@ -773,6 +765,8 @@ short CollectTheData(const char* path, CollectData** setPtr)
     } catch (const std::bad_alloc&) {
         return kStatusOutOfMemory;
     }
+    if (requireData && layout.dataLines == 0)
+        return kStatusFileError;
 
     G_COLOR* patches = nullptr;
     if (layout.dataLines > 0) {
@@ -828,6 +822,32 @@ short CollectTheData(const char* path, CollectData** setPtr)
             std::memcpy(set->fieldNames[f.channel], f.slotName, kFieldNameSize);
     finishSet(set, layout, st, hasSpectra && set->count > 0);
     return kStatusOk;
+}
+
+} // namespace
+
+short CollectTheData(const char* path, CollectData** setPtr)
+{
+    if (!path || !setPtr || !*setPtr)
+        return kStatusFileError;
+    std::string text;
+    const short status = readMeasurementText(path, &text);
+    if (status != kStatusOk)
+        return status;
+    return readSet(text, *setPtr, false);
+}
+
+short CollectTheDataBuffer(void* text, int length, CollectData** setPtr)
+{
+    if (!text || length <= 0 || !setPtr || !*setPtr)
+        return kStatusFileError;
+    std::string copy;
+    try {
+        copy.assign(static_cast<const char*>(text), static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return kStatusOutOfMemory;
+    }
+    return readSet(copy, *setPtr, true);
 }
 
 SPECTRUM* CreateSpectrum(const char* path)

@@ -10,6 +10,11 @@
 // set is then unchanged); -108 out of memory.
 short CollectTheData(const char* path, CollectData** set);
 
+// The same reader over length bytes of measurement text in memory (read, never changed; no
+// ".CIEX" undoing). 0; -1 for a length of 0 or less, a text without data lines or a format the
+// reader cannot use (the set is then unchanged); -108 out of memory.
+short CollectTheDataBuffer(void* text, int length, CollectData** set);
+
 // A new copy of the first patch's spectrum of a measurement file (the caller deletes it), or
 // null when the file cannot be read or has no patch with a spectrum.
 SPECTRUM* CreateSpectrum(const char* path);

@@ -15,3 +15,8 @@ list(APPEND TARVIK_MATHS_SOURCES
     files/CgatsNumbers.cpp
     files/CgatsWriters.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    files/ReferenceHeader.h
+    files/CgatsBlockReaders.h
+    files/CgatsBlockReaders.cpp
+)
