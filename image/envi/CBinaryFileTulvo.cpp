@@ -74,7 +74,9 @@ int bytesPerSample(int dataType)
         return 4;
     if (dataType == 8)
         return 1;
-    if (dataType > 8)
+    // Of the types above 8 only 12 holds 16-bit unsigned samples; 9, 13, 14 and 15 hold
+    // complex or wider numbers that cannot be read as 16-bit values.
+    if (dataType == 12)
         return 2;
     return 0;
 }
@@ -200,9 +202,6 @@ bool CBinaryFileTulvo::readData(const char* path)
     // Only the three encodings this reader knows: 32-bit float, 8-bit and 16-bit unsigned.
     if (sampleBytes == 0 || _width <= 0 || _height <= 0 || _bands <= 0 || _wavelengths.size() != _bands)
         return false;
-    if (_dataType != 4 && _dataType != 8 && _dataType <= 8)
-        return false;
-
     const QString headerPath = QString::fromUtf8(path ? path : "");
     const QString dataPath = dataPathFor(headerPath);
     if (dataPath == headerPath)

@@ -734,6 +734,8 @@ void TestBinaryReaders::enviHostile_data()
     QTest::newRow("bands huge") << with("bands = 31", "bands = 2147483647") << right;
     QTest::newRow("data type 2") << with("data type = 12", "data type = 2") << right;
     QTest::newRow("data type 0") << with("data type = 12", "data type = 0") << right;
+    QTest::newRow("data type 13 (32-bit)") << with("data type = 12", "data type = 13") << right * 2;
+    QTest::newRow("data type 9 (complex)") << with("data type = 12", "data type = 9") << right * 8;
     QTest::newRow("wavelength not a number") << with(" 410.00,", " n/a,") << right;
     QTest::newRow("unknown interleave") << (good + "interleave = tiled\n") << right;
     QTest::newRow("byte order 2") << (good + "byte order = 2\n") << right;
