@@ -53,6 +53,68 @@ public:
     // table and K levels stay as they were. -108 when the patches cannot be allocated.
     short mAppend(const CollectData* other);
 
+    // Patch classification (colour/maths/records/SetQueries.cpp). A channel is a slot of
+    // channels below channelCount; K is channel 3. Device values compare exactly unless a
+    // tolerance is named. A bad patch index gives -32764 (false for the bool forms).
+    // *n = the patches not marked ignored (control starting with 'I').
+    short mCountPatches(int* n) const;
+    // No channel above 0.
+    short mIsWhite(int i, bool* white) const;
+    // At most one channel above 0; *channel = the last channel above 0, or -1.
+    short mIsSingleColor(int i, bool* single, short* channel) const;
+    // As mIsSingleColor over the channels other than K; *isK when that leaves at most one
+    // channel and K is above 0.
+    short mIsSingleKColor(int i, bool* isK, short* channel) const;
+    // An RGB set whose every patch has R = G = B.
+    bool mIsGrayscale() const;
+    bool mIsEqual(G_COLOR* p, int i) const;
+    // The first patch whose channels equal p's.
+    bool mExists(G_COLOR* p, int* index) const;
+    // Some patch within 0.01 of the RGB values in channels 0 to 2.
+    bool mRGBexists(RGBCol* rgb) const;
+    // Patches whose control starts with "BK" ("LC").
+    int mNumBlacks() const;
+    int mNumLC() const;
+
+    // Ramps and grids. A ramp of channel ch: a paper patch, the solid of ch alone and a patch
+    // with only ch (if anything) above 0; the K form looks only at patches of that K and leaves
+    // K out of the conditions.
+    short mHaveRamp(short ch, bool* found) const;
+    short mHaveKRamp(short ch, float k, bool* found) const;
+    // Removes duplicates, then finds the step d at which the RGB patches form a full grid of
+    // 0, d, 2d, ... 255 in all three channels (within 0.01); *levels = its number of levels, or
+    // -1 when there is none.
+    short mFind3DGrid(int* levels);
+
+    // Editing (colour/maths/records/SetEditing.cpp).
+    short mDeleteIgnoredEntries();
+    // Removes every later patch whose channels equal an earlier one's.
+    short mRemoveDuplicates();
+    // Removes the selected patches (flags bit 0) and numbers the rest 0, 1, 2, ...
+    short mClearSelection();
+    // Reorders rows x cols patches from row order to column order; -32756 unless the set holds
+    // exactly rows x cols patches.
+    short mTranspose(int rows, int cols);
+    // Inserts a white control patch ("W", no ink, L* 100) at every index that is a multiple of
+    // interval, and with withBlack a black one ("K", all ink, L* 0) just before it, up to the
+    // last patch; the set grows by the patches placed. -32761 for an empty set, -32756 for an
+    // interval below 2 (below 3 with black patches, which would leave no room for the patches).
+    short mAddBW_ControlPatches(unsigned interval, bool withBlack);
+
+    // Colorimetry of all patches (colour/maths/records/SetColorimetry.cpp), D50 and the 2°
+    // observer unless an illuminant spectrum and observer entry are given.
+    short mLabToXYZ();
+    short mXYZToLab();
+    // From the spectra; the set then holds XYZ (in measSpace, or in deviceSpace when it had no
+    // measurement code). -32765 for a step other than 5 or 10 nm (from that patch on, in the
+    // D50 form), or for an observer entry that does not exist.
+    short mSpectralToXYZ();
+    short mSpectralToXYZ(SPECTRUM* illuminant);
+    short mSpectralToXYZ(SPECTRUM* illuminant, short observer);
+    // Re-grids every spectrum to start..end at step, or (start < 1) to the range all spectra
+    // share at the coarsest step among them. -32765 without spectra or for steps outside 5..10.
+    short mSpectralAlign(int start, int end, int step);
+
     // K levels of a CMYK chart (colour/maths/records/KLevelAnalysis.cpp): fills kLevels from
     // levels of rising K whose first patch is paper (C = M = Y = 0) or solid (all 100), and the
     // C, M and Y runs of each level's first patch into its work[0..2], the patches up to the next

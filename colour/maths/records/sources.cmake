@@ -11,4 +11,7 @@ list(APPEND TARVIK_MATHS_SOURCES
     records/SetCopying.cpp
     records/KLevelAnalysis.cpp
     records/MediaNormalisation.cpp
+    records/SetQueries.cpp
+    records/SetEditing.cpp
+    records/SetColorimetry.cpp
 )

@@ -5,6 +5,9 @@
 #include "colour/maths/records/CollectData.h"
 #include "colour/maths/records/FixedText.h"
 #include "colour/maths/records/MeasurementStatus.h"
+#include "colour/maths/spectral/SpectralRefinement.h"
+#include "colour/maths/spectral/SpectralWeighting.h"
+#include "colour/maths/spectral/StandardTables.h"
 
 #include <QColor>
 #include <QtTest>
@@ -584,6 +587,334 @@ private slots:
         CollectData none;
         fill(none, fourcc("RGB "), 3, {patch({1, 2, 3})});
         QCOMPARE(none.mTranslateL(&curve), kStatusNoColorimetry);
+    }
+
+    void classifyPatches()
+    {
+        CollectData set;
+        fill(set, fourcc("CMYK"), 4,
+             {patch({0, 0, 0, 0}), patch({0, 40, 0, 0}), patch({0, 40, 20, 0}), patch({0, 0, 0, 60}),
+              patch({0, 30, 0, 60}), patch({10, 30, 0, 60})});
+        copyFixedText(set.patches[1].control, "IGNORE");
+        copyFixedText(set.patches[2].control, "BK");
+        copyFixedText(set.patches[3].control, "BK2");
+        copyFixedText(set.patches[4].control, "LC");
+        int n = -1;
+        QCOMPARE(set.mCountPatches(&n), kStatusOk);
+        QCOMPARE(n, 5);
+        QCOMPARE(set.mNumBlacks(), 2);
+        QCOMPARE(set.mNumLC(), 1);
+
+        struct Expect
+        {
+            bool white, single;
+            short channel;
+            bool isK;
+            short kChannel;
+        };
+        const Expect expected[6] = {{true, true, -1, false, -1}, {false, true, 1, false, 1}, {false, false, 2, false, 2},
+                                    {false, true, 3, true, -1},  {false, false, 3, true, 1}, {false, false, 3, false, 1}};
+        for (int i = 0; i < 6; ++i) {
+            bool white = true, single = false, isK = true;
+            short channel = 9, kChannel = 9;
+            QCOMPARE(set.mIsWhite(i, &white), kStatusOk);
+            QCOMPARE(set.mIsSingleColor(i, &single, &channel), kStatusOk);
+            QCOMPARE(set.mIsSingleKColor(i, &isK, &kChannel), kStatusOk);
+            const QByteArray at = QByteArray::number(i);
+            QVERIFY2(white == expected[i].white && single == expected[i].single && channel == expected[i].channel, at.constData());
+            QVERIFY2(isK == expected[i].isK && kChannel == expected[i].kChannel, at.constData());
+        }
+        bool flag = true;
+        short channel = 0;
+        QCOMPARE(set.mIsWhite(6, &flag), kStatusBadIndex);
+        QCOMPARE(set.mIsSingleColor(-1, &flag, &channel), kStatusBadIndex);
+        QCOMPARE(set.mIsSingleKColor(99, &flag, &channel), kStatusBadIndex);
+
+        G_COLOR probe = patch({0, 30, 0, 60});
+        int at = -1;
+        QVERIFY(set.mExists(&probe, &at));
+        QCOMPARE(at, 4);
+        QVERIFY(set.mIsEqual(&probe, 4));
+        QVERIFY(!set.mIsEqual(&probe, 3));
+        QVERIFY(!set.mIsEqual(&probe, 60));
+        probe.channels[0] = 1;
+        QVERIFY(!set.mExists(&probe, &at));
+
+        CollectData empty;
+        QCOMPARE(empty.mCountPatches(&n), kStatusNoPatches);
+        QCOMPARE(empty.mIsWhite(0, &flag), kStatusNoPatches);
+        QVERIFY(!flag);
+        QCOMPARE(empty.mNumBlacks(), 0);
+    }
+
+    void greysAndRgb()
+    {
+        CollectData set;
+        fill(set, fourcc("RGB "), 3, {patch({10, 10, 10}), patch({200.004f, 200.004f, 200.004f})});
+        QVERIFY(set.mIsGrayscale());
+        RGBCol close{200.01f, 199.995f, 200.0f}, far{200.02f, 200, 200};
+        QVERIFY(set.mRGBexists(&close));
+        QVERIFY(!set.mRGBexists(&far));
+        set.patches[1].channels[2] = 201;
+        QVERIFY(!set.mIsGrayscale());
+        CollectData emptyRgb;
+        emptyRgb.deviceSpace = fourcc("RGB ");
+        QVERIFY(emptyRgb.mIsGrayscale());
+        set.deviceSpace = fourcc("CMY ");
+        set.patches[1].channels[2] = 200.004f;
+        QVERIFY(!set.mIsGrayscale());
+    }
+
+    void ramps()
+    {
+        CollectData cmy;
+        fill(cmy, fourcc("CMY "), 3, {patch({0, 0, 0}), patch({0, 100, 0}), patch({0, 50, 0})});
+        bool found = false;
+        QCOMPARE(cmy.mHaveRamp(1, &found), kStatusOk);
+        QVERIFY(found);
+        QCOMPARE(cmy.mHaveRamp(0, &found), kStatusOk);
+        QVERIFY(!found);
+        CollectData noPaper;
+        fill(noPaper, fourcc("CMY "), 3, {patch({0, 100, 0}), patch({0, 50, 0})});
+        QCOMPARE(noPaper.mHaveRamp(1, &found), kStatusOk);
+        QVERIFY(!found);
+        QCOMPARE(cmy.mHaveRamp(40, &found), kStatusOk);
+        QVERIFY(!found);
+
+        // A cyan ramp on the 40 % K level: K may take any value there, other levels do not count.
+        CollectData cmyk;
+        fill(cmyk, fourcc("CMYK"), 4,
+             {patch({0, 0, 0, 40}), patch({100, 0, 0, 40}), patch({50, 0, 0, 40}), patch({0, 100, 0, 0})});
+        QCOMPARE(cmyk.mHaveKRamp(0, 40, &found), kStatusOk);
+        QVERIFY(found);
+        QCOMPARE(cmyk.mHaveKRamp(1, 40, &found), kStatusOk);
+        QVERIFY(!found);
+        QCOMPARE(cmyk.mHaveKRamp(0, 0, &found), kStatusOk);
+        QVERIFY(!found);
+        CollectData empty;
+        QCOMPARE(empty.mHaveKRamp(0, 0, &found), kStatusNoPatches);
+    }
+
+    void grids()
+    {
+        std::vector<G_COLOR> cube;
+        for (float r : {0.0f, 127.5f, 255.0f})
+            for (float g : {0.0f, 127.5f, 255.0f})
+                for (float b : {0.0f, 127.5f, 255.0f})
+                    cube.push_back(patch({r, g, b}));
+        CollectData set;
+        fill(set, fourcc("RGB "), 3, cube);
+        int levels = 0;
+        QCOMPARE(set.mFind3DGrid(&levels), kStatusOk);
+        QCOMPARE(levels, 3);
+
+        // Without the centre the eight corners still form a grid of step 255; duplicates go.
+        cube.erase(cube.begin() + 13);
+        cube.push_back(patch({0, 0, 0}));
+        fill(set, fourcc("RGB "), 3, cube);
+        QCOMPARE(set.mFind3DGrid(&levels), kStatusOk);
+        QCOMPARE(levels, 2);
+        QCOMPARE(set.count, 26);
+
+        CollectData one;
+        fill(one, fourcc("RGB "), 3, {patch({1, 2, 3})});
+        QCOMPARE(one.mFind3DGrid(&levels), kStatusOk);
+        QCOMPARE(levels, -1);
+        CollectData sparse;
+        fill(sparse, fourcc("RGB "), 3, {patch({0, 0, 0}), patch({0, 0, 0.5f}), patch({0, 0, 255})});
+        QCOMPARE(sparse.mFind3DGrid(&levels), kStatusOk);
+        QCOMPARE(levels, -1);
+    }
+
+    void editing()
+    {
+        CollectData set;
+        std::vector<G_COLOR> p;
+        for (int i = 0; i < 6; ++i) {
+            p.push_back(patch({float(i), 0, 0}));
+            p.back().id = i;
+        }
+        fill(set, fourcc("RGB "), 3, p);
+        QCOMPARE(set.mTranspose(2, 3), kStatusOk);
+        QList<int> order;
+        for (int i = 0; i < set.count; ++i)
+            order << set.patches[i].id;
+        QCOMPARE(order, (QList<int>{0, 3, 1, 4, 2, 5}));
+        QCOMPARE(set.mTranspose(4, 2), kStatusUnusableData);
+
+        copyFixedText(set.patches[1].control, "I");
+        copyFixedText(set.patches[2].control, "I2");
+        QCOMPARE(set.mDeleteIgnoredEntries(), kStatusOk);
+        QCOMPARE(set.count, 4);
+        QCOMPARE(set.patches[1].id, 4);
+
+        set.patches[0].flags = kPatchSelected;
+        set.patches[2].flags = kPatchSelected | kPatchWedgeSmoothed;
+        QCOMPARE(set.mClearSelection(), kStatusOk);
+        QCOMPARE(set.count, 2);
+        QVERIFY(set.patches[0].channels[0] == 4 && set.patches[0].id == 0 && set.patches[1].id == 1);
+        set.patches[0].flags = set.patches[1].flags = kPatchSelected;
+        QCOMPARE(set.mClearSelection(), kStatusOk);
+        QCOMPARE(set.count, 0);
+
+        CollectData dup;
+        fill(dup, fourcc("RGB "), 3, {patch({1, 1, 1}), patch({1, 1, 1}), patch({1, 1, 1}), patch({2, 1, 1})});
+        QCOMPARE(dup.mRemoveDuplicates(), kStatusOk);
+        QCOMPARE(dup.count, 2);
+        QCOMPARE(dup.patches[1].channels[0], 2.0f);
+        CollectData empty;
+        QCOMPARE(empty.mRemoveDuplicates(), kStatusNoPatches);
+        QCOMPARE(empty.mDeleteIgnoredEntries(), kStatusNoPatches);
+    }
+
+    void controlPatches_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<bool>("withBlack");
+        QTest::addColumn<QByteArray>("layout"); // p = patch, W white, K black
+        QTest::newRow("every 4th white") << 4 << false << QByteArray("ppppWpp");
+        QTest::newRow("white and black") << 4 << true << QByteArray("pppKWppKWp");
+        QTest::newRow("every 2nd") << 2 << false << QByteArray("ppWpWpWpWp");
+    }
+    void controlPatches()
+    {
+        QFETCH(int, interval);
+        QFETCH(bool, withBlack);
+        QFETCH(QByteArray, layout);
+        CollectData set;
+        std::vector<G_COLOR> p;
+        for (int i = 0; i < 6; ++i)
+            p.push_back(patch({float(i + 1), 0, 0, 0}));
+        fill(set, fourcc("CMYK"), 4, p);
+        QCOMPARE(set.mAddBW_ControlPatches(unsigned(interval), withBlack), kStatusOk);
+        QByteArray got;
+        int nextPatch = 1;
+        for (int i = 0; i < set.count; ++i) {
+            const G_COLOR& q = set.patches[i];
+            if (QByteArray(q.control) == "W") {
+                got += 'W';
+                QVERIFY(q.channels[0] == 0 && q.channels[3] == 0 && q.lab.L == 100 && q.lab.a == 0);
+                QCOMPARE(i % interval, 0);
+            } else if (QByteArray(q.control) == "K") {
+                got += 'K';
+                QVERIFY(q.channels[0] == 100 && q.channels[3] == 100 && q.lab.L == 0);
+                QCOMPARE((i + 1) % interval, 0);
+            } else {
+                got += 'p';
+                QCOMPARE(q.channels[0], float(nextPatch++)); // the patches keep their order
+            }
+        }
+        QCOMPARE(nextPatch, 7);
+        QCOMPARE(got, layout);
+        QCOMPARE(set.patches[0].channels[0], 1.0f);
+    }
+
+    void controlPatchRefusals()
+    {
+        CollectData set;
+        fill(set, fourcc("CMYK"), 4, {patch({1, 0, 0, 0}), patch({2, 0, 0, 0}), patch({3, 0, 0, 0})});
+        QCOMPARE(set.mAddBW_ControlPatches(1, false), kStatusUnusableData);
+        QCOMPARE(set.mAddBW_ControlPatches(2, true), kStatusUnusableData);
+        QCOMPARE(set.count, 3);
+        CollectData empty;
+        QCOMPARE(empty.mAddBW_ControlPatches(4, false), kStatusNoPatches);
+        // In a set with spectra the control patches carry the first patch's sampling.
+        set.hasSpectra = true;
+        for (int i = 0; i < 3; ++i)
+            set.patches[i].spectrum = spectrumOf(400, 700, 10, 0);
+        QCOMPARE(set.mAddBW_ControlPatches(2, false), kStatusOk);
+        QCOMPARE(set.count, 4);
+        QCOMPARE(QByteArray(set.patches[2].control), QByteArray("W"));
+        const SPECTRUM& white = set.patches[2].spectrum;
+        QVERIFY(white.start == 400 && white.end == 700 && white.step == 10);
+        QCOMPARE(white.values[30], 100.0);
+    }
+
+    void colorimetryOfAllPatches()
+    {
+        CollectData set;
+        G_COLOR a = patch({1, 2, 3}), b = patch({4, 5, 6});
+        a.lab = {50, 10, -10};
+        b.lab = {80, -5, 20};
+        fill(set, fourcc("RGB "), 3, {a, b});
+        QCOMPARE(set.mLabToXYZ(), kStatusOk);
+        XYZCol expected{};
+        Lab2XYZ(&b.lab, &expected);
+        QCOMPARE(set.patches[1].xyz.Y, expected.Y);
+        set.patches[1].xyz = {300, 100, 10};
+        QCOMPARE(set.mXYZToLab(), kStatusOk);
+        QCOMPARE(set.patches[1].lab.a, 127.996f); // the usual limits
+        set.patches[0].lab.L = -1;
+        QCOMPARE(set.mLabToXYZ(), kStatusNoPatches);
+        set.patches[0].xyz.X = -1;
+        QCOMPARE(set.mXYZToLab(), kStatusNoPatches);
+        CollectData empty;
+        QCOMPARE(empty.mLabToXYZ(), kStatusNoPatches);
+    }
+
+    void spectraToXYZ()
+    {
+        CollectData set;
+        G_COLOR a = patch({0, 0, 0, 0}), b = patch({100, 0, 0, 0});
+        a.spectrum = spectrumOf(380, 730, 10, 0);
+        for (int k = 0; k < 36; ++k)
+            a.spectrum.values[k] = 100;
+        b.spectrum = spectrumOf(400, 700, 5, -300);
+        fill(set, fourcc("CMYK"), 4, {a, b});
+        set.hasSpectra = true;
+        QCOMPARE(set.mSpectralToXYZ(), kStatusOk);
+        QVERIFY(std::fabs(set.patches[0].xyz.Y - 100) < 0.01f && std::fabs(set.patches[0].lab.L - 100) < 0.01f);
+        XYZCol xyz{};
+        LABCol lab{};
+        Spectral2XYZLAB(&b.spectrum, &xyz, &lab);
+        QCOMPARE(set.patches[1].xyz.X, xyz.X);
+        QCOMPARE(set.measSpace, fourcc("    "));
+        QCOMPARE(set.deviceSpace, fourcc("XYZ "));
+
+        // Under illuminant A and the 10° observer; measSpace present: it becomes XYZ.
+        SPECTRUM illA{};
+        Illu2Spectral(&IlluminantA, &illA);
+        set.deviceSpace = fourcc("CMYK");
+        set.measSpace = fourcc("Lab ");
+        QCOMPARE(set.mSpectralToXYZ(&illA, kObserver10), kStatusOk);
+        Spectral2XYZLAB(&b.spectrum, &xyz, &lab, &illA, Observers, kObserver10);
+        QCOMPARE(set.patches[1].lab.b, lab.b);
+        QCOMPARE(set.measSpace, fourcc("XYZ "));
+        QCOMPARE(set.deviceSpace, fourcc("CMYK"));
+        QCOMPARE(set.mSpectralToXYZ(&illA, 2), kStatusWrongSpace);
+        QCOMPARE(set.mSpectralToXYZ(&illA), kStatusOk);
+
+        // A 20 nm spectrum is refused by the D50 form from that patch on.
+        set.patches[1].spectrum = spectrumOf(380, 740, 20, 0);
+        set.patches[0].xyz.X = -5;
+        QCOMPARE(set.mSpectralToXYZ(), kStatusWrongSpace);
+        QVERIFY(std::fabs(set.patches[0].xyz.X - 96.4f) < 0.1f);
+        set.hasSpectra = false;
+        QCOMPARE(set.mSpectralToXYZ(), kStatusNoPatches);
+    }
+
+    void alignSpectra()
+    {
+        CollectData set;
+        fill(set, fourcc("CMYK"), 4,
+             {spectralPatch(0, spectrumOf(380, 730, 10, 0)), spectralPatch(1, spectrumOf(400, 700, 5, 0))});
+        set.hasSpectra = true;
+        QCOMPARE(set.mSpectralAlign(0, 0, 0), kStatusOk);
+        for (int i = 0; i < 2; ++i) {
+            const SPECTRUM& s = set.patches[i].spectrum;
+            QVERIFY(s.start == 400 && s.end == 700 && s.step == 10);
+            for (int k = 0; k <= 30; ++k)
+                QCOMPARE(s.values[k], 400.0 + 10 * k);
+        }
+        QCOMPARE(set.mSpectralAlign(420, 680, 20), kStatusOk);
+        QVERIFY(set.patches[1].spectrum.start == 420 && set.patches[1].spectrum.step == 20);
+        QCOMPARE(set.patches[1].spectrum.values[1], 440.0);
+        // Steps beyond 10 nm (or below 5) cannot be aligned.
+        QCOMPARE(set.mSpectralAlign(0, 0, 0), kStatusWrongSpace);
+        set.hasSpectra = false;
+        QCOMPARE(set.mSpectralAlign(0, 0, 0), kStatusWrongSpace);
+        CollectData empty;
+        QCOMPARE(empty.mSpectralAlign(0, 0, 0), kStatusNoPatches);
     }
 };
 
