@@ -2,6 +2,7 @@
 
 #include "colour/maths/records/GColor.h"
 #include "colour/spots/SpotListIF.h"
+#include "colour/spots/SpotTransforms.h"
 
 #include <array>
 #include <memory>
@@ -33,6 +34,13 @@ public:
     SpSpotProcessIF* mGetSpotProcess(int i) override;
     const char* mGetSpotName(int i) const override;
     short mDeleteSpot(int i) override;
+    short mMixSpotsRelativeRI(bool relative) override;
+    short mMixSpotsInit(const char* const* names, short count, const char* targetProfile) override;
+    short mMixSpotsInit(const char* const* names, short count, const char* processProfile, short intent,
+                        const char* targetProfile, const char* spectralProfile) override;
+    short mMixSpotsInit(const char* const* names, short count) override;
+    short mMixSpots(short channels, const float* tints, short unused, std::vector<LABCol>& out) const override;
+    short mMixSpots(short channels, const float* tints, short unused, std::vector<RGBCol>& out) const override;
 
     // The first spot whose name equals name ignoring case; -1 for a null name, a name of 256
     // or more characters, or no match.
@@ -45,6 +53,8 @@ public:
 private:
     short mInit(const std::string& first, const std::string* second);
     short mGroupSpots();
+    short mPrepare(const char* const* names, short count, bool announce, bool* complete);
+    short mMixLab(short channels, const float* tints, std::vector<LABCol>& out) const;
     void mDispose();
 
     std::unique_ptr<CollectData> patches;
@@ -56,4 +66,6 @@ private:
     G_COLOR referencePatch{};
     bool relative = false;
     bool rgbReady = false;
+    int processOffset = 0;
+    SpotTransforms transforms;
 };
