@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -174,6 +175,83 @@ void bareTransform(benchmark::State& state, bool floating)
     report(state);
 }
 
+// The three 16-bit conversions in turn within each iteration, each timed on its own, so that
+// their ratios hold while other work comes and goes on the machine.
+void BM_Interleaved(benchmark::State& state)
+{
+    QFile f(QString::fromLatin1(kCmykPath));
+    auto cmyk = cmykProfile();
+    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
+    if (!cmyk || !srgb || !f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no CMYK profile");
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    const QByteArray srgbBytes = srgb->buffer();
+    const int threads = threadsOf(state);
+    const auto& in = source();
+    std::vector<std::uint16_t> out(std::size_t(kWidth) * kHeight * 4);
+    std::vector<cmsHTRANSFORM> transforms;
+    std::vector<std::unique_ptr<Qv_ColorMatchIF>> relative, compensated;
+    for (int t = 0; t < threads; ++t) {
+        cmsHPROFILE a = cmsOpenProfileFromMem(srgbBytes.constData(), cmsUInt32Number(srgbBytes.size()));
+        cmsHPROFILE b = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+        transforms.push_back(cmsCreateTransform(a, TYPE_RGB_16, b, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC,
+                                                cmsFLAGS_HIGHRESPRECALC));
+        cmsCloseProfile(a);
+        cmsCloseProfile(b);
+        const double a2 = Qv_ColorMatchIF::c_blackPointComp_auto;
+        relative.emplace_back(
+            Qv_ColorMatchIF::createColorMatch(*srgb, *cmyk, Qv_ColorWorldIF::relativeColorimetric, a2, a2));
+        compensated.emplace_back(
+            Qv_ColorMatchIF::createColorMatch(*srgb, *cmyk, Qv_ColorWorldIF::relativeColorimetricBPC, a2, a2));
+    }
+    auto run = [&](int mode, int t, int first, int rows) {
+        if (mode == 0) {
+            cmsDoTransform(transforms[std::size_t(t)], &in[std::size_t(first) * kWidth * 3],
+                           &out[std::size_t(first) * kWidth * 4], cmsUInt32Number(rows) * kWidth);
+            return;
+        }
+        std::unique_ptr<Qv_ColorImageIF> src(Qv_ColorImageIF::createColorImage(
+            const_cast<std::uint16_t*>(&in[std::size_t(first) * kWidth * 3]), kWidth, rows, kRGB, 16, 3, 0, false));
+        std::unique_ptr<Qv_ColorImageIF> dst(Qv_ColorImageIF::createColorImage(
+            &out[std::size_t(first) * kWidth * 4], kWidth, rows, kCMYK, 16, 4, 0, false));
+        auto& m = mode == 1 ? relative : compensated;
+        if (!m[std::size_t(t)]->matchImage(*src, *dst, nullptr))
+            state.SkipWithError("conversion failed");
+    };
+    auto whole = [&](int mode) {
+        if (threads == 1) {
+            run(mode, 0, 0, kHeight);
+            return;
+        }
+        runBands(threads, [&](int t, int b) {
+            const int first = b * bandRows();
+            run(mode, t, first, std::min(bandRows(), kHeight - first));
+        });
+    };
+    for (int t = 0; t < threads; ++t) // build the matches' transforms before the clock runs
+        for (int mode = 1; mode <= 2; ++mode)
+            run(mode, t, 0, bandRows());
+    double seconds[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (int mode = 0; mode < 3; ++mode) {
+            const auto t0 = std::chrono::steady_clock::now();
+            whole(mode);
+            seconds[mode] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    for (cmsHTRANSFORM t : transforms)
+        cmsDeleteTransform(t);
+    const double mpixels = double(kWidth) * kHeight * double(state.iterations()) / 1e6;
+    state.counters["bare Mpixel/s"] = mpixels / seconds[0];
+    state.counters["relative Mpixel/s"] = mpixels / seconds[1];
+    state.counters["intent 4 Mpixel/s"] = mpixels / seconds[2];
+    state.counters["relative/bare"] = seconds[0] / seconds[1];
+    state.counters["intent 4/bare"] = seconds[0] / seconds[2];
+}
+
 void BM_MatchRelative(benchmark::State& state)
 {
     matchImage(state, Qv_ColorWorldIF::relativeColorimetric);
@@ -194,9 +272,11 @@ void BM_BareLcmsFloat(benchmark::State& state)
 } // namespace
 
 // Argument 0: one thread; 1: 24 bands on all cores.
-BENCHMARK(BM_BareLcms16Precalc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MatchRelative)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MatchBlackPointCompensation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Several seconds each, so that the ratios hold on a busy machine.
+BENCHMARK(BM_BareLcms16Precalc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_MatchRelative)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_MatchBlackPointCompensation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Interleaved)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 BENCHMARK(BM_BareLcmsFloat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_MAIN();
