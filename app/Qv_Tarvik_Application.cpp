@@ -41,6 +41,9 @@ Qv_Tarvik_Application::Qv_Tarvik_Application(int& argc, char** argv)
 Qv_Tarvik_Application::~Qv_Tarvik_Application()
 {
     tearingDown = true;
+    // Nothing may still run that reaches the settings or the raw-decoding gate they own, nor
+    // report to a window that is about to go.
+    Qv_Tarvik_WorkerThreads::stopAll();
 
     delete profileViewWindow;
     profileViewWindow = nullptr;
@@ -56,7 +59,7 @@ Qv_Tarvik_Application::~Qv_Tarvik_Application()
     collectionWindows.clear();
     collectionObjects.clear();
 
-    // Nothing may still run that reaches the settings or the raw-decoding gate they own.
+    // Workers that the windows and the hot-folder list stopped as they went are joined too.
     Qv_Tarvik_WorkerThreads::stopAll();
     QThreadPool::globalInstance()->waitForDone();
     Qv_Tarvik_Settings::destroyInstance();

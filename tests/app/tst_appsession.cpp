@@ -58,6 +58,7 @@ private slots:
     void panels_data();
     void panels();
     void minimizeTakesTheActiveCollection();
+    void quitsWhenNoWindowIsLeft();
     void quitStoresAndAsksNothing();
 
 private:
@@ -577,9 +578,30 @@ void TestAppSession::minimizeTakesTheActiveCollection()
     QVERIFY(win->isVisible());
 }
 
+// Every window carries its own menus: when the last one goes, the program quits as Quit does.
+void TestAppSession::quitsWhenNoWindowIsLeft()
+{
+    const QList<Win*> windows = app->collections();
+    for (Win* w : windows) {
+        if (!w->imagePathList().isEmpty())
+            answerMessageBox(QMessageBox::No);
+        QVERIFY(w->close());
+        flush();
+    }
+    QVERIFY(app->collections().isEmpty());
+    QVERIFY(app->profileView()->close());
+    QTest::qWait(20);
+    QVERIFY(!app->isQuitting()); // the Hot Folders window is still there
+    QVERIFY(app->hotFolderListWidget()->isVisible());
+    QVERIFY(app->hotFolderListWidget()->close());
+    QTRY_VERIFY(app->isQuitting());
+    QCOMPARE(Qv_Tarvik_Settings::instance()->collectionCount(), 0);
+    QCOMPARE(Qv_Tarvik_Settings::instance()->hotfolderCount(), 2);
+}
+
 void TestAppSession::quitStoresAndAsksNothing()
 {
-    Win* win = app->collections().first();
+    Win* win = newWindow();
     win->setImagePathList({"/pictures/last.tif"});
     const int open = app->collections().size();
     app->catchActionQuit();
