@@ -12,3 +12,11 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/CubicSplines.h
     toolkit/CubicSplines.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/ExtractionRules.h
+    toolkit/ExtractionRules.cpp
+    toolkit/SetPairing.h
+    toolkit/SetPairing.cpp
+    toolkit/PatchExtraction.h
+    toolkit/PatchExtraction.cpp
+)

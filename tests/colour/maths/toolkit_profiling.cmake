@@ -1,0 +1,1 @@
+tarvik_add_test(test_profiling_pairing SOURCES tst_profiling_pairing.cpp ProfilingFixtures.h LIBS tarvik_maths)
