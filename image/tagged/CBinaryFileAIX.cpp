@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -358,6 +359,7 @@ bool CBinaryFileAIX::readFrame(int index, quint64* bytesUsed)
 
     QVector<float> values(static_cast<int>(pixels));
     const float scaleF = float(scale);
+    float* dst = values.data();
     const quint64 chunkPixels = 65536;
     QByteArray chunk;
     for (quint64 done = 0; done < pixels; done += chunkPixels) {
@@ -376,7 +378,7 @@ bool CBinaryFileAIX::readFrame(int index, quint64* bytesUsed)
             } else {
                 sample = float(p[0]);
             }
-            values[int(done + i)] = sample / scaleF;
+            dst[done + i] = sample / scaleF;
             p += bytesPerSample;
         }
     }
@@ -420,17 +422,29 @@ bool CBinaryFileAIX::readSpectralImage(int width, int height, int count, float* 
             return false;
         rowOf[k] = int(m);
     }
+    // Plain pointers into the tables for the inner loops.
+    const int frames = _numberOfFrames;
+    std::vector<const float*> frameValues(static_cast<size_t>(frames));
+    for (int f = 0; f < frames; ++f)
+        frameValues[size_t(f)] = _frames.at(f).constData();
+    std::vector<const float*> bandWeights(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        bandWeights[size_t(k)] = _s2sp.at(rowOf[k]).constData();
+    std::vector<float> pixelFrames(static_cast<size_t>(frames));
+
     for (int y = 0; y < height; ++y) {
         if (isCancelRequested())
             return false;
         for (int x = 0; x < width; ++x) {
             const quint64 p = quint64(y) * quint64(width) + quint64(x);
+            for (int f = 0; f < frames; ++f)
+                pixelFrames[size_t(f)] = frameValues[size_t(f)][p];
             float* pixel = out + p * quint64(count);
             for (int k = 0; k < count; ++k) {
-                const QVector<float>& weights = _s2sp[rowOf[k]];
+                const float* weights = bandWeights[size_t(k)];
                 float sum = 0.0f;
-                for (int f = 0; f < _numberOfFrames; ++f)
-                    sum += weights[f] * _frames[f][int(p)];
+                for (int f = 0; f < frames; ++f)
+                    sum += weights[f] * pixelFrames[size_t(f)];
                 pixel[k] = sum;
             }
         }
