@@ -17,6 +17,8 @@ Qv_Tarvik_CollectionWindow::Qv_Tarvik_CollectionWindow(QWidget* parent, Qt::Wind
 {
     m_windowMenuAction->setCheckable(true);
     connect(m_windowMenuAction, &QAction::triggered, this, &Qv_Tarvik_CollectionWindow::bringToFront);
+    // The entry follows the title however it is set.
+    connect(this, &QWidget::windowTitleChanged, m_windowMenuAction, &QAction::setText);
     connect(m_syncBox, &QCheckBox::toggled, this, &Qv_Tarvik_CollectionWindow::setWantSyncParameter);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         emit activeFixedDensiParent(index >= 0 ? m_tabs->widget(index) : nullptr);
