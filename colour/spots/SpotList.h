@@ -41,6 +41,8 @@ public:
     short mMixSpotsInit(const char* const* names, short count) override;
     short mMixSpots(short channels, const float* tints, short unused, std::vector<LABCol>& out) const override;
     short mMixSpots(short channels, const float* tints, short unused, std::vector<RGBCol>& out) const override;
+    short mExportMixParams(const char* spotName, const char* path) override;
+    short mExportAllMixParams(const char* path) override;
 
     // The first spot whose name equals name ignoring case; -1 for a null name, a name of 256
     // or more characters, or no match.

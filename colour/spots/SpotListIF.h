@@ -54,6 +54,15 @@ public:
     virtual short mMixSpots(short channels, const float* tints, short unused, std::vector<LABCol>& out) const = 0;
     virtual short mMixSpots(short channels, const float* tints, short unused, std::vector<RGBCol>& out) const = 0;
 
+    // Writes the tint model of the spot of that name (looked up ignoring case) as a spot-list
+    // file; the model is computed first when it is not. 0 without writing when no spot has the
+    // name; otherwise the computation's or the writing's status (-1 file not writable).
+    // Must not overlap with mixing.
+    virtual short mExportMixParams(const char* spotName, const char* path) = 0;
+    // Writes the models of all spots, in list order, into one file. The first failing
+    // computation's status (nothing is then written), or the writing's status.
+    virtual short mExportAllMixParams(const char* path) = 0;
+
     // A new list read from a file. Never null; *error receives 0 or the reading's status, and
     // the caller deletes the list whatever the status. A list whose status is not 0 is not used.
     static SpotListIF* createSpotList(std::string path, short* error);
