@@ -20,3 +20,9 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/PatchExtraction.h
     toolkit/PatchExtraction.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/GreyBalance.h
+    toolkit/GreyBalance.cpp
+    toolkit/GreyCurves.h
+    toolkit/GreyCurves.cpp
+)
