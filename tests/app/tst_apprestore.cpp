@@ -48,6 +48,12 @@ P parameter(int type, double kelvin)
     return p;
 }
 
+// A camera profile the user chose, which is gone (an unplugged disk) at the next start.
+QString vanishingProfile()
+{
+    return QDir::cleanPath(freshHome.path() + QStringLiteral("/External/camera.icc"));
+}
+
 QRect available()
 {
     return QGuiApplication::primaryScreen()->availableGeometry();
@@ -106,7 +112,14 @@ int firstRun(int argc, char** argv)
 
     second->setWindowTitle(QStringLiteral("Shoot"));
     second->setWantSyncParameter(true);
-    second->setImageParameter(parameter(6, 4000));
+    QDir().mkpath(QFileInfo(vanishingProfile()).absolutePath());
+    QFile profile(vanishingProfile());
+    if (!profile.open(QIODevice::WriteOnly) || profile.write("icc") != 3)
+        return 7;
+    profile.close();
+    P withProfile = parameter(6, 4000);
+    withProfile.setImageProfilePath(vanishingProfile());
+    second->setImageParameter(withProfile);
     second->setImagePathList({"/pictures/c.tif"});
 
     third->setWindowTitle(QStringLiteral("Collection of prints"));
@@ -181,8 +194,15 @@ void TestAppRestore::contentsComeBack()
     Win* second = app->collections().at(1);
     QVERIFY(second->wantSyncParameter());
     QCOMPARE(second->imagePathList(), QStringList("/pictures/c.tif"));
-    QVERIFY(second->imageParameter() == parameter(6, 4000));
-    QVERIFY(second->imageParameterList().at(0) == parameter(6, 4000));
+    // The profile file is gone, but the choice stays, to be reported where it is used.
+    P withProfile = parameter(6, 4000);
+    withProfile.setImageProfilePath(QString());
+    P restored = second->imageParameter();
+    QVERIFY(!QFileInfo::exists(vanishingProfile()));
+    QCOMPARE(restored.imageProfilePath(), vanishingProfile());
+    restored.setImageProfilePath(QString());
+    QVERIFY(restored == withProfile);
+    QCOMPARE(second->imageParameterList().at(0).imageProfilePath(), vanishingProfile());
     QVERIFY(app->collections().at(2)->imagePathList().isEmpty());
 }
 
@@ -256,6 +276,7 @@ void TestAppRestore::quitWithFewerWindowsLeavesOnlyTheirKeys()
     groups.sort();
     QCOMPARE(groups, QStringList({"1", "2"}));
     QCOMPARE(raw.value(QStringLiteral("2/name")).toString(), QStringLiteral("Shoot"));
+    QCOMPARE(raw.value(QStringLiteral("2/imageProfilePath")).toString(), vanishingProfile());
     QVERIFY(!raw.contains(QStringLiteral("1/name")));
 }
 
@@ -271,6 +292,8 @@ int main(int argc, char** argv)
         qCritical("the first run failed");
         return 1;
     }
+
+    QFile::remove(vanishingProfile());
 
     // Between the runs the user's spot list went missing; this time the built-in one is there.
     {
