@@ -24,9 +24,10 @@ void apply(const Matrix& m, const float in[3], float out[3], bool norm)
     }
 }
 
+// Limits to 0..hi; a value that is not a number counts as 0.
 float clampTo(float v, float hi)
 {
-    return v < 0 ? 0 : (v > hi ? hi : v);
+    return !(v > 0) ? 0 : (v > hi ? hi : v);
 }
 
 // Sign-preserving power, then the 0..65535 scale with no lower bound.

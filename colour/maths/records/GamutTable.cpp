@@ -14,9 +14,12 @@ constexpr int kGamutRows = 21;
 constexpr int kGamutColumns = 51;
 constexpr int kGamutEntries = kGamutRows * kGamutColumns;
 
+// Device values that are absent (-1), out of range or not numbers land on the nearest end.
 unsigned short to16(double v)
 {
-    return static_cast<unsigned short>(std::clamp(v, 0.0, 65535.0));
+    if (!(v > 0))
+        return 0;
+    return static_cast<unsigned short>(std::min(v, 65535.0));
 }
 
 struct GamutCell

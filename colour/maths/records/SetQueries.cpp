@@ -224,10 +224,11 @@ short CollectData::mFind3DGrid(int* levels)
         const double d = static_cast<double>(patches[k].channels[2]) - base;
         if (!(d > 0))
             continue;
-        const long long perAxis = static_cast<long long>(255.0 / d + 1e-9) + 1;
         // A grid of more points than there are patches cannot be complete.
-        if (perAxis * perAxis * perAxis > count)
+        const double points = std::floor(255.0 / d + 1e-9) + 1;
+        if (points * points * points > count)
             continue;
+        const long long perAxis = static_cast<long long>(points);
         bool complete = true;
         for (long long r = 0; complete && r < perAxis; ++r) {
             for (long long g = 0; complete && g < perAxis; ++g) {

@@ -40,6 +40,8 @@ private slots:
         QVERIFY(r16 == 32767 && g16 == 32767 && b16 == 32767);
         XYZ2RGB16(-5, -5, -5, &r16, &g16, &b16, false);
         QVERIFY(r16 == 0 && g16 == 0 && b16 == 0);
+        XYZ2RGB16(NAN, 1e30f, 50, &r16, &g16, &b16, false);
+        QVERIFY(r16 == 0 && g16 == 65535);
 
         float X, Y, Z;
         RGB162XYZ(65535, 65535, 65535, &X, &Y, &Z, true);

@@ -231,7 +231,7 @@ private slots:
         QVERIFY(!cmy.gamut);
         // Device values beyond their range land in the nearest cell, never outside the table.
         CollectData wild;
-        fill(wild, fourcc("RGB "), 3, {patch({-1, -1, -1}), patch({900, 0, -50})});
+        fill(wild, fourcc("RGB "), 3, {patch({-1, -1, -1}), patch({900, 0, -50}), patch({NAN, 3e38f, -INFINITY})});
         QCOMPARE(wild.mComputeGamut(), kStatusOk);
     }
 
@@ -723,6 +723,11 @@ private slots:
         CollectData sparse;
         fill(sparse, fourcc("RGB "), 3, {patch({0, 0, 0}), patch({0, 0, 0.5f}), patch({0, 0, 255})});
         QCOMPARE(sparse.mFind3DGrid(&levels), kStatusOk);
+        QCOMPARE(levels, -1);
+        // A step far below the tolerance: no grid, and no endless search.
+        CollectData tiny;
+        fill(tiny, fourcc("RGB "), 3, {patch({0, 0, 0}), patch({0, 0, 1e-30f}), patch({0, 0, 1e-3f})});
+        QCOMPARE(tiny.mFind3DGrid(&levels), kStatusOk);
         QCOMPARE(levels, -1);
     }
 
