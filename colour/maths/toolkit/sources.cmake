@@ -26,3 +26,8 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/GreyCurves.h
     toolkit/GreyCurves.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/DataFlags.h
+    toolkit/WhiteBlackNormalisation.h
+    toolkit/WhiteBlackNormalisation.cpp
+)
