@@ -31,3 +31,7 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/WhiteBlackNormalisation.h
     toolkit/WhiteBlackNormalisation.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/ShadingCheck.h
+    toolkit/ShadingCheck.cpp
+)

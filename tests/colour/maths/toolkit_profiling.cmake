@@ -1,3 +1,4 @@
 tarvik_add_test(test_profiling_pairing SOURCES tst_profiling_pairing.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_greys SOURCES tst_profiling_greys.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_normalisation SOURCES tst_profiling_normalisation.cpp ProfilingFixtures.h LIBS tarvik_maths)
+tarvik_add_test(test_profiling_shading SOURCES tst_profiling_shading.cpp ProfilingFixtures.h LIBS tarvik_maths)
