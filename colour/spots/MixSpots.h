@@ -16,5 +16,6 @@ class SpSpotProcess;
 // tints: count values a pixel (percent; only values above 0 take part, values above 100 count
 // as 100); out[p] receives the Lab (D50, 2°) of pixel p, for min(pixels, out.size()) pixels.
 // A null model, or one without a curve at a wavelength, leaves that layer out. Reads the
-// computed models and nothing else, so threads may share them. 0; -1 without models[0].
+// computed models and nothing else, so threads may share them. 0; -1 without models[0];
+// -108 when the call's working memory cannot be had.
 short MixSpots(SpSpotProcess* const* models, const float* tints, std::vector<LABCol>& out, short count, int pixels);

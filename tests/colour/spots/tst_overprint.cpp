@@ -113,6 +113,7 @@ private slots:
     void degenerateModelsStayFinite();
     void tintsOutsideTheRange();
     void pixelsAndOutputSize();
+    void rowEqualsPixelByPixel();
 };
 
 void TestOverprint::spectrumLabFollowsTheWeighting_data()
@@ -263,6 +264,27 @@ void TestOverprint::pixelsAndOutputSize()
     SpSpotProcess* none[] = {nullptr};
     QCOMPARE(MixSpots(none, tints.data(), untouched, 1, 2), short(-1));
     QCOMPARE(untouched[1].L, -7.0f);
+}
+
+void TestOverprint::rowEqualsPixelByPixel()
+{
+    // Pixels of one row share the layers of equal tints; each still mixes on its own.
+    auto a = orange(true);
+    auto b = violet(true);
+    SpSpotProcess* models[] = {a.get(), b.get()};
+    std::vector<float> tints;
+    for (int p = 0; p < 60; ++p) {
+        tints.push_back(static_cast<float>((p * 7) % 23) * 5.0f);
+        tints.push_back(static_cast<float>((p * 3) % 11) * 10.0f - 10.0f);
+    }
+    std::vector<LABCol> row(60);
+    QCOMPARE(MixSpots(models, tints.data(), row, 2, 60), short(0));
+    for (int p = 0; p < 60; ++p) {
+        const LABCol one = mixOne({a.get(), b.get()}, {tints[2 * p], tints[2 * p + 1]});
+        QCOMPARE(row[static_cast<std::size_t>(p)].L, one.L);
+        QCOMPARE(row[static_cast<std::size_t>(p)].a, one.a);
+        QCOMPARE(row[static_cast<std::size_t>(p)].b, one.b);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOverprint)
