@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace aaAaa {
+
+// One control point of an editable curve.
+struct aaPoint
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// An editable curve: the points the user places, the box evaluation may be limited to, and the
+// colour it is drawn in. A plain record, copied by value.
+struct aaSpline
+{
+    std::string name;
+    // In order of increasing x as long as the editor placed them; a curve file can break that.
+    std::vector<aaPoint> points;
+    bool clamp = false;
+    float minX = 0.0f;
+    float maxY = 0.0f;
+    float maxX = 0.0f;
+    float minY = 0.0f;
+    float color[3] = {0.0f, 0.0f, 0.0f};
+};
+
+} // namespace aaAaa
