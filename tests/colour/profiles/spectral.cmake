@@ -1,0 +1,1 @@
+tarvik_add_test(test_spectralcmm SOURCES tst_spectralcmm.cpp ProfileFixtures.h LIBS tarvik_profiles COMMA_LOCALE)
