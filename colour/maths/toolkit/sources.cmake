@@ -35,3 +35,8 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/ShadingCheck.h
     toolkit/ShadingCheck.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/FloatArray.h
+    toolkit/TargetGrid.h
+    toolkit/TargetGrid.cpp
+)

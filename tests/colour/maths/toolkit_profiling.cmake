@@ -2,3 +2,4 @@ tarvik_add_test(test_profiling_pairing SOURCES tst_profiling_pairing.cpp Profili
 tarvik_add_test(test_profiling_greys SOURCES tst_profiling_greys.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_normalisation SOURCES tst_profiling_normalisation.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_shading SOURCES tst_profiling_shading.cpp ProfilingFixtures.h LIBS tarvik_maths)
+tarvik_add_test(test_profiling_grids SOURCES tst_profiling_grids.cpp ProfilingFixtures.h LIBS tarvik_maths)
