@@ -28,6 +28,8 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using C = Qv_ColorimetryIF;
 using Intent = Qv_ColorWorldIF::eRenderingIntent;
@@ -122,6 +124,8 @@ struct TemplateParts
     bool wtpt = true;
     C::eIlluminant illuminant = C::illuminantD50;
     int illuminantSteps = 81;
+    std::uint32_t rangeSteps = 31;
+    std::uint32_t spectralPcs = 0x7273001fu; // reflectance, 31 channels
 };
 
 // A spectral input profile: 31 reflectance channels on 400..700 nm, D50, 2°, unit matrices.
@@ -136,9 +140,9 @@ QByteArray spectralTemplate(const TemplateParts& parts = TemplateParts())
     p.setHeaderU32(SpectralProfileBytes::kRenderingIntent, 3);
     for (int i = 0; i < 3; ++i)
         p.setHeaderU32(SpectralProfileBytes::kIlluminant + 4 * i, std::uint32_t(IccFields::toS15Fixed16(kD50[i])));
-    p.setHeaderU32(SpectralProfileBytes::kSpectralPcs, 0x7273001fu);
+    p.setHeaderU32(SpectralProfileBytes::kSpectralPcs, parts.spectralPcs);
     p.setHeaderU32(SpectralProfileBytes::kSpectralRange, halves(400, 700));
-    p.setHeaderU32(SpectralProfileBytes::kSpectralRange + 4, 31u << 16);
+    p.setHeaderU32(SpectralProfileBytes::kSpectralRange + 4, parts.rangeSteps << 16);
     if (parts.wtpt)
         p.setTag(fourcc("wtpt"), xyzTag(kD50));
     if (parts.svcn)
@@ -687,6 +691,8 @@ private slots:
         QTest::newRow("no s2cp") << "s2cp";
         QTest::newRow("no wtpt") << "wtpt";
         QTest::newRow("no illuminant samples") << "steps";
+        QTest::newRow("spectral range of 30 steps") << "range";
+        QTest::newRow("emissive spectral PCS") << "emissive";
         QTest::newRow("template not a profile") << "garbage";
         QTest::newRow("template truncated") << "truncated";
         QTest::newRow("no Lab profile") << "nolab";
@@ -703,6 +709,10 @@ private slots:
         parts.s2cp = fault != "s2cp";
         parts.wtpt = fault != "wtpt";
         parts.illuminantSteps = fault == "steps" ? 0 : 81;
+        if (fault == "range")
+            parts.rangeSteps = 30;
+        if (fault == "emissive")
+            parts.spectralPcs = 0x6573001fu;
         QByteArray bytes = spectralTemplate(parts);
         if (fault == "garbage")
             bytes = QByteArray(400, 'x');
@@ -726,6 +736,37 @@ private slots:
         C::LabColor lab{7, 7, 7};
         QVERIFY(!direct.matchColors(&grey, &lab, 1));
         QCOMPARE(lab.L, 7.0);
+    }
+
+    // Nothing is shared while a CMM is built: CMMs built at once in several threads give the
+    // colours a serial build gives.
+    void buildsInParallel()
+    {
+        installProfiles();
+        const C::eIlluminant ills[4] = {C::illuminantA, C::illuminantD65, C::illuminantF2, C::illuminantC};
+        const QVector<double> red = reflectance(2);
+        C::LabColor serial[4];
+        for (int t = 0; t < 4; ++t)
+            QVERIFY(cmm(C::CIE_1931_2deg, ills[t], Qv_ColorWorldIF::absoluteColorimetric)->matchColors(&red, &serial[t], 1));
+        C::LabColor parallel[4];
+        bool ok[4] = {false, false, false, false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                for (int k = 0; k < 5; ++k) {
+                    std::unique_ptr<Qv_SpectralCMMIF> c(Qv_SpectralCMMIF::createSpectralCMM(
+                        C::CIE_1931_2deg, QString(), ills[t], Qv_ColorWorldIF::absoluteColorimetric));
+                    ok[t] = c && c->matchColors(&red, &parallel[t], 1);
+                    if (!ok[t])
+                        return;
+                }
+            });
+        for (std::thread& th : threads)
+            th.join();
+        for (int t = 0; t < 4; ++t) {
+            QVERIFY(ok[t]);
+            QCOMPARE(labText(parallel[t]), labText(serial[t]));
+        }
     }
 
     void matchColorsArguments()
