@@ -40,3 +40,11 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/TargetGrid.h
     toolkit/TargetGrid.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/GridAlignment.h
+    toolkit/GridAlignment.cpp
+    toolkit/ReferenceComparison.h
+    toolkit/ReferenceComparison.cpp
+    toolkit/LightnessCorrections.h
+    toolkit/LightnessCorrections.cpp
+)

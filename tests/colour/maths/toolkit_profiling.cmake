@@ -3,3 +3,5 @@ tarvik_add_test(test_profiling_greys SOURCES tst_profiling_greys.cpp ProfilingFi
 tarvik_add_test(test_profiling_normalisation SOURCES tst_profiling_normalisation.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_shading SOURCES tst_profiling_shading.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_grids SOURCES tst_profiling_grids.cpp ProfilingFixtures.h LIBS tarvik_maths)
+tarvik_add_test(test_profiling_alignment SOURCES tst_profiling_alignment.cpp ProfilingFixtures.h LIBS tarvik_maths)
+tarvik_add_test(test_profiling_corrections SOURCES tst_profiling_corrections.cpp ProfilingFixtures.h LIBS tarvik_maths)
