@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QVector>
+
+class Qv_ColorProfileIF;
+class SpotListIF;
+struct SPECTRUM;
+
+// Turns the raw channel values of one pixel into a colour readout: the Lab of the original
+// colour, the colour in the working space, the colour on the output condition (or the Lab of a
+// spot mix), and three colour differences, interpreted through an image parameter record the
+// way the result computation interprets the image. It never reads an image itself; callers
+// hand in position, colour space and channel values. Lives and is used in the GUI thread.
+//
+// Values that are not available travel inside the values: Lab with a negative (or NaN) L, RGB
+// with a negative r, an empty channel vector, position (-1, -1), colour space '    ', and a
+// colour difference of -1.
+class Qv_Tarvik_Densitometer : public QObject
+{
+    Q_OBJECT
+
+public:
+    Qv_Tarvik_Densitometer();
+    ~Qv_Tarvik_Densitometer() override;
+
+    Qv_Tarvik_Densitometer(const Qv_Tarvik_Densitometer&) = delete;
+    Qv_Tarvik_Densitometer& operator=(const Qv_Tarvik_Densitometer&) = delete;
+
+    void setImageParameter(const Qv_Tarvik_ImageParameter& parameter);
+    // The caller keeps its profile; the model holds its own copy.
+    void setEmbeddedProfile(const Qv_ColorProfileIF* profile);
+    void setImagePixel(const QPoint& pos, int space, const QVector<double>& pixel, const QVector<double>& factors);
+    // L < 0 means no reference.
+    void setCustomLab(double L, double a, double b);
+    void clearImagePixel();
+    void emitDeltaEs();
+
+    // How many times the colour work actually ran (a readout of equal channel values reuses the
+    // previous one); for owners that want to know, and for tests.
+    int computationCount() const { return computations; }
+    bool hasSpotList() const { return spotList != nullptr; }
+    bool hasIlluminantSpectrum() const { return illuminantSpectrum != nullptr; }
+
+signals:
+    void customDeltaE(double deltaE);
+    void outputDeltaE(double deltaE);
+    void workDeltaE(double deltaE);
+    void imagePixel(QPoint imagePos, int orgSpace, QVector<double> orgPixel, Qv_ColorimetryIF::LabColor orgLab,
+                    int workSpace, Qv_ColorimetryIF::rgbColor wrkRGB, Qv_ColorimetryIF::LabColor wrkLab,
+                    int outSpace, QVector<double> outPixel, Qv_ColorimetryIF::LabColor outLab);
+
+private:
+    void calcLabPixel();
+    bool matchPixel();
+    bool outputPixel();
+    bool mixPixel();
+    void setupIlluminantSpectrum();
+    void setupSpotList();
+    void clearOrgPixel();
+    void clearOutPixel();
+    void emitOuputDeltaE();
+    void emitCustomDeltaE();
+    void emitImagePixel();
+    void forgetLastPixel();
+
+    Qv_ColorProfileIF* labProfile = nullptr;
+    Qv_ColorProfileIF* xyzProfile = nullptr;
+    Qv_ColorProfileIF* rgbProfile = nullptr;
+    Qv_ColorProfileIF* cmykProfile = nullptr;
+    Qv_ColorProfileIF* spectralProfile = nullptr;
+    Qv_ColorProfileIF* embeddedProfile = nullptr;
+    int channelCount = 0;
+    Qv_Tarvik_ImageParameter imageParameter;
+    QVector<double> rgbFactors;
+    SPECTRUM* illuminantSpectrum = nullptr;
+    SpotListIF* spotList = nullptr;
+
+    QPoint imagePos;
+    int orgSpace = 0;
+    QVector<double> orgPixel;
+    Qv_ColorimetryIF::LabColor orgLab{};
+    int workSpace = 0;
+    Qv_ColorimetryIF::rgbColor wrkRGB{};
+    Qv_ColorimetryIF::LabColor wrkLab{};
+    int outSpace = 0;
+    QVector<double> outPixel;
+    Qv_ColorimetryIF::LabColor outLab{};
+
+    QVector<double> lastPixel;
+    bool hasLastPixel = false;
+    Qv_ColorimetryIF::LabColor customLab{-1.0, 0.0, 0.0};
+    int computations = 0;
+};

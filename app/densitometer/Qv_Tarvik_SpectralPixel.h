@@ -1,0 +1,35 @@
+#pragma once
+
+#include "colour/maths/records/ColourRecords.h"
+#include "colour/maths/records/Spectrum.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The reading of spectral image pixels shared by the densitometer, the export and the hot
+// folders: n channel values spread evenly over 400..700 nm, weighted into XYZ.
+namespace Qv_Tarvik_SpectralPixel {
+
+// Fills s from n values already in percent reflectance: start 400 nm, step 300 / (n - 1) nm in
+// whole nanometres, and an end that covers exactly the n values (700 nm whenever 300 is a
+// multiple of n - 1). False, s untouched, for fewer than two values or more than the record
+// holds: such pixels have no spectrum.
+bool toSpectrum(const double* percent, int n, SPECTRUM* s);
+
+// XYZ on the Y = 100 scale. observer: 0 (CIE 1931 2°) or 1 (CIE 1964 10°), anything else none;
+// illuminantIndex: an entry of the illuminant table, or negative. With both, the table
+// weighting under that illuminant and observer; otherwise D50 and 2° on the spectrum's own
+// grid when an illuminant spectrum was loaded, else the plain D50, 2° weighting.
+void toXYZ(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminantSpectrumLoaded, XYZCol* xyz);
+
+// The 16-bit ICC XYZ encoding of one value on the Y = 100 scale (100 is 32768): rounded half
+// away from zero and held to 0..65535.
+std::uint16_t xyzSample(double value);
+
+// A new spectrum read from the first readable file of the illuminants folder (sorted by name)
+// whose name without its last suffix is exactly name; null when none is found or it does not
+// read. The caller deletes it.
+SPECTRUM* loadIlluminantSpectrum(const QString& name);
+
+} // namespace Qv_Tarvik_SpectralPixel

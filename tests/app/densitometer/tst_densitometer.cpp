@@ -1,0 +1,472 @@
+#include "DensiFixtures.h"
+
+#include "../FreshHome.h"
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/densitometer/Qv_Tarvik_Densitometer.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <lcms2.h>
+
+#include <cmath>
+#include <memory>
+
+static FreshHome freshHome;
+
+using C = Qv_ColorimetryIF;
+using P = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+constexpr int kRGB = int(fourcc("RGB "));
+constexpr int kCMYK = int(fourcc("CMYK"));
+constexpr int kLab = int(fourcc("Lab "));
+constexpr int kNAME = int(fourcc("NAME"));
+constexpr int kNone = int(fourcc("    "));
+
+// One emission of the model, in the order the signals came.
+struct Readout
+{
+    QPoint pos;
+    int orgSpace = 0;
+    QVector<double> orgPixel;
+    C::LabColor orgLab{};
+    int workSpace = 0;
+    C::rgbColor wrkRGB{};
+    C::LabColor wrkLab{};
+    int outSpace = 0;
+    QVector<double> outPixel;
+    C::LabColor outLab{};
+};
+
+struct Recorder
+{
+    QList<Readout> readouts;
+    QStringList order;
+    double work = 0, output = 0, custom = 0;
+
+    explicit Recorder(Qv_Tarvik_Densitometer& d)
+    {
+        QObject::connect(&d, &Qv_Tarvik_Densitometer::imagePixel,
+                         [this](QPoint p, int os, QVector<double> op, C::LabColor ol, int ws, C::rgbColor wr,
+                                C::LabColor wl, int us, QVector<double> up, C::LabColor ul) {
+                             readouts << Readout{p, os, op, ol, ws, wr, wl, us, up, ul};
+                             order << QStringLiteral("pixel");
+                         });
+        QObject::connect(&d, &Qv_Tarvik_Densitometer::workDeltaE, [this](double v) {
+            work = v;
+            order << QStringLiteral("work");
+        });
+        QObject::connect(&d, &Qv_Tarvik_Densitometer::outputDeltaE, [this](double v) {
+            output = v;
+            order << QStringLiteral("output");
+        });
+        QObject::connect(&d, &Qv_Tarvik_Densitometer::customDeltaE, [this](double v) {
+            custom = v;
+            order << QStringLiteral("custom");
+        });
+    }
+    const Readout& last() const { return readouts.last(); }
+};
+
+bool near(const C::LabColor& x, const C::LabColor& y, double tolerance)
+{
+    return std::abs(x.L - y.L) <= tolerance && std::abs(x.a - y.a) <= tolerance && std::abs(x.b - y.b) <= tolerance;
+}
+
+QByteArray text(const C::LabColor& c)
+{
+    return QByteArray::number(c.L) + ", " + QByteArray::number(c.a) + ", " + QByteArray::number(c.b);
+}
+
+// Lab (D50) of device values through Little CMS's own float transform, relative colorimetric.
+C::LabColor lcmsLab(const QString& profilePath, cmsUInt32Number format, const double* device)
+{
+    cmsHPROFILE in = cmsOpenProfileFromFile(profilePath.toUtf8().constData(), "r");
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = cmsCreateTransform(in, format, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCIELab out{-1, 0, 0};
+    if (t) {
+        cmsDoTransform(t, device, &out, 1);
+        cmsDeleteTransform(t);
+    }
+    cmsCloseProfile(lab);
+    cmsCloseProfile(in);
+    return C::LabColor{out.L, out.a, out.b};
+}
+
+const QVector<double> kUnit{1.0, 1.0, 1.0};
+
+} // namespace
+
+class TestDensitometer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void freshModelClearsToNotAvailable();
+    void labPixels_data();
+    void labPixels();
+    void equalValuesAreComputedOnce();
+    void rgbThroughImageAndWorkingProfiles();
+    void outputProfileReadout_data();
+    void outputProfileReadout();
+    void mismatchedProfileGivesNoReadout();
+    void embeddedProfileForDefaultImages();
+    void spectralPixels_data();
+    void spectralPixels();
+    void spotOutputs();
+    void customReference();
+    void equalParameterEmitsNothing();
+
+private:
+    QTemporaryDir dir;
+    QString srgbPath, labPath, sixPath;
+};
+
+void TestDensitometer::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    srgbPath = densifixture::srgb(dir.path());
+    labPath = densifixture::lab(dir.path());
+    sixPath = densifixture::sixColour(dir.path());
+    QVERIFY(!srgbPath.isEmpty() && !labPath.isEmpty() && !sixPath.isEmpty());
+    QVERIFY(QFile::exists(densifixture::cmyk()));
+}
+
+void TestDensitometer::freshModelClearsToNotAvailable()
+{
+    Qv_Tarvik_Densitometer d;
+    Recorder r(d);
+    d.clearImagePixel();
+    QCOMPARE(r.order, QStringList({"pixel", "work", "output", "custom"}));
+    const Readout& x = r.last();
+    QCOMPARE(x.pos, QPoint(-1, -1));
+    QCOMPARE(x.orgSpace, kNone);
+    QVERIFY(x.orgPixel.isEmpty());
+    QVERIFY(x.orgLab.L < 0 && x.wrkLab.L < 0 && x.outLab.L < 0);
+    QVERIFY(x.wrkRGB.r < 0);
+    QVERIFY(x.outPixel.isEmpty());
+    QCOMPARE(x.workSpace, kNone);
+    QCOMPARE(x.outSpace, kNone);
+    QCOMPARE(r.work, -1.0);
+    QCOMPARE(r.output, -1.0);
+    QCOMPARE(r.custom, -1.0);
+}
+
+void TestDensitometer::labPixels_data()
+{
+    QTest::addColumn<QVector<double>>("pixel");
+    QTest::addColumn<bool>("outputUsed");
+    QTest::addColumn<double>("L");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::newRow("grey") << QVector<double>{0.5, 0.5, 0.5} << false << 50.0 << 0.0 << 0.0;
+    QTest::newRow("ends") << QVector<double>{1.0, 0.75, 0.25} << false << 100.0 << 64.0 << -64.0;
+    QTest::newRow("output set up") << QVector<double>{1.0, 0.75, 0.25} << true << 100.0 << 64.0 << -64.0;
+    QTest::newRow("too few values") << QVector<double>{0.5, 0.5} << false << -1.0 << 0.0 << 0.0;
+}
+
+void TestDensitometer::labPixels()
+{
+    QFETCH(QVector<double>, pixel);
+    QFETCH(bool, outputUsed);
+    QFETCH(double, L);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    Qv_Tarvik_Densitometer d;
+    P p;
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    p.setUseOutputProfile(outputUsed);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(densifixture::cmyk());
+    d.setImageParameter(p);
+    Recorder r(d);
+    d.setImagePixel(QPoint(3, 4), kLab, pixel, kUnit);
+    const Readout& x = r.last();
+    QCOMPARE(x.pos, QPoint(3, 4));
+    QCOMPARE(x.orgSpace, kLab);
+    QCOMPARE(x.orgPixel, pixel);
+    if (L < 0) {
+        QVERIFY(x.orgLab.L < 0);
+    } else {
+        QVERIFY2(near(x.orgLab, C::LabColor{L, a, b}, 1e-9), QByteArray(text(x.orgLab)).constData());
+    }
+    QVERIFY(x.wrkRGB.r < 0 && x.wrkLab.L < 0 && x.outLab.L < 0 && x.outPixel.isEmpty());
+    QCOMPARE(x.workSpace, kRGB);
+    QCOMPARE(x.outSpace, outputUsed ? kCMYK : kRGB);
+}
+
+void TestDensitometer::equalValuesAreComputedOnce()
+{
+    Qv_Tarvik_Densitometer d;
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setImageProfilePath(srgbPath);
+    d.setImageParameter(p);
+    Recorder r(d);
+    const int before = d.computationCount();
+    const QVector<double> pixel{0.2, 0.4, 0.6};
+    d.setImagePixel(QPoint(0, 0), kRGB, pixel, kUnit);
+    d.setImagePixel(QPoint(1, 0), kRGB, pixel, kUnit);
+    QCOMPARE(r.readouts.size(), 2);
+    QCOMPARE(d.computationCount(), before + 1);
+    QCOMPARE(r.last().pos, QPoint(1, 0));
+    // Other white-balance factors alone keep the readout.
+    const C::LabColor first = r.last().orgLab;
+    d.setImagePixel(QPoint(1, 0), kRGB, pixel, QVector<double>{2.0, 1.0, 0.5});
+    QCOMPARE(d.computationCount(), before + 1);
+    QVERIFY(near(r.last().orgLab, first, 0.0));
+    // A new colour space, a new channel count, clearing and new values all recompute.
+    d.setImagePixel(QPoint(1, 0), kCMYK, pixel, kUnit);
+    QCOMPARE(d.computationCount(), before + 2);
+    d.setImagePixel(QPoint(1, 0), kCMYK, QVector<double>{0.2, 0.4, 0.6, 0.1}, kUnit);
+    QCOMPARE(d.computationCount(), before + 3);
+    d.clearImagePixel();
+    d.setImagePixel(QPoint(1, 0), kRGB, pixel, kUnit);
+    QCOMPARE(d.computationCount(), before + 4);
+    d.setImagePixel(QPoint(1, 0), kRGB, QVector<double>{0.2, 0.4, 0.7}, kUnit);
+    QCOMPARE(d.computationCount(), before + 5);
+}
+
+void TestDensitometer::rgbThroughImageAndWorkingProfiles()
+{
+    Qv_Tarvik_Densitometer d;
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setImageProfilePath(srgbPath);
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    p.setUseOutputProfile(false);
+    Recorder r(d);
+    d.setImageParameter(p);
+    const double device[3] = {0.8, 0.5, 0.2};
+    d.setImagePixel(QPoint(5, 6), kRGB, QVector<double>{0.8, 0.5, 0.2}, kUnit);
+    const Readout& x = r.last();
+    const C::LabColor expected = lcmsLab(srgbPath, TYPE_RGB_DBL, device);
+    QVERIFY2(near(x.orgLab, expected, 0.3), QByteArray(text(x.orgLab) + " / " + text(expected)).constData());
+    QVERIFY2(near(x.wrkLab, expected, 0.3), QByteArray(text(x.wrkLab)).constData());
+    QVERIFY(std::abs(x.wrkRGB.r - 0.8) < 0.002 && std::abs(x.wrkRGB.g - 0.5) < 0.002
+            && std::abs(x.wrkRGB.b - 0.2) < 0.002);
+    QCOMPARE(x.workSpace, kRGB);
+    QVERIFY(x.outPixel.isEmpty() && x.outLab.L < 0);
+    QVERIFY(r.work >= 0 && r.work < 0.3);
+    QCOMPARE(r.output, -1.0);
+}
+
+void TestDensitometer::outputProfileReadout_data()
+{
+    QTest::addColumn<bool>("withWork");
+    QTest::newRow("image to output") << false;
+    QTest::newRow("through the working space") << true;
+}
+
+void TestDensitometer::outputProfileReadout()
+{
+    QFETCH(bool, withWork);
+    Qv_Tarvik_Densitometer d;
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setImageProfilePath(srgbPath);
+    p.setUseWorkProfile(withWork);
+    p.setWorkProfilePath(srgbPath);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(densifixture::cmyk());
+    p.setOutputRenderIntent(1);
+    Recorder r(d);
+    d.setImageParameter(p);
+    d.setImagePixel(QPoint(0, 0), kRGB, QVector<double>{0.3, 0.6, 0.4}, kUnit);
+    const Readout& x = r.last();
+    QCOMPARE(x.outSpace, kCMYK);
+    QCOMPARE(x.outPixel.size(), 4);
+    for (double v : x.outPixel)
+        QVERIFY(v >= 0 && v <= 1);
+    QVERIFY(x.orgLab.L >= 0);
+    QCOMPARE(x.wrkLab.L >= 0, withWork);
+    // The output Lab is the Lab of the output values the readout shows.
+    double cmyk[4];
+    for (int k = 0; k < 4; ++k)
+        cmyk[k] = x.outPixel[k] * 100.0;
+    const C::LabColor expected = lcmsLab(densifixture::cmyk(), TYPE_CMYK_DBL, cmyk);
+    QVERIFY2(near(x.outLab, expected, 1.0), QByteArray(text(x.outLab) + " / " + text(expected)).constData());
+    // Output against work when there is one, else against the original.
+    const C::LabColor& reference = withWork ? x.wrkLab : x.orgLab;
+    QVERIFY(qFuzzyCompare(r.output, C::deltaE(x.outLab, reference, C::dE_CIEDE2000, nullptr, nullptr, nullptr)));
+}
+
+void TestDensitometer::mismatchedProfileGivesNoReadout()
+{
+    // An RGB pixel under a CMYK image profile: no match, no readout.
+    Qv_Tarvik_Densitometer d;
+    P p;
+    p.setImageType(P::imageTypeCMYK);
+    p.setImageProfilePath(densifixture::cmyk());
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    Recorder r(d);
+    d.setImageParameter(p);
+    d.setImagePixel(QPoint(0, 0), kRGB, QVector<double>{0.3, 0.6, 0.4}, kUnit);
+    QVERIFY(r.last().orgLab.L < 0);
+    QVERIFY(r.last().wrkRGB.r < 0);
+    QCOMPARE(r.work, -1.0);
+    // A 'GRAY' image of type 0 without embedded profile has no source profile at all.
+    P q;
+    d.setImageParameter(q);
+    d.setImagePixel(QPoint(0, 0), int(fourcc("GRAY")), QVector<double>{0.3}, kUnit);
+    QVERIFY(r.last().orgLab.L < 0);
+}
+
+void TestDensitometer::embeddedProfileForDefaultImages()
+{
+    Qv_Tarvik_Densitometer d;
+    Recorder r(d);
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    d.setImageParameter(p);
+    const double white[3] = {1, 1, 1};
+    // A six-colour image with the six-colour profile embedded: read through it.
+    std::unique_ptr<Qv_ColorProfileIF> six(Qv_ColorProfileIF::createProfile(sixPath));
+    QVERIFY(six);
+    d.setEmbeddedProfile(six.get());
+    six.reset(); // the model keeps its own copy
+    d.setImagePixel(QPoint(0, 0), int(fourcc("6CLR")), QVector<double>(6, 0.0), kUnit);
+    QVERIFY2(r.last().orgLab.L > 95, QByteArray(text(r.last().orgLab)).constData());
+    d.setImagePixel(QPoint(0, 0), int(fourcc("6CLR")), QVector<double>(6, 1.0), kUnit);
+    QVERIFY2(r.last().orgLab.L < 5, QByteArray(text(r.last().orgLab)).constData());
+    // Taking the embedded profile away falls back on the default for the space (here none for
+    // six channels): a recomputation without readout.
+    const int before = d.computationCount();
+    d.setEmbeddedProfile(nullptr);
+    QCOMPARE(d.computationCount(), before + 1);
+    QVERIFY(r.last().orgLab.L < 0);
+    Q_UNUSED(white);
+}
+
+void TestDensitometer::spectralPixels_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("illuminant");
+    QTest::addColumn<double>("L");
+    // A flat 50 % reflector is L* 76.07 under every light (a* and b* stay near 0: the white is
+    // weighted over 300..800 nm, the pixel over 400..700 nm).
+    QTest::newRow("31 by 10 nm") << 31 << int(C::illuminantD50) << 76.0693;
+    QTest::newRow("61 by 5 nm") << 61 << int(C::illuminantD50) << 76.0693;
+    QTest::newRow("16 by 20 nm, D65") << 16 << int(C::illuminantD65) << 76.0693;
+    QTest::newRow("one value") << 1 << int(C::illuminantD50) << -1.0;
+    QTest::newRow("more than a spectrum holds") << 121 << int(C::illuminantD50) << -1.0;
+    QTest::newRow("light without table or file") << 31 << int(C::illuminantF2) << -1.0;
+}
+
+void TestDensitometer::spectralPixels()
+{
+    QFETCH(int, channels);
+    QFETCH(int, illuminant);
+    QFETCH(double, L);
+    Qv_Tarvik_Densitometer d;
+    P p;
+    p.setImageType(P::imageTypeSpectral);
+    p.setImageIlluminant(illuminant);
+    Recorder r(d);
+    d.setImageParameter(p);
+    d.setImagePixel(QPoint(0, 0), kNAME, QVector<double>(channels, 0.5), kUnit);
+    const Readout& x = r.last();
+    if (L < 0) {
+        QVERIFY2(x.orgLab.L < 0 || std::isnan(x.orgLab.L), QByteArray(text(x.orgLab)).constData());
+        return;
+    }
+    QVERIFY2(std::abs(x.orgLab.L - L) < 0.01, QByteArray(text(x.orgLab)).constData());
+    QVERIFY2(near(x.orgLab, C::LabColor{L, 0, 0}, 0.3), QByteArray(text(x.orgLab)).constData());
+}
+
+void TestDensitometer::spotOutputs()
+{
+    const QString listPath = Qv_Tarvik_ApplicationPaths::spotListFilePath(QStringLiteral("densi.CIE"));
+    QVERIFY(!listPath.isEmpty());
+    QVERIFY(densifixture::writeSpotList(listPath));
+    Qv_Tarvik_Densitometer d;
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeSpotsOnly);
+    p.setSpotListName(QStringLiteral("densi.CIE"));
+    p.setSpotNameList({QStringLiteral("ORANGE"), QStringLiteral("BLUE")});
+    p.setChannelActiveList(2);
+    Recorder r(d);
+    d.setImageParameter(p);
+    d.setImagePixel(QPoint(0, 0), int(fourcc("2CLR")), QVector<double>{0.0, 0.0}, kUnit);
+    QVERIFY(d.hasSpotList());
+    const C::LabColor paper = r.last().outLab;
+    QVERIFY2(paper.L > 90, QByteArray(text(paper)).constData());
+    QVERIFY(r.last().orgLab.L < 0 && r.last().wrkLab.L < 0 && r.last().outPixel.isEmpty());
+    // An output Lab alone gives no output difference; the custom one is measured against it.
+    QCOMPARE(r.output, -1.0);
+    d.setCustomLab(paper.L, paper.a, paper.b);
+    QCOMPARE(r.custom, 0.0);
+
+    d.setImagePixel(QPoint(0, 0), int(fourcc("2CLR")), QVector<double>{1.0, 0.0}, kUnit);
+    const C::LabColor orange = r.last().outLab;
+    QVERIFY2(C::deltaE(orange, paper, C::dE_CIEDE2000, nullptr, nullptr, nullptr) > 5,
+             QByteArray(text(orange) + " / " + text(paper)).constData());
+    // An inactive channel mixes as no ink.
+    std::vector<bool> flags(16, false);
+    flags[1] = true;
+    p.setChannelActiveList(flags);
+    d.setImageParameter(p);
+    QVERIFY2(near(r.last().outLab, paper, 1e-6), QByteArray(text(r.last().outLab)).constData());
+
+    // A list name without a file: no list and no readout.
+    p.setSpotListName(QStringLiteral("missing.CIE"));
+    d.setImageParameter(p);
+    QVERIFY(!d.hasSpotList());
+    QVERIFY(r.last().outLab.L < 0);
+}
+
+void TestDensitometer::customReference()
+{
+    Qv_Tarvik_Densitometer d;
+    Recorder r(d);
+    d.setImagePixel(QPoint(0, 0), kLab, QVector<double>{0.5, 0.5, 0.5}, kUnit);
+    QCOMPARE(r.custom, -1.0);
+    r.order.clear();
+    d.setCustomLab(60, 0, 0);
+    QCOMPARE(r.order, QStringList({"work", "output", "custom"}));
+    const double expected =
+        C::deltaE(C::LabColor{60, 0, 0}, C::LabColor{50, 0, 0}, C::dE_CIEDE2000, nullptr, nullptr, nullptr);
+    QVERIFY(expected > 5);
+    QCOMPARE(r.custom, expected);
+    r.order.clear();
+    d.setCustomLab(60, 0, 0);
+    QVERIFY(r.order.isEmpty());
+    d.setCustomLab(-1, 0, 0);
+    QCOMPARE(r.custom, -1.0);
+}
+
+void TestDensitometer::equalParameterEmitsNothing()
+{
+    Qv_Tarvik_Densitometer d;
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setImageProfilePath(srgbPath);
+    d.setImageParameter(p);
+    Recorder r(d);
+    d.setImageParameter(P(p));
+    QVERIFY(r.order.isEmpty());
+    // A record with profile bytes always counts as new.
+    P q(p);
+    q.imageProfileData() = QByteArray("x");
+    d.setImageParameter(q);
+    QCOMPARE(r.order, QStringList({"pixel", "work", "output", "custom"}));
+    r.order.clear();
+    d.setImageParameter(q);
+    QCOMPARE(r.order.size(), 4);
+}
+
+QTEST_MAIN(TestDensitometer)
+#include "tst_densitometer.moc"
