@@ -25,17 +25,8 @@ namespace {
 
 const double kD50[3] = {0.96422, 1.0, 0.82521};
 
-struct FolderPath
-{
-    QMutex mutex;
-    QString path;
-};
-
-FolderPath& folderPath()
-{
-    static FolderPath f;
-    return f;
-}
+// The folder may be set from one thread while another builds a CMM.
+QBasicMutex sSpectralProfDirMutex;
 
 // The standard-illuminant number and colour temperature written into the viewing conditions.
 bool standardIlluminant(Colorimetry::eIlluminant illuminant, std::uint32_t* number, float* kelvin)
@@ -84,18 +75,18 @@ bool setProfileMatrix(SpectralProfileBytes& profile, std::uint32_t sig, const do
 
 // --- names and folder ---
 
+QString Qv_SpectralCMM_LCMS::sSpectralProfDirPath;
+
 QString Qv_SpectralCMM_LCMS::spectralProfDirPath()
 {
-    FolderPath& f = folderPath();
-    QMutexLocker lock(&f.mutex);
-    return f.path;
+    QMutexLocker lock(&sSpectralProfDirMutex);
+    return sSpectralProfDirPath;
 }
 
 void Qv_SpectralCMM_LCMS::setSpectralProfDirPath(const QString& folder)
 {
-    FolderPath& f = folderPath();
-    QMutexLocker lock(&f.mutex);
-    f.path = folder;
+    QMutexLocker lock(&sSpectralProfDirMutex);
+    sSpectralProfDirPath = folder;
 }
 
 QString Qv_SpectralCMM_LCMS::spectralProfName(Colorimetry::eObserver observer, Colorimetry::eIlluminant, Intent intent)
@@ -166,7 +157,7 @@ bool Qv_SpectralCMM_LCMS::matchColors(const QVector<double>* spectra, Colorimetr
 
 bool Qv_SpectralCMM_LCMS::matchColors(const QVector<double>* spectra, Colorimetry::xyzColor* out, int count) const
 {
-    if (count <= 0)
+    if (count <= 0 || !out)
         return false;
     QVector<Colorimetry::LabColor> lab(count);
     if (!matchColors(spectra, lab.data(), count))

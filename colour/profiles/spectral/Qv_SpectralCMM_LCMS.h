@@ -72,5 +72,7 @@ public:
     static double smult(const float* a, const float* b, int n);
 
 private:
+    static QString sSpectralProfDirPath; // empty until set; read and set under a lock
+
     std::unique_ptr<SpectralChain> m_cmm;
 };

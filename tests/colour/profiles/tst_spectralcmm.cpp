@@ -780,6 +780,7 @@ private slots:
         QVERIFY(!c->matchColors(spectra.constData(), lab, 0));
         QVERIFY(!c->matchColors(nullptr, lab, 1));
         QVERIFY(!c->matchColors(spectra.constData(), static_cast<C::LabColor*>(nullptr), 1));
+        QVERIFY(!c->matchColors(spectra.constData(), static_cast<C::xyzColor*>(nullptr), 1));
         QCOMPARE(lab[0].L, 7.0);
         // A spectrum of another length than the template's 31 channels stops the call; the
         // colours before it stay written.
