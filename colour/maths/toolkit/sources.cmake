@@ -48,3 +48,9 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/LightnessCorrections.h
     toolkit/LightnessCorrections.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/SpectralRefresh.h
+    toolkit/SpectralRefresh.cpp
+    toolkit/GridSmoothing.h
+    toolkit/GridSmoothing.cpp
+)

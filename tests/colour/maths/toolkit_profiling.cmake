@@ -5,3 +5,4 @@ tarvik_add_test(test_profiling_shading SOURCES tst_profiling_shading.cpp Profili
 tarvik_add_test(test_profiling_grids SOURCES tst_profiling_grids.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_alignment SOURCES tst_profiling_alignment.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_corrections SOURCES tst_profiling_corrections.cpp ProfilingFixtures.h LIBS tarvik_maths)
+tarvik_add_test(test_profiling_smoothing SOURCES tst_profiling_smoothing.cpp ProfilingFixtures.h LIBS tarvik_maths)
