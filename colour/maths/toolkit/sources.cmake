@@ -54,3 +54,7 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/GridSmoothing.h
     toolkit/GridSmoothing.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/WedgeSmoothing.h
+    toolkit/WedgeSmoothing.cpp
+)
