@@ -1,0 +1,297 @@
+#include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
+#include "app/densitometer/Qv_Tarvik_SpectrumWidget.h"
+#include "colour/maths/FourCC.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+using C = Qv_ColorimetryIF;
+
+namespace {
+
+constexpr int kRGB = int(fourcc("RGB "));
+constexpr int kCMYK = int(fourcc("CMYK"));
+constexpr int kLab = int(fourcc("Lab "));
+constexpr int kNone = int(fourcc("    "));
+const C::LabColor kNoLab{-1, 0, 0};
+const C::rgbColor kNoRGB{-1, -1, -1};
+
+QLabel* label(QWidget& w, const QString& name)
+{
+    return w.findChild<QLabel*>(name);
+}
+
+QString shown(QWidget& w, const QString& name)
+{
+    return label(w, name)->text();
+}
+
+bool visible(QWidget& w, const QString& name)
+{
+    QWidget* child = w.findChild<QWidget*>(name);
+    return child && !child->isHidden();
+}
+
+QString row(const char* prefix, int i)
+{
+    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i, 2, 10, QLatin1Char('0'));
+}
+
+// A readout with only the original values.
+void original(Qv_Tarvik_DensitometerWidget& w, int space, const QVector<double>& pixel)
+{
+    w.setImagePixel(QPoint(7, 9), space, pixel, kNoLab, kRGB, kNoRGB, kNoLab, kRGB, {}, kNoLab);
+}
+
+} // namespace
+
+class TestDensitometerWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void constructedState();
+    void emptyReadout();
+    void originalValues_data();
+    void originalValues();
+    void spectralPixels();
+    void mostProcessedLabInTheOutputColumn();
+    void fixedPointPanel();
+    void differenceCells();
+    void typedReference_data();
+    void typedReference();
+};
+
+void TestDensitometerWidget::constructedState()
+{
+    Qv_Tarvik_DensitometerWidget w;
+    QCOMPARE(w.objectName(), QStringLiteral("Qv_Tarvik_DensitometerWidget"));
+    for (const char* name : {"lblPosition", "stxPosX", "stxPosY", "lblOriginal", "lblOrg01", "stxOrg03", "lblOrgL",
+                             "stxOrgB", "sepOrgLab"})
+        QVERIFY2(visible(w, QLatin1String(name)), name);
+    for (const char* name : {"lblOrg04", "lblSpectrum", "wgtSpectrum", "lblWork", "stxWrk0", "stxWrkL", "lblWrkDE",
+                             "lblOutput", "stxOut01", "stxOutL", "stxOutDE", "lblCustom", "ledCmpL", "stxCmpDE",
+                             "sepOutCmp"})
+        QVERIFY2(!visible(w, QLatin1String(name)), name);
+    QCOMPARE(shown(w, "lblOrg01"), QStringLiteral("R:"));
+    QCOMPARE(shown(w, "lblOrg03"), QStringLiteral("B:"));
+    QCOMPARE(shown(w, "stxOrg01"), QString());
+    QCOMPARE(label(w, "stxOrg01")->width(), 50);
+    QVERIFY(label(w, "stxOrg01")->alignment() & Qt::AlignRight);
+    QCOMPARE(label(w, "stxWrkDE")->font().weight(), 75);
+}
+
+void TestDensitometerWidget::emptyReadout()
+{
+    Qv_Tarvik_DensitometerWidget w;
+    w.setImagePixel(QPoint(-1, -1), kNone, {}, kNoLab, kRGB, kNoRGB, kNoLab, kRGB, {}, kNoLab);
+    QCOMPARE(shown(w, "stxPosX"), QString());
+    QCOMPARE(shown(w, "stxPosY"), QString());
+    for (int i = 1; i <= 8; ++i) {
+        QCOMPARE(shown(w, row("lblOrg", i)), QStringLiteral("Ch%1:").arg(i));
+        QCOMPARE(visible(w, row("lblOrg", i)), i <= 3);
+        QCOMPARE(shown(w, row("stxOrg", i)), QString());
+    }
+    QVERIFY(!visible(w, "lblWork"));
+    QVERIFY(!visible(w, "lblOutput"));
+    QVERIFY(!visible(w, "stxOrgL"));
+}
+
+void TestDensitometerWidget::originalValues_data()
+{
+    QTest::addColumn<int>("space");
+    QTest::addColumn<QVector<double>>("pixel");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("RGB") << kRGB << QVector<double>{1.0, 0.5, 0.0} << QStringList{"R:", "G:", "B:"}
+                         << QStringList{"255.0", "127.5", "0.0"};
+    QTest::newRow("CMYK") << kCMYK << QVector<double>{0.25, 0, 0, 1} << QStringList{"C:", "M:", "Y:", "K:"}
+                          << QStringList{"25.0", "0.0", "0.0", "100.0"};
+    QTest::newRow("GRAY") << int(fourcc("GRAY")) << QVector<double>{0.2} << QStringList{"K:"}
+                          << QStringList{"80.0"};
+    QTest::newRow("1CLR") << int(fourcc("1CLR")) << QVector<double>{0.2} << QStringList{"Gr:"}
+                          << QStringList{"20.0"};
+    QTest::newRow("Lab") << kLab << QVector<double>{0.5, 0.25, 0.75} << QStringList{"L*:", "a*:", "b*:"}
+                         << QStringList{"50.0", "-64.0", "64.0"};
+    QTest::newRow("CMY") << int(fourcc("CMY ")) << QVector<double>{0.1, 0.2, 0.3} << QStringList{"C:", "M:", "Y:"}
+                         << QStringList{"10.0", "20.0", "30.0"};
+    QStringList ch, twelve;
+    for (int i = 1; i <= 8; ++i) {
+        ch << QStringLiteral("Ch%1:").arg(i);
+        twelve << QStringLiteral("51.0");
+    }
+    QTest::newRow("twelve channels") << int(fourcc("CCLR")) << QVector<double>(12, 0.2) << ch << twelve;
+}
+
+void TestDensitometerWidget::originalValues()
+{
+    QFETCH(int, space);
+    QFETCH(QVector<double>, pixel);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, values);
+    Qv_Tarvik_DensitometerWidget w;
+    original(w, space, pixel);
+    QCOMPARE(shown(w, "stxPosX"), QStringLiteral("7"));
+    QCOMPARE(shown(w, "stxPosY"), QStringLiteral("9"));
+    for (int i = 0; i < 8; ++i) {
+        const bool used = i < captions.size();
+        QCOMPARE(visible(w, row("lblOrg", i + 1)), used);
+        QCOMPARE(visible(w, row("stxOrg", i + 1)), used);
+        if (used) {
+            QCOMPARE(shown(w, row("lblOrg", i + 1)), captions[i]);
+            QCOMPARE(shown(w, row("stxOrg", i + 1)), values[i]);
+        }
+    }
+}
+
+void TestDensitometerWidget::spectralPixels()
+{
+    Qv_Tarvik_DensitometerWidget w;
+    const int name = int(fourcc("NAME"));
+    const QVector<double> spectrum(31, 0.5);
+    original(w, name, spectrum);
+    QVERIFY(visible(w, "wgtSpectrum"));
+    QVERIFY(visible(w, "lblSpectrum"));
+    QVERIFY(!visible(w, "lblOriginal"));
+    for (int i = 1; i <= 8; ++i)
+        QVERIFY(!visible(w, row("stxOrg", i)));
+    QCOMPARE(w.findChild<Qv_Tarvik_SpectrumWidget*>("wgtSpectrum")->samples(), spectrum);
+    QCOMPARE(w.lastSpectrum(), spectrum);
+    // A spectrum of zeros is plotted but does not replace the last spectrum.
+    original(w, name, QVector<double>(31, 0.0));
+    QCOMPARE(w.lastSpectrum(), spectrum);
+    // An RGB pixel brings the rows back.
+    original(w, kRGB, {0.1, 0.2, 0.3});
+    QVERIFY(!visible(w, "wgtSpectrum"));
+    QVERIFY(visible(w, "lblOriginal"));
+    QVERIFY(visible(w, "stxOrg03"));
+    QCOMPARE(shown(w, "lblOrg01"), QStringLiteral("R:"));
+    QCOMPARE(w.lastSpectrum(), spectrum);
+}
+
+void TestDensitometerWidget::mostProcessedLabInTheOutputColumn()
+{
+    // The collection window's panel: no permissions; the output column shows the work Lab when
+    // there is no output Lab, the original Lab when there is neither.
+    Qv_Tarvik_DensitometerWidget w;
+    w.setImagePixel(QPoint(1, 1), kRGB, {0.2, 0.4, 0.6}, C::LabColor{40, 1, 2}, kRGB, C::rgbColor{0.2, 0.4, 0.6},
+                    C::LabColor{41.25, -3, 4}, kRGB, {}, kNoLab);
+    QVERIFY(visible(w, "lblOutput"));
+    QVERIFY(visible(w, "stxOutL"));
+    QCOMPARE(shown(w, "stxOutL"), QStringLiteral("41.3"));
+    QCOMPARE(shown(w, "stxOutA"), QStringLiteral("-3.0"));
+    QVERIFY(!visible(w, "stxOut01"));
+    QVERIFY(!visible(w, "stxOrgL"));
+    QVERIFY(!visible(w, "stxWrkL"));
+    QVERIFY(visible(w, "stxWrk0"));
+    QCOMPARE(shown(w, "stxWrk1"), QStringLiteral("102.0"));
+    w.setImagePixel(QPoint(1, 1), kRGB, {0.2, 0.4, 0.6}, C::LabColor{40, 1, 2}, kRGB, kNoRGB, kNoLab, kRGB, {},
+                    kNoLab);
+    QCOMPARE(shown(w, "stxOutL"), QStringLiteral("40.0"));
+    QVERIFY(!visible(w, "lblWork"));
+    // A Lab working space shows its Lab values in the work channel rows.
+    w.setImagePixel(QPoint(1, 1), kRGB, {0.2, 0.4, 0.6}, kNoLab, kLab, C::rgbColor{0.5, 0.5, 0.5},
+                    C::LabColor{50, 6, -7}, kRGB, {}, kNoLab);
+    QCOMPARE(shown(w, "lblWrk0"), QStringLiteral("L*:"));
+    QCOMPARE(shown(w, "stxWrk2"), QStringLiteral("-7.0"));
+}
+
+void TestDensitometerWidget::fixedPointPanel()
+{
+    Qv_Tarvik_DensitometerWidget w;
+    w.setAllowOriginalLab(true);
+    w.setAllowWorkLab(true);
+    w.setAllowOutputChs(true);
+    w.setVisibleOriginalChannels(3);
+    w.setOriginalColorSpace(kRGB);
+    w.setVisibleCustomColumn(true);
+    QVERIFY(visible(w, "ledCmpL"));
+    QVERIFY(visible(w, "stxCmpDE"));
+    w.setImagePixel(QPoint(2, 3), kRGB, {0.2, 0.4, 0.6}, C::LabColor{40, 1, 2}, kRGB, C::rgbColor{0.2, 0.4, 0.6},
+                    C::LabColor{41, 1, 2}, kCMYK, {0.1, 0.2, 0.3, 0.4}, C::LabColor{42, 1, 2});
+    QCOMPARE(shown(w, "stxOrgL"), QStringLiteral("40.0"));
+    QCOMPARE(shown(w, "stxWrkL"), QStringLiteral("41.0"));
+    QCOMPARE(shown(w, "stxOutL"), QStringLiteral("42.0"));
+    for (int i = 1; i <= 8; ++i)
+        QCOMPARE(visible(w, row("stxOut", i)), i <= 4);
+    QCOMPARE(shown(w, "lblOut04"), QStringLiteral("K:"));
+    QCOMPARE(shown(w, "stxOut04"), QStringLiteral("40.0"));
+    w.setWorkDeltaE(1.25);
+    QVERIFY(visible(w, "stxWrkDE"));
+    QCOMPARE(shown(w, "stxWrkDE"), QStringLiteral("1.3"));
+    // Withdrawing the output channels hides the rows at once; the next readout lays them out again.
+    w.setAllowOutputChs(false);
+    QCOMPARE(w.visibleOutputChannels(), 0);
+    QVERIFY(!visible(w, "stxOut01"));
+    w.setAllowOutputChs(true);
+    w.setImagePixel(QPoint(2, 3), kRGB, {0.2, 0.4, 0.6}, C::LabColor{40, 1, 2}, kRGB, C::rgbColor{0.2, 0.4, 0.6},
+                    C::LabColor{41, 1, 2}, kCMYK, {0.1, 0.2, 0.3, 0.4}, C::LabColor{42, 1, 2});
+    QVERIFY(visible(w, "stxOut04"));
+    w.setAllowOriginalLab(false);
+    QVERIFY(!visible(w, "stxOrgL"));
+    QVERIFY(!visible(w, "sepOrgLab"));
+}
+
+void TestDensitometerWidget::differenceCells()
+{
+    Qv_Tarvik_DensitometerWidget w;
+    w.setCustomDeltaE(-1);
+    QCOMPARE(shown(w, "stxCmpDE"), QStringLiteral("---"));
+    w.setCustomDeltaE(2.04);
+    QCOMPARE(shown(w, "stxCmpDE"), QStringLiteral("2.0"));
+    w.setWorkDeltaE(3);
+    QVERIFY(!visible(w, "stxWrkDE")); // the work Lab is not allowed here
+    w.setAllowWorkLab(true);
+    w.setWorkDeltaE(3);
+    QVERIFY(visible(w, "stxWrkDE"));
+    w.setWorkDeltaE(-1);
+    QCOMPARE(shown(w, "stxWrkDE"), QString());
+    QVERIFY(!visible(w, "stxWrkDE"));
+    QVERIFY(!visible(w, "lblWrkDE"));
+    w.setOutputDeltaE(0.0);
+    QVERIFY(visible(w, "stxOutDE"));
+    QCOMPARE(shown(w, "stxOutDE"), QStringLiteral("0.0"));
+    w.setOutputDeltaE(-1);
+    QVERIFY(!visible(w, "lblOutDE"));
+}
+
+void TestDensitometerWidget::typedReference_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QVector<double>>("emitted");
+    QTest::newRow("one box") << QStringList{"50", "", ""} << QVector<double>{-1, 0, 0};
+    QTest::newRow("not a number") << QStringList{"50", "10", "x"} << QVector<double>{-1, 0, 0};
+    QTest::newRow("comma decimal") << QStringList{"50,5", "10", "1"} << QVector<double>{-1, 0, 0};
+    QTest::newRow("three numbers") << QStringList{"50", "10", "-20"} << QVector<double>{50, 10, -20};
+    QTest::newRow("decimals") << QStringList{"50.5", "-0.25", "1e1"} << QVector<double>{50.5, -0.25, 10};
+}
+
+void TestDensitometerWidget::typedReference()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QVector<double>, emitted);
+    Qv_Tarvik_DensitometerWidget w;
+    w.setVisibleCustomColumn(true);
+    QSignalSpy spy(&w, &Qv_Tarvik_DensitometerWidget::customLabEdited);
+    const char* edits[3] = {"ledCmpL", "ledCmpA", "ledCmpB"};
+    for (int i = 0; i < 2; ++i)
+        w.findChild<QLineEdit*>(edits[i])->setText(texts[i]);
+    QVERIFY(spy.isEmpty()); // only the user's edits count
+    QLineEdit* last = w.findChild<QLineEdit*>(edits[2]);
+    if (texts[2].isEmpty()) {
+        QTest::keyClick(last, Qt::Key_Space);
+        QTest::keyClick(last, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(last, texts[2]);
+    }
+    QVERIFY(!spy.isEmpty());
+    const QList<QVariant> args = spy.last();
+    QCOMPARE(QVector<double>({args[0].toDouble(), args[1].toDouble(), args[2].toDouble()}), emitted);
+    double L = 0, b = 0;
+    QCOMPARE(w.getCustomLab(&L, nullptr, &b), emitted[0] >= 0);
+}
+
+QTEST_MAIN(TestDensitometerWidget)
+#include "tst_densitometerwidget.moc"
