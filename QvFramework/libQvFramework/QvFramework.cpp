@@ -1,101 +1,142 @@
 #include "QvFramework/libQvFramework/QvFramework.h"
 
-#include "QvFramework/libQvFramework/QvFrameworkEntry.h"
+#include "QvFramework/libQvFramework/QvFrameworkPaths.h"
+#include "QvFramework/libQvFramework/QvStyleFile.h"
 
-#include <QCoreApplication>
-#include <QMessageBox>
-
-QvFramework* QvFramework::sInstance = nullptr;
-
-QvFramework::QvFramework(QObject* parent)
-    : QObject(parent)
-{
-    setObjectName(QStringLiteral("QvFramework"));
-}
-
-QvFramework::~QvFramework()
-{
-    if (sInstance == this)
-        sInstance = nullptr;
-}
-
-QvFramework* QvFramework::instance()
-{
-    return sInstance;
-}
-
-void QvFramework::setInstance(QvFramework* framework)
-{
-    sInstance = framework;
-}
-
-QString QvFramework::productName() const
-{
-    return QStringLiteral("Tarvik");
-}
-
-QString QvFramework::vendorName() const
-{
-    return QStringLiteral("Quorvel");
-}
-
-void QvFramework::aboutPanel(const QString& version)
-{
-    const QString shown = version.isEmpty() ? QCoreApplication::applicationVersion() : version;
-    QMessageBox box(QMessageBox::Information, tr("About %1 %2", "Window title").arg(vendorName(), productName()),
-                    tr("%1 %2\nVersion %3", "About panel").arg(vendorName(), productName(), shown),
-                    QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("aboutPanel"));
-    box.exec();
-}
-
-void QvFramework::supportPanel(const QString& version)
-{
-    QMessageBox box(QMessageBox::Information, tr("Support", "Window title"),
-                    tr("%1 %2 %3", "Support panel").arg(vendorName(), productName(), version), QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("supportPanel"));
-    box.exec();
-}
-
-void QvFramework::updatePanel()
-{
-    QMessageBox box(QMessageBox::Information, tr("Check for Updates", "Window title"),
-                    tr("%1 %2, version %3.", "Update panel")
-                        .arg(vendorName(), productName(), QCoreApplication::applicationVersion()),
-                    QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("updatePanel"));
-    box.exec();
-}
+#include <QApplication>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
 
 namespace {
 
-QvFramework* framework()
+QvFramework* gFramework = nullptr;
+
+// The argument count of an application the framework makes itself; it must outlive it.
+int gOwnArgc = 0;
+QApplication* gOwnApplication = nullptr;
+
+// Loads the file tried first, else the fallback; installs the translator when either loads.
+QTranslator* makeTranslator(const QString& first, const QString& fallback)
 {
-    if (!QvFramework::instance())
-        Qv_init();
-    return QvFramework::instance();
+    auto* translator = new QTranslator();
+    if (translator->load(first) || translator->load(fallback))
+        QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 } // namespace
 
-bool Qv_init()
+QvFramework::QvFramework()
+    : QObject(nullptr)
 {
-    if (!QvFramework::instance())
-        QvFramework::setInstance(new QvFramework(QCoreApplication::instance()));
-    return true;
+    language = QLocale::system().name().left(2);
+
+    if (!QCoreApplication::instance()) {
+        QCoreApplication::setAttribute(Qt::AA_PluginApplication);
+        gOwnApplication = new QApplication(gOwnArgc, nullptr);
+    }
+
+    appContentPath = QvFrameworkPaths::contentPath();
+
+    styleDocument = QvStyleFile::readStyleDocument();
+
+    product = QvFindStyleElement(QStringLiteral("product"));
+    qDebug("%s uses Qt version %s", product.toUtf8().constData(), qVersion());
+
+    vendor = QvFindStyleElement(QStringLiteral("vendor"));
+    if (vendor.isEmpty())
+        vendor = QStringLiteral("Qv");
+
+    QCoreApplication::setApplicationName(product);
+    QCoreApplication::setOrganizationName(vendor);
+    QCoreApplication::setOrganizationDomain(storeOrganisation());
+
+    QSettings* own = store(false);
+    if (own->contains(QStringLiteral("language"))) {
+        language = own->value(QStringLiteral("language")).toString();
+    } else if (own->contains(QStringLiteral("languageCode"))) {
+        language = own->value(QStringLiteral("languageCode")).toString();
+    } else {
+        const QString styled = QvFindStyleElement(QStringLiteral("language"));
+        if (!styled.isEmpty())
+            language = styled;
+    }
+    qDebug("Setting language to %s", language.toUtf8().constData());
+    QLocale::setDefault(QLocale(language));
+
+    installTranslators();
 }
 
-void fc_aboutPanel(const char* version)
+QvFramework::~QvFramework()
 {
-    framework()->aboutPanel(QString::fromUtf8(version ? version : ""));
+    if (gFramework == this)
+        gFramework = nullptr;
+    // A translator removes itself from the application when it goes.
+    delete customTranslator;
+    delete productTranslator;
+    delete qtTranslator;
+    delete frameworkTranslator;
+    delete ownSettings;
+    delete sharedSettings;
 }
 
-void fc_supportPanel(const char* version)
+QvFramework* QvFramework::instance()
 {
-    framework()->supportPanel(QString::fromUtf8(version ? version : ""));
+    return gFramework;
 }
 
-void fc_updatePanel()
+void QvFramework::setInstance(QvFramework* framework)
 {
-    framework()->updatePanel();
+    if (!gFramework)
+        gFramework = framework;
+}
+
+void QvFramework::installTranslators()
+{
+    const QString resources = QvFrameworkPaths::resourcesPath();
+    const QString qm = QStringLiteral(".qm");
+    frameworkTranslator =
+        makeTranslator(resources + QStringLiteral("/libQvFramework/QvFramework_") + language + qm,
+                       resources + QStringLiteral("/libQvFramework/QvFramework_en.qm"));
+    qtTranslator = makeTranslator(resources + QStringLiteral("/qt_") + language + qm,
+                                  resources + QStringLiteral("/qt_en.qm"));
+    productTranslator = makeTranslator(resources + QLatin1Char('/') + product + QLatin1Char('_') + language + qm,
+                                       resources + QLatin1Char('/') + product + QStringLiteral("_en.qm"));
+    customTranslator = makeTranslator(resources + QStringLiteral("/custom_") + language + qm,
+                                      resources + QStringLiteral("/custom_en.qm"));
+}
+
+QString QvFramework::QvFindStyleElement(const QString& key) const
+{
+    return QvStyleFile::findWithFallbacks(styleDocument, key, product, language);
+}
+
+QString QvFramework::QvFindCustomElement(const QString& key, const QString& fileName) const
+{
+    return QvStyleFile::findCustomElement(key, fileName);
+}
+
+QString QvFramework::storeOrganisation() const
+{
+    return vendor + QLatin1Char('.') + QvFindStyleElement(QStringLiteral("prefdomain"));
+}
+
+QSettings* QvFramework::store(bool shared)
+{
+    QSettings*& settings = shared ? sharedSettings : ownSettings;
+    if (!settings)
+        settings = new QSettings(QSettings::UserScope, storeOrganisation(),
+                                 shared ? QStringLiteral("QvFramework") : product);
+    return settings;
+}
+
+QString QvFramework::QvGetPrefsValue(const QString& key, bool shared)
+{
+    return store(shared)->value(key, QString()).toString();
+}
+
+void QvFramework::QvSetPrefsValue(const QString& key, const QString& value, bool shared)
+{
+    store(shared)->setValue(key, value);
 }
