@@ -1,0 +1,62 @@
+#pragma once
+
+#include "QvFramework/libQvFramework/XMLController.h"
+
+#include <QNetworkProxy>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// One GetProductData call to the product-data web service (SOAP 1.1 over HTTP), through the
+// proxy of the shared store when one is set. The outcome comes once, by finishedVersionRequest:
+// 0 result available (read version and fileName), 2 no result in the reply, 8 time-out,
+// 9 any other network or HTTP error.
+class QvrSOAPRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Code { ResultAvailable = 0, NoResult = 2, TimedOut = 8, NetworkError = 9 };
+
+    // Reads the proxy preferences of the shared store; later changes do not reach this object.
+    QvrSOAPRequest();
+
+    void VersionRequest(const QString& key, const QString& proId);
+
+    // The service's address and the time allowed for its answer.
+    static QUrl defaultEndpoint();
+    static QString serviceNamespace();
+    static constexpr int defaultTimeoutMs = 15000;
+    void setEndpoint(const QUrl& url) { endpoint = url; }
+    void setTimeoutMs(int milliseconds) { timeoutMs = milliseconds; }
+
+    // The SOAP envelope sent for a key and a product id.
+    static QByteArray envelope(const QString& key, const QString& proId);
+
+    bool usesProxy() const { return useProxy; }
+    const QNetworkProxy& preparedProxy() const { return proxy; }
+
+    QString version;
+    QString fileName;
+
+signals:
+    void finishedVersionRequest(int code);
+
+public slots:
+    void versionRequestFinished(QNetworkReply* reply);
+    void requestTimedOut();
+
+private:
+    QNetworkAccessManager* manager = nullptr;
+    QNetworkReply* reply = nullptr;
+    bool useProxy = false;
+    QNetworkProxy proxy;
+    XMLController styleReader;
+    QTimer* timer = nullptr;
+    QUrl endpoint;
+    int timeoutMs = defaultTimeoutMs;
+};

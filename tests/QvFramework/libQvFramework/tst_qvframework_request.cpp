@@ -1,0 +1,309 @@
+#include "LoopbackServer.h"
+
+#include "QvFramework/libQvFramework/QvProxyPassword.h"
+#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray soapReply(const QByteArray& result)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+           "<GetProductDataResponse xmlns=\"urn:x\">" + result + "</GetProductDataResponse></soap:Body></soap:Envelope>";
+}
+
+QByteArray scrambled(const QByteArray& utf8)
+{
+    QByteArray bytes = utf8;
+    const char* key = QvProxyPassword::scrambleKey();
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes.at(i) ^ key[i % 8]);
+    return bytes.toBase64();
+}
+
+} // namespace
+
+class TestQvrSOAPRequest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void replies_data();
+    void replies();
+    void requestOnTheWire();
+    void timeOut();
+    void earlyReplyStopsTheTimer();
+    void refusedConnection();
+    void proxyPreparation_data();
+    void proxyPreparation();
+    void throughTheProxy();
+    void storedPassword();
+
+private:
+    QSettings* shared() { return sharedStore.get(); }
+    int run(QvrSOAPRequest& request, const QUrl& url, const QString& key = QStringLiteral("k"),
+            const QString& proId = QStringLiteral("P1"));
+
+    QTemporaryDir resources;
+    std::unique_ptr<QSettings> sharedStore;
+};
+
+void TestQvrSOAPRequest::initTestCase()
+{
+    QFile style(resources.path() + QStringLiteral("/style.xml"));
+    QVERIFY(style.open(QIODevice::WriteOnly));
+    style.write("<s><vendor>V</vendor><product>P</product><prefdomain>test</prefdomain></s>");
+    style.close();
+    qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
+    sharedStore.reset(new QSettings(QSettings::UserScope, QStringLiteral("V.test"), QStringLiteral("QvFramework")));
+}
+
+void TestQvrSOAPRequest::init()
+{
+    shared()->clear();
+    shared()->sync();
+    QvProxyPassword::forget();
+}
+
+int TestQvrSOAPRequest::run(QvrSOAPRequest& request, const QUrl& url, const QString& key, const QString& proId)
+{
+    QSignalSpy spy(&request, &QvrSOAPRequest::finishedVersionRequest);
+    request.setEndpoint(url);
+    request.VersionRequest(key, proId);
+    if (!spy.wait(10000))
+        return -1;
+    // Exactly one report per request, whatever arrives later.
+    QTest::qWait(50);
+    if (spy.count() != 1)
+        return -2;
+    return spy.at(0).at(0).toInt();
+}
+
+void TestQvrSOAPRequest::replies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("current version")
+        << LoopbackServer::httpReply(200, soapReply("<GetProductDataResult><ProVersion>2.1.0</ProVersion>"
+                                                    "<ProFilename>Tarvik-2.1.0.tar.gz</ProFilename>"
+                                                    "<ProDate>2026-01-01</ProDate></GetProductDataResult>"))
+        << 0 << "2.1.0" << "Tarvik-2.1.0.tar.gz";
+    QTest::newRow("build after a blank is cut")
+        << LoopbackServer::httpReply(200, soapReply("<GetProductDataResult><ProVersion>3.1.2 build 7</ProVersion>"
+                                                    "<ProFilename>f</ProFilename></GetProductDataResult>"))
+        << 0 << "3.1.2" << "f";
+    QTest::newRow("leading blank stays")
+        << LoopbackServer::httpReply(200, soapReply("<GetProductDataResult><ProVersion> 3.1</ProVersion>"
+                                                    "</GetProductDataResult>"))
+        << 0 << " 3.1" << "";
+    QTest::newRow("result without version")
+        << LoopbackServer::httpReply(200, soapReply("<GetProductDataResult/>")) << 0 << "" << "";
+    QTest::newRow("prefixed elements do not match")
+        << LoopbackServer::httpReply(200, soapReply("<GetProductDataResult><x:ProVersion xmlns:x=\"urn:y\">4"
+                                                    "</x:ProVersion></GetProductDataResult>"))
+        << 0 << "" << "";
+    QTest::newRow("no result element")
+        << LoopbackServer::httpReply(200, soapReply("<Other><ProVersion>9</ProVersion></Other>")) << 2 << "" << "";
+    QTest::newRow("not XML") << LoopbackServer::httpReply(200, "version 9 is out") << 2 << "" << "";
+    QTest::newRow("empty body") << LoopbackServer::httpReply(200, QByteArray()) << 2 << "" << "";
+    QTest::newRow("SOAP fault with status 500")
+        << LoopbackServer::httpReply(500, soapReply("<soap:Fault><faultstring>no</faultstring></soap:Fault>")) << 9
+        << "" << "";
+    QTest::newRow("not found") << LoopbackServer::httpReply(404, QByteArray("none")) << 9 << "" << "";
+}
+
+void TestQvrSOAPRequest::replies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    QFETCH(QString, version);
+    QFETCH(QString, fileName);
+
+    LoopbackServer server;
+    QVERIFY(server.isListening());
+    server.reply = reply;
+    QvrSOAPRequest request;
+    QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/ProductData.asmx").arg(server.serverPort()))), code);
+    QCOMPARE(request.version, version);
+    QCOMPARE(request.fileName, fileName);
+}
+
+void TestQvrSOAPRequest::requestOnTheWire()
+{
+    LoopbackServer server;
+    server.reply = LoopbackServer::httpReply(200, soapReply("<GetProductDataResult/>"));
+    QvrSOAPRequest request;
+    QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/svc/ProductData.asmx").arg(server.serverPort())),
+                 QStringLiteral("a&b<c"), QStringLiteral("id\"1")),
+             0);
+    QCOMPARE(server.requests.size(), 1);
+    const QByteArray wire = server.requests.at(0);
+    const int headerEnd = wire.indexOf("\r\n\r\n");
+    const QList<QByteArray> head = wire.left(headerEnd).split('\n');
+    QCOMPARE(head.at(0).trimmed(), QByteArray("POST /svc/ProductData.asmx HTTP/1.1"));
+    QVERIFY(head.contains("Content-Type: text/xml; charset=utf-8\r"));
+    QVERIFY(head.contains("SOAPAction: " + QvrSOAPRequest::serviceNamespace().toUtf8() + "/GetProductData\r"));
+
+    const QByteArray body = wire.mid(headerEnd + 4);
+    QCOMPARE(body, QvrSOAPRequest::envelope(QStringLiteral("a&b<c"), QStringLiteral("id\"1")));
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\n"
+        "<soap:Body>\n<GetProductData xmlns=\"" + QvrSOAPRequest::serviceNamespace().toUtf8() + "\">\n"
+        "<key>a&amp;b&lt;c</key>\n<proId>id&quot;1</proId>\n</GetProductData>\n</soap:Body>\n</soap:Envelope>\n";
+    QCOMPARE(body, expected);
+    QDomDocument parsed;
+    QVERIFY(parsed.setContent(body, true));
+    QCOMPARE(parsed.elementsByTagNameNS(QvrSOAPRequest::serviceNamespace(), QStringLiteral("key")).at(0).toElement().text(),
+             QStringLiteral("a&b<c"));
+}
+
+void TestQvrSOAPRequest::timeOut()
+{
+    LoopbackServer server; // never answers
+    QvrSOAPRequest request;
+    request.setTimeoutMs(100);
+    QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()))), 8);
+    QVERIFY(request.version.isEmpty());
+    QCOMPARE(server.requests.size(), 1);
+}
+
+void TestQvrSOAPRequest::earlyReplyStopsTheTimer()
+{
+    LoopbackServer server;
+    server.reply = LoopbackServer::httpReply(200, soapReply("<GetProductDataResult><ProVersion>1</ProVersion>"
+                                                            "</GetProductDataResult>"));
+    QvrSOAPRequest request;
+    request.setTimeoutMs(300);
+    QSignalSpy spy(&request, &QvrSOAPRequest::finishedVersionRequest);
+    request.setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
+    request.VersionRequest(QStringLiteral("k"), QStringLiteral("p"));
+    QVERIFY(spy.wait(10000));
+    QTest::qWait(600);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 0);
+    QVERIFY(request.findChildren<QTimer*>().isEmpty() ||
+            !request.findChildren<QTimer*>().constFirst()->isActive());
+}
+
+void TestQvrSOAPRequest::refusedConnection()
+{
+    quint16 port = 0;
+    {
+        LoopbackServer closed;
+        port = closed.serverPort();
+    }
+    QvrSOAPRequest request;
+    QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))), 9);
+}
+
+void TestQvrSOAPRequest::proxyPreparation_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<bool>("useProxy");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+
+    const QVariantMap full{{"puseproxy", true},     {"phost", "proxy.lan"}, {"pport", "40000"},
+                           {"ptype", "SOCKS5"},     {"plogin", true},       {"puser", "ann"},
+                           {"ppassword", scrambled("s\xc3\xa9same")}};
+    const int http = QNetworkProxy::HttpProxy;
+    QTest::newRow("SOCKS 5 with login") << full << true << int(QNetworkProxy::Socks5Proxy) << "proxy.lan" << 40000
+                                        << "ann" << QString::fromUtf8("s\xc3\xa9same");
+    QVariantMap lower = full;
+    lower["ptype"] = "socks5";
+    QTest::newRow("lower-case type is HTTP") << lower << true << http << "proxy.lan" << 40000 << "ann"
+                                             << QString::fromUtf8("s\xc3\xa9same");
+    QVariantMap letters = full;
+    letters["pport"] = "eighty";
+    letters.remove("ptype");
+    QTest::newRow("port of letters") << letters << true << http << "proxy.lan" << 0 << "ann"
+                                     << QString::fromUtf8("s\xc3\xa9same");
+    QVariantMap noLogin = full;
+    noLogin["plogin"] = false;
+    QTest::newRow("no login, no credentials") << noLogin << true << int(QNetworkProxy::Socks5Proxy) << "proxy.lan"
+                                              << 40000 << "" << "";
+    QVariantMap off = full;
+    off["puseproxy"] = false;
+    QTest::newRow("proxy off") << off << false << int(QNetworkProxy::DefaultProxy) << "" << 0 << "" << "";
+    QTest::newRow("nothing stored") << QVariantMap() << false << int(QNetworkProxy::DefaultProxy) << "" << 0 << ""
+                                    << "";
+}
+
+void TestQvrSOAPRequest::proxyPreparation()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(bool, useProxy);
+    QFETCH(int, type);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        shared()->setValue(it.key(), it.value());
+    shared()->sync();
+
+    QvrSOAPRequest request;
+    QCOMPARE(request.usesProxy(), useProxy);
+    QCOMPARE(int(request.preparedProxy().type()), type);
+    QCOMPARE(request.preparedProxy().hostName(), host);
+    QCOMPARE(int(request.preparedProxy().port()), port);
+    QCOMPARE(request.preparedProxy().user(), user);
+    QCOMPARE(request.preparedProxy().password(), password);
+}
+
+void TestQvrSOAPRequest::throughTheProxy()
+{
+    LoopbackServer proxy;
+    proxy.reply = LoopbackServer::httpReply(200, soapReply("<GetProductDataResult><ProVersion>5.0</ProVersion>"
+                                                           "</GetProductDataResult>"));
+    shared()->setValue(QStringLiteral("puseproxy"), true);
+    shared()->setValue(QStringLiteral("phost"), QStringLiteral("127.0.0.1"));
+    shared()->setValue(QStringLiteral("pport"), QString::number(proxy.serverPort()));
+    shared()->setValue(QStringLiteral("ptype"), QStringLiteral("HTTP"));
+    shared()->sync();
+
+    QvrSOAPRequest request;
+    // The service's host is never resolved: only the proxy on the loopback address is reached.
+    QCOMPARE(run(request, QUrl(QStringLiteral("http://productdata.invalid/ProductData.asmx"))), 0);
+    QCOMPARE(request.version, QStringLiteral("5.0"));
+    QCOMPARE(proxy.requests.size(), 1);
+    QVERIFY(proxy.requests.at(0).startsWith("POST http://productdata.invalid/ProductData.asmx HTTP/1.1\r\n"));
+}
+
+void TestQvrSOAPRequest::storedPassword()
+{
+    shared()->setValue(QStringLiteral("puseproxy"), true);
+    shared()->setValue(QStringLiteral("plogin"), true);
+    shared()->setValue(QStringLiteral("ppassword"), scrambled(QByteArray("pw\0ignored", 10)));
+    shared()->sync();
+    QCOMPARE(QvrSOAPRequest().preparedProxy().password(), QStringLiteral("pw"));
+
+    // A password entered in this session wins and the stored copy goes.
+    QvProxyPassword::keep(*shared(), QStringLiteral("fresh"));
+    QVERIFY(!shared()->contains(QStringLiteral("ppassword")));
+    QCOMPARE(QvrSOAPRequest().preparedProxy().password(), QStringLiteral("fresh"));
+}
+
+QTEST_GUILESS_MAIN(TestQvrSOAPRequest)
+#include "tst_qvframework_request.moc"
