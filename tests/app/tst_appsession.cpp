@@ -620,6 +620,10 @@ int main(int argc, char** argv)
     if (!spots.open(QIODevice::WriteOnly) || spots.write("CGATS.17\n") < 0)
         return 1;
     spots.close();
+    // The product description the framework reads when a Help panel opens.
+    const QString shipped = qEnvironmentVariable("TARVIK_RESOURCES") + QStringLiteral("/style.xml");
+    if (!QFile::copy(shipped, resources.filePath(QStringLiteral("style.xml"))))
+        return 1;
     qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
 
     int status = 0;
