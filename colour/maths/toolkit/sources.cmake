@@ -58,3 +58,7 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/WedgeSmoothing.h
     toolkit/WedgeSmoothing.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/LinearisationCurves.h
+    toolkit/LinearisationCurves.cpp
+)

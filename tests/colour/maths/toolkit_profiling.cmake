@@ -7,3 +7,4 @@ tarvik_add_test(test_profiling_alignment SOURCES tst_profiling_alignment.cpp Pro
 tarvik_add_test(test_profiling_corrections SOURCES tst_profiling_corrections.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_smoothing SOURCES tst_profiling_smoothing.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_wedges SOURCES tst_profiling_wedges.cpp ProfilingFixtures.h LIBS tarvik_maths)
+tarvik_add_test(test_profiling_linearisation SOURCES tst_profiling_linearisation.cpp ProfilingFixtures.h LIBS tarvik_maths)
