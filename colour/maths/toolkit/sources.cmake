@@ -62,3 +62,7 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/LinearisationCurves.h
     toolkit/LinearisationCurves.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/GridExtrapolation.h
+    toolkit/GridExtrapolation.cpp
+)

@@ -8,3 +8,4 @@ tarvik_add_test(test_profiling_corrections SOURCES tst_profiling_corrections.cpp
 tarvik_add_test(test_profiling_smoothing SOURCES tst_profiling_smoothing.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_wedges SOURCES tst_profiling_wedges.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_linearisation SOURCES tst_profiling_linearisation.cpp ProfilingFixtures.h LIBS tarvik_maths)
+tarvik_add_test(test_profiling_extrapolation SOURCES tst_profiling_extrapolation.cpp ProfilingFixtures.h LIBS tarvik_maths)
