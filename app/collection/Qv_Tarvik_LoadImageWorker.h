@@ -1,0 +1,48 @@
+#pragma once
+
+#include "image/core/Image.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+// Loads one image file for one image tab, in a thread of its own. Measurement charts (QTX and
+// CGATS files) become chart images first; every file that is not one of the common picture
+// kinds passes the program's raw-decoding gate, which admits one decoder at a time. The loaded
+// image is swapped into the target only when the load succeeded and was not cancelled; the
+// target's owner must keep it alive until the worker has finished.
+class Qv_Tarvik_LoadImageWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    Qv_Tarvik_LoadImageWorker(Image& target, const QString& path);
+    ~Qv_Tarvik_LoadImageWorker() override;
+
+    // True when a file of this path must pass the raw-decoding gate: its lower-case suffix is
+    // not one of the common picture suffixes.
+    static bool needsRawGate(const QString& path);
+
+public slots:
+    void loadImage();
+    // Callable from any thread.
+    void requestCancel();
+
+signals:
+    void progress(double fraction);
+    void success(bool ok);
+    void finished();
+
+private:
+    bool isCancelled();
+    bool loadChosenFile(const QString& suffix);
+
+    static bool cancelCallback(void* user);
+    static void progressCallback(void* user, double fraction);
+
+    const QString path;
+    Image& target;
+    Image ownImage;
+    bool cancelFlag = false;
+    QMutex cancelMutex;
+};

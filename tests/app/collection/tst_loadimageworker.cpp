@@ -1,0 +1,229 @@
+#include "app/collection/Qv_Tarvik_LoadImageWorker.h"
+
+#include "../FreshHome.h"
+#include "app/Qv_Tarvik_AccessLimiter.h"
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+static FreshHome freshHome;
+
+namespace {
+
+// The worker in a thread of its own, connected as an image tab connects it.
+struct RunningLoad
+{
+    Qv_Tarvik_LoadImageWorker* worker;
+    QThread* thread;
+    std::unique_ptr<QSignalSpy> progress, success, finished;
+
+    RunningLoad(Image& target, const QString& path, bool start = true)
+        : worker(new Qv_Tarvik_LoadImageWorker(target, path)), thread(new QThread)
+    {
+        worker->moveToThread(thread);
+        QObject::connect(thread, &QThread::started, worker, &Qv_Tarvik_LoadImageWorker::loadImage);
+        QObject::connect(worker, &Qv_Tarvik_LoadImageWorker::finished, thread, &QThread::quit,
+                         Qt::DirectConnection);
+        progress.reset(new QSignalSpy(worker, &Qv_Tarvik_LoadImageWorker::progress));
+        success.reset(new QSignalSpy(worker, &Qv_Tarvik_LoadImageWorker::success));
+        finished.reset(new QSignalSpy(worker, &Qv_Tarvik_LoadImageWorker::finished));
+        if (start)
+            thread->start(QThread::LowPriority);
+    }
+    ~RunningLoad()
+    {
+        thread->quit();
+        thread->wait();
+        delete worker;
+        delete thread;
+    }
+    bool done() const { return !finished->isEmpty(); }
+    double lastProgress() const { return progress->isEmpty() ? -1.0 : progress->last().at(0).toDouble(); }
+};
+
+bool writePng(const QString& path, int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(colour);
+    return image.save(path, "PNG");
+}
+
+QByteArray rgbChart()
+{
+    return "CGATS.17\nORIGINATOR \"tests\"\nBEGIN_DATA_FORMAT\nSAMPLE_LOC RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n"
+           "NUMBER_OF_SETS 4\nBEGIN_DATA\nA1 0 0 0\nA2 255 0 0\nA3 0 255 0\nA4 0 0 255\nEND_DATA\n";
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestLoadImageWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rawGate_data();
+    void rawGate();
+    void loadsIntoTarget();
+    void failedLoadLeavesTarget_data();
+    void failedLoadLeavesTarget();
+    void cancelDuringLoadHandsNothingOver();
+    void cancelBeforeStartIsForgotten();
+    void chartFileBecomesChartImage();
+    void rawLoadWaitsForTheGate();
+
+private:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+};
+
+void TestLoadImageWorker::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(writePng(path("red.png"), 6, 4, qRgb(255, 0, 0)));
+    QVERIFY(writePng(path("blue.png"), 3, 2, qRgb(0, 0, 255)));
+}
+
+void TestLoadImageWorker::rawGate_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("gated");
+    QTest::newRow("raw upper case") << "/p/photo.NEF" << true;
+    QTest::newRow("jpeg upper case") << "/p/photo.JPG" << false;
+    QTest::newRow("tiff upper case") << "/p/scan.TIFF" << false;
+    QTest::newRow("png") << "/p/a.png" << false;
+    QTest::newRow("swatch") << "/p/a.ase" << false;
+    QTest::newRow("chart text") << "/p/chart.txt" << true;
+    QTest::newRow("qtx") << "/p/chart.qtx" << true;
+    QTest::newRow("no dot at all") << "/p/picture" << true;
+    QTest::newRow("dot only in folder") << "/p.png/picture" << true;
+}
+
+void TestLoadImageWorker::rawGate()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, gated);
+    QCOMPARE(Qv_Tarvik_LoadImageWorker::needsRawGate(file), gated);
+}
+
+void TestLoadImageWorker::loadsIntoTarget()
+{
+    Image target;
+    RunningLoad load(target, path("red.png"));
+    QTRY_VERIFY(load.done());
+    QCOMPARE(load.success->count(), 1);
+    QCOMPARE(load.success->first().at(0).toBool(), true);
+    QCOMPARE(load.progress->first().at(0).toDouble(), 0.0);
+    QCOMPARE(load.lastProgress(), 1.0);
+    QCOMPARE(target._rawImage.getWidth(), 6u);
+    QCOMPARE(target._rawImage.getHeight(), 4u);
+    QCOMPARE(target._rawImage.getValue8(0, 0, 0), uchar(255));
+    // The callbacks stay with the worker's own image, never with the target.
+    QVERIFY(target._cancelCallback == nullptr);
+    QVERIFY(target._progressCallback == nullptr);
+    QVERIFY(target._callbackUserData == nullptr);
+}
+
+void TestLoadImageWorker::failedLoadLeavesTarget_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing file") << "missing.png" << QByteArray();
+    QTest::newRow("not a picture") << "garbage.png" << QByteArray("this is not a picture at all");
+    QTest::newRow("rejected qtx") << "broken.qtx" << QByteArray("xx");
+}
+
+void TestLoadImageWorker::failedLoadLeavesTarget()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    if (!content.isEmpty())
+        QVERIFY(writeFile(path(file), content));
+    Image target;
+    QCOMPARE(target.loadImage(path("blue.png")), int(Image::cLoadOk));
+
+    RunningLoad load(target, path(file));
+    QTRY_VERIFY(load.done());
+    QCOMPARE(load.success->count(), 0);
+    QCOMPARE(load.lastProgress(), 0.0);
+    QCOMPARE(target._rawImage.getWidth(), 3u);
+    QCOMPARE(target._rawImage.getValue8(0, 0, 2), uchar(255));
+}
+
+void TestLoadImageWorker::cancelDuringLoadHandsNothingOver()
+{
+    Image target;
+    QCOMPARE(target.loadImage(path("blue.png")), int(Image::cLoadOk));
+    RunningLoad load(target, path("red.png"), false);
+    // The first progress report comes from the running job: a cancel from then on counts.
+    QObject::connect(load.worker, &Qv_Tarvik_LoadImageWorker::progress, load.worker,
+                     [&load](double) { load.worker->requestCancel(); }, Qt::DirectConnection);
+    load.thread->start();
+    QTRY_VERIFY(load.done());
+    QCOMPARE(load.success->count(), 0);
+    QCOMPARE(load.lastProgress(), 0.0);
+    QCOMPARE(target._rawImage.getWidth(), 3u);
+}
+
+void TestLoadImageWorker::cancelBeforeStartIsForgotten()
+{
+    Image target;
+    RunningLoad load(target, path("red.png"), false);
+    load.worker->requestCancel();
+    load.thread->start();
+    QTRY_VERIFY(load.done());
+    QCOMPARE(load.success->count(), 1);
+    QCOMPARE(target._rawImage.getWidth(), 6u);
+}
+
+void TestLoadImageWorker::chartFileBecomesChartImage()
+{
+    QVERIFY(writeFile(path("target.cie"), rgbChart()));
+    const QString chartImage = Qv_Tarvik_ApplicationPaths::imagesDirPath() + "/target.tif";
+    QFile::remove(chartImage);
+    Image target;
+    RunningLoad load(target, path("target.cie"));
+    QTRY_VERIFY(load.done());
+    QCOMPARE(load.success->count(), 1);
+    // The folders are made on first use, with their missing parents.
+    QVERIFY(QFile::exists(chartImage));
+    // Four 25-pixel patches with their border: a picture, not the text file.
+    QCOMPARE(target._rawImage.getChannels(), quint16(3));
+    QVERIFY(target._rawImage.getWidth() >= 25u * 2);
+}
+
+void TestLoadImageWorker::rawLoadWaitsForTheGate()
+{
+    // A file of an uncommon suffix (here a chart) waits while another decoder holds the gate, and goes on
+    // once it is released, whoever released it.
+    QVERIFY(writeFile(path("gate.txt"), rgbChart()));
+    Qv_Tarvik_AccessLimiter* gate = Qv_Tarvik_Settings::instance()->dcrawAccessLimiter();
+    QVERIFY(gate->requestAccess());
+    Image target;
+    RunningLoad load(target, path("gate.txt"));
+    QTest::qWait(150);
+    QVERIFY(!load.done());
+    gate->releaseAccess();
+    QTRY_VERIFY(load.done());
+    QCOMPARE(load.success->count(), 1);
+    // The worker gave its place back.
+    QVERIFY(gate->requestAccess());
+    gate->releaseAccess();
+}
+
+QTEST_MAIN(TestLoadImageWorker)
+#include "tst_loadimageworker.moc"
