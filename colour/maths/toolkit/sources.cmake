@@ -66,3 +66,9 @@ list(APPEND TARVIK_MATHS_SOURCES
     toolkit/GridExtrapolation.h
     toolkit/GridExtrapolation.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/ChromaPlus.h
+    toolkit/ChromaPlus.cpp
+    toolkit/SingleColours.h
+    toolkit/SingleColours.cpp
+)

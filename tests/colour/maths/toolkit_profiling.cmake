@@ -9,3 +9,4 @@ tarvik_add_test(test_profiling_smoothing SOURCES tst_profiling_smoothing.cpp Pro
 tarvik_add_test(test_profiling_wedges SOURCES tst_profiling_wedges.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_linearisation SOURCES tst_profiling_linearisation.cpp ProfilingFixtures.h LIBS tarvik_maths)
 tarvik_add_test(test_profiling_extrapolation SOURCES tst_profiling_extrapolation.cpp ProfilingFixtures.h LIBS tarvik_maths)
+tarvik_add_test(test_profiling_chromaplus SOURCES tst_profiling_chromaplus.cpp ProfilingFixtures.h LIBS tarvik_maths)
