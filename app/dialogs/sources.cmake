@@ -1,3 +1,12 @@
 list(APPEND TARVIK_APP_SOURCES
     dialogs/Qv_Tarvik_PreferencesDialog.h dialogs/Qv_Tarvik_PreferencesDialog.cpp
+    dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h dialogs/Qv_Tarvik_ProfilePrivateDataDialog.cpp
+    dialogs/Qv_Tarvik_ProfilePrivateDataDialog.ui
+    dialogs/Qv_Tarvik_MonitorProfileDialog.h dialogs/Qv_Tarvik_MonitorProfileDialog.cpp
+    dialogs/Qv_Tarvik_MonitorProfileDialog.ui
+    dialogs/Qv_Tarvik_RenderingIntentList.h dialogs/Qv_Tarvik_RenderingIntentList.cpp
+    dialogs/Qv_Tarvik_CurveEditorLauncher.h dialogs/Qv_Tarvik_CurveEditorLauncher.cpp
+    dialogs/Qv_Tarvik_MakerProfileFilter.h dialogs/Qv_Tarvik_MakerProfileFilter.cpp
+    dialogs/Qv_Tarvik_WorkProfileDialog.h dialogs/Qv_Tarvik_WorkProfileDialog.cpp
+    dialogs/Qv_Tarvik_WorkProfileDialog.ui
 )

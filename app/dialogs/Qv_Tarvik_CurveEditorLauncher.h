@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QObject;
+class QWidget;
+
+// Runs the profile curve editor on a profile for the image and working-space dialogs, the one
+// place where they meet the editor. The editor's edits are passed on to `onEdited` (a slot
+// signature of `receiver`, as given to SLOT()) while it runs. Returns true when the editor could
+// load the profile's curves and was accepted; *savedPath is then the profile it saved.
+bool runProfileCurveEditor(QWidget* parent, const QString& profilePath, QByteArray& profileData,
+                           QObject* receiver, const char* onEdited, QString* savedPath);
+
+// True when `sender` is a profile curve editor.
+bool isProfileCurveEditor(const QObject* sender);
+
+// The whole content of the file at `path` into `bytes`; `bytes` stays as it was when the file
+// does not open for reading.
+void readWholeFile(const QString& path, QByteArray& bytes);

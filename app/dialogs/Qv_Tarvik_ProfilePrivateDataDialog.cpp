@@ -1,0 +1,81 @@
+#include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
+#include "ui_Qv_Tarvik_ProfilePrivateDataDialog.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+
+#include <QDialogButtonBox>
+#include <QSaveFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+Qv_Tarvik_ProfilePrivateDataDialog::Qv_Tarvik_ProfilePrivateDataDialog(const QString& profileName,
+                                                                       const QByteArray& privateData,
+                                                                       QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+    , _ui(new Ui::Qv_Tarvik_ProfilePrivateDataDialog)
+    , _profileName(profileName)
+    , _parts(privateData.split('\0'))
+{
+    _ui->setupUi(this);
+
+    int pairs = 0;
+    if (_parts.size() >= 3 && _parts.at(0) == QByteArrayLiteral("Quorvel")) {
+        for (int k = 0; 2 * k + 2 < _parts.size(); ++k) {
+            const QString tag = QString::fromUtf8(_parts.at(2 * k + 1));
+            auto* label = new QLabel(tag, this);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            auto* save = new QPushButton(tr("Save"), this);
+            connect(save, &QPushButton::clicked, this, [this, k] { catchSaveBtnClicked(k); });
+            auto* text = new QPlainTextEdit(this);
+            text->setReadOnly(true);
+            text->setPlainText(QString::fromUtf8(_parts.at(2 * k + 2)));
+            _ui->gridLayout->addWidget(label, 2 * k, 0);
+            _ui->gridLayout->addWidget(save, 2 * k + 1, 0);
+            _ui->gridLayout->addWidget(text, 2 * k, 1, 2, 1);
+            const int stretch = tag == QLatin1String("Exif") ? 1 : 2;
+            _ui->gridLayout->setRowStretch(2 * k, stretch);
+            _ui->gridLayout->setRowStretch(2 * k + 1, stretch);
+            pairs = k + 1;
+        }
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    _ui->gridLayout->addWidget(buttons, 2 * pairs, 0, 1, 2);
+}
+
+Qv_Tarvik_ProfilePrivateDataDialog::~Qv_Tarvik_ProfilePrivateDataDialog()
+{
+    delete _ui;
+}
+
+QString Qv_Tarvik_ProfilePrivateDataDialog::proposedFilePath(int row) const
+{
+    if (row < 0 || 2 * row + 2 >= _parts.size())
+        return QString();
+    const QString tag = QString::fromUtf8(_parts.at(2 * row + 1));
+    const bool xml = tag == QLatin1String("Exif") || tag == QLatin1String("wofl");
+    return Qv_Tarvik_ApplicationPaths::desktopDirPath() + QLatin1Char('/') + _profileName
+           + QStringLiteral(" - ") + tag + (xml ? QStringLiteral(".xml") : QStringLiteral(".txt"));
+}
+
+void Qv_Tarvik_ProfilePrivateDataDialog::catchSaveBtnClicked(int row)
+{
+    const QString proposal = proposedFilePath(row);
+    if (proposal.isEmpty())
+        return;
+    const QString tag = QString::fromUtf8(_parts.at(2 * row + 1));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save '%1' tag into Text File").arg(tag), proposal);
+    if (path.isEmpty())
+        return;
+    // Written whole or not at all, so a failed write never leaves half a file in place of an old one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (file.write(_parts.at(2 * row + 2)) != _parts.at(2 * row + 2).size())
+        file.cancelWriting();
+    file.commit();
+}

@@ -1,0 +1,36 @@
+#include "app/dialogs/Qv_Tarvik_RenderingIntentList.h"
+
+#include "colour/profiles/match/Qv_ColorWorldIF.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+
+void fillRenderingIntentCombo(QComboBox* combo, const char* context)
+{
+    struct Entry
+    {
+        const char* text;
+        int intent;
+    };
+    static const Entry entries[] = {
+        {QT_TRANSLATE_NOOP("Qv_Tarvik_Dialogs", "Perceptual"),
+         Qv_ColorWorldIF::perceptual},
+        {QT_TRANSLATE_NOOP("Qv_Tarvik_Dialogs", "Relative Colorimetric"),
+         Qv_ColorWorldIF::relativeColorimetric},
+        {QT_TRANSLATE_NOOP("Qv_Tarvik_Dialogs", "Rel. Colorimetric with Blackcomp."),
+         Qv_ColorWorldIF::relativeColorimetricBPC},
+        {QT_TRANSLATE_NOOP("Qv_Tarvik_Dialogs", "Saturation"),
+         Qv_ColorWorldIF::saturation},
+        {QT_TRANSLATE_NOOP("Qv_Tarvik_Dialogs", "Absolute Colorimetric"),
+         Qv_ColorWorldIF::absoluteColorimetric},
+    };
+    for (const Entry& e : entries)
+        combo->addItem(QCoreApplication::translate(context, e.text, "Rendering Intent in dialog"), e.intent);
+}
+
+void selectRenderingIntent(QComboBox* combo, int intent)
+{
+    const int index = combo->findData(intent);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+}

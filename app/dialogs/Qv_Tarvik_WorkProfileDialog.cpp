@@ -1,0 +1,233 @@
+#include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
+#include "ui_Qv_Tarvik_WorkProfileDialog.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/dialogs/Qv_Tarvik_CurveEditorLauncher.h"
+#include "app/dialogs/Qv_Tarvik_MakerProfileFilter.h"
+#include "app/dialogs/Qv_Tarvik_RenderingIntentList.h"
+
+#include <memory>
+
+Qv_Tarvik_WorkProfileDialog::Qv_Tarvik_WorkProfileDialog(bool& makerProfilesOnly, QByteArray& profileData,
+                                                         const QString& workProfilePath,
+                                                         Qv_ColorWorldIF::eRenderingIntent intent, int wantBitDepth,
+                                                         QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+    , _ui(new Ui::Qv_Tarvik_WorkProfileDialog)
+    , _makerProfilesOnly(makerProfilesOnly)
+    , _profileData(profileData)
+    , _profilePath(workProfilePath)
+    , _renderingIntent(intent)
+    , _wantBitDepth(wantBitDepth)
+{
+    _ui->setupUi(this);
+
+    std::unique_ptr<Qv_ColorProfileIF> profile(
+        workProfilePath.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(workProfilePath));
+    if (profile && profile->dataColorSpace() == Qv_ColorProfileIF::csLab)
+        _ui->rdbLabSpace->setChecked(true);
+    else if (profile && profile->profileClass() == Qv_ColorProfileIF::pcDisplay)
+        _ui->rdbMonitor->setChecked(true);
+    else
+        _ui->rdbRGBSpace->setChecked(true);
+    profile.reset();
+
+    for (QRadioButton* kind : {_ui->rdbMonitor, _ui->rdbRGBSpace, _ui->rdbLabSpace})
+        connect(kind, &QRadioButton::clicked, this, &Qv_Tarvik_WorkProfileDialog::catchClickedWorkType);
+    connect(_ui->rdbAutoBit, &QRadioButton::clicked, this, &Qv_Tarvik_WorkProfileDialog::catchClickedWantAutoBit);
+    connect(_ui->rdb8Bit, &QRadioButton::clicked, this, &Qv_Tarvik_WorkProfileDialog::catchClickedWant8Bit);
+    connect(_ui->rdb16Bit, &QRadioButton::clicked, this, &Qv_Tarvik_WorkProfileDialog::catchClickedWant16Bit);
+
+    fillRenderingIntentCombo(_ui->cbbRendering, "Qv_Tarvik_WorkProfileDialog");
+    selectRenderingIntent(_ui->cbbRendering, _renderingIntent);
+
+    connect(_ui->cbxUseQvProfilesOnly, &QCheckBox::clicked, this, &Qv_Tarvik_WorkProfileDialog::catchClickedQvonly);
+    connect(_ui->pbnEditProfile, &QPushButton::clicked, this, &Qv_Tarvik_WorkProfileDialog::catchClickedEditProfile);
+    connect(_ui->cbbProfile, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Qv_Tarvik_WorkProfileDialog::catchChangedProfile);
+    connect(_ui->cbbRendering, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Qv_Tarvik_WorkProfileDialog::catchChangedRendering);
+
+    _ui->cbxUseQvProfilesOnly->setChecked(_makerProfilesOnly);
+
+    applyKindRule();
+    updateProfileList();
+    updateEditDataEnabled();
+
+    if (_wantBitDepth == 16)
+        _ui->rdb16Bit->setChecked(true);
+    else if (_wantBitDepth == 8)
+        _ui->rdb8Bit->setChecked(true);
+    else if (_wantBitDepth == 0)
+        _ui->rdbAutoBit->setChecked(true);
+}
+
+Qv_Tarvik_WorkProfileDialog::~Qv_Tarvik_WorkProfileDialog()
+{
+    delete _ui;
+}
+
+QString Qv_Tarvik_WorkProfileDialog::workProfilePath() const
+{
+    return _ui->cbbProfile->currentData().toString();
+}
+
+Qv_ColorWorldIF::eRenderingIntent Qv_Tarvik_WorkProfileDialog::workRenderingIntent() const
+{
+    return static_cast<Qv_ColorWorldIF::eRenderingIntent>(_renderingIntent);
+}
+
+int Qv_Tarvik_WorkProfileDialog::wantBitDepth() const
+{
+    return _wantBitDepth;
+}
+
+void Qv_Tarvik_WorkProfileDialog::applyKindRule()
+{
+    _ui->grpProfile->setEnabled(!_ui->rdbLabSpace->isChecked());
+}
+
+void Qv_Tarvik_WorkProfileDialog::updateProfileList()
+{
+    using P = Qv_ColorProfileIF;
+    if (_ui->rdbMonitor->isChecked())
+        _profileList = P::getProfileList({P::pcDisplay}, {P::csRGB});
+    else if (_ui->rdbLabSpace->isChecked())
+        _profileList = P::getColorSpaceProfileList({P::csLab});
+    else
+        _profileList = P::getProfileList({P::pcColorSpace}, {P::csRGB});
+    fillProfileComboBox();
+}
+
+void Qv_Tarvik_WorkProfileDialog::fillProfileComboBox()
+{
+    _isFillingProfiles = true;
+    _ui->cbbProfile->clear();
+
+    const Qv_ColorProfileIF::eColorSpace space =
+        _ui->rdbLabSpace->isChecked() ? Qv_ColorProfileIF::csLab : Qv_ColorProfileIF::csRGB;
+    const QString defaultPath = Qv_Tarvik_ApplicationPaths::defaultProfilePath(space, false);
+    bool hasDefault = false;
+    if (!defaultPath.isEmpty()) {
+        std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(defaultPath));
+        if (profile) {
+            _ui->cbbProfile->addItem(profile->description(), profile->path());
+            hasDefault = true;
+        }
+    }
+
+    bool separatorDue = hasDefault;
+    for (const auto& entry : _profileList) {
+        if (_makerProfilesOnly && !isMakerProfilePath(entry.second))
+            continue;
+        if (separatorDue) {
+            _ui->cbbProfile->insertSeparator(_ui->cbbProfile->count());
+            separatorDue = false;
+        }
+        _ui->cbbProfile->addItem(entry.first, entry.second);
+    }
+
+    _ui->cbbProfile->setEnabled(_ui->cbbProfile->count() > 0);
+    if (!_profilePath.isEmpty()) {
+        const int index = _ui->cbbProfile->findData(_profilePath, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            _ui->cbbProfile->setCurrentIndex(index);
+    }
+    _isFillingProfiles = false;
+}
+
+void Qv_Tarvik_WorkProfileDialog::updateEditDataEnabled()
+{
+    QByteArray bytes;
+    readWholeFile(_profilePath, bytes);
+    std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(bytes));
+    if (!profile)
+        return;
+    const bool editable =
+        profile->isDCP()
+            ? Qv_ColorProfileIF::dataDCPCurve(bytes, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+            : Qv_ColorProfileIF::dataA2BxCurve(bytes, Qv_ColorProfileIF::tagA2B0, nullptr, nullptr, nullptr, nullptr,
+                                               nullptr, nullptr, nullptr);
+    _ui->pbnEditProfile->setEnabled(editable);
+}
+
+void Qv_Tarvik_WorkProfileDialog::catchClickedWorkType()
+{
+    applyKindRule();
+    updateProfileList();
+    emit signalChanged();
+}
+
+void Qv_Tarvik_WorkProfileDialog::catchChangedProfile(int index)
+{
+    if (_isFillingProfiles)
+        return;
+    _profilePath = _ui->cbbProfile->itemData(index).toString();
+    applyKindRule();
+    updateProfileList();
+    updateEditDataEnabled();
+    emit signalChanged();
+}
+
+void Qv_Tarvik_WorkProfileDialog::catchClickedQvonly(bool isChecked)
+{
+    _profilePath = _ui->cbbProfile->currentData().toString();
+    applyKindRule();
+    _makerProfilesOnly = isChecked;
+    updateProfileList(); // lists anew and refills under the new filter
+    updateEditDataEnabled();
+    emit signalChanged();
+}
+
+void Qv_Tarvik_WorkProfileDialog::catchChangedRendering(int index)
+{
+    bool ok = false;
+    const int intent = _ui->cbbRendering->itemData(index).toInt(&ok);
+    if (!ok || intent == _renderingIntent)
+        return;
+    _renderingIntent = intent;
+    emit signalChanged();
+}
+
+void Qv_Tarvik_WorkProfileDialog::setWantBitDepth(int depth)
+{
+    if (depth == _wantBitDepth)
+        return;
+    _wantBitDepth = depth;
+    emit signalChanged();
+}
+
+void Qv_Tarvik_WorkProfileDialog::catchClickedWantAutoBit()
+{
+    setWantBitDepth(0);
+}
+
+void Qv_Tarvik_WorkProfileDialog::catchClickedWant8Bit()
+{
+    setWantBitDepth(8);
+}
+
+void Qv_Tarvik_WorkProfileDialog::catchClickedWant16Bit()
+{
+    setWantBitDepth(16);
+}
+
+void Qv_Tarvik_WorkProfileDialog::catchEditedProfile()
+{
+    if (isProfileCurveEditor(sender()))
+        emit signalChanged();
+}
+
+void Qv_Tarvik_WorkProfileDialog::catchClickedEditProfile()
+{
+    readWholeFile(_profilePath, _profileData);
+    QString savedPath;
+    const bool accepted =
+        runProfileCurveEditor(this, _profilePath, _profileData, this, SLOT(catchEditedProfile()), &savedPath);
+    _profileData.clear();
+    if (accepted) {
+        _profilePath = savedPath;
+        updateProfileList();
+    }
+    emit signalChanged();
+}

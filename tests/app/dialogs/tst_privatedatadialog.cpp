@@ -1,0 +1,146 @@
+#include "../FreshHome.h"
+#include "../ModalAnswer.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+static FreshHome freshHome;
+
+namespace {
+QByteArray block(std::initializer_list<QByteArray> parts)
+{
+    QByteArray out;
+    for (const QByteArray& p : parts) {
+        if (!out.isEmpty() || &p != parts.begin())
+            out.append('\0');
+        out.append(p);
+    }
+    return out;
+}
+
+QGridLayout* grid(QDialog& d)
+{
+    return d.findChild<QGridLayout*>(QStringLiteral("gridLayout"));
+}
+
+int rowOf(QDialog& d, QWidget* w)
+{
+    int row, col, rs, cs;
+    QGridLayout* g = grid(d);
+    g->getItemPosition(g->indexOf(w), &row, &col, &rs, &cs);
+    return row;
+}
+} // namespace
+
+class TestPrivateDataDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pairsAndStretch();
+    void shownTags_data();
+    void shownTags();
+    void proposedFiles_data();
+    void proposedFiles();
+    void savesBytesUnchanged();
+    void cancelledSaveWritesNothing();
+};
+
+void TestPrivateDataDialog::pairsAndStretch()
+{
+    const QByteArray data = block({"Quorvel", "Exif", "<x/>", "targ", "CGATS"});
+    Qv_Tarvik_ProfilePrivateDataDialog d(QStringLiteral("MyPrinter"), data);
+    QCOMPARE(d.windowTitle(), QStringLiteral("Profile Private Data"));
+    QCOMPARE(d.size(), QSize(950, 750));
+
+    const auto texts = d.findChildren<QPlainTextEdit*>();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.at(0)->toPlainText(), QStringLiteral("<x/>"));
+    QVERIFY(texts.at(0)->isReadOnly());
+    QCOMPARE(rowOf(d, texts.at(1)), 2);
+
+    QGridLayout* g = grid(d);
+    QCOMPARE(g->rowStretch(0), 1);
+    QCOMPARE(g->rowStretch(1), 1);
+    QCOMPARE(g->rowStretch(2), 2);
+    QCOMPARE(g->rowStretch(3), 2);
+    QCOMPARE(rowOf(d, d.findChild<QDialogButtonBox*>()), 4);
+    QCOMPARE(d.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+}
+
+void TestPrivateDataDialog::shownTags_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("pairs");
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("maker only") << QByteArray("Quorvel") << 0;
+    QTest::newRow("trailing name without text") << block({"Quorvel", "Exif", "e", "wofl"}) << 1;
+    QTest::newRow("single name without text") << block({"Quorvel", "Exif"}) << 0;
+    QTest::newRow("other maker") << block({"Quorvelx", "Exif", "e"}) << 0;
+    QTest::newRow("maker differs in case") << block({"quorvel", "Exif", "e"}) << 0;
+    QTest::newRow("any tag names") << block({"Quorvel", "a", "1", "b", "2", "c", "3"}) << 3;
+}
+
+void TestPrivateDataDialog::shownTags()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, pairs);
+    Qv_Tarvik_ProfilePrivateDataDialog d(QStringLiteral("P"), data);
+    QCOMPARE(d.findChildren<QPlainTextEdit*>().size(), pairs);
+    QCOMPARE(rowOf(d, d.findChild<QDialogButtonBox*>()), 2 * pairs);
+}
+
+void TestPrivateDataDialog::proposedFiles_data()
+{
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("wofl") << QByteArray("wofl") << QStringLiteral("MyPrinter - wofl.xml");
+    QTest::newRow("Exif") << QByteArray("Exif") << QStringLiteral("MyPrinter - Exif.xml");
+    QTest::newRow("targ") << QByteArray("targ") << QStringLiteral("MyPrinter - targ.txt");
+    QTest::newRow("exif lower case") << QByteArray("exif") << QStringLiteral("MyPrinter - exif.txt");
+}
+
+void TestPrivateDataDialog::proposedFiles()
+{
+    QFETCH(QByteArray, tag);
+    QFETCH(QString, file);
+    Qv_Tarvik_ProfilePrivateDataDialog d(QStringLiteral("MyPrinter"), block({"Quorvel", tag, "text"}));
+    QCOMPARE(d.proposedFilePath(0), Qv_Tarvik_ApplicationPaths::desktopDirPath() + QLatin1Char('/') + file);
+    QVERIFY(d.proposedFilePath(1).isEmpty());
+    QVERIFY(d.proposedFilePath(-1).isEmpty());
+}
+
+void TestPrivateDataDialog::savesBytesUnchanged()
+{
+    const QByteArray text = QStringLiteral("Grüße – 日本 <tag/>\n").toUtf8();
+    Qv_Tarvik_ProfilePrivateDataDialog d(QStringLiteral("MyPrinter"), block({"Quorvel", "Exif", "e", "targ", text}));
+    QCOMPARE(d.findChildren<QPlainTextEdit*>().at(1)->toPlainText(), QString::fromUtf8(text));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    answerFileDialog(path);
+    d.catchSaveBtnClicked(1);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), text);
+}
+
+void TestPrivateDataDialog::cancelledSaveWritesNothing()
+{
+    Qv_Tarvik_ProfilePrivateDataDialog d(QStringLiteral("P"), block({"Quorvel", "targ", "abc"}));
+    answerFileDialog(QString());
+    d.catchSaveBtnClicked(0);
+    QVERIFY(!QFile::exists(d.proposedFilePath(0)));
+    // A row without a pair asks nothing.
+    d.catchSaveBtnClicked(3);
+}
+
+QTEST_MAIN(TestPrivateDataDialog)
+#include "tst_privatedatadialog.moc"
