@@ -1,5 +1,7 @@
 #include "QvFramework/libQvFramework/QvFramework.h"
 
+#include "QvFramework/libQvFramework/UpdateDialog.h"
+
 #include <QMessageBox>
 
 void QvFramework::QvAboutPanel(QWidget* parent, const QString& version)
@@ -21,11 +23,12 @@ int QvFramework::QvSupportPanel(QWidget* parent, const QString& version)
     return box.exec();
 }
 
-void QvFramework::QvUpdatePanel(QWidget* parent, bool)
+void QvFramework::QvUpdatePanel(QWidget* parent, bool forced)
 {
-    QMessageBox box(QMessageBox::Information, tr("Update"),
-                    vendor + QLatin1Char(' ') + product + QLatin1Char(' ') + QvFindStyleElement(QStringLiteral("version")),
-                    QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("updatePanel"));
-    box.exec();
+    UpdateDialog dialog(parent, this);
+    QString version = QvFindStyleElement(QStringLiteral("pkgversion"));
+    if (version.isEmpty())
+        version = QvFindStyleElement(QStringLiteral("version"));
+    dialog.setParameters(vendor, QvFindStyleElement(QStringLiteral("product")), version,
+                         QvFindStyleElement(QStringLiteral("productid")), forced);
 }

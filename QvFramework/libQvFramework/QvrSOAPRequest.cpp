@@ -11,6 +11,18 @@
 
 namespace {
 
+QUrl& currentEndpoint()
+{
+    static QUrl url = QvrSOAPRequest::defaultEndpoint();
+    return url;
+}
+
+int& currentTimeoutMs()
+{
+    static int milliseconds = QvrSOAPRequest::defaultTimeoutMs;
+    return milliseconds;
+}
+
 QString firstText(const QDomDocument& document, const QString& tag, bool* found)
 {
     const QDomNodeList nodes = document.elementsByTagName(tag);
@@ -30,9 +42,28 @@ QString QvrSOAPRequest::serviceNamespace()
     return QStringLiteral("http://quorvel.com/productdata");
 }
 
+QUrl QvrSOAPRequest::endpoint()
+{
+    return currentEndpoint();
+}
+
+void QvrSOAPRequest::setEndpoint(const QUrl& url)
+{
+    currentEndpoint() = url;
+}
+
+int QvrSOAPRequest::timeoutMs()
+{
+    return currentTimeoutMs();
+}
+
+void QvrSOAPRequest::setTimeoutMs(int milliseconds)
+{
+    currentTimeoutMs() = milliseconds;
+}
+
 QvrSOAPRequest::QvrSOAPRequest()
     : QObject(nullptr)
-    , endpoint(defaultEndpoint())
 {
     QSettings shared(QSettings::UserScope,
                      styleReader.findStyleElement(QStringLiteral("vendor")) + QLatin1Char('.') +
@@ -87,7 +118,7 @@ void QvrSOAPRequest::VersionRequest(const QString& key, const QString& proId)
     if (useProxy)
         manager->setProxy(proxy);
 
-    QNetworkRequest request(endpoint);
+    QNetworkRequest request(endpoint());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction", (serviceNamespace() + QStringLiteral("/GetProductData")).toUtf8());
     reply = manager->post(request, envelope(key, proId));
@@ -95,7 +126,7 @@ void QvrSOAPRequest::VersionRequest(const QString& key, const QString& proId)
     timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &QvrSOAPRequest::requestTimedOut);
-    timer->start(timeoutMs);
+    timer->start(timeoutMs());
 }
 
 void QvrSOAPRequest::requestTimedOut()

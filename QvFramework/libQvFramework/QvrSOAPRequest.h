@@ -27,12 +27,16 @@ public:
 
     void VersionRequest(const QString& key, const QString& proId);
 
-    // The service's address and the time allowed for its answer.
+    // The service's address and namespace, and the time allowed for its answer. Address and
+    // time can be changed for the whole process (a test points them at a local peer); a request
+    // takes them when it is sent.
     static QUrl defaultEndpoint();
     static QString serviceNamespace();
     static constexpr int defaultTimeoutMs = 15000;
-    void setEndpoint(const QUrl& url) { endpoint = url; }
-    void setTimeoutMs(int milliseconds) { timeoutMs = milliseconds; }
+    static QUrl endpoint();
+    static void setEndpoint(const QUrl& url);
+    static int timeoutMs();
+    static void setTimeoutMs(int milliseconds);
 
     // The SOAP envelope sent for a key and a product id.
     static QByteArray envelope(const QString& key, const QString& proId);
@@ -57,6 +61,4 @@ private:
     QNetworkProxy proxy;
     XMLController styleReader;
     QTimer* timer = nullptr;
-    QUrl endpoint;
-    int timeoutMs = defaultTimeoutMs;
 };

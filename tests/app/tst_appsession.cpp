@@ -8,6 +8,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
+#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -538,7 +539,7 @@ void TestAppSession::panels_data()
     QTest::newRow("preferences") << "Collection" << "Preferences..." << "Qv_Tarvik_PreferencesDialog" << "";
     QTest::newRow("about") << "Help" << "About Quorvel Tarvik" << "aboutPanel" << "2.1.0";
     QTest::newRow("support") << "Help" << "Support..." << "supportPanel" << "2.0.0";
-    QTest::newRow("update") << "Help" << "Check for Updates..." << "updatePanel" << "2.1.0";
+    QTest::newRow("update") << "Help" << "Check for Updates..." << "UpdateDialog" << "";
 }
 
 void TestAppSession::panels()
@@ -625,6 +626,8 @@ int main(int argc, char** argv)
     if (!QFile::copy(shipped, resources.filePath(QStringLiteral("style.xml"))))
         return 1;
     qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
+    // The update check asks a port on this machine that nothing listens on.
+    QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:1/ProductData.asmx")));
 
     int status = 0;
     {

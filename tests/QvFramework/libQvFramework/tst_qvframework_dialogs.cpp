@@ -1,8 +1,17 @@
+#include "LoopbackServer.h"
+
 #include "QvFramework/libQvFramework/ProxyDialog.h"
+#include "QvFramework/libQvFramework/QvFramework.h"
 #include "QvFramework/libQvFramework/QvProxyPassword.h"
+#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
+#include "QvFramework/libQvFramework/UpdateDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +20,60 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+QByteArray result(const QByteArray& inner)
+{
+    return LoopbackServer::httpReply(
+        200, "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+             "<soap:Body><GetProductDataResponse xmlns=\"urn:x\">" + inner +
+                 "</GetProductDataResponse></soap:Body></soap:Envelope>");
+}
+
+QByteArray latest(const QByteArray& version, const QByteArray& file)
+{
+    return result("<GetProductDataResult><ProVersion>" + version + "</ProVersion><ProFilename>" + file +
+                  "</ProFilename></GetProductDataResult>");
+}
+
+// Takes the links the desktop would open.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    LinkCatcher()
+    {
+        for (const char* scheme : {"http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~LinkCatcher() override
+    {
+        for (const char* scheme : {"http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// Runs a modal dialog's session: each time a modal window is up, the step gets it; the step
+// closes it when done. The polling ends when no modal window is left, or with its owner.
+void whileModal(QObject* owner, const std::function<void(QWidget*)>& step)
+{
+    auto* poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            step(modal);
+        else
+            poll->deleteLater();
+    });
+    poll->start(20);
+}
+
+} // namespace
 
 class TestQvFrameworkDialogs : public QObject
 {
@@ -25,6 +88,14 @@ private slots:
     void proxyOk();
     void proxyCancelAndClose();
     void proxyPortField();
+    void updateResults_data();
+    void updateResults();
+    void updateStartsWithStoredBoxes();
+    void updateProgress();
+    void updateProxyBox_data();
+    void updateProxyBox();
+    void updateLink();
+    void updateDropsAnOlderReport();
 
 private:
     template <typename T>
@@ -33,8 +104,13 @@ private:
         return dialog->findChild<T*>(QLatin1String(name));
     }
 
+    // Sends the update request and runs the dialog until its result shows, then closes it.
+    QString runUpdate(UpdateDialog& dialog, const QString& installed);
+
     QTemporaryDir resources;
     std::unique_ptr<QSettings> shared;
+    std::unique_ptr<QvFramework> framework;
+    LoopbackServer server;
 };
 
 void TestQvFrameworkDialogs::initTestCase()
@@ -45,12 +121,32 @@ void TestQvFrameworkDialogs::initTestCase()
     style.close();
     qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
     shared.reset(new QSettings(QSettings::UserScope, QStringLiteral("V.dialogs"), QStringLiteral("QvFramework")));
+    framework.reset(new QvFramework());
+    QVERIFY(server.isListening());
+    QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/ProductData.asmx").arg(server.serverPort())));
 }
 
 void TestQvFrameworkDialogs::init()
 {
     shared->clear();
     QvProxyPassword::forget();
+    QvrSOAPRequest::setTimeoutMs(QvrSOAPRequest::defaultTimeoutMs);
+    server.requests.clear();
+    server.reply.clear();
+}
+
+QString TestQvFrameworkDialogs::runUpdate(UpdateDialog& dialog, const QString& installed)
+{
+    QString shown;
+    whileModal(&dialog, [&shown](QWidget* modal) {
+        auto* label = modal->findChild<QLabel*>(QStringLiteral("label"));
+        if (label && label->isVisible()) {
+            shown = label->text();
+            modal->close();
+        }
+    });
+    dialog.setParameters(QStringLiteral("V"), QStringLiteral("P"), installed, QStringLiteral("ID-7"), true);
+    return shown;
 }
 
 void TestQvFrameworkDialogs::proxyOpensFromStore_data()
@@ -202,6 +298,191 @@ void TestQvFrameworkDialogs::proxyPortField()
     port->clear();
     QTest::keyClicks(port, QStringLiteral("8a0"));
     QCOMPARE(port->text(), QStringLiteral("80"));
+}
+
+void TestQvFrameworkDialogs::updateResults_data()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("expected");
+
+    const QString upToDate = UpdateDialog::tr("%1 %2 is up-to-date.").arg("V", "P");
+    const auto newer = [](const QString& installed, const QString& latest, const QString& file) {
+        return UpdateDialog::tr("A newer version of %1 %2<br>is available:<br>Installed version: %3<br>"
+                                "<b>Latest version: %5<br><a href=\"%6/files/%4\">Download version %5 now&hellip;</a>")
+            .arg("V", "P", installed, file, latest, UpdateDialog::downloadHost());
+    };
+    QTest::newRow("same version") << "2.1.0" << latest("2.1.0", "t.tgz") << upToDate;
+    QTest::newRow("newer") << "2.1.0" << latest("2.1.1", "Tarvik-2.1.1.tgz")
+                           << newer("2.1.0", "2.1.1", "Tarvik-2.1.1.tgz");
+    QTest::newRow("plain string order: 9.0 is not older than 10.0") << "9.0" << latest("10.0", "t") << upToDate;
+    QTest::newRow("plain string order: 10.0 is older than 9.0") << "10.0" << latest("9.0", "t")
+                                                                << newer("10.0", "9.0", "t");
+    QTest::newRow("no version in the reply") << "2.1.0" << result("<GetProductDataResult/>") << upToDate;
+    QTest::newRow("file name and version stay what they are")
+        << "1" << latest("2&lt;b&gt;", "a\"b c/../x.tgz") << newer("1", "2&lt;b&gt;", "a%22b%20c%2F..%2Fx.tgz");
+    QTest::newRow("no result") << "1" << result("<Nothing/>") << UpdateDialog::tr("rErrParse");
+    QTest::newRow("HTTP error") << "1" << LoopbackServer::httpReply(500, "fault") << UpdateDialog::tr("rErrUnknown");
+    QTest::newRow("no answer") << "1" << QByteArray() << UpdateDialog::tr("rTimeout");
+}
+
+void TestQvFrameworkDialogs::updateResults()
+{
+    QFETCH(QString, installed);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, expected);
+
+    server.reply = reply;
+    if (reply.isEmpty())
+        QvrSOAPRequest::setTimeoutMs(100);
+    UpdateDialog dialog(nullptr, framework.get());
+    QCOMPARE(runUpdate(dialog, installed), expected);
+    QCOMPARE(server.requests.size(), 1);
+    QVERIFY(server.requests.at(0).contains("<key>" + UpdateDialog::defaultClientKey().toLatin1() + "</key>"));
+    QVERIFY(server.requests.at(0).contains("<proId>ID-7</proId>"));
+    QVERIFY(dialog.findChild<QProgressBar*>()->isHidden());
+    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("progressLabel"))->isHidden());
+}
+
+void TestQvFrameworkDialogs::updateStartsWithStoredBoxes()
+{
+    for (const bool on : {false, true}) {
+        framework->QvSetPrefsValue(QStringLiteral("checkUpdate"), on ? QStringLiteral("1") : QStringLiteral("yes"), false);
+        shared->setValue(QStringLiteral("puseproxy"), on);
+        shared->sync();
+        UpdateDialog dialog(nullptr, framework.get());
+        QCOMPARE(dialog.objectName(), QStringLiteral("UpdateDialog"));
+        QCOMPARE(dialog.size(), QSize(400, 200));
+        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("label"))->isHidden());
+        auto* autoCheck = dialog.findChild<QCheckBox*>(QStringLiteral("checkBox"));
+        QCOMPARE(autoCheck->isChecked(), on);
+        QCOMPARE(dialog.findChild<QCheckBox*>(QStringLiteral("checkBox_2"))->isChecked(), on);
+
+        // The automatic-check box writes its state at once.
+        QTest::mouseClick(autoCheck, Qt::LeftButton);
+        QCOMPARE(framework->QvGetPrefsValue(QStringLiteral("checkUpdate"), false),
+                 on ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
+    // The service's key is a setting whose default is the built-in key.
+    UpdateDialog dialog(nullptr, framework.get());
+    QCOMPARE(dialog.clientKey(), UpdateDialog::defaultClientKey());
+    framework->QvSetPrefsValue(QStringLiteral("updateClientKey"), QStringLiteral("other"), false);
+    QCOMPARE(dialog.clientKey(), QStringLiteral("other"));
+    framework->QvSetPrefsValue(QStringLiteral("updateClientKey"), QString(), false);
+}
+
+void TestQvFrameworkDialogs::updateProgress()
+{
+    UpdateDialog dialog(nullptr, framework.get());
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    QCOMPARE(bar->value(), 0);
+    QList<int> values;
+    for (int i = 0; i < 22; ++i) {
+        dialog.processTimer();
+        values << bar->value();
+    }
+    QList<int> expected;
+    for (int v = 5; v <= 100; v += 5)
+        expected << v;
+    expected << 0 << 5;
+    QCOMPARE(values, expected);
+}
+
+void TestQvFrameworkDialogs::updateProxyBox_data()
+{
+    QTest::addColumn<bool>("storedBefore");
+    QTest::addColumn<QString>("proxyAction");
+    QTest::addColumn<bool>("boxAfter");
+    QTest::addColumn<int>("proxyDialogs");
+
+    QTest::newRow("tick, cancel the proxy dialog") << false << "cancel" << false << 1;
+    QTest::newRow("tick, OK without a port") << false << "ok-empty" << false << 1;
+    QTest::newRow("tick, OK with host and port") << false << "ok" << true << 1;
+    QTest::newRow("clear: no proxy dialog") << true << "" << false << 0;
+}
+
+void TestQvFrameworkDialogs::updateProxyBox()
+{
+    QFETCH(bool, storedBefore);
+    QFETCH(QString, proxyAction);
+    QFETCH(bool, boxAfter);
+    QFETCH(int, proxyDialogs);
+
+    shared->setValue(QStringLiteral("puseproxy"), storedBefore);
+    shared->sync();
+    server.reply = latest("1.0", "f");
+    UpdateDialog dialog(nullptr, framework.get());
+    auto* proxyBox = dialog.findChild<QCheckBox*>(QStringLiteral("checkBox_2"));
+    QCOMPARE(proxyBox->isChecked(), storedBefore);
+
+    int seen = 0;
+    whileModal(&dialog, [&seen, proxyAction](QWidget* modal) {
+        auto* proxy = qobject_cast<ProxyDialog*>(modal);
+        if (!proxy)
+            return;
+        ++seen;
+        if (proxyAction == QLatin1String("cancel")) {
+            proxy->pCancel();
+            return;
+        }
+        proxy->findChild<QLineEdit*>(QStringLiteral("lineEditHost"))->setText(QStringLiteral("127.0.0.1"));
+        proxy->findChild<QLineEdit*>(QStringLiteral("lineEditPort"))
+            ->setText(proxyAction == QLatin1String("ok") ? QStringLiteral("1") : QString());
+        proxy->pOK();
+    });
+    QTest::mouseClick(proxyBox, Qt::LeftButton);
+    QCOMPARE(seen, proxyDialogs);
+    QCOMPARE(proxyBox->isChecked(), boxAfter);
+    QCOMPARE(shared->value(QStringLiteral("puseproxy")).toBool(), boxAfter);
+
+    // The question is asked again, through the proxy as it now stands.
+    if (!boxAfter) {
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.findChild<QLabel*>(QStringLiteral("label"))->isHidden(), 10000);
+    } else {
+        // Port 1 on the loopback address refuses: the error shows.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.findChild<QLabel*>(QStringLiteral("label"))->text(),
+                                  UpdateDialog::tr("rErrUnknown"), 10000);
+        QCOMPARE(server.requests.size(), 0);
+    }
+}
+
+void TestQvFrameworkDialogs::updateLink()
+{
+    LinkCatcher catcher;
+    server.reply = latest("3.0", "Tarvik 3.0.tgz");
+    UpdateDialog dialog(nullptr, framework.get());
+    whileModal(&dialog, [](QWidget* modal) {
+        auto* label = modal->findChild<QLabel*>(QStringLiteral("label"));
+        if (!label || !label->isVisible())
+            return;
+        const QRegularExpressionMatch href = QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).match(label->text());
+        if (href.hasMatch())
+            emit label->linkActivated(href.captured(1));
+        else
+            modal->close();
+    });
+    dialog.setParameters(QStringLiteral("V"), QStringLiteral("P"), QStringLiteral("2.0"), QStringLiteral("ID"), true);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(UpdateDialog::downloadHost() + QStringLiteral("/files/Tarvik%203.0.tgz"))});
+    QCOMPARE(catcher.opened.at(0).path(), QStringLiteral("/files/Tarvik 3.0.tgz"));
+}
+
+void TestQvFrameworkDialogs::updateDropsAnOlderReport()
+{
+    server.reply = latest("1.0", "f");
+    UpdateDialog dialog(nullptr, framework.get());
+    dialog.setParameters(QStringLiteral("V"), QStringLiteral("P"), QStringLiteral("1.0"), QStringLiteral("ID"), false);
+    QVERIFY(server.requests.isEmpty());
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("label"));
+    // A report that comes from a request other than the last one changes nothing.
+    QvrSOAPRequest stale;
+    connect(&stale, &QvrSOAPRequest::finishedVersionRequest, &dialog, &UpdateDialog::updateLabel);
+    emit stale.finishedVersionRequest(QvrSOAPRequest::TimedOut);
+    QVERIFY(label->isHidden());
+    dialog.updateLabel(QvrSOAPRequest::NoResult);
+    QCOMPARE(label->text(), UpdateDialog::tr("rErrParse"));
 }
 
 QTEST_MAIN(TestQvFrameworkDialogs)

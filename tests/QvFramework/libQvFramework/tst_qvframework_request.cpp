@@ -72,6 +72,7 @@ void TestQvrSOAPRequest::initTestCase()
 
 void TestQvrSOAPRequest::init()
 {
+    QvrSOAPRequest::setTimeoutMs(QvrSOAPRequest::defaultTimeoutMs);
     shared()->clear();
     shared()->sync();
     QvProxyPassword::forget();
@@ -80,7 +81,7 @@ void TestQvrSOAPRequest::init()
 int TestQvrSOAPRequest::run(QvrSOAPRequest& request, const QUrl& url, const QString& key, const QString& proId)
 {
     QSignalSpy spy(&request, &QvrSOAPRequest::finishedVersionRequest);
-    request.setEndpoint(url);
+    QvrSOAPRequest::setEndpoint(url);
     request.VersionRequest(key, proId);
     if (!spy.wait(10000))
         return -1;
@@ -178,7 +179,7 @@ void TestQvrSOAPRequest::timeOut()
 {
     LoopbackServer server; // never answers
     QvrSOAPRequest request;
-    request.setTimeoutMs(100);
+    QvrSOAPRequest::setTimeoutMs(100);
     QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()))), 8);
     QVERIFY(request.version.isEmpty());
     QCOMPARE(server.requests.size(), 1);
@@ -190,9 +191,9 @@ void TestQvrSOAPRequest::earlyReplyStopsTheTimer()
     server.reply = LoopbackServer::httpReply(200, soapReply("<GetProductDataResult><ProVersion>1</ProVersion>"
                                                             "</GetProductDataResult>"));
     QvrSOAPRequest request;
-    request.setTimeoutMs(300);
+    QvrSOAPRequest::setTimeoutMs(300);
     QSignalSpy spy(&request, &QvrSOAPRequest::finishedVersionRequest);
-    request.setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
+    QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
     request.VersionRequest(QStringLiteral("k"), QStringLiteral("p"));
     QVERIFY(spy.wait(10000));
     QTest::qWait(600);
