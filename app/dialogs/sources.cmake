@@ -9,4 +9,5 @@ list(APPEND TARVIK_APP_SOURCES
     dialogs/Qv_Tarvik_MakerProfileFilter.h dialogs/Qv_Tarvik_MakerProfileFilter.cpp
     dialogs/Qv_Tarvik_WorkProfileDialog.h dialogs/Qv_Tarvik_WorkProfileDialog.cpp
     dialogs/Qv_Tarvik_WorkProfileDialog.ui
+    dialogs/Qv_Tarvik_SpotListDialog.h dialogs/Qv_Tarvik_SpotListDialog.cpp dialogs/Qv_Tarvik_SpotListDialog.ui
 )

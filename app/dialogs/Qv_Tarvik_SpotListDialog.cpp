@@ -1,0 +1,387 @@
+#include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
+#include "ui_Qv_Tarvik_SpotListDialog.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "colour/spots/SpSpotProcessIF.h"
+#include "colour/spots/SpotListIF.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+std::string utf8(const QString& path)
+{
+    return path.toUtf8().toStdString();
+}
+
+QString percentText(double fraction)
+{
+    return QLocale::c().toString(fraction * 100.0, 'f', 2);
+}
+
+QString documentsDir()
+{
+    const QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    return dirs.isEmpty() ? QString() : dirs.first();
+}
+
+const QString kFilter = QStringLiteral("Spot List files (*.CIE)");
+
+// Prepares the tint models of the first `count` spots, which also sets their default opacities.
+short initModels(SpotListIF& list, int count)
+{
+    std::vector<QByteArray> names;
+    std::vector<const char*> pointers;
+    names.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const char* name = list.mGetSpotName(i);
+        names.emplace_back(name ? name : "");
+    }
+    for (const QByteArray& n : names)
+        pointers.push_back(n.constData());
+    return list.mMixSpotsInit(pointers.data(), short(count));
+}
+
+// Copies `from` over `to` so that `to` is either whole and new or left as it was.
+bool replaceFile(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (target.write(bytes) != bytes.size()) {
+        target.cancelWriting();
+        target.commit();
+        return false;
+    }
+    return target.commit();
+}
+} // namespace
+
+Qv_Tarvik_SpotListDialog::Qv_Tarvik_SpotListDialog(const QString& spotListName,
+                                                   const std::vector<double>& spotOpacities, QWidget* parent,
+                                                   Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+    , _ui(new Ui::Qv_Tarvik_SpotListDialog)
+    , _spotListName(spotListName)
+    , _opacities(spotOpacities)
+    , _showOpacities(!spotOpacities.empty())
+{
+    _ui->setupUi(this);
+    for (int i = 0; i < cRows; ++i) {
+        const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        _nameLabels[i] = findChild<QLabel*>(QStringLiteral("lblNameSpot") + n);
+        _deleteButtons[i] = findChild<QPushButton*>(QStringLiteral("pbnDeleteSpot") + n);
+        _opacityFields[i] = findChild<QLineEdit*>(QStringLiteral("ledOpacitySpot") + n);
+        _resetButtons[i] = findChild<QPushButton*>(QStringLiteral("pbnResetSpot") + n);
+        _defaultLabels[i] = findChild<QLabel*>(QStringLiteral("stxOpacitySpot") + n);
+        _exportButtons[i] = findChild<QPushButton*>(QStringLiteral("pbnExportSpot") + n);
+        connect(_opacityFields[i], &QLineEdit::textEdited, this, [this, i] { catchChangedOpac(i); });
+        connect(_deleteButtons[i], &QPushButton::clicked, this, [this, i] { catchClickedDelete(i); });
+        connect(_exportButtons[i], &QPushButton::clicked, this, [this, i] { catchClickedExport(i); });
+        connect(_resetButtons[i], &QPushButton::clicked, this, [this, i] { catchClickedReset(i); });
+    }
+    connect(_ui->cbbSpotList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Qv_Tarvik_SpotListDialog::catchChangedSpotList);
+    connect(_ui->pbnImport, &QPushButton::clicked, this, &Qv_Tarvik_SpotListDialog::catchClickedImportSpotList);
+    connect(_ui->pbnAppendList, &QPushButton::clicked, this, &Qv_Tarvik_SpotListDialog::catchClickedAppendList);
+    connect(_ui->pbnExportAll, &QPushButton::clicked, this, &Qv_Tarvik_SpotListDialog::catchClickedExportAll);
+    connect(_ui->pbnResetAll, &QPushButton::clicked, this, &Qv_Tarvik_SpotListDialog::catchClickedResetAll);
+    connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &Qv_Tarvik_SpotListDialog::reject);
+
+    fillSpotListComboBox();
+    setupSpotList();
+    updateSpotList();
+}
+
+Qv_Tarvik_SpotListDialog::~Qv_Tarvik_SpotListDialog()
+{
+    delete _ui;
+}
+
+void Qv_Tarvik_SpotListDialog::fillSpotListComboBox()
+{
+    _isFilling = true;
+    _ui->cbbSpotList->clear();
+    const QDir dir(Qv_Tarvik_ApplicationPaths::spotListDirPath());
+    const QFileInfoList files =
+        Qv_Tarvik_ApplicationPaths::spotListDirPath().isEmpty()
+            ? QFileInfoList()
+            : dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& file : files)
+        _ui->cbbSpotList->addItem(file.baseName(), file.absoluteFilePath());
+    _isFilling = false;
+    updateSpotListComboBox();
+}
+
+void Qv_Tarvik_SpotListDialog::updateSpotListComboBox()
+{
+    _isFilling = true;
+    const int index = _ui->cbbSpotList->findData(Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName),
+                                                 Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    _ui->cbbSpotList->setCurrentIndex(index >= 0 ? index : 0);
+    _isFilling = false;
+}
+
+void Qv_Tarvik_SpotListDialog::setupSpotList()
+{
+    _spotList.reset();
+    _defaultOpacities.clear();
+
+    QString path = Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName);
+    if (path.isEmpty())
+        path = Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
+    short error = -1;
+    std::unique_ptr<SpotListIF> list(SpotListIF::createSpotList(utf8(path), &error));
+    if (!list || error != 0)
+        return;
+    _spotList = std::move(list);
+
+    const int n = _spotList->mGetSpotCount();
+    const int k = std::min(n, cRows);
+    _defaultOpacities.resize(size_t(std::max(n, 0)));
+    initModels(*_spotList, k);
+    for (int j = 0; j < n; ++j) {
+        SpSpotProcessIF* model = _spotList->mGetSpotProcess(j);
+        _defaultOpacities[size_t(j)] = model ? double(model->mGetDefaultOpacity()) : 0.0;
+    }
+    for (size_t i = 0; i < _opacities.size() && int(i) < n; ++i)
+        applyOpacity(int(i));
+}
+
+// Gives spot i's tint model the opacity factor value / default. A default of 0 has no factor
+// that reaches the value, so the model is left as it is rather than made infinite.
+void Qv_Tarvik_SpotListDialog::applyOpacity(int i)
+{
+    if (!_spotList || i < 0 || i >= _spotList->mGetSpotCount() || size_t(i) >= _opacities.size())
+        return;
+    SpSpotProcessIF* model = _spotList->mGetSpotProcess(i);
+    if (!model)
+        return;
+    const double d = double(model->mGetDefaultOpacity());
+    if (!(d > 0.0))
+        return;
+    model->mIncOpacity(float((_opacities[size_t(i)] - d) / d * 100.0));
+}
+
+void Qv_Tarvik_SpotListDialog::updateSpotList()
+{
+    const int rows = _spotList ? std::min(_spotList->mGetSpotCount(), int(cRows)) : 0;
+    for (int i = 0; i < cRows; ++i) {
+        const bool shown = i < rows;
+        if (shown) {
+            const char* name = _spotList->mGetSpotName(i);
+            _nameLabels[i]->setText(QString::fromUtf8(name ? name : ""));
+        }
+        _nameLabels[i]->setVisible(shown);
+        _deleteButtons[i]->setVisible(shown);
+        _exportButtons[i]->setVisible(shown);
+        _opacityFields[i]->setVisible(shown && _showOpacities);
+        _resetButtons[i]->setVisible(shown && _showOpacities);
+        _defaultLabels[i]->setVisible(shown && _showOpacities);
+    }
+    _ui->lblOpacity->setVisible(_showOpacities);
+    _ui->pbnResetAll->setVisible(_showOpacities);
+    _ui->lblOpacityDefault->setVisible(_showOpacities);
+
+    if (_opacities.size() > size_t(rows))
+        _opacities.resize(size_t(rows));
+    for (int j = int(_opacities.size()); j < rows; ++j) {
+        SpSpotProcessIF* model = _spotList->mGetSpotProcess(j);
+        _opacities.push_back(model ? double(model->mGetDefaultOpacity()) : 0.0);
+    }
+    for (int i = 0; i < rows; ++i) {
+        updateSpotOpacity(i);
+        updateSpotOpacityDefault(i);
+    }
+}
+
+void Qv_Tarvik_SpotListDialog::updateSpotOpacity(int i)
+{
+    if (i >= 0 && i < cRows && size_t(i) < _opacities.size())
+        _opacityFields[i]->setText(percentText(_opacities[size_t(i)]));
+}
+
+void Qv_Tarvik_SpotListDialog::updateSpotOpacityDefault(int i)
+{
+    if (i >= 0 && i < cRows && _spotList && i < _spotList->mGetSpotCount() && size_t(i) < _defaultOpacities.size())
+        _defaultLabels[i]->setText(percentText(_defaultOpacities[size_t(i)]));
+}
+
+void Qv_Tarvik_SpotListDialog::catchChangedSpotList(int index)
+{
+    if (index < 0 || _isFilling || index >= _ui->cbbSpotList->count())
+        return;
+    _spotListName = QFileInfo(_ui->cbbSpotList->currentData().toString()).fileName();
+    setupSpotList();
+    updateSpotList();
+    for (int i = 0; i < cRows; ++i) {
+        if (size_t(i) < _opacities.size() && size_t(i) < _defaultOpacities.size()) {
+            _opacities[size_t(i)] = _defaultOpacities[size_t(i)];
+            updateSpotOpacity(i);
+        }
+    }
+}
+
+void Qv_Tarvik_SpotListDialog::catchChangedOpac(int spotIndex)
+{
+    if (spotIndex < 0 || spotIndex >= cRows || size_t(spotIndex) >= _opacities.size())
+        return;
+    bool ok = false;
+    const double number = QLocale::c().toDouble(_opacityFields[spotIndex]->text(), &ok);
+    if (!ok || !(number >= 0.0 && number <= 100.0))
+        return;
+    _opacities[size_t(spotIndex)] = number / 100.0;
+    if (_spotList && spotIndex < _spotList->mGetSpotCount() && size_t(spotIndex) < _defaultOpacities.size())
+        applyOpacity(spotIndex);
+}
+
+void Qv_Tarvik_SpotListDialog::catchClickedReset(int spotIndex)
+{
+    if (spotIndex < 0 || size_t(spotIndex) >= _opacities.size() || size_t(spotIndex) >= _defaultOpacities.size())
+        return;
+    _opacities[size_t(spotIndex)] = _defaultOpacities[size_t(spotIndex)];
+    updateSpotOpacity(spotIndex);
+}
+
+void Qv_Tarvik_SpotListDialog::catchClickedResetAll()
+{
+    for (int i = 0; i < cRows; ++i)
+        catchClickedReset(i);
+}
+
+void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
+{
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(this, tr("Choose Spot List(s) to import"), documentsDir(), kFilter);
+    for (const QString& path : paths) {
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            continue;
+        const QString name = QFileInfo(path).fileName();
+        const QString target = Qv_Tarvik_ApplicationPaths::spotListFilePath(name);
+        if (target.isEmpty())
+            continue;
+        if (QFileInfo::exists(target)) {
+            QMessageBox::information(this, tr("Choose Spot List to import"),
+                                     tr("Cannot import Spot List '%1' because it is already present!").arg(name),
+                                     QMessageBox::Ok);
+            continue;
+        }
+        QDir().mkpath(Qv_Tarvik_ApplicationPaths::spotListDirPath());
+        QFile::copy(path, target);
+        fillSpotListComboBox();
+    }
+}
+
+void Qv_Tarvik_SpotListDialog::catchClickedAppendList()
+{
+    if (!_spotList)
+        return;
+    const QString chosen = QFileDialog::getOpenFileName(this, tr("Choose Spot List to append"), documentsDir(), kFilter);
+    if (chosen.isEmpty())
+        return;
+    const QString current = Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName);
+    if (current.isEmpty())
+        return;
+    short error = -1;
+    std::unique_ptr<SpotListIF> merged(SpotListIF::createSpotList(utf8(current), utf8(chosen), &error));
+    if (!merged || error != 0)
+        return;
+    // The mixing slots end at 48; the rewrite below computes the models of any later spots.
+    if (initModels(*merged, std::min(merged->mGetSpotCount(), 48)) != 0)
+        return;
+    rememberSpotListFileForRestauration(current);
+    merged->mExportAllMixParams(utf8(current).c_str());
+    setupSpotList();
+    updateSpotList();
+}
+
+void Qv_Tarvik_SpotListDialog::catchClickedDelete(int spotIndex)
+{
+    if (spotIndex < 0 || !_spotList || spotIndex >= _spotList->mGetSpotCount())
+        return;
+    const QString path = Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName);
+    if (path.isEmpty())
+        return;
+    if (_spotList->mDeleteSpot(spotIndex) != 0)
+        return;
+    rememberSpotListFileForRestauration(path);
+    _spotList->mExportAllMixParams(utf8(path).c_str());
+    if (size_t(spotIndex) < _opacities.size())
+        _opacities.erase(_opacities.begin() + spotIndex);
+    setupSpotList();
+    updateSpotList();
+}
+
+void Qv_Tarvik_SpotListDialog::catchClickedExport(int spotIndex)
+{
+    if (spotIndex < 0 || !_spotList || spotIndex >= _spotList->mGetSpotCount())
+        return;
+    QString path = QFileDialog::getSaveFileName(this, tr("Choose file name for Export of Single Spot"),
+                                                documentsDir(), kFilter);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".CIE")))
+        path += QLatin1String(".CIE");
+    const QByteArray name(_spotList->mGetSpotName(spotIndex));
+    _spotList->mExportMixParams(name.constData(), utf8(path).c_str());
+}
+
+void Qv_Tarvik_SpotListDialog::catchClickedExportAll()
+{
+    if (!_spotList)
+        return;
+    QString path = QFileDialog::getSaveFileName(this, tr("Choose file name for Export of All Spots"),
+                                                documentsDir(), kFilter);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".CIE")))
+        path += QLatin1String(".CIE");
+    _spotList->mExportAllMixParams(utf8(path).c_str());
+}
+
+void Qv_Tarvik_SpotListDialog::rememberSpotListFileForRestauration(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || _savedFiles.contains(name))
+        return;
+    if (!_savedDir) {
+        _savedDir = std::make_unique<QTemporaryDir>();
+        if (!_savedDir->isValid()) {
+            _savedDir.reset();
+            return;
+        }
+    }
+    const QString copy = _savedDir->filePath(name);
+    QFile::remove(copy);
+    if (QFile::copy(Qv_Tarvik_ApplicationPaths::spotListDirPath() + QLatin1Char('/') + name, copy))
+        _savedFiles << name;
+}
+
+void Qv_Tarvik_SpotListDialog::restaurateSpotListFiles()
+{
+    if (!_savedDir)
+        return;
+    for (const QString& name : qAsConst(_savedFiles))
+        replaceFile(_savedDir->filePath(name), Qv_Tarvik_ApplicationPaths::spotListDirPath() + QLatin1Char('/') + name);
+}
+
+void Qv_Tarvik_SpotListDialog::reject()
+{
+    restaurateSpotListFiles();
+    QDialog::reject();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTemporaryDir;
+class SpotListIF;
+
+namespace Ui {
+class Qv_Tarvik_SpotListDialog;
+}
+
+// Chooses the spot list of the spot outputs and the opacity of its first 16 spots, and manages
+// the files of the spot-list folder (import, append, delete single spots, export). Files change
+// on disk at once; Cancel puts back every file the dialog rewrote, as it was before its first
+// change. Imported and exported files stay.
+class Qv_Tarvik_SpotListDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int cRows = 16;
+
+    Qv_Tarvik_SpotListDialog(const QString& spotListName, const std::vector<double>& spotOpacities,
+                             QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~Qv_Tarvik_SpotListDialog() override;
+
+    const QString& spotListName() const { return _spotListName; }
+    const std::vector<double>& spotOpacityList() const { return _opacities; }
+
+public slots:
+    void reject() override;
+
+    void catchChangedSpotList(int index);
+    void catchClickedImportSpotList();
+    void catchClickedAppendList();
+    void catchClickedExportAll();
+    void catchClickedResetAll();
+    void catchChangedOpac(int spotIndex);
+    void catchClickedDelete(int spotIndex);
+    void catchClickedExport(int spotIndex);
+    void catchClickedReset(int spotIndex);
+
+private:
+    void fillSpotListComboBox();
+    void updateSpotListComboBox();
+    void setupSpotList();
+    void updateSpotList();
+    void updateSpotOpacity(int i);
+    void updateSpotOpacityDefault(int i);
+    void applyOpacity(int i);
+    void rememberSpotListFileForRestauration(const QString& path);
+    void restaurateSpotListFiles();
+
+    Ui::Qv_Tarvik_SpotListDialog* _ui;
+    QLabel* _nameLabels[cRows];
+    QPushButton* _deleteButtons[cRows];
+    QLineEdit* _opacityFields[cRows];
+    QPushButton* _resetButtons[cRows];
+    QLabel* _defaultLabels[cRows];
+    QPushButton* _exportButtons[cRows];
+    bool _isFilling = false;
+    std::unique_ptr<SpotListIF> _spotList;
+    QString _spotListName;
+    std::vector<double> _opacities;
+    std::vector<double> _defaultOpacities;
+    bool _showOpacities;
+    QStringList _savedFiles;
+    // The copies kept for Cancel: a private folder of this dialog, never a shared fixed name.
+    std::unique_ptr<QTemporaryDir> _savedDir;
+};

@@ -1,0 +1,334 @@
+#include "../FreshHome.h"
+#include "../ModalAnswer.h"
+#include "SpotListFiles.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+static FreshHome freshHome;
+
+namespace {
+QString two(int i)
+{
+    return QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+}
+
+template <typename T>
+T* rowWidget(QDialog& d, const char* prefix, int row)
+{
+    return d.findChild<T*>(QLatin1String(prefix) + two(row));
+}
+
+int shownRows(QDialog& d)
+{
+    int n = 0;
+    for (int i = 0; i < 16; ++i)
+        n += rowWidget<QLabel>(d, "lblNameSpot", i)->isVisibleTo(&d) ? 1 : 0;
+    return n;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Picks several files in the next file dialog.
+void answerFiles(const QString& dir, const QStringList& names)
+{
+    answerModal([dir, names](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        dialog->setDirectory(dir);
+        QString quoted;
+        for (const QString& n : names)
+            quoted += QLatin1Char('"') + n + QStringLiteral("\" ");
+        dialog->selectFile(quoted.trimmed());
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+} // namespace
+
+class TestSpotListDialog : public QObject
+{
+    Q_OBJECT
+
+    QString folder;
+    QTemporaryDir resources;
+    QTemporaryDir outside;
+
+    QString inFolder(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+private slots:
+    void initTestCase();
+    void init();
+    void builtInList();
+    void rowsAndOpacities_data();
+    void rowsAndOpacities();
+    void typedOpacity();
+    void changeOfList();
+    void deleteThenCancelRestores();
+    void deleteKeptOnOk();
+    void builtInListTakesNoChanges();
+    void importFiles();
+    void appendList();
+    void exportNames_data();
+    void exportNames();
+};
+
+void TestSpotListDialog::initTestCase()
+{
+    qputenv("TARVIK_RESOURCES", QFile::encodeName(resources.path()));
+    QVERIFY(spotfiles::write(resources.filePath(QStringLiteral("Spots.CIE")), spotfiles::numbered("Built", 3)));
+    QCOMPARE(Qv_Tarvik_ApplicationPaths::resourceSpotListPath(), resources.filePath(QStringLiteral("Spots.CIE")));
+    folder = Qv_Tarvik_ApplicationPaths::spotListDirPath();
+    QVERIFY(!folder.isEmpty());
+}
+
+void TestSpotListDialog::init()
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QVERIFY(spotfiles::write(inFolder(QStringLiteral("a.CIE")), spotfiles::numbered("A", 10)));
+    QVERIFY(spotfiles::write(inFolder(QStringLiteral("b.CIE")), spotfiles::numbered("B", 20)));
+    QVERIFY(spotfiles::write(inFolder(QStringLiteral("my.list.CIE")), spotfiles::numbered("M", 2)));
+    QVERIFY(spotfiles::write(inFolder(QStringLiteral("plain")), spotfiles::numbered("P", 1)));
+}
+
+void TestSpotListDialog::builtInList()
+{
+    Qv_Tarvik_SpotListDialog d(QString(), {});
+    QCOMPARE(d.windowTitle(), QStringLiteral("Choose Spot List"));
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    QCOMPARE(texts, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("my"), QStringLiteral("plain")}));
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(shownRows(d), 3);
+    QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 2)->text(), QStringLiteral("Built2"));
+    // Without opacities no opacity column, at any time.
+    QVERIFY(!d.findChild<QLabel*>(QStringLiteral("lblOpacity"))->isVisibleTo(&d));
+    QVERIFY(!rowWidget<QLineEdit>(d, "ledOpacitySpot", 0)->isVisibleTo(&d));
+    QCOMPARE(d.spotOpacityList().size(), size_t(3));
+    combo->setCurrentIndex(1);
+    QCOMPARE(shownRows(d), 16);
+    QVERIFY(!rowWidget<QLineEdit>(d, "ledOpacitySpot", 0)->isVisibleTo(&d));
+    QVERIFY(!d.findChild<QPushButton*>(QStringLiteral("pbnResetAll"))->isVisibleTo(&d));
+    QCOMPARE(d.spotListName(), QStringLiteral("b.CIE"));
+
+    // The shown item chosen again is no change: the built-in list stays.
+    Qv_Tarvik_SpotListDialog d2(QString(), {});
+    d2.findChild<QComboBox*>(QStringLiteral("cbbSpotList"))->setCurrentIndex(0);
+    QVERIFY(d2.spotListName().isEmpty());
+    QCOMPARE(shownRows(d2), 3);
+}
+
+void TestSpotListDialog::rowsAndOpacities_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("3 given for 20 spots") << QStringLiteral("b.CIE") << 3 << 16;
+    QTest::newRow("20 given for 10 spots") << QStringLiteral("a.CIE") << 20 << 10;
+    QTest::newRow("list is gone") << QStringLiteral("gone.CIE") << 5 << 0;
+}
+
+void TestSpotListDialog::rowsAndOpacities()
+{
+    QFETCH(QString, list);
+    QFETCH(int, given);
+    QFETCH(int, rows);
+    std::vector<double> opacities;
+    for (int i = 0; i < given; ++i)
+        opacities.push_back(0.01 * (i + 1));
+    Qv_Tarvik_SpotListDialog d(list, opacities);
+    QCOMPARE(shownRows(d), rows);
+    QCOMPARE(d.spotOpacityList().size(), size_t(rows));
+    QCOMPARE(d.spotListName(), list);
+    for (int i = 0; i < rows; ++i) {
+        const QString field = rowWidget<QLineEdit>(d, "ledOpacitySpot", i)->text();
+        const QString orig = rowWidget<QLabel>(d, "stxOpacitySpot", i)->text();
+        if (i < given)
+            QCOMPARE(field, QString::number((i + 1) * 1.0, 'f', 2));
+        else
+            QCOMPARE(field, orig);
+        QVERIFY(rowWidget<QLineEdit>(d, "ledOpacitySpot", i)->isVisibleTo(&d));
+    }
+    if (rows > 0)
+        QVERIFY(d.spotOpacityList()[0] == 0.01);
+}
+
+void TestSpotListDialog::typedOpacity()
+{
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("a.CIE"), {0.5});
+    QLineEdit* field = rowWidget<QLineEdit>(d, "ledOpacitySpot", 0);
+    QCOMPARE(field->text(), QStringLiteral("50.00"));
+    field->clear();
+    const QList<double> expected{0.01, 0.1, 1.0, 1.0};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(field, '0' + (i == 0 ? 1 : 0));
+        QCOMPARE(d.spotOpacityList()[0], expected.at(i));
+    }
+    QCOMPARE(field->text(), QStringLiteral("1000"));
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("50,5"));
+    QCOMPARE(d.spotOpacityList()[0], 0.5); // "50" was taken, "50," and "50,5" were not
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QCOMPARE(d.spotOpacityList()[0], 0.5);
+
+    // Reset puts back the default value and text.
+    d.findChild<QPushButton*>(QStringLiteral("pbnResetAll"))->click();
+    QCOMPARE(field->text(), rowWidget<QLabel>(d, "stxOpacitySpot", 0)->text());
+    QCOMPARE(QString::number(d.spotOpacityList()[0] * 100, 'f', 2), field->text());
+}
+
+void TestSpotListDialog::changeOfList()
+{
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("a.CIE"), std::vector<double>(10, 0.25));
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+    QCOMPARE(combo->currentText(), QStringLiteral("a"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("my")));
+    QCOMPARE(d.spotListName(), QStringLiteral("my.list.CIE"));
+    QCOMPARE(shownRows(d), 2);
+    QCOMPARE(d.spotOpacityList().size(), size_t(2));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(rowWidget<QLineEdit>(d, "ledOpacitySpot", i)->text(), rowWidget<QLabel>(d, "stxOpacitySpot", i)->text());
+    QVERIFY(d.spotOpacityList()[0] != 0.25);
+}
+
+void TestSpotListDialog::deleteThenCancelRestores()
+{
+    const QByteArray before = contents(inFolder(QStringLiteral("a.CIE")));
+    std::vector<double> values;
+    for (int i = 0; i < 10; ++i)
+        values.push_back(0.05 * (i + 1));
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("a.CIE"), values);
+    rowWidget<QPushButton>(d, "pbnDeleteSpot", 3)->click();
+    QCOMPARE(shownRows(d), 9);
+    QCOMPARE(spotfiles::read(inFolder(QStringLiteral("a.CIE"))),
+             (QStringList{"A0", "A1", "A2", "A4", "A5", "A6", "A7", "A8", "A9"}));
+    QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 3)->text(), QStringLiteral("A4"));
+    const std::vector<double> after{0.05, 0.10, 0.15, 0.25, 0.30, 0.35, 0.40, 0.45, 0.50};
+    QCOMPARE(d.spotOpacityList().size(), after.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        QVERIFY(qAbs(d.spotOpacityList()[i] - after[i]) < 1e-12);
+    rowWidget<QPushButton>(d, "pbnDeleteSpot", 0)->click();
+    QCOMPARE(spotfiles::read(inFolder(QStringLiteral("a.CIE"))).size(), 8);
+    d.reject();
+    QCOMPARE(contents(inFolder(QStringLiteral("a.CIE"))), before);
+}
+
+void TestSpotListDialog::deleteKeptOnOk()
+{
+    {
+        Qv_Tarvik_SpotListDialog d(QStringLiteral("b.CIE"), {0.5});
+        // A list of more than 16 spots: the rewrite keeps every remaining spot.
+        rowWidget<QPushButton>(d, "pbnDeleteSpot", 0)->click();
+        d.accept();
+    }
+    const QStringList names = spotfiles::read(inFolder(QStringLiteral("b.CIE")));
+    QCOMPARE(names.size(), 19);
+    QCOMPARE(names.first(), QStringLiteral("B1"));
+    QCOMPARE(names.last(), QStringLiteral("B19"));
+}
+
+void TestSpotListDialog::builtInListTakesNoChanges()
+{
+    const QByteArray before = contents(Qv_Tarvik_ApplicationPaths::resourceSpotListPath());
+    Qv_Tarvik_SpotListDialog d(QString(), {0.5, 0.5, 0.5});
+    rowWidget<QPushButton>(d, "pbnDeleteSpot", 0)->click();
+    QCOMPARE(shownRows(d), 3);
+    answerFileDialog(inFolder(QStringLiteral("b.CIE")));
+    d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"))->click();
+    QCOMPARE(shownRows(d), 3);
+    QCOMPARE(contents(Qv_Tarvik_ApplicationPaths::resourceSpotListPath()), before);
+}
+
+void TestSpotListDialog::importFiles()
+{
+    QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("new1.CIE")), spotfiles::numbered("N", 2)));
+    QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("new2.CIE")), spotfiles::numbered("O", 2)));
+    QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("a.CIE")), spotfiles::numbered("X", 1)));
+    const QByteArray existing = contents(inFolder(QStringLiteral("a.CIE")));
+
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("b.CIE"), {});
+    QString message;
+    answerFiles(outside.path(), {QStringLiteral("a.CIE"), QStringLiteral("new1.CIE"), QStringLiteral("new2.CIE")});
+    auto* poll = new QTimer(&d);
+    connect(poll, &QTimer::timeout, poll, [poll, &message] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+            poll->stop();
+        }
+    });
+    poll->start(10);
+    d.findChild<QPushButton*>(QStringLiteral("pbnImport"))->click();
+    QCOMPARE(message, QStringLiteral("Cannot import Spot List 'a.CIE' because it is already present!"));
+    QCOMPARE(contents(inFolder(QStringLiteral("a.CIE"))), existing);
+    QVERIFY(QFile::exists(inFolder(QStringLiteral("new1.CIE"))));
+    QVERIFY(QFile::exists(inFolder(QStringLiteral("new2.CIE"))));
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+    QVERIFY(combo->findText(QStringLiteral("new1")) >= 0);
+    QCOMPARE(combo->currentText(), QStringLiteral("b"));
+    QCOMPARE(d.spotListName(), QStringLiteral("b.CIE"));
+    d.reject();
+    QVERIFY(QFile::exists(inFolder(QStringLiteral("new2.CIE"))));
+}
+
+void TestSpotListDialog::appendList()
+{
+    const QByteArray before = contents(inFolder(QStringLiteral("my.list.CIE")));
+    QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("more.CIE")), spotfiles::numbered("Q", 3)));
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("my.list.CIE"), {0.5, 0.5});
+    answerFileDialog(outside.filePath(QStringLiteral("more.CIE")));
+    d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"))->click();
+    QCOMPARE(spotfiles::read(inFolder(QStringLiteral("my.list.CIE"))),
+             (QStringList{"M0", "M1", "Q0", "Q1", "Q2"}));
+    QCOMPARE(shownRows(d), 5);
+    QCOMPARE(d.spotOpacityList().size(), size_t(5));
+    QCOMPARE(d.spotOpacityList()[0], 0.5);
+    d.reject();
+    QCOMPARE(contents(inFolder(QStringLiteral("my.list.CIE"))), before);
+}
+
+void TestSpotListDialog::exportNames_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QStringList>("spots");
+    QTest::newRow("all, lower-case extension") << true << "spots.cie" << "spots.cie.CIE" << spotfiles::numbered("B", 20);
+    QTest::newRow("one, no extension") << false << "one" << "one.CIE" << QStringList{"B2"};
+    QTest::newRow("one, extension") << false << "two.CIE" << "two.CIE" << QStringList{"B2"};
+}
+
+void TestSpotListDialog::exportNames()
+{
+    QFETCH(bool, all);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QStringList, spots);
+    QTemporaryDir target;
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("b.CIE"), {0.5});
+    answerFileDialog(target.filePath(typed));
+    if (all)
+        d.findChild<QPushButton*>(QStringLiteral("pbnExportAll"))->click();
+    else
+        rowWidget<QPushButton>(d, "pbnExportSpot", 2)->click();
+    QCOMPARE(spotfiles::read(target.filePath(written)), spots);
+}
+
+QTEST_MAIN(TestSpotListDialog)
+#include "tst_spotlistdialog.moc"
