@@ -4,5 +4,8 @@ list(APPEND TARVIK_APP_SOURCES
     collection/Qv_Tarvik_CurveEditor.h collection/Qv_Tarvik_CurveEditor.cpp
     collection/Qv_Tarvik_LoadImageWorker.h collection/Qv_Tarvik_LoadImageWorker.cpp
     collection/Qv_Tarvik_ImageViewer.h collection/Qv_Tarvik_ImageViewer.cpp
+    collection/Qv_Tarvik_ResultWorker.h collection/Qv_Tarvik_ResultWorker.cpp
+    collection/Qv_Tarvik_MixStripWorker.h collection/Qv_Tarvik_MixStripWorker.cpp
+    collection/Qv_Tarvik_ImageMatcher.h collection/Qv_Tarvik_ImageMatcherGamut.cpp
     collection/collection.qrc
 )

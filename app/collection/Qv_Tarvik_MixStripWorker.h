@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/Qv_Tarvik_ImageParameter.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+
+class RawImage;
+class SpotListIF;
+
+// Mixes the spot tints of a band of rows of an image into RGB through a prepared spot list,
+// writing those rows of the result. The image, the result and the list belong to the result
+// worker, which waits until every strip has reported its end before it uses them again.
+class Qv_Tarvik_MixStripWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    Qv_Tarvik_MixStripWorker(RawImage& image, QImage& result, int channels, int startY, int countY,
+                             int outputType, SpotListIF* spotList, const bool* activeChannels);
+    ~Qv_Tarvik_MixStripWorker() override;
+
+    Qv_Tarvik_MixStripWorker(const Qv_Tarvik_MixStripWorker&) = delete;
+    Qv_Tarvik_MixStripWorker& operator=(const Qv_Tarvik_MixStripWorker&) = delete;
+
+public slots:
+    void process();
+    void requestCancel();
+
+signals:
+    void progress(int startY, int countY, int permille, bool isCancelling);
+    void finished();
+
+private:
+    void mixStrip();
+    bool isCancelled();
+
+    RawImage& m_image;
+    QImage& m_result;
+    int m_channels;
+    int m_startY;
+    int m_countY;
+    int m_outputType;
+    SpotListIF* m_spotList;
+    bool* m_activeChannels;
+    int m_cancel = 0;
+    QMutex m_mutex;
+    int m_permille = 0;
+};

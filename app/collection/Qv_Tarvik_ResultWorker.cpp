@@ -1,0 +1,560 @@
+#include "app/collection/Qv_Tarvik_ResultWorker.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/collection/Qv_Tarvik_MixStripWorker.h"
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
+#include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/spectral/SpectralWeighting.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_ColorMatchIF.h"
+#include "colour/spots/SpSpotProcessIF.h"
+#include "colour/spots/SpotListIF.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using Space = Qv_ColorProfileIF::eColorSpace;
+using Intent = Qv_ColorWorldIF::eRenderingIntent;
+using Parameter = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+constexpr Space kRGB = Qv_ColorProfileIF::csRGB;
+constexpr Space kCMYK = Qv_ColorProfileIF::csCMYK;
+constexpr Space kXYZ = Qv_ColorProfileIF::csXYZ;
+constexpr Space kLab = Qv_ColorProfileIF::csLab;
+constexpr Space kNAME = Qv_ColorProfileIF::csNAME;
+constexpr int kAbsolute = 3;
+const Qv_ColorimetryIF::xyzColor kD50 = {0.96422, 1.0, 0.82521};
+
+Qv_ColorProfileIF* copyOf(const Qv_ColorProfileIF* profile)
+{
+    return profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
+}
+
+Qv_ColorMatchIF* makeMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int intent)
+{
+    return Qv_ColorMatchIF::createColorMatch(from, to, Intent(intent), Qv_ColorMatchIF::c_blackPointComp_auto,
+                                             Qv_ColorMatchIF::c_blackPointComp_auto);
+}
+
+// A new image in a profile's data colour space: 8 bits for multichannel spaces, else 16.
+Qv_ColorImageIF* imageInSpace(Space space, int width, int height)
+{
+    const int channels = Qv_ColorProfileIF::colorChannelsFromSpace(space);
+    if (channels <= 0)
+        return nullptr;
+    return Qv_ColorImageIF::createColorImage(width, height, space,
+                                             Qv_ColorProfileIF::isMultiChannelSpace(space) ? 8 : 16, channels, 0,
+                                             false);
+}
+
+quint16 toWord(double v)
+{
+    const double r = v < 0.0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); // halves away from zero
+    return quint16(r < 0.0 ? 0.0 : r > 65535.0 ? 65535.0 : r);
+}
+
+} // namespace
+
+// The source side of a conversion: the colour image the chain reads, its profile and the
+// destination view of the result image.
+struct Qv_Tarvik_ResultWorker::Source
+{
+    const Qv_ColorProfileIF* profile = nullptr;
+    std::unique_ptr<Qv_ColorImageIF> image;
+    std::unique_ptr<Qv_ColorImageIF> destination;
+    std::vector<quint16> words; // 16-bit samples of a float image that is not spectral
+};
+
+Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
+    const RawImage& scaledImage, Space colorSpace, const Parameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+    const Qv_ColorProfileIF* monitorProfile, const Qv_ColorProfileIF* spectralProfile,
+    const Qv_ColorProfileIF* imageProfile, const QVector<double>& whiteBalance, const Qv_ColorProfileIF* workProfile,
+    const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    : QObject(nullptr), m_colorSpace(colorSpace),
+      m_labProfile(Qv_ColorProfileIF::createProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(kLab, false))),
+      m_xyzProfile(Qv_ColorProfileIF::createXYZProfile()), m_sourceProfile(copyOf(sourceProfile)),
+      m_monitorProfile(copyOf(monitorProfile)), m_spectralProfile(copyOf(spectralProfile)),
+      m_imageProfile(copyOf(imageProfile)), m_imageType(parameter.imageType()),
+      m_colorTemp(parameter.imageColorTemp()), m_whiteBalance(whiteBalance),
+      m_illuminant(parameter.imageIlluminant()), m_illuminantName(parameter.imageIlluminantName()),
+      m_workProfile(copyOf(workProfile)), m_workIntent(parameter.workRenderIntent()),
+      m_useOutputProfile(parameter.useOutputProfile()), m_outputType(parameter.outputType()),
+      m_outputProfile(copyOf(outputProfile)), m_outputIntent(parameter.outputRenderIntent()),
+      m_monitorIntent(parameter.monitorRenderIntent())
+{
+    // A deep copy without the camera names and resolutions; the extra block travels along.
+    if (scaledImage.getSampleType() != 0) {
+        m_image.allocate(scaledImage.getWidth(), scaledImage.getHeight(), scaledImage.getChannels(),
+                         scaledImage.getBitsPerSample(), nullptr, nullptr, 0.0f, 0.0f);
+        if (m_image.getSampleType() == scaledImage.getSampleType())
+            m_image.setData(scaledImage._data);
+        else
+            m_image.freeData();
+    }
+    std::copy(scaledImage._extra, scaledImage._extra + RawImage::cExtraSize, m_image._extra);
+    // The match reads the white-balance factors as one neutral per channel of an RGB source.
+    while (m_whiteBalance.size() < 3)
+        m_whiteBalance.append(1.0);
+
+    const int channels = m_image.getChannels();
+    m_mixChannels = std::min(int(parameter.spotNameList().size()), channels);
+    if (m_colorSpace == kNAME)
+        m_mixChannels = channels;
+    m_activeChannels = new bool[std::max(1, m_mixChannels)]();
+    const std::vector<bool>& active = parameter.channelActiveList();
+    for (int i = 0; i < m_mixChannels; ++i)
+        m_activeChannels[i] = size_t(i) < active.size() && active[size_t(i)];
+
+    if (m_imageType == Parameter::imageTypeSpectral && !m_illuminantName.isEmpty()) {
+        QDir folder(Qv_Tarvik_ApplicationPaths::illuminantsDirPath());
+        const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo& file : files)
+            if (file.completeBaseName() == m_illuminantName) {
+                m_illuminantSpectrum = CreateSpectrum(file.absoluteFilePath().toUtf8().constData());
+                break;
+            }
+    }
+
+    if (m_outputType == Parameter::outputTypeCMYKandSpots || m_outputType == Parameter::outputTypeSpotsOnly)
+        prepareSpotList(parameter, spotListPath);
+}
+
+Qv_Tarvik_ResultWorker::~Qv_Tarvik_ResultWorker()
+{
+    if (!m_tempProfilePath.isEmpty() && QFile::exists(m_tempProfilePath))
+        QFile::remove(m_tempProfilePath);
+    delete[] m_activeChannels;
+    delete m_spotList;
+    std::free(m_illuminantSpectrum);
+}
+
+void Qv_Tarvik_ResultWorker::prepareSpotList(const Parameter& parameter, const QString& spotListPath)
+{
+    int processChannels = 0;
+    QString processPath;
+    std::unique_ptr<Qv_ColorProfileIF> written;
+    if (m_outputType == Parameter::outputTypeCMYKandSpots) {
+        const Qv_ColorProfileIF* process =
+            m_imageType != Parameter::imageTypeDefault ? m_imageProfile.get() : m_sourceProfile.get();
+        if (process && process->path().isEmpty()) {
+            // A profile made from bytes gets a file of its own for the spot list to open: a
+            // private temporary file with a generated name, removed with the worker.
+            QTemporaryFile file(Qv_Tarvik_ApplicationPaths::tempDirPath() + QStringLiteral("/tarvik-process-XXXXXX.icc"));
+            file.setAutoRemove(false);
+            if (file.open()) {
+                m_tempProfilePath = file.fileName();
+                file.close();
+                if (process->save(m_tempProfilePath)) {
+                    written.reset(Qv_ColorProfileIF::createProfile(m_tempProfilePath));
+                    if (written && written->isValid())
+                        process = written.get();
+                }
+            }
+        }
+        if (process && !process->path().isEmpty()) {
+            processChannels = Qv_ColorProfileIF::colorChannelsFromSpace(process->dataColorSpace());
+            processPath = process->path();
+        }
+    }
+
+    const int n = std::min(int(parameter.spotNameList().size()), m_mixChannels) - processChannels;
+    if (n <= 0)
+        return;
+    std::vector<QByteArray> names;
+    std::vector<const char*> namePointers;
+    for (int i = 0; i < n; ++i)
+        names.push_back(parameter.spotNameList().at(processChannels + i).toUtf8());
+    for (const QByteArray& name : names)
+        namePointers.push_back(name.constData());
+
+    short error = 0;
+    SpotListIF* list = SpotListIF::createSpotList(spotListPath.toUtf8().toStdString(), &error);
+    if (!list)
+        return;
+    if (error != 0) {
+        delete list;
+        return;
+    }
+    m_spotList = list;
+    m_spotList->mMixSpotsRelativeRI(m_outputIntent != kAbsolute);
+    const QByteArray monitorPath = m_monitorProfile ? m_monitorProfile->path().toUtf8() : QByteArray();
+    if (!processPath.isEmpty()) {
+        const QByteArray spectralPath = m_spectralProfile ? m_spectralProfile->path().toUtf8() : QByteArray();
+        m_spotList->mMixSpotsInit(namePointers.data(), short(n), processPath.toUtf8().constData(),
+                                  short(m_monitorIntent), monitorPath.constData(), spectralPath.constData());
+    } else {
+        m_spotList->mMixSpotsInit(namePointers.data(), short(n), monitorPath.constData());
+    }
+    const std::vector<double>& opacities = parameter.spotOpacityList();
+    for (int j = 0; size_t(j) < opacities.size() && j < m_spotList->mGetSpotCount(); ++j) {
+        SpSpotProcessIF* spot = m_spotList->mGetSpotProcess(j);
+        if (!spot)
+            continue;
+        const double d = spot->mGetDefaultOpacity();
+        // A spot without a default opacity has no scale to change it by.
+        if (d == 0.0 || !std::isfinite(d))
+            continue;
+        spot->mIncOpacity(float((opacities[size_t(j)] - d) / d * 100.0));
+    }
+}
+
+bool Qv_Tarvik_ResultWorker::isCancelled()
+{
+    QMutexLocker lock(&m_cancelMutex);
+    return m_cancel != 0;
+}
+
+void Qv_Tarvik_ResultWorker::requestCancel()
+{
+    QMutexLocker lock(&m_cancelMutex);
+    if (m_cancel == 0) {
+        m_cancel = 1;
+        emit requestCancelStrip();
+    }
+}
+
+void Qv_Tarvik_ResultWorker::makeResult()
+{
+    emit progress(0);
+    if (!m_useOutputProfile || m_outputType > Parameter::outputTypeMonitor)
+        matchResult();
+    else if (m_outputType == Parameter::outputTypeCMYKandSpots || m_outputType == Parameter::outputTypeSpotsOnly)
+        mixResult();
+    else
+        outputResult();
+    emit progress(0);
+    if (!isCancelled())
+        emit result(m_result.copy(), m_gamutWarningMap.copy());
+    emit finished();
+}
+
+bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
+{
+    m_result = QImage();
+    m_gamutWarningMap = QImage();
+    if (m_image.getSampleType() == 0 || m_image.getChannels() < m_mixChannels)
+        return false;
+    const bool spectral = m_imageType == Parameter::imageTypeSpectral;
+    if (m_imageType == Parameter::imageTypeDefault)
+        source.profile = m_sourceProfile.get();
+    else if (spectral)
+        source.profile = m_xyzProfile.get();
+    else
+        source.profile = m_imageProfile.get();
+
+    const int width = int(m_image.getWidth());
+    const int height = int(m_image.getHeight());
+    const int channels = m_image.getChannels();
+    m_result = QImage(width, height, QImage::Format_RGB32);
+    if (m_result.isNull())
+        return false;
+    m_result.fill(0xFF000000u);
+
+    Space space = m_colorSpace;
+    if (source.profile && Qv_ColorProfileIF::isMultiChannelSpace(m_colorSpace)) {
+        const Space p = source.profile->dataColorSpace();
+        if (p == kCMYK)
+            space = kCMYK;
+        else if (Qv_ColorProfileIF::isMultiChannelSpace(p) &&
+                 Qv_ColorProfileIF::colorChannelsFromSpace(p) <= Qv_ColorProfileIF::colorChannelsFromSpace(m_colorSpace))
+            space = p;
+    }
+
+    if (spectral) {
+        source.image.reset(Qv_ColorImageIF::createColorImage(width, height, kXYZ, 16, 3, 0, false));
+    } else if (m_image.getSampleType() == 3) {
+        // Float samples outside a spectral image: read as 0..1 and held as 16-bit words.
+        source.words.resize(size_t(width) * height * channels);
+        for (int y = 0; y < height; ++y) {
+            const float* row = m_image.getRow32(uint(y));
+            for (size_t i = 0; i < size_t(width) * channels; ++i)
+                source.words[size_t(y) * width * channels + i] = toWord(double(row[i]) * 65535.0);
+        }
+        source.image.reset(Qv_ColorImageIF::createColorImage(source.words.data(), width, height, space, 16, channels,
+                                                             0, false));
+    } else {
+        source.image.reset(Qv_ColorImageIF::createColorImage(m_image._data, width, height, space,
+                                                             m_image.getSampleType() == 1 ? 8 : 16, channels, 0,
+                                                             false));
+    }
+    source.destination.reset(Qv_ColorImageIF::createColorImage(m_result, kRGB));
+    if (!source.image || !source.destination) {
+        source.image.reset();
+        source.destination.reset();
+        return false;
+    }
+
+    if (!spectral)
+        return true;
+
+    const int observer = inMatchResult && Qv_Tarvik_Settings::instance()
+                             ? Qv_Tarvik_Settings::instance()->defaultObserver()
+                             : 0;
+    const int weight = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(m_illuminant));
+    // One sample per channel from 400 nm in whole-nanometre steps; a record holds at most
+    // 120 samples, and one channel gives no spectrum to weight.
+    const int step = channels > 1 ? 300 / (channels - 1) : 0;
+    const bool weighable = channels > 1 && channels <= kSpectrumSamples;
+    const int bytes = m_image.getBytesPerSample();
+    for (int y = 0; y < height; ++y) {
+        if (isCancelled())
+            break;
+        for (int x = 0; x < width; ++x) {
+            XYZCol xyz = {0.0f, 0.0f, 0.0f};
+            if (weighable) {
+                SPECTRUM s = {};
+                s.start = 400;
+                s.step = step;
+                s.end = 400 + step * (channels - 1);
+                for (int c = 0; c < channels; ++c) {
+                    double v;
+                    if (bytes == 1)
+                        v = m_image.getValue8(uint(x), uint(y), uint(c)) * 100.0 / 255.0;
+                    else if (bytes == 2)
+                        v = m_image.getValue16(uint(x), uint(y), uint(c)) * 100.0 / 65535.0;
+                    else
+                        v = double(m_image.getValue32(uint(x), uint(y), uint(c))) * 100.0;
+                    s.values[c] = v;
+                }
+                if (observer >= 0 && weight >= 0)
+                    Spectral2XYZ(&s, &xyz, Illuminants, short(weight), Observers, short(observer));
+                else if (m_illuminantSpectrum)
+                    Spectral2XYZ(&s, &xyz, true);
+                else
+                    Spectral2XYZ(&s, &xyz);
+            }
+            quint16* out = reinterpret_cast<quint16*>(source.image->data(y, x, 0));
+            const long long step3 = source.image->channelOffset() / 2;
+            out[0] = toWord(double(xyz.X) * 327.68);
+            out[step3] = toWord(double(xyz.Y) * 327.68);
+            out[2 * step3] = toWord(double(xyz.Z) * 327.68);
+        }
+        emit progress((y * 100 + 100) / height);
+    }
+    return true;
+}
+
+void Qv_Tarvik_ResultWorker::fallback(Source& source)
+{
+    m_gamutWarningMap = QImage();
+    if (m_imageType == Parameter::imageTypeSpectral)
+        m_result.fill(0xFFFFFFFFu);
+    else if (source.image && source.destination)
+        source.destination->copyFrom_fillChannels(*source.image);
+}
+
+void Qv_Tarvik_ResultWorker::matchResult()
+{
+    Source source;
+    if (!prepareSource(source, true))
+        return;
+    bool done = false;
+    if (source.profile && m_monitorProfile) {
+        const double* neutral = m_whiteBalance.constData();
+        if (m_workProfile) {
+            std::unique_ptr<Qv_ColorImageIF> intermediate(
+                imageInSpace(m_workProfile->dataColorSpace(), m_result.width(), m_result.height()));
+            std::unique_ptr<Qv_ColorMatchIF> work(makeMatch(*source.profile, *m_workProfile, m_workIntent));
+            std::unique_ptr<Qv_ColorMatchIF> monitor(makeMatch(*m_workProfile, *m_monitorProfile, m_monitorIntent));
+            if (intermediate && work && monitor) {
+                if (source.profile->isDCP())
+                    work->setTemperature(m_colorTemp);
+                if (m_monitorIntent != kAbsolute)
+                    monitor->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+                if (work->matchImage(*source.image, *intermediate, neutral) &&
+                    monitor->matchImage(*intermediate, *source.destination, nullptr)) {
+                    done = true;
+                    m_gamutWarningMap =
+                        createGamutWarningMap(*source.image, *source.profile, *intermediate, *m_workProfile);
+                }
+            }
+        } else {
+            std::unique_ptr<Qv_ColorMatchIF> monitor(makeMatch(*source.profile, *m_monitorProfile, m_monitorIntent));
+            if (monitor) {
+                if (source.profile->isDCP())
+                    monitor->setTemperature(m_colorTemp);
+                if (m_monitorIntent != kAbsolute)
+                    monitor->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+                done = monitor->matchImage(*source.image, *source.destination, neutral);
+            }
+        }
+    }
+    if (!done)
+        fallback(source);
+}
+
+void Qv_Tarvik_ResultWorker::outputResult()
+{
+    Source source;
+    if (!prepareSource(source, false))
+        return;
+    const Space outputSpace = m_outputProfile ? m_outputProfile->dataColorSpace() : kRGB;
+    std::unique_ptr<Qv_ColorImageIF> output(imageInSpace(outputSpace, m_result.width(), m_result.height()));
+    if (!output)
+        return;
+    bool done = false;
+    if (source.profile && m_outputProfile && m_monitorProfile) {
+        const double* neutral = m_whiteBalance.constData();
+        std::unique_ptr<Qv_ColorMatchIF> monitor(makeMatch(*m_outputProfile, *m_monitorProfile, m_monitorIntent));
+        auto prepareTail = [&](Qv_ColorMatchIF& toOutput) {
+            if (m_outputIntent != kAbsolute)
+                toOutput.setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+            if (m_monitorIntent != kAbsolute) {
+                monitor->setInputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+                monitor->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+            }
+        };
+        if (m_workProfile) {
+            std::unique_ptr<Qv_ColorImageIF> intermediate(
+                imageInSpace(m_workProfile->dataColorSpace(), m_result.width(), m_result.height()));
+            std::unique_ptr<Qv_ColorMatchIF> work(makeMatch(*source.profile, *m_workProfile, m_workIntent));
+            std::unique_ptr<Qv_ColorMatchIF> toOutput(makeMatch(*m_workProfile, *m_outputProfile, m_outputIntent));
+            if (intermediate && work && toOutput && monitor) {
+                if (source.profile->isDCP())
+                    work->setTemperature(m_colorTemp);
+                prepareTail(*toOutput);
+                done = work->matchImage(*source.image, *intermediate, neutral) &&
+                       toOutput->matchImage(*intermediate, *output, nullptr) &&
+                       monitor->matchImage(*output, *source.destination, nullptr);
+            }
+        } else {
+            std::unique_ptr<Qv_ColorMatchIF> toOutput(makeMatch(*source.profile, *m_outputProfile, m_outputIntent));
+            if (toOutput && monitor) {
+                if (source.profile->isDCP())
+                    toOutput->setTemperature(m_colorTemp);
+                prepareTail(*toOutput);
+                done = toOutput->matchImage(*source.image, *output, neutral) &&
+                       monitor->matchImage(*output, *source.destination, nullptr);
+            }
+        }
+        if (done)
+            m_gamutWarningMap = createGamutWarningMap(*source.image, *source.profile, *output, *m_outputProfile);
+    }
+    if (!done)
+        fallback(source);
+}
+
+QImage Qv_Tarvik_ResultWorker::createGamutWarningMap(const Qv_ColorImageIF& source,
+                                                     const Qv_ColorProfileIF& sourceProfile,
+                                                     const Qv_ColorImageIF& target,
+                                                     const Qv_ColorProfileIF& targetProfile)
+{
+    if (!m_labProfile || source.width() != target.width() || source.height() != target.height())
+        return QImage();
+    const int w = source.width();
+    const int h = source.height();
+    std::unique_ptr<Qv_ColorImageIF> labSource(Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> labTarget(Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorMatchIF> fromSource(makeMatch(sourceProfile, *m_labProfile, 1));
+    std::unique_ptr<Qv_ColorMatchIF> fromTarget(makeMatch(targetProfile, *m_labProfile, 1));
+    if (!labSource || !labTarget || !fromSource || !fromTarget)
+        return QImage();
+    if (sourceProfile.isDCP())
+        fromSource->setTemperature(m_colorTemp);
+    if (!fromSource->matchImage(source, *labSource, m_whiteBalance.constData()) ||
+        !fromTarget->matchImage(target, *labTarget, nullptr))
+        return QImage();
+    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, target, 0.1);
+}
+
+void Qv_Tarvik_ResultWorker::mixResult()
+{
+    m_result = QImage();
+    m_gamutWarningMap = QImage();
+    if (m_imageType == Parameter::imageTypeSpectral) {
+        if (m_image.getSampleType() != 0) {
+            m_result = QImage(int(m_image.getWidth()), int(m_image.getHeight()), QImage::Format_RGB32);
+            m_result.fill(0xFFFFFFFFu);
+        }
+        return;
+    }
+    if (m_image.getSampleType() == 0 || m_image.getChannels() < m_mixChannels)
+        return;
+    m_result = QImage(int(m_image.getWidth()), int(m_image.getHeight()), QImage::Format_RGB32);
+    if (m_result.isNull())
+        return;
+    m_result.fill(0xFF000000u);
+
+    const int n = m_outputType == Parameter::outputTypeCMYKandSpots ? 1 : cSpotStrips;
+    const int height = m_result.height();
+    {
+        QMutexLocker stripLock(&m_stripMutex);
+        {
+            QMutexLocker waitLock(&m_waitMutex);
+            m_runningStrips = n;
+        }
+        m_stripFractions = QVector<double>(n, 0.0);
+        for (int i = 0; i < n; ++i)
+            startStripThread(i * height / n, (i + 1) * height / n - i * height / n);
+    }
+    {
+        QMutexLocker waitLock(&m_waitMutex);
+        while (m_runningStrips != 0)
+            m_stripsDone.wait(&m_waitMutex);
+    }
+    // Every strip has reported its end: join the threads before the image copy, the result
+    // and the spot list they use can go. The cancel mutex keeps a concurrent requestCancel()
+    // from reaching a strip while it is deleted.
+    QMutexLocker cancelLock(&m_cancelMutex);
+    for (const auto& strip : m_strips) {
+        strip.first->wait();
+        delete strip.second;
+        delete strip.first;
+    }
+    m_strips.clear();
+}
+
+void Qv_Tarvik_ResultWorker::startStripThread(int startY, int countY)
+{
+    auto* strip = new Qv_Tarvik_MixStripWorker(m_image, m_result, m_mixChannels, startY, countY, m_outputType,
+                                               m_spotList, m_activeChannels);
+    auto* thread = new QThread;
+    strip->moveToThread(thread);
+    connect(thread, &QThread::started, strip, &Qv_Tarvik_MixStripWorker::process);
+    connect(strip, &Qv_Tarvik_MixStripWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(strip, &Qv_Tarvik_MixStripWorker::progress, this, &Qv_Tarvik_ResultWorker::catchStripProgress,
+            Qt::DirectConnection);
+    connect(this, &Qv_Tarvik_ResultWorker::requestCancelStrip, strip, &Qv_Tarvik_MixStripWorker::requestCancel,
+            Qt::DirectConnection);
+    m_strips.append(qMakePair(thread, strip));
+    thread->start(QThread::InheritPriority);
+}
+
+void Qv_Tarvik_ResultWorker::catchStripProgress(int startY, int countY, int permille, bool isCancelling)
+{
+    QMutexLocker stripLock(&m_stripMutex);
+    QMutexLocker waitLock(&m_waitMutex);
+    const int height = m_result.height();
+    if (height > 0 && !m_stripFractions.isEmpty()) {
+        const int index = int(std::floor(double(startY) * m_stripFractions.size() / height + 0.5));
+        if (index >= 0 && index < m_stripFractions.size())
+            m_stripFractions[index] = countY * (permille / 1000.0) / height;
+    }
+    if (!isCancelled())
+        emitProgress();
+    if (permille > 999 || isCancelling) {
+        if (m_runningStrips > 0)
+            --m_runningStrips;
+        m_stripsDone.wakeAll();
+    }
+}
+
+void Qv_Tarvik_ResultWorker::emitProgress()
+{
+    double sum = 0.0;
+    for (double f : m_stripFractions)
+        sum += f;
+    emit progress(m_stripFractions.isEmpty() ? 0 : int(std::floor(100.0 * sum + 0.5)));
+}

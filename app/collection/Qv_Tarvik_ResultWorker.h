@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "image/core/RawImage.h"
+
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <memory>
+
+class QThread;
+class Qv_ColorImageIF;
+class Qv_Tarvik_MixStripWorker;
+class SpotListIF;
+struct SPECTRUM;
+
+// Converts an image tab's visible region, in a thread of its own, into the RGB32 picture the
+// tab shows: from the image's colour through the optional working space and output condition
+// (a profile, or a spot-colour mix) to the monitor, with a map of the pixels the working or
+// output condition cannot reproduce. Everything it needs is copied in the constructor, which
+// runs in the tab's thread; the result travels by signal, and a cancelled worker sends none.
+class Qv_Tarvik_ResultWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int cSpotStrips = 24;
+
+    Qv_Tarvik_ResultWorker(const RawImage& scaledImage, Qv_ColorProfileIF::eColorSpace colorSpace,
+                           const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+                           const Qv_ColorProfileIF* monitorProfile, const Qv_ColorProfileIF* spectralProfile,
+                           const Qv_ColorProfileIF* imageProfile, const QVector<double>& whiteBalance,
+                           const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile,
+                           const QString& spotListPath);
+    ~Qv_Tarvik_ResultWorker() override;
+
+    Qv_Tarvik_ResultWorker(const Qv_Tarvik_ResultWorker&) = delete;
+    Qv_Tarvik_ResultWorker& operator=(const Qv_Tarvik_ResultWorker&) = delete;
+
+    // What the last makeResult() computed (read after it has returned).
+    const QImage& resultImage() const { return m_result; }
+    const QImage& gamutWarningMap() const { return m_gamutWarningMap; }
+    bool hasSpotList() const { return m_spotList != nullptr; }
+    // The file the process profile was written to for the spot mixing; empty when none.
+    const QString& temporaryProfilePath() const { return m_tempProfilePath; }
+
+public slots:
+    void makeResult();
+    // Callable from any thread.
+    void requestCancel();
+    // Called in the strip's own thread.
+    void catchStripProgress(int startY, int countY, int permille, bool isCancelling);
+    void emitProgress();
+
+signals:
+    void progress(int percent);
+    void result(QImage result, QImage gamutWarningMap);
+    void finished();
+    void requestCancelStrip();
+
+private:
+    struct Source;
+
+    bool isCancelled();
+    void matchResult();
+    void outputResult();
+    void mixResult();
+    void startStripThread(int startY, int countY);
+    bool prepareSource(Source& source, bool inMatchResult);
+    void fallback(Source& source);
+    QImage createGamutWarningMap(const Qv_ColorImageIF& source, const Qv_ColorProfileIF& sourceProfile,
+                                 const Qv_ColorImageIF& target, const Qv_ColorProfileIF& targetProfile);
+    void prepareSpotList(const Qv_Tarvik_ImageParameter& parameter, const QString& spotListPath);
+
+    RawImage m_image;
+    int m_mixChannels = 0;
+    Qv_ColorProfileIF::eColorSpace m_colorSpace;
+    std::unique_ptr<Qv_ColorProfileIF> m_labProfile;
+    std::unique_ptr<Qv_ColorProfileIF> m_xyzProfile;
+    std::unique_ptr<Qv_ColorProfileIF> m_sourceProfile;
+    std::unique_ptr<Qv_ColorProfileIF> m_monitorProfile;
+    std::unique_ptr<Qv_ColorProfileIF> m_spectralProfile;
+    std::unique_ptr<Qv_ColorProfileIF> m_imageProfile;
+    int m_imageType;
+    double m_colorTemp;
+    QVector<double> m_whiteBalance;
+    int m_illuminant;
+    QString m_illuminantName;
+    std::unique_ptr<Qv_ColorProfileIF> m_workProfile;
+    int m_workIntent;
+    bool m_useOutputProfile;
+    int m_outputType;
+    std::unique_ptr<Qv_ColorProfileIF> m_outputProfile;
+    int m_outputIntent;
+    int m_monitorIntent;
+    SPECTRUM* m_illuminantSpectrum = nullptr;
+    SpotListIF* m_spotList = nullptr;
+    bool* m_activeChannels = nullptr;
+    QImage m_result;
+    QImage m_gamutWarningMap;
+    int m_cancel = 0;
+    QMutex m_cancelMutex;
+
+    // Spot-mixing strips: the count of strips that have not reported their end, guarded by
+    // the wait mutex; the fractions, guarded by the strip mutex.
+    int m_runningStrips = 0;
+    QMutex m_stripMutex;
+    QVector<double> m_stripFractions;
+    QWaitCondition m_stripsDone;
+    QMutex m_waitMutex;
+    QList<QPair<QThread*, Qv_Tarvik_MixStripWorker*> > m_strips;
+    QString m_tempProfilePath;
+};

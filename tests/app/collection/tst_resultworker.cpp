@@ -1,0 +1,430 @@
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/collection/Qv_Tarvik_ResultWorker.h"
+
+#include "../../colour/spots/SpotFixtures.h"
+#include "../FreshHome.h"
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+static FreshHome freshHome;
+
+using Space = Qv_ColorProfileIF::eColorSpace;
+using P = Qv_Tarvik_ImageParameter;
+using Profile = std::unique_ptr<Qv_ColorProfileIF>;
+
+namespace {
+
+RawImage rawImage(int w, int h, int channels, int bits, const std::function<double(int x, int y, int c)>& value)
+{
+    RawImage image;
+    image.allocate(uint(w), uint(h), ushort(channels), ushort(bits), nullptr, nullptr, 0.0f, 0.0f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const double v = value(x, y, c);
+                if (bits == 8)
+                    image.setValue8(uint(x), uint(y), uint(c), uchar(v));
+                else if (bits == 16)
+                    image.setValue16(uint(x), uint(y), uint(c), ushort(v));
+                else
+                    image.setValue32(uint(x), uint(y), uint(c), float(v));
+            }
+    return image;
+}
+
+bool bit(const QImage& map, int x, int y)
+{
+    return (map.constScanLine(y)[x >> 3] >> (x & 7)) & 1;
+}
+
+struct Run
+{
+    std::unique_ptr<Qv_Tarvik_ResultWorker> worker;
+    std::unique_ptr<QSignalSpy> results, progress;
+    QImage result() const { return results->isEmpty() ? QImage() : results->last().at(0).value<QImage>(); }
+    QImage map() const { return results->isEmpty() ? QImage() : results->last().at(1).value<QImage>(); }
+};
+
+struct Profiles
+{
+    const Qv_ColorProfileIF* source = nullptr;
+    const Qv_ColorProfileIF* monitor = nullptr;
+    const Qv_ColorProfileIF* image = nullptr;
+    const Qv_ColorProfileIF* work = nullptr;
+    const Qv_ColorProfileIF* output = nullptr;
+};
+
+Run makeRun(const RawImage& image, Space space, const P& parameter, const Profiles& p,
+            const QString& spotList = QString(), bool run = true)
+{
+    Run r;
+    r.worker.reset(new Qv_Tarvik_ResultWorker(image, space, parameter, p.source, p.monitor, nullptr, p.image,
+                                              QVector<double>{1.0, 1.0, 1.0}, p.work, p.output, spotList));
+    r.results.reset(new QSignalSpy(r.worker.get(), &Qv_Tarvik_ResultWorker::result));
+    r.progress.reset(new QSignalSpy(r.worker.get(), &Qv_Tarvik_ResultWorker::progress));
+    if (run)
+        r.worker->makeResult();
+    return r;
+}
+
+int channelDiff(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// A 16-bit Lab image of one row, L* a* b* per pixel in the program's encoding.
+std::unique_ptr<Qv_ColorImageIF> labRow(const QVector<QVector<double>>& labs)
+{
+    std::unique_ptr<Qv_ColorImageIF> image(
+        Qv_ColorImageIF::createColorImage(labs.size(), 1, Qv_ColorProfileIF::csLab, 16, 3, 0, false));
+    for (int x = 0; x < labs.size(); ++x) {
+        const quint16 w[3] = {quint16(labs[x][0] * 652.8 + 0.5), quint16((labs[x][1] + 128.0) * 256.0 + 0.5),
+                              quint16((labs[x][2] + 128.0) * 256.0 + 0.5)};
+        for (int k = 0; k < 3; ++k)
+            std::memcpy(image->data(0, x, k), &w[k], 2);
+    }
+    return image;
+}
+
+} // namespace
+
+class TestResultWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void greyWithoutProfileShowsItsValue();
+    void chainToMonitor_data();
+    void chainToMonitor();
+    void workingSpaceFlagsClippedColours();
+    void outputChainGivesMap_data();
+    void outputChainGivesMap();
+    void staticMapRules();
+    void applyMap();
+    void spectralImages_data();
+    void spectralImages();
+    void cancelledWorkerSendsNothing();
+    void spotStrips_data();
+    void spotStrips();
+    void spotStripsCancelled();
+    void bytesProfileWrittenForSpotMixing();
+
+private:
+    QTemporaryDir dir;
+    Profile srgb, adobe, lab;
+    QString spotListPath;
+};
+
+void TestResultWorker::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    srgb.reset(Qv_ColorProfileIF::createSRGBProfile());
+    adobe.reset(Qv_ColorProfileIF::createAdobeRGBProfile());
+    QVERIFY(srgb && adobe);
+    // The Lab profile of the gamut check is the configured default.
+    Profile labProfile(Qv_ColorProfileIF::createLabProfile());
+    QVERIFY(labProfile && labProfile->save(dir.filePath("lab.icc")));
+    Qv_Tarvik_Settings::instance()->setDefaultLabProfilePath(dir.filePath("lab.icc"));
+
+    using namespace spotfixture;
+    std::vector<G_COLOR> p;
+    const std::vector<float> tints{0, 50, 100};
+    addRamp(p, "ORANGE", "PAPER_", tints, [](int w) { return 88.0 + w; }, [](int w) { return 10.0 + 12.0 * w; });
+    addRamp(p, "BLUE", "PAPER_", tints, [](int w) { return 88.0 + w; }, [](int w) { return 60.0 - 8.0 * w; });
+    spotListPath = dir.filePath("spots.CIE");
+    QVERIFY(writeSpotFile(spotListPath, p));
+}
+
+void TestResultWorker::greyWithoutProfileShowsItsValue()
+{
+    const RawImage grey = rawImage(4, 3, 1, 8, [](int x, int, int) { return 40 + x * 50; });
+    Run r = makeRun(grey, Qv_ColorProfileIF::csGRAY, P(), Profiles{nullptr, srgb.get()});
+    QCOMPARE(r.results->count(), 1);
+    const QImage result = r.result();
+    QCOMPARE(result.size(), QSize(4, 3));
+    QCOMPARE(result.pixel(2, 1), qRgb(140, 140, 140));
+    QVERIFY(r.map().isNull());
+    QCOMPARE(r.progress->last().at(0).toInt(), 0);
+}
+
+void TestResultWorker::chainToMonitor_data()
+{
+    QTest::addColumn<int>("outputType");
+    QTest::addColumn<bool>("useOutput");
+    QTest::newRow("no output") << int(P::outputTypeRGBPrinter) << false;
+    QTest::newRow("spots with the output off") << int(P::outputTypeCMYKandSpots) << false;
+    QTest::newRow("spots only with the output off") << int(P::outputTypeSpotsOnly) << false;
+}
+
+void TestResultWorker::chainToMonitor()
+{
+    QFETCH(int, outputType);
+    QFETCH(bool, useOutput);
+    // sRGB to an sRGB monitor gives the values back, and without a working space no map.
+    const RawImage rgb = rawImage(3, 2, 3, 8, [](int x, int, int c) { return c == 0 ? 200 : c == 1 ? 30 * x : 90; });
+    P parameter;
+    parameter.setOutputType(outputType);
+    parameter.setUseOutputProfile(useOutput);
+    parameter.setSpotNameList({"ORANGE", "BLUE", "X"});
+    Run r = makeRun(rgb, Qv_ColorProfileIF::csRGB, parameter, Profiles{srgb.get(), srgb.get()}, spotListPath);
+    QCOMPARE(r.results->count(), 1);
+    QVERIFY(channelDiff(r.result().pixel(2, 1), qRgb(200, 60, 90)) <= 1);
+    QVERIFY(r.map().isNull());
+}
+
+void TestResultWorker::workingSpaceFlagsClippedColours()
+{
+    // Wide-gamut green leaves sRGB; a mid grey does not.
+    const RawImage rgb = rawImage(2, 1, 3, 16, [](int x, int, int c) {
+        return x == 0 ? (c == 1 ? 65535 : 0) : 32768;
+    });
+    P parameter;
+    parameter.setUseWorkProfile(true);
+    Run r = makeRun(rgb, Qv_ColorProfileIF::csRGB, parameter, Profiles{adobe.get(), srgb.get(), nullptr, srgb.get()});
+    const QImage map = r.map();
+    QCOMPARE(map.size(), QSize(2, 1));
+    QCOMPARE(map.format(), QImage::Format_MonoLSB);
+    QVERIFY(bit(map, 0, 0));
+    QVERIFY(!bit(map, 1, 0));
+    // The green shown is the clipped sRGB green.
+    QVERIFY(qGreen(r.result().pixel(0, 0)) > 250);
+}
+
+void TestResultWorker::outputChainGivesMap_data()
+{
+    QTest::addColumn<int>("outputType");
+    QTest::addColumn<int>("outputIntent");
+    QTest::addColumn<bool>("withWork");
+    QTest::newRow("rgb printer") << int(P::outputTypeRGBPrinter) << 1 << false;
+    QTest::newRow("monitor output switched on") << int(P::outputTypeMonitor) << 0 << false;
+    QTest::newRow("absolute intent, through a working space") << int(P::outputTypeRGBPrinter) << 3 << true;
+}
+
+void TestResultWorker::outputChainGivesMap()
+{
+    QFETCH(int, outputType);
+    QFETCH(int, outputIntent);
+    QFETCH(bool, withWork);
+    const RawImage rgb = rawImage(2, 1, 3, 8, [](int x, int, int c) { return x == 0 ? (c == 1 ? 255 : 0) : 120; });
+    P parameter;
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(outputType);
+    parameter.setOutputRenderIntent(outputIntent);
+    parameter.setUseWorkProfile(withWork);
+    Run r = makeRun(rgb, Qv_ColorProfileIF::csRGB, parameter,
+                    Profiles{adobe.get(), srgb.get(), nullptr, withWork ? adobe.get() : nullptr, srgb.get()});
+    QCOMPARE(r.results->count(), 1);
+    const QImage map = r.map();
+    QCOMPARE(map.size(), QSize(2, 1));
+    QVERIFY(bit(map, 0, 0));
+    QVERIFY(!bit(map, 1, 0));
+    QVERIFY(channelDiff(r.result().pixel(1, 0), qRgb(120, 120, 120)) <= 12);
+}
+
+void TestResultWorker::staticMapRules()
+{
+    // Pixel 0: clipped and far apart; pixel 1: clipped but within 0.1; pixel 2: not clipped.
+    auto labA = labRow({{50, 60, 0}, {50, 10, 10}, {50, 60, 0}});
+    auto labB = labRow({{50, 20, 0}, {50.05, 10, 10}, {50, 20, 0}});
+    std::unique_ptr<Qv_ColorImageIF> rgb(Qv_ColorImageIF::createColorImage(3, 1, Qv_ColorProfileIF::csRGB, 8, 3, 0, false));
+    const uchar samples[9] = {255, 10, 10, 0, 100, 100, 100, 100, 100};
+    for (int x = 0; x < 3; ++x)
+        for (int k = 0; k < 3; ++k)
+            *rgb->data(0, x, k) = samples[x * 3 + k];
+    const QImage map = Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1);
+    QCOMPARE(map.size(), QSize(3, 1));
+    QVERIFY(bit(map, 0, 0));
+    QVERIFY(!bit(map, 1, 0));
+    QVERIFY(!bit(map, 2, 0));
+
+    // A six-channel target gives no map; neither do images of other sizes.
+    std::unique_ptr<Qv_ColorImageIF> six(Qv_ColorImageIF::createColorImage(3, 1, Qv_ColorProfileIF::cs6CLR, 8, 6, 0, false));
+    QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *six, 0.1).isNull());
+    auto shortLab = labRow({{50, 0, 0}});
+    QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*shortLab, *labB, *rgb, 0.1).isNull());
+}
+
+void TestResultWorker::applyMap()
+{
+    QImage map(3, 2, QImage::Format_MonoLSB);
+    map.setColorCount(2);
+    map.fill(0);
+    map.scanLine(1)[0] |= 1u << 2;
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    const unsigned red = 0xFFFF0000u;
+    Qv_Tarvik_ImageMatcher::applyGamutWarningMap(map, image, red);
+    QCOMPARE(image.pixel(2, 1), QRgb(red));
+    QCOMPARE(image.pixel(1, 1), qRgb(1, 2, 3));
+    QCOMPARE(image.pixel(2, 0), qRgb(1, 2, 3));
+
+    QImage other(4, 2, QImage::Format_RGB32);
+    other.fill(qRgb(1, 2, 3));
+    Qv_Tarvik_ImageMatcher::applyGamutWarningMap(map, other, red);
+    Qv_Tarvik_ImageMatcher::applyGamutWarningMap(QImage(), image, 0u);
+    QCOMPARE(other.pixel(2, 1), qRgb(1, 2, 3));
+    QCOMPARE(image.pixel(2, 1), QRgb(red));
+}
+
+void TestResultWorker::spectralImages_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("white");
+    QTest::newRow("31 bands, 10 nm") << 31 << true;
+    QTest::newRow("16 bands, 20 nm") << 16 << true;
+    QTest::newRow("one band has no spectrum") << 1 << false;
+    QTest::newRow("more bands than a spectrum holds") << 130 << false;
+}
+
+void TestResultWorker::spectralImages()
+{
+    QFETCH(int, channels);
+    QFETCH(bool, white);
+    // A perfect reflector everywhere: white on the monitor.
+    const RawImage spectral = rawImage(3, 2, channels, 16, [](int, int, int) { return 65535; });
+    P parameter;
+    parameter.setImageType(P::imageTypeSpectral);
+    parameter.setImageIlluminant(Qv_ColorimetryIF::illuminantD50);
+    Run r = makeRun(spectral, Qv_ColorProfileIF::csNAME, parameter, Profiles{nullptr, srgb.get()});
+    QCOMPARE(r.results->count(), 1);
+    const QRgb p = r.result().pixel(2, 1);
+    if (white)
+        QVERIFY2(channelDiff(p, qRgb(255, 255, 255)) <= 3, qPrintable(QString::number(p, 16)));
+    else
+        QCOMPARE(p, qRgb(0, 0, 0));
+    // Row progress ends at 100 before the final 0.
+    bool reached = false;
+    for (const QList<QVariant>& args : *r.progress)
+        reached = reached || args.at(0).toInt() == 100;
+    QVERIFY(reached);
+    QCOMPARE(r.progress->last().at(0).toInt(), 0);
+}
+
+void TestResultWorker::cancelledWorkerSendsNothing()
+{
+    const RawImage spectral = rawImage(8, 8, 31, 8, [](int, int, int) { return 200; });
+    P parameter;
+    parameter.setImageType(P::imageTypeSpectral);
+    Run r = makeRun(spectral, Qv_ColorProfileIF::csNAME, parameter, Profiles{nullptr, srgb.get()}, QString(), false);
+    // Cancelled in the middle of the rows.
+    QObject::connect(r.worker.get(), &Qv_Tarvik_ResultWorker::progress, r.worker.get(), [&r](int percent) {
+        if (percent > 0)
+            r.worker->requestCancel();
+    });
+    r.worker->makeResult();
+    QCOMPARE(r.results->count(), 0);
+    QCOMPARE(r.progress->last().at(0).toInt(), 0);
+    QVERIFY(r.progress->count() < 8 + 2);
+}
+
+void TestResultWorker::spotStrips_data()
+{
+    QTest::addColumn<int>("outputType");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("mixed");
+    QTest::newRow("24 strips over 10 rows") << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE", "BLUE"} << true;
+    QTest::newRow("24 strips over 30 rows") << int(P::outputTypeSpotsOnly) << 30 << QStringList{"ORANGE", "BLUE"} << true;
+    QTest::newRow("one strip") << int(P::outputTypeCMYKandSpots) << 5 << QStringList{"ORANGE", "BLUE"} << true;
+    QTest::newRow("no spot names") << int(P::outputTypeSpotsOnly) << 10 << QStringList() << false;
+    QTest::newRow("unknown list file") << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE"} << false;
+}
+
+void TestResultWorker::spotStrips()
+{
+    QFETCH(int, outputType);
+    QFETCH(int, rows);
+    QFETCH(QStringList, names);
+    QFETCH(bool, mixed);
+    // Two spot channels: full ORANGE ink on the left column, none on the right (paper).
+    const RawImage tints = rawImage(2, rows, 2, 8, [](int x, int, int c) { return x == 0 && c == 0 ? 255 : 0; });
+    P parameter;
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(outputType);
+    parameter.setSpotNameList(names);
+    parameter.setChannelActiveList(std::vector<bool>{true, true});
+    const QString list = QString(QTest::currentDataTag()) == QLatin1String("unknown list file")
+                             ? dir.filePath("missing.CIE")
+                             : spotListPath;
+    Run r = makeRun(tints, Qv_ColorProfileIF::cs2CLR, parameter, Profiles{nullptr, srgb.get()}, list);
+    QCOMPARE(r.worker->hasSpotList(), mixed);
+    QCOMPARE(r.results->count(), 1);
+    const QImage result = r.result();
+    QCOMPARE(result.size(), QSize(2, rows));
+    QVERIFY(r.map().isNull());
+    for (int y = 0; y < rows; ++y) {
+        if (mixed) {
+            // Paper is light, the solid ink darker, and every row was mixed.
+            QVERIFY(qGray(result.pixel(1, y)) > 180);
+            QVERIFY(qGray(result.pixel(0, y)) < qGray(result.pixel(1, y)));
+        } else {
+            QCOMPARE(result.pixel(0, y), qRgb(0, 0, 0));
+        }
+    }
+}
+
+void TestResultWorker::spotStripsCancelled()
+{
+    // A cancel while the strips run: every strip ends, the worker returns, nothing is sent.
+    const RawImage tints = rawImage(16, 48, 2, 8, [](int x, int, int) { return x * 16; });
+    P parameter;
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(P::outputTypeSpotsOnly);
+    parameter.setSpotNameList({"ORANGE", "BLUE"});
+    parameter.setChannelActiveList(std::vector<bool>{true, true});
+    Run r = makeRun(tints, Qv_ColorProfileIF::cs2CLR, parameter, Profiles{nullptr, srgb.get()}, spotListPath, false);
+    QObject::connect(r.worker.get(), &Qv_Tarvik_ResultWorker::progress, r.worker.get(),
+                     [&r](int percent) {
+                         if (percent > 0)
+                             r.worker->requestCancel();
+                     },
+                     Qt::DirectConnection);
+    r.worker->makeResult();
+    QCOMPARE(r.results->count(), 0);
+    QCOMPARE(r.progress->last().at(0).toInt(), 0);
+}
+
+void TestResultWorker::bytesProfileWrittenForSpotMixing()
+{
+    // A process profile without a file gets a private temporary one for the spot list, which
+    // goes with the worker.
+    QFile file(dir.filePath("srgb.icc"));
+    QVERIFY(srgb->save(file.fileName()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    Profile fromBytes(Qv_ColorProfileIF::createProfile(file.readAll()));
+    QVERIFY(fromBytes && fromBytes->path().isEmpty());
+    const RawImage image = rawImage(2, 2, 4, 8, [](int, int, int) { return 0; });
+    P parameter;
+    parameter.setImageType(P::imageTypeRGBSpace);
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(P::outputTypeCMYKandSpots);
+    parameter.setSpotNameList({"R", "G", "B", "ORANGE"});
+    QString written;
+    {
+        Run r = makeRun(image, Qv_ColorProfileIF::csCMYK, parameter,
+                        Profiles{nullptr, srgb.get(), fromBytes.get()}, spotListPath, false);
+        written = r.worker->temporaryProfilePath();
+        QVERIFY(!written.isEmpty());
+        QVERIFY(QFile::exists(written));
+        QVERIFY(written.endsWith(QLatin1String(".icc")));
+        // The three process channels leave one spot channel to mix.
+        QVERIFY(r.worker->hasSpotList());
+        r.worker->makeResult();
+        QCOMPARE(r.results->count(), 1);
+    }
+    QVERIFY(!QFile::exists(written));
+}
+
+QTEST_MAIN(TestResultWorker)
+#include "tst_resultworker.moc"
