@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,7 +113,7 @@ ProxyDialog::ProxyDialog(QWidget* parent, QSettings* settings_)
     setFont(dialogFont);
     ui->checkBoxNeedLogin->setFont(dialogFont);
 
-    setWindowIcon(QIcon(QvFrameworkPaths::firstExisting({QStringLiteral("/about.png"), QStringLiteral("/pics_oem/about.png")})));
+    setWindowIcon(QIcon(QPixmap(QvFrameworkPaths::firstExisting({QStringLiteral("/about.png"), QStringLiteral("/pics_oem/about.png")}))));
     ui->back->setPixmap(QPixmap(QvFrameworkPaths::resourcesPath() + QStringLiteral("/libQvFramework/background.png")));
 
     ui->lineEditHost->setText(settings->value(QStringLiteral("phost")).toString());

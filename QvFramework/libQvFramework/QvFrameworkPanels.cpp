@@ -1,26 +1,30 @@
 #include "QvFramework/libQvFramework/QvFramework.h"
 
+#include "QvFramework/libQvFramework/AboutDialog.h"
+#include "QvFramework/libQvFramework/QvFrameworkPaths.h"
+#include "QvFramework/libQvFramework/SupportDialog.h"
 #include "QvFramework/libQvFramework/UpdateDialog.h"
-
-#include <QMessageBox>
 
 void QvFramework::QvAboutPanel(QWidget* parent, const QString& version)
 {
+    const QString imagePath = QvFrameworkPaths::firstExisting(
+        {QStringLiteral("/about.png"), QStringLiteral("/pics_oem/about.png"), QStringLiteral("/Images/about.png")});
+    AboutDialog dialog(parent, imagePath);
     profilerVersion = version.isEmpty() ? QvFindStyleElement(QStringLiteral("libversion")) : version;
-    QMessageBox box(QMessageBox::Information, tr("About"),
-                    vendor + QLatin1Char(' ') + product + QLatin1Char(' ') + QvFindStyleElement(QStringLiteral("version")),
-                    QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("aboutPanel"));
-    box.exec();
+    dialog.setParameters(vendor, product, QvFindStyleElement(QStringLiteral("version")),
+                         QvFindStyleElement(QStringLiteral("build")), profilerVersion,
+                         QvFindStyleElement(QStringLiteral("copyright")));
+    dialog.exec();
 }
 
 int QvFramework::QvSupportPanel(QWidget* parent, const QString& version)
 {
+    SupportDialog dialog(parent);
     profilerVersion = version.isEmpty() ? QvFindStyleElement(QStringLiteral("libversion")) : version;
-    QMessageBox box(QMessageBox::Information, tr("Support"),
-                    vendor + QLatin1Char(' ') + product + QLatin1Char(' ') + profilerVersion, QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("supportPanel"));
-    return box.exec();
+    if (profilerVersion.isEmpty())
+        profilerVersion = QStringLiteral("N/A");
+    dialog.setValues(this);
+    return dialog.exec();
 }
 
 void QvFramework::QvUpdatePanel(QWidget* parent, bool forced)

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -91,7 +92,7 @@ UpdateDialog::UpdateDialog(QWidget* parent, QvFramework* framework_)
     ui->setupUi(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
 
-    setWindowIcon(QIcon(QvFrameworkPaths::firstExisting({QStringLiteral("/about.png"), QStringLiteral("/pics_oem/about.png")})));
+    setWindowIcon(QIcon(QPixmap(QvFrameworkPaths::firstExisting({QStringLiteral("/about.png"), QStringLiteral("/pics_oem/about.png")}))));
     ui->back->setPixmap(QPixmap(QvFrameworkPaths::resourcesPath() + QStringLiteral("/libQvFramework/background.png")));
 
     ui->label->hide();

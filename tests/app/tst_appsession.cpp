@@ -10,6 +10,7 @@
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 #include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -537,8 +538,8 @@ void TestAppSession::panels_data()
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("shows");
     QTest::newRow("preferences") << "Collection" << "Preferences..." << "Qv_Tarvik_PreferencesDialog" << "";
-    QTest::newRow("about") << "Help" << "About Quorvel Tarvik" << "aboutPanel" << "2.1.0";
-    QTest::newRow("support") << "Help" << "Support..." << "supportPanel" << "2.0.0";
+    QTest::newRow("about") << "Help" << "About Quorvel Tarvik" << "AboutDialog" << "2.1.0";
+    QTest::newRow("support") << "Help" << "Support..." << "SupportDialog" << "Profiler version: 2.0.0";
     QTest::newRow("update") << "Help" << "Check for Updates..." << "UpdateDialog" << "";
 }
 
@@ -554,6 +555,8 @@ void TestAppSession::panels()
         name = w->objectName();
         if (auto* box = qobject_cast<QMessageBox*>(w))
             content = box->text();
+        for (QLabel* label : w->findChildren<QLabel*>())
+            content += label->text();
         w->close();
     });
     QAction* action = entry(app->collections().first(), menu, text);
