@@ -55,7 +55,7 @@ inline bool writePrinter(const QString& path, const QString& description, int ch
     static const cmsColorSpaceSignature spaces[] = {cmsSigCmykData, cmsSig5colorData, cmsSig6colorData,
                                                     cmsSig7colorData, cmsSig8colorData};
     cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(h, 4.3);
+    cmsSetProfileVersion(h, 2.1);
     cmsSetDeviceClass(h, cmsSigOutputClass);
     cmsSetColorSpace(h, channels == 4 && cmyk ? cmsSigCmykData
                         : channels == 4      ? cmsSig4colorData
