@@ -93,6 +93,8 @@ private slots:
     void translators();
     void customElementByPath();
     void preferenceStores();
+    void shippedResources_data();
+    void shippedResources();
 };
 
 void TestQvFrameworkObject::cleanup()
@@ -381,6 +383,45 @@ void TestQvFrameworkObject::preferenceStores()
     QCOMPARE(product.value(QStringLiteral("checkUpdate")).toString(), QStringLiteral("1"));
     QCOMPARE(shared.value(QStringLiteral("phost")).toString(), QStringLiteral("proxy.example"));
     QVERIFY(!shared.contains(QStringLiteral("checkUpdate")));
+}
+
+void TestQvFrameworkObject::shippedResources_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("timeout");
+    QTest::addColumn<QString>("proxyTitle");
+    QTest::newRow("German") << "de" << QString::fromUtf8("Der Update-Dienst hat nicht rechtzeitig geantwortet.")
+                            << "Proxy-Server Konfiguration";
+    QTest::newRow("English") << "en" << "The update service did not answer in time." << "Proxy Server Settings";
+    QTest::newRow("other languages fall back to English")
+        << "fr" << "The update service did not answer in time." << "Proxy Server Settings";
+}
+
+void TestQvFrameworkObject::shippedResources()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, timeout);
+    QFETCH(QString, proxyTitle);
+
+    // The resources folder the build fills for the program.
+    qputenv("TARVIK_RESOURCES", QByteArrayLiteral(TARVIK_BUILD_RESOURCES));
+    {
+        QvFramework probe;
+        QSettings(QSettings::UserScope, probe.storeOrganisation(), probe.product)
+            .setValue(QStringLiteral("language"), language);
+    }
+    QvFramework framework;
+    qunsetenv("TARVIK_RESOURCES");
+    // The program's own names, so that its settings and data stay where they are.
+    QCOMPARE(framework.vendor, QStringLiteral("Quorvel"));
+    QCOMPARE(framework.product, QStringLiteral("Tarvik"));
+    QCOMPARE(framework.language, language);
+    QCOMPARE(QCoreApplication::translate("UpdateDialog", "rTimeout"), timeout);
+    QCOMPARE(QCoreApplication::translate("ProxyDialog", "Proxy-Server Konfiguration"), proxyTitle);
+    QVERIFY(!framework.QvFindStyleElement(QStringLiteral("version")).isEmpty());
+    QVERIFY(!framework.QvFindStyleElement(QStringLiteral("productid")).isEmpty());
+    QVERIFY(QFileInfo::exists(QStringLiteral(TARVIK_BUILD_RESOURCES "/libQvFramework/background.png")));
+    QVERIFY(QFileInfo::exists(QStringLiteral(TARVIK_BUILD_RESOURCES "/about.png")));
 }
 
 QTEST_MAIN(TestQvFrameworkObject)
