@@ -1,5 +1,6 @@
 #include "QvFramework/libQvFramework/QvFramework.h"
 #include "QvFramework/libQvFramework/QvFrameworkPaths.h"
+#include "QvFramework/libQvFramework/XMLController.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,6 +94,7 @@ private slots:
     void translators();
     void customElementByPath();
     void preferenceStores();
+    void styleReaderOfTheRequest();
     void shippedResources_data();
     void shippedResources();
 };
@@ -383,6 +385,28 @@ void TestQvFrameworkObject::preferenceStores()
     QCOMPARE(product.value(QStringLiteral("checkUpdate")).toString(), QStringLiteral("1"));
     QCOMPARE(shared.value(QStringLiteral("phost")).toString(), QStringLiteral("proxy.example"));
     QVERIFY(!shared.contains(QStringLiteral("checkUpdate")));
+}
+
+void TestQvFrameworkObject::styleReaderOfTheRequest()
+{
+    Resources resources;
+    const QByteArray domain = freshDomain();
+    // The reader takes its language from the product store or the system, never from the style.
+    resources.write(QStringLiteral("style.xml"), style("<product>P</product><language>yy</language><prefdomain>" +
+                                                       domain + "</prefdomain><build>b</build>"));
+    resources.write(QStringLiteral("P_yy.xml"), "<d><vendor>from yy</vendor></d>");
+    resources.write(QStringLiteral("P_en.xml"), "<d><vendor>from en</vendor></d>");
+    resources.write(QStringLiteral("P_xx.xml"), "<d><vendor>from xx</vendor></d>");
+    // The store's organisation comes from the same lookups, made before the language is known.
+    const QString organisation = QStringLiteral("from en.") + QString::fromLatin1(domain);
+    QCOMPARE(XMLController().findStyleElement(QStringLiteral("vendor")), QStringLiteral("from en"));
+
+    QSettings(QSettings::UserScope, organisation, QStringLiteral("P")).setValue(QStringLiteral("languageCode"), "xx");
+    XMLController reader;
+    QCOMPARE(reader.findStyleElement(QStringLiteral("vendor")), QStringLiteral("from xx"));
+    QCOMPARE(reader.findStyleElement(QStringLiteral("build")), QStringLiteral("b"));
+    QCOMPARE(reader.findCustomElement(QStringLiteral("vendor"), resources.path(QStringLiteral("P_yy.xml"))),
+             QStringLiteral("from yy"));
 }
 
 void TestQvFrameworkObject::shippedResources_data()
