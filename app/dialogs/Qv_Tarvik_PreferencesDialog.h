@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
-// The preferences dialog; each of its controls writes its setting at once.
+namespace Ui {
+class Qv_Tarvik_PreferencesDialog;
+}
+
+// The preferences dialog; each of its controls writes its setting at once, so there is
+// nothing to confirm or undo.
 class Qv_Tarvik_PreferencesDialog : public QDialog
 {
     Q_OBJECT
@@ -10,4 +16,38 @@ class Qv_Tarvik_PreferencesDialog : public QDialog
 public:
     explicit Qv_Tarvik_PreferencesDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~Qv_Tarvik_PreferencesDialog() override;
+
+public slots:
+    void catchActivatedLanguage(int index);
+    void catchActivatedDefaultDCP(int index);
+    void catchActivatedDefaultImgRGB(int index);
+    void catchActivatedDefaultImgCMYK(int index);
+    void catchActivatedDefaultImgMultiCh(int index);
+    void catchActivatedPickerRadius(int index);
+    void catchChooseAppPathQvPellam();
+    void catchChooseGamutWarnColor();
+    void catchChooseSpotList();
+    void catchClickedCleanupRawConvCache();
+    void catchClickedClearRawConvCache();
+    void catchClickedUseQvProfilesOnly(bool isChecked);
+
+private:
+    void fillDefaultDCP();
+    void fillDefaultImgRGB();
+    void fillDefaultImgCMYK();
+    void fillDefaultImgMultiCh();
+    void fillPickerRadius();
+    void updateLanguage();
+    void updateDefaultDCP();
+    void updateDefaultImgRGB();
+    void updateDefaultImgCMYK();
+    void updateDefaultImgMultiCh();
+    void updateGamutWarnColor();
+    void updatePickerRadius();
+    void updateAppPathQvPellam();
+    void updateRawConvSizeMByte();
+    void updateSpotListName();
+
+    Ui::Qv_Tarvik_PreferencesDialog* _ui;
+    QString _cleanupTextTemplate;
 };

@@ -1,5 +1,6 @@
 list(APPEND TARVIK_APP_SOURCES
     dialogs/Qv_Tarvik_PreferencesDialog.h dialogs/Qv_Tarvik_PreferencesDialog.cpp
+    dialogs/Qv_Tarvik_PreferencesDialog.ui
     dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h dialogs/Qv_Tarvik_ProfilePrivateDataDialog.cpp
     dialogs/Qv_Tarvik_ProfilePrivateDataDialog.ui
     dialogs/Qv_Tarvik_MonitorProfileDialog.h dialogs/Qv_Tarvik_MonitorProfileDialog.cpp
