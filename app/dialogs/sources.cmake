@@ -13,4 +13,6 @@ list(APPEND TARVIK_APP_SOURCES
     dialogs/Qv_Tarvik_SpotListDialog.h dialogs/Qv_Tarvik_SpotListDialog.cpp dialogs/Qv_Tarvik_SpotListDialog.ui
     dialogs/Qv_Tarvik_OutputProfileDialog.h dialogs/Qv_Tarvik_OutputProfileDialog.cpp
     dialogs/Qv_Tarvik_OutputProfileDialog.ui
+    dialogs/Qv_Tarvik_ImageProfileDialog.h dialogs/Qv_Tarvik_ImageProfileDialog.cpp
+    dialogs/Qv_Tarvik_ImageProfileDialog.ui
 )

@@ -1,0 +1,656 @@
+#include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
+#include "ui_Qv_Tarvik_ImageProfileDialog.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/dialogs/Qv_Tarvik_CurveEditorLauncher.h"
+#include "app/dialogs/Qv_Tarvik_MakerProfileFilter.h"
+#include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
+#include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/spectral/SpectralRefinement.h"
+#include "colour/maths/spectral/StandardTables.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+using P = Qv_Tarvik_ImageParameter;
+using CS = Qv_ColorProfileIF;
+
+std::unique_ptr<Qv_ColorProfileIF> openProfile(const QString& path)
+{
+    return std::unique_ptr<Qv_ColorProfileIF>(path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path));
+}
+
+const ILLUM_COEFFS& illuminantTable(int id)
+{
+    switch (id) {
+    case Qv_ColorimetryIF::illuminantD50: return IlluminantD50;
+    case Qv_ColorimetryIF::illuminantA: return IlluminantA;
+    case Qv_ColorimetryIF::illuminantF2: return IlluminantF2;
+    case Qv_ColorimetryIF::illuminantF11: return IlluminantF11;
+    case Qv_ColorimetryIF::illuminantE: return IlluminantE;
+    case Qv_ColorimetryIF::illuminantD55: return IlluminantD55;
+    case Qv_ColorimetryIF::illuminantD75: return IlluminantD75;
+    case Qv_ColorimetryIF::illuminantB: return IlluminantB;
+    case Qv_ColorimetryIF::illuminantC: return IlluminantC;
+    default: return IlluminantD65;
+    }
+}
+
+QVector<double> samplesOf(const SPECTRUM& s)
+{
+    const int n = spectrumSampleCount(s);
+    QVector<double> out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        out << s.values[i];
+    return out;
+}
+} // namespace
+
+Qv_Tarvik_ImageProfileDialog::Qv_Tarvik_ImageProfileDialog(
+    bool& makerProfilesOnly, Qv_ColorProfileIF::eColorSpace imageColorSpace, eImageType imageType, double colorTemp,
+    Qv_ColorimetryIF::eObserver observer, const QString& observerName, Qv_ColorimetryIF::eIlluminant illuminant,
+    const QString& illuminantName, Qv_ColorWorldIF::eRenderingIntent illuRenderIntent, QByteArray& profileData,
+    const QString& profilePath, QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+    , _ui(new Ui::Qv_Tarvik_ImageProfileDialog)
+    , _imageColorSpace(imageColorSpace)
+    , _makerProfilesOnly(makerProfilesOnly)
+    , _colorTemp(colorTemp)
+    , _observer(observer)
+    , _observerName(observerName)
+    , _illuminant(illuminant)
+    , _illuminantName(illuminantName)
+    , _illuRenderIntent(illuRenderIntent)
+    , _profileData(profileData)
+    , _profilePath(profilePath)
+{
+    _ui->setupUi(this);
+    _ui->cbbIlluRendering->hide();
+    connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    updateIlluminantSpectrum();
+
+    switch (int(imageType)) {
+    case P::imageTypeICCInput: _ui->rdbICCInput->setChecked(true); break;
+    case P::imageTypeDCP: _ui->rdbDCP->setChecked(true); break;
+    case P::imageTypeRGBSpace: _ui->rdbRGBSpace->setChecked(true); break;
+    case P::imageTypeCMYK: _ui->rdbCMYK->setChecked(true); break;
+    case P::imageTypeMultiCh: _ui->rdbMultiCh->setChecked(true); break;
+    case P::imageTypeLabSpace: _ui->rdbLabSpace->setChecked(true); break;
+    case P::imageTypeSpectral: _ui->rdbSpectral->setChecked(true); break;
+    case P::imageTypeDCPMono: _ui->rdbDCPMono->setChecked(true); break;
+    default: _ui->rdbDefault->setChecked(true); break;
+    }
+
+    using Self = Qv_Tarvik_ImageProfileDialog;
+    for (QRadioButton* r : {_ui->rdbDefault, _ui->rdbDCP, _ui->rdbDCPMono, _ui->rdbICCInput, _ui->rdbRGBSpace,
+                            _ui->rdbCMYK, _ui->rdbMultiCh, _ui->rdbSpectral, _ui->rdbLabSpace})
+        connect(r, &QRadioButton::clicked, this, &Self::catchClickedImageType);
+    connect(&_colorTempTimer, &QTimer::timeout, this, &Self::catchTimeoutColorTemp);
+    connect(_ui->hslColorTemp, &QSlider::sliderPressed, this, &Self::catchPressedColorTemp);
+    connect(_ui->hslColorTemp, &QSlider::sliderMoved, this, &Self::catchMovedColorTemp);
+    connect(_ui->hslColorTemp, &QSlider::sliderReleased, this, &Self::catchReleasedColorTemp);
+    const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
+    connect(_ui->cbbObserver, indexChanged, this, &Self::catchChangedObserver);
+    connect(_ui->cbbIlluminant, indexChanged, this, &Self::catchChangedIlluminant);
+    connect(_ui->cbbIlluRendering, indexChanged, this, &Self::catchChangedIlluRendering);
+    connect(_ui->cbxUseQvProfilesOnly, &QCheckBox::clicked, this, &Self::catchClickedQvonly);
+    connect(_ui->pbnEditProfile, &QPushButton::clicked, this, &Self::catchClickedEditProfile);
+    connect(_ui->pbnPrivateData, &QPushButton::clicked, this, &Self::catchClickedPrivateData);
+    connect(_ui->cbbProfile, indexChanged, this, &Self::catchChangedProfile);
+
+    _colorTempTimer.setSingleShot(true);
+    _ui->hslColorTemp->setRange(0, 1000);
+    _ui->hslColorTemp->setTracking(true);
+    updateColorTemp();
+
+    updateRadioButtonsEnabled();
+    _ui->cbxUseQvProfilesOnly->setChecked(_makerProfilesOnly);
+
+    updateFromImageType();
+    updateEditDataEnabled();
+    updatePrivateDataAvailable();
+
+    QTimer::singleShot(100, this, &Self::catchInitEmptyProfile);
+}
+
+Qv_Tarvik_ImageProfileDialog::~Qv_Tarvik_ImageProfileDialog()
+{
+    _cameraMenus.clear();
+    if (_dcpMenu) {
+        _ui->pbnProfile->setMenu(nullptr);
+        delete _dcpMenu; // its action group and camera submenus go with it
+        _dcpMenu = nullptr;
+        _dcpActionGroup = nullptr;
+    }
+    _colorTempTimer.stop();
+    delete _ui;
+}
+
+Qv_Tarvik_ImageProfileDialog::eImageType Qv_Tarvik_ImageProfileDialog::imageType() const
+{
+    if (_ui->rdbDCP->isChecked())
+        return P::imageTypeDCP;
+    if (_ui->rdbDCPMono->isChecked())
+        return P::imageTypeDCPMono;
+    if (_ui->rdbICCInput->isChecked())
+        return P::imageTypeICCInput;
+    if (_ui->rdbRGBSpace->isChecked())
+        return P::imageTypeRGBSpace;
+    if (_ui->rdbCMYK->isChecked())
+        return P::imageTypeCMYK;
+    if (_ui->rdbMultiCh->isChecked())
+        return P::imageTypeMultiCh;
+    if (_ui->rdbSpectral->isChecked())
+        return P::imageTypeSpectral;
+    if (_ui->rdbLabSpace->isChecked())
+        return P::imageTypeLabSpace;
+    return P::imageTypeDefault;
+}
+
+double Qv_Tarvik_ImageProfileDialog::imageColorTemp() const
+{
+    if (imageType() != P::imageTypeDCP)
+        return 0.0;
+    const std::unique_ptr<Qv_ColorProfileIF> profile = openProfile(_profilePath);
+    if (!profile || !profile->isDCP())
+        return 0.0;
+    const QSlider* slider = _ui->hslColorTemp;
+    const int span = slider->maximum() - slider->minimum();
+    if (span <= 0)
+        return 0.0;
+    return 2000.0 + 6000.0 * double(slider->value() - slider->minimum()) / double(span);
+}
+
+Qv_ColorimetryIF::eObserver Qv_Tarvik_ImageProfileDialog::imageObserver() const
+{
+    if (imageType() != P::imageTypeSpectral)
+        return Qv_ColorimetryIF::CIE_1931_2deg;
+    bool ok = false;
+    const int id = _ui->cbbObserver->currentData().toInt(&ok);
+    return Qv_ColorimetryIF::eObserver(ok && id >= 0 && id <= 2 ? id : 3);
+}
+
+QString Qv_Tarvik_ImageProfileDialog::imageObserverName() const
+{
+    if (imageType() != P::imageTypeSpectral || _ui->cbbObserver->currentData().isValid())
+        return QString();
+    return _ui->cbbObserver->currentText();
+}
+
+Qv_ColorimetryIF::eIlluminant Qv_Tarvik_ImageProfileDialog::imageIlluminant() const
+{
+    if (imageType() != P::imageTypeSpectral)
+        return Qv_ColorimetryIF::eIlluminant(0);
+    bool ok = false;
+    const int id = _ui->cbbIlluminant->currentData().toInt(&ok);
+    return Qv_ColorimetryIF::eIlluminant(ok && id >= 1 && id <= 40 ? id : 0);
+}
+
+QString Qv_Tarvik_ImageProfileDialog::imageIlluminantName() const
+{
+    if (imageType() != P::imageTypeSpectral || _ui->cbbIlluminant->currentData().isValid())
+        return QString();
+    return _ui->cbbIlluminant->currentText();
+}
+
+Qv_ColorWorldIF::eRenderingIntent Qv_Tarvik_ImageProfileDialog::imageIlluRenderIntent() const
+{
+    return Qv_ColorWorldIF::eRenderingIntent(_illuRenderIntent);
+}
+
+QString Qv_Tarvik_ImageProfileDialog::imageProfilePath() const
+{
+    switch (int(imageType())) {
+    case P::imageTypeICCInput:
+    case P::imageTypeDCP:
+    case P::imageTypeRGBSpace:
+    case P::imageTypeCMYK:
+    case P::imageTypeMultiCh:
+    case P::imageTypeDCPMono:
+        return _profilePath;
+    default:
+        return QString();
+    }
+}
+
+void Qv_Tarvik_ImageProfileDialog::updateRadioButtonsEnabled()
+{
+    const int type = imageType();
+    QList<QRadioButton*> enabled;
+    if (_imageColorSpace == CS::csRGB) {
+        if (type == P::imageTypeDCP)
+            enabled = {_ui->rdbDCP};
+        else
+            enabled = {_ui->rdbDefault, _ui->rdbICCInput, _ui->rdbRGBSpace};
+    } else if (_imageColorSpace == CS::cs1CLR && type == P::imageTypeDCPMono) {
+        enabled = {_ui->rdbDCPMono};
+    } else if (_imageColorSpace == CS::csGRAY) {
+        enabled = {_ui->rdbDefault};
+    } else if (_imageColorSpace == CS::csLab) {
+        enabled = {_ui->rdbLabSpace};
+    } else if (_imageColorSpace == CS::csNAME) {
+        enabled = {_ui->rdbSpectral};
+    } else if (_imageColorSpace == CS::csCMYK || CS::colorChannelsFromSpace(_imageColorSpace) >= 4) {
+        enabled = {_ui->rdbDefault, _ui->rdbCMYK, _ui->rdbMultiCh};
+    } else {
+        enabled = {_ui->rdbDefault};
+    }
+    for (QRadioButton* r : {_ui->rdbDefault, _ui->rdbDCP, _ui->rdbDCPMono, _ui->rdbICCInput, _ui->rdbRGBSpace,
+                            _ui->rdbCMYK, _ui->rdbMultiCh, _ui->rdbSpectral, _ui->rdbLabSpace})
+        r->setEnabled(enabled.contains(r));
+}
+
+void Qv_Tarvik_ImageProfileDialog::updateFromImageType()
+{
+    fillObserverComboBox();
+    fillIlluminantComboBox();
+    const int intentIndex = _ui->cbbIlluRendering->findData(_illuRenderIntent);
+    if (intentIndex >= 0)
+        _ui->cbbIlluRendering->setCurrentIndex(intentIndex);
+    updateIlluminantSpectrum();
+    updateProfileList();
+
+    const int type = imageType();
+    bool isDCP = false;
+    bool isTwoIlluminant = false;
+    if (type == P::imageTypeDCP || type == P::imageTypeDCPMono) {
+        if (const std::unique_ptr<Qv_ColorProfileIF> profile = openProfile(_ui->cbbProfile->currentData().toString())) {
+            isDCP = profile->isDCP();
+            isTwoIlluminant = profile->isTwoIlluminant();
+        }
+    }
+    const bool spectral = type == P::imageTypeSpectral;
+    _ui->grpIlluminant->setEnabled(spectral);
+    _ui->grpIlluminant->setVisible(spectral);
+    _ui->grpProfile->setEnabled(type != P::imageTypeLabSpace && !spectral);
+    _ui->grpProfile->setVisible(!spectral);
+    _ui->grpColorTemp->setEnabled(isTwoIlluminant);
+    _ui->grpColorTemp->setVisible(!spectral && isDCP);
+}
+
+void Qv_Tarvik_ImageProfileDialog::updateProfileList()
+{
+    _dcpProfileList.clear();
+    _iccProfileList.clear();
+    switch (int(imageType())) {
+    case P::imageTypeICCInput: _iccProfileList = CS::getInputProfileList({CS::csRGB}); break;
+    case P::imageTypeDCP: _dcpProfileList = Qv_ColorProfileDCPIF::getDcpProfileList({CS::csRGB}); break;
+    case P::imageTypeRGBSpace: _iccProfileList = CS::getColorSpaceProfileList({CS::csRGB}); break;
+    case P::imageTypeCMYK: _iccProfileList = CS::getOutputProfileList({CS::csCMYK}); break;
+    case P::imageTypeMultiCh:
+        _iccProfileList = CS::getProfileList({CS::pcInput, CS::pcColorSpace, CS::pcOutput}, {_imageColorSpace});
+        break;
+    case P::imageTypeDCPMono: _dcpProfileList = Qv_ColorProfileDCPIF::getDcpProfileList({CS::cs1CLR}); break;
+    default: break;
+    }
+    fillProfileComboBox();
+}
+
+void Qv_Tarvik_ImageProfileDialog::dropDcpMenu()
+{
+    _cameraMenus.clear();
+    if (!_dcpMenu)
+        return;
+    _ui->pbnProfile->setMenu(nullptr);
+    _dcpMenu->clear();
+    // A menu action may be the one whose queued choice is being handled right now.
+    _dcpMenu->deleteLater();
+    _dcpMenu = nullptr;
+    _dcpActionGroup = nullptr;
+}
+
+void Qv_Tarvik_ImageProfileDialog::fillProfileComboBox()
+{
+    _isFilling = true;
+    dropDcpMenu();
+    _ui->cbbProfile->clear();
+
+    const int type = imageType();
+    bool separatorDue = false;
+    if (type == P::imageTypeDCP || type == P::imageTypeDCPMono) {
+        _ui->stwProfile->setCurrentIndex(1);
+        _dcpMenu = new QMenu(_ui->pbnProfile);
+        _ui->pbnProfile->setMenu(_dcpMenu);
+        _dcpActionGroup = new QActionGroup(_dcpMenu);
+        _dcpActionGroup->setExclusive(true);
+
+        if (type == P::imageTypeDCP) {
+            const QString path = Qv_Tarvik_Settings::instance()->defaultDCPProfilePath();
+            if (const std::unique_ptr<Qv_ColorProfileIF> profile = openProfile(path)) {
+                QAction* action = _dcpMenu->addAction(profile->description());
+                action->setData(path);
+                connect(action, &QAction::triggered, this, &Qv_Tarvik_ImageProfileDialog::catchProfileTriggered,
+                        Qt::QueuedConnection);
+                _ui->cbbProfile->addItem(profile->description(), profile->path());
+                separatorDue = true;
+            }
+        }
+        for (const auto& entry : qAsConst(_dcpProfileList)) {
+            const std::unique_ptr<Qv_ColorProfileIF> profile = openProfile(entry.second);
+            if (profile && profile->isDCP()
+                && (!_makerProfilesOnly || profile->privateData().startsWith(QByteArrayLiteral("Quorvel")))) {
+                if (separatorDue) {
+                    _dcpMenu->addSeparator();
+                    _ui->cbbProfile->insertSeparator(_ui->cbbProfile->count());
+                    separatorDue = false;
+                }
+                const QString model = profile->uniqueCameraModel();
+                QMenu* menu = _dcpMenu;
+                if (_cameraMenus.contains(model)) {
+                    menu = _cameraMenus.value(model);
+                } else if (!model.isEmpty()) {
+                    menu = _dcpMenu->addMenu(model);
+                    _cameraMenus.insert(model, menu);
+                }
+                QAction* action = menu->addAction(entry.first);
+                action->setData(entry.second);
+                action->setCheckable(true);
+                action->setChecked(entry.second == _profilePath);
+                _dcpActionGroup->addAction(action);
+                connect(action, &QAction::triggered, this, &Qv_Tarvik_ImageProfileDialog::catchProfileTriggered,
+                        Qt::QueuedConnection);
+            }
+            _ui->cbbProfile->addItem(entry.first, entry.second);
+        }
+        _ui->pbnProfile->setEnabled(_ui->cbbProfile->count() > 0);
+    } else {
+        _ui->stwProfile->setCurrentIndex(0);
+        const CS::eColorSpace target =
+            type == P::imageTypeCMYK && CS::isMultiChannelSpace(_imageColorSpace) ? CS::csCMYK : _imageColorSpace;
+        Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+        QString defaultPath;
+        if (type == P::imageTypeMultiCh && CS::isMultiChannelSpace(_imageColorSpace))
+            defaultPath = settings->defaultImgMultiChProfilePath();
+        else if (target == CS::csCMYK)
+            defaultPath = settings->defaultImgCMYKProfilePath();
+        else if (target == CS::csRGB)
+            defaultPath = settings->defaultImgRGBProfilePath();
+        if (defaultPath.isEmpty())
+            defaultPath = Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, false);
+        if (const std::unique_ptr<Qv_ColorProfileIF> profile = openProfile(defaultPath)) {
+            if (CS::colorChannelsFromSpace(profile->dataColorSpace()) == CS::colorChannelsFromSpace(target)) {
+                _ui->cbbProfile->addItem(profile->description(), profile->path());
+                separatorDue = true;
+            }
+        }
+        for (const auto& entry : qAsConst(_iccProfileList)) {
+            if (_makerProfilesOnly && !isMakerProfilePath(entry.second))
+                continue;
+            if (separatorDue) {
+                _ui->cbbProfile->insertSeparator(_ui->cbbProfile->count());
+                separatorDue = false;
+            }
+            _ui->cbbProfile->addItem(entry.first, entry.second);
+        }
+    }
+    _ui->cbbProfile->setEnabled(_ui->cbbProfile->count() > 0);
+    if (!_profilePath.isEmpty()) {
+        const int index = _ui->cbbProfile->findData(_profilePath, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            _ui->cbbProfile->setCurrentIndex(index);
+    }
+    _ui->pbnProfile->setText(_ui->cbbProfile->currentText());
+    _isFilling = false;
+}
+
+void Qv_Tarvik_ImageProfileDialog::fillObserverComboBox()
+{
+    _isFilling = true;
+    _ui->cbbObserver->clear();
+    for (int id : {0, 1})
+        _ui->cbbObserver->addItem(Qv_ColorimetryIF::observerName(Qv_ColorimetryIF::eObserver(id)), id);
+    _ui->cbbObserver->setEnabled(_ui->cbbObserver->count() > 0);
+    int index = _observer != 3 ? _ui->cbbObserver->findData(_observer) : -1;
+    if (index < 0 && !_observerName.isEmpty())
+        index = _ui->cbbObserver->findText(_observerName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        _ui->cbbObserver->setCurrentIndex(index);
+    _isFilling = false;
+}
+
+void Qv_Tarvik_ImageProfileDialog::fillIlluminantComboBox()
+{
+    _isFilling = true;
+    QComboBox* combo = _ui->cbbIlluminant;
+    combo->clear();
+    auto add = [combo](int id) {
+        combo->addItem(Qv_ColorimetryIF::illuminantName(Qv_ColorimetryIF::eIlluminant(id)), id);
+    };
+    for (int id : {1, 17, 3, 18})
+        add(id);
+    combo->insertSeparator(combo->count());
+    for (int id : {2, 19, 20, 16})
+        add(id);
+    combo->insertSeparator(combo->count());
+
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    const QFileInfoList files = folder.isEmpty() ? QFileInfoList()
+                                                 : QDir(folder).entryInfoList({QStringLiteral("*.txt")},
+                                                                              QDir::Files | QDir::Readable, QDir::Name);
+    if (!files.isEmpty())
+        combo->insertSeparator(combo->count());
+    for (const QFileInfo& file : files)
+        combo->addItem(file.completeBaseName());
+    combo->setEnabled(combo->count() > 0);
+
+    int index = _illuminant != 0 ? combo->findData(_illuminant) : -1;
+    if (index < 0 && !_illuminantName.isEmpty())
+        index = combo->findText(_illuminantName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    _isFilling = false;
+}
+
+void Qv_Tarvik_ImageProfileDialog::updateIlluminantSpectrum()
+{
+    if (_illuminant != 0) {
+        SPECTRUM s{};
+        Illu2Spectral(&illuminantTable(_illuminant), &s);
+        _spectrum = samplesOf(s);
+    } else {
+        const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+        const QFileInfoList files =
+            folder.isEmpty() ? QFileInfoList() : QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo& file : files) {
+            if (file.completeBaseName() != _illuminantName)
+                continue;
+            const std::unique_ptr<SPECTRUM> s(CreateSpectrum(QFile::encodeName(file.absoluteFilePath()).constData()));
+            _spectrum = s ? samplesOf(*s) : QVector<double>();
+            break;
+        }
+    }
+    _ui->wgtSpectrum->setLambdaRange(_lambdaMin, _lambdaMax);
+    if (!_spectrum.isEmpty()) {
+        const double largest = std::max(*std::max_element(_spectrum.cbegin(), _spectrum.cend()), 0.0);
+        if (largest > 0.0)
+            _ui->wgtSpectrum->setMaxValue(largest);
+    }
+    _ui->wgtSpectrum->setImagePixel(_spectrum);
+}
+
+void Qv_Tarvik_ImageProfileDialog::updateColorTemp()
+{
+    const QSlider* slider = _ui->hslColorTemp;
+    const double fraction = std::min(std::max((_colorTemp - 2000.0) / 6000.0, 0.0), 1.0);
+    const double span = double(slider->maximum() - slider->minimum());
+    _ui->hslColorTemp->setValue(slider->minimum() + int(std::floor(fraction * span + 0.5)));
+    updateColorTempText();
+}
+
+void Qv_Tarvik_ImageProfileDialog::updateColorTempText()
+{
+    _ui->stxColorTemp->setText(QString::number(std::floor(_colorTemp + 0.5), 'f', 0) + QStringLiteral(" K"));
+}
+
+void Qv_Tarvik_ImageProfileDialog::updateEditDataEnabled()
+{
+    QByteArray bytes;
+    readWholeFile(_profilePath, bytes);
+    const std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(bytes));
+    if (!profile) {
+        _ui->pbnEditProfile->setEnabled(false);
+        return;
+    }
+    _ui->pbnEditProfile->setEnabled(
+        profile->isDCP()
+            ? CS::dataDCPCurve(bytes, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+            : CS::dataA2BxCurve(bytes, CS::tagA2B0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+void Qv_Tarvik_ImageProfileDialog::updatePrivateDataAvailable()
+{
+    const std::unique_ptr<Qv_ColorProfileIF> profile = openProfile(_profilePath);
+    _ui->pbnPrivateData->setEnabled(profile && !profile->privateData().isEmpty());
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchClickedImageType()
+{
+    updateFromImageType();
+    _profilePath = _ui->cbbProfile->currentData().toString();
+    emit signalChanged();
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchPressedColorTemp()
+{
+    _colorTempTimer.start(100);
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchMovedColorTemp(int value)
+{
+    Q_UNUSED(value)
+    _colorTemp = imageColorTemp();
+    updateColorTempText();
+    _colorTempTimer.start(100);
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchReleasedColorTemp()
+{
+    _colorTempTimer.start(0);
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchTimeoutColorTemp()
+{
+    _colorTemp = imageColorTemp();
+    updateColorTempText();
+    emit signalChanged();
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchChangedObserver(int index)
+{
+    if (_isFilling)
+        return;
+    _observer = imageObserver();
+    _observerName = imageObserverName();
+    Qv_Tarvik_Settings::instance()->setDefaultObserver(index);
+    emit signalChanged();
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchChangedIlluminant(int index)
+{
+    Q_UNUSED(index)
+    if (_isFilling)
+        return;
+    _illuminant = imageIlluminant();
+    _illuminantName = imageIlluminantName();
+    updateIlluminantSpectrum();
+    emit signalChanged();
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchChangedIlluRendering(int index)
+{
+    bool ok = false;
+    const int intent = _ui->cbbIlluRendering->itemData(index).toInt(&ok);
+    if (!ok)
+        return;
+    _illuRenderIntent = intent;
+    emit signalChanged();
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchClickedQvonly(bool isChecked)
+{
+    _profilePath = _ui->cbbProfile->currentData().toString();
+    updateFromImageType();
+    updateEditDataEnabled();
+    updatePrivateDataAvailable();
+    _makerProfilesOnly = isChecked;
+    fillProfileComboBox();
+    emit signalChanged();
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchChangedProfile(int index)
+{
+    _ui->pbnProfile->setText(_ui->cbbProfile->currentText());
+    if (_isFilling)
+        return;
+    _profilePath = _ui->cbbProfile->itemData(index).toString();
+    updateFromImageType();
+    updateEditDataEnabled();
+    updatePrivateDataAvailable();
+    emit signalChanged();
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchProfileTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    action->setChecked(true);
+    const int index =
+        _ui->cbbProfile->findData(action->data().toString(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        _ui->cbbProfile->setCurrentIndex(index);
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchInitEmptyProfile()
+{
+    const QString current = _ui->cbbProfile->currentData().toString();
+    if (!_profilePath.isEmpty() || current.isEmpty())
+        return;
+    _profilePath = current;
+    updateEditDataEnabled();
+    updatePrivateDataAvailable();
+    emit signalChanged();
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchEditedProfile()
+{
+    if (isProfileCurveEditor(sender()))
+        emit signalChanged();
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchClickedEditProfile()
+{
+    readWholeFile(_profilePath, _profileData);
+    QString savedPath;
+    const bool accepted =
+        runProfileCurveEditor(this, _profilePath, _profileData, this, SLOT(catchEditedProfile()), &savedPath);
+    _profileData.clear();
+    if (accepted) {
+        _profilePath = savedPath;
+        updateProfileList();
+        updatePrivateDataAvailable();
+    }
+    emit signalChanged();
+}
+
+void Qv_Tarvik_ImageProfileDialog::catchClickedPrivateData()
+{
+    const std::unique_ptr<Qv_ColorProfileIF> profile = openProfile(_profilePath);
+    if (!profile)
+        return;
+    Qv_Tarvik_ProfilePrivateDataDialog dialog(QFileInfo(_profilePath).baseName(), profile->privateData(), nullptr,
+                                              Qt::WindowFlags());
+    dialog.exec();
+}

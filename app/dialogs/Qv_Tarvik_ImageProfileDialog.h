@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/match/Qv_ColorWorldIF.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QMap>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+
+class QActionGroup;
+class QMenu;
+
+namespace Ui {
+class Qv_Tarvik_ImageProfileDialog;
+}
+
+// Chooses how the images of a collection are interpreted: the image type, the image profile
+// (ICC, or camera DCP through a menu grouped by camera), the colour temperature of
+// two-illuminant camera profiles, and observer and illuminant for spectral images, whose
+// illuminant spectrum it plots. Applies nothing itself: every change is announced by
+// signalChanged() and read back through the getters.
+class Qv_Tarvik_ImageProfileDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    using eImageType = Qv_Tarvik_ImageParameter::eImageType;
+
+    Qv_Tarvik_ImageProfileDialog(bool& makerProfilesOnly, Qv_ColorProfileIF::eColorSpace imageColorSpace,
+                                 eImageType imageType, double colorTemp, Qv_ColorimetryIF::eObserver observer,
+                                 const QString& observerName, Qv_ColorimetryIF::eIlluminant illuminant,
+                                 const QString& illuminantName, Qv_ColorWorldIF::eRenderingIntent illuRenderIntent,
+                                 QByteArray& profileData, const QString& profilePath, QWidget* parent = nullptr,
+                                 Qt::WindowFlags flags = Qt::WindowFlags());
+    ~Qv_Tarvik_ImageProfileDialog() override;
+
+    eImageType imageType() const;
+    double imageColorTemp() const;
+    Qv_ColorimetryIF::eObserver imageObserver() const;
+    QString imageObserverName() const;
+    Qv_ColorimetryIF::eIlluminant imageIlluminant() const;
+    QString imageIlluminantName() const;
+    Qv_ColorWorldIF::eRenderingIntent imageIlluRenderIntent() const;
+    QString imageProfilePath() const;
+
+    // The illuminant spectrum the plot shows.
+    const QVector<double>& illuminantSpectrum() const { return _spectrum; }
+
+signals:
+    void signalChanged();
+
+public slots:
+    void catchClickedImageType();
+    void catchPressedColorTemp();
+    void catchMovedColorTemp(int value);
+    void catchReleasedColorTemp();
+    void catchTimeoutColorTemp();
+    void catchChangedObserver(int index);
+    void catchChangedIlluminant(int index);
+    void catchChangedIlluRendering(int index);
+    void catchClickedQvonly(bool isChecked);
+    void catchClickedEditProfile();
+    void catchClickedPrivateData();
+    void catchChangedProfile(int index);
+    void catchInitEmptyProfile();
+    void catchProfileTriggered();
+    void catchEditedProfile();
+
+private:
+    void updateRadioButtonsEnabled();
+    void updateFromImageType();
+    void updateProfileList();
+    void fillProfileComboBox();
+    void fillObserverComboBox();
+    void fillIlluminantComboBox();
+    void updateIlluminantSpectrum();
+    void updateColorTemp();
+    void updateColorTempText();
+    void updateEditDataEnabled();
+    void updatePrivateDataAvailable();
+    void dropDcpMenu();
+
+    Ui::Qv_Tarvik_ImageProfileDialog* _ui;
+    bool _isFilling = false;
+    QTimer _colorTempTimer;
+    Qv_ColorProfileIF::eColorSpace _imageColorSpace;
+    bool& _makerProfilesOnly;
+    QActionGroup* _dcpActionGroup = nullptr;
+    QMenu* _dcpMenu = nullptr;
+    QMap<QString, QMenu*> _cameraMenus;
+    Qv_ColorProfileIF::ProfileList _dcpProfileList;
+    Qv_ColorProfileIF::ProfileList _iccProfileList;
+    double _colorTemp;
+    int _observer;
+    QString _observerName;
+    int _illuminant;
+    QString _illuminantName;
+    int _illuRenderIntent;
+    double _lambdaMin = 400.0;
+    double _lambdaMax = 700.0;
+    QVector<double> _spectrum;
+    QByteArray& _profileData;
+    QString _profilePath;
+};

@@ -1,0 +1,581 @@
+#include "../FreshHome.h"
+#include "../ModalAnswer.h"
+#include "ProfileFixtures.h"
+#include "SpotListFiles.h"
+
+#include "tests/colour/profiles/dcp/DcpFixtures.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
+#include "colour/maths/spectral/StandardTables.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QtTest>
+
+static FreshHome freshHome;
+
+using P = Qv_Tarvik_ImageParameter;
+using CS = Qv_ColorProfileIF;
+
+namespace {
+template <typename T>
+T* child(QDialog& d, const char* name)
+{
+    return d.findChild<T*>(QLatin1String(name));
+}
+
+QStringList texts(QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << (combo->itemData(i, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator")
+                    ? QStringLiteral("--")
+                    : combo->itemText(i));
+    return out;
+}
+
+// The menu as text: actions by text, separators as "--", submenus as "name{...}".
+QString menuText(const QMenu* menu)
+{
+    QStringList parts;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            parts << QStringLiteral("--");
+        else if (a->menu())
+            parts << a->text() + QLatin1Char('{') + menuText(a->menu()) + QLatin1Char('}');
+        else
+            parts << a->text();
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QByteArray dcpBytes(const QByteArray& camera, bool twoIlluminants, bool toneCurve, const QByteArray& privateData,
+                    bool mono = false)
+{
+    DcpTestFile f;
+    if (!camera.isEmpty())
+        f.text(50708, camera);
+    if (!mono)
+        f.matrix(50721, DcpFixture::colorMatrix1);
+    if (twoIlluminants && !mono)
+        f.matrix(50722, DcpFixture::colorMatrix2);
+    f.shortValue(50778, 17);
+    if (twoIlluminants)
+        f.shortValue(50779, 21);
+    if (!privateData.isEmpty())
+        f.data(50740, 1, std::uint32_t(privateData.size()), privateData);
+    f.text(50936, "Name " + camera);
+    if (toneCurve)
+        f.floats(50940, DcpFixture::curvePoints());
+    return f.bytes();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+struct Setup
+{
+    bool only = false;
+    CS::eColorSpace space = CS::csRGB;
+    int type = P::imageTypeRGBSpace;
+    double temperature = 5000;
+    int observer = 0;
+    QString observerName;
+    int illuminant = 1;
+    QString illuminantName;
+    QByteArray data;
+    QString path;
+
+    std::unique_ptr<Qv_Tarvik_ImageProfileDialog> make()
+    {
+        return std::make_unique<Qv_Tarvik_ImageProfileDialog>(
+            only, space, P::eImageType(type), temperature, Qv_ColorimetryIF::eObserver(observer), observerName,
+            Qv_ColorimetryIF::eIlluminant(illuminant), illuminantName, Qv_ColorWorldIF::relativeColorimetric, data,
+            path);
+    }
+};
+} // namespace
+
+class TestImageProfileDialog : public QObject
+{
+    Q_OBJECT
+
+    QString icc, dcp, defaults;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void offeredTypes_data();
+    void offeredTypes();
+    void iccLists_data();
+    void iccLists();
+    void makerFilterAndPathKept();
+    void dcpMenu();
+    void dcpMenuChoice();
+    void colourTemperature_data();
+    void colourTemperature();
+    void colourTemperatureSlider();
+    void buttonsFollowProfile_data();
+    void buttonsFollowProfile();
+    void emptyPathFilledLater();
+    void spectralLists();
+    void illuminantFiles();
+    void observerChoice();
+    void editWithoutEditor();
+    void privateDataViewer();
+};
+
+void TestImageProfileDialog::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    QDir().mkpath(fixtures::userProfileDir());
+    icc = CS::profileBasePath(CS::domainUser);
+    QVERIFY(!icc.isEmpty());
+    QVERIFY(fixtures::writeRGB(icc + QStringLiteral("input.icc"), QStringLiteral("Cam Input"), cmsSigInputClass));
+    QVERIFY(fixtures::writeRGB(icc + QStringLiteral("space.icc"), QStringLiteral("Space RGB"), cmsSigColorSpaceClass));
+    QVERIFY(fixtures::writeRGB(icc + QStringLiteral("Quorvel Profiles/maker.icc"), QStringLiteral("Maker Space"),
+                               cmsSigColorSpaceClass));
+    QVERIFY(fixtures::writePrinter(icc + QStringLiteral("cmyk.icc"), QStringLiteral("CMYK Press"), 4));
+    QVERIFY(fixtures::writePrinter(icc + QStringLiteral("five.icc"), QStringLiteral("Five Press"), 5));
+
+    defaults = freshHome.path() + QStringLiteral("/defaults/");
+    QVERIFY(fixtures::writeRGB(defaults + QStringLiteral("rgb.icc"), QStringLiteral("Default RGB"), cmsSigColorSpaceClass));
+    QVERIFY(fixtures::writePrinter(defaults + QStringLiteral("cmyk.icc"), QStringLiteral("Default CMYK"), 4));
+    QVERIFY(fixtures::writePrinter(defaults + QStringLiteral("five.icc"), QStringLiteral("Default Five"), 5));
+    Qv_Tarvik_Settings* s = Qv_Tarvik_Settings::instance();
+    s->setDefaultImgRGBProfilePath(defaults + QStringLiteral("rgb.icc"));
+    s->setDefaultImgCMYKProfilePath(defaults + QStringLiteral("cmyk.icc"));
+    s->setDefaultImgMultiChProfilePath(defaults + QStringLiteral("five.icc"));
+
+    dcp = Qv_ColorProfileDCPIF::dcpProfileBasePath();
+    QVERIFY(!dcp.isEmpty());
+    QVERIFY(writeFile(dcp + QStringLiteral("a.dcp"), dcpBytes("Cam One", true, true, QByteArray("Quorvel\0Exif\0x", 14))));
+    QVERIFY(writeFile(dcp + QStringLiteral("b.dcp"), dcpBytes("Cam One", false, false, QByteArray())));
+    QVERIFY(writeFile(dcp + QStringLiteral("c.dcp"), dcpBytes(QByteArray(), false, true, "Other")));
+    QVERIFY(writeFile(defaults + QStringLiteral("default.dcp"), dcpBytes("Cam Two", true, true, QByteArray())));
+    s->setDefaultDCPProfilePath(defaults + QStringLiteral("default.dcp"));
+}
+
+void TestImageProfileDialog::cleanupTestCase()
+{
+    Qv_Tarvik_Settings::destroyInstance();
+}
+
+void TestImageProfileDialog::offeredTypes_data()
+{
+    QTest::addColumn<uint>("space");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("enabled");
+    const QStringList rgb{"rdbDefault", "rdbICCInput", "rdbRGBSpace"};
+    const QStringList process{"rdbDefault", "rdbCMYK", "rdbMultiCh"};
+    QTest::newRow("RGB camera DCP") << uint(CS::csRGB) << 2 << QStringList{"rdbDCP"};
+    QTest::newRow("RGB colour space") << uint(CS::csRGB) << 3 << rgb;
+    QTest::newRow("RGB default") << uint(CS::csRGB) << 0 << rgb;
+    QTest::newRow("mono DCP") << uint(CS::cs1CLR) << 8 << QStringList{"rdbDCPMono"};
+    QTest::newRow("1CLR other") << uint(CS::cs1CLR) << 0 << QStringList{"rdbDefault"};
+    QTest::newRow("grey") << uint(CS::csGRAY) << 0 << QStringList{"rdbDefault"};
+    QTest::newRow("CMYK") << uint(CS::csCMYK) << 4 << process;
+    QTest::newRow("Lab") << uint(CS::csLab) << 6 << QStringList{"rdbLabSpace"};
+    QTest::newRow("spectral") << uint(CS::csNAME) << 7 << QStringList{"rdbSpectral"};
+    QTest::newRow("six channels") << uint(CS::cs6CLR) << 5 << process;
+    QTest::newRow("three colours") << uint(CS::cs3CLR) << 0 << QStringList{"rdbDefault"};
+}
+
+void TestImageProfileDialog::offeredTypes()
+{
+    QFETCH(uint, space);
+    QFETCH(int, type);
+    QFETCH(QStringList, enabled);
+    Setup s;
+    s.space = CS::eColorSpace(space);
+    s.type = type;
+    auto d = s.make();
+    QStringList on;
+    for (QRadioButton* r : d->findChildren<QRadioButton*>())
+        if (r->isEnabled())
+            on << r->objectName();
+    std::sort(on.begin(), on.end());
+    std::sort(enabled.begin(), enabled.end());
+    QCOMPARE(on, enabled);
+    QCOMPARE(int(d->imageType()), type);
+}
+
+void TestImageProfileDialog::iccLists_data()
+{
+    QTest::addColumn<uint>("space");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("input") << uint(CS::csRGB) << 1 << QStringList{"Default RGB", "--", "Cam Input"};
+    QTest::newRow("RGB space") << uint(CS::csRGB) << 3 << QStringList{"Default RGB", "--", "Maker Space", "Space RGB"};
+    QTest::newRow("CMYK") << uint(CS::csCMYK) << 4 << QStringList{"Default CMYK", "--", "CMYK Press"};
+    QTest::newRow("five channels as CMYK") << uint(CS::cs5CLR) << 4 << QStringList{"Default CMYK", "--", "CMYK Press"};
+    QTest::newRow("five channels") << uint(CS::cs5CLR) << 5 << QStringList{"Default Five", "--", "Five Press"};
+    QTest::newRow("embedded or default") << uint(CS::csRGB) << 0 << QStringList{"Default RGB"};
+    QTest::newRow("Lab") << uint(CS::csLab) << 6 << QStringList();
+}
+
+void TestImageProfileDialog::iccLists()
+{
+    QFETCH(uint, space);
+    QFETCH(int, type);
+    QFETCH(QStringList, entries);
+    Setup s;
+    s.space = CS::eColorSpace(space);
+    s.type = type;
+    auto d = s.make();
+    auto* combo = child<QComboBox>(*d, "cbbProfile");
+    QCOMPARE(texts(combo), entries);
+    QCOMPARE(combo->isEnabled(), !entries.isEmpty());
+    QCOMPARE(child<QStackedWidget>(*d, "stwProfile")->currentIndex(), 0);
+    QCOMPARE(child<QGroupBox>(*d, "grpProfile")->isEnabled(), type != 6);
+    QVERIFY(!child<QGroupBox>(*d, "grpIlluminant")->isVisibleTo(d.get()));
+    QVERIFY(!child<QGroupBox>(*d, "grpColorTemp")->isVisibleTo(d.get()));
+    QVERIFY(d->imageProfilePath().isEmpty());
+}
+
+void TestImageProfileDialog::makerFilterAndPathKept()
+{
+    Setup s;
+    s.path = icc + QStringLiteral("space.icc");
+    auto d = s.make();
+    QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    auto* combo = child<QComboBox>(*d, "cbbProfile");
+    QCOMPARE(combo->currentText(), QStringLiteral("Space RGB"));
+    QCOMPARE(d->imageProfilePath(), s.path);
+    child<QCheckBox>(*d, "cbxUseQvProfilesOnly")->click();
+    QVERIFY(s.only);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(texts(combo), (QStringList{"Default RGB", "--", "Maker Space"}));
+    // The path is no longer listed: the first entry shows, the path stays until a choice.
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(d->imageProfilePath(), s.path);
+    combo->setCurrentIndex(2);
+    QCOMPARE(d->imageProfilePath(), icc + QStringLiteral("Quorvel Profiles/maker.icc"));
+    QCOMPARE(spy.count(), 2);
+    // A type click takes the entry shown; the embedded/default type gives no path, observer or
+    // illuminant.
+    child<QRadioButton>(*d, "rdbDefault")->click();
+    QVERIFY(d->imageProfilePath().isEmpty());
+    QCOMPARE(int(d->imageIlluminant()), 0);
+    QCOMPARE(int(d->imageObserver()), 0);
+    child<QRadioButton>(*d, "rdbRGBSpace")->click();
+    QCOMPARE(d->imageProfilePath(), defaults + QStringLiteral("rgb.icc"));
+    QCOMPARE(spy.count(), 4);
+    // A type whose list is empty empties the path.
+    Setup lab;
+    lab.space = CS::csLab;
+    lab.type = P::imageTypeLabSpace;
+    lab.path = s.path;
+    auto e = lab.make();
+    QVERIFY(!child<QComboBox>(*e, "cbbProfile")->isEnabled());
+    child<QRadioButton>(*e, "rdbLabSpace")->click();
+    QVERIFY(child<QComboBox>(*e, "cbbProfile")->currentData().toString().isEmpty());
+}
+
+void TestImageProfileDialog::dcpMenu()
+{
+    Setup s;
+    s.type = P::imageTypeDCP;
+    s.path = dcp + QStringLiteral("b.dcp");
+    auto d = s.make();
+    QCOMPARE(child<QStackedWidget>(*d, "stwProfile")->currentIndex(), 1);
+    auto* button = child<QPushButton>(*d, "pbnProfile");
+    QVERIFY(button->menu());
+    QCOMPARE(menuText(button->menu()), QStringLiteral("Name Cam Two,--,Cam One{a,b},c"));
+    auto* combo = child<QComboBox>(*d, "cbbProfile");
+    QCOMPARE(texts(combo), (QStringList{"Name Cam Two", "--", "a", "b", "c"}));
+    QCOMPARE(button->text(), QStringLiteral("b"));
+    QCOMPARE(d->imageProfilePath(), s.path);
+    QAction* checked = nullptr;
+    for (QAction* a : button->menu()->findChildren<QAction*>())
+        if (a->isChecked())
+            checked = a;
+    QVERIFY(checked);
+    QCOMPARE(checked->text(), QStringLiteral("b"));
+
+    // Maker profiles only: the menu keeps only a; the hidden combo keeps every file and the path.
+    child<QCheckBox>(*d, "cbxUseQvProfilesOnly")->click();
+    QCOMPARE(menuText(button->menu()), QStringLiteral("Name Cam Two,--,Cam One{a}"));
+    QCOMPARE(texts(combo), (QStringList{"Name Cam Two", "--", "a", "b", "c"}));
+    QCOMPARE(combo->currentText(), QStringLiteral("b"));
+    QCOMPARE(d->imageProfilePath(), s.path);
+}
+
+void TestImageProfileDialog::dcpMenuChoice()
+{
+    Setup s;
+    s.type = P::imageTypeDCP;
+    s.path = dcp + QStringLiteral("b.dcp");
+    auto d = s.make();
+    QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    QMenu* camera = nullptr;
+    for (QAction* a : child<QPushButton>(*d, "pbnProfile")->menu()->actions())
+        if (a->menu())
+            camera = a->menu();
+    QVERIFY(camera);
+    camera->actions().at(0)->trigger();
+    QCOMPARE(spy.count(), 0); // the choice arrives after the menu has closed
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(d->imageProfilePath(), dcp + QStringLiteral("a.dcp"));
+    QCOMPARE(child<QPushButton>(*d, "pbnProfile")->text(), QStringLiteral("a"));
+    QVERIFY(child<QGroupBox>(*d, "grpColorTemp")->isEnabled());
+}
+
+void TestImageProfileDialog::colourTemperature_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<double>("kelvin");
+    QTest::newRow("two illuminants") << "a.dcp" << 2 << true << true << 5000.0;
+    QTest::newRow("one illuminant") << "b.dcp" << 2 << true << false << 5000.0;
+    // The group follows the entry shown (the default profile), the temperature the path.
+    QTest::newRow("missing file") << "gone.dcp" << 2 << true << true << 0.0;
+}
+
+void TestImageProfileDialog::colourTemperature()
+{
+    QFETCH(QString, file);
+    QFETCH(int, type);
+    QFETCH(bool, visible);
+    QFETCH(bool, enabled);
+    QFETCH(double, kelvin);
+    Setup s;
+    s.type = type;
+    s.path = dcp + file;
+    auto d = s.make();
+    QCOMPARE(child<QGroupBox>(*d, "grpColorTemp")->isVisibleTo(d.get()), visible);
+    QCOMPARE(child<QGroupBox>(*d, "grpColorTemp")->isEnabled(), enabled);
+    QCOMPARE(d->imageColorTemp(), kelvin);
+    QCOMPARE(child<QLabel>(*d, "stxColorTemp")->text(), QStringLiteral("5000 K"));
+    QCOMPARE(child<QSlider>(*d, "hslColorTemp")->value(), 500);
+}
+
+void TestImageProfileDialog::colourTemperatureSlider()
+{
+    for (const auto& c : {std::make_pair(1000.0, 0), std::make_pair(9000.0, 1000), std::make_pair(2003.0, 1),
+                          std::make_pair(6500.4, 750)}) {
+        Setup s;
+        s.type = P::imageTypeDCP;
+        s.temperature = c.first;
+        s.path = dcp + QStringLiteral("a.dcp");
+        auto d = s.make();
+        QCOMPARE(child<QSlider>(*d, "hslColorTemp")->value(), c.second);
+        if (c.first == 6500.4)
+            QCOMPARE(child<QLabel>(*d, "stxColorTemp")->text(), QStringLiteral("6500 K"));
+    }
+    Setup s;
+    s.type = P::imageTypeDCP;
+    s.path = dcp + QStringLiteral("a.dcp");
+    auto d = s.make();
+    QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    auto* slider = child<QSlider>(*d, "hslColorTemp");
+    slider->setValue(0);
+    QCOMPARE(d->imageColorTemp(), 2000.0);
+    slider->setValue(1000);
+    QCOMPARE(d->imageColorTemp(), 8000.0);
+    // Moving shows the value at once and reports it once the slider has rested.
+    slider->setValue(250);
+    emit slider->sliderMoved(250);
+    QCOMPARE(child<QLabel>(*d, "stxColorTemp")->text(), QStringLiteral("3500 K"));
+    emit slider->sliderMoved(250);
+    QCOMPARE(spy.count(), 0);
+    QTRY_COMPARE(spy.count(), 1);
+    emit slider->sliderReleased();
+    QTRY_COMPARE(spy.count(), 2);
+
+    // A monochrome camera profile has no temperature to give.
+    Setup m;
+    m.space = CS::cs1CLR;
+    m.type = P::imageTypeDCPMono;
+    m.path = dcp + QStringLiteral("a.dcp");
+    auto e = m.make();
+    QCOMPARE(e->imageColorTemp(), 0.0);
+}
+
+void TestImageProfileDialog::buttonsFollowProfile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<bool>("privateData");
+    QTest::newRow("DCP with curve and private data") << "a.dcp" << 2 << true << true;
+    QTest::newRow("DCP without either") << "b.dcp" << 2 << false << false;
+    QTest::newRow("DCP with foreign private data") << "c.dcp" << 2 << true << true;
+    QTest::newRow("ICC") << "icc:space.icc" << 3 << false << false;
+    QTest::newRow("missing") << "gone.dcp" << 2 << false << false;
+}
+
+void TestImageProfileDialog::buttonsFollowProfile()
+{
+    QFETCH(QString, path);
+    QFETCH(int, type);
+    QFETCH(bool, edit);
+    QFETCH(bool, privateData);
+    Setup s;
+    s.type = type;
+    s.path = path.startsWith(QLatin1String("icc:")) ? icc + path.mid(4) : dcp + path;
+    auto d = s.make();
+    QCOMPARE(child<QPushButton>(*d, "pbnEditProfile")->isEnabled(), edit);
+    QCOMPARE(child<QPushButton>(*d, "pbnPrivateData")->isEnabled(), privateData);
+}
+
+void TestImageProfileDialog::emptyPathFilledLater()
+{
+    Setup s;
+    auto d = s.make();
+    QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    QVERIFY(d->imageProfilePath().isEmpty());
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(d->imageProfilePath(), defaults + QStringLiteral("rgb.icc"));
+
+    // A given path is never replaced.
+    Setup g;
+    g.path = icc + QStringLiteral("gone.icc");
+    auto e = g.make();
+    QSignalSpy spy2(e.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    QTest::qWait(150);
+    QCOMPARE(spy2.count(), 0);
+    QCOMPARE(e->imageProfilePath(), g.path);
+}
+
+void TestImageProfileDialog::spectralLists()
+{
+    Setup s;
+    s.space = CS::csNAME;
+    s.type = P::imageTypeSpectral;
+    s.illuminant = Qv_ColorimetryIF::illuminantF1;
+    s.observer = 3;
+    s.observerName = QStringLiteral("no such observer");
+    auto d = s.make();
+    QVERIFY(child<QGroupBox>(*d, "grpIlluminant")->isVisibleTo(d.get()));
+    QVERIFY(!child<QGroupBox>(*d, "grpProfile")->isVisibleTo(d.get()));
+    QVERIFY(!child<QComboBox>(*d, "cbbIlluRendering")->isVisibleTo(d.get()));
+    auto* illuminants = child<QComboBox>(*d, "cbbIlluminant");
+    QCOMPARE(texts(illuminants), (QStringList{"CIE D50", "CIE D55", "CIE D65", "CIE D75", "--", "CIE A", "CIE B",
+                                              "CIE C", "CIE E", "--"}));
+    QCOMPARE(illuminants->currentText(), QStringLiteral("CIE D50"));
+    // An illuminant without a table of its own is drawn with D65.
+    QCOMPARE(d->illuminantSpectrum().size(), (IlluminantD65.end - IlluminantD65.start) / IlluminantD65.step + 1);
+    QCOMPARE(d->illuminantSpectrum().at(0), double(IlluminantD65.values[0]));
+    QCOMPARE(child<QComboBox>(*d, "cbbObserver")->currentIndex(), 0);
+    QCOMPARE(int(d->imageObserver()), 0);
+    QVERIFY(d->imageProfilePath().isEmpty());
+    QCOMPARE(int(d->imageIlluminant()), 1);
+
+    QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    illuminants->setCurrentIndex(5);
+    QCOMPARE(int(d->imageIlluminant()), 2);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(d->illuminantSpectrum().size(), (IlluminantA.end - IlluminantA.start) / IlluminantA.step + 1);
+}
+
+void TestImageProfileDialog::illuminantFiles()
+{
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    QVERIFY(!folder.isEmpty());
+    QDir().mkpath(folder);
+    using namespace spotfixture;
+    QVERIFY(writeSpotFile(folder + QStringLiteral("/Lamp.txt"), {patch("L", "", 0, [](int w) { return 10.0 + w; })}));
+    QVERIFY(writeSpotFile(folder + QStringLiteral("/Lamp.csv"),
+                          {patch("L", "", 0, [](int w) { return 50.0 - w; }, 3)}));
+    QVERIFY(writeFile(folder + QStringLiteral("/Broken.txt"), "not a measurement file"));
+
+    Setup s;
+    s.space = CS::csNAME;
+    s.type = P::imageTypeSpectral;
+    s.illuminant = 0;
+    s.illuminantName = QStringLiteral("Lamp");
+    auto d = s.make();
+    auto* illuminants = child<QComboBox>(*d, "cbbIlluminant");
+    QCOMPARE(texts(illuminants).mid(9), (QStringList{"--", "--", "Broken", "Lamp"}));
+    QCOMPARE(illuminants->currentText(), QStringLiteral("Lamp"));
+    QCOMPARE(int(d->imageIlluminant()), 0);
+    QCOMPARE(d->imageIlluminantName(), QStringLiteral("Lamp"));
+    // The first file of that base name, by name, is read: the .csv one.
+    QCOMPARE(d->illuminantSpectrum().size(), 3);
+    QVERIFY(d->illuminantSpectrum().at(0) > d->illuminantSpectrum().at(2));
+
+    QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    illuminants->setCurrentIndex(illuminants->findText(QStringLiteral("Broken")));
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(d->illuminantSpectrum().isEmpty());
+    QDir(folder).removeRecursively();
+}
+
+void TestImageProfileDialog::observerChoice()
+{
+    Qv_Tarvik_Settings::instance()->setDefaultObserver(0);
+    Setup s;
+    s.space = CS::csNAME;
+    s.type = P::imageTypeSpectral;
+    s.observer = 3;
+    s.observerName = Qv_ColorimetryIF::observerName(Qv_ColorimetryIF::CIE_1964_10deg);
+    auto d = s.make();
+    auto* observers = child<QComboBox>(*d, "cbbObserver");
+    QCOMPARE(observers->currentIndex(), 1);
+    QCOMPARE(int(d->imageObserver()), 1);
+    QVERIFY(d->imageObserverName().isEmpty());
+    QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    observers->setCurrentIndex(0);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(int(d->imageObserver()), 0);
+    QCOMPARE(Qv_Tarvik_Settings::instance()->defaultObserver(), 0);
+    observers->setCurrentIndex(1);
+    QCOMPARE(Qv_Tarvik_Settings::instance()->defaultObserver(), 1);
+}
+
+void TestImageProfileDialog::editWithoutEditor()
+{
+    Setup s;
+    s.type = P::imageTypeDCP;
+    s.path = dcp + QStringLiteral("a.dcp");
+    s.data = "left over";
+    auto d = s.make();
+    QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    child<QPushButton>(*d, "pbnEditProfile")->click();
+    QVERIFY(s.data.isEmpty());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(d->imageProfilePath(), s.path);
+    d->catchEditedProfile();
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestImageProfileDialog::privateDataViewer()
+{
+    Setup s;
+    s.type = P::imageTypeDCP;
+    s.path = dcp + QStringLiteral("a.dcp");
+    auto d = s.make();
+    QString title;
+    int texts = -1;
+    answerModal([&](QWidget* w) {
+        title = w->windowTitle();
+        texts = w->findChildren<QPlainTextEdit*>().size();
+        w->close();
+    });
+    child<QPushButton>(*d, "pbnPrivateData")->click();
+    QCOMPARE(title, QStringLiteral("Profile Private Data"));
+    QCOMPARE(texts, 1);
+}
+
+QTEST_MAIN(TestImageProfileDialog)
+#include "tst_imageprofiledialog.moc"
