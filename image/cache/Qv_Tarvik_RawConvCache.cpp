@@ -1,4 +1,5 @@
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "image/core/RawImage.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 Qv_Tarvik_RawConvCache* Qv_Tarvik_RawConvCache::sInstance = nullptr;
 QMutex Qv_Tarvik_RawConvCache::sMutexInstance;
@@ -110,12 +110,7 @@ bool Qv_Tarvik_RawConvCache::add(const QByteArray& digest, const QByteArray& byt
     if (digest.isEmpty() || !ensureFolder())
         return false;
     // Written aside and renamed over the old file, so a reader never sees half a conversion.
-    QSaveFile file(filePath(digest));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return Qv_SaveFile::write(filePath(digest), bytes);
 }
 
 qint64 Qv_Tarvik_RawConvCache::accumulatedFileSize()

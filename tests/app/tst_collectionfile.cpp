@@ -1,11 +1,13 @@
 #include "app/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDevice>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
 #include <QtTest>
 
 #include "FreshHome.h"
@@ -253,16 +255,16 @@ void TestCollectionFile::failedSaveIsReportedAndKeepsTheOldFile()
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QStringList(QStringLiteral(".folder.xml*")), QDir::Files | QDir::Hidden).size(), 0);
 
-    // A folder the user may not write into: the old file stays as it was.
-    const QString locked = dir.filePath(QStringLiteral("locked"));
-    QVERIFY(QDir().mkpath(locked));
-    const QString path = locked + QStringLiteral("/Old.xml");
+    // A write that fails part-way (the disk fills up): the old file stays as it was.
+    const QString path = dir.filePath(QStringLiteral("Old.xml"));
     QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, {"/old.tif"}, {P()}, P(), {{}}, false));
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(locked).isWritable())
-        QSKIP("running with rights that ignore folder permissions");
-    const bool written = Qv_Tarvik_CollectionXml(path).write(0, {"/new.tif"}, {P()}, P(), {{}}, false);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const qint64 oldSize = QFileInfo(path).size();
+    bool written = true;
+    {
+        FileSizeLimit limit(rlim_t(oldSize / 2));
+        QVERIFY(limit.active());
+        written = Qv_Tarvik_CollectionXml(path).write(0, {"/new.tif"}, {P()}, P(), {{}}, false);
+    }
     QVERIFY(!written);
     QCOMPARE(Qv_Tarvik_CollectionXml(path).imageList(), QStringList({"/old.tif"}));
 }

@@ -1,7 +1,7 @@
 #include "colour/framework/appearance/Qv_ColorRendition_TM3015.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <climits>
@@ -108,11 +108,7 @@ QByteArray text(const char* format, ...)
 
 void save(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    if (out.write(bytes) == bytes.size())
-        out.commit();
+    Qv_SaveFile::write(path, bytes);
 }
 
 // The heading and body of a two-dimensional table; rowLabel carries one %d.

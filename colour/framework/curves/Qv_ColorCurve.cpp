@@ -1,9 +1,9 @@
 #include "colour/framework/curves/Qv_ColorCurve.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 
 #include "colour/framework/settings/Qv_XmlFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -256,12 +256,7 @@ bool Qv_ColorCurve::save(const QString& path) const
         return false;
     const QByteArray bytes = written.readAll();
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
+    return Qv_SaveFile::write(path, bytes);
 }
 
 void Qv_ColorCurve::loadChannel(Qv_XmlFile& file, int channel)

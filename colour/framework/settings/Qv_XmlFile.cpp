@@ -1,6 +1,7 @@
 #include "colour/framework/settings/Qv_XmlFile.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -248,7 +249,13 @@ bool Qv_XmlFile::writeXmlFile(QIODevice& device, const QSettings::SettingsMap& m
     if (!readXmlFile(check, back) || back != expected)
         return false;
 
-    return device.write(bytes) == bytes.size();
+    if (device.write(bytes) != bytes.size())
+        return false;
+    // The settings store commits its save file without looking at the final flush; a document
+    // that reached the disk only in part must count as a failed write, so flush here.
+    if (auto* file = qobject_cast<QFileDevice*>(&device))
+        return file->flush();
+    return true;
 }
 
 Qv_XmlFile::Qv_XmlFile(const QString& path)

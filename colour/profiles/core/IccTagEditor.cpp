@@ -1,4 +1,5 @@
 #include "colour/profiles/core/IccTagEditor.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 
 #include "colour/profiles/core/IccTagTable.h"
 
@@ -221,7 +222,7 @@ bool ICC_PB_setProfileTag(const char* path, std::uint32_t sig, std::uint32_t* si
         QSaveFile out(QFile::decodeName(path));
         if (!out.open(QIODevice::WriteOnly))
             status = kFailed;
-        else if (out.write(rebuilt) != rebuilt.size() || !out.commit())
+        else if (out.write(rebuilt) != rebuilt.size() || !Qv_SaveFile::commit(out))
             status = kIncompleteWrite;
     }
     setStatus(err, status);

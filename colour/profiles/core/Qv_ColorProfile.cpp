@@ -1,4 +1,5 @@
 #include "colour/profiles/core/Qv_ColorProfile.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 
 #include "colour/profiles/core/Qv_ColorProfileDCPSeam.h"
 #include "colour/profiles/core/Qv_ColorResource.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -79,14 +79,7 @@ static bool sameFile(const QString& a, const QString& b)
 
 static bool writeAtomically(const QString& destination, const QByteArray& bytes)
 {
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return Qv_SaveFile::write(destination, bytes);
 }
 
 bool Qv_ColorProfile::save(const QString& destination) const

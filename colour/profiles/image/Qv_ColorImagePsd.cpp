@@ -1,4 +1,5 @@
 #include "colour/profiles/image/Qv_ColorImage.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 
 #include <QByteArray>
 #include <QSaveFile>
@@ -100,5 +101,5 @@ bool Qv_ColorImage::saveAsPSD(const QString& path) const
                 return false;
         }
     }
-    return file.commit();
+    return Qv_SaveFile::commit(file);
 }

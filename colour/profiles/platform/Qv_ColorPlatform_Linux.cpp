@@ -1,4 +1,5 @@
 #include "colour/profiles/platform/Qv_ColorPlatform_Linux.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 
 #include "colour/profiles/core/IccTagTable.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -179,8 +179,7 @@ QString Qv_ColorPlatform_Linux::x11Profile(std::uint32_t displayId)
     if (cache.isEmpty() || !QDir().mkpath(cache + QStringLiteral("/display-profiles")))
         return {};
     const QString path = cache + QStringLiteral("/display-profiles/display-%1.icc").arg(displayId);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!Qv_SaveFile::write(path, bytes))
         return {};
     return path;
 }

@@ -1,8 +1,10 @@
 #include "colour/framework/settings/Qv_XmlFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QRect>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QtTest>
 
 #include <thread>
@@ -52,6 +54,7 @@ private slots:
     void refusesWhatWouldNotReadBack();
     void collectionTreeRoundTrip();
     void failedWriteIsReportedAndKeepsTheFile();
+    void partialWriteIsReportedAndKeepsTheFile();
 };
 
 void TestXmlFile::registersOnceFromManyThreads()
@@ -338,6 +341,35 @@ void TestXmlFile::failedWriteIsReportedAndKeepsTheFile()
     Qv_XmlFile broken(path);
     QCOMPARE(broken.status(), QSettings::FormatError);
     QVERIFY(!broken.value(QStringLiteral("collection/name")).isValid());
+}
+
+void TestXmlFile::partialWriteIsReportedAndKeepsTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.xml"));
+    {
+        Qv_XmlFile f(path);
+        f.setValue(QStringLiteral("collection/name"), QStringLiteral("kept"));
+        f.sync();
+        QCOMPARE(f.status(), QSettings::NoError);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        // The disk takes only part of the new document.
+        FileSizeLimit limit(rlim_t(before.size()));
+        QVERIFY(limit.active());
+        Qv_XmlFile f(path);
+        f.setValue(QStringLiteral("collection/notes"), QString(4000, QLatin1Char('n')));
+        f.sync();
+        QCOMPARE(f.status(), QSettings::AccessError);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("c.xml")));
 }
 
 QTEST_GUILESS_MAIN(TestXmlFile)

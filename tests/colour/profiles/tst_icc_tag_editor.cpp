@@ -4,15 +4,16 @@
 #include "colour/profiles/core/IccIdentityProfiles.h"
 #include "colour/profiles/core/IccTagEditor.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <cstring>
 #include <memory>
 
-#include <unistd.h>
 
 using IF = Qv_ColorProfileIF;
 using Profile = std::unique_ptr<IF>;
@@ -266,21 +267,24 @@ void TestIccTagEditor::brokenFilesAreRefused()
 
 void TestIccTagEditor::failedWriteLeavesFileWhole()
 {
-    if (::geteuid() == 0)
-        QSKIP("permissions do not stop root");
     const QByteArray bytes = fixtures::rgb(2.1, "whole");
-    QDir(m_dir.path()).mkdir(QStringLiteral("locked"));
-    const QString path = m_dir.filePath(QStringLiteral("locked/p.icc"));
+    const QString path = m_dir.filePath(QStringLiteral("p.icc"));
     QVERIFY(fixtures::writeFile(path, bytes));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner);
     const QByteArray tag = fixtures::textTag("x");
     std::uint32_t size = std::uint32_t(tag.size());
     int err = 0;
-    QVERIFY(!ICC_PB_setProfileTag(QFile::encodeName(path).constData(), fourcc("targ"), &size, tag.constData(), &err));
+    bool written = true;
+    {
+        // The rebuilt profile cannot be written in full: the write fails part-way.
+        FileSizeLimit limit(rlim_t(bytes.size() / 2));
+        QVERIFY(limit.active());
+        written = ICC_PB_setProfileTag(QFile::encodeName(path).constData(), fourcc("targ"), &size, tag.constData(), &err);
+    }
+    QVERIFY(!written);
     QVERIFY(err != 0);
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("locked")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(fixtures::readFile(path), bytes);
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("p.icc*")}, QDir::Files | QDir::Hidden),
+             QStringList(QStringLiteral("p.icc")));
 }
 
 void TestIccTagEditor::byteOrder()

@@ -1,0 +1,32 @@
+#include "colour/framework/io/Qv_SaveFile.h"
+
+#include <QSaveFile>
+
+namespace Qv_SaveFile {
+
+bool commit(QSaveFile& file)
+{
+    if (!file.isOpen())
+        return false;
+    if (file.error() != QFileDevice::NoError || !file.flush()) {
+        file.cancelWriting();
+        file.commit(); // closes and removes the temporary file; answers false after the cancel
+        return false;
+    }
+    return file.commit();
+}
+
+bool write(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return commit(file);
+}
+
+} // namespace Qv_SaveFile
