@@ -304,8 +304,8 @@ void Qv_Tarvik_ImageProfileDialog::dropDcpMenu()
     if (!_dcpMenu)
         return;
     _ui->pbnProfile->setMenu(nullptr);
-    _dcpMenu->clear();
-    // A menu action may be the one whose queued choice is being handled right now.
+    // A menu action may be the one whose queued choice is being handled right now: the menu,
+    // its actions and its camera submenus go together once that is done.
     _dcpMenu->deleteLater();
     _dcpMenu = nullptr;
     _dcpActionGroup = nullptr;
