@@ -4,3 +4,6 @@ list(APPEND TARVIK_APP_SOURCES
     curves/aaCurve.h curves/aaCurve.cpp
     curves/aaCubicSpline.h curves/aaCubicSpline.cpp
 )
+list(APPEND TARVIK_APP_SOURCES
+    curves/SplineDisplayerWidget.h curves/SplineDisplayerWidget.cpp
+)

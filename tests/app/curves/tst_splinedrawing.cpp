@@ -1,0 +1,86 @@
+#include "app/curves/SplineDisplayerWidget.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+// The software OpenGL driver keeps a few blocks it allocates from generated code, which the leak
+// checker cannot attribute to its library; they are left out of the check while a context lives.
+struct DriverAllocations
+{
+    DriverAllocations() { __lsan_disable(); }
+    ~DriverAllocations() { __lsan_enable(); }
+};
+#else
+struct DriverAllocations
+{
+};
+#endif
+
+namespace {
+
+// The pixel nearest a plane position, for the initial camera and a 400 x 400 widget.
+QPoint pixelOf(double x, double y)
+{
+    const double unitsPerPixel = 137.0 / 200.0;
+    return QPoint(int(std::lround(200.0 + (x - 122.0) / unitsPerPixel)),
+                  int(std::lround(200.0 - (y - 122.0) / unitsPerPixel)));
+}
+
+} // namespace
+
+class TestSplineDrawing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawsCurveOverGrid();
+};
+
+void TestSplineDrawing::drawsCurveOverGrid()
+{
+    DriverAllocations driver;
+    aaAaa::aaSpline record;
+    record.name = "RGB";
+    record.points = {{0, 0}, {128, 128}, {255, 255}};
+    record.clamp = true;
+    record.maxX = 255.0f;
+    record.maxY = 255.0f;
+    record.color[0] = 1.0f;
+
+    SplineDisplayerWidget widget(1.0, true);
+    widget.resize(400, 400);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    widget.setAE(&record);
+    const QImage image = widget.grabFramebuffer();
+    QVERIFY(!image.isNull());
+    const qreal ratio = image.devicePixelRatio();
+    auto pixel = [&](QPoint p) { return image.pixelColor(int(p.x() * ratio), int(p.y() * ratio)); };
+    auto redNear = [&](double x, double y) {
+        const QPoint c = pixelOf(x, y);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QColor col = pixel(c + QPoint(dx, dy));
+                if (col.red() > 200 && col.green() < 80 && col.blue() < 80)
+                    return true;
+            }
+        return false;
+    };
+    // The reset curve is the diagonal, drawn in the record's colour where the camera looks.
+    QVERIFY(redNear(64.0, 64.0));
+    QVERIFY(redNear(200.0, 200.0));
+    QVERIFY(!redNear(64.0, 200.0));
+    // Grey 0.7 away from every line.
+    const QColor background = pixel(pixelOf(64.0, 200.0));
+    QVERIFY(std::abs(background.red() - 178) <= 2);
+    QCOMPARE(background.red(), background.blue());
+    // The control points are drawn black over the curve.
+    const QColor point = pixel(pixelOf(128.0, 128.0));
+    QVERIFY(point.red() < 60 && point.green() < 60);
+}
+
+QTEST_MAIN(TestSplineDrawing)
+#include "tst_splinedrawing.moc"
