@@ -56,8 +56,10 @@ QString Qv_Tarvik_ProfilePrivateDataDialog::proposedFilePath(int row) const
 {
     if (row < 0 || 2 * row + 2 >= _parts.size())
         return QString();
-    const QString tag = QString::fromUtf8(_parts.at(2 * row + 1));
+    QString tag = QString::fromUtf8(_parts.at(2 * row + 1));
     const bool xml = tag == QLatin1String("Exif") || tag == QLatin1String("wofl");
+    // The tag name comes from the profile file: it must not lead the proposal out of the folder.
+    tag.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     return Qv_Tarvik_ApplicationPaths::desktopDirPath() + QLatin1Char('/') + _profileName
            + QStringLiteral(" - ") + tag + (xml ? QStringLiteral(".xml") : QStringLiteral(".txt"));
 }

@@ -105,6 +105,7 @@ void TestPrivateDataDialog::proposedFiles_data()
     QTest::newRow("Exif") << QByteArray("Exif") << QStringLiteral("MyPrinter - Exif.xml");
     QTest::newRow("targ") << QByteArray("targ") << QStringLiteral("MyPrinter - targ.txt");
     QTest::newRow("exif lower case") << QByteArray("exif") << QStringLiteral("MyPrinter - exif.txt");
+    QTest::newRow("separators in the name") << QByteArray("../../x\\y") << QStringLiteral("MyPrinter - .._.._x_y.txt");
 }
 
 void TestPrivateDataDialog::proposedFiles()
