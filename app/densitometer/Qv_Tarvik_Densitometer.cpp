@@ -138,6 +138,8 @@ Qv_Tarvik_Densitometer::Qv_Tarvik_Densitometer()
 {
     registerTypes();
     labProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false));
+    if (!labProfile)
+        labProfile = Qv_ColorProfileIF::createLabProfile();
     xyzProfile = Qv_ColorProfileIF::createXYZProfile();
     rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
     cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));

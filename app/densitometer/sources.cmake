@@ -3,4 +3,7 @@ list(APPEND TARVIK_APP_SOURCES
     densitometer/Qv_Tarvik_SpectralPixel.h densitometer/Qv_Tarvik_SpectralPixel.cpp
     densitometer/Qv_Tarvik_Densitometer.h densitometer/Qv_Tarvik_Densitometer.cpp
     densitometer/Qv_Tarvik_DensitometerWidget.h densitometer/Qv_Tarvik_DensitometerWidget.cpp
+    densitometer/Qv_Tarvik_TiffFile.h densitometer/Qv_Tarvik_TiffFile.cpp
+    densitometer/Qv_Tarvik_ExportStripWorker.h densitometer/Qv_Tarvik_ExportStripWorker.cpp
+    densitometer/Qv_Tarvik_ExportWorker.h densitometer/Qv_Tarvik_ExportWorker.cpp
 )

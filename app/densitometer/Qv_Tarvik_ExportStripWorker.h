@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/Qv_Tarvik_ImageParameter.h"
+
+#include <QMutex>
+#include <QObject>
+
+class RawImage;
+class SpotListIF;
+
+// Mixes one band of rows of an image's spot channels into 16-bit CIELab (TIFF encoding) in the
+// export's buffer. Bands write disjoint rows and share the image and the prepared spot list for
+// reading.
+class Qv_Tarvik_ExportStripWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    Qv_Tarvik_ExportStripWorker(RawImage& image, void* buffer, int channels, int startY, int countY,
+                                Qv_Tarvik_ImageParameter::eOutputType outputType, SpotListIF* spotList,
+                                const bool* channelActive);
+    ~Qv_Tarvik_ExportStripWorker() override;
+
+    Qv_Tarvik_ExportStripWorker(const Qv_Tarvik_ExportStripWorker&) = delete;
+    Qv_Tarvik_ExportStripWorker& operator=(const Qv_Tarvik_ExportStripWorker&) = delete;
+
+    void convertToLab();
+
+public slots:
+    void process();
+    void requestCancel();
+
+signals:
+    void finished();
+    void progress(int startY, int countY, int permille, bool isCancelling);
+
+private:
+    bool cancelled();
+
+    RawImage& _image;
+    void* _buffer;
+    int _channels;
+    int startY;
+    int countY;
+    int _outputType;
+    SpotListIF* _spotList;
+    bool* _channelActive;
+    int _cancelRequested = 0;
+    QMutex _mutex;
+    int permille = 0;
+};

@@ -1,0 +1,560 @@
+#include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
+#include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
+#include "app/densitometer/Qv_Tarvik_TiffFile.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_ColorMatchIF.h"
+#include "colour/spots/SpSpotProcessIF.h"
+#include "colour/spots/SpotListIF.h"
+
+#include <QFile>
+#include <QMutexLocker>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Space = Qv_ColorProfileIF::eColorSpace;
+using Image = std::unique_ptr<Qv_ColorImageIF>;
+using Match = std::unique_ptr<Qv_ColorMatchIF>;
+using IP = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+constexpr int kLab = int(fourcc("Lab "));
+constexpr int kRGB = int(fourcc("RGB "));
+constexpr int kCMYK = int(fourcc("CMYK"));
+constexpr int kNAME = int(fourcc("NAME"));
+
+Qv_ColorProfileIF* copyOf(const Qv_ColorProfileIF* profile)
+{
+    return profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
+}
+
+bool isMulti(int space)
+{
+    return Qv_ColorProfileIF::isMultiChannelSpace(Space(space));
+}
+
+int channelsOf(int space)
+{
+    return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
+}
+
+bool isSpotOutput(int type)
+{
+    return type == IP::outputTypeCMYKandSpots || type == IP::outputTypeSpotsOnly;
+}
+
+Match makeMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int intent)
+{
+    return Match(Qv_ColorMatchIF::createColorMatch(from, to, Qv_ColorWorldIF::eRenderingIntent(intent),
+                                                   Qv_ColorMatchIF::c_blackPointComp_auto,
+                                                   Qv_ColorMatchIF::c_blackPointComp_auto));
+}
+
+const Qv_ColorimetryIF::xyzColor kD50{0.96422, 1.0, 0.82521};
+
+} // namespace
+
+// The pixel format of the file.
+struct Qv_Tarvik_ExportWorker::Layout
+{
+    int photometric = PHOTOMETRIC_CIELAB;
+    int samples = 3;
+    int bits = 16;
+    const Qv_ColorProfileIF* embedded = nullptr;
+};
+
+// The image the match and output paths convert: a view of the pixel copy, or a 16-bit XYZ image
+// made from spectral pixels or from 32-bit float samples.
+struct Qv_Tarvik_ExportWorker::SourceImage
+{
+    Image image;
+    RawImage words; // 16-bit copy of float samples
+};
+
+Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, const RawImage& image,
+                                               Qv_ColorProfileIF::eColorSpace imageColorSpace,
+                                               const Qv_Tarvik_ImageParameter& parameter,
+                                               const Qv_ColorProfileIF* sourceProfile,
+                                               const Qv_ColorProfileIF* spectralProfile,
+                                               const Qv_ColorProfileIF* imageProfile,
+                                               const Qv_ColorProfileIF* workProfile,
+                                               const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    : _exportPath(exportPath), _wantBitDepth(parameter.wantBitDepth()), _rawImage(image)
+{
+    const QStringList& spotNames = parameter.spotNameList();
+    _mixChannelCount = std::min(int(image.getChannels()), int(spotNames.size()));
+    _imageColorSpace = int(imageColorSpace);
+    _labProfile = Qv_ColorProfileIF::createProfile(
+        Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false));
+    if (!_labProfile)
+        _labProfile = Qv_ColorProfileIF::createLabProfile();
+    _xyzProfile = Qv_ColorProfileIF::createXYZProfile();
+    _sourceProfile = copyOf(sourceProfile);
+    _spectralProfile = copyOf(spectralProfile);
+    _imageProfile = copyOf(imageProfile);
+    _workProfile = copyOf(workProfile);
+    _outputProfile = copyOf(outputProfile);
+    _imageType = parameter.imageType();
+    _imageColorTemp = parameter.imageColorTemp();
+    _imageIlluminant = parameter.imageIlluminant();
+    _imageIlluminantName = parameter.imageIlluminantName();
+    _workRenderIntent = parameter.workRenderIntent();
+    _useOutputProfile = parameter.useOutputProfile();
+    _outputType = parameter.outputType();
+    _outputRenderIntent = parameter.outputRenderIntent();
+    _monitorRenderIntent = parameter.monitorRenderIntent();
+    if (_imageColorSpace == kNAME)
+        _mixChannelCount = image.getChannels();
+
+    _channelActive = new bool[size_t(std::max(1, _mixChannelCount))];
+    const std::vector<bool>& active = parameter.channelActiveList();
+    for (int i = 0; i < _mixChannelCount; ++i)
+        _channelActive[i] = size_t(i) < active.size() && active[size_t(i)];
+
+    if (_imageType == IP::imageTypeSpectral && !_imageIlluminantName.isEmpty())
+        _illuminantSpectrum = Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageIlluminantName);
+
+    if (!isSpotOutput(_outputType))
+        return;
+    // The process part: an embedded profile has no file, and the mixer takes profiles by path,
+    // so it is saved under a private temporary name first.
+    const Qv_ColorProfileIF* process = nullptr;
+    std::unique_ptr<Qv_ColorProfileIF> reopened;
+    if (_outputType == IP::outputTypeCMYKandSpots) {
+        process = _imageType != IP::imageTypeDefault ? _imageProfile : _sourceProfile;
+        if (process && process->path().isEmpty()) {
+            QTemporaryFile file(Qv_Tarvik_ApplicationPaths::tempDirPath() + QStringLiteral("/tarvik-process-XXXXXX.icc"));
+            file.setAutoRemove(false);
+            if (file.open()) {
+                _tempProfilePath = file.fileName();
+                file.close();
+                if (process->save(_tempProfilePath)) {
+                    reopened.reset(Qv_ColorProfileIF::createProfile(_tempProfilePath));
+                    if (reopened && reopened->isValid())
+                        process = reopened.get();
+                }
+            }
+        }
+        if (process && process->path().isEmpty())
+            process = nullptr;
+    }
+    const int X = process ? channelsOf(int(process->dataColorSpace())) : 0;
+    const int n = std::min(int(spotNames.size()), _mixChannelCount) - X;
+    if (n <= 0)
+        return;
+    std::vector<std::string> names;
+    for (int k = X; k < X + n; ++k)
+        names.push_back(spotNames[k].toUtf8().toStdString());
+    std::vector<const char*> pointers;
+    for (const std::string& s : names)
+        pointers.push_back(s.c_str());
+    short error = -1;
+    std::unique_ptr<SpotListIF> list(SpotListIF::createSpotList(spotListPath.toUtf8().toStdString(), &error));
+    if (error != 0)
+        return;
+    auto pathOf = [](const Qv_ColorProfileIF* p) { return p ? p->path().toUtf8().toStdString() : std::string(); };
+    list->mMixSpotsRelativeRI(_outputRenderIntent != 3);
+    if (process)
+        list->mMixSpotsInit(pointers.data(), short(n), pathOf(process).c_str(), short(_monitorRenderIntent),
+                            pathOf(_labProfile).c_str(), pathOf(_spectralProfile).c_str());
+    else
+        list->mMixSpotsInit(pointers.data(), short(n), pathOf(_labProfile).c_str());
+    const std::vector<double>& opacities = parameter.spotOpacityList();
+    const int count = std::min(int(opacities.size()), list->mGetSpotCount());
+    for (int j = 0; j < count; ++j) {
+        SpSpotProcessIF* spot = list->mGetSpotProcess(j);
+        if (!spot)
+            continue;
+        const double d = spot->mGetDefaultOpacity();
+        // A spot without a default opacity cannot be scaled to a wanted one.
+        if (!(d > 0.0))
+            continue;
+        spot->mIncOpacity(float((opacities[size_t(j)] - d) / d * 100.0));
+    }
+    _spotList = list.release();
+}
+
+Qv_Tarvik_ExportWorker::~Qv_Tarvik_ExportWorker()
+{
+    if (!_tempProfilePath.isEmpty() && QFile::exists(_tempProfilePath))
+        QFile::remove(_tempProfilePath);
+    delete[] _channelActive;
+    delete _spotList;
+    delete _illuminantSpectrum;
+    delete _labProfile;
+    delete _xyzProfile;
+    delete _sourceProfile;
+    delete _spectralProfile;
+    delete _imageProfile;
+    delete _workProfile;
+    delete _outputProfile;
+}
+
+void Qv_Tarvik_ExportWorker::process()
+{
+    _cancelRequested = 0;
+    emit progress(0);
+    _succeeded = exportToPath(_exportPath);
+    emit progress(0);
+    emit finished();
+}
+
+void Qv_Tarvik_ExportWorker::requestCancel()
+{
+    _cancelRequested = 1;
+    {
+        QMutexLocker locker(&_stripMutex);
+        for (Qv_Tarvik_ExportStripWorker* strip : qAsConst(_strips))
+            strip->requestCancel();
+    }
+    emit requestCancelStrip();
+}
+
+Qv_Tarvik_ExportWorker::Layout Qv_Tarvik_ExportWorker::layout() const
+{
+    Layout l;
+    const bool deep = _rawImage.getSampleType() >= 2;
+    const int autoBits = deep ? 16 : 8;
+    const int chosenBits = _wantBitDepth != 0 ? _wantBitDepth : autoBits;
+    if (_useOutputProfile) {
+        if (isSpotOutput(_outputType)) {
+            l.embedded = _outputProfile;
+            return l;
+        }
+        const bool separated = _outputType == IP::outputTypeCMYKPrinter || _outputType == IP::outputTypeMultiChPrinter;
+        l.photometric = separated ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB;
+        const int space = _outputProfile ? int(_outputProfile->dataColorSpace()) : (separated ? kCMYK : kRGB);
+        l.samples = separated ? (_outputProfile ? channelsOf(space) : 4) : 3;
+        l.bits = isMulti(space) ? 8 : chosenBits;
+        l.embedded = _outputProfile;
+        return l;
+    }
+    if (_workProfile && int(_workProfile->dataColorSpace()) != kLab) {
+        l.photometric = PHOTOMETRIC_RGB;
+        l.bits = chosenBits;
+        l.embedded = _workProfile;
+    }
+    return l;
+}
+
+bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
+{
+    if (_rawImage.getSampleType() == 0 || int(_rawImage.getChannels()) < _mixChannelCount || path.isEmpty())
+        return false;
+    const Layout l = layout();
+    const quint64 width = _rawImage.getWidth();
+    const quint64 height = _rawImage.getHeight();
+    const quint64 bytes = width * height * quint64(l.samples) * quint64(l.bits / 8);
+    if (l.samples < 1 || bytes == 0 || bytes > RawImage::cMaxBufferBytes)
+        return false;
+    Qv_Tarvik_TiffFile file(path);
+    TIFF* tif = file.tiff();
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, l.bits);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, l.photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, l.samples);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, _rawImage._xResolution > 0 ? _rawImage._xResolution : 72.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, _rawImage._yResolution > 0 ? _rawImage._yResolution : 72.0f);
+    if (l.embedded) {
+        const QByteArray icc = l.embedded->buffer();
+        if (!icc.isEmpty())
+            TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
+    }
+    const tmsize_t size = TIFFStripSize(tif);
+    if (size <= 0 || quint64(size) != bytes)
+        return false;
+    void* buffer = _TIFFmalloc(size);
+    if (!buffer)
+        return false;
+    // Cleared, so that nothing of the process's memory can reach a file.
+    std::memset(buffer, 0, size_t(size));
+    const bool filled = makeBuffer(buffer);
+    const bool written = filled && TIFFWriteEncodedStrip(tif, 0, buffer, size) == size;
+    _TIFFfree(buffer);
+    if (!written)
+        return false;
+    return file.commit();
+}
+
+bool Qv_Tarvik_ExportWorker::makeBuffer(void* buffer)
+{
+    if (_useOutputProfile && !isSpotOutput(_outputType))
+        return outputBuffer(buffer);
+    if (_useOutputProfile)
+        return mixBuffer(buffer);
+    return matchBuffer(buffer);
+}
+
+const Qv_ColorProfileIF* Qv_Tarvik_ExportWorker::sourceProfileForMatch() const
+{
+    if (_imageType == IP::imageTypeDefault)
+        return _sourceProfile;
+    if (_imageType == IP::imageTypeSpectral)
+        return _xyzProfile;
+    return _imageProfile;
+}
+
+bool Qv_Tarvik_ExportWorker::makeSource(SourceImage& source) const
+{
+    const int width = int(_rawImage.getWidth());
+    const int height = int(_rawImage.getHeight());
+    const int channels = _rawImage.getChannels();
+    const int type = _rawImage.getSampleType();
+    if (_imageType == IP::imageTypeSpectral) {
+        source.image.reset(
+            Qv_ColorImageIF::createColorImage(width, height, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+        if (!source.image)
+            return false;
+        const int observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
+        const int ill = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
+        std::vector<double> percent(static_cast<size_t>(channels));
+        for (int y = 0; y < height; ++y) {
+            quint16* dst = reinterpret_cast<quint16*>(source.image->data(y));
+            for (int x = 0; x < width; ++x) {
+                const size_t base = size_t(x) * size_t(channels);
+                for (int c = 0; c < channels; ++c) {
+                    if (type == 1)
+                        percent[size_t(c)] = _rawImage.getRow8(uint(y))[base + size_t(c)] * 100.0 / 255.0;
+                    else if (type == 2)
+                        percent[size_t(c)] = _rawImage.getRow16(uint(y))[base + size_t(c)] * 100.0 / 65535.0;
+                    else
+                        percent[size_t(c)] = double(_rawImage.getRow32(uint(y))[base + size_t(c)]) * 100.0;
+                }
+                SPECTRUM s;
+                if (!Qv_Tarvik_SpectralPixel::toSpectrum(percent.data(), channels, &s))
+                    return false;
+                XYZCol xyz;
+                Qv_Tarvik_SpectralPixel::toXYZ(s, observer, ill, _illuminantSpectrum != nullptr, &xyz);
+                dst[3 * x] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.X);
+                dst[3 * x + 1] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.Y);
+                dst[3 * x + 2] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.Z);
+            }
+        }
+        return true;
+    }
+    int space = _imageColorSpace;
+    const Qv_ColorProfileIF* P = sourceProfileForMatch();
+    if (P && isMulti(_imageColorSpace)) {
+        const int ps = int(P->dataColorSpace());
+        if (ps == kCMYK)
+            space = kCMYK;
+        else if (isMulti(ps) && channelsOf(ps) <= channelsOf(_imageColorSpace))
+            space = ps;
+    }
+    void* pixels = _rawImage._data;
+    if (type == 3) {
+        // Float samples go to the match as 16-bit words (0..1 to 0..65535).
+        source.words.allocate(uint(width), uint(height), ushort(channels), 16, nullptr, nullptr, 0, 0);
+        if (source.words.getSampleType() != 2)
+            return false;
+        const quint64 n = quint64(width) * quint64(height) * quint64(channels);
+        const float* in = _rawImage.getRow32(0);
+        quint16* out = source.words.getRow16(0);
+        for (quint64 i = 0; i < n; ++i) {
+            const float f = in[i];
+            out[i] = std::isnan(f) ? 0 : quint16(std::floor(std::min(1.0f, std::max(0.0f, f)) * 65535.0f + 0.5f));
+        }
+        pixels = source.words._data;
+    }
+    source.image.reset(Qv_ColorImageIF::createColorImage(pixels, width, height, Space(space), type == 1 ? 8 : 16,
+                                                         channels, 0, false));
+    return source.image != nullptr;
+}
+
+bool Qv_Tarvik_ExportWorker::matchBuffer(void* buffer)
+{
+    if (!buffer)
+        return false;
+    const Qv_ColorProfileIF* D = _workProfile ? _workProfile : _labProfile;
+    const int intent = _workProfile ? _workRenderIntent : _monitorRenderIntent;
+    const Qv_ColorProfileIF* P = sourceProfileForMatch();
+    if (!P || !D)
+        return false;
+    const Layout l = layout();
+    const bool lab = int(D->dataColorSpace()) == kLab;
+    if (lab != (l.photometric == PHOTOMETRIC_CIELAB))
+        return false;
+    Image destination(Qv_ColorImageIF::createColorImage(buffer, int(_rawImage.getWidth()), int(_rawImage.getHeight()),
+                                                        Space(lab ? kLab : kRGB), l.bits, 3, 0, false));
+    SourceImage source;
+    if (!destination || !makeSource(source))
+        return false;
+    Match match = makeMatch(*P, *D, intent);
+    if (!match)
+        return false;
+    if (P->isDCP())
+        match->setTemperature(_imageColorTemp);
+    if (!match->matchImage(*source.image, *destination, nullptr))
+        return false;
+    return lab ? destination->convertLab_ICC2CIE() : true;
+}
+
+bool Qv_Tarvik_ExportWorker::outputBuffer(void* buffer)
+{
+    if (!buffer)
+        return false;
+    const Qv_ColorProfileIF* P = sourceProfileForMatch();
+    if (!P || !_outputProfile)
+        return false;
+    const int S = int(_outputProfile->dataColorSpace());
+    const int channels = channelsOf(S);
+    const Layout l = layout();
+    // The buffer holds the file's samples; a profile of another channel count (an RGB file
+    // through a CMYK profile) would write past it.
+    if (channels != l.samples)
+        return false;
+    Image destination(Qv_ColorImageIF::createColorImage(buffer, int(_rawImage.getWidth()), int(_rawImage.getHeight()),
+                                                        Space(S), l.bits, channels, 0, false));
+    SourceImage source;
+    if (!destination || !makeSource(source))
+        return false;
+    bool ok = false;
+    if (_workProfile) {
+        const int ws = int(_workProfile->dataColorSpace());
+        Image between(Qv_ColorImageIF::createColorImage(int(_rawImage.getWidth()), int(_rawImage.getHeight()),
+                                                        Space(ws), isMulti(ws) ? 8 : 16, channelsOf(ws), 0, false));
+        Match m1 = makeMatch(*P, *_workProfile, _workRenderIntent);
+        Match m2 = makeMatch(*_workProfile, *_outputProfile, _outputRenderIntent);
+        if (!between || !m1 || !m2)
+            return false;
+        if (P->isDCP())
+            m1->setTemperature(_imageColorTemp);
+        if (_outputRenderIntent != 3)
+            m2->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+        ok = m1->matchImage(*source.image, *between, nullptr) && m2->matchImage(*between, *destination, nullptr);
+    } else {
+        Match m = makeMatch(*P, *_outputProfile, _outputRenderIntent);
+        if (!m)
+            return false;
+        if (P->isDCP())
+            m->setTemperature(_imageColorTemp);
+        if (_outputRenderIntent != 3)
+            m->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+        ok = m->matchImage(*source.image, *destination, nullptr);
+    }
+    if (!ok)
+        return false;
+    if (isMulti(S))
+        return channels == 4 ? true : destination->invert(4, -1);
+    return true;
+}
+
+bool Qv_Tarvik_ExportWorker::mixBuffer(void* buffer)
+{
+    if (!buffer)
+        return false;
+    const int H = int(_rawImage.getHeight());
+    {
+        QMutexLocker locker(&_stripMutex);
+        _runningStrips = cStrips;
+        _stripFractions = QVector<double>(cStrips, 0.0);
+        _stripStarts.clear();
+        _stripCounts.clear();
+        for (int i = 0; i < cStrips; ++i) {
+            const int startY = int(qint64(i) * H / cStrips);
+            const int countY = int(qint64(i + 1) * H / cStrips) - startY;
+            _stripStarts << startY;
+            _stripCounts << countY;
+        }
+        for (int i = 0; i < cStrips; ++i)
+            startStripThread(buffer, _stripStarts[i], _stripCounts[i]);
+    }
+    {
+        QMutexLocker locker(&_waitMutex);
+        while (_runningStrips != 0)
+            _stripsDone.wait(&_waitMutex);
+    }
+    // Every band has reported its end; join the threads before the strips and the buffer go.
+    QList<QThread*> threads;
+    QList<Qv_Tarvik_ExportStripWorker*> strips;
+    {
+        QMutexLocker locker(&_stripMutex);
+        threads.swap(_stripThreads);
+        strips.swap(_strips);
+    }
+    for (QThread* t : qAsConst(threads)) {
+        t->wait();
+        delete t;
+    }
+    qDeleteAll(strips);
+    // A cancelled mix stopped part-way: its bands are incomplete.
+    return _spotList != nullptr && !_cancelRequested;
+}
+
+void Qv_Tarvik_ExportWorker::startStripThread(void* buffer, int startY, int countY)
+{
+    auto* strip = new Qv_Tarvik_ExportStripWorker(_rawImage, buffer, _mixChannelCount, startY, countY,
+                                                  IP::eOutputType(_outputType), _spotList, _channelActive);
+    auto* thread = new QThread;
+    strip->moveToThread(thread);
+    connect(thread, &QThread::started, strip, &Qv_Tarvik_ExportStripWorker::process);
+    // quit() is thread-safe; a queued call would wait for this thread, which joins the strips.
+    connect(strip, &Qv_Tarvik_ExportStripWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(strip, &Qv_Tarvik_ExportStripWorker::progress, this, &Qv_Tarvik_ExportWorker::catchStripProgress,
+            Qt::DirectConnection);
+    // A cancel that came before this strip existed reaches it all the same.
+    if (_cancelRequested)
+        strip->requestCancel();
+    _strips << strip;
+    _stripThreads << thread;
+    thread->start(QThread::InheritPriority);
+}
+
+void Qv_Tarvik_ExportWorker::catchStripProgress(int startY, int countY, int permille, bool isCancelling)
+{
+    bool report = false;
+    {
+        QMutexLocker stripLocker(&_stripMutex);
+        QMutexLocker waitLocker(&_waitMutex);
+        const int H = int(_rawImage.getHeight());
+        // The band is found by its rows; bands without rows all count 0.
+        for (int i = 0; i < _stripStarts.size(); ++i)
+            if (_stripStarts[i] == startY && _stripCounts[i] == countY) {
+                if (i < _stripFractions.size() && H > 0)
+                    _stripFractions[i] = countY * (permille / 1000.0) / H;
+                break;
+            }
+        report = !_cancelRequested;
+        if (permille > 999 || isCancelling) {
+            if (_runningStrips > 0)
+                --_runningStrips;
+            _stripsDone.wakeAll();
+        }
+    }
+    // Reported outside the locks, so that a receiver in this thread may cancel.
+    if (report)
+        emitProgress();
+}
+
+void Qv_Tarvik_ExportWorker::emitProgress()
+{
+    // One report at a time, but not under the strip lock: a receiver may cancel from here.
+    QMutexLocker reportLocker(&_progressMutex);
+    double sum = 0.0;
+    {
+        QMutexLocker locker(&_stripMutex);
+        for (double f : qAsConst(_stripFractions))
+            sum += f;
+    }
+    emit progress(qRound(100.0 * sum));
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "image/core/RawImage.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class QThread;
+class Qv_Tarvik_ExportStripWorker;
+class SpotListIF;
+struct SPECTRUM;
+
+// Writes the colour-converted image of one image tab as an uncompressed single-strip TIFF. It
+// works on its own copies of the pixels and profiles, made in the constructor, so the caller
+// may drop its own at once; it runs process() once in a thread of its own. Spot outputs are
+// mixed into 16-bit CIELab in 24 bands of rows, each in a thread of its own.
+//
+// The file is written beside the target under a temporary name and put in place only when the
+// conversion succeeded, so a failed or cancelled export leaves an existing file whole.
+class Qv_Tarvik_ExportWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    Qv_Tarvik_ExportWorker(const QString& exportPath, const RawImage& image,
+                           Qv_ColorProfileIF::eColorSpace imageColorSpace, const Qv_Tarvik_ImageParameter& parameter,
+                           const Qv_ColorProfileIF* sourceProfile, const Qv_ColorProfileIF* spectralProfile,
+                           const Qv_ColorProfileIF* imageProfile, const Qv_ColorProfileIF* workProfile,
+                           const Qv_ColorProfileIF* outputProfile, const QString& spotListPath);
+    ~Qv_Tarvik_ExportWorker() override;
+
+    Qv_Tarvik_ExportWorker(const Qv_Tarvik_ExportWorker&) = delete;
+    Qv_Tarvik_ExportWorker& operator=(const Qv_Tarvik_ExportWorker&) = delete;
+
+    static constexpr int cStrips = 24;
+
+    // Converts and writes; true when the file is in place.
+    bool exportToPath(const QString& path);
+    bool makeBuffer(void* buffer);
+    bool matchBuffer(void* buffer);
+    bool outputBuffer(void* buffer);
+    bool mixBuffer(void* buffer);
+
+    // Outcome of the last process(): whether the file was written.
+    bool succeeded() const { return _succeeded; }
+    bool hasSpotList() const { return _spotList != nullptr; }
+    const QString& tempProfilePath() const { return _tempProfilePath; }
+
+public slots:
+    void process();
+    // Safe to call from any thread while process() runs.
+    void requestCancel();
+    // Runs in the reporting strip's thread.
+    void catchStripProgress(int startY, int countY, int permille, bool isCancelling);
+    void emitProgress();
+
+signals:
+    void finished();
+    void progress(int percent);
+    void requestCancelStrip();
+
+private:
+    struct Layout;
+    Layout layout() const;
+    const Qv_ColorProfileIF* sourceProfileForMatch() const;
+    struct SourceImage;
+    bool makeSource(SourceImage& source) const;
+    void startStripThread(void* buffer, int startY, int countY);
+
+    QString _exportPath;
+    int _wantBitDepth;
+    RawImage _rawImage;
+    int _mixChannelCount;
+    int _imageColorSpace;
+    Qv_ColorProfileIF* _labProfile = nullptr;
+    Qv_ColorProfileIF* _xyzProfile = nullptr;
+    Qv_ColorProfileIF* _sourceProfile = nullptr;
+    Qv_ColorProfileIF* _spectralProfile = nullptr;
+    int _imageType;
+    double _imageColorTemp;
+    int _imageIlluminant;
+    QString _imageIlluminantName;
+    Qv_ColorProfileIF* _imageProfile = nullptr;
+    Qv_ColorProfileIF* _workProfile = nullptr;
+    int _workRenderIntent;
+    bool _useOutputProfile;
+    int _outputType;
+    Qv_ColorProfileIF* _outputProfile = nullptr;
+    int _outputRenderIntent;
+    int _monitorRenderIntent;
+    SPECTRUM* _illuminantSpectrum = nullptr;
+    SpotListIF* _spotList = nullptr;
+    bool* _channelActive = nullptr;
+    std::atomic<int> _cancelRequested{0};
+    int _runningStrips = 0;
+    QMutex _stripMutex;
+    QVector<double> _stripFractions;
+    QVector<int> _stripStarts;
+    QVector<int> _stripCounts;
+    QList<Qv_Tarvik_ExportStripWorker*> _strips;
+    QList<QThread*> _stripThreads;
+    QWaitCondition _stripsDone;
+    QMutex _waitMutex;
+    QMutex _progressMutex;
+    QString _tempProfilePath;
+    bool _succeeded = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+typedef struct tiff TIFF;
+
+// A TIFF file written beside its target under a private temporary name and renamed over the
+// target only when it is complete, so that a failed or cancelled write leaves an old file whole
+// and no partial file behind. Destroying it without commit() removes the temporary file.
+class Qv_Tarvik_TiffFile
+{
+public:
+    explicit Qv_Tarvik_TiffFile(const QString& targetPath);
+    ~Qv_Tarvik_TiffFile();
+
+    Qv_Tarvik_TiffFile(const Qv_Tarvik_TiffFile&) = delete;
+    Qv_Tarvik_TiffFile& operator=(const Qv_Tarvik_TiffFile&) = delete;
+
+    // The open libtiff handle, or null when the file could not be created.
+    TIFF* tiff() const { return m_tiff; }
+    // Closes the file and puts it in place of the target; false (and nothing in place) when
+    // closing or renaming fails.
+    bool commit();
+    // Closes and removes the temporary file.
+    void discard();
+
+private:
+    QString m_targetPath;
+    QString m_tempPath;
+    TIFF* m_tiff = nullptr;
+};

@@ -1,0 +1,457 @@
+#include "DensiFixtures.h"
+
+#include "../FreshHome.h"
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "image/core/RawImage.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <tiffio.h>
+
+#include <atomic>
+#include <memory>
+
+static FreshHome freshHome;
+
+using P = Qv_Tarvik_ImageParameter;
+using Profile = std::unique_ptr<Qv_ColorProfileIF>;
+using Space = Qv_ColorProfileIF::eColorSpace;
+
+namespace {
+
+// What a written TIFF holds.
+struct Tiff
+{
+    bool exists = false;
+    int photometric = -1, samples = 0, bits = 0, compression = 0, rowsPerStrip = 0, strips = 0;
+    quint32 width = 0, height = 0;
+    float xres = 0, yres = 0;
+    QByteArray icc;
+    QByteArray data;
+
+    quint16 word(int index) const { return reinterpret_cast<const quint16*>(data.constData())[index]; }
+    qint16 signedWord(int index) const { return reinterpret_cast<const qint16*>(data.constData())[index]; }
+    quint8 byte(int index) const { return quint8(data[index]); }
+};
+
+Tiff readTiff(const QString& path)
+{
+    Tiff t;
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return t;
+    t.exists = true;
+    quint16 v16 = 0;
+    quint32 v32 = 0;
+    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &v16))
+        t.photometric = v16;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &v16);
+    t.samples = v16;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &v16);
+    t.bits = v16;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &v16);
+    t.compression = v16;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.height);
+    if (TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &v32))
+        t.rowsPerStrip = int(v32);
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &t.xres);
+    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &t.yres);
+    quint32 iccSize = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc))
+        t.icc = QByteArray(static_cast<const char*>(icc), int(iccSize));
+    t.strips = int(TIFFNumberOfStrips(tif));
+    for (int s = 0; s < t.strips; ++s) {
+        const tmsize_t size = TIFFStripSize(tif);
+        QByteArray strip(int(size), '\0');
+        const tmsize_t n = TIFFReadEncodedStrip(tif, uint32_t(s), strip.data(), size);
+        t.data += strip.left(int(n));
+    }
+    TIFFClose(tif);
+    return t;
+}
+
+RawImage image8(int w, int h, int channels, std::initializer_list<int> pixel, float res = 0)
+{
+    RawImage r;
+    r.allocate(uint(w), uint(h), ushort(channels), 8, nullptr, nullptr, res, res);
+    const std::vector<int> v(pixel);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c)
+                r.getRow8(uint(y))[x * channels + c] = uchar(v[size_t(c) % v.size()]);
+    return r;
+}
+
+RawImage image16(int w, int h, int channels, std::initializer_list<int> pixel)
+{
+    RawImage r;
+    r.allocate(uint(w), uint(h), ushort(channels), 16, nullptr, nullptr, 300, 150);
+    const std::vector<int> v(pixel);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c)
+                r.getRow16(uint(y))[x * channels + c] = ushort(v[size_t(c) % v.size()]);
+    return r;
+}
+
+bool runExport(Qv_Tarvik_ExportWorker& worker, QList<int>* progress = nullptr)
+{
+    QSignalSpy spy(&worker, &Qv_Tarvik_ExportWorker::progress);
+    QSignalSpy finished(&worker, &Qv_Tarvik_ExportWorker::finished);
+    worker.process();
+    if (progress)
+        for (const QList<QVariant>& args : qAsConst(spy))
+            *progress << args[0].toInt();
+    return finished.size() == 1 && worker.succeeded();
+}
+
+} // namespace
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void layouts_data();
+    void layouts();
+    void matchValues();
+    void multichannelComplement();
+    void resolutions();
+    void failureKeepsTheOldFile();
+    void spotExport();
+    void spotExportHighByte();
+    void cancelledSpotExport();
+    void embeddedProcessProfileFile();
+
+private:
+    QTemporaryDir dir;
+    QString srgbPath, labPath, sixPath, listPath;
+    Profile srgb, lab, cmyk, six;
+};
+
+void TestExport::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    srgbPath = densifixture::srgb(dir.path());
+    labPath = densifixture::lab(dir.path());
+    sixPath = densifixture::sixColour(dir.path());
+    srgb.reset(Qv_ColorProfileIF::createProfile(srgbPath));
+    lab.reset(Qv_ColorProfileIF::createProfile(labPath));
+    cmyk.reset(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));
+    six.reset(Qv_ColorProfileIF::createProfile(sixPath));
+    QVERIFY(srgb && lab && cmyk && six);
+    listPath = dir.filePath(QStringLiteral("spots.CIE"));
+    QVERIFY(densifixture::writeSpotList(listPath));
+}
+
+void TestExport::layouts_data()
+{
+    QTest::addColumn<bool>("useOutput");
+    QTest::addColumn<int>("outputType");
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("imageBits");
+    QTest::addColumn<int>("want");
+    QTest::addColumn<int>("photometric"); // -1: no file
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QString>("icc");
+    QTest::newRow("no working space") << false << 0 << "" << "" << 8 << 0 << PHOTOMETRIC_CIELAB << 3 << 16 << "";
+    QTest::newRow("Lab working space") << false << 0 << "lab" << "" << 8 << 8 << PHOTOMETRIC_CIELAB << 3 << 16 << "";
+    QTest::newRow("RGB working space") << false << 0 << "srgb" << "cmyk" << 8 << 0 << PHOTOMETRIC_RGB << 3 << 8
+                                       << "srgb";
+    QTest::newRow("16-bit automatic") << false << 0 << "srgb" << "" << 16 << 0 << PHOTOMETRIC_RGB << 3 << 16
+                                      << "srgb";
+    QTest::newRow("16-bit asked for 8") << false << 0 << "srgb" << "" << 16 << 8 << PHOTOMETRIC_RGB << 3 << 8
+                                        << "srgb";
+    QTest::newRow("CMYK printer") << true << int(P::outputTypeCMYKPrinter) << "" << "cmyk" << 16 << 0
+                                  << PHOTOMETRIC_SEPARATED << 4 << 16 << "cmyk";
+    QTest::newRow("CMYK printer through RGB") << true << int(P::outputTypeCMYKPrinter) << "srgb" << "cmyk" << 8 << 0
+                                              << PHOTOMETRIC_SEPARATED << 4 << 8 << "cmyk";
+    QTest::newRow("six colours") << true << int(P::outputTypeMultiChPrinter) << "" << "six" << 16 << 16
+                                 << PHOTOMETRIC_SEPARATED << 6 << 8 << "six";
+    QTest::newRow("RGB printer") << true << int(P::outputTypeRGBPrinter) << "" << "srgb" << 8 << 16
+                                 << PHOTOMETRIC_RGB << 3 << 16 << "srgb";
+    QTest::newRow("no output profile") << true << int(P::outputTypeCMYKPrinter) << "" << "" << 8 << 0 << -1 << 0 << 0
+                                       << "";
+    QTest::newRow("RGB file through CMYK profile") << true << int(P::outputTypeRGBPrinter) << "" << "cmyk" << 8 << 0
+                                                   << -1 << 0 << 0 << "";
+}
+
+void TestExport::layouts()
+{
+    QFETCH(bool, useOutput);
+    QFETCH(int, outputType);
+    QFETCH(QString, work);
+    QFETCH(QString, output);
+    QFETCH(int, imageBits);
+    QFETCH(int, want);
+    QFETCH(int, photometric);
+    QFETCH(int, samples);
+    QFETCH(int, bits);
+    QFETCH(QString, icc);
+    auto profile = [&](const QString& name) -> const Qv_ColorProfileIF* {
+        if (name == "srgb")
+            return srgb.get();
+        if (name == "lab")
+            return lab.get();
+        if (name == "cmyk")
+            return cmyk.get();
+        if (name == "six")
+            return six.get();
+        return nullptr;
+    };
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setUseOutputProfile(useOutput);
+    p.setOutputType(outputType);
+    p.setWantBitDepth(want);
+    p.setOutputRenderIntent(1);
+    const RawImage image = imageBits == 8 ? image8(5, 3, 3, {200, 100, 50}) : image16(5, 3, 3, {51400, 25700, 12850});
+    const QString path = dir.filePath(QStringLiteral("layout %1.tif").arg(QTest::currentDataTag()));
+    Qv_Tarvik_ExportWorker worker(path, image, Qv_ColorProfileIF::csRGB, p, srgb.get(), nullptr, srgb.get(),
+                                  profile(work), profile(output), QString());
+    const bool ok = runExport(worker);
+    const Tiff t = readTiff(path);
+    QCOMPARE(ok, photometric >= 0);
+    QCOMPARE(t.exists, photometric >= 0);
+    if (photometric < 0)
+        return;
+    QCOMPARE(t.photometric, photometric);
+    QCOMPARE(t.samples, samples);
+    QCOMPARE(t.bits, bits);
+    QCOMPARE(t.compression, COMPRESSION_NONE);
+    QCOMPARE(t.width, 5u);
+    QCOMPARE(t.height, 3u);
+    QCOMPARE(t.strips, 1);
+    QCOMPARE(t.data.size(), 5 * 3 * samples * bits / 8);
+    QCOMPARE(t.icc, icc.isEmpty() ? QByteArray() : profile(icc)->buffer());
+    // No temporary file is left beside the export.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".layout*")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+void TestExport::matchValues()
+{
+    // sRGB to sRGB keeps the values; sRGB to Lab gives the TIFF CIELab encoding.
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    const RawImage rgb = image8(4, 2, 3, {200, 100, 50});
+    const QString rgbPath = dir.filePath(QStringLiteral("values rgb.tif"));
+    Qv_Tarvik_ExportWorker toRgb(rgbPath, rgb, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), srgb.get(),
+                                 nullptr, QString());
+    QList<int> progress;
+    QVERIFY(runExport(toRgb, &progress));
+    QCOMPARE(progress, QList<int>({0, 0}));
+    const Tiff a = readTiff(rgbPath);
+    for (int i = 0; i < 4 * 2; ++i) {
+        QVERIFY(std::abs(a.byte(3 * i) - 200) <= 1);
+        QVERIFY(std::abs(a.byte(3 * i + 1) - 100) <= 1);
+        QVERIFY(std::abs(a.byte(3 * i + 2) - 50) <= 1);
+    }
+    const RawImage grey = image8(2, 2, 3, {255, 255, 255});
+    const QString labPathOut = dir.filePath(QStringLiteral("values lab.tif"));
+    Qv_Tarvik_ExportWorker toLab(labPathOut, grey, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), nullptr,
+                                 nullptr, QString());
+    QVERIFY(runExport(toLab));
+    const Tiff b = readTiff(labPathOut);
+    QCOMPARE(b.photometric, PHOTOMETRIC_CIELAB);
+    QVERIFY2(b.word(0) > 65400, QByteArray::number(b.word(0)).constData());
+    QVERIFY(std::abs(b.signedWord(1)) < 128);
+    QVERIFY(std::abs(b.signedWord(2)) < 128);
+}
+
+void TestExport::multichannelComplement()
+{
+    // A six-colour image through the six-colour profile: channels 5 and 6 are stored complemented.
+    P p;
+    p.setImageType(P::imageTypeMultiCh);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeMultiChPrinter);
+    p.setOutputRenderIntent(1);
+    const RawImage paper = image8(3, 2, 6, {0});
+    const QString path = dir.filePath(QStringLiteral("six.tif"));
+    Qv_Tarvik_ExportWorker worker(path, paper, Qv_ColorProfileIF::cs6CLR, p, nullptr, nullptr, six.get(), nullptr,
+                                  six.get(), QString());
+    QVERIFY(runExport(worker));
+    const Tiff t = readTiff(path);
+    QCOMPARE(t.samples, 6);
+    QCOMPARE(t.bits, 8);
+    for (int px = 0; px < 6; ++px) {
+        for (int c = 0; c < 4; ++c)
+            QVERIFY2(t.byte(6 * px + c) <= 2, QByteArray::number(t.byte(6 * px + c)).constData());
+        for (int c = 4; c < 6; ++c)
+            QVERIFY2(t.byte(6 * px + c) >= 253, QByteArray::number(t.byte(6 * px + c)).constData());
+    }
+}
+
+void TestExport::resolutions()
+{
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    RawImage image = image8(2, 2, 3, {10, 20, 30});
+    image._xResolution = 0;
+    image._yResolution = 300;
+    const QString path = dir.filePath(QStringLiteral("res.tif"));
+    Qv_Tarvik_ExportWorker worker(path, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), srgb.get(),
+                                  nullptr, QString());
+    QVERIFY(runExport(worker));
+    const Tiff t = readTiff(path);
+    QCOMPARE(t.xres, 72.0f);
+    QCOMPARE(t.yres, 300.0f);
+    QCOMPARE(t.rowsPerStrip, 2);
+}
+
+void TestExport::failureKeepsTheOldFile()
+{
+    const QString path = dir.filePath(QStringLiteral("old.tif"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    // A CMYK image under an RGB image profile: the match cannot run.
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    const RawImage image = image8(2, 2, 4, {10});
+    Qv_Tarvik_ExportWorker worker(path, image, Qv_ColorProfileIF::csCMYK, p, nullptr, nullptr, srgb.get(),
+                                  srgb.get(), nullptr, QString());
+    QList<int> progress;
+    QVERIFY(!runExport(worker, &progress));
+    QCOMPARE(progress, QList<int>({0, 0}));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old contents"));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".old*")}, QDir::Files | QDir::Hidden).size(), 0);
+    // An empty path or an empty image write nothing.
+    Qv_Tarvik_ExportWorker noPath(QString(), image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
+                                  srgb.get(), nullptr, QString());
+    QVERIFY(!runExport(noPath));
+}
+
+namespace {
+P spotParameter(int type = P::outputTypeSpotsOnly)
+{
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseOutputProfile(true);
+    p.setOutputType(type);
+    p.setSpotNameList({QStringLiteral("ORANGE"), QStringLiteral("BLUE")});
+    p.setChannelActiveList(2);
+    return p;
+}
+} // namespace
+
+void TestExport::spotExport()
+{
+    // Five rows: most of the 24 bands are empty and end at once; the file is complete.
+    const RawImage image = image8(4, 5, 2, {0, 0});
+    const QString path = dir.filePath(QStringLiteral("spots.tif"));
+    Qv_Tarvik_ExportWorker worker(path, image, Space(fourcc("2CLR")), spotParameter(), nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, listPath);
+    QVERIFY(worker.hasSpotList());
+    QList<int> progress;
+    QVERIFY(runExport(worker, &progress));
+    QCOMPARE(progress.first(), 0);
+    QCOMPARE(progress.last(), 0);
+    QVERIFY(progress.contains(100));
+    const Tiff t = readTiff(path);
+    QCOMPARE(t.photometric, PHOTOMETRIC_CIELAB);
+    QCOMPARE(t.samples, 3);
+    QCOMPARE(t.bits, 16);
+    QVERIFY(t.icc.isEmpty());
+    // Paper everywhere: every pixel has the paper's (high) lightness.
+    for (int px = 0; px < 20; ++px)
+        QVERIFY2(t.word(3 * px) > 58000, QByteArray::number(t.word(3 * px)).constData());
+    // An orange solid is darker than the paper.
+    const RawImage solid = image8(4, 30, 2, {255, 0});
+    const QString solidPath = dir.filePath(QStringLiteral("solid.tif"));
+    Qv_Tarvik_ExportWorker solidWorker(solidPath, solid, Space(fourcc("2CLR")), spotParameter(), nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, listPath);
+    QVERIFY(runExport(solidWorker));
+    const Tiff s = readTiff(solidPath);
+    QCOMPARE(s.height, 30u);
+    for (int px = 0; px < 4 * 30; ++px)
+        QVERIFY(s.word(3 * px) < t.word(0) - 2000);
+    // Without a spot list file there is nothing to mix and no file.
+    const QString nonePath = dir.filePath(QStringLiteral("nolist.tif"));
+    Qv_Tarvik_ExportWorker noList(nonePath, image, Space(fourcc("2CLR")), spotParameter(), nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, dir.filePath(QStringLiteral("missing.CIE")));
+    QVERIFY(!noList.hasSpotList());
+    QVERIFY(!runExport(noList));
+    QVERIFY(!QFile::exists(nonePath));
+}
+
+void TestExport::spotExportHighByte()
+{
+    // 16-bit tints are taken from their high byte: 0x1200 and 0x12FF mix alike.
+    const QString a = dir.filePath(QStringLiteral("high a.tif"));
+    const QString b = dir.filePath(QStringLiteral("high b.tif"));
+    Qv_Tarvik_ExportWorker wa(a, image16(3, 3, 2, {0x1200, 0x8000}), Space(fourcc("2CLR")), spotParameter(), nullptr,
+                              nullptr, nullptr, nullptr, nullptr, listPath);
+    Qv_Tarvik_ExportWorker wb(b, image16(3, 3, 2, {0x12FF, 0x80FF}), Space(fourcc("2CLR")), spotParameter(), nullptr,
+                              nullptr, nullptr, nullptr, nullptr, listPath);
+    QVERIFY(runExport(wa));
+    QVERIFY(runExport(wb));
+    QCOMPARE(readTiff(a).data, readTiff(b).data);
+}
+
+void TestExport::cancelledSpotExport()
+{
+    const QString path = dir.filePath(QStringLiteral("cancelled.tif"));
+    const RawImage image = image8(64, 96, 2, {128, 64});
+    Qv_Tarvik_ExportWorker worker(path, image, Space(fourcc("2CLR")), spotParameter(), nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, listPath);
+    std::atomic<bool> asked{false};
+    // The first report of a finished row cancels, from the band's own thread.
+    connect(
+        &worker, &Qv_Tarvik_ExportWorker::progress, &worker,
+        [&](int percent) {
+            if (percent > 0 && !asked.exchange(true))
+                worker.requestCancel();
+        },
+        Qt::DirectConnection);
+    QList<int> progress;
+    QVERIFY(!runExport(worker, &progress));
+    QVERIFY(asked);
+    QCOMPARE(progress.last(), 0);
+    QVERIFY(!progress.contains(100));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestExport::embeddedProcessProfileFile()
+{
+    // An embedded CMYK profile has no file; the mixer gets it under a private temporary name,
+    // which goes with the worker.
+    const QByteArray bytes = cmyk->buffer();
+    Profile embedded(Qv_ColorProfileIF::createProfile(bytes));
+    QVERIFY(embedded && embedded->path().isEmpty());
+    P p = spotParameter(P::outputTypeCMYKandSpots);
+    p.setSpotNameList({"C", "M", "Y", "K", QStringLiteral("ORANGE"), QStringLiteral("BLUE")});
+    p.setChannelActiveList(6);
+    QString temp;
+    {
+        Qv_Tarvik_ExportWorker worker(dir.filePath(QStringLiteral("process.tif")), image8(2, 2, 6, {0}),
+                                      Qv_ColorProfileIF::cs6CLR, p, embedded.get(), nullptr, nullptr, nullptr,
+                                      nullptr, listPath);
+        temp = worker.tempProfilePath();
+        QVERIFY(!temp.isEmpty());
+        QVERIFY(QFile::exists(temp));
+        QVERIFY(temp.startsWith(Qv_Tarvik_ApplicationPaths::tempDirPath() + QLatin1Char('/')));
+        QVERIFY(!QFileInfo(temp).fileName().contains(embedded->description()) || embedded->description().isEmpty());
+        QVERIFY(worker.hasSpotList());
+        QVERIFY(runExport(worker));
+    }
+    QVERIFY(!QFile::exists(temp));
+}
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"
