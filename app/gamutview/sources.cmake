@@ -1,3 +1,8 @@
 list(APPEND TARVIK_APP_SOURCES
+    gamutview/VertexData.h
+    gamutview/GamutMeshBuilder.h gamutview/GamutMeshBuilder.cpp
+    gamutview/glObject.h gamutview/glObject.cpp
+    gamutview/GeometryEngine.h gamutview/GeometryEngine.cpp
+    gamutview/gamutview_shaders.qrc
     gamutview/Qv_Tarvik_ProfileViewWindow.h gamutview/Qv_Tarvik_ProfileViewWindow.cpp
 )
