@@ -6,4 +6,5 @@ list(APPEND TARVIK_APP_SOURCES
     densitometer/Qv_Tarvik_TiffFile.h densitometer/Qv_Tarvik_TiffFile.cpp
     densitometer/Qv_Tarvik_ExportStripWorker.h densitometer/Qv_Tarvik_ExportStripWorker.cpp
     densitometer/Qv_Tarvik_ExportWorker.h densitometer/Qv_Tarvik_ExportWorker.cpp
+    densitometer/Qv_Tarvik_FixedDensiListWidget.h densitometer/Qv_Tarvik_FixedDensiListWidget.cpp
 )

@@ -1,0 +1,184 @@
+#include "../FreshHome.h"
+#include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
+#include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
+#include "colour/maths/FourCC.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+static FreshHome freshHome;
+
+using C = Qv_ColorimetryIF;
+
+namespace {
+
+constexpr int kRGB = int(fourcc("RGB "));
+constexpr int kNAME = int(fourcc("NAME"));
+const C::LabColor kNoLab{-1, 0, 0};
+const C::rgbColor kNoRGB{-1, -1, -1};
+
+void pixel(Qv_Tarvik_FixedDensiListWidget& w, int index, int space, const QVector<double>& values)
+{
+    w.catchItemPixel(index, QPoint(1, 1), space, values, kNoLab, kRGB, kNoRGB, kNoLab, kRGB, {}, kNoLab);
+}
+
+QByteArray spectraFile()
+{
+    QFile f(Qv_Tarvik_FixedDensiListWidget::spectraFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray kHeader = "100;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n"
+                           "REF;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n"
+                           "360;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n"
+                           "740;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n"
+                           "10;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n"
+                           "39;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n"
+                           "1;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n";
+
+bool flat(Qv_Tarvik_FixedDensiListWidget& w, int k)
+{
+    return qobject_cast<QGroupBox*>(w.itemWidgets()[k]->parentWidget())->isFlat();
+}
+
+} // namespace
+
+class TestFixedDensiList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addAndRemovePanels();
+    void selectionAndScrolling();
+    void spectraFileOfRgbPanels();
+    void spectraFileOfSpectralPanels();
+    void referenceLabRelay();
+};
+
+void TestFixedDensiList::addAndRemovePanels()
+{
+    Qv_Tarvik_FixedDensiListWidget w;
+    w.catchItemAdded(kRGB, 3);
+    w.catchItemAdded(int(fourcc("CMYK")), 4);
+    QCOMPARE(w.itemWidgets().size(), 2);
+    Qv_Tarvik_DensitometerWidget* second = w.itemWidgets()[1];
+    QCOMPARE(second->visibleOriginalChannels(), 4);
+    QCOMPARE(second->originalColorSpace(), int(fourcc("CMYK")));
+    QVERIFY(!second->findChild<QLineEdit*>("ledCmpL")->isHidden());
+    auto* vly = w.findChild<QWidget*>("scrollAreaWidgetContents")->layout();
+    QCOMPARE(vly->count(), 3);
+    QCOMPARE(vly->itemAt(1)->widget(), second->parentWidget());
+    QVERIFY(vly->itemAt(2)->spacerItem());
+    // An index equal to the count changes nothing; the spacer stays last.
+    w.catchItemRemoved(2);
+    QCOMPARE(vly->count(), 3);
+    QPointer<QWidget> box = w.itemWidgets()[0]->parentWidget();
+    w.catchItemRemoved(0);
+    QVERIFY(box.isNull());
+    QCOMPARE(w.itemWidgets().size(), 1);
+    QCOMPARE(w.itemWidgets()[0], second);
+    QCOMPARE(vly->count(), 2);
+    QVERIFY(vly->itemAt(1)->spacerItem());
+    // Delta E slots reach their panel only.
+    w.catchItemCustomDeltaE(0, 1.5);
+    w.catchItemCustomDeltaE(3, 9.5);
+    QCOMPARE(second->findChild<QLabel*>("stxCmpDE")->text(), QStringLiteral("1.5"));
+}
+
+void TestFixedDensiList::selectionAndScrolling()
+{
+    Qv_Tarvik_FixedDensiListWidget w;
+    w.resize(400, 150);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.catchItemAdded(kRGB, 3);
+    w.catchSelectItem(0);
+    QVERIFY(flat(w, 0));
+    QCOMPARE(w.scrollArea()->verticalScrollBar()->value(), 0);
+    w.catchItemAdded(kRGB, 3);
+    w.catchItemAdded(kRGB, 3);
+    QScrollBar* bar = w.scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    // The last added panel is scrolled into view shortly after.
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    w.catchSelectItem(0);
+    QCOMPARE(bar->value(), 0);
+    w.catchSelectItem(2);
+    QVERIFY(flat(w, 2) && !flat(w, 0) && !flat(w, 1));
+    QCOMPARE(bar->value(), bar->maximum());
+    w.catchSelectItem(1);
+    QCOMPARE(bar->value(), qRound(0.5 * bar->maximum()));
+    w.catchSelectItem(-1);
+    QVERIFY(!flat(w, 0) && !flat(w, 1) && !flat(w, 2));
+    QCOMPARE(bar->value(), qRound(0.5 * bar->maximum()));
+}
+
+void TestFixedDensiList::spectraFileOfRgbPanels()
+{
+    QFile::remove(Qv_Tarvik_FixedDensiListWidget::spectraFilePath());
+    Qv_Tarvik_FixedDensiListWidget w;
+    w.catchItemAdded(kRGB, 3);
+    w.catchItemAdded(kRGB, 3);
+    // An index out of range still rewrites the file.
+    pixel(w, 7, kRGB, {0.1, 0.2, 0.3});
+    QCOMPARE(spectraFile(), kHeader + "2;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n");
+}
+
+void TestFixedDensiList::spectraFileOfSpectralPanels()
+{
+    Qv_Tarvik_FixedDensiListWidget w;
+    w.catchItemAdded(kNAME, 31);
+    w.catchItemAdded(kNAME, 31);
+    w.catchItemAdded(kNAME, 31);
+    QVector<double> ramp(31);
+    for (int i = 0; i < 31; ++i)
+        ramp[i] = i / 100.0;
+    pixel(w, 0, kNAME, QVector<double>(31, 0.5));
+    pixel(w, 2, kNAME, ramp);
+    QByteArray half;
+    for (int i = 0; i < 39; ++i)
+        half += " 50.000000;";
+    QByteArray rising;
+    for (int lambda = 360; lambda <= 740; lambda += 10) {
+        const int k = lambda <= 400 ? 0 : lambda >= 700 ? 30 : (lambda - 400) / 10;
+        rising += QString::asprintf("%10.6f;", double(k)).toLatin1();
+    }
+    QCOMPARE(spectraFile(), kHeader + "3;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n" + half + "\n" + rising + "\n");
+    QVERIFY(rising.startsWith("  0.000000;  0.000000;  0.000000;  0.000000;  0.000000;  1.000000;"));
+    QVERIFY(rising.endsWith(" 30.000000; 30.000000; 30.000000; 30.000000; 30.000000;"));
+    // A shorter spectrum repeats its last sample.
+    pixel(w, 1, kNAME, QVector<double>{0.25, 0.75});
+    const QList<QByteArray> lines = spectraFile().split('\n');
+    QCOMPARE(lines.size(), 8 + 3 + 1);
+    QVERIFY(lines[9].startsWith(" 25.000000; 25.000000; 25.000000; 25.000000; 25.000000; 75.000000;"));
+}
+
+void TestFixedDensiList::referenceLabRelay()
+{
+    Qv_Tarvik_FixedDensiListWidget w;
+    w.catchItemAdded(kRGB, 3);
+    w.catchItemAdded(kRGB, 3);
+    QSignalSpy spy(&w, &Qv_Tarvik_FixedDensiListWidget::itemCustomLabEdited);
+    Qv_Tarvik_DensitometerWidget* panel = w.itemWidgets()[1];
+    panel->findChild<QLineEdit*>("ledCmpL")->setText(QStringLiteral("50"));
+    panel->findChild<QLineEdit*>("ledCmpA")->setText(QStringLiteral("10"));
+    QTest::keyClicks(panel->findChild<QLineEdit*>("ledCmpB"), QStringLiteral("-2"));
+    QVERIFY(!spy.isEmpty());
+    QCOMPARE(spy.last(), QList<QVariant>({1, 50.0, 10.0, -2.0}));
+    // A sender that is not one of the panels is ignored.
+    Qv_Tarvik_DensitometerWidget stranger;
+    connect(&stranger, &Qv_Tarvik_DensitometerWidget::customLabEdited, &w,
+            &Qv_Tarvik_FixedDensiListWidget::catchCustomLabEdited);
+    const int before = spy.size();
+    emit stranger.customLabEdited(1, 2, 3);
+    QCOMPARE(spy.size(), before);
+}
+
+QTEST_MAIN(TestFixedDensiList)
+#include "tst_fixeddensilist.moc"
