@@ -3,9 +3,12 @@
 #include "ProfileFixtures.h"
 #include "SpotListFiles.h"
 
+#include "tests/colour/profiles/dcp/DcpFixtures.h"
+
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_PreferencesDialog.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
 
 #include <QCheckBox>
@@ -107,6 +110,14 @@ void TestPreferencesDialog::initTestCase()
     QVERIFY(fixtures::writeRGB(profiles + QStringLiteral("mon.icc"), QStringLiteral("Mon RGB"), cmsSigDisplayClass));
     QVERIFY(fixtures::writePrinter(profiles + QStringLiteral("cmyk.icc"), QStringLiteral("CMYK Press"), 4));
     QVERIFY(fixtures::writePrinter(profiles + QStringLiteral("six.icc"), QStringLiteral("Six Colours"), 6));
+
+    const QString cameras = Qv_ColorProfileDCPIF::dcpProfileBasePath();
+    QVERIFY(QDir().mkpath(cameras));
+    for (const char* name : {"Camera B.dcp", "Camera A.dcp"}) {
+        QFile f(cameras + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(DcpFixture().bytes());
+    }
 }
 
 void TestPreferencesDialog::cleanupTestCase()
@@ -124,7 +135,7 @@ void TestPreferencesDialog::profileCombos()
     // No CMYK profile among the resources: the list alone, without a separator.
     QCOMPARE(texts(child<QComboBox>(d, "cbbDefaultImgCMYK")), QStringList{"CMYK Press"});
     QCOMPARE(texts(child<QComboBox>(d, "cbbDefaultImgMultiCh")), QStringList{"Six Colours"});
-    QCOMPARE(child<QComboBox>(d, "cbbDefaultDCP")->count(), 0);
+    QCOMPARE(texts(child<QComboBox>(d, "cbbDefaultDCP")), (QStringList{"Camera A", "Camera B"}));
     QCOMPARE(texts(child<QComboBox>(d, "cbbPickerRadius")),
              (QStringList{"1 x 1", "3 x 3", "5 x 5", "9 x 9", "17 x 17", "33 x 33", "65 x 65"}));
 }
@@ -148,9 +159,13 @@ void TestPreferencesDialog::defaultProfileChoice()
         QCOMPARE(settings()->defaultImgMultiChProfilePath(), profiles + QStringLiteral("six.icc"));
         emit child<QComboBox>(d, "cbbDefaultImgCMYK")->activated(0);
         QCOMPARE(settings()->defaultImgCMYKProfilePath(), profiles + QStringLiteral("cmyk.icc"));
+        emit child<QComboBox>(d, "cbbDefaultDCP")->activated(1);
+        QCOMPARE(settings()->defaultDCPProfilePath(),
+                 Qv_ColorProfileDCPIF::dcpProfileBasePath() + QStringLiteral("Camera B.dcp"));
     }
     Qv_Tarvik_PreferencesDialog d;
     QCOMPARE(child<QComboBox>(d, "cbbDefaultImgRGB")->currentText(), QStringLiteral("Space RGB"));
+    QCOMPARE(child<QComboBox>(d, "cbbDefaultDCP")->currentText(), QStringLiteral("Camera B"));
 }
 
 void TestPreferencesDialog::pickerArea_data()
