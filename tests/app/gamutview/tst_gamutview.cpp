@@ -1,8 +1,10 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/gamutview/GeometryEngine.h"
+#include "app/gamutview/ProfileViewWidget.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "tests/app/gamutview/GamutFixtures.h"
 
+#include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -37,6 +39,39 @@ QMatrix4x4 viewMatrix()
     mvp.translate(0.0f, 0.0f, -15.0f);
     mvp.rotate(30.0f, 1.0f, 1.0f, 0.0f);
     return mvp;
+}
+
+// The view with its GL callbacks and event handlers reachable from the test.
+class OpenView : public ProfileViewWidget
+{
+public:
+    using ProfileViewWidget::resizeGL;
+    using ProfileViewWidget::timerEvent;
+
+    void tick()
+    {
+        QTimerEvent event(0);
+        timerEvent(&event);
+    }
+
+    void mouse(QEvent::Type type, QPointF position, Qt::MouseButtons buttons)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, position, button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &event);
+    }
+};
+
+bool showView(QWidget& view)
+{
+    view.resize(160, 160);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
+bool sameRotation(const QQuaternion& a, const QQuaternion& b)
+{
+    return std::abs(QQuaternion::dotProduct(a.normalized(), b.normalized())) > 0.999999f;
 }
 
 } // namespace
@@ -231,6 +266,165 @@ private slots:
         }
         Qv_Tarvik_Settings::instance()->setDefaultRGBProfilePath(m_displayPath);
         fbo.release();
+    }
+
+    // Inputs given before the GL context exists are kept and all reach the engine once it is
+    // made; the scale cannot be set before then.
+    void viewBeforeAndAfterGL()
+    {
+        OpenView view;
+        const Profile rgb = named(QStringLiteral("sRGB"));
+        const Profile cmyk = named(QStringLiteral("CMYK"));
+        QCOMPARE(view.cloudMappedType(), 1);
+        const int defaults[5] = {view.cloudRenderType(), view.profileRenderType(), view.profileWRenderType(),
+                                 view.profile2RenderType(), view.monitorRenderType()};
+        QCOMPARE(QVector<int>(defaults, defaults + 5), QVector<int>({2, 4, 1, 1, 4}));
+
+        view.setScaleFactor(2.0f);
+        QCOMPARE(view.scaleFactor(), 1.0f);
+        view.setLabClouds({{50, 0, 0}, {60, 5, 5}, {70, 10, 10}}, {{40, 0, 0}});
+        view.setICCProfile(rgb.get(), 0);
+        view.setICCProfile2(cmyk.get(), 3);
+        view.setProfileRenderType(0);
+        view.setProfile2RenderType(3);
+        view.setCloudMappedType(0);
+        QVERIFY(!view.geometryEngine());
+        QVERIFY(view.hullProfile(0) && view.hullProfile(0) != rgb.get());
+        QCOMPARE(view.hullIntent(2), 3);
+        QCOMPARE(view.profileRenderType(), 0);
+
+        QVERIFY(showView(view));
+        const QImage frame = view.grabFramebuffer();
+        const GeometryEngine* engine = view.geometryEngine();
+        QVERIFY(engine);
+        QVERIFY(litPixels(frame) > 0);
+        QCOMPARE(engine->object(kCloud).vertices.size(), 3); // the original cloud
+        QCOMPARE(engine->object(kImage).renderType, 0);
+        QCOMPARE(engine->object(kImage).vertices.size(), 3375);
+        QCOMPARE(engine->object(kOutput).renderType, 3);
+        QCOMPARE(engine->object(kOutput).vertices.first().color.w(), 0.4f);
+        QVERIFY(engine->object(kWorking).vertices.isEmpty());
+        QCOMPARE(engine->object(kMonitor).renderType, 4);
+
+        view.setScaleFactor(2.0f);
+        QCOMPARE(view.scaleFactor(), 2.0f);
+        view.setCloudMappedType(1);
+        view.grabFramebuffer();
+        QCOMPARE(engine->object(kCloud).vertices.size(), 1);
+        QCOMPARE(engine->object(kCloud).vertices.first().position, QVector3D(0, -2, 0)); // L* 40 at scale 2
+
+        // A null profile empties its hull.
+        view.setICCProfile(nullptr, 1);
+        QVERIFY(!view.hullProfile(0));
+        view.grabFramebuffer();
+        QVERIFY(engine->object(kImage).vertices.isEmpty());
+    }
+
+    // What is drawn follows the zoom and the render types.
+    void viewFrames()
+    {
+        OpenView view;
+        const Profile rgb = named(QStringLiteral("sRGB"));
+        view.setICCProfile(rgb.get(), 1);
+        view.setProfileRenderType(0);
+        QVERIFY(showView(view));
+        const int flat = litPixels(view.grabFramebuffer());
+        QVERIFY2(flat > 160 * 160 / 20, qPrintable(QString::number(flat)));
+
+        view.setProfileRenderType(1);
+        QCOMPARE(view.profileRenderType(), 1);
+        const int wireframe = litPixels(view.grabFramebuffer());
+        QVERIFY2(wireframe > 0 && wireframe != flat, qPrintable(QStringLiteral("%1 %2").arg(wireframe).arg(flat)));
+        QCOMPARE(view.geometryEngine()->object(kImage).indices.size(), 9408);
+
+        view.setProfileRenderType(0);
+        view.setScaleFactor(0.5f);
+        const int small = litPixels(view.grabFramebuffer());
+        QVERIFY2(small > 0 && small < flat, qPrintable(QString::number(small)));
+
+        view.setProfileRenderType(4);
+        QCOMPARE(litPixels(view.grabFramebuffer()), 0);
+        QCOMPARE(view.geometryEngine()->object(kImage).vertices.size(), 3375); // hidden, not dropped
+    }
+
+    void projection()
+    {
+        OpenView view;
+        QVERIFY(showView(view));
+        view.makeCurrent();
+        view.resizeGL(200, 0);
+        view.doneCurrent();
+        QMatrix4x4 expected;
+        expected.perspective(70.0f, 200.0f, 2.0f, 55.0f);
+        expected.translate(0.0f, 0.0f, -15.0f);
+        expected.rotate(view.orientation());
+        QCOMPARE(view.mvpMatrix(), expected);
+    }
+
+    // A new view turns by itself at 2 degrees a tick about the vertical axis and never slows.
+    void turnsByItself()
+    {
+        OpenView view;
+        QCOMPARE(view.turningSpeed(), 2.0);
+        QVERIFY(sameRotation(view.orientation(), QQuaternion::fromAxisAndAngle(0, 1, 0, 2)));
+        for (int i = 0; i < 100; ++i)
+            view.tick();
+        QCOMPARE(view.turningSpeed(), 2.0);
+        QVERIFY(sameRotation(view.orientation(), QQuaternion::fromAxisAndAngle(0, 1, 0, 202)));
+
+        // Its own timer drives the turning.
+        const QQuaternion before = view.orientation();
+        QTRY_VERIFY(!sameRotation(view.orientation(), before));
+    }
+
+    void trackball_data()
+    {
+        QTest::addColumn<Qt::MouseButtons>("buttons");
+        QTest::addColumn<QPointF>("step");
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<bool>("coasts");
+        QTest::newRow("4 px keeps turning") << Qt::MouseButtons(Qt::LeftButton) << QPointF(4, 0) << 1.0 << false;
+        QTest::newRow("20 px keeps turning") << Qt::MouseButtons(Qt::LeftButton) << QPointF(12, 16) << 5.0 << false;
+        QTest::newRow("2 px coasts to a stop") << Qt::MouseButtons(Qt::LeftButton) << QPointF(0, 2) << 0.5 << true;
+        QTest::newRow("no displacement stops") << Qt::MouseButtons(Qt::LeftButton) << QPointF(0, 0) << 0.0 << true;
+        QTest::newRow("right button") << Qt::MouseButtons(Qt::RightButton) << QPointF(8, 0) << 2.0 << false;
+        QTest::newRow("left and right") << (Qt::LeftButton | Qt::RightButton) << QPointF(8, 0) << 2.0 << false;
+    }
+
+    // A drag turns by a quarter degree per pixel of the last step, about the axis across the
+    // drag; at a degree per tick or more the view keeps turning, below that it coasts to a stop
+    // within 44 ticks.
+    void trackball()
+    {
+        QFETCH(Qt::MouseButtons, buttons);
+        QFETCH(QPointF, step);
+        QFETCH(double, speed);
+        QFETCH(bool, coasts);
+        OpenView view;
+        const QPointF start(50, 50);
+        view.mouse(QEvent::MouseButtonPress, start, buttons);
+        view.mouse(QEvent::MouseMove, start + QPointF(3, 0), buttons);
+        const QQuaternion before = view.orientation();
+        view.mouse(QEvent::MouseMove, start + QPointF(3, 0) + step, buttons);
+        view.mouse(QEvent::MouseButtonRelease, start + QPointF(3, 0) + step, Qt::NoButton);
+        QCOMPARE(view.turningSpeed(), speed);
+        if (buttons == Qt::LeftButton && speed > 0) {
+            // The step was applied after the orientation so far.
+            QVERIFY(!sameRotation(view.orientation(), before));
+        } else if (buttons != Qt::LeftButton) {
+            QVERIFY(sameRotation(view.orientation(), before));
+        }
+
+        for (int i = 0; i < 44; ++i)
+            view.tick();
+        if (coasts) {
+            QCOMPARE(view.turningSpeed(), 0.0);
+            const QQuaternion stopped = view.orientation();
+            view.tick();
+            QVERIFY(sameRotation(view.orientation(), stopped));
+        } else {
+            QCOMPARE(view.turningSpeed(), speed);
+        }
     }
 
     void cleanupTestCase()

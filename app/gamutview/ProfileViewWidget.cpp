@@ -1,0 +1,337 @@
+#include "app/gamutview/ProfileViewWidget.h"
+
+#include "app/gamutview/GeometryEngine.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr int kCloud = 0;
+constexpr int kImageHull = 1;
+constexpr int kWorkingHull = 2;
+constexpr int kOutputHull = 3;
+constexpr int kMonitorHull = 4;
+
+Qv_ColorWorldIF::eRenderingIntent asIntent(int ri)
+{
+    return static_cast<Qv_ColorWorldIF::eRenderingIntent>(ri);
+}
+
+} // namespace
+
+ProfileViewWidget::ProfileViewWidget(QWidget* parent, Qt::WindowFlags flags)
+    : QOpenGLWidget(parent, flags), rotation(QQuaternion::fromAxisAndAngle(0.0f, 1.0f, 0.0f, 2.0f))
+{
+    startTimer(50, Qt::CoarseTimer);
+}
+
+ProfileViewWidget::~ProfileViewWidget()
+{
+    if (QOpenGLContext* current = context())
+        disconnect(current, nullptr, this, nullptr);
+    releaseEngine();
+}
+
+void ProfileViewWidget::releaseEngine()
+{
+    // The engine frees GL buffers: its context must be current.
+    if (!engine)
+        return;
+    makeCurrent();
+    delete engine;
+    engine = nullptr;
+    doneCurrent();
+}
+
+float ProfileViewWidget::scaleFactor() const
+{
+    return engine ? engine->scaleFactor() : 1.0f;
+}
+
+int ProfileViewWidget::renderTypeOf(int which, int& field)
+{
+    if (engine)
+        field = engine->object(which).renderType;
+    return field;
+}
+
+int ProfileViewWidget::cloudRenderType()
+{
+    return renderTypeOf(kCloud, cloudRender);
+}
+
+int ProfileViewWidget::profileRenderType()
+{
+    return renderTypeOf(kImageHull, profileRender);
+}
+
+int ProfileViewWidget::profileWRenderType()
+{
+    return renderTypeOf(kWorkingHull, profileWRender);
+}
+
+int ProfileViewWidget::profile2RenderType()
+{
+    return renderTypeOf(kOutputHull, profile2Render);
+}
+
+int ProfileViewWidget::monitorRenderType()
+{
+    return renderTypeOf(kMonitorHull, monitorRender);
+}
+
+QMatrix4x4 ProfileViewWidget::mvpMatrix() const
+{
+    QMatrix4x4 model;
+    model.translate(0.0f, 0.0f, -15.0f);
+    model.rotate(rotation);
+    return projection * model;
+}
+
+std::unique_ptr<Qv_ColorProfileIF>& ProfileViewWidget::hullSlot(int hull)
+{
+    switch (hull) {
+    case 1:
+        return iccProfileW;
+    case 2:
+        return iccProfile2;
+    case 3:
+        return iccMonitor;
+    default:
+        return iccProfile;
+    }
+}
+
+int& ProfileViewWidget::intentSlot(int hull)
+{
+    switch (hull) {
+    case 1:
+        return intentW;
+    case 2:
+        return intent2;
+    case 3:
+        return intentMonitor;
+    default:
+        return intent;
+    }
+}
+
+const Qv_ColorProfileIF* ProfileViewWidget::hullProfile(int hull) const
+{
+    return hull >= 0 && hull < 4 ? const_cast<ProfileViewWidget*>(this)->hullSlot(hull).get() : nullptr;
+}
+
+int ProfileViewWidget::hullIntent(int hull) const
+{
+    return hull >= 0 && hull < 4 ? const_cast<ProfileViewWidget*>(this)->intentSlot(hull) : -1;
+}
+
+const QList<ProfileViewWidget::LabColor>& ProfileViewWidget::shownCloud() const
+{
+    return mappedType != 0 ? mappedCloud : originalCloud;
+}
+
+void ProfileViewWidget::setScaleFactor(float scale)
+{
+    if (!engine)
+        return;
+    engine->setScaleFactor(scale);
+    update();
+}
+
+void ProfileViewWidget::setLabClouds(const QList<Qv_ColorimetryIF::LabColor>& original,
+                                     const QList<Qv_ColorimetryIF::LabColor>& mapped)
+{
+    originalCloud = original;
+    mappedCloud = mapped;
+    if (!engine)
+        return;
+    engine->setLabCloud(shownCloud());
+    update();
+}
+
+void ProfileViewWidget::handHullToEngine(int hull)
+{
+    const Qv_ColorProfileIF* prof = hullSlot(hull).get();
+    const Qv_ColorWorldIF::eRenderingIntent ri = asIntent(intentSlot(hull));
+    switch (hull) {
+    case 0:
+        engine->setICCProfile(prof, ri);
+        break;
+    case 1:
+        engine->setICCProfileW(prof, ri);
+        break;
+    case 2:
+        engine->setICCProfile2(prof, ri);
+        break;
+    default:
+        engine->setICCMonitor(prof, ri);
+        break;
+    }
+}
+
+void ProfileViewWidget::setHull(int hull, const Qv_ColorProfileIF* prof, int ri)
+{
+    hullSlot(hull).reset(prof ? Qv_ColorProfileIF::createProfile(*prof) : nullptr);
+    intentSlot(hull) = ri;
+    if (!engine)
+        return;
+    handHullToEngine(hull);
+    update();
+}
+
+void ProfileViewWidget::setICCProfile(const Qv_ColorProfileIF* prof, int ri)
+{
+    setHull(0, prof, ri);
+}
+
+void ProfileViewWidget::setICCProfileW(const Qv_ColorProfileIF* prof, int ri)
+{
+    setHull(1, prof, ri);
+}
+
+void ProfileViewWidget::setICCProfile2(const Qv_ColorProfileIF* prof, int ri)
+{
+    setHull(2, prof, ri);
+}
+
+void ProfileViewWidget::setICCMonitor(const Qv_ColorProfileIF* prof, int ri)
+{
+    setHull(3, prof, ri);
+}
+
+void ProfileViewWidget::setCloudMappedType(int type)
+{
+    mappedType = type;
+    if (!engine)
+        return;
+    engine->setLabCloud(shownCloud());
+    update();
+}
+
+void ProfileViewWidget::setRenderType(int which, int& field, int renderType)
+{
+    field = renderType;
+    if (!engine)
+        return;
+    engine->object(which).setRenderType(renderType);
+    update();
+}
+
+void ProfileViewWidget::setCloudRenderType(int renderType)
+{
+    setRenderType(kCloud, cloudRender, renderType);
+}
+
+void ProfileViewWidget::setProfileRenderType(int renderType)
+{
+    setRenderType(kImageHull, profileRender, renderType);
+}
+
+void ProfileViewWidget::setProfileWRenderType(int renderType)
+{
+    setRenderType(kWorkingHull, profileWRender, renderType);
+}
+
+void ProfileViewWidget::setProfile2RenderType(int renderType)
+{
+    setRenderType(kOutputHull, profile2Render, renderType);
+}
+
+void ProfileViewWidget::setMonitorRenderType(int renderType)
+{
+    setRenderType(kMonitorHull, monitorRender, renderType);
+}
+
+void ProfileViewWidget::timerEvent(QTimerEvent*)
+{
+    if (angularSpeed < 1.0)
+        angularSpeed *= 0.9;
+    if (angularSpeed < 0.01) {
+        angularSpeed = 0.0;
+        return;
+    }
+    rotation = QQuaternion::fromAxisAndAngle(rotationAxis, float(angularSpeed)) * rotation;
+    update();
+}
+
+void ProfileViewWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::LeftButton)
+        pressPosition = QVector2D(event->localPos());
+}
+
+void ProfileViewWidget::mouseReleaseEvent(QMouseEvent*)
+{
+    // The turning goes on at the speed of the last move.
+}
+
+void ProfileViewWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::LeftButton)
+        return;
+    const QVector2D position(event->localPos());
+    const QVector2D diff = position - pressPosition;
+    // The axis lies perpendicular to the drag on the screen.
+    const QVector3D n = QVector3D(diff.y(), diff.x(), 0.0f).normalized();
+    angularSpeed = double(diff.length()) * 0.25;
+    const float speed = float(angularSpeed);
+    rotationAxis = (rotationAxis * speed + n * speed).normalized();
+    rotation = QQuaternion::fromAxisAndAngle(rotationAxis, float(angularSpeed)) * rotation;
+    pressPosition = position;
+    update();
+}
+
+void ProfileViewWidget::initializeGL()
+{
+    // Qt makes a new context when the widget moves to another window: the old context takes
+    // its engine along, and the new one gets a new engine from the stored inputs.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ProfileViewWidget::releaseEngine);
+    engine = new GeometryEngine;
+    initializeOpenGLFunctions();
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    if (!context()->isOpenGLES() && context()->format().profile() != QSurfaceFormat::CoreProfile) {
+#ifdef GL_LINE_SMOOTH
+        glEnable(GL_LINE_SMOOTH);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+#endif
+#ifdef GL_POLYGON_SMOOTH
+        glEnable(GL_POLYGON_SMOOTH);
+        glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+#endif
+    }
+
+    engine->object(kCloud).setRenderType(cloudRender);
+    engine->object(kImageHull).setRenderType(profileRender);
+    engine->object(kWorkingHull).setRenderType(profileWRender);
+    engine->object(kOutputHull).setRenderType(profile2Render);
+    engine->object(kMonitorHull).setRenderType(monitorRender);
+
+    engine->setLabCloud(shownCloud());
+    for (int hull = 0; hull < 4; ++hull)
+        handHullToEngine(hull);
+    update();
+}
+
+void ProfileViewWidget::resizeGL(int w, int h)
+{
+    glViewport(0, 0, w, h);
+    projection.setToIdentity();
+    const double aspect = double(w) / double(h == 0 ? 1 : h);
+    projection.perspective(70.0f, float(aspect), 2.0f, 55.0f);
+}
+
+void ProfileViewWidget::paintGL()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (engine)
+        engine->drawProfilesGeometry(mvpMatrix());
+}
