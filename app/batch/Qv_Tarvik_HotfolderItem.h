@@ -2,16 +2,25 @@
 
 #include "app/Qv_Tarvik_ImageParameter.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
-// One hot folder: the folder it watches, where processed files and their results go, its name
-// and the image parameter record applied to every file that arrives.
-class Qv_Tarvik_HotfolderItem
+class Qv_Tarvik_HotfolderWorker;
+
+// One hot folder: the folder it watches, where converted files and their sources go, its name
+// and the image parameter record applied to every file that arrives. While active, a worker in
+// a thread of its own converts the files; the item turns the worker's reports into a status.
+class Qv_Tarvik_HotfolderItem : public QObject
 {
+    Q_OBJECT
+
 public:
     Qv_Tarvik_HotfolderItem(const Qv_Tarvik_ImageParameter& imageParameter, const QString& inputFolderPath,
                             const QString& processedFolderPath, const QString& doneFolderPath,
                             const QString& errorFolderPath, const QString& name);
+    // Asks a running worker to stop and does not wait for it.
+    ~Qv_Tarvik_HotfolderItem() override;
 
     const Qv_Tarvik_ImageParameter& imageParameter() const { return m_imageParameter; }
     const QString& inputFolderPath() const { return m_inputFolderPath; }
@@ -20,8 +29,29 @@ public:
     const QString& errorFolderPath() const { return m_errorFolderPath; }
     const QString& name() const { return m_name; }
     bool isActive() const { return m_active; }
+    double progress() const { return m_progress; }
+    const QString& status() const { return m_status; }
+
+    // The input, processed and done folders exist and are writable, and the error folder is
+    // not given or exists and is writable.
+    bool isPrepared() const;
+
+signals:
+    void activeChanged(bool isActive);
+    void progressChanged(double progressFraction);
+    void statusChanged(QString message);
+
+public slots:
+    void setIsActive(bool isActive);
+    void catchWorkerFinished();
+    void catchWorkerProgress(double progressFraction);
+    void catchWorkerProcessing(QString imageName);
+    void catchWorkerSucceeded(QString imageName);
+    void catchWorkerError(QString imageName);
 
 private:
+    void setStatus(const QString& status);
+
     Qv_Tarvik_ImageParameter m_imageParameter;
     QString m_inputFolderPath;
     QString m_processedFolderPath;
@@ -29,4 +59,8 @@ private:
     QString m_errorFolderPath;
     QString m_name;
     bool m_active = false;
+    double m_progress = 0.0;
+    QString m_status;
+    // Deleted in the main thread once its thread has stopped.
+    QPointer<Qv_Tarvik_HotfolderWorker> m_worker;
 };

@@ -4,14 +4,12 @@
 
 #include <QFileInfo>
 
-Qv_Tarvik_HotfolderList::Qv_Tarvik_HotfolderList(QObject* parent)
-    : QObject(parent)
-{
-}
+Qv_Tarvik_HotfolderList::Qv_Tarvik_HotfolderList(QObject* parent) : QObject(parent) {}
 
 Qv_Tarvik_HotfolderList::~Qv_Tarvik_HotfolderList()
 {
-    qDeleteAll(m_items);
+    while (!m_items.isEmpty())
+        removeItem(m_items.firstKey());
 }
 
 int Qv_Tarvik_HotfolderList::append(const Qv_Tarvik_ImageParameter& imageParameter, const QString& inputFolderPath,
@@ -21,10 +19,28 @@ int Qv_Tarvik_HotfolderList::append(const Qv_Tarvik_ImageParameter& imageParamet
     int id = 1;
     while (m_items.contains(id))
         ++id;
-    m_items.insert(id, new Qv_Tarvik_HotfolderItem(imageParameter, inputFolderPath, processedFolderPath,
-                                                   doneFolderPath, errorFolderPath, name));
+    auto* item = new Qv_Tarvik_HotfolderItem(imageParameter, inputFolderPath, processedFolderPath, doneFolderPath,
+                                             errorFolderPath, name);
+    m_items.insert(id, item);
+    // Each item reports under its id; the connections go with the item.
+    connect(item, &Qv_Tarvik_HotfolderItem::activeChanged, this, [this, id] { catchItemActiveChanged(id); });
+    connect(item, &Qv_Tarvik_HotfolderItem::progressChanged, this, [this, id] { catchItemProgressChanged(id); });
+    connect(item, &Qv_Tarvik_HotfolderItem::statusChanged, this, [this, id] { catchItemStatusChanged(id); });
     emit itemAdded(id);
     return id;
+}
+
+void Qv_Tarvik_HotfolderList::removeItem(int itemId)
+{
+    if (Qv_Tarvik_HotfolderItem* item = m_items.take(itemId))
+        delete item;
+    emit itemRemoved(itemId);
+}
+
+void Qv_Tarvik_HotfolderList::setItemIsActive(int itemId, bool isActive)
+{
+    if (Qv_Tarvik_HotfolderItem* item = m_items.value(itemId))
+        item->setIsActive(isActive);
 }
 
 Qv_Tarvik_HotfolderItem* Qv_Tarvik_HotfolderList::findItemByPath(const QString& path) const
@@ -37,4 +53,34 @@ Qv_Tarvik_HotfolderItem* Qv_Tarvik_HotfolderList::findItemByPath(const QString& 
             return item;
     }
     return nullptr;
+}
+
+QString Qv_Tarvik_HotfolderList::itemInputFolderPath(int itemId) const
+{
+    const Qv_Tarvik_HotfolderItem* item = m_items.value(itemId);
+    return item ? item->inputFolderPath() : QString();
+}
+
+bool Qv_Tarvik_HotfolderList::itemIsActive(int itemId) const
+{
+    const Qv_Tarvik_HotfolderItem* item = m_items.value(itemId);
+    return item && item->isActive();
+}
+
+void Qv_Tarvik_HotfolderList::catchItemActiveChanged(int itemId)
+{
+    if (const Qv_Tarvik_HotfolderItem* item = m_items.value(itemId))
+        emit itemActiveChanged(itemId, item->isActive());
+}
+
+void Qv_Tarvik_HotfolderList::catchItemProgressChanged(int itemId)
+{
+    if (const Qv_Tarvik_HotfolderItem* item = m_items.value(itemId))
+        emit itemProgressChanged(itemId, item->progress());
+}
+
+void Qv_Tarvik_HotfolderList::catchItemStatusChanged(int itemId)
+{
+    if (const Qv_Tarvik_HotfolderItem* item = m_items.value(itemId))
+        emit itemStatusChanged(itemId, item->status());
 }

@@ -1,0 +1,498 @@
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+
+#include "app/Qv_Tarvik_AccessHolder.h"
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
+#include "app/densitometer/Qv_Tarvik_TiffFile.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_ColorMatchIF.h"
+#include "image/core/Image.h"
+#include "image/core/RawImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using Space = Qv_ColorProfileIF::eColorSpace;
+using ImagePtr = std::unique_ptr<Qv_ColorImageIF>;
+using Match = std::unique_ptr<Qv_ColorMatchIF>;
+using IP = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+constexpr int kLab = int(fourcc("Lab "));
+constexpr int kRGB = int(fourcc("RGB "));
+constexpr int kCMYK = int(fourcc("CMYK"));
+
+Qv_ColorProfileIF* profileFromPath(const QString& path)
+{
+    return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
+}
+
+bool isMulti(int space)
+{
+    return Qv_ColorProfileIF::isMultiChannelSpace(Space(space));
+}
+
+int channelsOf(int space)
+{
+    return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
+}
+
+const Qv_ColorimetryIF::xyzColor kD50{0.96422, 1.0, 0.82521};
+
+} // namespace
+
+Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParameter& p,
+                                                     const QString& inputFolderPath,
+                                                     const QString& processedFolderPath,
+                                                     const QString& doneFolderPath, const QString& errorFolderPath)
+    : _inputFolderPath(inputFolderPath),
+      _processedFolderPath(processedFolderPath),
+      _doneFolderPath(doneFolderPath),
+      _errorFolderPath(errorFolderPath),
+      _wantBitDepth(p.wantBitDepth()),
+      _imageType(p.imageType()),
+      _imageColorTemp(p.imageColorTemp()),
+      _imageIlluminant(p.imageIlluminant()),
+      _workRenderIntent(p.workRenderIntent()),
+      _useOutputProfile(p.useOutputProfile()),
+      _outputType(p.outputType()),
+      _outputRenderIntent(p.outputRenderIntent())
+{
+    _labProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false));
+    if (!_labProfile)
+        _labProfile = Qv_ColorProfileIF::createLabProfile();
+    _xyzProfile = Qv_ColorProfileIF::createXYZProfile();
+    _rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
+    _cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
+    if (_imageType == IP::imageTypeSpectral && !p.imageIlluminantName().isEmpty())
+        _illuminantSpectrum = Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(p.imageIlluminantName());
+    _imageProfile = profileFromPath(p.imageProfilePath());
+    if (p.useWorkProfile())
+        _workProfile = profileFromPath(p.workProfilePath());
+    _outputProfile = profileFromPath(p.outputProfilePath());
+}
+
+Qv_Tarvik_HotfolderWorker::~Qv_Tarvik_HotfolderWorker()
+{
+    delete _labProfile;
+    delete _xyzProfile;
+    delete _rgbProfile;
+    delete _cmykProfile;
+    delete _illuminantSpectrum;
+    delete _imageProfile;
+    delete _workProfile;
+    delete _outputProfile;
+}
+
+void Qv_Tarvik_HotfolderWorker::requestCancel()
+{
+    QMutexLocker locker(&_mutex);
+    _cancelRequested = true;
+}
+
+bool Qv_Tarvik_HotfolderWorker::isCancelled() const
+{
+    {
+        QMutexLocker locker(&_mutex);
+        if (_cancelRequested)
+            return true;
+    }
+    // The program stops its worker threads this way before it destroys the settings and gate.
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+bool Qv_Tarvik_HotfolderWorker::pause(int ms) const
+{
+    for (int slept = 0; slept < ms; slept += 20) {
+        if (isCancelled())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(std::min(20, ms - slept)));
+    }
+    return !isCancelled();
+}
+
+void Qv_Tarvik_HotfolderWorker::process()
+{
+    while (!isCancelled()) {
+        if (!pause(cPollMs))
+            break;
+        const QString name = imageNameToProcess();
+        if (name.isEmpty())
+            continue;
+        const QString sourcePath = _inputFolderPath + QLatin1Char('/') + name;
+        if (!QFileInfo::exists(sourcePath))
+            continue;
+        emit progress(0.0);
+        emit processing(name);
+        const QString outputPath = uniqueFilePath(tifFilePath(_processedFolderPath + QLatin1Char('/') + name));
+        const bool ok = processImage(sourcePath, outputPath);
+        QString target;
+        if (ok) {
+            emit progress(0.0);
+            emit succeeded(name);
+            target = _doneFolderPath;
+        } else if (isCancelled()) {
+            emit progress(0.0);
+        } else {
+            emit error(name);
+            target = _errorFolderPath.isEmpty() ? _doneFolderPath : _errorFolderPath;
+        }
+        if (!target.isEmpty())
+            QFile::rename(sourcePath, uniqueFilePath(target + QLatin1Char('/') + name));
+    }
+    emit finished();
+}
+
+QString Qv_Tarvik_HotfolderWorker::imageNameToProcess() const
+{
+    const QDir folder(_inputFolderPath);
+    const QDir::Filters filters = QDir::Files | QDir::Readable;
+    const QDir::SortFlags order = QDir::Time | QDir::Reversed;
+    const QFileInfoList first = folder.entryInfoList(filters, order);
+    if (first.isEmpty())
+        return QString();
+    if (!pause(cSettleMs))
+        return QString();
+    QHash<QString, qint64> sizes;
+    for (const QFileInfo& f : first)
+        sizes.insert(f.fileName(), f.size());
+    const QFileInfoList second = QDir(_inputFolderPath).entryInfoList(filters, order);
+    for (const QFileInfo& f : second) {
+        const auto it = sizes.constFind(f.fileName());
+        if (it != sizes.constEnd() && f.size() > 0 && f.size() == it.value())
+            return f.fileName();
+    }
+    return QString();
+}
+
+QString Qv_Tarvik_HotfolderWorker::tifFilePath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".tif");
+}
+
+QString Qv_Tarvik_HotfolderWorker::uniqueFilePath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    const QString suffix = info.suffix();
+    for (int i = 0; i < 10000; ++i) {
+        const QString candidate =
+            stem + (i > 0 ? QStringLiteral("_%1").arg(i) : QString()) + QLatin1Char('.') + suffix;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return path;
+}
+
+bool Qv_Tarvik_HotfolderWorker::cancelCallback(void* user)
+{
+    return static_cast<const Qv_Tarvik_HotfolderWorker*>(user)->isCancelled();
+}
+
+void Qv_Tarvik_HotfolderWorker::progressCallback(void* user, double fraction)
+{
+    emit static_cast<Qv_Tarvik_HotfolderWorker*>(user)->progress(fraction * 0.2);
+}
+
+Image* Qv_Tarvik_HotfolderWorker::loadImage(const QString& path) const
+{
+    auto image = std::make_unique<Image>();
+    image->_progressCallback = &Qv_Tarvik_HotfolderWorker::progressCallback;
+    image->_cancelCallback = &Qv_Tarvik_HotfolderWorker::cancelCallback;
+    image->_callbackUserData = const_cast<Qv_Tarvik_HotfolderWorker*>(this);
+    static const QStringList direct = {QStringLiteral("aix"), QStringLiteral("ase"), QStringLiteral("bmp"),
+                                       QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                       QStringLiteral("tif"), QStringLiteral("tiff")};
+    int result = 0;
+    if (direct.contains(QFileInfo(path).suffix().toLower())) {
+        result = image->loadImage(path);
+    } else {
+        // Raw decoding passes the program's one gate, shared with the image loaders.
+        Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+        Qv_Tarvik_AccessHolder gate(settings ? settings->dcrawAccessLimiter() : nullptr,
+                                    [this] { return isCancelled(); });
+        if (gate.isHeld())
+            result = image->loadImage(path);
+    }
+    image->_progressCallback = nullptr;
+    image->_cancelCallback = nullptr;
+    image->_callbackUserData = nullptr;
+    return result == Image::cLoadOk ? image.release() : nullptr;
+}
+
+bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QString& outputPath)
+{
+    // Every candidate name is taken: nothing is written over an existing file.
+    if (QFileInfo::exists(outputPath))
+        return false;
+    std::unique_ptr<Image> image(loadImage(sourcePath));
+    if (!image)
+        return false;
+    std::unique_ptr<Qv_ColorProfileIF> embedded;
+    if (image->_iccProfile && image->_iccProfileSize > 0)
+        embedded.reset(Qv_ColorProfileIF::createProfile(
+            QByteArray(image->_iccProfile, int(std::min<quint32>(image->_iccProfileSize, 0x7fffffff)))));
+    const Qv_ColorProfileIF* source = nullptr;
+    if (embedded && embedded->isValid())
+        source = embedded.get();
+    else if (image->_rawImage.getChannels() == 3)
+        source = _rgbProfile;
+    else if (image->_rawImage.getChannels() == 4)
+        source = _cmykProfile;
+    const bool ok = saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, outputPath);
+    if (ok)
+        copyMetadata(sourcePath, outputPath);
+    return ok;
+}
+
+void Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& sourcePath, const QString& outputPath) const
+{
+    // exiftool is found on PATH and started without a shell; the worker waits for it, so the
+    // source is still in place while it is read. A missing or failing exiftool leaves the TIFF
+    // without the copied metadata.
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (program.isEmpty())
+        return;
+    QProcess exiftool;
+    // Absolute paths, so that no file name can be read as an option.
+    exiftool.start(program, {QStringLiteral("-TagsFromFile"), QFileInfo(sourcePath).absoluteFilePath(),
+                             QFileInfo(outputPath).absoluteFilePath()});
+    if (!exiftool.waitForStarted(5000))
+        return;
+    if (!exiftool.waitForFinished(cExiftoolTimeoutMs)) {
+        exiftool.kill();
+        exiftool.waitForFinished(5000);
+        return;
+    }
+    if (exiftool.exitStatus() != QProcess::NormalExit || exiftool.exitCode() != 0)
+        qDebug("exiftool could not copy the metadata of %s", qPrintable(sourcePath));
+}
+
+bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile,
+                                          const char* iptc, unsigned iptcSize, const QString& outputPath)
+{
+    if (!pixels || pixels->getSampleType() == 0 || outputPath.isEmpty())
+        return false;
+    const int width = int(pixels->getWidth());
+    const int height = int(pixels->getHeight());
+    const int channels = pixels->getChannels();
+    const int sourceBits = pixels->getBitsPerSample() > 8 ? 16 : 8;
+
+    // Header.
+    const int outputSpace = _outputProfile ? int(_outputProfile->dataColorSpace()) : kRGB;
+    const int ruleB = isMulti(outputSpace) ? 8 : (_wantBitDepth != 0 ? _wantBitDepth : sourceBits);
+    int photometric = PHOTOMETRIC_CIELAB, samples = 3, bits = 16;
+    const Qv_ColorProfileIF* embedded = nullptr;
+    bool labCase = false;
+    if (!_useOutputProfile) {
+        if (!_workProfile || int(_workProfile->dataColorSpace()) == kLab) {
+            labCase = true;
+        } else {
+            photometric = PHOTOMETRIC_RGB;
+            bits = ruleB;
+            embedded = _workProfile;
+        }
+    } else if (_outputType == IP::outputTypeRGBPrinter || _outputType == IP::outputTypeMonitor) {
+        photometric = PHOTOMETRIC_RGB;
+        bits = ruleB;
+        embedded = _outputProfile;
+    } else {
+        photometric = PHOTOMETRIC_SEPARATED;
+        samples = _outputProfile ? channelsOf(outputSpace) : 4;
+        bits = ruleB;
+        embedded = _outputProfile;
+    }
+    if (samples < 1)
+        return false;
+    int destinationSpace = labCase ? kLab : samples == 3 ? kRGB : kCMYK;
+    if (!labCase && samples != 3)
+        destinationSpace = _useOutputProfile && _outputProfile ? outputSpace : kCMYK;
+
+    Qv_Tarvik_TiffFile file(outputPath);
+    TIFF* tif = file.tiff();
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(cRowsPerStrip));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, pixels->_xResolution > 0 ? pixels->_xResolution : 72.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, pixels->_yResolution > 0 ? pixels->_yResolution : 72.0f);
+    if (embedded) {
+        const QByteArray icc = embedded->buffer();
+        if (!icc.isEmpty())
+            TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
+    }
+    if (iptc && iptcSize / 4 > 0)
+        TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, quint32(iptcSize / 4), iptc);
+
+    const tmsize_t stripSize = TIFFStripSize(tif);
+    const quint64 rowBytes = quint64(width) * quint64(samples) * quint64(bits / 8);
+    if (stripSize <= 0 || quint64(stripSize) < rowBytes * quint64(std::min(height, int(cRowsPerStrip))))
+        return false;
+    std::vector<unsigned char> buffer(size_t(stripSize), 0);
+    if (height < 1)
+        return file.commit();
+
+    const int observer = 0; // hot folders weight spectra with the 2° observer
+    const int illuminant = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
+    const Qv_ColorProfileIF* effective =
+        _imageType == IP::imageTypeDefault ? sourceProfile
+                                           : _imageType == IP::imageTypeSpectral ? _xyzProfile : _imageProfile;
+    int sourceSpace = channels == 3 ? kRGB
+                      : channels == 4
+                          ? kCMYK
+                          : int(Qv_ColorProfileIF::colorSpaceFromChannels(channels));
+    if (effective && isMulti(sourceSpace)) {
+        const int ps = int(effective->dataColorSpace());
+        if (ps == kCMYK)
+            sourceSpace = kCMYK;
+        else if (isMulti(ps) && channelsOf(ps) <= channelsOf(sourceSpace))
+            sourceSpace = ps;
+    }
+    const int sampleType = pixels->getSampleType();
+    const RawImage* words = pixels;
+    RawImage floatWords;
+    if (sampleType == 3 && _imageType != IP::imageTypeSpectral) {
+        // Float samples are matched as 16-bit words.
+        floatWords.allocate(uint(width), uint(height), ushort(channels), 16, nullptr, nullptr, 0, 0);
+        if (floatWords.getSampleType() != 2)
+            return false;
+        const quint64 n = quint64(width) * quint64(height) * quint64(channels);
+        for (quint64 i = 0; i < n; ++i) {
+            const float f = pixels->getRow32(0)[i];
+            floatWords.getRow16(0)[i] =
+                std::isnan(f) ? 0 : quint16(std::floor(std::min(1.0f, std::max(0.0f, f)) * 65535.0f + 0.5f));
+        }
+        words = &floatWords;
+    }
+
+    int done = 0;
+    for (int strip = 0; done < height; ++strip) {
+        if (isCancelled())
+            return false;
+        const int rows = std::min(int(cRowsPerStrip), height - done);
+        ImagePtr source;
+        if (_imageType == IP::imageTypeSpectral) {
+            source.reset(Qv_ColorImageIF::createColorImage(width, rows, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+            if (!source)
+                return false;
+            std::vector<double> percent(static_cast<size_t>(channels));
+            for (int y = 0; y < rows; ++y) {
+                quint16* dst = reinterpret_cast<quint16*>(source->data(y));
+                const uint row = uint(done + y);
+                for (int x = 0; x < width; ++x) {
+                    const size_t base = size_t(x) * size_t(channels);
+                    for (int c = 0; c < channels; ++c) {
+                        if (sampleType == 1)
+                            percent[size_t(c)] = pixels->getRow8(row)[base + size_t(c)] * 100.0 / 255.0;
+                        else if (sampleType == 2)
+                            percent[size_t(c)] = pixels->getRow16(row)[base + size_t(c)] * 100.0 / 65535.0;
+                        else
+                            percent[size_t(c)] = double(pixels->getRow32(row)[base + size_t(c)]) * 100.0;
+                    }
+                    SPECTRUM s;
+                    if (!Qv_Tarvik_SpectralPixel::toSpectrum(percent.data(), channels, &s))
+                        return false;
+                    XYZCol xyz;
+                    Qv_Tarvik_SpectralPixel::toXYZ(s, observer, illuminant, _illuminantSpectrum != nullptr, &xyz);
+                    dst[3 * x] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.X);
+                    dst[3 * x + 1] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.Y);
+                    dst[3 * x + 2] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.Z);
+                }
+            }
+        } else {
+            const bool eight = words->getSampleType() == 1;
+            void* rowData = const_cast<uchar*>(words->getRow8(uint(done)));
+            source.reset(Qv_ColorImageIF::createColorImage(rowData, width, rows, Space(sourceSpace), eight ? 8 : 16,
+                                                           channels, 0, false));
+        }
+        ImagePtr destination(Qv_ColorImageIF::createColorImage(buffer.data(), width, rows, Space(destinationSpace),
+                                                               bits, samples, 0, false));
+        if (!source || !destination || !matchStrip(sourceProfile, *source, *destination))
+            return false;
+        if (destinationSpace == kLab && !destination->convertLab_ICC2CIE())
+            return false;
+        if (isMulti(destinationSpace) && !destination->invert(4, -1))
+            return false;
+        const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
+        if (TIFFWriteEncodedStrip(tif, uint32_t(strip), buffer.data(), bytes) < bytes)
+            return false;
+        done += rows;
+        emit progress(0.2 + 0.8 * done / height);
+    }
+    return file.commit();
+}
+
+bool Qv_Tarvik_HotfolderWorker::matchStrip(const Qv_ColorProfileIF* sourceProfile, const Qv_ColorImageIF& source,
+                                           Qv_ColorImageIF& destination) const
+{
+    const Qv_ColorProfileIF* from = _imageType == IP::imageTypeDefault    ? sourceProfile
+                                    : _imageType == IP::imageTypeSpectral ? _xyzProfile
+                                                                          : _imageProfile;
+    const Qv_ColorProfileIF* to = nullptr;
+    int intent = 1;
+    if (_useOutputProfile) {
+        if (_outputType == IP::outputTypeCMYKandSpots || _outputType == IP::outputTypeSpotsOnly)
+            return false;
+        to = _outputProfile;
+        intent = _outputRenderIntent;
+    } else if (_workProfile) {
+        to = _workProfile;
+        intent = _workRenderIntent;
+    } else {
+        to = _labProfile;
+        intent = 1;
+    }
+    if (!from || !to)
+        return false;
+    auto make = [](const Qv_ColorProfileIF& a, const Qv_ColorProfileIF& b, int i) {
+        return Match(Qv_ColorMatchIF::createColorMatch(a, b, Qv_ColorWorldIF::eRenderingIntent(i),
+                                                       Qv_ColorMatchIF::c_blackPointComp_auto,
+                                                       Qv_ColorMatchIF::c_blackPointComp_auto));
+    };
+    if (!_workProfile || to == _workProfile) {
+        Match m = make(*from, *to, intent);
+        if (!m)
+            return false;
+        if (from->isDCP())
+            m->setTemperature(_imageColorTemp);
+        if (intent != 3)
+            m->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+        return m->matchImage(source, destination, nullptr);
+    }
+    const int ws = int(_workProfile->dataColorSpace());
+    ImagePtr between(Qv_ColorImageIF::createColorImage(source.width(), source.height(), Space(ws),
+                                                       isMulti(ws) ? 8 : 16, channelsOf(ws), 0, false));
+    Match m1 = make(*from, *_workProfile, _workRenderIntent);
+    Match m2 = make(*_workProfile, *to, intent);
+    if (!between || !m1 || !m2)
+        return false;
+    if (from->isDCP())
+        m1->setTemperature(_imageColorTemp);
+    if (intent != 3)
+        m2->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+    return m1->matchImage(source, *between, nullptr) && m2->matchImage(*between, destination, nullptr);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/Qv_Tarvik_ImageParameter.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+class Image;
+class Qv_ColorImageIF;
+class Qv_ColorProfileIF;
+class RawImage;
+struct SPECTRUM;
+
+// The work of one active hot folder: polls the input folder, converts every file that has
+// settled into a TIFF in the processed folder with the stored image parameter, has exiftool
+// copy the source's metadata into it, and moves the source to the done folder (or, when it
+// failed, the error folder). process() runs once in a thread of its own until cancelled.
+class Qv_Tarvik_HotfolderWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParameter& imageParameter, const QString& inputFolderPath,
+                              const QString& processedFolderPath, const QString& doneFolderPath,
+                              const QString& errorFolderPath);
+    ~Qv_Tarvik_HotfolderWorker() override;
+
+    Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_HotfolderWorker&) = delete;
+    Qv_Tarvik_HotfolderWorker& operator=(const Qv_Tarvik_HotfolderWorker&) = delete;
+
+    static constexpr int cPollMs = 100;
+    static constexpr int cSettleMs = 500;
+    static constexpr int cRowsPerStrip = 100;
+    // How long the metadata copy may take before it is given up.
+    static constexpr int cExiftoolTimeoutMs = 60000;
+
+    // The next file name whose size stayed the same over the settling time, or empty.
+    QString imageNameToProcess() const;
+    bool processImage(const QString& sourcePath, const QString& outputPath);
+    Image* loadImage(const QString& path) const;
+    bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
+                   unsigned iptcSize, const QString& outputPath);
+    bool matchStrip(const Qv_ColorProfileIF* sourceProfile, const Qv_ColorImageIF& source,
+                    Qv_ColorImageIF& destination) const;
+    static QString uniqueFilePath(const QString& path);
+    static QString tifFilePath(const QString& path);
+
+public slots:
+    void process();
+    void requestCancel();
+
+signals:
+    void finished();
+    void progress(double progressFraction);
+    void processing(QString imageName);
+    void succeeded(QString imageName);
+    void error(QString imageName);
+
+private:
+    bool isCancelled() const;
+    // Sleeps in short steps; false when cancelled meanwhile.
+    bool pause(int ms) const;
+    void copyMetadata(const QString& sourcePath, const QString& outputPath) const;
+    static bool cancelCallback(void* user);
+    static void progressCallback(void* user, double fraction);
+
+    QString _inputFolderPath;
+    QString _processedFolderPath;
+    QString _doneFolderPath;
+    QString _errorFolderPath;
+    bool _cancelRequested = false;
+    mutable QMutex _mutex;
+    Qv_ColorProfileIF* _labProfile = nullptr;
+    Qv_ColorProfileIF* _xyzProfile = nullptr;
+    Qv_ColorProfileIF* _rgbProfile = nullptr;
+    Qv_ColorProfileIF* _cmykProfile = nullptr;
+    int _wantBitDepth;
+    int _imageType;
+    double _imageColorTemp;
+    int _imageIlluminant;
+    SPECTRUM* _illuminantSpectrum = nullptr;
+    Qv_ColorProfileIF* _imageProfile = nullptr;
+    Qv_ColorProfileIF* _workProfile = nullptr;
+    int _workRenderIntent;
+    bool _useOutputProfile;
+    int _outputType;
+    Qv_ColorProfileIF* _outputProfile = nullptr;
+    int _outputRenderIntent;
+};

@@ -1,0 +1,207 @@
+#include "../FreshHome.h"
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/batch/Qv_Tarvik_HotfolderItem.h"
+#include "app/batch/Qv_Tarvik_HotfolderList.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+static FreshHome freshHome;
+
+namespace {
+
+struct Folder
+{
+    QString input, processed, done, error;
+};
+
+Folder makeFolder(const QTemporaryDir& dir, const QString& name)
+{
+    Folder f{dir.filePath(name), dir.filePath(name + "/processed"), dir.filePath(name + "/done"),
+             dir.filePath(name + "/error")};
+    for (const QString& p : {f.input, f.processed, f.done, f.error})
+        QDir().mkpath(p);
+    return f;
+}
+
+int append(Qv_Tarvik_HotfolderList& list, const Folder& f, const QString& name = QString(), bool withError = true)
+{
+    return list.append(Qv_Tarvik_ImageParameter(), f.input, f.processed, f.done, withError ? f.error : QString(),
+                       name);
+}
+
+} // namespace
+
+class TestHotfolderModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void idsAreTheSmallestFree();
+    void findByCanonicalPath();
+    void activationNeedsPreparedFolders();
+    void deactivationWaitsForTheWorker();
+    void statusTexts();
+    void listDestructionRemovesEveryItem();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestHotfolderModel::idsAreTheSmallestFree()
+{
+    Qv_Tarvik_HotfolderList list;
+    QSignalSpy added(&list, &Qv_Tarvik_HotfolderList::itemAdded);
+    QSignalSpy removed(&list, &Qv_Tarvik_HotfolderList::itemRemoved);
+    const Folder f = makeFolder(dir, "ids");
+    QCOMPARE(append(list, f, "a"), 1);
+    QCOMPARE(append(list, f, "b"), 2);
+    QCOMPARE(append(list, f, "c"), 3);
+    QCOMPARE(added.size(), 3);
+    list.removeItem(2);
+    QCOMPARE(removed.last().first().toInt(), 2);
+    QCOMPARE(append(list, f, "d"), 2);
+    QCOMPARE(added.last().first().toInt(), 2);
+    QCOMPARE(list.const_map().keys(), QList<int>({1, 2, 3}));
+    QCOMPARE(list.const_map().value(2)->name(), QStringLiteral("d"));
+    // An id not in the map is still reported removed, and nothing else changes.
+    list.removeItem(99);
+    QCOMPARE(removed.last().first().toInt(), 99);
+    QCOMPARE(list.const_map().size(), 3);
+    QCOMPARE(list.itemInputFolderPath(99), QString());
+    QVERIFY(!list.itemIsActive(99));
+    list.setItemIsActive(99, true);
+    QCOMPARE(list.itemInputFolderPath(1), f.input);
+}
+
+void TestHotfolderModel::findByCanonicalPath()
+{
+    Qv_Tarvik_HotfolderList list;
+    const Folder a = makeFolder(dir, "find/a");
+    const Folder b = makeFolder(dir, "find/b");
+    append(list, a);
+    append(list, b);
+    QVERIFY(QFile::link(b.input, dir.filePath("find/link")));
+    QCOMPARE(list.findItemByPath(dir.filePath("find/link")), list.const_map().value(2));
+    QCOMPARE(list.findItemByPath(dir.filePath("find/./a")), list.const_map().value(1));
+    QCOMPARE(list.findItemByPath(dir.filePath("find/b/../a")), list.const_map().value(1));
+    QCOMPARE(list.findItemByPath(dir.filePath("find")), nullptr);
+    // A deleted input folder matches nothing, not even a folder that does not exist.
+    QVERIFY(QDir(a.input).removeRecursively());
+    QCOMPARE(list.findItemByPath(a.input), nullptr);
+    QCOMPARE(list.findItemByPath(dir.filePath("find/none")), nullptr);
+}
+
+void TestHotfolderModel::activationNeedsPreparedFolders()
+{
+    Qv_Tarvik_HotfolderList list;
+    const Folder f = makeFolder(dir, "prepared");
+    const int id = append(list, f, "p", false);
+    QSignalSpy active(&list, &Qv_Tarvik_HotfolderList::itemActiveChanged);
+    // Without an error folder the other three suffice.
+    QVERIFY(list.const_map().value(id)->isPrepared());
+    list.setItemIsActive(id, true);
+    QVERIFY(list.itemIsActive(id));
+    QCOMPARE(active.size(), 1);
+    QCOMPARE(active.first(), QList<QVariant>({id, true}));
+    list.setItemIsActive(id, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!list.itemIsActive(id), 10000);
+
+    const Folder g = makeFolder(dir, "unprepared");
+    const int other = append(list, g, "u");
+    QVERIFY(QDir(g.done).removeRecursively());
+    QSignalSpy status(&list, &Qv_Tarvik_HotfolderList::itemStatusChanged);
+    active.clear();
+    list.setItemIsActive(other, true);
+    QVERIFY(!list.itemIsActive(other));
+    QVERIFY(active.isEmpty());
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.first(), QList<QVariant>({other, QStringLiteral("Error: not prepared")}));
+    // The user may try again once the folder is back.
+    QDir().mkpath(g.done);
+    list.setItemIsActive(other, true);
+    QVERIFY(list.itemIsActive(other));
+    list.setItemIsActive(other, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!list.itemIsActive(other), 10000);
+}
+
+void TestHotfolderModel::deactivationWaitsForTheWorker()
+{
+    Qv_Tarvik_HotfolderList list;
+    const Folder f = makeFolder(dir, "stop");
+    const int id = append(list, f);
+    Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
+    QSignalSpy active(item, &Qv_Tarvik_HotfolderItem::activeChanged);
+    QSignalSpy status(item, &Qv_Tarvik_HotfolderItem::statusChanged);
+    item->setIsActive(true);
+    item->setIsActive(true); // already active: nothing
+    QCOMPARE(active.size(), 1);
+    item->setIsActive(false);
+    // Stopping: still active until the worker's end has been handled here.
+    QVERIFY(item->isActive());
+    QCOMPARE(active.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(active.size(), 2, 10000);
+    QCOMPARE(active.last().first().toBool(), false);
+    QVERIFY(!item->isActive());
+    QCOMPARE(status.last().first().toString(), QString());
+    // Activating again starts a second worker.
+    item->setIsActive(true);
+    QVERIFY(item->isActive());
+    QCOMPARE(active.size(), 3);
+    item->setIsActive(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!item->isActive(), 10000);
+    item->setIsActive(false); // already inactive: nothing
+    QCOMPARE(active.size(), 4);
+}
+
+void TestHotfolderModel::statusTexts()
+{
+    Qv_Tarvik_HotfolderList list;
+    const int id = append(list, makeFolder(dir, "status"));
+    Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
+    QSignalSpy relayed(&list, &Qv_Tarvik_HotfolderList::itemStatusChanged);
+    QSignalSpy progress(&list, &Qv_Tarvik_HotfolderList::itemProgressChanged);
+    item->catchWorkerProcessing(QStringLiteral("a.tif"));
+    QCOMPARE(item->status(), QStringLiteral("Processing 'a.tif' ..."));
+    item->catchWorkerSucceeded(QStringLiteral("a.tif"));
+    QCOMPARE(item->status(), QStringLiteral("Processing 'a.tif' ... done"));
+    item->catchWorkerError(QStringLiteral("b.tif"));
+    QCOMPARE(item->status(), QStringLiteral("Processing 'b.tif' ... error"));
+    QCOMPARE(relayed.size(), 3);
+    QCOMPARE(relayed.last(), QList<QVariant>({id, QStringLiteral("Processing 'b.tif' ... error")}));
+    item->catchWorkerProgress(0.456);
+    QCOMPARE(item->progress(), 0.456);
+    QCOMPARE(progress.last(), QList<QVariant>({id, 0.456}));
+}
+
+void TestHotfolderModel::listDestructionRemovesEveryItem()
+{
+    QList<int> order;
+    {
+        Qv_Tarvik_HotfolderList list;
+        const Folder f = makeFolder(dir, "gone");
+        append(list, f);
+        append(list, f);
+        append(list, f);
+        list.removeItem(1);
+        append(list, f);
+        // A running hot folder is asked to stop; the list does not wait for it.
+        list.setItemIsActive(2, true);
+        QVERIFY(list.itemIsActive(2));
+        connect(&list, &Qv_Tarvik_HotfolderList::itemRemoved, [&order](int id) { order << id; });
+    }
+    QCOMPARE(order, QList<int>({1, 2, 3}));
+}
+
+void TestHotfolderModel::cleanupTestCase()
+{
+    // Every worker thread has ended, and what they leave is deleted here.
+    QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 10000);
+    QTest::qWait(50);
+}
+
+QTEST_MAIN(TestHotfolderModel)
+#include "tst_hotfoldermodel.moc"

@@ -1,0 +1,354 @@
+#include "../FreshHome.h"
+#include "../densitometer/DensiFixtures.h"
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <tiffio.h>
+
+#include <memory>
+
+static FreshHome freshHome;
+
+using P = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+// A private hot folder with its three sub-folders.
+struct Folders
+{
+    QTemporaryDir dir;
+    QString input, processed, done, error;
+    Folders()
+    {
+        input = dir.filePath(QStringLiteral("in"));
+        processed = dir.filePath(QStringLiteral("in/processed"));
+        done = dir.filePath(QStringLiteral("in/done"));
+        error = dir.filePath(QStringLiteral("in/error"));
+        for (const QString& f : {input, processed, done, error})
+            QDir().mkpath(f);
+    }
+    QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+};
+
+bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& icc)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
+    if (!icc.isEmpty())
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
+    QByteArray rows(width * height * 3, '\0');
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i] = char(i % 3 == 0 ? 200 : i % 3 == 1 ? 100 : 50);
+    const bool ok = TIFFWriteEncodedStrip(tif, 0, rows.data(), rows.size()) == rows.size();
+    TIFFClose(tif);
+    return ok;
+}
+
+struct TiffInfo
+{
+    bool ok = false;
+    int photometric = -1, samples = 0, bits = 0, rowsPerStrip = 0, strips = 0;
+    QByteArray icc;
+};
+
+TiffInfo readInfo(const QString& path)
+{
+    TiffInfo t;
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return t;
+    t.ok = true;
+    quint16 v = 0;
+    quint32 rows = 0;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &v);
+    t.photometric = v;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &v);
+    t.samples = v;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &v);
+    t.bits = v;
+    TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    t.rowsPerStrip = int(rows);
+    t.strips = int(TIFFNumberOfStrips(tif));
+    quint32 size = 0;
+    void* data = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &data))
+        t.icc = QByteArray(static_cast<const char*>(data), int(size));
+    TIFFClose(tif);
+    return t;
+}
+
+// Runs a worker in a thread of its own for the length of a test.
+struct Running
+{
+    std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
+    QThread thread;
+    std::unique_ptr<QSignalSpy> finished, succeeded, failed;
+
+    Running(const P& p, const Folders& f, bool withErrorFolder = true)
+        : worker(new Qv_Tarvik_HotfolderWorker(p, f.input, f.processed, f.done, withErrorFolder ? f.error : QString()))
+    {
+        finished.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::finished));
+        succeeded.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::succeeded));
+        failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
+        worker->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, worker.get(), &Qv_Tarvik_HotfolderWorker::process);
+        QObject::connect(worker.get(), &Qv_Tarvik_HotfolderWorker::finished, &thread, &QThread::quit,
+                         Qt::DirectConnection);
+        thread.start(QThread::LowPriority);
+    }
+    ~Running()
+    {
+        worker->requestCancel();
+        thread.wait(30000);
+    }
+};
+
+} // namespace
+
+class TestHotfolderWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fileNames();
+    void settledFiles();
+    void convertsIntoWorkingSpace();
+    void labWithoutWorkingSpace();
+    void failuresGoToTheErrorFolder_data();
+    void failuresGoToTheErrorFolder();
+    void metadataCopiedThroughExiftoolOnPath();
+    void cancelledBeforeStart();
+
+private:
+    QTemporaryDir dir;
+    QString srgbPath;
+    QByteArray srgbBytes;
+};
+
+void TestHotfolderWorker::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    // A stand-in exiftool that does nothing, so that the results do not depend on whether the
+    // machine has the real one.
+    const QString bin = dir.filePath("bin");
+    QDir().mkpath(bin);
+    QFile script(bin + "/exiftool");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 0\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
+    srgbPath = densifixture::srgb(dir.path());
+    QFile f(srgbPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    srgbBytes = f.readAll();
+}
+
+void TestHotfolderWorker::fileNames()
+{
+    using W = Qv_Tarvik_HotfolderWorker;
+    Folders f;
+    QCOMPARE(W::tifFilePath(f.processed + "/photo.CR2"), f.processed + "/photo.tif");
+    QCOMPARE(W::tifFilePath(f.processed + "/scan"), f.processed + "/scan.tif");
+    QCOMPARE(W::tifFilePath(f.processed + "/a.b.jpg"), f.processed + "/a.b.tif");
+    QCOMPARE(W::uniqueFilePath(f.processed + "/photo.tif"), f.processed + "/photo.tif");
+    QFile(f.processed + "/photo.tif").open(QIODevice::WriteOnly);
+    QCOMPARE(W::uniqueFilePath(f.processed + "/photo.tif"), f.processed + "/photo_1.tif");
+    QFile(f.processed + "/photo_1.tif").open(QIODevice::WriteOnly);
+    QCOMPARE(W::uniqueFilePath(f.processed + "/photo.tif"), f.processed + "/photo_2.tif");
+    QFile(f.done + "/name.ext").open(QIODevice::WriteOnly);
+    QCOMPARE(W::uniqueFilePath(f.done + "/name.ext"), f.done + "/name_1.ext");
+    QCOMPARE(W::uniqueFilePath(f.done + "/scan"), f.done + "/scan.");
+}
+
+void TestHotfolderWorker::settledFiles()
+{
+    Folders f;
+    Qv_Tarvik_HotfolderWorker worker(P(), f.input, f.processed, f.done, f.error);
+    QCOMPARE(worker.imageNameToProcess(), QString());
+    // An empty file is never taken.
+    QFile(f.input + "/empty.tif").open(QIODevice::WriteOnly);
+    QCOMPARE(worker.imageNameToProcess(), QString());
+    // Of two settled files the older one comes first.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const char* name : {"new.tif", "old.tif"}) {
+        QFile file(f.input + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("data");
+        file.setFileTime(qstrcmp(name, "old.tif") == 0 ? now.addSecs(-60) : now.addSecs(-5),
+                         QFileDevice::FileModificationTime);
+    }
+    QCOMPARE(worker.imageNameToProcess(), QStringLiteral("old.tif"));
+    // Folders and hidden files are not files to take.
+    QFile::remove(f.input + "/old.tif");
+    QFile::remove(f.input + "/new.tif");
+    QFile hidden(f.input + "/.hidden.tif");
+    QVERIFY(hidden.open(QIODevice::WriteOnly));
+    hidden.write("data");
+    hidden.close();
+    QCOMPARE(worker.imageNameToProcess(), QString());
+}
+
+void TestHotfolderWorker::convertsIntoWorkingSpace()
+{
+    // An 8-bit RGB TIFF with embedded profile, image type 0, an RGB working space, the output not
+    // used but naming a CMYK profile: an 8-bit RGB TIFF with the working profile, in strips of 100.
+    Folders f;
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    p.setUseOutputProfile(false);
+    p.setOutputProfilePath(densifixture::cmyk());
+    const QString staged = f.dir.filePath("photo.tif");
+    QVERIFY(writeRgbTiff(staged, 20, 150, srgbBytes));
+    Running run(p, f);
+    QVERIFY(QFile::rename(staged, f.input + "/photo.tif"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"photo.tif"}, 30000);
+    QCOMPARE(run.succeeded->size(), 1);
+    QCOMPARE(run.succeeded->first().first().toString(), QStringLiteral("photo.tif"));
+    QVERIFY(f.files(f.input).isEmpty());
+    QCOMPARE(f.files(f.processed), QStringList{"photo.tif"});
+    const TiffInfo t = readInfo(f.processed + "/photo.tif");
+    QVERIFY(t.ok);
+    QCOMPARE(t.photometric, PHOTOMETRIC_RGB);
+    QCOMPARE(t.samples, 3);
+    QCOMPARE(t.bits, 8);
+    QCOMPARE(t.rowsPerStrip, 100);
+    QCOMPARE(t.strips, 2);
+    QCOMPARE(t.icc, srgbBytes);
+
+    // The same name again: a new output name and a new name in the done folder.
+    QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
+    QVERIFY(QFile::rename(staged, f.input + "/photo.tif"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList({"photo.tif", "photo_1.tif"}), 30000);
+    QCOMPARE(f.files(f.processed), QStringList({"photo.tif", "photo_1.tif"}));
+}
+
+void TestHotfolderWorker::labWithoutWorkingSpace()
+{
+    Folders f;
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseWorkProfile(false);
+    p.setUseOutputProfile(false);
+    const QString staged = f.dir.filePath("lab.tif");
+    QVERIFY(writeRgbTiff(staged, 8, 3, srgbBytes));
+    Running run(p, f);
+    QVERIFY(QFile::rename(staged, f.input + "/lab.tif"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"lab.tif"}, 30000);
+    const TiffInfo t = readInfo(f.processed + "/lab.tif");
+    QCOMPARE(t.photometric, PHOTOMETRIC_CIELAB);
+    QCOMPARE(t.bits, 16);
+    QVERIFY(t.icc.isEmpty());
+}
+
+void TestHotfolderWorker::failuresGoToTheErrorFolder_data()
+{
+    QTest::addColumn<bool>("spotOutput");
+    QTest::addColumn<bool>("withErrorFolder");
+    QTest::newRow("spot output") << true << true;
+    QTest::newRow("spot output, no error folder") << true << false;
+    QTest::newRow("unreadable file") << false << true;
+}
+
+void TestHotfolderWorker::failuresGoToTheErrorFolder()
+{
+    QFETCH(bool, spotOutput);
+    QFETCH(bool, withErrorFolder);
+    Folders f;
+    P p;
+    p.setUseOutputProfile(spotOutput);
+    p.setOutputType(P::outputTypeCMYKandSpots);
+    const QString staged = f.dir.filePath("x.tif");
+    if (spotOutput) {
+        QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
+    } else {
+        QFile bad(staged);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("this is not an image at all");
+    }
+    Running run(p, f, withErrorFolder);
+    QVERIFY(QFile::rename(staged, f.input + "/x.tif"));
+    const QString target = withErrorFolder ? f.error : f.done;
+    QTRY_COMPARE_WITH_TIMEOUT(f.files(target), QStringList{"x.tif"}, 30000);
+    QCOMPARE(run.failed->size(), 1);
+    QVERIFY(run.succeeded->isEmpty());
+    // No output remains, not even a partial or temporary one.
+    QVERIFY(QDir(f.processed).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
+{
+    // A stand-in exiftool first on PATH records its arguments and whether the source was still
+    // in place when it ran.
+    Folders f;
+    const QString bin = f.dir.filePath("bin");
+    QDir().mkpath(bin);
+    const QString log = f.dir.filePath("exiftool.log");
+    {
+        QFile script(bin + "/exiftool");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(log) +
+                     "\"\nif [ -f \"$2\" ]; then echo present >> \"" + QFile::encodeName(log) + "\"; fi\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
+    P p;
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    const QString staged = f.dir.filePath("-meta.tif");
+    QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
+    {
+        Running run(p, f);
+        QVERIFY(QFile::rename(staged, f.input + "/-meta.tif"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"-meta.tif"}, 30000);
+    }
+    qputenv("PATH", oldPath);
+    QFile recorded(log);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = recorded.readAll().split('\n');
+    QVERIFY(lines.size() >= 4);
+    QCOMPARE(lines[0], QByteArray("-TagsFromFile"));
+    QCOMPARE(lines[1], QFile::encodeName(QFileInfo(f.input + "/-meta.tif").absoluteFilePath()));
+    QCOMPARE(lines[2], QFile::encodeName(QFileInfo(f.processed + "/-meta.tif").absoluteFilePath()));
+    QCOMPARE(lines[3], QByteArray("present"));
+}
+
+void TestHotfolderWorker::cancelledBeforeStart()
+{
+    Folders f;
+    QFile file(f.input + "/waiting.tif");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("data");
+    file.close();
+    Qv_Tarvik_HotfolderWorker worker(P(), f.input, f.processed, f.done, f.error);
+    QSignalSpy finished(&worker, &Qv_Tarvik_HotfolderWorker::finished);
+    QSignalSpy processing(&worker, &Qv_Tarvik_HotfolderWorker::processing);
+    worker.requestCancel();
+    worker.process();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(processing.isEmpty());
+    QCOMPARE(f.files(f.input), QStringList{"waiting.tif"});
+}
+
+QTEST_MAIN(TestHotfolderWorker)
+#include "tst_hotfolderworker.moc"
