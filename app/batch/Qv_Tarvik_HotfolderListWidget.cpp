@@ -1,40 +1,132 @@
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 
-#include "app/batch/Qv_Tarvik_HotfolderItem.h"
+#include "app/batch/Qv_Tarvik_HotfolderItemWidget.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QLabel>
+#include <QFileInfo>
+#include <QScrollArea>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 Qv_Tarvik_HotfolderListWidget::Qv_Tarvik_HotfolderListWidget(Qv_Tarvik_HotfolderList* list, QWidget* parent,
                                                              Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_list(list), m_panels(new QVBoxLayout)
+    : QWidget(parent, flags), m_list(list)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(m_panels);
-    layout->addStretch(1);
+    setObjectName(QStringLiteral("Qv_Tarvik_HotfolderListWidget"));
+    resize(499, 230);
+    auto* verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(6);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setWidgetResizable(true);
+    m_contents = new QWidget();
+    m_contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    m_contents->setGeometry(0, 0, 497, 228);
+    auto* vly = new QVBoxLayout(m_contents);
+    vly->setObjectName(QStringLiteral("vly"));
+    vly->setSpacing(6);
+    vly->setContentsMargins(11, 11, 11, 11);
+    vly->addItem(new QSpacerItem(10, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_scrollArea->setWidget(m_contents);
+    verticalLayout->addWidget(m_scrollArea);
+
     if (m_list) {
-        for (auto it = m_list->const_map().cbegin(); it != m_list->const_map().cend(); ++it)
-            catchItemAdded(it.key());
+        const QList<int> ids = m_list->const_map().keys();
+        for (int id : ids)
+            catchItemAdded(id);
         connect(m_list, &Qv_Tarvik_HotfolderList::itemAdded, this, &Qv_Tarvik_HotfolderListWidget::catchItemAdded);
+        connect(m_list, &Qv_Tarvik_HotfolderList::itemRemoved, this,
+                &Qv_Tarvik_HotfolderListWidget::catchItemRemoved);
+        connect(m_list, &Qv_Tarvik_HotfolderList::itemActiveChanged, this,
+                &Qv_Tarvik_HotfolderListWidget::catchItemActiveChanged);
+        connect(m_list, &Qv_Tarvik_HotfolderList::itemProgressChanged, this,
+                &Qv_Tarvik_HotfolderListWidget::catchItemProgressChanged);
+        connect(m_list, &Qv_Tarvik_HotfolderList::itemStatusChanged, this,
+                &Qv_Tarvik_HotfolderListWidget::catchItemStatusChanged);
     }
 }
 
-int Qv_Tarvik_HotfolderListWidget::panelCount() const
+QVBoxLayout* Qv_Tarvik_HotfolderListWidget::contentLayout() const
 {
-    return m_panels->count();
+    return qobject_cast<QVBoxLayout*>(m_contents->layout());
 }
 
-void Qv_Tarvik_HotfolderListWidget::catchItemAdded(int id)
+int Qv_Tarvik_HotfolderListWidget::indexOf(int itemId) const
 {
-    const Qv_Tarvik_HotfolderItem* item = m_list ? m_list->const_map().value(id) : nullptr;
-    if (!item)
+    // The panels stand in id order: a panel's place is the number of ids below its own.
+    int index = 0;
+    for (auto it = m_panels.cbegin(); it != m_panels.cend() && it.key() < itemId; ++it)
+        ++index;
+    return index;
+}
+
+void Qv_Tarvik_HotfolderListWidget::catchItemAdded(int itemId)
+{
+    QVBoxLayout* vly = contentLayout();
+    if (!vly || m_panels.contains(itemId))
         return;
-    auto* panel = new QLabel(QStringLiteral("%1 — %2").arg(item->name(), QDir::toNativeSeparators(item->inputFolderPath())));
-    panel->setObjectName(QStringLiteral("hotfolder_%1").arg(id));
-    m_panels->addWidget(panel);
+    auto* panel = new Qv_Tarvik_HotfolderItemWidget(m_contents);
+    QString name, path;
+    const QString input = m_list ? m_list->itemInputFolderPath(itemId) : QString();
+    const QFileInfo folder(QDir::cleanPath(input));
+    if (!input.isEmpty() && folder.isDir()) {
+        name = folder.fileName();
+        path = QFileInfo(folder.absolutePath()).canonicalFilePath();
+    }
+    panel->setName(name);
+    panel->setPath(path);
+    connect(panel, &Qv_Tarvik_HotfolderItemWidget::isActiveClicked, this,
+            [this, itemId] { catchItemActiveClicked(itemId); });
+    connect(panel, &Qv_Tarvik_HotfolderItemWidget::deleteClicked, this,
+            [this, itemId] { catchItemDeleteClicked(itemId); });
+    const int index = indexOf(itemId);
+    m_panels.insert(itemId, panel);
+    vly->insertWidget(index, panel);
+}
+
+void Qv_Tarvik_HotfolderListWidget::catchItemRemoved(int itemId)
+{
+    QVBoxLayout* vly = contentLayout();
+    if (!vly || !m_panels.contains(itemId))
+        return;
+    QLayoutItem* item = vly->takeAt(indexOf(itemId));
+    delete m_panels.take(itemId);
+    delete item;
+}
+
+void Qv_Tarvik_HotfolderListWidget::catchItemActiveClicked(int itemId)
+{
+    if (Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(itemId); p && m_list)
+        m_list->setItemIsActive(itemId, p->isActive());
+}
+
+void Qv_Tarvik_HotfolderListWidget::catchItemDeleteClicked(int itemId)
+{
+    if (m_list && !m_list->itemIsActive(itemId))
+        m_list->removeItem(itemId);
+}
+
+void Qv_Tarvik_HotfolderListWidget::catchItemActiveChanged(int itemId, bool isActive)
+{
+    if (Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(itemId))
+        p->showActiveState(isActive);
+}
+
+void Qv_Tarvik_HotfolderListWidget::catchItemProgressChanged(int itemId, double progressFraction)
+{
+    if (Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(itemId))
+        p->setProgress(progressFraction);
+}
+
+void Qv_Tarvik_HotfolderListWidget::catchItemStatusChanged(int itemId, QString status)
+{
+    if (Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(itemId))
+        p->setStatus(status);
 }
 
 void Qv_Tarvik_HotfolderListWidget::closeEvent(QCloseEvent* event)

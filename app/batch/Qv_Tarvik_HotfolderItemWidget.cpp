@@ -1,0 +1,114 @@
+#include "app/batch/Qv_Tarvik_HotfolderItemWidget.h"
+
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include <cmath>
+
+Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt::WindowFlags flags)
+    : QFrame(parent, flags)
+{
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Sunken);
+    setObjectName(QStringLiteral("Qv_Tarvik_HotfolderItemWidget"));
+    resize(499, 124);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(6);
+    grid->setContentsMargins(11, 11, 11, 11);
+
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    QSizePolicy stretching(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    stretching.setHorizontalStretch(1);
+    QSizePolicy ignored(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ignored.setHorizontalStretch(1);
+    QFont italic = font();
+    italic.setItalic(true);
+
+    cbxIsActive = new QCheckBox(this);
+    named(cbxIsActive, "cbxIsActive");
+    grid->addWidget(cbxIsActive, 0, 0);
+    lblName = new QLabel(this);
+    named(lblName, "lblName");
+    grid->addWidget(lblName, 0, 1);
+    stxName = new QLabel(this);
+    named(stxName, "stxName");
+    stxName->setSizePolicy(stretching);
+    grid->addWidget(stxName, 0, 2);
+    lblPath = new QLabel(this);
+    named(lblPath, "lblPath");
+    grid->addWidget(lblPath, 1, 1);
+    stxPath = new Qv_Tarvik_ElidedLabel(this);
+    named(stxPath, "stxPath");
+    stxPath->setSizePolicy(ignored);
+    grid->addWidget(stxPath, 1, 2);
+    lblStatus = new QLabel(this);
+    named(lblStatus, "lblStatus");
+    lblStatus->setFont(italic);
+    grid->addWidget(lblStatus, 2, 1);
+    stxStatus = new Qv_Tarvik_ElidedLabel(this);
+    named(stxStatus, "stxStatus");
+    stxStatus->setSizePolicy(ignored);
+    stxStatus->setFont(italic);
+    grid->addWidget(stxStatus, 2, 2);
+    tbnDelete = new QToolButton(this);
+    named(tbnDelete, "tbnDelete");
+    grid->addWidget(tbnDelete, 3, 0, 1, 2);
+    progressBar = new QProgressBar(this);
+    named(progressBar, "progressBar");
+    QSizePolicy bar(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar.setHorizontalStretch(1);
+    progressBar->setSizePolicy(bar);
+    progressBar->setValue(0);
+    grid->addWidget(progressBar, 3, 2);
+
+    lblName->setText(tr("Name:"));
+    lblPath->setText(tr("Path:"));
+    lblStatus->setText(tr("Status:"));
+    tbnDelete->setText(tr("Delete"));
+
+    stxPath->setElideMode(Qt::ElideMiddle);
+    stxStatus->setElideMode(Qt::ElideMiddle);
+    connect(cbxIsActive, &QCheckBox::clicked, this, &Qv_Tarvik_HotfolderItemWidget::isActiveClicked);
+    connect(tbnDelete, &QToolButton::clicked, this, [this] { emit deleteClicked(); });
+}
+
+bool Qv_Tarvik_HotfolderItemWidget::isActive() const
+{
+    return cbxIsActive->isChecked();
+}
+
+void Qv_Tarvik_HotfolderItemWidget::showActiveState(bool active)
+{
+    setStyleSheet(active ? QStringLiteral("background-color: white;") : QStringLiteral("background-color: none;"));
+    tbnDelete->setEnabled(!active);
+}
+
+void Qv_Tarvik_HotfolderItemWidget::setName(QString name)
+{
+    stxName->setText(name.isEmpty() ? QStringLiteral("---") : name);
+}
+
+void Qv_Tarvik_HotfolderItemWidget::setPath(QString path)
+{
+    stxPath->setText(path.isEmpty() ? QStringLiteral("---") : path);
+}
+
+void Qv_Tarvik_HotfolderItemWidget::setProgress(double progressFraction)
+{
+    progressBar->setValue(int(std::lround(progressFraction * 100.0)));
+}
+
+void Qv_Tarvik_HotfolderItemWidget::setStatus(QString status)
+{
+    stxStatus->setText(status);
+}
