@@ -15,6 +15,7 @@
 #include <tiffio.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 static FreshHome freshHome;
@@ -126,6 +127,8 @@ private slots:
     void matchValues();
     void multichannelComplement();
     void resolutions();
+    void spectralImage_data();
+    void spectralImage();
     void failureKeepsTheOldFile();
     void spotExport();
     void spotExportHighByte();
@@ -308,6 +311,41 @@ void TestExport::resolutions()
     QCOMPARE(t.xres, 72.0f);
     QCOMPARE(t.yres, 300.0f);
     QCOMPARE(t.rowsPerStrip, 2);
+}
+
+void TestExport::spectralImage_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("31 bands") << 31 << true;
+    QTest::newRow("16 bands") << 16 << true;
+    QTest::newRow("one band") << 1 << false;
+}
+
+void TestExport::spectralImage()
+{
+    // A flat 50 % reflector (128 of 255 in every band) is L* 76.2 in the CIELab file.
+    QFETCH(int, channels);
+    QFETCH(bool, written);
+    P p;
+    p.setImageType(P::imageTypeSpectral);
+    p.setImageIlluminant(Qv_ColorimetryIF::illuminantD50);
+    const QString path = dir.filePath(QStringLiteral("spectral %1.tif").arg(channels));
+    Qv_Tarvik_ExportWorker worker(path, image8(2, 2, channels, {128}), Qv_ColorProfileIF::csNAME, p, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, QString());
+    QCOMPARE(runExport(worker), written);
+    if (!written) {
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    const Tiff t = readTiff(path);
+    QCOMPARE(t.photometric, PHOTOMETRIC_CIELAB);
+    const double L = 116.0 * std::cbrt(128.0 / 255.0) - 16.0;
+    for (int px = 0; px < 4; ++px) {
+        QVERIFY2(std::abs(t.word(3 * px) / 655.35 - L) < 0.3, QByteArray::number(t.word(3 * px) / 655.35).constData());
+        QVERIFY(std::abs(t.signedWord(3 * px + 1)) < 256);
+        QVERIFY(std::abs(t.signedWord(3 * px + 2)) < 256);
+    }
 }
 
 void TestExport::failureKeepsTheOldFile()
