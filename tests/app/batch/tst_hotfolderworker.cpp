@@ -1,6 +1,8 @@
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
+#include "app/Qv_Tarvik_AccessLimiter.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
@@ -134,6 +136,8 @@ private slots:
     void failuresGoToTheErrorFolder();
     void metadataCopiedThroughExiftoolOnPath();
     void cancelledBeforeStart();
+    void cancelledWhileConverting();
+    void rawFilesWaitForTheGate();
 
 private:
     QTemporaryDir dir;
@@ -348,6 +352,56 @@ void TestHotfolderWorker::cancelledBeforeStart()
     QCOMPARE(finished.size(), 1);
     QVERIFY(processing.isEmpty());
     QCOMPARE(f.files(f.input), QStringList{"waiting.tif"});
+}
+
+void TestHotfolderWorker::cancelledWhileConverting()
+{
+    // Deactivated as the file is taken: no output remains, the source stays, and no error.
+    Folders f;
+    P p;
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    const QString staged = f.dir.filePath("long.tif");
+    QVERIFY(writeRgbTiff(staged, 64, 300, srgbBytes));
+    Running run(p, f);
+    QSignalSpy progress(run.worker.get(), &Qv_Tarvik_HotfolderWorker::progress);
+    connect(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing, run.worker.get(),
+            &Qv_Tarvik_HotfolderWorker::requestCancel, Qt::DirectConnection);
+    QVERIFY(QFile::rename(staged, f.input + "/long.tif"));
+    QTRY_COMPARE_WITH_TIMEOUT(run.finished->size(), 1, 30000);
+    QCOMPARE(f.files(f.input), QStringList{"long.tif"});
+    QVERIFY(QDir(f.processed).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(f.files(f.done).isEmpty() && f.files(f.error).isEmpty());
+    QVERIFY(run.failed->isEmpty() && run.succeeded->isEmpty());
+    QCOMPARE(progress.last().first().toDouble(), 0.0);
+}
+
+void TestHotfolderWorker::rawFilesWaitForTheGate()
+{
+    // A file that needs the raw decoder waits while another holder has the gate; the worker
+    // takes it again once the gate is free. Files read directly never wait.
+    Qv_Tarvik_AccessLimiter* gate = Qv_Tarvik_Settings::instance()->dcrawAccessLimiter();
+    QVERIFY(gate);
+    Folders f;
+    P p;
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    const QString direct = f.dir.filePath("first.tif");
+    QVERIFY(writeRgbTiff(direct, 4, 4, srgbBytes));
+    QVERIFY(gate->requestAccess());
+    Running run(p, f);
+    QVERIFY(QFile::rename(direct, f.input + "/first.tif"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"first.tif"}, 30000);
+    QFile raw(f.input + "/second.nef");
+    QVERIFY(raw.open(QIODevice::WriteOnly));
+    raw.write("not really a raw file");
+    raw.close();
+    QSignalSpy processing(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing);
+    QTRY_COMPARE_WITH_TIMEOUT(processing.size(), 1, 30000);
+    QTest::qWait(1000);
+    QCOMPARE(f.files(f.input), QStringList{"second.nef"});
+    gate->releaseAccess();
+    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.error), QStringList{"second.nef"}, 30000);
 }
 
 QTEST_MAIN(TestHotfolderWorker)
