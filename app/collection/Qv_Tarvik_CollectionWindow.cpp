@@ -1,150 +1,677 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/collection/Qv_Tarvik_CurveEditor.h"
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
+#include "colour/spots/SpotListIF.h"
+#include "image/core/TransferFunctionIF.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QTabWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QVBoxLayout>
+
+#include <memory>
+
+using Space = Qv_ColorProfileIF::eColorSpace;
+using Parameter = Qv_Tarvik_ImageParameter;
+
+// ---- tab widget ----
+
+Qv_Tarvik_TabWidget::Qv_Tarvik_TabWidget(QWidget* parent) : QTabWidget(parent)
+{
+    setAcceptDrops(true);
+}
+
+void Qv_Tarvik_TabWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->setDropAction(event->proposedAction());
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void Qv_Tarvik_TabWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->setDropAction(event->proposedAction());
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void Qv_Tarvik_TabWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    event->accept();
+}
+
+void Qv_Tarvik_TabWidget::dropEvent(QDropEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        emit dropped(event->mimeData()->urls());
+    event->setDropAction(event->proposedAction());
+    event->accept();
+}
+
+// ---- window ----
 
 Qv_Tarvik_CollectionWindow::Qv_Tarvik_CollectionWindow(QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags),
-      m_windowMenuAction(new QAction(this)),
-      m_tabs(new QTabWidget),
-      m_syncBox(new QCheckBox(tr("Apply to all images", "Check box")))
+      _defaultLabProfilePath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)),
+      _defaultRgbProfilePath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false)),
+      _defaultCmykProfilePath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false))
 {
-    m_windowMenuAction->setCheckable(true);
-    connect(m_windowMenuAction, &QAction::triggered, this, &Qv_Tarvik_CollectionWindow::bringToFront);
+    if (Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance())
+        _useQvProfilesOnly = settings->useQvProfilesOnly();
+    _windowMenuAction = new QAction(this);
+    _windowMenuAction->setCheckable(true);
+    connect(_windowMenuAction, &QAction::triggered, this, &Qv_Tarvik_CollectionWindow::bringToFront);
     // The entry follows the title however it is set.
-    connect(this, &QWidget::windowTitleChanged, m_windowMenuAction, &QAction::setText);
-    connect(m_syncBox, &QCheckBox::toggled, this, &Qv_Tarvik_CollectionWindow::setWantSyncParameter);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        emit activeFixedDensiParent(index >= 0 ? m_tabs->widget(index) : nullptr);
-    });
+    connect(this, &QWidget::windowTitleChanged, _windowMenuAction, &QAction::setText);
 
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
-    layout->addWidget(m_tabs);
-    layout->addWidget(m_syncBox);
-    setCentralWidget(central);
-    resize(800, 600);
+    _collectionParameter.setWorkProfilePath(_defaultRgbProfilePath);
+
+    // The collection's spot names: the first 16 spots of the chosen list, the first spot
+    // repeated where the list has fewer.
+    QString spotPath = Qv_Tarvik_ApplicationPaths::spotListFilePath(
+        Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->spotListName() : QString());
+    if (!spotPath.isEmpty())
+        _collectionParameter.setSpotListName(QFileInfo(spotPath).fileName());
+    else
+        spotPath = Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
+    short error = -1;
+    std::unique_ptr<SpotListIF> list(SpotListIF::createSpotList(spotPath.toUtf8().toStdString(), &error));
+    if (list && error == 0) {
+        QStringList names;
+        const int count = list->mGetSpotCount();
+        for (int i = 0; i < 16; ++i) {
+            const char* name = list->mGetSpotName(i < count ? i : 0);
+            names << (name ? QString::fromLatin1(name) : QString());
+        }
+        _collectionParameter.setSpotNameList(names);
+    }
+
+    setupForm();
+    _chbWantSyncParam->setChecked(_wantSyncParameter);
+    updateTabButtonsEnabled();
+    connect(&_densitometer, &Qv_Tarvik_Densitometer::imagePixel, _wgtDensitometer,
+            &Qv_Tarvik_DensitometerWidget::setImagePixel);
+    _densitometer.clearImagePixel();
+    _densitometer.setImageParameter(_collectionParameter);
+    _prbProgress->setValue(0);
+    _pbnCancel->setEnabled(false);
+    _grpProfileView->hide();
+    _grpTransferCurve->hide();
+    setFocusPolicy(Qt::StrongFocus);
+    installEventFilter(this);
 }
 
-Qv_Tarvik_CollectionWindow::~Qv_Tarvik_CollectionWindow() = default;
+Qv_Tarvik_CollectionWindow::~Qv_Tarvik_CollectionWindow()
+{
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            tab->setCollection(nullptr);
+    delete _embeddedProfile;
+    _embeddedProfile = nullptr;
+}
+
+void Qv_Tarvik_CollectionWindow::setupForm()
+{
+    setObjectName(QStringLiteral("Qv_Tarvik_CollectionWindow"));
+    // A window may be made smaller than its column needs (the column then scrolls or is cut);
+    // stored geometries come back as they were.
+    setMinimumSize(200, 150);
+    QSize size(1007, 827);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    auto* grid = new QGridLayout(central);
+    grid->setSpacing(6);
+    grid->setContentsMargins(11, 11, 11, 11);
+
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(6);
+    auto button = [this](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    _pbnPrev = button(tr("<<"), "pbnPrev");
+    _pbnAdd = button(tr("Add..."), "pbnAdd");
+    _pbnMoveLeft = button(tr("<-"), "pbnMoveLeft");
+    _pbnMoveRight = button(tr("->"), "pbnMoveRight");
+    _pbnDelete = button(tr("Delete"), "pbnDelete");
+    _pbnNext = button(tr(">>"), "pbnNext");
+    auto* images = new QLabel(tr("Images"), this);
+    images->setObjectName(QStringLiteral("lblImages"));
+    images->setAlignment(Qt::AlignCenter);
+    tools->addWidget(_pbnPrev);
+    tools->addWidget(_pbnAdd);
+    tools->addWidget(_pbnMoveLeft);
+    tools->addStretch();
+    tools->addWidget(images);
+    tools->addStretch();
+    tools->addWidget(_pbnMoveRight);
+    tools->addWidget(_pbnDelete);
+    tools->addWidget(_pbnNext);
+    grid->addLayout(tools, 0, 0);
+    auto* colour = new QLabel(tr("Color Management"), this);
+    colour->setObjectName(QStringLiteral("lblColorManagement"));
+    colour->setAlignment(Qt::AlignCenter);
+    grid->addWidget(colour, 0, 1);
+
+    _tabImages = new Qv_Tarvik_TabWidget(this);
+    _tabImages->setObjectName(QStringLiteral("tabImages"));
+    _tabImages->setUsesScrollButtons(true);
+    grid->addWidget(_tabImages, 1, 0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scaColorManagement"));
+    scroll->setFixedWidth(400);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto* contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    auto* column = new QVBoxLayout(contents);
+    column->setSpacing(0);
+    _chbWantSyncParam = new QCheckBox(tr("use and synchronize for ALL Images in this Collection"), contents);
+    _chbWantSyncParam->setObjectName(QStringLiteral("chbWantSyncParam"));
+    column->addWidget(_chbWantSyncParam);
+    // The colour set-up groups of the collection parameter take their place here.
+    auto* properties = new QLabel(tr("Properties of current Image"), contents);
+    properties->setObjectName(QStringLiteral("lblImageProperties"));
+    column->addWidget(properties);
+    auto* densitometer = new QGroupBox(tr("Info"), contents);
+    densitometer->setObjectName(QStringLiteral("grpDensitometer"));
+    auto* densitometerLayout = new QHBoxLayout(densitometer);
+    _wgtDensitometer = new Qv_Tarvik_DensitometerWidget(densitometer);
+    _wgtDensitometer->setObjectName(QStringLiteral("wgtDensitometer"));
+    densitometerLayout->addWidget(_wgtDensitometer);
+    densitometerLayout->addStretch();
+    column->addWidget(densitometer);
+    auto* profileView = new QGroupBox(tr("Profiles"), contents);
+    profileView->setObjectName(QStringLiteral("grpProfileView"));
+    _grpProfileView = profileView;
+    column->addWidget(profileView);
+    auto* transfer = new QGroupBox(tr("Transfer Curve"), contents);
+    transfer->setObjectName(QStringLiteral("grpTransferCurve"));
+    auto* transferLayout = new QVBoxLayout(transfer);
+    transferLayout->setSpacing(0);
+    _wgtCurveViewer = new Qv_Tarvik_CurveEditor(transfer);
+    _wgtCurveViewer->setObjectName(QStringLiteral("wgtCurveViewer"));
+    _wgtCurveViewer->setMinimumHeight(200);
+    transferLayout->addWidget(_wgtCurveViewer);
+    _grpTransferCurve = transfer;
+    column->addWidget(transfer);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setSpacing(6);
+    _prbProgress = new QProgressBar(contents);
+    _prbProgress->setObjectName(QStringLiteral("prbProgress"));
+    _pbnCancel = new QPushButton(tr("Cancel"), contents);
+    _pbnCancel->setObjectName(QStringLiteral("pbnCancel"));
+    progressRow->addWidget(_prbProgress);
+    progressRow->addWidget(_pbnCancel);
+    column->addLayout(progressRow);
+    column->addStretch();
+    scroll->setWidget(contents);
+    grid->addWidget(scroll, 1, 1);
+    setCentralWidget(central);
+
+    connect(_pbnAdd, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchClickedAdd);
+    connect(_pbnDelete, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchClickedDelete);
+    connect(_pbnNext, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchNextTab);
+    connect(_pbnPrev, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchPrevTab);
+    connect(_pbnMoveRight, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchMoveTabRight);
+    connect(_pbnMoveLeft, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchMoveTabLeft);
+    connect(_chbWantSyncParam, &QCheckBox::clicked, this, &Qv_Tarvik_CollectionWindow::catchClickedAllImages);
+    connect(_pbnCancel, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchClickedCancel);
+    connect(_tabImages, &QTabWidget::currentChanged, this, &Qv_Tarvik_CollectionWindow::catchCurrentTabHasChanged);
+    connect(_tabImages, &Qv_Tarvik_TabWidget::dropped, this, &Qv_Tarvik_CollectionWindow::catchImagesDropped);
+}
+
+Qv_Tarvik_ImageMatcher* Qv_Tarvik_CollectionWindow::imageTab(int index) const
+{
+    return qobject_cast<Qv_Tarvik_ImageMatcher*>(_tabImages->widget(index));
+}
+
+Qv_Tarvik_ImageMatcher* Qv_Tarvik_CollectionWindow::currentTab() const
+{
+    return imageTab(_tabImages->currentIndex());
+}
+
+Qv_Tarvik_ImageMatcher* Qv_Tarvik_CollectionWindow::senderTab() const
+{
+    return qobject_cast<Qv_Tarvik_ImageMatcher*>(sender());
+}
 
 void Qv_Tarvik_CollectionWindow::setWindowTitle(const QString& title)
 {
     QMainWindow::setWindowTitle(title);
-    m_windowMenuAction->setText(title);
+    _windowMenuAction->setText(windowTitle());
+}
+
+void Qv_Tarvik_CollectionWindow::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+    _windowMenuAction->setChecked(true);
 }
 
 int Qv_Tarvik_CollectionWindow::imageIndex() const
 {
-    return m_tabs->currentIndex();
+    return _tabImages->currentIndex();
 }
 
 QStringList Qv_Tarvik_CollectionWindow::imagePathList() const
 {
     QStringList paths;
-    for (const Image& image : m_images)
-        paths << image.path;
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            paths << tab->imagePath();
     return paths;
 }
 
 QList<Qv_Tarvik_ImageParameter> Qv_Tarvik_CollectionWindow::imageParameterList() const
 {
     QList<Qv_Tarvik_ImageParameter> list;
-    for (const Image& image : m_images)
-        list << image.parameter;
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            list << tab->imageParameter();
     return list;
 }
 
 QList<QList<QPointF> > Qv_Tarvik_CollectionWindow::fixedDensiPtsList() const
 {
     QList<QList<QPointF> > list;
-    for (const Image& image : m_images)
-        list << image.fixedDensiPts;
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            list << tab->fixedDensiPts();
     return list;
 }
 
 void Qv_Tarvik_CollectionWindow::setWantSyncParameter(bool want)
 {
-    const bool switchedOn = want && !m_wantSyncParameter;
-    m_wantSyncParameter = want;
-    if (m_syncBox->isChecked() != want)
-        m_syncBox->setChecked(want);
-    if (switchedOn) {
-        for (Image& image : m_images)
-            image.parameter = m_imageParameter;
-    }
+    _wantSyncParameter = want;
+    _chbWantSyncParam->setChecked(want);
+    if (want)
+        for (int i = 0; i < _tabImages->count(); ++i)
+            if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+                tab->setImageParameter(_collectionParameter, false);
+}
+
+void Qv_Tarvik_CollectionWindow::catchClickedAllImages(bool checked)
+{
+    setWantSyncParameter(checked);
 }
 
 void Qv_Tarvik_CollectionWindow::setImageParameter(const Qv_Tarvik_ImageParameter& parameter)
 {
-    m_imageParameter = parameter;
-    if (m_wantSyncParameter) {
-        for (Image& image : m_images)
-            image.parameter = parameter;
-    } else if (Image* current = imageAt(m_tabs->currentIndex())) {
-        current->parameter = parameter;
-    }
+    _collectionParameter = parameter;
+    _densitometer.setImageParameter(_collectionParameter);
+    // The colour-management column shows the new record here once it is built.
+    const int current = _tabImages->currentIndex();
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (_wantSyncParameter || i == current)
+            if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+                tab->setImageParameter(_collectionParameter, false);
 }
 
 void Qv_Tarvik_CollectionWindow::setImagePathList(const QStringList& paths)
 {
-    for (const QString& path : paths) {
-        if (path.isEmpty())
-            continue;
-        const int at = m_tabs->currentIndex() + 1;
-        m_images.insert(at, Image{path, m_imageParameter, {}});
-        auto* page = new QLabel(QDir::toNativeSeparators(path));
-        page->setAlignment(Qt::AlignCenter);
-        m_tabs->insertTab(at, page, QFileInfo(path).fileName());
-        m_tabs->setCurrentIndex(at);
-    }
+    for (const QString& path : paths)
+        if (!path.isEmpty())
+            catchAddTab(path, false);
 }
 
 void Qv_Tarvik_CollectionWindow::setImageParameterList(const QList<Qv_Tarvik_ImageParameter>& parameters)
 {
-    for (int i = 0; i < parameters.size() && i < m_images.size(); ++i)
-        m_images[i].parameter = parameters.at(i);
+    for (int i = 0; i < _tabImages->count() && i < parameters.size(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            tab->setImageParameter(parameters.at(i), false);
 }
 
 void Qv_Tarvik_CollectionWindow::setFixedDensiPtsList(const QList<QList<QPointF> >& points)
 {
-    for (int i = 0; i < points.size() && i < m_images.size(); ++i)
-        m_images[i].fixedDensiPts = points.at(i);
+    for (int i = 0; i < _tabImages->count() && i < points.size(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            tab->setFixedDensiPts(points.at(i));
 }
 
-void Qv_Tarvik_CollectionWindow::setImageIndex(int i)
+void Qv_Tarvik_CollectionWindow::setImageIndex(int index)
 {
-    if (i >= 0 && i < m_tabs->count())
-        m_tabs->setCurrentIndex(i);
+    if (index < 0 || index >= _tabImages->count())
+        return;
+    _tabImages->setCurrentIndex(index);
+    catchCurrentTabHasChanged(index);
 }
 
 void Qv_Tarvik_CollectionWindow::setShowGamutWarning(bool show)
 {
-    m_showGamutWarning = show;
+    _showGamutWarning = show;
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            tab->setShowGamutWarning(show);
 }
 
 void Qv_Tarvik_CollectionWindow::updateGamutWarning()
 {
-    // The overlays are drawn by the image tabs; without a rendered image there is nothing to redo.
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            tab->updateGamutWarning();
 }
 
 void Qv_Tarvik_CollectionWindow::catchActiveFixedDensiParent(QWidget* parent)
 {
-    m_activeFixedDensiParent = parent;
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            tab->catchActiveFixedDensiParent(parent);
+}
+
+void Qv_Tarvik_CollectionWindow::catchAddTab(const QString& imagePath, bool isNewImage)
+{
+    auto* tab = new Qv_Tarvik_ImageMatcher(this);
+    tab->setShowGamutWarning(Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->showGamutWarning()
+                                                            : _showGamutWarning);
+    if (!tab->setImagePath(imagePath, isNewImage)) {
+        delete tab;
+    } else {
+        ++_tabCounter;
+        const int at = _tabImages->currentIndex() + 1;
+        _tabImages->insertTab(at, tab, QString::number(_tabCounter));
+        _tabImages->setCurrentIndex(at);
+        connect(tab, &Qv_Tarvik_ImageMatcher::dropped, _tabImages, &Qv_Tarvik_TabWidget::dropped);
+    }
+    updateTabButtonsEnabled();
+}
+
+void Qv_Tarvik_CollectionWindow::catchClickedAdd()
+{
+    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    QString start = settings ? settings->lastImageParent() : QString();
+    if (start.isEmpty())
+        start = Qv_Tarvik_ApplicationPaths::picturesDirPath();
+    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Choose image file(s) to open", "Dialog caption"),
+                                                            start, QStringLiteral("Image files (*.*)"));
+    if (!files.isEmpty() && settings)
+        settings->setLastImageParent(QFileInfo(files.first()).absolutePath());
+    for (const QString& path : files)
+        if (!path.isEmpty())
+            catchAddTab(path, true);
+}
+
+void Qv_Tarvik_CollectionWindow::catchClickedDelete()
+{
+    const int index = _tabImages->currentIndex();
+    if (index < 0)
+        return;
+    QWidget* page = _tabImages->widget(index);
+    _tabImages->removeTab(index);
+    delete page;
+    updateTabButtonsEnabled();
+}
+
+void Qv_Tarvik_CollectionWindow::catchNextTab()
+{
+    const int n = _tabImages->count();
+    if (n > 1)
+        _tabImages->setCurrentIndex((_tabImages->currentIndex() + 1) % n);
+    updateTabButtonsEnabled();
+}
+
+void Qv_Tarvik_CollectionWindow::catchPrevTab()
+{
+    const int n = _tabImages->count();
+    if (n > 1)
+        _tabImages->setCurrentIndex((_tabImages->currentIndex() + n - 1) % n);
+    updateTabButtonsEnabled();
+}
+
+void Qv_Tarvik_CollectionWindow::catchMoveTabRight()
+{
+    const int n = _tabImages->count();
+    const int i = _tabImages->currentIndex();
+    if (n >= 2 && i < n - 1)
+        _tabImages->tabBar()->moveTab(i, i + 1);
+    updateTabButtonsEnabled();
+}
+
+void Qv_Tarvik_CollectionWindow::catchMoveTabLeft()
+{
+    const int n = _tabImages->count();
+    const int i = _tabImages->currentIndex();
+    if (n >= 2 && i > 0)
+        _tabImages->tabBar()->moveTab(i, i - 1);
+    updateTabButtonsEnabled();
+}
+
+void Qv_Tarvik_CollectionWindow::updateTabButtonsEnabled()
+{
+    const int n = _tabImages->count();
+    const int i = _tabImages->currentIndex();
+    _pbnDelete->setEnabled(n > 0);
+    _pbnNext->setEnabled(n > 1);
+    _pbnPrev->setEnabled(n > 1);
+    _pbnMoveRight->setEnabled(n >= 2 && i < n - 1);
+    _pbnMoveLeft->setEnabled(n >= 2 && i > 0);
+}
+
+void Qv_Tarvik_CollectionWindow::catchImagesDropped(const QList<QUrl>& urlList)
+{
+    for (const QUrl& url : urlList)
+        catchAddTab(url.toLocalFile(), true);
+}
+
+void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
+{
+    delete _embeddedProfile;
+    _embeddedProfile = tab->embeddedProfile() ? Qv_ColorProfileIF::createProfile(*tab->embeddedProfile()) : nullptr;
+    // The image-profile label and the profile view follow here once the column has them.
+    _densitometer.setEmbeddedProfile(_embeddedProfile);
+    setImageClouds(tab->imageCloud(), tab->resultCloud());
+    setTransferCurve(tab->transferFunction());
+    _densitometer.clearImagePixel();
+    _prbProgress->setValue(tab->progressPercent());
+    _pbnCancel->setEnabled(tab->progressPercent() != 0);
+}
+
+void Qv_Tarvik_CollectionWindow::catchCurrentTabHasChanged(int tabIndex)
+{
+    if (Qv_Tarvik_ImageMatcher* tab = imageTab(tabIndex)) {
+        followTab(tab);
+        setImageParameter(tab->imageParameter());
+    }
+    emit activeFixedDensiParent(tabIndex >= 0 ? _tabImages->widget(tabIndex) : nullptr);
+    updateTabButtonsEnabled();
+}
+
+void Qv_Tarvik_CollectionWindow::catchClickedCancel()
+{
+    if (Qv_Tarvik_ImageMatcher* tab = currentTab())
+        tab->cancelWorker();
+}
+
+void Qv_Tarvik_CollectionWindow::catchImageLoaded()
+{
+    Qv_Tarvik_ImageMatcher* tab = senderTab();
+    if (!tab)
+        return;
+    if (tab->isNewImage()) {
+        tab->setImageParameter(_collectionParameter, false);
+        tab->clearIsNewImage();
+    }
+    if (tab == currentTab())
+        followTab(tab);
+}
+
+void Qv_Tarvik_CollectionWindow::catchResultChanged()
+{
+    Qv_Tarvik_ImageMatcher* tab = senderTab();
+    if (tab && tab == currentTab())
+        setImageClouds(tab->imageCloud(), tab->resultCloud());
+}
+
+void Qv_Tarvik_CollectionWindow::catchImagePixel(const QPoint& imagePos, int colorSpace,
+                                                 const QVector<double>& rawPixel, const QVector<double>& rgbFactor)
+{
+    Qv_Tarvik_ImageMatcher* tab = senderTab();
+    if (tab && tab == currentTab())
+        _densitometer.setImagePixel(imagePos, colorSpace, rawPixel, rgbFactor);
+}
+
+void Qv_Tarvik_CollectionWindow::catchProgress(int percent)
+{
+    Qv_Tarvik_ImageMatcher* tab = senderTab();
+    if (tab && tab == currentTab()) {
+        _prbProgress->setValue(percent);
+        _pbnCancel->setEnabled(percent != 0);
+    }
+}
+
+void Qv_Tarvik_CollectionWindow::setImageClouds(const QList<Qv_ColorimetryIF::LabColor>& imageCloud,
+                                                const QList<Qv_ColorimetryIF::LabColor>& resultCloud)
+{
+    _imageCloud = imageCloud;
+    _resultCloud = resultCloud;
+    updateCloudView();
+}
+
+void Qv_Tarvik_CollectionWindow::updateCloudView()
+{
+    // The embedded 3-D view takes the clouds here once it exists.
+    emit viewClouds(_imageCloud, _resultCloud);
+}
+
+void Qv_Tarvik_CollectionWindow::setTransferCurve(const TransferFunctionIF* transferFunction)
+{
+    _wgtCurveViewer->clearLuts();
+    const int count = transferFunction ? transferFunction->count() : 0;
+    if (count <= 0 || transferFunction->size() <= 0) {
+        _grpTransferCurve->hide();
+        return;
+    }
+    for (int i = 0; i < count && i < 3; ++i)
+        if (const quint16* table = transferFunction->transferFunction(i))
+            _wgtCurveViewer->setLut(i, table, size_t(transferFunction->size()), 0);
+    _grpTransferCurve->show();
+}
+
+bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbeddedProfile, bool isRaw)
+{
+    if (_collectionChannels != 0 && _collectionChannels != n)
+        return false;
+    if (_collectionColorSpace != Qv_ColorProfileIF::csNone && _collectionColorSpace != s)
+        return false;
+    if (_collectionChannels != 0)
+        return true;
+    _collectionChannels = n;
+    _collectionColorSpace = s;
+    _wgtDensitometer->setVisibleOriginalChannels(n);
+    _wgtDensitometer->setOriginalColorSpace(int(s));
+    Parameter& p = _collectionParameter;
+    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    auto setting = [settings](QString (Qv_Tarvik_Settings::*getter)() const) {
+        return settings ? (settings->*getter)() : QString();
+    };
+    if (s == Qv_ColorProfileIF::csNAME || s == Qv_ColorProfileIF::csLab) {
+        p.setImageType(s == Qv_ColorProfileIF::csNAME ? Parameter::imageTypeSpectral : Parameter::imageTypeLabSpace);
+        p.setImageProfilePath(_defaultLabProfilePath);
+    } else if (!hasEmbeddedProfile) {
+        const int type = p.imageType();
+        if (s == Qv_ColorProfileIF::csGRAY || s == Qv_ColorProfileIF::cs1CLR) {
+            if (type == Parameter::imageTypeDefault && isRaw)
+                p.setImageType(Parameter::imageTypeDCPMono);
+        } else if (s == Qv_ColorProfileIF::csCMYK) {
+            p.setImageType(Parameter::imageTypeCMYK);
+            if (p.imageProfilePath().isEmpty())
+                p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultImgCMYKProfilePath));
+            if (p.imageProfilePath().isEmpty())
+                p.setImageProfilePath(_defaultCmykProfilePath);
+        } else if (s == Qv_ColorProfileIF::csRGB && isRaw) {
+            if (type == Parameter::imageTypeDefault) {
+                p.setImageType(Parameter::imageTypeDCP);
+                if (p.imageProfilePath().isEmpty())
+                    p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultDCPProfilePath));
+            }
+        } else if (s == Qv_ColorProfileIF::csRGB) {
+            if (type == Parameter::imageTypeDefault) {
+                p.setImageType(Parameter::imageTypeRGBSpace);
+                if (p.imageProfilePath().isEmpty())
+                    p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultImgRGBProfilePath));
+                if (p.imageProfilePath().isEmpty())
+                    p.setImageProfilePath(_defaultRgbProfilePath);
+            }
+        } else {
+            if (n < 4 || Qv_ColorProfileIF::colorSpacesFromChannels(n).count(s) == 0) {
+                _collectionChannels = 0;
+                _collectionColorSpace = Qv_ColorProfileIF::csNone;
+                return false;
+            }
+            if (type == Parameter::imageTypeDefault) {
+                p.setImageType(Parameter::imageTypeMultiCh);
+                if (p.imageProfilePath().isEmpty())
+                    p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultImgMultiChProfilePath));
+                if (p.imageProfilePath().isEmpty())
+                    p.setImageProfilePath(_defaultCmykProfilePath);
+            }
+        }
+    }
+    p.setChannelActiveList(_collectionChannels);
+    _densitometer.setImageParameter(p);
+    return true;
+}
+
+bool Qv_Tarvik_CollectionWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this) {
+        if (event->type() == QEvent::ActivationChange) {
+            _windowMenuAction->setChecked(isActiveWindow());
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Right || (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::AltModifier))) {
+                catchNextTab();
+                return true;
+            }
+            if (key->key() == Qt::Key_Left || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::AltModifier))) {
+                catchPrevTab();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Qv_Tarvik_CollectionWindow::closeEvent(QCloseEvent* event)
 {
-    m_keepOpen = false;
+    _keepOpen = false;
     emit isClosing(this);
-    if (m_keepOpen) {
-        m_keepOpen = false;
+    if (_keepOpen) {
+        _keepOpen = false;
         event->ignore();
         return;
     }
@@ -155,28 +682,11 @@ void Qv_Tarvik_CollectionWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange) {
         const bool active = isActiveWindow();
-        m_windowMenuAction->setChecked(active);
+        _windowMenuAction->setChecked(active);
         if (active) {
-            const int index = m_tabs->currentIndex();
-            emit activeFixedDensiParent(index >= 0 ? m_tabs->widget(index) : nullptr);
+            const int index = _tabImages->currentIndex();
+            emit activeFixedDensiParent(index >= 0 ? _tabImages->widget(index) : nullptr);
         }
     }
     QMainWindow::changeEvent(event);
-}
-
-void Qv_Tarvik_CollectionWindow::bringToFront()
-{
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
-    setFocus();
-    m_windowMenuAction->setChecked(true);
-}
-
-Qv_Tarvik_CollectionWindow::Image* Qv_Tarvik_CollectionWindow::imageAt(int tab)
-{
-    if (tab < 0 || tab >= m_images.size())
-        return nullptr;
-    return &m_images[tab];
 }

@@ -1,22 +1,52 @@
 #pragma once
 
 #include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointF>
 #include <QStringList>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVector>
 
 class QAction;
 class QCheckBox;
 class QCloseEvent;
-class QTabWidget;
+class QLabel;
+class QProgressBar;
+class QPushButton;
 class Qv_ColorProfileIF;
+class Qv_Tarvik_CurveEditor;
+class Qv_Tarvik_DensitometerWidget;
+class Qv_Tarvik_ImageMatcher;
+class TransferFunctionIF;
 
-// A collection window: one tab per image, with the collection's own image parameter record
-// and the synchronisation flag. This is the window's frame as the application drives it; the
-// image pipeline, the colour-management panel and the densitometer grow inside it.
+// The tab bar of a collection window: it accepts files dropped on it.
+class Qv_Tarvik_TabWidget : public QTabWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Qv_Tarvik_TabWidget(QWidget* parent = nullptr);
+
+signals:
+    void dropped(QList<QUrl> urls);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+// A collection window: one image tab per image file, the collection's own image parameter
+// record with the synchronisation flag, the readout of the pixel under the cursor and the
+// progress of the current tab's work. The first image the collection accepts fixes its channel
+// count and colour space; later images must match them.
 class Qv_Tarvik_CollectionWindow : public QMainWindow
 {
     Q_OBJECT
@@ -27,33 +57,66 @@ public:
 
     // The window's entry for the Window menus: checkable, checked while the window is active,
     // its text following the window title; triggering it brings the window to the front.
-    QAction* windowMenuAction() const { return m_windowMenuAction; }
-    void setWindowTitle(const QString& title);
+    QAction* windowMenuAction() const { return _windowMenuAction; }
 
     int imageIndex() const;
     QStringList imagePathList() const;
     QList<Qv_Tarvik_ImageParameter> imageParameterList() const;
-    Qv_Tarvik_ImageParameter imageParameter() const { return m_imageParameter; }
+    const Qv_Tarvik_ImageParameter& imageParameter() const { return _collectionParameter; }
     QList<QList<QPointF> > fixedDensiPtsList() const;
-    bool wantSyncParameter() const { return m_wantSyncParameter; }
-    bool showGamutWarning() const { return m_showGamutWarning; }
+    bool wantSyncParameter() const { return _wantSyncParameter; }
+    bool showGamutWarning() const { return _showGamutWarning; }
 
     void setWantSyncParameter(bool want);
     void setImageParameter(const Qv_Tarvik_ImageParameter& parameter);
-    // One tab per non-empty path, each inserted after the current tab and made current.
     void setImagePathList(const QStringList& paths);
-    // Tab i takes element i; tabs beyond the list keep their own.
     void setImageParameterList(const QList<Qv_Tarvik_ImageParameter>& parameters);
     void setFixedDensiPtsList(const QList<QList<QPointF> >& points);
-    void setImageIndex(int i);
+    void setImageIndex(int index);
     void setShowGamutWarning(bool show);
     void updateGamutWarning();
 
+    // Whether an image of n channels in colour space s may join the collection; the first one
+    // fixes the collection and may set its image type and default image profile.
+    bool requestImageType(int channels, Qv_ColorProfileIF::eColorSpace colorSpace, bool hasEmbeddedProfile,
+                          bool isRaw);
+    int collectionChannels() const { return _collectionChannels; }
+    Qv_ColorProfileIF::eColorSpace collectionColorSpace() const { return _collectionColorSpace; }
+
+    Qv_Tarvik_TabWidget* tabWidget() const { return _tabImages; }
+    Qv_Tarvik_ImageMatcher* imageTab(int index) const;
+    Qv_Tarvik_Densitometer& densitometer() { return _densitometer; }
+    const QList<Qv_ColorimetryIF::LabColor>& imageCloud() const { return _imageCloud; }
+    const QList<Qv_ColorimetryIF::LabColor>& resultCloud() const { return _resultCloud; }
+    void setImageClouds(const QList<Qv_ColorimetryIF::LabColor>& imageCloud,
+                        const QList<Qv_ColorimetryIF::LabColor>& resultCloud);
+    void setTransferCurve(const TransferFunctionIF* transferFunction);
+    void updateCloudView();
+
     // Called from a receiver of isClosing(): the close is refused and the window stays open.
-    void keepOpen() { m_keepOpen = true; }
+    void keepOpen() { _keepOpen = true; }
 
 public slots:
+    void setWindowTitle(const QString& title);
+    void bringToFront();
     void catchActiveFixedDensiParent(QWidget* parent);
+    void catchAddTab(const QString& imagePath = QString(), bool isNewImage = false);
+    void catchClickedAdd();
+    void catchClickedDelete();
+    void catchNextTab();
+    void catchPrevTab();
+    void catchMoveTabRight();
+    void catchMoveTabLeft();
+    void catchCurrentTabHasChanged(int tabIndex);
+    void catchImagesDropped(const QList<QUrl>& urlList);
+    void updateTabButtonsEnabled();
+    void catchClickedCancel();
+    void catchClickedAllImages(bool checked);
+    void catchImageLoaded();
+    void catchResultChanged();
+    void catchImagePixel(const QPoint& imagePos, int colorSpace, const QVector<double>& rawPixel,
+                         const QVector<double>& rgbFactor);
+    void catchProgress(int percent);
 
 signals:
     void isClosing(Qv_Tarvik_CollectionWindow* win);
@@ -67,27 +130,46 @@ signals:
                       const Qv_ColorProfileIF* monitorProfile, int monitorRenderIntent);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Image
-    {
-        QString path;
-        Qv_Tarvik_ImageParameter parameter;
-        QList<QPointF> fixedDensiPts;
-    };
+    void setupForm();
+    void followTab(Qv_Tarvik_ImageMatcher* tab);
+    Qv_Tarvik_ImageMatcher* senderTab() const;
+    Qv_Tarvik_ImageMatcher* currentTab() const;
 
-    void bringToFront();
-    Image* imageAt(int tab);
+    QAction* _windowMenuAction = nullptr;
+    Qv_Tarvik_Densitometer _densitometer;
+    QString _defaultLabProfilePath;
+    QString _defaultRgbProfilePath;
+    QString _defaultCmykProfilePath;
+    bool _useQvProfilesOnly = false;
+    bool _wantSyncParameter = true;
+    int _tabCounter = 0;
+    int _collectionChannels = 0;
+    Qv_ColorProfileIF::eColorSpace _collectionColorSpace = Qv_ColorProfileIF::csNone;
+    Qv_ColorProfileIF* _embeddedProfile = nullptr;
+    Qv_Tarvik_ImageParameter _collectionParameter;
+    QList<Qv_ColorimetryIF::LabColor> _imageCloud;
+    QList<Qv_ColorimetryIF::LabColor> _resultCloud;
+    bool _showGamutWarning = false;
+    bool _keepOpen = false;
 
-    QAction* m_windowMenuAction;
-    QTabWidget* m_tabs;
-    QCheckBox* m_syncBox;
-    QList<Image> m_images; // in tab order
-    Qv_Tarvik_ImageParameter m_imageParameter;
-    bool m_wantSyncParameter = false;
-    bool m_showGamutWarning = false;
-    bool m_keepOpen = false;
-    QWidget* m_activeFixedDensiParent = nullptr;
+    // Widgets of the form; they belong to the window's widget tree.
+    Qv_Tarvik_TabWidget* _tabImages = nullptr;
+    QPushButton* _pbnPrev = nullptr;
+    QPushButton* _pbnAdd = nullptr;
+    QPushButton* _pbnMoveLeft = nullptr;
+    QPushButton* _pbnMoveRight = nullptr;
+    QPushButton* _pbnDelete = nullptr;
+    QPushButton* _pbnNext = nullptr;
+    QCheckBox* _chbWantSyncParam = nullptr;
+    Qv_Tarvik_DensitometerWidget* _wgtDensitometer = nullptr;
+    QWidget* _grpProfileView = nullptr;
+    QWidget* _grpTransferCurve = nullptr;
+    Qv_Tarvik_CurveEditor* _wgtCurveViewer = nullptr;
+    QProgressBar* _prbProgress = nullptr;
+    QPushButton* _pbnCancel = nullptr;
 };

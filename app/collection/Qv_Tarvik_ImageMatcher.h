@@ -1,22 +1,209 @@
 #pragma once
 
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "image/core/Image.h"
+
 #include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+#include <QUrl>
+#include <QVector>
 #include <QWidget>
 
+class QThread;
 class Qv_ColorImageIF;
+class Qv_Tarvik_CollectionWindow;
+class Qv_Tarvik_Densitometer;
+class Qv_Tarvik_LoadImageWorker;
+class Qv_Tarvik_ResultWorker;
+class TransferFunctionIF;
 
-// The tab of one image in a collection window.
+// The tab of one image in a collection window. It owns the image, its colour set-up, the
+// visible region scaled for the screen, the converted result with its gamut-warning map, the
+// Lab clouds and the fixed measuring points, and it runs the workers that load and convert the
+// image in threads of their own. Loading and conversion are debounced by 100 ms timers: a
+// burst of changes costs one load and one conversion, and a request while a worker of the
+// same kind runs asks it to stop and tries again on the next timeout.
 class Qv_Tarvik_ImageMatcher : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Every pixel whose map bit is set takes `colour`; nothing happens for a null map or one of
-    // another size.
+    static constexpr double cZoomFactorMin = 0.01;
+    static constexpr double cZoomFactorMax = 8.0;
+
+    explicit Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* collection, QWidget* parent = nullptr,
+                                    Qt::WindowFlags flags = Qt::WindowFlags());
+    ~Qv_Tarvik_ImageMatcher() override;
+
+    bool setImagePath(const QString& path, bool isNewImage);
+    const QString& imagePath() const { return _imagePath; }
+    bool isNewImage() const { return _isNewImage; }
+    void clearIsNewImage() { _isNewImage = false; }
+    void setCollection(Qv_Tarvik_CollectionWindow* collection);
+    Qv_Tarvik_CollectionWindow* collection() const;
+    void setImageParameter(const Qv_Tarvik_ImageParameter& parameter, bool cancelOnly);
+    const Qv_Tarvik_ImageParameter& imageParameter() const { return _imageParameter; }
+    const Qv_ColorProfileIF* embeddedProfile() const { return _embeddedProfile; }
+    const TransferFunctionIF* transferFunction() const;
+    int progressPercent() const { return _progressPercent; }
+    const QImage& resultImage() const { return _resultImage; }
+    const QImage& gamutWarningMap() const { return _gamutWarningMap; }
+    const QList<Qv_ColorimetryIF::LabColor>& resultCloud() const { return _resultCloud; }
+    const QList<Qv_ColorimetryIF::LabColor>& imageCloud() const { return _imageCloud; }
+    void clearImageLoading();
+
+    // What the shown image was accepted as.
+    int imageChannels() const { return _imageChannels; }
+    Qv_ColorProfileIF::eColorSpace imageColorSpace() const { return _imageColorSpace; }
+    QSize shownImageSize() const;
+    double zoomFactor() const { return _zoomFactor; }
+    bool isZoomFullSize() const { return _isZoomFullSize; }
+    QPointF zoomCenter() const { return _zoomCenter; }
+    QRectF visibleRect() const;
+    QSize scaledImageSize() const;
+    const QVector<double>& whiteBalance() const { return _whiteBalance; }
+    bool showGamutWarning() const { return _showGamutWarning; }
+    // True while a worker of the tab exists (load, result).
+    bool isLoading() const;
+    bool isComputing() const;
+
+    // View (zoom, visible region, readout, result display).
+    QPointF pixmapPosFromRelPos(const QPointF& relPos) const;
+    QPoint imagePosFromViewerPos(const QPoint& viewerPos) const;
+    QVector<double> rawPixelAtImagePos(const QPoint& imagePos) const;
+    void updateZoomButtons();
+    void updateZoomPercent();
+    void clampZoomCenter();
+    void scaleRawImage();
+    void autoWhiteBalance();
+    void updateProfileInfo();
+    void showResult();
+
+    // Fixed measuring points, clouds, gamut warning.
+    const QList<QPointF>& fixedDensiPts() const { return _fixedDensiPts; }
+    void setFixedDensiPts(const QList<QPointF>& points);
+    void addFixedDensiPt(const QPointF& relPos);
+    void removeFixedDensiPt(int index);
+    void calculateRawCloud();
+    void calculateImageCloud();
+    void calculateResultCloud();
+    void setShowGamutWarning(bool show);
+    void updateGamutWarning();
+
     static void applyGamutWarningMap(const QImage& map, QImage& image, const unsigned& colour);
-    // One bit per pixel of `target` (MonoLSB): set where a channel of the target is clipped (0 or
-    // its maximum) and the CIEDE2000 difference between the two 16-bit Lab images exceeds the
-    // threshold. Null when the images do not fit together or the target is neither RGB nor CMYK.
     static QImage createGamutWarningMap(const Qv_ColorImageIF& labSource, const Qv_ColorImageIF& labTarget,
                                         const Qv_ColorImageIF& target, double threshold);
+
+public slots:
+    void cancelWorker();
+    void startImageLoading();
+    void catchImageLoaded(bool success);
+    void catchLoadImageProgress(double fraction);
+    void catchLoadImageWorkerFinished();
+
+    void startResultWorker();
+    void catchResultWorkerFinished();
+    void catchResultWorkerProgress(int percent);
+    void catchResult(QImage result, QImage gamutWarningMap);
+    void catchExportWorkerFinished();
+    void catchExportWorkerProgress(int percent);
+
+    bool setZoomFactor(double zoomFactor);
+    bool setZoomToFullSize();
+    void catchEditedZoomPercent();
+    void catchClickedZoomIn();
+    void catchClickedZoomOut();
+    void catchClickedZoomFull();
+    void catchClickedZoom100();
+    void catchMousePosImageViewer(const QPoint& mousePos);
+    void catchPressedImageViewer(const QPoint& pressedPos, Qt::KeyboardModifiers modifiers);
+    void catchResizedImageViewer(const QSize& newSize);
+    void catchTrackedImageViewer(const QPoint& mouseDiff);
+    void setResultImage(const QImage& result, const QImage& gamutWarningMap);
+
+    void catchActiveFixedDensiParent(QWidget* parent);
+    void catchFixedDensiCustomLabEdited(int index, double L, double a, double b);
+    void catchClickedExport();
+    void startExportWorker(const QString& exportImagePath);
+    void catchClickedCreateProfile();
+    void catchEditedImagePath();
+    void catchChooseImagePath();
+    void catchMonitorProfileChanged();
+
+signals:
+    void dropped(QList<QUrl> urls);
+    void imageLoaded();
+    void resultChanged();
+    void imagePixel(QPoint imagePos, int colorSpace, QVector<double> rawPixel, QVector<double> whiteBalance);
+    void progress(int percent);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Form;
+
+    void setupForm();
+    void connectCollection();
+    void disconnectCollection();
+    QSize frameCapacity() const;
+    double viewerDevicePixelRatio() const;
+    static void showWarning(const QString& text);
+    // Stops the tab's workers and waits for their threads, so that none outlives what it uses.
+    void joinWorkers();
+
+    Form* _ui;
+    QPointer<Qv_Tarvik_CollectionWindow> _collection;
+    Qv_ColorProfileIF* _defaultRgbProfile = nullptr;
+    Qv_ColorProfileIF* _defaultCmykProfile = nullptr;
+    Qv_ColorProfileIF* _spectralProfile = nullptr;
+    bool _isNewImage = false;
+    QString _imagePath;
+    mutable QMutex _imageMutex;
+    Image _shownImage;
+    Image _loadingImage;
+    mutable QMutex _loadingMutex;
+    QTimer _loadTimer;
+    Qv_Tarvik_LoadImageWorker* _loadWorker = nullptr;
+    QPointer<QThread> _loadThread;
+    int _imageChannels = 0;
+    Qv_ColorProfileIF::eColorSpace _imageColorSpace = Qv_ColorProfileIF::csNone;
+    Qv_ColorProfileIF* _embeddedProfile = nullptr;
+    Qv_ColorImageIF* _sampledImage = nullptr;
+    mutable QMutex _fixedDensiMutex;
+    QList<QPointF> _fixedDensiPts;
+    QList<Qv_Tarvik_Densitometer*> _fixedDensis;
+    QWidget* _fixedDensiListWidget = nullptr;
+    bool _isZoomFullSize = false;
+    QPointF _zoomCenter = QPointF(0.5, 0.5);
+    double _zoomFactor = 0.0;
+    mutable QMutex _scaledMutex;
+    RawImage _scaledRawImage;
+    QRectF _visibleRect;
+    Qv_Tarvik_ImageParameter _imageParameter;
+    QVector<double> _whiteBalance = QVector<double>(3, 1.0);
+    mutable QMutex _exportMutex;
+    QObject* _exportWorker = nullptr;
+    bool _showGamutWarning = false;
+    QImage _gamutWarningMap;
+    QImage _resultImage;
+    QList<Qv_ColorimetryIF::LabColor> _resultCloud;
+    QList<Qv_ColorimetryIF::LabColor> _imageCloud;
+    QTimer _resultTimer;
+    mutable QMutex _resultMutex;
+    Qv_Tarvik_ResultWorker* _resultWorker = nullptr;
+    QPointer<QThread> _resultThread;
+    int _progressPercent = 0;
 };

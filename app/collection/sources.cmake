@@ -6,6 +6,8 @@ list(APPEND TARVIK_APP_SOURCES
     collection/Qv_Tarvik_ImageViewer.h collection/Qv_Tarvik_ImageViewer.cpp
     collection/Qv_Tarvik_ResultWorker.h collection/Qv_Tarvik_ResultWorker.cpp
     collection/Qv_Tarvik_MixStripWorker.h collection/Qv_Tarvik_MixStripWorker.cpp
-    collection/Qv_Tarvik_ImageMatcher.h collection/Qv_Tarvik_ImageMatcherGamut.cpp
+    collection/Qv_Tarvik_ImageMatcher.h collection/Qv_Tarvik_ImageMatcherForm.h
+    collection/Qv_Tarvik_ImageMatcher.cpp collection/Qv_Tarvik_ImageMatcherView.cpp
+    collection/Qv_Tarvik_ImageMatcherExtras.cpp collection/Qv_Tarvik_ImageMatcherGamut.cpp
     collection/collection.qrc
 )

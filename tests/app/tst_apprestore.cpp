@@ -186,7 +186,8 @@ void TestAppRestore::contentsComeBack()
     QCOMPARE(params.size(), 2);
     QVERIFY(params.at(0) == parameter(2, 3200.5));
     QVERIFY(params.at(1) == parameter(7, 6504));
-    QVERIFY(first->imageParameter() == parameter(3, 5000));
+    // The current tab's record is the collection's (it was when the collection was saved).
+    QVERIFY(first->imageParameter() == parameter(2, 3200.5));
     QCOMPARE(first->fixedDensiPtsList(), QList<QList<QPointF> >({{QPointF(10.5, 20.25), QPointF(1, 2)}, {}}));
     QCOMPARE(first->imageIndex(), 0);
     QVERIFY(!first->wantSyncParameter());

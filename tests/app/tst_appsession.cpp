@@ -522,7 +522,8 @@ void TestAppSession::openKeepsParametersWithTheirImages()
     QCOMPARE(params.at(1).imageType(), 3);
     QCOMPARE(win->fixedDensiPtsList(), QList<QList<QPointF> >({{QPointF(1, 1)}, {QPointF(3, 3)}}));
     QCOMPARE(win->imageIndex(), 1);
-    QCOMPARE(win->imageParameter().outputType(), 0);
+    // Making a tab current makes its record the collection's.
+    QVERIFY(win->imageParameter() == params.at(1));
     QCOMPARE(win->showGamutWarning(), Qv_Tarvik_Settings::instance()->showGamutWarning());
 
     const int before = app->collections().size();

@@ -1,0 +1,542 @@
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
+#include "app/collection/Qv_Tarvik_LoadImageWorker.h"
+#include "app/collection/Qv_Tarvik_ResultWorker.h"
+#include "app/densitometer/Qv_Tarvik_Densitometer.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMutexLocker>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+#include <memory>
+
+using Space = Qv_ColorProfileIF::eColorSpace;
+
+namespace {
+
+Qv_ColorProfileIF* openProfile(const QString& path)
+{
+    return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
+}
+
+} // namespace
+
+Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* collection, QWidget* parent,
+                                               Qt::WindowFlags flags)
+    : QWidget(parent, flags), _ui(new Form), _collection(collection)
+{
+    _defaultRgbProfile = openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
+    _defaultCmykProfile = openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
+    _spectralProfile = openProfile(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath());
+    if (_collection)
+        _imageParameter = _collection->imageParameter();
+
+    qRegisterMetaType<QVector<double> >("QVector<double>");
+    qRegisterMetaType<Qv_ColorimetryIF::LabColor>("Qv_ColorimetryIF::LabColor");
+    qRegisterMetaType<Qv_ColorimetryIF::rgbColor>("Qv_ColorimetryIF::rgbColor");
+    setAcceptDrops(true);
+
+    setupForm();
+    connect(_ui->ledImagePath, &QLineEdit::editingFinished, this, &Qv_Tarvik_ImageMatcher::catchEditedImagePath);
+    connect(_ui->pbnImagePath, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchChooseImagePath);
+    connect(_ui->pbnCreateProfile, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchClickedCreateProfile);
+    connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::mousePos, this, &Qv_Tarvik_ImageMatcher::catchMousePosImageViewer);
+    connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::pressedPos, this, &Qv_Tarvik_ImageMatcher::catchPressedImageViewer);
+    connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::resized, this, &Qv_Tarvik_ImageMatcher::catchResizedImageViewer);
+    connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::tracked, this, &Qv_Tarvik_ImageMatcher::catchTrackedImageViewer);
+    connect(_ui->ledZoomPercent, &QLineEdit::editingFinished, this, &Qv_Tarvik_ImageMatcher::catchEditedZoomPercent);
+    connect(_ui->pbnZoomIn, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchClickedZoomIn);
+    connect(_ui->pbnZoomOut, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchClickedZoomOut);
+    connect(_ui->pbnZoomFull, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchClickedZoomFull);
+    connect(_ui->pbnZoom100, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchClickedZoom100);
+    connect(_ui->pbnExport, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchClickedExport);
+    connectCollection();
+
+    _ui->pbnCreateProfile->setEnabled(!_imagePath.isEmpty());
+    updateProfileInfo();
+    _ui->ledImagePath->setText(_imagePath);
+    updateZoomButtons();
+    updateZoomPercent();
+
+    _loadTimer.setInterval(100);
+    _loadTimer.setSingleShot(true);
+    connect(&_loadTimer, &QTimer::timeout, this, &Qv_Tarvik_ImageMatcher::startImageLoading);
+    _resultTimer.setInterval(100);
+    _resultTimer.setSingleShot(true);
+    connect(&_resultTimer, &QTimer::timeout, this, &Qv_Tarvik_ImageMatcher::startResultWorker);
+}
+
+Qv_Tarvik_ImageMatcher::~Qv_Tarvik_ImageMatcher()
+{
+    // The form's widgets outlive this destructor (the QWidget base deletes them) and still
+    // send signals while they go, a line edit losing its focus among them: none may reach the
+    // tab any more.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+    // The load worker writes into _loadingImage and the others read copies only, but all of
+    // them are owned here: they are stopped and joined before the tab's members go.
+    joinWorkers();
+    disconnectCollection();
+    delete _fixedDensiListWidget;
+    _fixedDensiListWidget = nullptr;
+    _loadTimer.stop();
+    _resultTimer.stop();
+    delete _sampledImage;
+    delete _embeddedProfile;
+    delete _spectralProfile;
+    delete _defaultCmykProfile;
+    delete _defaultRgbProfile;
+    delete _ui;
+    qDeleteAll(_fixedDensis);
+}
+
+void Qv_Tarvik_ImageMatcher::joinWorkers()
+{
+    cancelWorker();
+    for (QThread* thread : {_loadThread.data(), _resultThread.data()}) {
+        if (thread) {
+            thread->requestInterruption();
+            thread->wait();
+        }
+    }
+    {
+        QMutexLocker lock(&_loadingMutex);
+        delete _loadWorker;
+        _loadWorker = nullptr;
+    }
+    {
+        QMutexLocker lock(&_resultMutex);
+        delete _resultWorker;
+        _resultWorker = nullptr;
+    }
+}
+
+void Qv_Tarvik_ImageMatcher::connectCollection()
+{
+    if (!_collection)
+        return;
+    connect(this, &Qv_Tarvik_ImageMatcher::imageLoaded, _collection.data(), &Qv_Tarvik_CollectionWindow::catchImageLoaded);
+    connect(this, &Qv_Tarvik_ImageMatcher::resultChanged, _collection.data(),
+            &Qv_Tarvik_CollectionWindow::catchResultChanged);
+    connect(this, &Qv_Tarvik_ImageMatcher::imagePixel, _collection.data(), &Qv_Tarvik_CollectionWindow::catchImagePixel);
+    connect(this, &Qv_Tarvik_ImageMatcher::progress, _collection.data(), &Qv_Tarvik_CollectionWindow::catchProgress);
+}
+
+void Qv_Tarvik_ImageMatcher::disconnectCollection()
+{
+    if (!_collection)
+        return;
+    disconnect(this, &Qv_Tarvik_ImageMatcher::imageLoaded, _collection.data(),
+               &Qv_Tarvik_CollectionWindow::catchImageLoaded);
+    disconnect(this, &Qv_Tarvik_ImageMatcher::resultChanged, _collection.data(),
+               &Qv_Tarvik_CollectionWindow::catchResultChanged);
+    disconnect(this, &Qv_Tarvik_ImageMatcher::imagePixel, _collection.data(),
+               &Qv_Tarvik_CollectionWindow::catchImagePixel);
+    disconnect(this, &Qv_Tarvik_ImageMatcher::progress, _collection.data(), &Qv_Tarvik_CollectionWindow::catchProgress);
+}
+
+void Qv_Tarvik_ImageMatcher::setCollection(Qv_Tarvik_CollectionWindow* collection)
+{
+    disconnectCollection();
+    _collection = collection;
+    connectCollection();
+}
+
+void Qv_Tarvik_ImageMatcher::showWarning(const QString& text)
+{
+    // One warning window for all tabs: a new warning replaces the text of one still open, so
+    // that repeated failures do not pile up windows. It blocks nothing and goes when closed.
+    // Shown once no modal dialog runs, so that it never comes between the user and a dialog.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, qApp, [text] { showWarning(text); });
+        return;
+    }
+    static QPointer<QMessageBox> box;
+    if (!box) {
+        box = new QMessageBox(QMessageBox::Warning, tr("Error", "Error message dialog title"), text,
+                              QMessageBox::NoButton, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setModal(false);
+        box->setWindowModality(Qt::NonModal);
+    }
+    box->setText(text);
+    box->show();
+}
+
+bool Qv_Tarvik_ImageMatcher::setImagePath(const QString& path, bool isNewImage)
+{
+    _isNewImage = isNewImage;
+    if (path == _imagePath)
+        return false;
+    _imagePath = path;
+    _ui->ledImagePath->setText(path);
+    _loadTimer.start();
+    _ui->pbnCreateProfile->setEnabled(!path.isEmpty());
+    return true;
+}
+
+const TransferFunctionIF* Qv_Tarvik_ImageMatcher::transferFunction() const
+{
+    QMutexLocker lock(&_imageMutex);
+    return &_shownImage._transferFunction;
+}
+
+QSize Qv_Tarvik_ImageMatcher::shownImageSize() const
+{
+    QMutexLocker lock(&_imageMutex);
+    if (_shownImage._rawImage.getSampleType() == 0)
+        return QSize();
+    return QSize(int(_shownImage._rawImage.getWidth()), int(_shownImage._rawImage.getHeight()));
+}
+
+bool Qv_Tarvik_ImageMatcher::isLoading() const
+{
+    QMutexLocker lock(&_loadingMutex);
+    return _loadWorker != nullptr;
+}
+
+bool Qv_Tarvik_ImageMatcher::isComputing() const
+{
+    QMutexLocker lock(&_resultMutex);
+    return _resultWorker != nullptr;
+}
+
+void Qv_Tarvik_ImageMatcher::clearImageLoading()
+{
+    _loadingImage = Image();
+}
+
+void Qv_Tarvik_ImageMatcher::startImageLoading()
+{
+    QMutexLocker lock(&_loadingMutex);
+    if (_imagePath.isEmpty())
+        return;
+    if (!QFileInfo::exists(_imagePath)) {
+        showWarning(tr("Cannot find image %1!\n(Its file path does not exist.)", "Error message dialog text")
+                        .arg(QFileInfo(_imagePath).fileName()));
+        return;
+    }
+    if (_loadWorker) {
+        _loadWorker->requestCancel();
+        _loadTimer.start();
+        return;
+    }
+    clearImageLoading();
+    _loadWorker = new Qv_Tarvik_LoadImageWorker(_loadingImage, _imagePath);
+    auto* thread = new QThread;
+    _loadThread = thread;
+    _loadWorker->moveToThread(thread);
+    connect(thread, &QThread::started, _loadWorker, &Qv_Tarvik_LoadImageWorker::loadImage);
+    connect(_loadWorker, &Qv_Tarvik_LoadImageWorker::finished, this,
+            &Qv_Tarvik_ImageMatcher::catchLoadImageWorkerFinished);
+    // Direct: the thread ends without the GUI thread's help, so it can be joined from there.
+    connect(_loadWorker, &Qv_Tarvik_LoadImageWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(_loadWorker, &Qv_Tarvik_LoadImageWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchLoadImageProgress);
+    connect(_loadWorker, &Qv_Tarvik_LoadImageWorker::success, this, &Qv_Tarvik_ImageMatcher::catchImageLoaded);
+    Qv_Tarvik_WorkerThreads::track(thread);
+    thread->start(QThread::LowPriority);
+}
+
+void Qv_Tarvik_ImageMatcher::catchLoadImageProgress(double fraction)
+{
+    const int percent = qRound(fraction * 100);
+    if (percent != _progressPercent) {
+        _progressPercent = percent;
+        emit progress(percent);
+    }
+}
+
+void Qv_Tarvik_ImageMatcher::catchLoadImageWorkerFinished()
+{
+    QMutexLocker lock(&_loadingMutex);
+    if (_loadWorker && sender() == _loadWorker) {
+        // The thread ends right after this signal; the worker goes once it has, in this
+        // thread, since a deferred deletion would be posted to a thread that no longer runs.
+        if (_loadThread)
+            _loadThread->wait();
+        delete _loadWorker;
+        _loadWorker = nullptr;
+    }
+    clearImageLoading();
+}
+
+void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
+{
+    if (!success)
+        return;
+    QMutexLocker lock(&_loadingMutex);
+    static const QStringList common = QStringLiteral("hdr aix ase bmp jpg jpeg png tif tiff").split(QLatin1Char(' '));
+    const QString suffix = QFileInfo(_imagePath).fileName().section(QLatin1Char('.'), -1).toLower();
+    const bool isRaw = !QFileInfo(_imagePath).fileName().contains(QLatin1Char('.')) || !common.contains(suffix);
+
+    std::unique_ptr<Qv_ColorProfileIF> profile;
+    if (_loadingImage._iccProfileSize != 0 && _loadingImage._iccProfile)
+        profile.reset(Qv_ColorProfileIF::createProfile(
+            QByteArray(_loadingImage._iccProfile, int(_loadingImage._iccProfileSize))));
+
+    const int rawChannels = _loadingImage._rawImage.getChannels();
+    const int c = std::min(rawChannels, 16);
+    int n = c;
+    Space s = Qv_ColorProfileIF::csNone;
+    if (_loadingImage._rawImageType == 3) {
+        s = Qv_ColorProfileIF::csLab;
+    } else if (_loadingImage._rawImageType == 4) {
+        n = rawChannels;
+        s = Qv_ColorProfileIF::csNAME;
+    } else if (c == 1) {
+        s = isRaw ? Qv_ColorProfileIF::cs1CLR : Qv_ColorProfileIF::csGRAY;
+    } else if (c == 3) {
+        s = Qv_ColorProfileIF::csRGB;
+    } else if (c == 4) {
+        s = _collection && _collection->imageParameter().imageType() == Qv_Tarvik_ImageParameter::imageTypeMultiCh
+                ? Qv_ColorProfileIF::cs4CLR
+                : Qv_ColorProfileIF::csCMYK;
+    } else if (c >= 5) {
+        s = Qv_ColorProfileIF::colorSpaceFromChannels(c);
+    }
+
+    if (profile) {
+        const Space p = profile->dataColorSpace();
+        const bool keep = (p == Qv_ColorProfileIF::csCMYK && Qv_ColorProfileIF::isMultiChannelSpace(s)) ||
+                          (Qv_ColorProfileIF::isMultiChannelSpace(p) && Qv_ColorProfileIF::colorChannelsFromSpace(p) <= n) ||
+                          Qv_ColorProfileIF::colorChannelsFromSpace(p) == n;
+        if (!keep)
+            profile.reset();
+    }
+
+    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw)) {
+        showWarning(tr("Cannot use image %1 in the current collection!\n(It differs in its number of color channels "
+                       "or its color space from the previous image(s).)",
+                       "Error message dialog text")
+                        .arg(QFileInfo(_imagePath).fileName()));
+        return;
+    }
+
+    {
+        QMutexLocker imageLock(&_imageMutex);
+        _shownImage.swap(_loadingImage);
+    }
+    _imageChannels = n;
+    _imageColorSpace = s;
+    _imageParameter.setImageType(_collection ? _collection->imageParameter().imageType() : 0);
+    delete _embeddedProfile;
+    _embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
+    updateProfileInfo();
+    autoWhiteBalance();
+    calculateRawCloud();
+    calculateImageCloud();
+    calculateResultCloud();
+    {
+        QMutexLocker pointsLock(&_fixedDensiMutex);
+        const QSize size = shownImageSize();
+        for (int i = 0; i < _fixedDensiPts.size(); ++i) {
+            const QPoint pos(qRound(_fixedDensiPts[i].x() * size.width()), qRound(_fixedDensiPts[i].y() * size.height()));
+            _fixedDensis[i]->setImagePixel(pos, int(_imageColorSpace), rawPixelAtImagePos(pos), _whiteBalance);
+            _fixedDensis[i]->setEmbeddedProfile(_embeddedProfile);
+        }
+    }
+    emit imageLoaded();
+    _isZoomFullSize = true;
+    _zoomCenter = QPointF(0.5, 0.5);
+    _zoomFactor = 0.0;
+    if (!setZoomToFullSize()) {
+        // A frame without room shows nothing, but the controls follow the new image.
+        updateZoomButtons();
+        updateZoomPercent();
+        scaleRawImage();
+    }
+}
+
+void Qv_Tarvik_ImageMatcher::cancelWorker()
+{
+    QMutexLocker loadLock(&_loadingMutex);
+    QMutexLocker exportLock(&_exportMutex);
+    QMutexLocker resultLock(&_resultMutex);
+    if (_loadWorker)
+        _loadWorker->requestCancel();
+    // The TIFF export worker is asked to stop here once the tab starts one.
+    if (_resultWorker)
+        _resultWorker->requestCancel();
+}
+
+void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& parameter, bool cancelOnly)
+{
+    if (parameter == _imageParameter)
+        return;
+    _imageParameter = parameter;
+    {
+        QMutexLocker lock(&_fixedDensiMutex);
+        for (Qv_Tarvik_Densitometer* model : _fixedDensis)
+            model->setImageParameter(_imageParameter);
+    }
+    updateProfileInfo();
+    if (_imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
+        calculateRawCloud();
+    calculateImageCloud();
+    calculateResultCloud();
+    if (cancelOnly)
+        cancelWorker();
+    else
+        _resultTimer.start();
+}
+
+void Qv_Tarvik_ImageMatcher::startResultWorker()
+{
+    QMutexLocker scaledLock(&_scaledMutex);
+    if (_scaledRawImage.getSampleType() == 0 || _imageChannels > _scaledRawImage.getChannels())
+        return;
+    QMutexLocker resultLock(&_resultMutex);
+    if (_resultWorker) {
+        _resultWorker->requestCancel();
+        _resultTimer.start();
+        return;
+    }
+    std::unique_ptr<Qv_ColorProfileIF> imageProfile(
+        !_imageParameter.imageProfileData().isEmpty()
+            ? Qv_ColorProfileIF::createProfile(_imageParameter.imageProfileData())
+            : openProfile(_imageParameter.imageProfilePath()));
+    std::unique_ptr<Qv_ColorProfileIF> workProfile(
+        _imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
+    std::unique_ptr<Qv_ColorProfileIF> outputProfile(
+        _imageParameter.useOutputProfile() ? openProfile(_imageParameter.outputProfilePath()) : nullptr);
+    QWidget* place = _collection ? static_cast<QWidget*>(_collection.data()) : this;
+    QScreen* screen = place->window()->windowHandle() ? place->window()->windowHandle()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect geometry = screen ? screen->geometry() : QRect();
+    std::unique_ptr<Qv_ColorProfileIF> monitorProfile(Qv_ColorProfileIF::createMonitorProfile(
+        QPoint((geometry.left() + geometry.right()) / 2, (geometry.top() + geometry.bottom()) / 2)));
+    const Qv_ColorProfileIF* monitor = monitorProfile ? monitorProfile.get() : _defaultRgbProfile;
+    const Qv_ColorProfileIF* source = _embeddedProfile;
+    if (!source)
+        source = _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile
+                 : _imageColorSpace == Qv_ColorProfileIF::csRGB ? _defaultRgbProfile
+                                                                : nullptr;
+    const QString spotFile = Qv_Tarvik_ApplicationPaths::spotListFilePath(_imageParameter.spotListName());
+    const QString spotListPath =
+        !spotFile.isEmpty() && QFileInfo::exists(spotFile) ? spotFile : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
+
+    _resultWorker = new Qv_Tarvik_ResultWorker(_scaledRawImage, _imageColorSpace, _imageParameter, source, monitor,
+                                               _spectralProfile, imageProfile.get(), _whiteBalance, workProfile.get(),
+                                               outputProfile.get(), spotListPath);
+    auto* thread = new QThread;
+    _resultThread = thread;
+    _resultWorker->moveToThread(thread);
+    connect(thread, &QThread::started, _resultWorker, &Qv_Tarvik_ResultWorker::makeResult);
+    connect(_resultWorker, &Qv_Tarvik_ResultWorker::finished, this, &Qv_Tarvik_ImageMatcher::catchResultWorkerFinished);
+    connect(_resultWorker, &Qv_Tarvik_ResultWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(_resultWorker, &Qv_Tarvik_ResultWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchResultWorkerProgress,
+            Qt::QueuedConnection);
+    connect(_resultWorker, &Qv_Tarvik_ResultWorker::result, this, &Qv_Tarvik_ImageMatcher::catchResult,
+            Qt::QueuedConnection);
+    Qv_Tarvik_WorkerThreads::track(thread);
+    thread->start(QThread::LowPriority);
+}
+
+void Qv_Tarvik_ImageMatcher::catchResultWorkerFinished()
+{
+    QMutexLocker lock(&_resultMutex);
+    if (_resultWorker && sender() == _resultWorker) {
+        if (_resultThread)
+            _resultThread->wait();
+        delete _resultWorker;
+        _resultWorker = nullptr;
+    }
+}
+
+void Qv_Tarvik_ImageMatcher::catchExportWorkerFinished()
+{
+    QMutexLocker lock(&_exportMutex);
+    if (_exportWorker && sender() == _exportWorker) {
+        _exportWorker->deleteLater();
+        _exportWorker = nullptr;
+    }
+}
+
+void Qv_Tarvik_ImageMatcher::catchResultWorkerProgress(int percent)
+{
+    if (percent != _progressPercent) {
+        _progressPercent = percent;
+        emit progress(percent);
+    }
+}
+
+void Qv_Tarvik_ImageMatcher::catchExportWorkerProgress(int percent)
+{
+    catchResultWorkerProgress(percent);
+}
+
+void Qv_Tarvik_ImageMatcher::catchResult(QImage result, QImage gamutWarningMap)
+{
+    _resultImage = result;
+    _gamutWarningMap = gamutWarningMap;
+    showResult();
+    emit resultChanged();
+}
+
+void Qv_Tarvik_ImageMatcher::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void Qv_Tarvik_ImageMatcher::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void Qv_Tarvik_ImageMatcher::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    event->accept();
+}
+
+void Qv_Tarvik_ImageMatcher::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1)
+        setImagePath(urls.first().toLocalFile(), true);
+    else
+        emit dropped(urls);
+    event->acceptProposedAction();
+}
+
+void Qv_Tarvik_ImageMatcher::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_fixedDensiListWidget && isVisible() && !_fixedDensiPts.isEmpty()) {
+        _fixedDensiListWidget->show();
+        if (_collection)
+            _collection->setWindowState(_collection->windowState() | Qt::WindowActive);
+    }
+}
+
+void Qv_Tarvik_ImageMatcher::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (_fixedDensiListWidget)
+        _fixedDensiListWidget->hide();
+}
+
+Qv_Tarvik_CollectionWindow* Qv_Tarvik_ImageMatcher::collection() const
+{
+    return _collection.data();
+}

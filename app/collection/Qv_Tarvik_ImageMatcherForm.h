@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/collection/Qv_Tarvik_ImageViewer.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// The widgets of an image tab; they belong to the tab's widget tree.
+struct Qv_Tarvik_ImageMatcher::Form
+{
+    QVBoxLayout* verticalLayout = nullptr;
+    QGridLayout* glyImageInfo = nullptr;
+    QLabel* lblImagePath = nullptr;
+    QLineEdit* ledImagePath = nullptr;
+    QPushButton* pbnImagePath = nullptr;
+    QLabel* lblProfileInfo = nullptr;
+    QHBoxLayout* hlyProfileInfo = nullptr;
+    QLabel* stxEmbeddedProfile = nullptr;
+    QLabel* stxColorTemp = nullptr;
+    QLabel* stxIlluminant = nullptr;
+    QPushButton* pbnCreateProfile = nullptr;
+    QFrame* frmImage = nullptr;
+    QGridLayout* gridLayout = nullptr;
+    Qv_Tarvik_ImageViewer* lblImage = nullptr;
+    QHBoxLayout* hlyTools = nullptr;
+    QPushButton* pbnZoomFull = nullptr;
+    QPushButton* pbnZoomOut = nullptr;
+    QLineEdit* ledZoomPercent = nullptr;
+    QPushButton* pbnZoomIn = nullptr;
+    QPushButton* pbnZoom100 = nullptr;
+    QPushButton* pbnExport = nullptr;
+};

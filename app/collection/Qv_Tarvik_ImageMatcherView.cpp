@@ -1,0 +1,546 @@
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
+#include "app/densitometer/Qv_Tarvik_Densitometer.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+
+#include <QIcon>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QSpacerItem>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+template <typename T>
+QWidget* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+void Qv_Tarvik_ImageMatcher::setupForm()
+{
+    setObjectName(QStringLiteral("Qv_Tarvik_ImageMatcher"));
+    resize(1000, 750);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(1);
+    policy.setVerticalStretch(1);
+    setSizePolicy(policy);
+
+    Form& f = *_ui;
+    f.verticalLayout = new QVBoxLayout(this);
+    f.verticalLayout->setSpacing(6);
+    f.verticalLayout->setContentsMargins(11, 11, 11, 11);
+    f.glyImageInfo = new QGridLayout;
+    f.glyImageInfo->setSpacing(6);
+    f.verticalLayout->addLayout(f.glyImageInfo);
+    f.lblImagePath = new QLabel(tr("Image File:"), this);
+    named(f.lblImagePath, "lblImagePath");
+    f.ledImagePath = new QLineEdit(this);
+    named(f.ledImagePath, "ledImagePath");
+    f.pbnImagePath = new QPushButton(tr("Choose..."), this);
+    named(f.pbnImagePath, "pbnImagePath");
+    f.glyImageInfo->addWidget(f.lblImagePath, 0, 0);
+    f.glyImageInfo->addWidget(f.ledImagePath, 0, 1);
+    f.glyImageInfo->addWidget(f.pbnImagePath, 0, 2);
+    f.lblProfileInfo = new QLabel(tr("Profile:"), this);
+    named(f.lblProfileInfo, "lblProfileInfo");
+    f.hlyProfileInfo = new QHBoxLayout;
+    f.hlyProfileInfo->setSpacing(6);
+    f.stxEmbeddedProfile = new QLabel(tr("<none>"), this);
+    named(f.stxEmbeddedProfile, "stxEmbeddedProfile");
+    f.stxColorTemp = new QLabel(tr("5000 K"), this);
+    named(f.stxColorTemp, "stxColorTemp");
+    f.stxIlluminant = new QLabel(tr("Illuminant"), this);
+    named(f.stxIlluminant, "stxIlluminant");
+    f.hlyProfileInfo->addWidget(f.stxEmbeddedProfile);
+    f.hlyProfileInfo->addWidget(f.stxColorTemp);
+    f.hlyProfileInfo->addWidget(f.stxIlluminant);
+    f.hlyProfileInfo->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    f.pbnCreateProfile = new QPushButton(tr("Create Profile"), this);
+    named(f.pbnCreateProfile, "pbnCreateProfile");
+    f.glyImageInfo->addWidget(f.lblProfileInfo, 1, 0);
+    f.glyImageInfo->addLayout(f.hlyProfileInfo, 1, 1);
+    f.glyImageInfo->addWidget(f.pbnCreateProfile, 1, 2);
+
+    f.frmImage = new QFrame(this);
+    named(f.frmImage, "frmImage");
+    f.frmImage->setFrameShape(QFrame::Box);
+    f.frmImage->setFrameShadow(QFrame::Sunken);
+    f.frmImage->setLineWidth(1);
+    QSizePolicy ignored(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    ignored.setHorizontalStretch(1);
+    ignored.setVerticalStretch(1);
+    f.frmImage->setSizePolicy(ignored);
+    f.verticalLayout->addWidget(f.frmImage);
+    f.gridLayout = new QGridLayout(f.frmImage);
+    f.gridLayout->setSpacing(6);
+    f.gridLayout->setContentsMargins(0, 0, 0, 0);
+    f.lblImage = new Qv_Tarvik_ImageViewer(f.frmImage);
+    named(f.lblImage, "lblImage");
+    f.lblImage->setFrameShape(QFrame::NoFrame);
+    f.lblImage->setAlignment(Qt::AlignCenter);
+    f.lblImage->setMargin(0);
+    f.lblImage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    f.gridLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 0);
+    f.gridLayout->addWidget(f.lblImage, 1, 1);
+    f.gridLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2);
+    f.gridLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 0, 1);
+    f.gridLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);
+
+    f.hlyTools = new QHBoxLayout;
+    f.hlyTools->setSpacing(6);
+    f.verticalLayout->addLayout(f.hlyTools);
+    f.pbnZoomFull = new QPushButton(tr("Full"), this);
+    named(f.pbnZoomFull, "pbnZoomFull");
+    f.pbnZoomOut = new QPushButton(tr("-"), this);
+    named(f.pbnZoomOut, "pbnZoomOut");
+    f.pbnZoomOut->setMinimumWidth(51);
+    f.ledZoomPercent = new QLineEdit(this);
+    named(f.ledZoomPercent, "ledZoomPercent");
+    f.ledZoomPercent->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    f.ledZoomPercent->setFixedWidth(60);
+    f.pbnZoomIn = new QPushButton(tr("+"), this);
+    named(f.pbnZoomIn, "pbnZoomIn");
+    f.pbnZoomIn->setMinimumWidth(51);
+    f.pbnZoom100 = new QPushButton(tr("100 %"), this);
+    named(f.pbnZoom100, "pbnZoom100");
+    f.pbnExport = new QPushButton(tr("Export..."), this);
+    named(f.pbnExport, "pbnExport");
+    f.hlyTools->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    for (QWidget* w : {static_cast<QWidget*>(f.pbnZoomFull), static_cast<QWidget*>(f.pbnZoomOut),
+                       static_cast<QWidget*>(f.ledZoomPercent), static_cast<QWidget*>(f.pbnZoomIn),
+                       static_cast<QWidget*>(f.pbnZoom100)})
+        f.hlyTools->addWidget(w);
+    f.hlyTools->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    f.hlyTools->addWidget(f.pbnExport);
+}
+
+double Qv_Tarvik_ImageMatcher::viewerDevicePixelRatio() const
+{
+    return _ui->lblImage->devicePixelRatio();
+}
+
+QSize Qv_Tarvik_ImageMatcher::frameCapacity() const
+{
+    const QRect contents = _ui->frmImage->contentsRect();
+    const int d = _ui->frmImage->devicePixelRatio();
+    return QSize(qRound(double(contents.width()) * d), qRound(double(contents.height()) * d));
+}
+
+QRectF Qv_Tarvik_ImageMatcher::visibleRect() const
+{
+    QMutexLocker lock(&_scaledMutex);
+    return _visibleRect;
+}
+
+QSize Qv_Tarvik_ImageMatcher::scaledImageSize() const
+{
+    QMutexLocker lock(&_scaledMutex);
+    return QSize(int(_scaledRawImage.getWidth()), int(_scaledRawImage.getHeight()));
+}
+
+bool Qv_Tarvik_ImageMatcher::setZoomFactor(double zoomFactor)
+{
+    const double f = std::max(cZoomFactorMin, std::min(zoomFactor, cZoomFactorMax));
+    if (f == _zoomFactor)
+        return false;
+    _zoomFactor = f;
+    _resultImage = QImage();
+    _gamutWarningMap = QImage();
+    updateZoomButtons();
+    updateZoomPercent();
+    clampZoomCenter();
+    scaleRawImage();
+    return true;
+}
+
+bool Qv_Tarvik_ImageMatcher::setZoomToFullSize()
+{
+    double f = 0.0;
+    {
+        QMutexLocker lock(&_imageMutex);
+        const RawImage& raw = _shownImage._rawImage;
+        if (raw.getSampleType() != 0 && raw.getWidth() > 0 && raw.getHeight() > 0) {
+            const QSize frame = frameCapacity();
+            f = std::min(double(frame.width()) / raw.getWidth(), double(frame.height()) / raw.getHeight());
+        }
+    }
+    return f > 0.0 ? setZoomFactor(f) : false;
+}
+
+void Qv_Tarvik_ImageMatcher::catchClickedZoomIn()
+{
+    if (_zoomFactor > 0.0) {
+        setZoomFactor(std::pow(2.0, std::ceil(std::log2(_zoomFactor) + 0.00001)));
+        _isZoomFullSize = false;
+    }
+}
+
+void Qv_Tarvik_ImageMatcher::catchClickedZoomOut()
+{
+    if (_zoomFactor > 0.0) {
+        setZoomFactor(std::pow(2.0, std::floor(std::log2(_zoomFactor) - 0.00001)));
+        _isZoomFullSize = false;
+    }
+}
+
+void Qv_Tarvik_ImageMatcher::catchClickedZoomFull()
+{
+    setZoomToFullSize();
+    _isZoomFullSize = true;
+}
+
+void Qv_Tarvik_ImageMatcher::catchClickedZoom100()
+{
+    setZoomFactor(1.0);
+    _isZoomFullSize = false;
+}
+
+void Qv_Tarvik_ImageMatcher::catchEditedZoomPercent()
+{
+    QString text = _ui->ledZoomPercent->text();
+    while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char('%')))
+        text.chop(1);
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (ok)
+        setZoomFactor(value / 100.0);
+}
+
+void Qv_Tarvik_ImageMatcher::updateZoomButtons()
+{
+    bool hasImage;
+    {
+        QMutexLocker lock(&_imageMutex);
+        const RawImage& raw = _shownImage._rawImage;
+        hasImage = raw.getSampleType() != 0 && raw.getWidth() > 0 && raw.getHeight() > 0;
+    }
+    _ui->ledZoomPercent->setEnabled(hasImage);
+    _ui->pbnZoomFull->setEnabled(hasImage);
+    _ui->pbnZoom100->setEnabled(hasImage);
+    _ui->pbnZoomIn->setEnabled(hasImage && _zoomFactor < cZoomFactorMax);
+    _ui->pbnZoomOut->setEnabled(hasImage && _zoomFactor > cZoomFactorMin);
+}
+
+void Qv_Tarvik_ImageMatcher::updateZoomPercent()
+{
+    bool hasImage;
+    {
+        QMutexLocker lock(&_imageMutex);
+        const RawImage& raw = _shownImage._rawImage;
+        hasImage = raw.getSampleType() != 0 && raw.getWidth() > 0 && raw.getHeight() > 0;
+    }
+    if (!hasImage) {
+        _ui->ledZoomPercent->clear();
+        return;
+    }
+    const double p = _zoomFactor * 100.0;
+    const int d = p > 100.0 ? 0 : p > 10.0 ? 1 : p > 5.0 ? 2 : 3;
+    _ui->ledZoomPercent->setText(QString::number(p, 'f', d) + QStringLiteral(" %"));
+}
+
+void Qv_Tarvik_ImageMatcher::clampZoomCenter()
+{
+    int sw = -1, sh = -1;
+    {
+        QMutexLocker lock(&_imageMutex);
+        const RawImage& raw = _shownImage._rawImage;
+        if (raw.getSampleType() != 0) {
+            sw = qRound(raw.getWidth() * _zoomFactor);
+            sh = qRound(raw.getHeight() * _zoomFactor);
+        }
+    }
+    if (sw < 1 || sh < 1)
+        return;
+    const QSize frame = frameCapacity();
+    const double vw = std::min(frame.width(), sw);
+    const double vh = std::min(frame.height(), sh);
+    const double hx = vw / (2.0 * sw);
+    const double hy = vh / (2.0 * sh);
+    _zoomCenter.setX(std::max(hx, std::min(_zoomCenter.x(), 1.0 - hx)));
+    _zoomCenter.setY(std::max(hy, std::min(_zoomCenter.y(), 1.0 - hy)));
+}
+
+void Qv_Tarvik_ImageMatcher::scaleRawImage()
+{
+    {
+        QMutexLocker imageLock(&_imageMutex);
+        QMutexLocker scaledLock(&_scaledMutex);
+        const RawImage& raw = _shownImage._rawImage;
+        const double z = _zoomFactor;
+        const int sw = raw.getSampleType() != 0 ? qRound(raw.getWidth() * z) : 0;
+        const int sh = raw.getSampleType() != 0 ? qRound(raw.getHeight() * z) : 0;
+        const QSize frame = frameCapacity();
+        const int vw = std::min(frame.width(), sw);
+        const int vh = std::min(frame.height(), sh);
+        bool scaled = false;
+        if (raw.getSampleType() != 0 && z > 0.0 && sw > 0 && sh > 0 && vw > 0 && vh > 0) {
+            const double cx = sw * _zoomCenter.x();
+            const double cy = sh * _zoomCenter.y();
+            _scaledRawImage.allocate(uint(vw), uint(vh), raw.getChannels(), raw.getBitsPerSample(), nullptr, nullptr,
+                                     0.0f, 0.0f);
+            if (_scaledRawImage.getSampleType() == raw.getSampleType()) {
+                std::memcpy(_scaledRawImage._extra, raw._extra, RawImage::cExtraSize);
+                const double left = std::max(0.0, std::min(cx - vw / 2.0, double(sw - vw)));
+                const double top = std::max(0.0, std::min(cy - vh / 2.0, double(sh - vh)));
+                const size_t pixelBytes = size_t(raw.getBytesPerSample()) * raw.getChannels();
+                const uint maxX = raw.getWidth() - 1;
+                const uint maxY = raw.getHeight() - 1;
+                for (int i = 0; i < vh; ++i) {
+                    const uint sy = std::min(maxY, uint((i + top) / z));
+                    const uchar* from = raw.getRow8(sy);
+                    uchar* to = _scaledRawImage.getRow8(uint(i));
+                    for (int j = 0; j < vw; ++j) {
+                        const uint sx = std::min(maxX, uint((left + j) / z));
+                        std::memcpy(to + size_t(j) * pixelBytes, from + size_t(sx) * pixelBytes, pixelBytes);
+                    }
+                }
+                _visibleRect = QRectF(left / z, top / z, vw / z, vh / z);
+                scaled = true;
+            }
+        }
+        if (!scaled) {
+            _scaledRawImage.freeData();
+            _visibleRect = QRectF(0, 0, 0, 0);
+        }
+    }
+    _resultTimer.start();
+}
+
+QPoint Qv_Tarvik_ImageMatcher::imagePosFromViewerPos(const QPoint& viewerPos) const
+{
+    if (_zoomFactor <= 0.0)
+        return QPoint(-1, -1);
+    const double s = viewerDevicePixelRatio() / _zoomFactor;
+    const QRectF visible = visibleRect();
+    return QPoint(qRound(viewerPos.x() * s + visible.x() - 0.5), qRound(viewerPos.y() * s + visible.y() - 0.5));
+}
+
+QPointF Qv_Tarvik_ImageMatcher::pixmapPosFromRelPos(const QPointF& relPos) const
+{
+    const QSize size = shownImageSize();
+    const int a = size.isValid() ? qRound(relPos.x() * size.width()) : 0;
+    const int b = size.isValid() ? qRound(relPos.y() * size.height()) : 0;
+    if (_zoomFactor <= 0.0)
+        return QPointF(0, 0);
+    const double s = viewerDevicePixelRatio() / _zoomFactor;
+    const QRectF visible = visibleRect();
+    return QPointF((a + 0.5 - visible.x()) / s, (b + 0.5 - visible.y()) / s);
+}
+
+void Qv_Tarvik_ImageMatcher::catchMousePosImageViewer(const QPoint& mousePos)
+{
+    const QPoint pos = imagePosFromViewerPos(mousePos);
+    emit imagePixel(pos, int(_imageColorSpace), rawPixelAtImagePos(pos), _whiteBalance);
+}
+
+void Qv_Tarvik_ImageMatcher::catchPressedImageViewer(const QPoint& pressedPos, Qt::KeyboardModifiers modifiers)
+{
+    const QPoint pos = imagePosFromViewerPos(pressedPos);
+    const QSize size = shownImageSize();
+    if (!size.isValid() || pos.x() < 0 || pos.y() < 0 || pos.x() >= size.width() || pos.y() >= size.height())
+        return;
+    const QPointF r(double(pos.x()) / size.width(), double(pos.y()) / size.height());
+    int nearest = -1;
+    float best = 0.0f;
+    for (int i = 0; i < _fixedDensiPts.size(); ++i) {
+        const float dx = float(_fixedDensiPts[i].x() - r.x());
+        const float dy = float(_fixedDensiPts[i].y() - r.y());
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (nearest < 0 || d < best) {
+            nearest = i;
+            best = d;
+        }
+    }
+    if (nearest >= 0) {
+        const QPointF diff = pixmapPosFromRelPos(r) - pixmapPosFromRelPos(_fixedDensiPts[nearest]);
+        if (std::sqrt(diff.x() * diff.x() + diff.y() * diff.y()) > 10.0)
+            nearest = -1;
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        if (nearest < 0)
+            addFixedDensiPt(r);
+        else
+            removeFixedDensiPt(nearest);
+    } else if (nearest >= 0) {
+        if (isVisible() && _fixedDensiListWidget && !_fixedDensiPts.isEmpty()) {
+            _fixedDensiListWidget->show();
+            if (_collection)
+                _collection->setWindowState(_collection->windowState() | Qt::WindowActive);
+        }
+        // The fixed-point list window selects entry `nearest` here once it exists.
+    }
+}
+
+void Qv_Tarvik_ImageMatcher::catchResizedImageViewer(const QSize& newSize)
+{
+    // The viewer reports the size it has taken; only a size that differs from the one it
+    // shows now changes the view.
+    if (newSize == _ui->lblImage->size())
+        return;
+    if (_isZoomFullSize)
+        setZoomToFullSize();
+    else
+        scaleRawImage();
+}
+
+void Qv_Tarvik_ImageMatcher::catchTrackedImageViewer(const QPoint& mouseDiff)
+{
+    int sw = -1, sh = -1;
+    {
+        QMutexLocker lock(&_imageMutex);
+        const RawImage& raw = _shownImage._rawImage;
+        if (raw.getSampleType() != 0) {
+            sw = qRound(raw.getWidth() * _zoomFactor);
+            sh = qRound(raw.getHeight() * _zoomFactor);
+        }
+    }
+    if (sw <= 0 || sh <= 0)
+        return;
+    const double dpr = viewerDevicePixelRatio();
+    _zoomCenter.setX(_zoomCenter.x() - mouseDiff.x() * dpr / sw);
+    _zoomCenter.setY(_zoomCenter.y() - mouseDiff.y() * dpr / sh);
+    clampZoomCenter();
+    scaleRawImage();
+}
+
+QVector<double> Qv_Tarvik_ImageMatcher::rawPixelAtImagePos(const QPoint& imagePos) const
+{
+    const int r = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->pickerRadius() : 0;
+    QVector<double> pixel;
+    QMutexLocker lock(&_imageMutex);
+    const RawImage& raw = _shownImage._rawImage;
+    if (raw.getSampleType() == 0)
+        return pixel;
+    const int w = int(raw.getWidth());
+    const int h = int(raw.getHeight());
+    const int x = imagePos.x();
+    const int y = imagePos.y();
+    if (x < 0 || y < 0 || x > w - 1 || y > h - 1)
+        return pixel;
+    const int channels = raw.getChannels();
+    pixel.fill(0.0, channels);
+    const int type = raw.getSampleType();
+    for (int sy = y - r; sy <= y + r; ++sy)
+        for (int sx = x - r; sx <= x + r; ++sx) {
+            const uint cx = uint(std::max(0, std::min(sx, w - 1)));
+            const uint cy = uint(std::max(0, std::min(sy, h - 1)));
+            for (int c = 0; c < channels; ++c) {
+                if (type == 1)
+                    pixel[c] += raw.getValue8(cx, cy, uint(c)) / 255.0;
+                else if (type == 2)
+                    pixel[c] += raw.getValue16(cx, cy, uint(c)) / 65535.0;
+                else
+                    pixel[c] += double(raw.getValue32(cx, cy, uint(c)));
+            }
+        }
+    const double n = double(2 * r + 1) * (2 * r + 1);
+    for (double& v : pixel)
+        v /= n;
+    return pixel;
+}
+
+void Qv_Tarvik_ImageMatcher::autoWhiteBalance()
+{
+    _whiteBalance.fill(1.0, 3);
+    QMutexLocker lock(&_imageMutex);
+    RawImage& raw = _shownImage._rawImage;
+    const int bits = raw.getBitsPerSample();
+    if (raw.getSampleType() == 0 || raw.getWidth() == 0 || raw.getHeight() == 0 || bits <= 8 || bits > 16 ||
+        _imageColorSpace != Qv_ColorProfileIF::csRGB)
+        return;
+    std::unique_ptr<Qv_ColorImageIF> wrapper(Qv_ColorImageIF::createColorImage(
+        raw._data, int(raw.getWidth()), int(raw.getHeight()), Qv_ColorProfileIF::csRGB, 16, raw.getChannels(), 0, false));
+    double factors[3] = {1.0, 1.0, 1.0};
+    if (wrapper && wrapper->autoWhiteBalance(factors))
+        _whiteBalance = QVector<double>{factors[0], factors[1], factors[2]};
+}
+
+void Qv_Tarvik_ImageMatcher::updateProfileInfo()
+{
+    const int t = _imageParameter.imageType();
+    bool twoIlluminant = false;
+    if (t == Qv_Tarvik_ImageParameter::imageTypeDCP && !_imageParameter.imageProfilePath().isEmpty()) {
+        std::unique_ptr<Qv_ColorProfileIF> dcp(Qv_ColorProfileIF::createProfile(_imageParameter.imageProfilePath()));
+        twoIlluminant = dcp && dcp->isTwoIlluminant();
+    }
+    const bool spectral = t == Qv_Tarvik_ImageParameter::imageTypeSpectral;
+    _ui->stxColorTemp->setVisible(twoIlluminant);
+    _ui->stxIlluminant->setVisible(spectral);
+    if (spectral) {
+        _ui->lblProfileInfo->setText(tr("Illuminant:"));
+        _ui->stxEmbeddedProfile->hide();
+    } else {
+        _ui->lblProfileInfo->setText(tr("Profile:"));
+        _ui->stxEmbeddedProfile->show();
+        _ui->stxEmbeddedProfile->setText(_embeddedProfile ? _embeddedProfile->description()
+                                                          : tr("<none>", "missing embedded profile"));
+    }
+    _ui->stxColorTemp->setText(QString::number(qRound(_imageParameter.imageColorTemp())) + QStringLiteral(" K"));
+    _ui->stxIlluminant->setText(
+        !_imageParameter.imageIlluminantName().isEmpty()
+            ? _imageParameter.imageIlluminantName()
+            : Qv_ColorimetryIF::illuminantName(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant())));
+}
+
+void Qv_Tarvik_ImageMatcher::showResult()
+{
+    const double dpr = viewerDevicePixelRatio();
+    _resultImage.setDevicePixelRatio(dpr);
+    QImage copy = _resultImage.copy();
+    if (copy.isNull()) {
+        _ui->lblImage->setImage(QImage(), QRect());
+        return;
+    }
+    copy.setDevicePixelRatio(dpr);
+    if (_showGamutWarning) {
+        const unsigned colour = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->gamutWarningColor()
+                                                               : Qv_Tarvik_Settings::cDefaultGamutWarningColor;
+        applyGamutWarningMap(_gamutWarningMap, copy, colour);
+    }
+    QPixmap pixmap = QPixmap::fromImage(copy);
+    {
+        QPainter painter(&pixmap);
+        QMutexLocker lock(&_fixedDensiMutex);
+        const QIcon icon(QStringLiteral(":/Icons/FixedDensi.png"));
+        const QList<QSize> sizes = icon.availableSizes(QIcon::Normal, QIcon::Off);
+        const QSize s = sizes.isEmpty() ? QSize(-1, -1) : sizes.first();
+        const QRect area(QPoint(0, 0), pixmap.size() / dpr);
+        for (const QPointF& point : _fixedDensiPts) {
+            const QPointF p = pixmapPosFromRelPos(point);
+            const QPoint c(qRound(p.x()), qRound(p.y()));
+            if (area.contains(c))
+                icon.paint(&painter, QRect(c.x() - qRound(s.width() / 2.0), c.y() - qRound(s.height() / 2.0), s.width(),
+                                           s.height()),
+                           Qt::AlignCenter, QIcon::Normal, QIcon::Off);
+        }
+    }
+    QRect full;
+    const QSize size = shownImageSize();
+    const QRectF visible = visibleRect();
+    if (size.isValid() && visible.width() > 0 && visible.height() > 0)
+        full = QRect(qRound(-visible.x() * _zoomFactor), qRound(-visible.y() * _zoomFactor),
+                     qRound(size.width() * _zoomFactor), qRound(size.height() * _zoomFactor));
+    _ui->lblImage->setFixedSize(qRound(pixmap.width() / dpr), qRound(pixmap.height() / dpr));
+    _ui->lblImage->setImage(pixmap.toImage(), full);
+}
+
+void Qv_Tarvik_ImageMatcher::setResultImage(const QImage& result, const QImage& gamutWarningMap)
+{
+    _resultImage = result;
+    _gamutWarningMap = gamutWarningMap;
+    showResult();
+    emit resultChanged();
+    if (_resultImage.isNull())
+        _resultTimer.start();
+}

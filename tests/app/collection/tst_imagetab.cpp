@@ -1,0 +1,413 @@
+#include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+
+#include "../FreshHome.h"
+#include "app/Qv_Tarvik_Settings.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <tiffio.h>
+
+#include <memory>
+#include <vector>
+
+static FreshHome freshHome;
+
+using P = Qv_Tarvik_ImageParameter;
+using Space = Qv_ColorProfileIF::eColorSpace;
+
+namespace {
+
+bool writePng(const QString& path, int w, int h, QImage::Format format, QRgb colour)
+{
+    QImage image(w, h, format);
+    image.fill(colour);
+    return image.save(path, "PNG");
+}
+
+bool writeGreyTiff(const QString& path, int w, int h, uint8_t value)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    std::vector<uint8_t> row(size_t(w), value);
+    bool ok = true;
+    for (int y = 0; y < h && ok; ++y)
+        ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+    TIFFClose(tiff);
+    return ok;
+}
+
+// A shown tab of its own that has loaded an image.
+std::unique_ptr<Qv_Tarvik_ImageMatcher> loadedTab(const QString& path, Qv_Tarvik_CollectionWindow* window = nullptr)
+{
+    std::unique_ptr<Qv_Tarvik_ImageMatcher> tab(new Qv_Tarvik_ImageMatcher(window));
+    tab->resize(420, 360);
+    tab->show();
+    QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
+    tab->setImagePath(path, true);
+    if (!loaded.wait(5000) && loaded.isEmpty())
+        return nullptr;
+    return tab;
+}
+
+} // namespace
+
+class TestImageTab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void settingThePath();
+    void loadAcceptsAndConvertsTheVisibleRegion();
+    void burstOfPathsLoadsOnce();
+    void missingFileKeepsTheImage();
+    void channelsAndColourSpace_data();
+    void channelsAndColourSpace();
+    void zoomClampsAndFormats_data();
+    void zoomClampsAndFormats();
+    void zoomSteps_data();
+    void zoomSteps();
+    void percentFieldInput_data();
+    void percentFieldInput();
+    void readoutAveragesAroundThePixel();
+    void collectionFixesChannelsAndRefusesOthers();
+    void requestImageType_data();
+    void requestImageType();
+    void windowTabsAndButtons();
+
+private:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+};
+
+void TestImageTab::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(writePng(path("rgb.png"), 40, 30, QImage::Format_RGB888, qRgb(200, 100, 50)));
+    QVERIFY(writePng(path("other.png"), 20, 10, QImage::Format_RGB888, qRgb(10, 20, 30)));
+    QVERIFY(writeGreyTiff(path("grey.tif"), 16, 8, 77));
+}
+
+void TestImageTab::settingThePath()
+{
+    Qv_Tarvik_ImageMatcher tab(nullptr);
+    auto* create = tab.findChild<QPushButton*>("pbnCreateProfile");
+    auto* field = tab.findChild<QLineEdit*>("ledImagePath");
+    QVERIFY(create && field);
+    QVERIFY(!create->isEnabled());
+    QVERIFY(!tab.setImagePath(QString(), true));
+    QVERIFY(tab.isNewImage());
+    QVERIFY(tab.setImagePath(path("missing.png"), false));
+    QCOMPARE(field->text(), path("missing.png"));
+    QVERIFY(create->isEnabled());
+    QVERIFY(!tab.isNewImage());
+    // The same path again loads nothing but still takes the flag.
+    QVERIFY(!tab.setImagePath(path("missing.png"), true));
+    QVERIFY(tab.isNewImage());
+}
+
+void TestImageTab::loadAcceptsAndConvertsTheVisibleRegion()
+{
+    auto tab = loadedTab(path("rgb.png"));
+    QVERIFY(tab);
+    QCOMPARE(tab->imageChannels(), 3);
+    QCOMPARE(tab->imageColorSpace(), Qv_ColorProfileIF::csRGB);
+    QVERIFY(tab->isZoomFullSize());
+    QVERIFY(tab->zoomFactor() > 0.0);
+    QCOMPARE(tab->zoomCenter(), QPointF(0.5, 0.5));
+    // Fitted: the whole image is visible, scaled for the frame.
+    const QRectF visible = tab->visibleRect();
+    QVERIFY(qAbs(visible.width() - 40) < 0.5 && qAbs(visible.height() - 30) < 0.5);
+    QTRY_VERIFY(!tab->resultImage().isNull());
+    QCOMPARE(tab->resultImage().size(), tab->scaledImageSize());
+    // 8-bit images keep neutral white-balance factors; the clouds were sampled.
+    QCOMPARE(tab->whiteBalance(), QVector<double>({1.0, 1.0, 1.0}));
+    QTRY_VERIFY(!tab->isComputing());
+}
+
+void TestImageTab::burstOfPathsLoadsOnce()
+{
+    Qv_Tarvik_ImageMatcher tab(nullptr);
+    tab.resize(300, 300);
+    tab.show();
+    QSignalSpy loaded(&tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
+    tab.setImagePath(path("grey.tif"), true);
+    tab.setImagePath(path("other.png"), true);
+    tab.setImagePath(path("rgb.png"), true);
+    QTRY_COMPARE(loaded.count(), 1);
+    QTRY_VERIFY(!tab.isLoading());
+    QTest::qWait(250);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(tab.shownImageSize(), QSize(40, 30));
+}
+
+void TestImageTab::missingFileKeepsTheImage()
+{
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
+    tab->setImagePath(path("gone.png"), true);
+    QTest::qWait(300);
+    QCOMPARE(loaded.count(), 0);
+    QVERIFY(!tab->isLoading());
+    QCOMPARE(tab->shownImageSize(), QSize(20, 10));
+    QCOMPARE(tab->imagePath(), path("gone.png"));
+}
+
+void TestImageTab::channelsAndColourSpace_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<uint>("space");
+    QTest::newRow("grey tiff") << "grey.tif" << 1 << uint(Qv_ColorProfileIF::csGRAY);
+    QTest::newRow("rgb png") << "rgb.png" << 3 << uint(Qv_ColorProfileIF::csRGB);
+}
+
+void TestImageTab::channelsAndColourSpace()
+{
+    QFETCH(QString, file);
+    QFETCH(int, channels);
+    QFETCH(uint, space);
+    auto tab = loadedTab(path(file));
+    QVERIFY(tab);
+    QCOMPARE(tab->imageChannels(), channels);
+    QCOMPARE(uint(tab->imageColorSpace()), space);
+}
+
+void TestImageTab::zoomClampsAndFormats_data()
+{
+    QTest::addColumn<double>("asked");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("below the range") << 0.0 << 0.01 << "1.000 %";
+    QTest::newRow("above the range") << 20.0 << 8.0 << "800 %";
+    QTest::newRow("100") << 1.0 << 1.0 << "100.0 %";
+    QTest::newRow("150") << 1.5 << 1.5 << "150 %";
+    QTest::newRow("12.5") << 0.125 << 0.125 << "12.5 %";
+    QTest::newRow("10") << 0.1 << 0.1 << "10.00 %";
+    QTest::newRow("6.25") << 0.0625 << 0.0625 << "6.25 %";
+    QTest::newRow("5") << 0.05 << 0.05 << "5.000 %";
+}
+
+void TestImageTab::zoomClampsAndFormats()
+{
+    QFETCH(double, asked);
+    QFETCH(double, zoom);
+    QFETCH(QString, text);
+    static std::unique_ptr<Qv_Tarvik_ImageMatcher> tab;
+    if (!tab)
+        tab = loadedTab(path("rgb.png"));
+    QVERIFY(tab);
+    tab->setZoomFactor(asked);
+    QCOMPARE(tab->zoomFactor(), zoom);
+    QCOMPARE(tab->findChild<QLineEdit*>("ledZoomPercent")->text(), text);
+    QVERIFY(!tab->setZoomFactor(asked));
+    QCOMPARE(tab->findChild<QPushButton*>("pbnZoomIn")->isEnabled(), zoom < 8.0);
+    QCOMPARE(tab->findChild<QPushButton*>("pbnZoomOut")->isEnabled(), zoom > 0.01);
+    if (QString(QTest::currentDataTag()) == QLatin1String("5"))
+        tab.reset();
+}
+
+void TestImageTab::zoomSteps_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("in");
+    QTest::addColumn<double>("out");
+    QTest::newRow("1") << 1.0 << 2.0 << 0.5;
+    QTest::newRow("0.7") << 0.7 << 1.0 << 0.5;
+    QTest::newRow("3") << 3.0 << 4.0 << 2.0;
+    QTest::newRow("0.3") << 0.3 << 0.5 << 0.25;
+}
+
+void TestImageTab::zoomSteps()
+{
+    QFETCH(double, from);
+    QFETCH(double, in);
+    QFETCH(double, out);
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    tab->setZoomFactor(from);
+    tab->catchClickedZoomIn();
+    QCOMPARE(tab->zoomFactor(), in);
+    QVERIFY(!tab->isZoomFullSize());
+    tab->setZoomFactor(from);
+    tab->catchClickedZoomOut();
+    QCOMPARE(tab->zoomFactor(), out);
+    tab->catchClickedZoomFull();
+    QVERIFY(tab->isZoomFullSize());
+}
+
+void TestImageTab::percentFieldInput_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("with blank and sign") << "50 %" << 0.5;
+    QTest::newRow("with sign") << "50%" << 0.5;
+    QTest::newRow("number") << "50" << 0.5;
+    QTest::newRow("letters") << "abc" << 2.0;
+}
+
+void TestImageTab::percentFieldInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, zoom);
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    tab->setZoomFactor(2.0);
+    tab->catchClickedZoomFull();
+    const bool fit = tab->isZoomFullSize();
+    tab->findChild<QLineEdit*>("ledZoomPercent")->setText(typed);
+    tab->catchEditedZoomPercent();
+    if (zoom != 2.0)
+        QCOMPARE(tab->zoomFactor(), zoom);
+    QCOMPARE(tab->isZoomFullSize(), fit);
+}
+
+void TestImageTab::readoutAveragesAroundThePixel()
+{
+    // Left half black, right half white, 8 bits: a radius reaches over the border.
+    QImage image(8, 8, QImage::Format_RGB888);
+    image.fill(Qt::black);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 4; x < 8; ++x)
+            image.setPixel(x, y, qRgb(255, 255, 255));
+    QVERIFY(image.save(path("halves.png")));
+    auto tab = loadedTab(path("halves.png"));
+    QVERIFY(tab);
+    Qv_Tarvik_Settings::instance()->setPickerRadius(0);
+    QCOMPARE(tab->rawPixelAtImagePos(QPoint(4, 0)), QVector<double>({1.0, 1.0, 1.0}));
+    QVERIFY(tab->rawPixelAtImagePos(QPoint(8, 0)).isEmpty());
+    QVERIFY(tab->rawPixelAtImagePos(QPoint(-1, 3)).isEmpty());
+    Qv_Tarvik_Settings::instance()->setPickerRadius(2);
+    // Columns 2..6 at the corner row: 2 of 5 columns are white.
+    const QVector<double> averaged = tab->rawPixelAtImagePos(QPoint(4, 0));
+    QCOMPARE(averaged.size(), 3);
+    QVERIFY(qAbs(averaged[0] - 3.0 / 5.0) < 1e-9);
+    Qv_Tarvik_Settings::instance()->setPickerRadius(0);
+}
+
+void TestImageTab::collectionFixesChannelsAndRefusesOthers()
+{
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(900, 700);
+    window.show();
+    window.catchAddTab(path("rgb.png"), true);
+    auto* first = window.imageTab(0);
+    QVERIFY(first);
+    QSignalSpy loaded(first, &Qv_Tarvik_ImageMatcher::imageLoaded);
+    QTRY_COMPARE(loaded.count(), 1);
+    QCOMPARE(window.collectionChannels(), 3);
+    QCOMPARE(window.collectionColorSpace(), Qv_ColorProfileIF::csRGB);
+    // A new image took the collection's parameter, including the type chosen for it.
+    QCOMPARE(first->imageParameter().imageType(), int(P::imageTypeRGBSpace));
+    QVERIFY(!first->isNewImage());
+
+    // A grey image does not fit: the tab keeps showing the first image.
+    first->setImagePath(path("grey.tif"), true);
+    QTRY_VERIFY(first->imagePath() == path("grey.tif") && !first->isLoading());
+    QTest::qWait(300);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(first->shownImageSize(), QSize(40, 30));
+    QCOMPARE(window.collectionColorSpace(), Qv_ColorProfileIF::csRGB);
+}
+
+void TestImageTab::requestImageType_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<uint>("space");
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("type");
+    QTest::newRow("rgb without profile") << 3 << uint(Qv_ColorProfileIF::csRGB) << false << false << true
+                                         << int(P::imageTypeRGBSpace);
+    QTest::newRow("rgb with profile") << 3 << uint(Qv_ColorProfileIF::csRGB) << true << false << true
+                                      << int(P::imageTypeDefault);
+    QTest::newRow("raw rgb") << 3 << uint(Qv_ColorProfileIF::csRGB) << false << true << true << int(P::imageTypeDCP);
+    QTest::newRow("lab with profile") << 3 << uint(Qv_ColorProfileIF::csLab) << true << false << true
+                                      << int(P::imageTypeLabSpace);
+    QTest::newRow("spectral") << 31 << uint(Qv_ColorProfileIF::csNAME) << false << false << true
+                              << int(P::imageTypeSpectral);
+    QTest::newRow("cmyk") << 4 << uint(Qv_ColorProfileIF::csCMYK) << false << false << true << int(P::imageTypeCMYK);
+    QTest::newRow("raw grey") << 1 << uint(Qv_ColorProfileIF::cs1CLR) << false << true << true
+                              << int(P::imageTypeDCPMono);
+    QTest::newRow("two channels") << 2 << uint(Qv_ColorProfileIF::csNone) << false << false << false
+                                  << int(P::imageTypeDefault);
+    QTest::newRow("six channels") << 6 << uint(Qv_ColorProfileIF::cs6CLR) << false << false << true
+                                  << int(P::imageTypeMultiCh);
+}
+
+void TestImageTab::requestImageType()
+{
+    QFETCH(int, channels);
+    QFETCH(uint, space);
+    QFETCH(bool, embedded);
+    QFETCH(bool, raw);
+    QFETCH(bool, accepted);
+    QFETCH(int, type);
+    Qv_Tarvik_CollectionWindow window;
+    QCOMPARE(window.requestImageType(channels, Space(space), embedded, raw), accepted);
+    QCOMPARE(window.imageParameter().imageType(), type);
+    if (!accepted) {
+        // The collection stays open: an RGB image fixes it next.
+        QCOMPARE(window.collectionChannels(), 0);
+        QVERIFY(window.requestImageType(3, Qv_ColorProfileIF::csRGB, true, false));
+    }
+    // Fixed: only the same channels and colour space come in, and nothing changes then.
+    const P before = window.imageParameter();
+    QVERIFY(!window.requestImageType(window.collectionChannels() + 1, window.collectionColorSpace(), false, false));
+    QVERIFY(!window.requestImageType(window.collectionChannels(), Qv_ColorProfileIF::csXYZ, false, false));
+    QVERIFY(window.requestImageType(window.collectionChannels(), window.collectionColorSpace(), false, raw));
+    QVERIFY(window.imageParameter() == before);
+}
+
+void TestImageTab::windowTabsAndButtons()
+{
+    Qv_Tarvik_CollectionWindow window;
+    auto* del = window.findChild<QPushButton*>("pbnDelete");
+    auto* next = window.findChild<QPushButton*>("pbnNext");
+    auto* left = window.findChild<QPushButton*>("pbnMoveLeft");
+    QVERIFY(del && next && left);
+    QVERIFY(!del->isEnabled() && !next->isEnabled());
+    window.catchAddTab(QString(), true);
+    QCOMPARE(window.tabWidget()->count(), 0);
+    window.setImagePathList({path("a.png"), path("b.png"), path("c.png")});
+    window.setImageIndex(1);
+    window.catchAddTab(path("d.png"), true);
+    window.catchAddTab(path("e.png"), true);
+    QStringList titles;
+    for (int i = 0; i < window.tabWidget()->count(); ++i)
+        titles << window.tabWidget()->tabText(i);
+    QCOMPARE(titles, QStringList({"1", "2", "4", "5", "3"}));
+    QCOMPARE(window.imageIndex(), 3);
+    QVERIFY(del->isEnabled() && next->isEnabled() && left->isEnabled());
+    window.catchNextTab();
+    window.catchNextTab();
+    QCOMPARE(window.imageIndex(), 0);
+    QVERIFY(!left->isEnabled());
+    window.catchPrevTab();
+    QCOMPARE(window.imageIndex(), 4);
+    window.catchClickedDelete();
+    QCOMPARE(window.tabWidget()->count(), 4);
+    window.catchAddTab(path("f.png"), true);
+    QCOMPARE(window.tabWidget()->tabText(window.imageIndex()), QStringLiteral("6"));
+    QCOMPARE(window.imagePathList().size(), 5);
+}
+
+QTEST_MAIN(TestImageTab)
+#include "tst_imagetab.moc"
