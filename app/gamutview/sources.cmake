@@ -6,4 +6,5 @@ list(APPEND TARVIK_APP_SOURCES
     gamutview/gamutview_shaders.qrc
     gamutview/ProfileViewWidget.h gamutview/ProfileViewWidget.cpp
     gamutview/Qv_Tarvik_ProfileViewWindow.h gamutview/Qv_Tarvik_ProfileViewWindow.cpp
+    gamutview/Qv_Tarvik_ProfileViewWindow.ui
 )

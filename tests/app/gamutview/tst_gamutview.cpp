@@ -1,14 +1,19 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/gamutview/GeometryEngine.h"
 #include "app/gamutview/ProfileViewWidget.h"
+#include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "tests/app/gamutview/GamutFixtures.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,11 +67,19 @@ public:
     }
 };
 
-bool showView(QWidget& view)
+bool showView(QWidget& view, QSize size = QSize(160, 160))
 {
-    view.resize(160, 160);
+    view.resize(size);
     view.show();
     return QTest::qWaitForWindowExposed(&view);
+}
+
+QAbstractButton* button(const QWidget& window, const char* name)
+{
+    auto* found = window.findChild<QAbstractButton*>(QLatin1String(name));
+    if (!found)
+        qFatal("no button %s", name);
+    return found;
 }
 
 bool sameRotation(const QQuaternion& a, const QQuaternion& b)
@@ -425,6 +438,152 @@ private slots:
         } else {
             QCOMPARE(view.turningSpeed(), speed);
         }
+    }
+
+    // The window starts from the view's stored defaults, before any GL context.
+    void windowInitialState()
+    {
+        Qv_Tarvik_ProfileViewWindow window(nullptr, Qt::Tool);
+        QVERIFY(window.findChild<ProfileViewWidget*>(QStringLiteral("wgtProfileView")));
+        for (const char* name : {"rdbImageMapped", "rdbImageProfHidden", "rdbWorkProfWireframe",
+                                 "rdbOutputProfWireframe", "rdbMonitorProfHidden"})
+            QVERIFY2(button(window, name)->isChecked(), name);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblZoomPercent"))->text(), QStringLiteral("100 %"));
+        QVERIFY(button(window, "pbnZoomIn")->isEnabled());
+        QVERIFY(button(window, "pbnZoomOut")->isEnabled());
+        QCOMPARE(window.findChild<QScrollArea*>(QStringLiteral("scaSettings"))->maximumWidth(), 200);
+        // Without a GL context the zoom cannot change.
+        window.setZoomFactor(2.0f);
+        QCOMPARE(window.profileView()->scaleFactor(), 1.0f);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblZoomPercent"))->text(), QStringLiteral("100 %"));
+
+        QSignalSpy closing(&window, &Qv_Tarvik_ProfileViewWindow::isClosing);
+        window.show();
+        QVERIFY(window.close());
+        QCOMPARE(closing.count(), 1);
+        QVERIFY(!window.isVisible());
+    }
+
+    void windowZoom_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("in") << "pbnZoomIn" << QStringList{"126 %", "159 %", "200 %", "200 %"};
+        QTest::newRow("out") << "pbnZoomOut" << QStringList{"79 %", "63 %", "50 %", "50 %"};
+    }
+
+    // Thirds of an octave from 50 to 200 %; the button at the end of the range is disabled.
+    void windowZoom()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(QStringList, labels);
+        Qv_Tarvik_ProfileViewWindow window(nullptr, Qt::Tool);
+        QVERIFY(showView(window, QSize(520, 720)));
+        window.profileView()->grabFramebuffer();
+        QAbstractButton* zoom = button(window, buttonName.toLatin1().constData());
+        auto* label = window.findChild<QLabel*>(QStringLiteral("lblZoomPercent"));
+        for (const QString& expected : labels) {
+            QTest::mouseClick(zoom, Qt::LeftButton);
+            QCOMPARE(label->text(), expected);
+        }
+        QVERIFY(!zoom->isEnabled());
+        const bool in = buttonName == QLatin1String("pbnZoomIn");
+        QCOMPARE(window.profileView()->scaleFactor(), in ? 2.0f : 0.5f);
+        QVERIFY(button(window, in ? "pbnZoomOut" : "pbnZoomIn")->isEnabled());
+
+        // Out-of-range factors are clamped; a scale between two steps goes to the next step.
+        window.setZoomFactor(in ? 0.1f : 3.0f);
+        QCOMPARE(label->text(), in ? QStringLiteral("50 %") : QStringLiteral("200 %"));
+        window.setZoomFactor(1.1f);
+        QCOMPARE(label->text(), QStringLiteral("110 %"));
+        window.catchClickedZoomIn();
+        QCOMPARE(label->text(), QStringLiteral("126 %"));
+        window.setZoomFactor(1.1f);
+        window.catchClickedZoomOut();
+        QCOMPARE(label->text(), QStringLiteral("100 %"));
+    }
+
+    void windowButtons_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<int>("object");
+        QTest::addColumn<int>("renderType");
+        QTest::newRow("image hidden") << "rdbImageHidden" << kCloud << 4;
+        QTest::newRow("image original") << "rdbImageOriginal" << kCloud << 2;
+        QTest::newRow("image profile flat") << "rdbImageProfFlat" << kImage << 0;
+        QTest::newRow("image profile transparent") << "rdbImageProfTransparent" << kImage << 3;
+        QTest::newRow("working wireframe") << "rdbWorkProfWireframe" << kWorking << 1;
+        QTest::newRow("working hidden") << "rdbWorkProfHidden" << kWorking << 4;
+        QTest::newRow("output flat") << "rdbOutputProfFlat" << kOutput << 0;
+        QTest::newRow("output transparent") << "rdbOutputProfTransparent" << kOutput << 3;
+        QTest::newRow("monitor wireframe") << "rdbMonitorProfWireframe" << kMonitor << 1;
+        QTest::newRow("monitor flat") << "rdbMonitorProfFlat" << kMonitor << 0;
+    }
+
+    void windowButtons()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(int, object);
+        QFETCH(int, renderType);
+        Qv_Tarvik_ProfileViewWindow window(nullptr, Qt::Tool);
+        const Profile rgb = named(QStringLiteral("sRGB"));
+        window.setICCProfile(rgb.get(), 1);
+        window.setICCProfileW(rgb.get(), 1);
+        window.setICCProfile2(rgb.get(), 1);
+        window.setICCMonitor(rgb.get(), 1);
+        QVERIFY(showView(window, QSize(520, 720)));
+        button(window, buttonName.toLatin1().constData())->click();
+        ProfileViewWidget* view = window.profileView();
+        const int types[5] = {view->cloudRenderType(), view->profileRenderType(), view->profileWRenderType(),
+                              view->profile2RenderType(), view->monitorRenderType()};
+        QCOMPARE(types[object], renderType);
+        // Hiding the cloud keeps its selection; "Original" selects the original cloud.
+        if (object == kCloud)
+            QCOMPARE(view->cloudMappedType(), buttonName == QLatin1String("rdbImageOriginal") ? 0 : 1);
+        QVERIFY(litPixels(view->grabFramebuffer()) > 0);
+        QCOMPARE(view->geometryEngine()->object(object).renderType, renderType);
+    }
+
+    // The relays re-check a group from the view without clicking; clearing keeps the buttons.
+    void windowRelays()
+    {
+        Qv_Tarvik_ProfileViewWindow window(nullptr, Qt::Tool);
+        ProfileViewWidget* view = window.profileView();
+        const Profile rgb = named(QStringLiteral("sRGB"));
+        view->setProfileRenderType(0);
+        view->setProfile2RenderType(2);
+        view->setCloudRenderType(4);
+        QVERIFY(button(window, "rdbImageProfHidden")->isChecked());
+        window.setICCProfile(rgb.get(), 1);
+        window.setICCProfile2(rgb.get(), 4);
+        window.setLabClouds({{50, 0, 0}}, {{50, 0, 0}, {60, 0, 0}});
+        QVERIFY(button(window, "rdbImageProfFlat")->isChecked());
+        QVERIFY(button(window, "rdbOutputProfHidden")->isChecked());
+        QCOMPARE(view->profile2RenderType(), 2); // checking clicked nothing
+        QVERIFY(button(window, "rdbImageHidden")->isChecked());
+        QCOMPARE(window.hullIntent(2), 4);
+        QCOMPARE(window.mappedCloudSize(), 2);
+
+        QVERIFY(showView(window, QSize(520, 720)));
+        view->grabFramebuffer();
+        QCOMPARE(view->geometryEngine()->object(kImage).vertices.size(), 3375);
+        button(window, "rdbImageMapped")->click();
+
+        // The application clears the window when its last collection closes.
+        window.setLabClouds({}, {});
+        for (auto set : {&Qv_Tarvik_ProfileViewWindow::setICCProfile, &Qv_Tarvik_ProfileViewWindow::setICCProfileW,
+                         &Qv_Tarvik_ProfileViewWindow::setICCProfile2, &Qv_Tarvik_ProfileViewWindow::setICCMonitor})
+            (window.*set)(nullptr, 1);
+        view->grabFramebuffer();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(view->geometryEngine()->object(i).vertices.isEmpty());
+        for (int hull = 0; hull < 4; ++hull) {
+            QVERIFY(!window.hullProfile(hull));
+            QCOMPARE(window.hullIntent(hull), 1);
+        }
+        QVERIFY(button(window, "rdbImageMapped")->isChecked());
+        QVERIFY(button(window, "rdbImageProfFlat")->isChecked());
+        QVERIFY(button(window, "rdbOutputProfHidden")->isChecked());
     }
 
     void cleanupTestCase()
