@@ -1,0 +1,161 @@
+// The TIFF export of a 16-bit RGB image into a 16-bit RGB working space, beside a bare Little
+// CMS transform of the same pixels written by libtiff; and one densitometer readout through an
+// image and a working profile, beside one bare Little CMS float transform of one colour.
+
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/densitometer/Qv_Tarvik_Densitometer.h"
+#include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "image/core/RawImage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+#include <tiffio.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1500;
+constexpr int kHeight = 1000;
+
+// A private home for the settings the program reads, and an sRGB profile file.
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString profilePath;
+    RawImage image;
+
+    Fixture()
+    {
+        profilePath = dir.filePath(QStringLiteral("sRGB.icc"));
+        cmsHPROFILE h = cmsCreate_sRGBProfile();
+        cmsSaveProfileToFile(h, QFile::encodeName(profilePath).constData());
+        cmsCloseProfile(h);
+        image.allocate(kWidth, kHeight, 3, 16, nullptr, nullptr, 300, 300);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth * 3; ++x)
+                image.getRow16(uint(y))[x] = ushort((x * 97 + y * 131) & 0xffff);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_Export(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(f.profilePath));
+    Qv_Tarvik_ImageParameter p;
+    p.setImageType(Qv_Tarvik_ImageParameter::imageTypeRGBSpace);
+    const QString out = f.dir.filePath(QStringLiteral("export.tif"));
+    for (auto _ : state) {
+        Qv_Tarvik_ExportWorker worker(out, f.image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
+                                      srgb.get(), nullptr, QString());
+        benchmark::DoNotOptimize(worker.exportToPath(out));
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_ExportBaseline(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    cmsHPROFILE a = cmsOpenProfileFromFile(QFile::encodeName(f.profilePath).constData(), "r");
+    cmsHPROFILE b = cmsOpenProfileFromFile(QFile::encodeName(f.profilePath).constData(), "r");
+    const QString out = f.dir.filePath(QStringLiteral("baseline.tif"));
+    std::vector<quint16> buffer(size_t(kWidth) * kHeight * 3);
+    for (auto _ : state) {
+        cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_16, b, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_HIGHRESPRECALC);
+        for (int y = 0; y < kHeight; ++y)
+            cmsDoTransform(t, f.image.getRow16(uint(y)), buffer.data() + size_t(y) * kWidth * 3, kWidth);
+        cmsDeleteTransform(t);
+        TIFF* tif = TIFFOpen(QFile::encodeName(out).constData(), "w");
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(kWidth));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(kHeight));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(kHeight));
+        TIFFWriteEncodedStrip(tif, 0, buffer.data(), tmsize_t(buffer.size() * 2));
+        TIFFClose(tif);
+    }
+    cmsCloseProfile(a);
+    cmsCloseProfile(b);
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_Readout(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    Qv_Tarvik_Densitometer d;
+    Qv_Tarvik_ImageParameter p;
+    p.setImageType(Qv_Tarvik_ImageParameter::imageTypeRGBSpace);
+    p.setImageProfilePath(f.profilePath);
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(f.profilePath);
+    d.setImageParameter(p);
+    const QVector<double> factors{1, 1, 1};
+    int i = 0;
+    for (auto _ : state) {
+        // A new colour each time, so that every readout is computed.
+        const double v = (i++ % 1000) / 1000.0;
+        d.setImagePixel(QPoint(1, 1), int(Qv_ColorProfileIF::csRGB), QVector<double>{v, 0.5, 1.0 - v}, factors);
+    }
+    state.counters["readouts/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ReadoutBaseline(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    cmsHPROFILE a = cmsOpenProfileFromFile(QFile::encodeName(f.profilePath).constData(), "r");
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    int i = 0;
+    for (auto _ : state) {
+        // The same work once over: a transform made, one colour converted, the transform freed.
+        cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+        const double v = (i++ % 1000) / 1000.0;
+        const double in[3] = {v, 0.5, 1.0 - v};
+        cmsCIELab out;
+        cmsDoTransform(t, in, &out, 1);
+        benchmark::DoNotOptimize(out);
+        cmsDeleteTransform(t);
+    }
+    cmsCloseProfile(lab);
+    cmsCloseProfile(a);
+    state.counters["readouts/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Readout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadoutBaseline)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    // The program's settings go to a private folder, never to the user's own.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
