@@ -7,3 +7,7 @@ list(APPEND TARVIK_APP_SOURCES
 list(APPEND TARVIK_APP_SOURCES
     curves/SplineDisplayerWidget.h curves/SplineDisplayerWidget.cpp
 )
+list(APPEND TARVIK_APP_SOURCES
+    curves/Qv_Tarvik_CurveFile.h curves/Qv_Tarvik_CurveFile.cpp
+    curves/Qv_Tarvik_EditProfileDialog.h curves/Qv_Tarvik_EditProfileDialog.cpp curves/Qv_Tarvik_EditProfileDialog.ui
+)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/curves/aaSpline.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The curve files of the profile curve editor (".curv"): a header line, an empty line, and one
+// text record per curve with its name, bounds and control points. Numbers are written and read
+// in the C locale whatever the user's locale.
+class Qv_Tarvik_CurveFile
+{
+public:
+    // Files larger than this are no curve files; they are not read.
+    static constexpr qint64 maxFileSize = 1024 * 1024;
+
+    static QByteArray header();
+    static QByteArray format(const std::vector<aaAaa::aaSpline>& splines);
+    // Writes atomically: a failed write leaves a former file whole. False on failure.
+    static bool write(const QString& path, const std::vector<aaAaa::aaSpline>& splines);
+
+    // Reads the file's text; false (and no text) when it does not open, cannot be sized, is
+    // empty or larger than maxFileSize. opened tells whether it opened at all.
+    static bool readText(const QString& path, QByteArray* text, bool* opened);
+    // Applies the records of a file's text to the curves whose name they carry. A curve whose
+    // record is missing stays as it is, and so does every value that cannot be read. False,
+    // with no curve changed, when the text is no curve file.
+    static bool parse(const QByteArray& text, std::vector<aaAaa::aaSpline>& splines);
+};

@@ -1,0 +1,344 @@
+#include "app/curves/Qv_Tarvik_EditProfileDialog.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/curves/Qv_Tarvik_CurveFile.h"
+#include "app/curves/SplineDisplayerWidget.h"
+#include "app/curves/aaCubicSpline.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+#include "ui_Qv_Tarvik_EditProfileDialog.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QVBoxLayout>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+Qv_Tarvik_EditProfileDialog::Qv_Tarvik_EditProfileDialog(const QString& profilePath, QByteArray& profile,
+                                                         QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags),
+      m_ui(new Ui::Qv_Tarvik_EditProfileDialogClass),
+      m_profilePath(profilePath),
+      m_profile(profile),
+      m_unedited(profile.constData(), profile.size())
+{
+    m_ui->setupUi(this);
+
+    std::unique_ptr<Qv_ColorProfileIF> opened(Qv_ColorProfileIF::createProfile(m_profile));
+    if (opened && opened->isValid()) {
+        m_isDCP = opened->isDCP();
+        opened.reset();
+        if (!findCurve())
+            return;
+    }
+    opened.reset();
+
+    m_splineWidget = new SplineDisplayerWidget(1.0, m_isDCP, m_ui->frame_spline);
+    auto* frameLayout = new QVBoxLayout(m_ui->frame_spline);
+    frameLayout->addWidget(m_splineWidget);
+
+    initialize();
+    fillCurveComboBox();
+
+    connect(m_ui->comboBox_item, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Qv_Tarvik_EditProfileDialog::slotCurveSelectChanged);
+    connect(m_splineWidget, &SplineDisplayerWidget::signalDisplayCurrentValue, this,
+            &Qv_Tarvik_EditProfileDialog::slotDisplayCurrentValue);
+    connect(m_splineWidget, &SplineDisplayerWidget::signalSplineChanged, this,
+            &Qv_Tarvik_EditProfileDialog::slotSplineChanged);
+    connect(m_ui->ged_ok_PBN, &QPushButton::clicked, this, &Qv_Tarvik_EditProfileDialog::accept);
+    connect(m_ui->ged_cancel_PBN, &QPushButton::clicked, this, &Qv_Tarvik_EditProfileDialog::reject);
+    connect(m_ui->ged_reset_PBN, &QPushButton::clicked, this, [this] { slotReset(); });
+    connect(this, &Qv_Tarvik_EditProfileDialog::signalSplineChanged, m_splineWidget,
+            &SplineDisplayerWidget::slotSplineChanged);
+    _initialized = true;
+}
+
+Qv_Tarvik_EditProfileDialog::~Qv_Tarvik_EditProfileDialog()
+{
+    delete m_splineWidget;
+    m_unedited.clear();
+}
+
+bool Qv_Tarvik_EditProfileDialog::editProfileCurve(QWidget* parent, QString* profilePath, QByteArray& bytes,
+                                                   const QObject* receiver, const char* member)
+{
+    QFile file(*profilePath);
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    file.close();
+
+    bool accepted = false;
+    {
+        Qv_Tarvik_EditProfileDialog editor(*profilePath, bytes, parent);
+        if (editor._initialized) {
+            QMetaObject::Connection connection;
+            if (receiver && member)
+                connection = connect(&editor, SIGNAL(signalChanged()), receiver, member);
+            accepted = editor.exec() == QDialog::Accepted;
+            disconnect(connection);
+        }
+        if (accepted)
+            *profilePath = editor.profilePath();
+    }
+    bytes.clear();
+    return accepted;
+}
+
+bool Qv_Tarvik_EditProfileDialog::findCurve()
+{
+    m_curveAt = -1;
+    m_uneditedAt = -1;
+    void* data = nullptr;
+    void* unedited = nullptr;
+    bool swapped = false;
+    bool found = false;
+    if (m_isDCP) {
+        Qv_ColorProfileIF::dataDCPCurve(m_profile, &m_curveCount, &m_entryCount, &m_bitsPerEntry, &swapped, &data,
+                                        nullptr, nullptr);
+        found = Qv_ColorProfileIF::dataDCPCurve(m_unedited, &m_curveCount, &m_entryCount, &m_bitsPerEntry,
+                                                &swapped, &unedited, nullptr, nullptr);
+    } else {
+        Qv_ColorProfileIF::dataA2BxCurve(m_profile, Qv_ColorProfileIF::tagA2B0, &m_curveCount, &m_entryCount,
+                                         &m_bitsPerEntry, &swapped, &data, nullptr, nullptr);
+        found = Qv_ColorProfileIF::dataA2BxCurve(m_unedited, Qv_ColorProfileIF::tagA2B0, &m_curveCount,
+                                                 &m_entryCount, &m_bitsPerEntry, &swapped, &unedited, nullptr,
+                                                 nullptr);
+    }
+    if (!found)
+        return false;
+    if (data)
+        m_curveAt = static_cast<const char*>(data) - m_profile.constData();
+    if (unedited)
+        m_uneditedAt = static_cast<const char*>(unedited) - m_unedited.constData();
+    // The profile layer hands out the values as they lie in the file: a big-endian ("MM")
+    // profile holds big-endian floats.
+    m_bigEndian = m_isDCP && m_unedited.startsWith("MMRC");
+    return true;
+}
+
+float Qv_Tarvik_EditProfileDialog::readFloat(const QByteArray& bytes, qint64 at) const
+{
+    quint32 raw = 0;
+    std::memcpy(&raw, bytes.constData() + at, sizeof raw);
+    raw = m_bigEndian ? qFromBigEndian(raw) : qFromLittleEndian(raw);
+    float value = 0.0f;
+    std::memcpy(&value, &raw, sizeof value);
+    return value;
+}
+
+void Qv_Tarvik_EditProfileDialog::writeFloat(QByteArray& bytes, qint64 at, float value) const
+{
+    quint32 raw = 0;
+    std::memcpy(&raw, &value, sizeof raw);
+    raw = m_bigEndian ? qToBigEndian(raw) : qToLittleEndian(raw);
+    std::memcpy(bytes.data() + at, &raw, sizeof raw);
+}
+
+void Qv_Tarvik_EditProfileDialog::initialize()
+{
+    aaAaa::aaSpline rgb;
+    rgb.name = "RGB";
+    rgb.clamp = true;
+    rgb.minX = 0.0f;
+    rgb.maxX = 255.0f;
+    rgb.minY = 0.0f;
+    rgb.maxY = 255.0f;
+    m_splines.clear();
+    m_splines.push_back(rgb);
+    setupSplines();
+    slotReset(true);
+}
+
+void Qv_Tarvik_EditProfileDialog::setupSplines()
+{
+    m_ui->comboBox_item->clear();
+    for (const aaAaa::aaSpline& s : m_splines)
+        m_ui->comboBox_item->addItem(QString::fromLatin1(s.name.c_str()));
+    if (!m_splines.empty())
+        m_splineWidget->setAE(&m_splines.front());
+}
+
+void Qv_Tarvik_EditProfileDialog::fillCurveComboBox()
+{
+    m_ui->ged_menuCurve_PBN->clear();
+    const QString folder = Qv_Tarvik_ApplicationPaths::curvesDirPath();
+    if (folder.isEmpty())
+        return;
+    const QStringList names = QDir(folder).entryList(QStringList{QStringLiteral("*.curv")}, QDir::Files,
+                                                     QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names)
+        m_ui->ged_menuCurve_PBN->addItem(name, folder + QLatin1Char('/') + name);
+}
+
+void Qv_Tarvik_EditProfileDialog::slotReset(bool resetAll)
+{
+    const std::vector<aaAaa::aaPoint> reset{{0.0f, 0.0f}, {128.0f, 128.0f}, {255.0f, 255.0f}};
+    if (resetAll) {
+        for (aaAaa::aaSpline& s : m_splines)
+            s.points = reset;
+    } else {
+        const int index = m_ui->comboBox_item->currentIndex();
+        if (index >= 0 && std::size_t(index) < m_splines.size())
+            m_splines[std::size_t(index)].points = reset;
+    }
+    emit signalSplineChanged();
+}
+
+void Qv_Tarvik_EditProfileDialog::slotReset()
+{
+    slotReset(false);
+}
+
+void Qv_Tarvik_EditProfileDialog::slotCurveSelectChanged(int index)
+{
+    if (index != -1 && std::size_t(index) < m_splines.size())
+        m_splineWidget->setAE(&m_splines[std::size_t(index)]);
+}
+
+void Qv_Tarvik_EditProfileDialog::slotDisplayCurrentValue(float t, float v)
+{
+    m_ui->lineEdit_input->setText(QString::number(double(t), 'g', 6));
+    m_ui->lineEdit_output->setText(QString::number(double(v), 'g', 6));
+}
+
+void Qv_Tarvik_EditProfileDialog::slotSplineChanged()
+{
+    if (m_entryCount <= 0 || m_curveAt < 0 || m_uneditedAt < 0 || m_splines.empty())
+        return;
+    if (m_curveCount != 1 || m_bitsPerEntry != 32)
+        return;
+    const qint64 length = qint64(m_entryCount) * 8;
+    if (m_curveAt + length > m_profile.size() || m_uneditedAt + length > m_unedited.size())
+        return;
+
+    aaAaa::aaCubicSpline curve(m_splines.front());
+    for (int i = 0; i < m_entryCount; ++i) {
+        const double x = readFloat(m_unedited, m_uneditedAt + qint64(i) * 8);
+        const double y = readFloat(m_unedited, m_uneditedAt + qint64(i) * 8 + 4);
+        double at = 255.0 * x;
+        double value = 0.0;
+        if (!curve.getValue(at, value, true)) {
+            qDebug() << "wupps, tried to use curves before initialization";
+            break;
+        }
+        // The edited curve is the unedited one times the spline's gain S(255 x) / (255 x), so
+        // the reset spline gives the curve back as it was. At x = 0 there is no gain; the
+        // spline's lift S(0) is added instead.
+        double edited = 0.0;
+        if (x == 0.0)
+            edited = y + value / 255.0;
+        else
+            edited = y * value / (255.0 * x);
+        if (!(edited <= 1.0))
+            edited = 1.0;
+        else if (edited < 0.0)
+            edited = 0.0;
+        writeFloat(m_profile, m_curveAt + qint64(i) * 8 + 4, float(edited));
+    }
+    emit signalChanged();
+}
+
+void Qv_Tarvik_EditProfileDialog::accept()
+{
+    const QString caption = m_isDCP ? tr("Save DCP Profile", "Save dialog caption")
+                                    : tr("Save ICC Profile", "Save dialog caption");
+    const QString folder = m_isDCP ? Qv_ColorProfileDCPIF::dcpProfileBasePath()
+                                   : Qv_ColorProfileIF::profileBasePath(Qv_ColorProfileIF::domainUser);
+    QString name = QFileDialog::getSaveFileName(this, caption, folder, QString());
+    if (name.isEmpty())
+        return;
+    if (m_isDCP) {
+        if (!name.endsWith(QLatin1String(".dcp")))
+            name += QLatin1String(".dcp");
+    } else {
+        const QString lower = name.toLower();
+        if (!lower.endsWith(QLatin1String(".icc")) && !lower.endsWith(QLatin1String(".icm")))
+            name += QLatin1String(".icc");
+    }
+
+    const QFileInfo info(name);
+    Qv_ColorProfileIF::setDescription(m_profile, info.completeBaseName());
+    // A longer name may have grown the bytes; find the curve again so that later edits (after a
+    // failed save) still reach it.
+    if (m_isDCP) {
+        void* data = nullptr;
+        if (Qv_ColorProfileIF::dataDCPCurve(m_profile, nullptr, nullptr, nullptr, nullptr, &data, nullptr, nullptr))
+            m_curveAt = static_cast<const char*>(data) - m_profile.constData();
+    }
+
+    QSaveFile file(name);
+    bool saved = file.open(QIODevice::WriteOnly) && file.write(m_profile) == m_profile.size();
+    if (saved)
+        saved = file.commit();
+    else
+        file.cancelWriting();
+    if (saved) {
+        m_profilePath = name;
+        QDialog::accept();
+        return;
+    }
+
+    const QString text = m_isDCP ? tr("Could not save DCP profile '%1'!", "Error message dialog text")
+                                 : tr("Could not save ICC profile '%1'!", "Error message dialog text");
+    // Shown without waiting; modal itself, so that it can be answered while the editor runs.
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Error", "Error message dialog title"),
+                                text.arg(info.fileName()), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void Qv_Tarvik_EditProfileDialog::on_ged_saveCurve_PBN_clicked()
+{
+    const QString folder = Qv_Tarvik_ApplicationPaths::curvesDirPath();
+    if (!folder.isEmpty() && !QDir(folder).exists())
+        QDir().mkdir(folder);
+    QString name = QFileDialog::getSaveFileName(
+        this, QCoreApplication::translate("QDialog", "Save Curve as", "Save dialog caption"), folder, QString());
+    if (!name.isEmpty()) {
+        if (!name.endsWith(QLatin1String(".curv")))
+            name += QLatin1String(".curv");
+        if (!Qv_Tarvik_CurveFile::write(name, m_splines)) {
+            qDebug() << "Error, cannot create curve file";
+            return;
+        }
+    }
+    fillCurveComboBox();
+}
+
+void Qv_Tarvik_EditProfileDialog::on_ged_loadCurve_PBN_clicked()
+{
+    const QString path = m_ui->ged_menuCurve_PBN->currentData().toString();
+    if (path.isEmpty())
+        return;
+    QByteArray text;
+    bool opened = false;
+    if (!Qv_Tarvik_CurveFile::readText(path, &text, &opened)) {
+        if (!opened)
+            qDebug() << "Error, cannot open curve file";
+        return;
+    }
+    Qv_Tarvik_CurveFile::parse(text, m_splines);
+    emit signalSplineChanged();
+}
+
+void Qv_Tarvik_EditProfileDialog::on_ged_menuCurve_PBN_activated(QString)
+{
+}
+
+void Qv_Tarvik_EditProfileDialog::on_ged_deleteCurve_PBN_clicked()
+{
+    const QString path = m_ui->ged_menuCurve_PBN->currentData().toString();
+    if (!path.isEmpty())
+        QFile::remove(path);
+    fillCurveComboBox();
+}

@@ -1,0 +1,598 @@
+#include "tests/app/FreshHome.h"
+#include "tests/app/ModalAnswer.h"
+#include "tests/colour/profiles/dcp/DcpTestFile.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/curves/Qv_Tarvik_CurveFile.h"
+#include "app/curves/Qv_Tarvik_EditProfileDialog.h"
+#include "app/curves/aaCubicSpline.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <lcms2.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+static FreshHome freshHome;
+
+using aaAaa::aaPoint;
+using aaAaa::aaSpline;
+
+Q_DECLARE_METATYPE(std::vector<aaPoint>)
+
+namespace {
+
+// A small camera profile with the tone curve given as x0, y0, x1, y1, ...
+QByteArray dcpBytes(const QVector<float>& curve, bool big = false)
+{
+    DcpTestFile f(big);
+    f.text(50708, "Quorvel Q7");
+    const double matrix[3][3] = {{0.8498, -0.2633, -0.0295}, {-0.5423, 1.2869, 0.2860}, {-0.0777, 0.1077, 0.8124}};
+    f.matrix(50721, matrix);
+    f.shortValue(50778, 21);
+    f.text(50936, "Q7 Fixture");
+    if (!curve.isEmpty())
+        f.floats(50940, curve);
+    return f.bytes();
+}
+
+// An sRGB ICC profile written by Little CMS.
+QByteArray iccBytes()
+{
+    cmsHPROFILE p = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(p, nullptr, &size);
+    QByteArray out(int(size), '\0');
+    cmsSaveProfileToMem(p, out.data(), &size);
+    cmsCloseProfile(p);
+    return out;
+}
+
+const QVector<float> sCurve{0.0f, 0.0f, 0.1f, 0.07f, 0.25f, 0.22f, 0.5f, 0.55f, 0.8f, 0.85f, 1.0f, 1.0f};
+
+// The tone curve as it now stands in the bytes.
+QVector<float> toneCurve(QByteArray bytes)
+{
+    int pairs = 0;
+    void* data = nullptr;
+    if (!Qv_ColorProfileIF::dataDCPCurve(bytes, nullptr, &pairs, nullptr, nullptr, &data, nullptr, nullptr))
+        return {};
+    const bool big = bytes.startsWith("MMRC");
+    QVector<float> out;
+    for (int i = 0; i < 2 * pairs; ++i) {
+        quint32 raw = 0;
+        std::memcpy(&raw, static_cast<const char*>(data) + 4 * i, 4);
+        raw = big ? qFromBigEndian(raw) : qFromLittleEndian(raw);
+        float v = 0.0f;
+        std::memcpy(&v, &raw, 4);
+        out << v;
+    }
+    return out;
+}
+
+QString curvesDir()
+{
+    return Qv_Tarvik_ApplicationPaths::curvesDirPath();
+}
+
+void writeCurveFile(const QString& name, const QByteArray& text)
+{
+    QDir().mkpath(curvesDir());
+    QFile f(curvesDir() + QLatin1Char('/') + name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QByteArray curveText(const std::vector<aaPoint>& points)
+{
+    aaSpline s;
+    s.name = "RGB";
+    s.maxX = 255.0f;
+    s.maxY = 255.0f;
+    s.points = points;
+    return Qv_Tarvik_CurveFile::format({s});
+}
+
+// Refills the curve-file menu the way a cancelled Save does.
+void refillMenu(Qv_Tarvik_EditProfileDialog& dialog)
+{
+    answerFileDialog(QString());
+    dialog.findChild<QPushButton*>(QStringLiteral("ged_saveCurve_PBN"))->click();
+}
+
+// Chooses a file of the curve-file menu and presses Load.
+void loadCurve(Qv_Tarvik_EditProfileDialog& dialog, const QString& name)
+{
+    auto* menu = dialog.findChild<QComboBox*>(QStringLiteral("ged_menuCurve_PBN"));
+    QVERIFY(menu);
+    refillMenu(dialog);
+    const int index = menu->findText(name);
+    QVERIFY2(index >= 0, qPrintable(name));
+    menu->setCurrentIndex(index);
+    dialog.findChild<QPushButton*>(QStringLiteral("ged_loadCurve_PBN"))->click();
+}
+
+class ChangeCounter : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void changed() { ++count; }
+
+public:
+    int count = 0;
+};
+
+} // namespace
+
+class TestEditProfileDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    // The editor.
+    void construction_data();
+    void construction();
+    void freshEditorChangesNothing();
+    void rewrite_data();
+    void rewrite();
+    void resetRestoresCurve();
+    void readout();
+    void returnCancels();
+    void saveProfile_data();
+    void saveProfile();
+    void saveFailureKeepsEditing();
+    void entryPoint();
+
+    // Curve files.
+    void format_data();
+    void format();
+    void parse_data();
+    void parse();
+    void saveLoadDelete();
+    void loadProblems();
+};
+
+void TestEditProfileDialog::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    QVERIFY(!curvesDir().isEmpty());
+    QVERIFY(curvesDir().startsWith(freshHome.path()));
+    QVERIFY(QDir().mkpath(Qv_Tarvik_ApplicationPaths::dataDirPath()));
+}
+
+void TestEditProfileDialog::cleanup()
+{
+    QDir(curvesDir()).removeRecursively();
+}
+
+void TestEditProfileDialog::construction_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("initialized");
+    QTest::newRow("camera profile") << dcpBytes(sCurve) << true;
+    QTest::newRow("big-endian camera profile") << dcpBytes(sCurve, true) << true;
+    QTest::newRow("camera profile without tone curve") << dcpBytes({}) << false;
+    QTest::newRow("ICC profile") << iccBytes() << false;
+    QTest::newRow("no profile") << QByteArray("not a profile at all") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+void TestEditProfileDialog::construction()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, initialized);
+    QByteArray profile = bytes;
+    Qv_Tarvik_EditProfileDialog dialog(QStringLiteral("/somewhere/p.dcp"), profile);
+    QCOMPARE(dialog._initialized, initialized);
+    QCOMPARE(profile, bytes);
+    QCOMPARE(dialog.profilePath(), QStringLiteral("/somewhere/p.dcp"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Profile Curve Editor"));
+    auto* items = dialog.findChild<QComboBox*>(QStringLiteral("comboBox_item"));
+    QVERIFY(items);
+    QCOMPARE(items->count(), initialized ? 1 : 0);
+    if (initialized)
+        QCOMPARE(items->itemText(0), QStringLiteral("RGB"));
+}
+
+void TestEditProfileDialog::freshEditorChangesNothing()
+{
+    QByteArray profile = dcpBytes(sCurve);
+    const QByteArray before = profile;
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    QSignalSpy changed(&dialog, &Qv_Tarvik_EditProfileDialog::signalChanged);
+    QVERIFY(dialog._initialized);
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(profile, before);
+}
+
+void TestEditProfileDialog::rewrite_data()
+{
+    QTest::addColumn<QVector<float>>("curve");
+    QTest::addColumn<bool>("big");
+    QTest::addColumn<std::vector<aaPoint>>("points");
+    QTest::addColumn<QVector<float>>("expectedY");
+    // With the reset spline the curve comes out as it was, in both byte orders.
+    const std::vector<aaPoint> reset{{0, 0}, {128, 128}, {255, 255}};
+    QTest::newRow("reset") << sCurve << false << reset << QVector<float>{0.0f, 0.07f, 0.22f, 0.55f, 0.85f, 1.0f};
+    QTest::newRow("reset, big-endian") << sCurve << true << reset
+                                       << QVector<float>{0.0f, 0.07f, 0.22f, 0.55f, 0.85f, 1.0f};
+    // A straight spline of gain 1.2 raises every y by a fifth, limited to 1.
+    const std::vector<aaPoint> gain{{0, 0}, {255, 306}};
+    QTest::newRow("gain, big-endian") << sCurve << true << gain
+                                      << QVector<float>{0.0f, 0.084f, 0.264f, 0.66f, 1.0f, 1.0f};
+    // A lifted black: (0, 0) comes out as S(0) / 255.
+    const std::vector<aaPoint> lift{{0, 51}, {255, 306}};
+    QTest::newRow("lifted black") << QVector<float>{0.0f, 0.0f, 1.0f, 1.0f} << false << lift
+                                  << QVector<float>{0.2f, 1.0f};
+    // A curve that does not start at black keeps its start under the reset spline, and a zero
+    // y stays zero: the spline's gain multiplies it.
+    QTest::newRow("raised start, zero toe") << QVector<float>{0.0f, 0.1f, 0.2f, 0.0f, 1.0f, 1.0f} << false << reset
+                                            << QVector<float>{0.1f, 0.0f, 1.0f};
+}
+
+void TestEditProfileDialog::rewrite()
+{
+    QFETCH(QVector<float>, curve);
+    QFETCH(bool, big);
+    QFETCH(std::vector<aaPoint>, points);
+    QFETCH(QVector<float>, expectedY);
+    QByteArray profile = dcpBytes(curve, big);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    QVERIFY(dialog._initialized);
+    QSignalSpy changed(&dialog, &Qv_Tarvik_EditProfileDialog::signalChanged);
+    writeCurveFile(QStringLiteral("shape.curv"), curveText(points));
+    QVector<float> seen;
+    connect(&dialog, &Qv_Tarvik_EditProfileDialog::signalChanged, this, [&] { seen = toneCurve(profile); });
+    loadCurve(dialog, QStringLiteral("shape.curv"));
+    QCOMPARE(changed.count(), 1);
+    // The bytes were rewritten before the signal went out.
+    const QVector<float> now = toneCurve(profile);
+    QCOMPARE(seen, now);
+    QCOMPARE(now.size(), curve.size());
+    for (int i = 0; i < expectedY.size(); ++i) {
+        QCOMPARE(now[2 * i], curve[2 * i]);
+        QVERIFY2(std::fabs(now[2 * i + 1] - expectedY[i]) < 1e-5f,
+                 qPrintable(QStringLiteral("pair %1: %2").arg(i).arg(double(now[2 * i + 1]))));
+    }
+    // Nothing but the curve's values changed.
+    QByteArray original = dcpBytes(curve, big);
+    QCOMPARE(profile.size(), original.size());
+    int differing = 0;
+    for (int i = 0; i < profile.size(); ++i)
+        differing += profile[i] != original[i] ? 1 : 0;
+    QVERIFY(differing <= 4 * curve.size() / 2);
+}
+
+void TestEditProfileDialog::resetRestoresCurve()
+{
+    QByteArray profile = dcpBytes(sCurve);
+    const QByteArray before = profile;
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    writeCurveFile(QStringLiteral("bend.curv"), curveText({{0, 0}, {100, 160}, {255, 255}}));
+    loadCurve(dialog, QStringLiteral("bend.curv"));
+    QVERIFY(profile != before);
+    QSignalSpy changed(&dialog, &Qv_Tarvik_EditProfileDialog::signalChanged);
+    dialog.findChild<QPushButton*>(QStringLiteral("ged_reset_PBN"))->click();
+    QCOMPARE(changed.count(), 1);
+    const QVector<float> now = toneCurve(profile);
+    const QVector<float> was = toneCurve(before);
+    for (int i = 0; i < now.size(); ++i)
+        QVERIFY(std::fabs(now[i] - was[i]) < 1e-6f);
+
+    // A curve that has no value (two knots on one x) stops the rewrite, but still reports.
+    writeCurveFile(QStringLiteral("broken.curv"), curveText({{0, 0}, {0, 10}}));
+    QTest::ignoreMessage(QtDebugMsg, "wupps, tried to use curves before initialization");
+    loadCurve(dialog, QStringLiteral("broken.curv"));
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestEditProfileDialog::readout()
+{
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    dialog.slotDisplayCurrentValue(127.5f, 1.0f / 3.0f);
+    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_input"))->text(), QStringLiteral("127.5"));
+    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_output"))->text(), QStringLiteral("0.333333"));
+}
+
+void TestEditProfileDialog::returnCancels()
+{
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    dialog.setResult(-1);
+    auto* items = dialog.findChild<QComboBox*>(QStringLiteral("comboBox_item"));
+    answerModal([items](QWidget*) {
+        items->setFocus();
+        QTest::keyClick(items, Qt::Key_Return);
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+}
+
+void TestEditProfileDialog::saveProfile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("dcp") << dcpBytes(sCurve) << "Studio.daylight.dcp" << "Studio.daylight.dcp";
+    QTest::newRow("dcp, other case") << dcpBytes(sCurve, true) << "curve.DCP" << "curve.DCP.dcp";
+    QTest::newRow("icc branch keeps .ICM") << QByteArray("no profile") << "sample.ICM" << "sample.ICM";
+    QTest::newRow("icc branch appends") << QByteArray("no profile") << "sample" << "sample.icc";
+}
+
+void TestEditProfileDialog::saveProfile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QTemporaryDir folder;
+    QByteArray profile = bytes;
+    Qv_Tarvik_EditProfileDialog dialog(QStringLiteral("/old/path"), profile);
+    QVERIFY(dialog._initialized);
+    answerFileDialog(folder.filePath(typed));
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QString path = folder.filePath(saved);
+    QCOMPARE(dialog.profilePath(), path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), profile);
+    if (profile.startsWith("IIRC") || profile.startsWith("MMRC")) {
+        // Only the profile name changed: the curve is as it was.
+        QCOMPARE(toneCurve(profile), toneCurve(bytes));
+        std::unique_ptr<Qv_ColorProfileIF> p(Qv_ColorProfileIF::createProfile(path));
+        QVERIFY(p);
+        QCOMPARE(p->description(), QFileInfo(path).completeBaseName());
+    } else {
+        QCOMPARE(profile, bytes);
+    }
+}
+
+void TestEditProfileDialog::saveFailureKeepsEditing()
+{
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QStringLiteral("/old/path.dcp"), profile);
+    // Nothing can be created in /proc, whoever runs the test.
+    answerFileDialog(QStringLiteral("/proc/a-longer-profile-name.dcp"));
+    QString text;
+    dialog.accept();
+    answerMessageBox(QMessageBox::Ok, &text);
+    QTRY_COMPARE(text, QStringLiteral("Could not save DCP profile 'a-longer-profile-name.dcp'!"));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(dialog.profilePath(), QStringLiteral("/old/path.dcp"));
+    // The longer name moved bytes; edits still reach the curve.
+    writeCurveFile(QStringLiteral("gain.curv"), curveText({{0, 0}, {255, 306}}));
+    loadCurve(dialog, QStringLiteral("gain.curv"));
+    const QVector<float> now = toneCurve(profile);
+    QCOMPARE(now.size(), sCurve.size());
+    QVERIFY(std::fabs(now[3] - 0.084f) < 1e-5f);
+    std::unique_ptr<Qv_ColorProfileIF> p(Qv_ColorProfileIF::createProfile(profile));
+    QVERIFY(p);
+    QCOMPARE(p->description(), QStringLiteral("a-longer-profile-name"));
+}
+
+void TestEditProfileDialog::entryPoint()
+{
+    QTemporaryDir folder;
+    const QString original = folder.filePath(QStringLiteral("camera.dcp"));
+    {
+        QFile f(original);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dcpBytes(sCurve));
+    }
+    QByteArray bytes;
+    QString path = original;
+    ChangeCounter counter;
+    // Cancelled after a reset: the change reached the receiver, nothing is saved, the path
+    // stays and the bytes are cleared.
+    answerModal([](QWidget* w) {
+        w->findChild<QPushButton*>(QStringLiteral("ged_reset_PBN"))->click();
+        w->findChild<QPushButton*>(QStringLiteral("ged_cancel_PBN"))->click();
+    });
+    QVERIFY(!Qv_Tarvik_EditProfileDialog::editProfileCurve(nullptr, &path, bytes, &counter, SLOT(changed())));
+    QCOMPARE(counter.count, 1);
+    QCOMPARE(path, original);
+    QVERIFY(bytes.isEmpty());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+
+    // Accepted: the saved profile becomes the path.
+    const QString saved = folder.filePath(QStringLiteral("edited.dcp"));
+    answerModal([saved](QWidget* w) {
+        answerFileDialog(saved);
+        w->findChild<QPushButton*>(QStringLiteral("ged_ok_PBN"))->click();
+    });
+    QVERIFY(Qv_Tarvik_EditProfileDialog::editProfileCurve(nullptr, &path, bytes, &counter, SLOT(changed())));
+    QCOMPARE(path, saved);
+    QVERIFY(QFile::exists(saved));
+    QVERIFY(bytes.isEmpty());
+    QCOMPARE(counter.count, 1);
+
+    // A camera profile without tone curve is not run.
+    const QString flat = folder.filePath(QStringLiteral("flat.dcp"));
+    {
+        QFile f(flat);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dcpBytes({}));
+    }
+    path = flat;
+    QVERIFY(!Qv_Tarvik_EditProfileDialog::editProfileCurve(nullptr, &path, bytes));
+    QCOMPARE(path, flat);
+    QVERIFY(bytes.isEmpty());
+}
+
+void TestEditProfileDialog::format_data()
+{
+    QTest::addColumn<std::vector<aaPoint>>("points");
+    QTest::addColumn<QByteArray>("record");
+    QTest::newRow("reset curve") << std::vector<aaPoint>{{0, 0}, {128, 128}, {255, 255}}
+                                 << QByteArray("RGB( 0.00, 0.00-255.00,255.00):3: 0.00, 0.00,128.00,128.00,255.00,255.00;\n");
+    QTest::newRow("two points") << std::vector<aaPoint>{{0, 12.5f}, {255, 240.3f}}
+                                << QByteArray("RGB( 0.00, 0.00-255.00,255.00):2: 0.00,12.50,255.00,240.30;\n");
+    QTest::newRow("no points") << std::vector<aaPoint>{} << QByteArray("RGB( 0.00, 0.00-255.00,255.00):0:");
+}
+
+void TestEditProfileDialog::format()
+{
+    QFETCH(std::vector<aaPoint>, points);
+    QFETCH(QByteArray, record);
+    QCOMPARE(curveText(points), QByteArray("Quorvel Tarvik curve\n\n") + record);
+}
+
+void TestEditProfileDialog::parse_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<std::vector<aaPoint>>("points");
+    QTest::addColumn<QVector<float>>("bounds"); // minY, minX, maxY, maxX
+    const std::vector<aaPoint> old{{1, 2}, {3, 4}};
+    const QVector<float> oldBounds{-1.0f, -2.0f, 300.0f, 400.0f};
+    const QByteArray head("Quorvel Tarvik curve\n\n");
+    QTest::newRow("round trip") << curveText({{0, 0}, {64.25f, 80.5f}, {128, 200}, {255, 255}}) << true
+                                << std::vector<aaPoint>{{0, 0}, {64.25f, 80.5f}, {128, 200}, {255, 255}}
+                                << QVector<float>{0, 0, 255, 255};
+    QTest::newRow("other header") << QByteArray("Quorvel Tarvik Curve\n") + curveText({{0, 0}}) << false << old
+                                  << oldBounds;
+    QTest::newRow("no record") << head + "CMY( 0.00, 0.00-255.00,255.00):2: 0.00, 0.00,9.00,9.00;\n" << true << old
+                               << oldBounds;
+    QTest::newRow("count 0") << head + "RGB( 0.00, 0.00-255.00,255.00):0:" << true << std::vector<aaPoint>{}
+                             << QVector<float>{0, 0, 255, 255};
+    QTest::newRow("count beyond pairs") << head + "RGB( 0.00, 0.00-255.00,255.00):1000000000: 1.00,2.00,3.00,4.00;\n"
+                                        << true << std::vector<aaPoint>{{1, 2}, {3, 4}}
+                                        << QVector<float>{0, 0, 255, 255};
+    QTest::newRow("malformed bounds") << head + "RGB(5.00,x-1.00,2.00):1:7.00,8.00;\n" << true
+                                      << std::vector<aaPoint>{{7, 8}} << QVector<float>{5.0f, -2.0f, 300.0f, 400.0f};
+    QTest::newRow("malformed point keeps previous") << head + "RGB(0,0-255,255):3:10,20,zz,30,40,50;" << true
+                                                    << std::vector<aaPoint>{{10, 20}, {10, 20}, {40, 50}}
+                                                    << QVector<float>{0, 0, 255, 255};
+    QTest::newRow("negative numbers") << head + "RGB(-5.50,-1.00--2.00,3.00):2:-1.50,-2.00,4.00,-0.25;\n" << true
+                                      << std::vector<aaPoint>{{-1.5f, -2.0f}, {4.0f, -0.25f}}
+                                      << QVector<float>{-5.5f, -1.0f, -2.0f, 3.0f};
+    QTest::newRow("text ends at NUL") << head + QByteArray("RGB(0,0-255,255):2:1,2,3,4;", 27) + '\0' + "RGB(9"
+                                      << true << std::vector<aaPoint>{{1, 2}, {3, 4}}
+                                      << QVector<float>{0, 0, 255, 255};
+}
+
+void TestEditProfileDialog::parse()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, accepted);
+    QFETCH(std::vector<aaPoint>, points);
+    QFETCH(QVector<float>, bounds);
+    // Through the file reader, so that NUL bytes and sizes take the same road as on disk.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("c.curv"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray read;
+    bool opened = false;
+    QVERIFY(Qv_Tarvik_CurveFile::readText(path, &read, &opened));
+    aaSpline s;
+    s.name = "RGB";
+    s.clamp = true;
+    s.color[1] = 0.5f;
+    s.points = {{1, 2}, {3, 4}};
+    s.minY = -1.0f;
+    s.minX = -2.0f;
+    s.maxY = 300.0f;
+    s.maxX = 400.0f;
+    std::vector<aaSpline> splines{s};
+    QCOMPARE(Qv_Tarvik_CurveFile::parse(read, splines), accepted);
+    const aaSpline& r = splines.front();
+    QCOMPARE(r.points.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        QCOMPARE(r.points[i].x, points[i].x);
+        QCOMPARE(r.points[i].y, points[i].y);
+    }
+    QCOMPARE(QVector<float>({r.minY, r.minX, r.maxY, r.maxX}), bounds);
+    QCOMPARE(r.name, std::string("RGB"));
+    QVERIFY(r.clamp);
+    QCOMPARE(r.color[1], 0.5f);
+}
+
+void TestEditProfileDialog::saveLoadDelete()
+{
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    auto* menu = dialog.findChild<QComboBox*>(QStringLiteral("ged_menuCurve_PBN"));
+    auto* save = dialog.findChild<QPushButton*>(QStringLiteral("ged_saveCurve_PBN"));
+    QVERIFY(!QDir(curvesDir()).exists());
+
+    // Save creates the folder, appends the extension and lists the file.
+    answerFileDialog(curvesDir() + QStringLiteral("/mycurve"));
+    save->click();
+    answerFileDialog(curvesDir() + QStringLiteral("/Mixed.CURV"));
+    save->click();
+    QCOMPARE(menu->count(), 2);
+    QCOMPARE(menu->itemText(0), QStringLiteral("Mixed.CURV.curv"));
+    QCOMPARE(menu->itemText(1), QStringLiteral("mycurve.curv"));
+    QCOMPARE(menu->itemData(1).toString(), curvesDir() + QStringLiteral("/mycurve.curv"));
+    QFile written(curvesDir() + QStringLiteral("/mycurve.curv"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), curveText({{0, 0}, {128, 128}, {255, 255}}));
+
+    // A cancelled save writes nothing.
+    answerFileDialog(QString());
+    save->click();
+    QCOMPARE(QDir(curvesDir()).entryList(QDir::Files).size(), 2);
+
+    // Delete removes the chosen file at once.
+    menu->setCurrentIndex(0);
+    dialog.findChild<QPushButton*>(QStringLiteral("ged_deleteCurve_PBN"))->click();
+    QVERIFY(!QFile::exists(curvesDir() + QStringLiteral("/Mixed.CURV.curv")));
+    QCOMPARE(menu->count(), 1);
+    QCOMPARE(menu->itemText(0), QStringLiteral("mycurve.curv"));
+}
+
+void TestEditProfileDialog::loadProblems()
+{
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    QSignalSpy changed(&dialog, &Qv_Tarvik_EditProfileDialog::signalChanged);
+    auto* menu = dialog.findChild<QComboBox*>(QStringLiteral("ged_menuCurve_PBN"));
+    auto* load = dialog.findChild<QPushButton*>(QStringLiteral("ged_loadCurve_PBN"));
+
+    // No entry: nothing happens.
+    QCOMPARE(menu->count(), 0);
+    load->click();
+    QCOMPARE(changed.count(), 0);
+
+    // A file that went away.
+    writeCurveFile(QStringLiteral("gone.curv"), curveText({{0, 0}, {255, 255}}));
+    refillMenu(dialog);
+    QFile::remove(curvesDir() + QStringLiteral("/gone.curv"));
+    QTest::ignoreMessage(QtDebugMsg, "Error, cannot open curve file");
+    load->click();
+    QCOMPARE(changed.count(), 0);
+
+    // Empty and oversized files are not read.
+    writeCurveFile(QStringLiteral("empty.curv"), QByteArray());
+    loadCurve(dialog, QStringLiteral("empty.curv"));
+    writeCurveFile(QStringLiteral("huge.curv"),
+                   curveText({{0, 0}, {255, 255}}) + QByteArray(int(Qv_Tarvik_CurveFile::maxFileSize), ' '));
+    loadCurve(dialog, QStringLiteral("huge.curv"));
+    QCOMPARE(changed.count(), 0);
+
+    // Another header changes no curve, but the tone curve is rewritten from the current one.
+    writeCurveFile(QStringLiteral("other.curv"), QByteArray("Some other curve\n\nRGB(0,0-255,255):2:0,255,255,0;"));
+    loadCurve(dialog, QStringLiteral("other.curv"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(toneCurve(profile), sCurve);
+}
+
+QTEST_MAIN(TestEditProfileDialog)
+#include "tst_editprofiledialog.moc"
