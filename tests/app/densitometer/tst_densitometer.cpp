@@ -121,6 +121,7 @@ private slots:
     void spectralPixels_data();
     void spectralPixels();
     void spotOutputs();
+    void spotsOverProcessColour();
     void customReference();
     void equalParameterEmitsNothing();
 
@@ -426,6 +427,37 @@ void TestDensitometer::spotOutputs()
     d.setImageParameter(p);
     QVERIFY(!d.hasSpotList());
     QVERIFY(r.last().outLab.L < 0);
+}
+
+void TestDensitometer::spotsOverProcessColour()
+{
+    // Output type 3 with a CMYK image profile that has a file: the first four channels are the
+    // process colour, the spots follow from the fifth channel on.
+    const QString listPath = Qv_Tarvik_ApplicationPaths::spotListFilePath(QStringLiteral("process.CIE"));
+    QVERIFY(densifixture::writeSpotList(listPath));
+    Qv_Tarvik_Densitometer d;
+    P p;
+    p.setImageType(P::imageTypeCMYK);
+    p.setImageProfilePath(densifixture::cmyk());
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeCMYKandSpots);
+    p.setSpotListName(QStringLiteral("process.CIE"));
+    p.setSpotNameList({"C", "M", "Y", "K", "ORANGE", "BLUE"});
+    p.setChannelActiveList(6);
+    Recorder r(d);
+    d.setImageParameter(p);
+    const int six = int(fourcc("6CLR"));
+    d.setImagePixel(QPoint(0, 0), six, QVector<double>(6, 0.0), kUnit);
+    QVERIFY(d.hasSpotList());
+    const C::LabColor paper = r.last().outLab;
+    QVERIFY2(paper.L > 80, QByteArray(text(paper)).constData());
+    d.setImagePixel(QPoint(0, 0), six, QVector<double>{0, 0, 0, 1, 0, 0}, kUnit);
+    const C::LabColor black = r.last().outLab;
+    QVERIFY2(black.L < paper.L - 40, QByteArray(text(black) + " / " + text(paper)).constData());
+    d.setImagePixel(QPoint(0, 0), six, QVector<double>{0, 0, 0, 0, 1, 0}, kUnit);
+    const C::LabColor orange = r.last().outLab;
+    QVERIFY2(C::deltaE(orange, paper, C::dE_CIEDE2000, nullptr, nullptr, nullptr) > 5,
+             QByteArray(text(orange) + " / " + text(paper)).constData());
 }
 
 void TestDensitometer::customReference()
