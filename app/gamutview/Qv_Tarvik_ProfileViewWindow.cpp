@@ -145,9 +145,6 @@ void Qv_Tarvik_ProfileViewWindow::setICCMonitor(const Qv_ColorProfileIF* prof, i
 
 void Qv_Tarvik_ProfileViewWindow::setZoomFactor(float zoomFactor)
 {
-    // NaN would pass any clamp and compare unequal to every scale.
-    if (std::isnan(zoomFactor))
-        return;
     const float zoom = zoomFactor < kMinZoom ? kMinZoom : zoomFactor > kMaxZoom ? kMaxZoom : zoomFactor;
     if (zoom == form->wgtProfileView->scaleFactor())
         return;
