@@ -3,6 +3,7 @@
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_CurveEditor.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
 #include "colour/spots/SpotListIF.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -28,6 +30,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
@@ -112,6 +115,8 @@ Qv_Tarvik_CollectionWindow::Qv_Tarvik_CollectionWindow(QWidget* parent, Qt::Wind
     }
 
     setupForm();
+    updateMonitorProfile();
+    updateImageParameter();
     _chbWantSyncParam->setChecked(_wantSyncParameter);
     updateTabButtonsEnabled();
     connect(&_densitometer, &Qv_Tarvik_Densitometer::imagePixel, _wgtDensitometer,
@@ -200,7 +205,66 @@ void Qv_Tarvik_CollectionWindow::setupForm()
     _chbWantSyncParam = new QCheckBox(tr("use and synchronize for ALL Images in this Collection"), contents);
     _chbWantSyncParam->setObjectName(QStringLiteral("chbWantSyncParam"));
     column->addWidget(_chbWantSyncParam);
-    // The colour set-up groups of the collection parameter take their place here.
+    auto group = [contents, column](const QString& title, const char* name) {
+        auto* g = new QGroupBox(title, contents);
+        g->setObjectName(QLatin1String(name));
+        column->addWidget(g);
+        return g;
+    };
+    auto profileRow = [this](QGroupBox* g, QVBoxLayout* layout, Qv_Tarvik_ElidedLabel*& label, QPushButton*& button,
+                             const char* labelName, const char* buttonName) {
+        auto* row = new QHBoxLayout;
+        label = new Qv_Tarvik_ElidedLabel(g);
+        label->setObjectName(QLatin1String(labelName));
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        label->setText(QStringLiteral("<none>"));
+        button = new QPushButton(tr("..."), g);
+        button->setObjectName(QLatin1String(buttonName));
+        button->setFixedWidth(50);
+        row->addWidget(label);
+        row->addWidget(button);
+        layout->addLayout(row);
+    };
+    auto intentRow = [this](QGroupBox* g, QVBoxLayout* layout, QComboBox*& combo, QCheckBox** check,
+                            const char* comboName, const char* checkName) {
+        auto* row = new QHBoxLayout;
+        combo = new QComboBox(g);
+        combo->setObjectName(QLatin1String(comboName));
+        combo->setFixedWidth(250);
+        combo->addItem(tr("Perceptual", "Rendering Intent in dialog"), 0);
+        combo->addItem(tr("Relative Colorimetric", "Rendering Intent in dialog"), 1);
+        combo->addItem(tr("Rel. Colorimetric with Blackcomp.", "Rendering Intent in dialog"), 4);
+        combo->addItem(tr("Saturation", "Rendering Intent in dialog"), 2);
+        combo->addItem(tr("Absolute Colorimetric", "Rendering Intent in dialog"), 3);
+        row->addWidget(combo);
+        row->addStretch();
+        if (check) {
+            *check = new QCheckBox(tr("is active"), g);
+            (*check)->setObjectName(QLatin1String(checkName));
+            row->addWidget(*check);
+        }
+        layout->addLayout(row);
+    };
+    _grpImageProfile = group(tr("Image Profile"), "grpImageProfile");
+    auto* imageLayout = new QVBoxLayout(_grpImageProfile);
+    profileRow(_grpImageProfile, imageLayout, _lblImageProfile, _pbnImageProfile, "lblImageProfile", "pbnImageProfile");
+    QGroupBox* work = group(tr("Working Space"), "grpWorkProfile");
+    auto* workLayout = new QVBoxLayout(work);
+    profileRow(work, workLayout, _lblWorkProfile, _pbnWorkProfile, "lblWorkProfile", "pbnWorkProfile");
+    intentRow(work, workLayout, _cbbWorkRendering, &_chbUseWorkProfile, "cbbWorkRendering", "chbUseWorkProfile");
+    QGroupBox* output = group(tr("Output Profile"), "grpOutputProfile");
+    auto* outputLayout = new QVBoxLayout(output);
+    profileRow(output, outputLayout, _lblOutputProfile, _pbnOutputProfile, "lblOutputProfile", "pbnOutputProfile");
+    intentRow(output, outputLayout, _cbbOutputRendering, &_chbUseOutputProfile, "cbbOutputRendering",
+              "chbUseOutputProfile");
+    QGroupBox* monitor = group(tr("Monitor Profile"), "grpMonitorProfile");
+    auto* monitorLayout = new QVBoxLayout(monitor);
+    profileRow(monitor, monitorLayout, _lblMonitorProfile, _pbnMonitorProfile, "lblMonitorProfile",
+               "pbnMonitorProfile");
+    intentRow(monitor, monitorLayout, _cbbMonitorRendering, nullptr, "cbbMonitorRendering", "");
+    _pbnAddHotfolder = new QPushButton(tr("Add to Hot Folder List"), contents);
+    _pbnAddHotfolder->setObjectName(QStringLiteral("pbnAddHotfolder"));
+    column->addWidget(_pbnAddHotfolder);
     auto* properties = new QLabel(tr("Properties of current Image"), contents);
     properties->setObjectName(QStringLiteral("lblImageProperties"));
     column->addWidget(properties);
@@ -247,6 +311,20 @@ void Qv_Tarvik_CollectionWindow::setupForm()
     connect(_pbnMoveRight, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchMoveTabRight);
     connect(_pbnMoveLeft, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchMoveTabLeft);
     connect(_chbWantSyncParam, &QCheckBox::clicked, this, &Qv_Tarvik_CollectionWindow::catchClickedAllImages);
+    connect(_pbnImageProfile, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchChooseImageProfile);
+    connect(_pbnWorkProfile, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchChooseWorkProfile);
+    connect(_chbUseWorkProfile, &QCheckBox::clicked, this, &Qv_Tarvik_CollectionWindow::catchClickedUseWorkProfile);
+    connect(_cbbWorkRendering, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Qv_Tarvik_CollectionWindow::catchChangedWorkRendering);
+    connect(_pbnOutputProfile, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchChooseOutputProfile);
+    connect(_chbUseOutputProfile, &QCheckBox::clicked, this,
+            &Qv_Tarvik_CollectionWindow::catchClickedUseOutputProfile);
+    connect(_cbbOutputRendering, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Qv_Tarvik_CollectionWindow::catchChangedOutputRendering);
+    connect(_pbnMonitorProfile, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchChooseMonitorProfile);
+    connect(_cbbMonitorRendering, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Qv_Tarvik_CollectionWindow::catchChangedMonitorRendering);
+    connect(_pbnAddHotfolder, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchClickedAddHotfolder);
     connect(_pbnCancel, &QPushButton::clicked, this, &Qv_Tarvik_CollectionWindow::catchClickedCancel);
     connect(_tabImages, &QTabWidget::currentChanged, this, &Qv_Tarvik_CollectionWindow::catchCurrentTabHasChanged);
     connect(_tabImages, &Qv_Tarvik_TabWidget::dropped, this, &Qv_Tarvik_CollectionWindow::catchImagesDropped);
@@ -334,7 +412,7 @@ void Qv_Tarvik_CollectionWindow::setImageParameter(const Qv_Tarvik_ImageParamete
 {
     _collectionParameter = parameter;
     _densitometer.setImageParameter(_collectionParameter);
-    // The colour-management column shows the new record here once it is built.
+    updateImageParameter();
     const int current = _tabImages->currentIndex();
     for (int i = 0; i < _tabImages->count(); ++i)
         if (_wantSyncParameter || i == current)
@@ -491,7 +569,8 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
 {
     delete _embeddedProfile;
     _embeddedProfile = tab->embeddedProfile() ? Qv_ColorProfileIF::createProfile(*tab->embeddedProfile()) : nullptr;
-    // The image-profile label and the profile view follow here once the column has them.
+    updateImageProfile();
+    updateProfileView();
     _densitometer.setEmbeddedProfile(_embeddedProfile);
     setImageClouds(tab->imageCloud(), tab->resultCloud());
     setTransferCurve(tab->transferFunction());
@@ -563,22 +642,37 @@ void Qv_Tarvik_CollectionWindow::setImageClouds(const QList<Qv_ColorimetryIF::La
 
 void Qv_Tarvik_CollectionWindow::updateCloudView()
 {
+    const Parameter& p = _collectionParameter;
+    const int type = p.imageType();
+    auto opens = [](const QString& path) {
+        std::unique_ptr<Qv_ColorProfileIF> profile(path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path));
+        return profile != nullptr;
+    };
+    const bool image = (type == Parameter::imageTypeDefault && (_embeddedProfile || opens(p.imageProfilePath()))) ||
+                       (((type >= Parameter::imageTypeICCInput && type <= Parameter::imageTypeMultiCh) ||
+                         type == Parameter::imageTypeDCPMono) &&
+                        opens(p.imageProfilePath()));
+    const bool work = p.useWorkProfile() && opens(p.workProfilePath());
+    const int out = p.outputType();
+    const bool output = p.useOutputProfile() && out >= 0 && out <= Parameter::outputTypeMonitor &&
+                        out != Parameter::outputTypeSpotsOnly && opens(p.outputProfilePath());
+    _grpProfileView->setVisible(!_imageCloud.isEmpty() || output || work || image || !_resultCloud.isEmpty());
     // The embedded 3-D view takes the clouds here once it exists.
     emit viewClouds(_imageCloud, _resultCloud);
 }
 
 void Qv_Tarvik_CollectionWindow::setTransferCurve(const TransferFunctionIF* transferFunction)
 {
-    _wgtCurveViewer->clearLuts();
-    const int count = transferFunction ? transferFunction->count() : 0;
-    if (count <= 0 || transferFunction->size() <= 0) {
+    const int count = transferFunction ? std::min(transferFunction->count(), 3) : 0;
+    if (count < 1 || transferFunction->size() <= 0) {
+        _wgtCurveViewer->clearLuts();
         _grpTransferCurve->hide();
         return;
     }
-    for (int i = 0; i < count && i < 3; ++i)
+    _grpTransferCurve->show();
+    for (int i = 0; i < count; ++i)
         if (const quint16* table = transferFunction->transferFunction(i))
             _wgtCurveViewer->setLut(i, table, size_t(transferFunction->size()), 0);
-    _grpTransferCurve->show();
 }
 
 bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbeddedProfile, bool isRaw)
@@ -643,6 +737,7 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
     }
     p.setChannelActiveList(_collectionChannels);
     _densitometer.setImageParameter(p);
+    updateImageParameter();
     return true;
 }
 
@@ -680,13 +775,15 @@ void Qv_Tarvik_CollectionWindow::closeEvent(QCloseEvent* event)
 
 void Qv_Tarvik_CollectionWindow::changeEvent(QEvent* event)
 {
+    QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
         const bool active = isActiveWindow();
         _windowMenuAction->setChecked(active);
         if (active) {
+            updateProfileView();
+            updateCloudView();
             const int index = _tabImages->currentIndex();
             emit activeFixedDensiParent(index >= 0 ? _tabImages->widget(index) : nullptr);
         }
     }
-    QMainWindow::changeEvent(event);
 }

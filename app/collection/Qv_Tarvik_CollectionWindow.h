@@ -11,17 +11,21 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QUrl>
+#include <QImage>
 #include <QVector>
 
 class QAction;
 class QCheckBox;
 class QCloseEvent;
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class Qv_ColorProfileIF;
 class Qv_Tarvik_CurveEditor;
 class Qv_Tarvik_DensitometerWidget;
+class Qv_Tarvik_ElidedLabel;
 class Qv_Tarvik_ImageMatcher;
 class TransferFunctionIF;
 
@@ -93,6 +97,17 @@ public:
     void setTransferCurve(const TransferFunctionIF* transferFunction);
     void updateCloudView();
 
+    // The colour-management column: refreshes from the collection parameter.
+    void updateImageParameter();
+    void updateImageProfile();
+    void updateWorkProfile();
+    void updateWorkRenderIntent();
+    void updateOutputProfile();
+    void updateOutputRenderIntent();
+    void updateMonitorProfile();
+    void updateMonitorRenderIntent();
+    void updateProfileView();
+
     // Called from a receiver of isClosing(): the close is refused and the window stays open.
     void keepOpen() { _keepOpen = true; }
 
@@ -118,6 +133,22 @@ public slots:
                          const QVector<double>& rgbFactor);
     void catchProgress(int percent);
 
+    void catchChooseImageProfile();
+    void catchChooseWorkProfile();
+    void catchChooseOutputProfile();
+    void catchChooseMonitorProfile();
+    void catchChangedImageProfile();
+    void catchChangedWorkProfile();
+    void catchChangedOutputProfile();
+    void catchChangedMonitorProfile();
+    void catchClickedUseWorkProfile(bool useIt);
+    void catchClickedUseOutputProfile(bool useIt);
+    void catchChangedWorkRendering(int index);
+    void catchChangedOutputRendering(int index);
+    void catchChangedMonitorRendering(int index);
+    void catchClickedAddHotfolder();
+    void catchMonitorProfileChanged();
+
 signals:
     void isClosing(Qv_Tarvik_CollectionWindow* win);
     void addHotfolder(const QString& path, const Qv_Tarvik_ImageParameter& imageParameter);
@@ -133,8 +164,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The result images and gamut-warning maps the tabs showed when a set-up dialog opened.
+    struct KeptResults
+    {
+        QList<QImage> results;
+        QList<QImage> maps;
+    };
+
+    KeptResults keepResults() const;
+    void restoreAfterCancel(const KeptResults& kept);
+    // Every edit of the collection parameter ends here: the profile view, the readout, and
+    // the tabs the parameter reaches (all with synchronisation on, else the current one).
+    void pushParameter(bool cancelOnly);
+    QPoint screenCentre() const;
     void setupForm();
     void followTab(Qv_Tarvik_ImageMatcher* tab);
     Qv_Tarvik_ImageMatcher* senderTab() const;
@@ -156,6 +202,7 @@ private:
     QList<Qv_ColorimetryIF::LabColor> _resultCloud;
     bool _showGamutWarning = false;
     bool _keepOpen = false;
+    int _screenNumber = -1;
 
     // Widgets of the form; they belong to the window's widget tree.
     Qv_Tarvik_TabWidget* _tabImages = nullptr;
@@ -166,6 +213,21 @@ private:
     QPushButton* _pbnDelete = nullptr;
     QPushButton* _pbnNext = nullptr;
     QCheckBox* _chbWantSyncParam = nullptr;
+    QGroupBox* _grpImageProfile = nullptr;
+    Qv_Tarvik_ElidedLabel* _lblImageProfile = nullptr;
+    QPushButton* _pbnImageProfile = nullptr;
+    Qv_Tarvik_ElidedLabel* _lblWorkProfile = nullptr;
+    QPushButton* _pbnWorkProfile = nullptr;
+    QComboBox* _cbbWorkRendering = nullptr;
+    QCheckBox* _chbUseWorkProfile = nullptr;
+    Qv_Tarvik_ElidedLabel* _lblOutputProfile = nullptr;
+    QPushButton* _pbnOutputProfile = nullptr;
+    QComboBox* _cbbOutputRendering = nullptr;
+    QCheckBox* _chbUseOutputProfile = nullptr;
+    Qv_Tarvik_ElidedLabel* _lblMonitorProfile = nullptr;
+    QPushButton* _pbnMonitorProfile = nullptr;
+    QComboBox* _cbbMonitorRendering = nullptr;
+    QPushButton* _pbnAddHotfolder = nullptr;
     Qv_Tarvik_DensitometerWidget* _wgtDensitometer = nullptr;
     QWidget* _grpProfileView = nullptr;
     QWidget* _grpTransferCurve = nullptr;

@@ -1,5 +1,6 @@
 list(APPEND TARVIK_APP_SOURCES
     collection/Qv_Tarvik_CollectionWindow.h collection/Qv_Tarvik_CollectionWindow.cpp
+    collection/Qv_Tarvik_CollectionWindowPanel.cpp
     collection/Qv_Tarvik_ElidedLabel.h collection/Qv_Tarvik_ElidedLabel.cpp
     collection/Qv_Tarvik_CurveEditor.h collection/Qv_Tarvik_CurveEditor.cpp
     collection/Qv_Tarvik_LoadImageWorker.h collection/Qv_Tarvik_LoadImageWorker.cpp

@@ -1,0 +1,585 @@
+#include "app/collection/Qv_Tarvik_CollectionWindow.h"
+
+#include "app/Qv_Tarvik_Application.h"
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/batch/Qv_Tarvik_HotfolderList.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
+#include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
+#include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
+#include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <memory>
+
+using Parameter = Qv_Tarvik_ImageParameter;
+using Intent = Qv_ColorWorldIF::eRenderingIntent;
+using Profile = std::unique_ptr<Qv_ColorProfileIF>;
+
+namespace {
+
+Qv_ColorProfileIF* openProfile(const QString& path)
+{
+    return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
+}
+
+void selectByData(QComboBox* box, int value)
+{
+    const int row = box->findData(value);
+    if (row >= 0)
+        box->setCurrentIndex(row);
+}
+
+} // namespace
+
+// ---- refreshes ----
+
+void Qv_Tarvik_CollectionWindow::updateImageParameter()
+{
+    updateImageProfile();
+    _chbUseWorkProfile->setChecked(_collectionParameter.useWorkProfile());
+    updateWorkProfile();
+    updateWorkRenderIntent();
+    _chbUseOutputProfile->setChecked(_collectionParameter.useOutputProfile());
+    updateOutputProfile();
+    updateOutputRenderIntent();
+    updateMonitorRenderIntent();
+    updateProfileView();
+}
+
+void Qv_Tarvik_CollectionWindow::updateImageProfile()
+{
+    const int type = _collectionParameter.imageType();
+    _grpImageProfile->setEnabled(type != Parameter::imageTypeLabSpace);
+    QString text;
+    switch (type) {
+    case Parameter::imageTypeDefault:
+        text = _embeddedProfile ? tr("Embedded: ") + _embeddedProfile->description() : tr("Embedded / Default");
+        break;
+    case Parameter::imageTypeICCInput:
+    case Parameter::imageTypeDCP:
+    case Parameter::imageTypeRGBSpace:
+    case Parameter::imageTypeCMYK:
+    case Parameter::imageTypeMultiCh:
+    case Parameter::imageTypeDCPMono: {
+        Profile profile(openProfile(_collectionParameter.imageProfilePath()));
+        text = profile ? profile->description() : tr("Image Profile is empty");
+        break;
+    }
+    case Parameter::imageTypeLabSpace:
+        text = tr("Lab color space");
+        break;
+    case Parameter::imageTypeSpectral:
+        text = tr("Spectral data");
+        break;
+    default:
+        text = tr("Image Type is unknown");
+    }
+    _lblImageProfile->setText(text);
+}
+
+void Qv_Tarvik_CollectionWindow::updateWorkProfile()
+{
+    Profile profile(openProfile(_collectionParameter.workProfilePath()));
+    _lblWorkProfile->setText(profile ? profile->description() : tr("Work Profile is empty"));
+}
+
+void Qv_Tarvik_CollectionWindow::updateWorkRenderIntent()
+{
+    selectByData(_cbbWorkRendering, _collectionParameter.workRenderIntent());
+    QByteArray bytes;
+    QFile file(_collectionParameter.workProfilePath());
+    if (!_collectionParameter.workProfilePath().isEmpty() && file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    Profile work(bytes.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(bytes));
+    const bool lut = work && Qv_ColorProfileIF::isLutType(bytes);
+    bool ruledOut = _collectionParameter.imageType() == Parameter::imageTypeSpectral;
+    if (_collectionParameter.imageType() == Parameter::imageTypeDCP) {
+        Profile image(openProfile(_collectionParameter.imageProfilePath()));
+        ruledOut = ruledOut || (image && image->isDCP());
+    }
+    _cbbWorkRendering->setEnabled(lut && !ruledOut);
+}
+
+void Qv_Tarvik_CollectionWindow::updateOutputProfile()
+{
+    const QString base =
+        QFileInfo(Qv_Tarvik_ApplicationPaths::spotListFilePath(_collectionParameter.spotListName())).baseName();
+    const QString spots = tr("Spot List") + QStringLiteral(": ") + (base.isEmpty() ? tr("Default") : base);
+    QString text;
+    switch (_collectionParameter.outputType()) {
+    case Parameter::outputTypeRGBPrinter:
+    case Parameter::outputTypeCMYKPrinter:
+    case Parameter::outputTypeMultiChPrinter:
+    case Parameter::outputTypeMonitor: {
+        Profile profile(openProfile(_collectionParameter.outputProfilePath()));
+        text = profile ? profile->description() : tr("Output Profile is empty");
+        break;
+    }
+    case Parameter::outputTypeCMYKandSpots: {
+        Profile profile(openProfile(_collectionParameter.imageProfilePath()));
+        text = (profile ? profile->description() : tr("Image Profile is empty")) + QStringLiteral(" + ") + spots;
+        break;
+    }
+    case Parameter::outputTypeSpotsOnly:
+        text = spots;
+        break;
+    default:
+        text = tr("Output Type is unknown");
+    }
+    _lblOutputProfile->setText(text);
+}
+
+void Qv_Tarvik_CollectionWindow::updateOutputRenderIntent()
+{
+    selectByData(_cbbOutputRendering, _collectionParameter.outputRenderIntent());
+}
+
+QPoint Qv_Tarvik_CollectionWindow::screenCentre() const
+{
+    QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect g = screen ? screen->geometry() : QRect();
+    return QPoint((g.left() + g.right()) / 2, (g.top() + g.bottom()) / 2);
+}
+
+void Qv_Tarvik_CollectionWindow::updateMonitorProfile()
+{
+    Profile monitor(Qv_ColorProfileIF::createMonitorProfile(screenCentre()));
+    _lblMonitorProfile->setText(monitor ? monitor->description() : tr("Monitor Profile is empty"));
+}
+
+void Qv_Tarvik_CollectionWindow::updateMonitorRenderIntent()
+{
+    selectByData(_cbbMonitorRendering, _collectionParameter.monitorRenderIntent());
+}
+
+// ---- the push ----
+
+void Qv_Tarvik_CollectionWindow::pushParameter(bool cancelOnly)
+{
+    updateProfileView();
+    _densitometer.setImageParameter(_collectionParameter);
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (_wantSyncParameter || i == _tabImages->currentIndex())
+            if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+                tab->setImageParameter(_collectionParameter, cancelOnly);
+}
+
+// ---- direct edits ----
+
+void Qv_Tarvik_CollectionWindow::catchClickedUseWorkProfile(bool useIt)
+{
+    if (useIt == _collectionParameter.useWorkProfile())
+        return;
+    _collectionParameter.setUseWorkProfile(useIt);
+    _chbUseWorkProfile->setChecked(useIt);
+    pushParameter(false);
+}
+
+void Qv_Tarvik_CollectionWindow::catchClickedUseOutputProfile(bool useIt)
+{
+    if (useIt == _collectionParameter.useOutputProfile())
+        return;
+    _collectionParameter.setUseOutputProfile(useIt);
+    _chbUseOutputProfile->setChecked(useIt);
+    pushParameter(false);
+}
+
+void Qv_Tarvik_CollectionWindow::catchChangedWorkRendering(int index)
+{
+    bool ok = false;
+    const int intent = _cbbWorkRendering->itemData(index).toInt(&ok);
+    if (!ok || intent == _collectionParameter.workRenderIntent())
+        return;
+    _collectionParameter.setWorkRenderIntent(intent);
+    pushParameter(false);
+}
+
+void Qv_Tarvik_CollectionWindow::catchChangedOutputRendering(int index)
+{
+    bool ok = false;
+    const int intent = _cbbOutputRendering->itemData(index).toInt(&ok);
+    if (!ok || intent == _collectionParameter.outputRenderIntent())
+        return;
+    _collectionParameter.setOutputRenderIntent(intent);
+    pushParameter(false);
+}
+
+void Qv_Tarvik_CollectionWindow::catchChangedMonitorRendering(int index)
+{
+    bool ok = false;
+    const int intent = _cbbMonitorRendering->itemData(index).toInt(&ok);
+    if (!ok || intent == _collectionParameter.monitorRenderIntent())
+        return;
+    _collectionParameter.setMonitorRenderIntent(intent);
+    pushParameter(false);
+}
+
+// ---- set-up dialogs ----
+
+Qv_Tarvik_CollectionWindow::KeptResults Qv_Tarvik_CollectionWindow::keepResults() const
+{
+    KeptResults kept;
+    for (int i = 0; i < _tabImages->count(); ++i) {
+        Qv_Tarvik_ImageMatcher* tab = imageTab(i);
+        kept.results.append(tab ? tab->resultImage() : QImage());
+        kept.maps.append(tab ? tab->gamutWarningMap() : QImage());
+    }
+    return kept;
+}
+
+void Qv_Tarvik_CollectionWindow::restoreAfterCancel(const KeptResults& kept)
+{
+    updateProfileView();
+    _densitometer.setImageParameter(_collectionParameter);
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (_wantSyncParameter || i == _tabImages->currentIndex())
+            if (Qv_Tarvik_ImageMatcher* tab = imageTab(i)) {
+                tab->setImageParameter(_collectionParameter, true);
+                tab->setResultImage(kept.results.value(i), kept.maps.value(i));
+            }
+}
+
+void Qv_Tarvik_CollectionWindow::catchChooseImageProfile()
+{
+    const Parameter before = _collectionParameter;
+    const bool qvOnly = _useQvProfilesOnly;
+    const KeptResults kept = keepResults();
+    const Parameter& p = _collectionParameter;
+    Qv_Tarvik_ImageProfileDialog dialog(
+        _useQvProfilesOnly, _collectionColorSpace, Qv_Tarvik_ImageProfileDialog::eImageType(p.imageType()),
+        p.imageColorTemp(), Qv_ColorimetryIF::eObserver(p.imageObserver()), p.imageObserverName(),
+        Qv_ColorimetryIF::eIlluminant(p.imageIlluminant()), p.imageIlluminantName(), Intent(p.imageIlluRenderIntent()),
+        _collectionParameter.imageProfileData(), p.imageProfilePath(), this);
+    connect(&dialog, &Qv_Tarvik_ImageProfileDialog::signalChanged, this,
+            &Qv_Tarvik_CollectionWindow::catchChangedImageProfile);
+    const int ok = dialog.exec();
+    disconnect(&dialog, &Qv_Tarvik_ImageProfileDialog::signalChanged, this,
+               &Qv_Tarvik_CollectionWindow::catchChangedImageProfile);
+    if (ok)
+        return;
+    _useQvProfilesOnly = qvOnly;
+    Parameter& q = _collectionParameter;
+    bool changed = false;
+    auto put = [&changed](auto current, auto old, auto setter) {
+        if (current != old) {
+            setter(old);
+            changed = true;
+        }
+    };
+    put(q.imageType(), before.imageType(), [&q](int v) { q.setImageType(v); });
+    put(q.imageColorTemp(), before.imageColorTemp(), [&q](double v) { q.setImageColorTemp(v); });
+    put(q.imageObserver(), before.imageObserver(), [&q](int v) { q.setImageObserver(v); });
+    put(q.imageObserverName(), before.imageObserverName(), [&q](const QString& v) { q.setImageObserverName(v); });
+    put(q.imageIlluminant(), before.imageIlluminant(), [&q](int v) { q.setImageIlluminant(v); });
+    put(q.imageIlluminantName(), before.imageIlluminantName(),
+        [&q](const QString& v) { q.setImageIlluminantName(v); });
+    put(q.imageIlluRenderIntent(), before.imageIlluRenderIntent(), [&q](int v) { q.setImageIlluRenderIntent(v); });
+    if (q.imageProfilePath() != before.imageProfilePath()) {
+        q.setImageProfilePath(before.imageProfilePath());
+        changed = true;
+    }
+    if (!q.imageProfileData().isEmpty()) {
+        q.imageProfileData().clear();
+        changed = true;
+    }
+    if (!changed)
+        return;
+    updateImageProfile();
+    restoreAfterCancel(kept);
+}
+
+void Qv_Tarvik_CollectionWindow::catchChangedImageProfile()
+{
+    auto* dialog = qobject_cast<Qv_Tarvik_ImageProfileDialog*>(sender());
+    if (!dialog)
+        return;
+    Parameter& p = _collectionParameter;
+    p.setImageProfilePath(QString());
+    const int type = dialog->imageType();
+    p.setImageType(type);
+    if (type == Parameter::imageTypeDCP)
+        p.setImageColorTemp(dialog->imageColorTemp());
+    if (type == Parameter::imageTypeSpectral) {
+        p.setImageObserver(dialog->imageObserver());
+        p.setImageObserverName(dialog->imageObserverName());
+        p.setImageIlluminant(dialog->imageIlluminant());
+        p.setImageIlluminantName(dialog->imageIlluminantName());
+        p.setImageIlluRenderIntent(dialog->imageIlluRenderIntent());
+    }
+    if ((type >= Parameter::imageTypeICCInput && type <= Parameter::imageTypeMultiCh) ||
+        type == Parameter::imageTypeDCPMono)
+        p.setImageProfilePath(dialog->imageProfilePath());
+    updateImageProfile();
+    pushParameter(false);
+}
+
+void Qv_Tarvik_CollectionWindow::catchChooseWorkProfile()
+{
+    const Parameter before = _collectionParameter;
+    const bool qvOnly = _useQvProfilesOnly;
+    const KeptResults kept = keepResults();
+    QByteArray dropped;
+    Qv_Tarvik_WorkProfileDialog dialog(_useQvProfilesOnly, dropped, _collectionParameter.workProfilePath(),
+                                       Intent(_collectionParameter.workRenderIntent()),
+                                       _collectionParameter.wantBitDepth(), this);
+    connect(&dialog, &Qv_Tarvik_WorkProfileDialog::signalChanged, this,
+            &Qv_Tarvik_CollectionWindow::catchChangedWorkProfile);
+    const int ok = dialog.exec();
+    disconnect(&dialog, &Qv_Tarvik_WorkProfileDialog::signalChanged, this,
+               &Qv_Tarvik_CollectionWindow::catchChangedWorkProfile);
+    if (ok)
+        return;
+    _useQvProfilesOnly = qvOnly;
+    Parameter& q = _collectionParameter;
+    bool changed = false;
+    if (q.workProfilePath() != before.workProfilePath()) {
+        q.setWorkProfilePath(before.workProfilePath());
+        changed = true;
+    }
+    if (q.workRenderIntent() != before.workRenderIntent()) {
+        q.setWorkRenderIntent(before.workRenderIntent());
+        changed = true;
+    }
+    if (q.wantBitDepth() != before.wantBitDepth()) {
+        q.setWantBitDepth(before.wantBitDepth());
+        changed = true;
+    }
+    if (!changed)
+        return;
+    updateWorkProfile();
+    updateWorkRenderIntent();
+    restoreAfterCancel(kept);
+}
+
+void Qv_Tarvik_CollectionWindow::catchChangedWorkProfile()
+{
+    auto* dialog = qobject_cast<Qv_Tarvik_WorkProfileDialog*>(sender());
+    if (!dialog)
+        return;
+    _collectionParameter.setWorkProfilePath(dialog->workProfilePath());
+    _collectionParameter.setWorkRenderIntent(dialog->workRenderingIntent());
+    _collectionParameter.setWantBitDepth(dialog->wantBitDepth());
+    updateWorkProfile();
+    updateWorkRenderIntent();
+    pushParameter(false);
+}
+
+void Qv_Tarvik_CollectionWindow::catchChooseOutputProfile()
+{
+    const Parameter before = _collectionParameter;
+    const bool qvOnly = _useQvProfilesOnly;
+    const KeptResults kept = keepResults();
+    int imageProfileChannels = 0;
+    {
+        Profile image(openProfile(_collectionParameter.imageProfilePath()));
+        if (image)
+            imageProfileChannels = Qv_ColorProfileIF::colorChannelsFromSpace(image->dataColorSpace());
+    }
+    const Parameter& p = _collectionParameter;
+    Qv_Tarvik_OutputProfileDialog dialog(_useQvProfilesOnly, _collectionChannels, _collectionColorSpace,
+                                         imageProfileChannels, p.channelActiveList(),
+                                         Qv_Tarvik_OutputProfileDialog::eOutputType(p.outputType()),
+                                         p.outputProfilePath(), Intent(p.outputRenderIntent()), p.spotListName(),
+                                         p.spotNameList(), p.spotOpacityList(), this);
+    connect(&dialog, &Qv_Tarvik_OutputProfileDialog::signalChanged, this,
+            &Qv_Tarvik_CollectionWindow::catchChangedOutputProfile);
+    const int ok = dialog.exec();
+    disconnect(&dialog, &Qv_Tarvik_OutputProfileDialog::signalChanged, this,
+               &Qv_Tarvik_CollectionWindow::catchChangedOutputProfile);
+    if (ok)
+        return;
+    _useQvProfilesOnly = qvOnly;
+    Parameter& q = _collectionParameter;
+    bool changed = false;
+    if (q.outputType() != before.outputType()) {
+        q.setOutputType(before.outputType());
+        changed = true;
+    }
+    if (q.outputProfilePath() != before.outputProfilePath()) {
+        q.setOutputProfilePath(before.outputProfilePath());
+        changed = true;
+    }
+    if (q.outputRenderIntent() != before.outputRenderIntent()) {
+        q.setOutputRenderIntent(before.outputRenderIntent());
+        changed = true;
+    }
+    if (q.spotListName() != before.spotListName()) {
+        q.setSpotListName(before.spotListName());
+        changed = true;
+    }
+    if (q.spotNameList() != before.spotNameList()) {
+        q.setSpotNameList(before.spotNameList());
+        changed = true;
+    }
+    if (q.spotOpacityList() != before.spotOpacityList()) {
+        q.setSpotOpacityList(before.spotOpacityList());
+        changed = true;
+    }
+    if (q.channelActiveList() != before.channelActiveList()) {
+        q.setChannelActiveList(before.channelActiveList());
+        changed = true;
+    }
+    if (!changed)
+        return;
+    updateOutputProfile();
+    updateOutputRenderIntent();
+    restoreAfterCancel(kept);
+}
+
+void Qv_Tarvik_CollectionWindow::catchChangedOutputProfile()
+{
+    auto* dialog = qobject_cast<Qv_Tarvik_OutputProfileDialog*>(sender());
+    if (!dialog)
+        return;
+    Parameter& p = _collectionParameter;
+    p.setOutputProfilePath(QString());
+    const int type = dialog->outputType();
+    p.setOutputType(type);
+    if (type == Parameter::outputTypeRGBPrinter || type == Parameter::outputTypeCMYKPrinter ||
+        type == Parameter::outputTypeMultiChPrinter || type == Parameter::outputTypeMonitor)
+        p.setOutputProfilePath(dialog->outputProfilePath());
+    p.setOutputRenderIntent(dialog->outputRenderingIntent());
+    p.setSpotListName(dialog->spotListName());
+    p.setSpotNameList(dialog->spotNameList());
+    p.setSpotOpacityList(dialog->spotOpacityList());
+    p.setChannelActiveList(dialog->channelActiveList());
+    updateOutputProfile();
+    updateOutputRenderIntent();
+    pushParameter(false);
+}
+
+void Qv_Tarvik_CollectionWindow::catchChooseMonitorProfile()
+{
+    const int before = _collectionParameter.monitorRenderIntent();
+    const KeptResults kept = keepResults();
+    Profile monitor(Qv_ColorProfileIF::createMonitorProfile(screenCentre()));
+    Qv_Tarvik_MonitorProfileDialog dialog(monitor ? monitor->description() : QString(), Intent(before), this);
+    monitor.reset();
+    connect(&dialog, &Qv_Tarvik_MonitorProfileDialog::signalChanged, this,
+            &Qv_Tarvik_CollectionWindow::catchChangedMonitorProfile);
+    const int ok = dialog.exec();
+    disconnect(&dialog, &Qv_Tarvik_MonitorProfileDialog::signalChanged, this,
+               &Qv_Tarvik_CollectionWindow::catchChangedMonitorProfile);
+    if (ok || _collectionParameter.monitorRenderIntent() == before)
+        return;
+    _collectionParameter.setMonitorRenderIntent(before);
+    updateMonitorRenderIntent();
+    restoreAfterCancel(kept);
+}
+
+void Qv_Tarvik_CollectionWindow::catchChangedMonitorProfile()
+{
+    auto* dialog = qobject_cast<Qv_Tarvik_MonitorProfileDialog*>(sender());
+    if (!dialog)
+        return;
+    _collectionParameter.setMonitorRenderIntent(dialog->monitorRenderingIntent());
+    updateMonitorRenderIntent();
+    pushParameter(false);
+}
+
+// ---- hot folder ----
+
+void Qv_Tarvik_CollectionWindow::catchClickedAddHotfolder()
+{
+    auto* app = qobject_cast<Qv_Tarvik_Application*>(QCoreApplication::instance());
+    Qv_Tarvik_HotfolderList* list = app ? app->hotFolderList() : nullptr;
+    if (!list)
+        return;
+    QString start = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->lastHotFolderParent() : QString();
+    if (start.isEmpty())
+        start = Qv_Tarvik_ApplicationPaths::picturesDirPath();
+    for (;;) {
+        const QString folder = QFileDialog::getExistingDirectory(this, tr("Choose Hot Folder", "Dialog caption"), start,
+                                                                 QFileDialog::ShowDirsOnly);
+        if (folder.isEmpty())
+            return;
+        if (!list->findItemByPath(folder)) {
+            emit addHotfolder(folder, _collectionParameter);
+            return;
+        }
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Error", "Error message dialog title"),
+                                    tr("Hot Folder '%1' already exists!", "Error message dialog text")
+                                        .arg(QFileInfo(folder).fileName()),
+                                    QMessageBox::NoButton, nullptr, Qt::Dialog);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    }
+}
+
+// ---- views that follow the set-up and the screen ----
+
+void Qv_Tarvik_CollectionWindow::updateProfileView()
+{
+    const Parameter& p = _collectionParameter;
+    const int type = p.imageType();
+    Profile imageOwn;
+    const Qv_ColorProfileIF* image = nullptr;
+    if (type == Parameter::imageTypeDefault) {
+        if (_embeddedProfile)
+            image = _embeddedProfile;
+        else
+            imageOwn.reset(openProfile(p.imageProfilePath()));
+    } else if ((type >= Parameter::imageTypeICCInput && type <= Parameter::imageTypeMultiCh) ||
+               type == Parameter::imageTypeDCPMono) {
+        imageOwn.reset(openProfile(p.imageProfilePath()));
+    }
+    if (imageOwn)
+        image = imageOwn.get();
+    Profile work(p.useWorkProfile() ? openProfile(p.workProfilePath()) : nullptr);
+    const int out = p.outputType();
+    Profile output(p.useOutputProfile() && out >= Parameter::outputTypeRGBPrinter && out != Parameter::outputTypeSpotsOnly &&
+                           out <= Parameter::outputTypeMonitor
+                       ? openProfile(p.outputProfilePath())
+                       : nullptr);
+    Profile monitor(Qv_ColorProfileIF::createMonitorProfile(screenCentre()));
+    if (!monitor)
+        monitor.reset(openProfile(_defaultRgbProfilePath));
+    // The embedded 3-D view takes the same four profiles here once it exists.
+    _grpProfileView->setVisible(!_imageCloud.isEmpty() || output || work || image || !_resultCloud.isEmpty());
+    emit viewProfiles(image, 1, work.get(), p.workRenderIntent(), output.get(), p.outputRenderIntent(), monitor.get(),
+                      p.monitorRenderIntent());
+}
+
+void Qv_Tarvik_CollectionWindow::catchMonitorProfileChanged()
+{
+    QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
+    const int number = screen ? QGuiApplication::screens().indexOf(screen) : 0;
+    if (number < 0 || number == _screenNumber)
+        return;
+    _screenNumber = number;
+    updateMonitorProfile();
+    updateProfileView();
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            tab->catchMonitorProfileChanged();
+}
+
+void Qv_Tarvik_CollectionWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    catchMonitorProfileChanged();
+}
+
+void Qv_Tarvik_CollectionWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    catchMonitorProfileChanged();
+}
