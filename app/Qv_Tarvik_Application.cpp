@@ -45,8 +45,11 @@ Qv_Tarvik_Application::~Qv_Tarvik_Application()
     // report to a window that is about to go.
     Qv_Tarvik_WorkerThreads::stopAll();
 
-    delete profileViewWindow;
+    // Cleared before the window goes: its destruction changes the active window, and the
+    // collection windows then send their profiles and clouds, which must not reach it.
+    Qv_Tarvik_ProfileViewWindow* view = profileViewWindow;
     profileViewWindow = nullptr;
+    delete view;
     delete hotfolderListWidget;
     hotfolderListWidget = nullptr;
     // The list stops the workers of its hot folders.

@@ -1,0 +1,315 @@
+#include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+
+#include "../../colour/spots/SpotFixtures.h"
+#include "../FreshHome.h"
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+static FreshHome freshHome;
+
+using P = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+QString label(const Qv_Tarvik_CollectionWindow& w, const char* name)
+{
+    auto* l = w.findChild<Qv_Tarvik_ElidedLabel*>(name);
+    return l ? l->fullText() : QStringLiteral("<missing>");
+}
+
+// Works the next modal dialog once it shows, as a user would.
+void whenModal(std::function<void(QDialog*)> act)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+QImage solid(QRgb colour)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+class TestCollectionWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void spotNamesFillSixteenEntries();
+    void newWindowState();
+    void imageLabel_data();
+    void imageLabel();
+    void outputLabel_data();
+    void outputLabel();
+    void directEditsPushIntoTabs();
+    void synchronisationReachesTabs();
+    void cancelPutsBackRecordsAndResults_data();
+    void cancelPutsBackRecordsAndResults();
+    void cancelWithoutChangeTouchesNothing();
+    void profileGroupFollowsTheSetUp();
+    void progressFollowsTheCurrentTab();
+};
+
+void TestCollectionWindow::initTestCase()
+{
+    using namespace spotfixture;
+    std::vector<G_COLOR> p;
+    const std::vector<float> tints{0, 50, 100};
+    for (const char* name : {"s0", "s1", "s2"})
+        addRamp(p, name, "PAPER_", tints, flat(88), flat(20));
+    QVERIFY(QDir().mkpath(Qv_Tarvik_ApplicationPaths::spotListDirPath()));
+    QVERIFY(writeSpotFile(Qv_Tarvik_ApplicationPaths::spotListFilePath("three.CIE"), p));
+    Qv_Tarvik_Settings::instance()->setSpotListName("three.CIE");
+}
+
+void TestCollectionWindow::spotNamesFillSixteenEntries()
+{
+    Qv_Tarvik_CollectionWindow window;
+    QStringList expected{"s0", "s1", "s2"};
+    while (expected.size() < 16)
+        expected << "s0";
+    QCOMPARE(window.imageParameter().spotNameList(), expected);
+    QCOMPARE(window.imageParameter().spotListName(), QStringLiteral("three.CIE"));
+}
+
+void TestCollectionWindow::newWindowState()
+{
+    Qv_Tarvik_CollectionWindow window;
+    QVERIFY(window.imageParameter().workProfilePath() ==
+            Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false) ||
+            window.imageParameter().workProfilePath().isEmpty());
+    QVERIFY(window.wantSyncParameter());
+    QVERIFY(window.findChild<QCheckBox*>("chbWantSyncParam")->isChecked());
+    QVERIFY(window.findChild<QGroupBox*>("grpTransferCurve")->isHidden());
+    // No profile of the image, working space or output in use: the profile group stays hidden.
+    QVERIFY(window.findChild<QGroupBox*>("grpProfileView")->isHidden());
+    // Every intent combo carries the intents as item data in the fixed order.
+    auto* combo = window.findChild<QComboBox*>("cbbOutputRendering");
+    QCOMPARE(combo->count(), 5);
+    QCOMPARE(combo->itemData(2).toInt(), 4);
+    QCOMPARE(combo->itemData(4).toInt(), 3);
+    QCOMPARE(combo->currentData().toInt(), window.imageParameter().outputRenderIntent());
+    // Lookup tables are never reported by the profiles, so the working intent stays disabled.
+    QVERIFY(!window.findChild<QComboBox*>("cbbWorkRendering")->isEnabled());
+    QVERIFY(window.findChild<QComboBox*>("cbbMonitorRendering")->isEnabled());
+}
+
+void TestCollectionWindow::imageLabel_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("default without embedded profile") << 0 << "Embedded / Default" << true;
+    QTest::newRow("input profile without path") << 1 << "Image Profile is empty" << true;
+    QTest::newRow("lab") << 6 << "Lab color space" << false;
+    QTest::newRow("spectral") << 7 << "Spectral data" << true;
+}
+
+void TestCollectionWindow::imageLabel()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    Qv_Tarvik_CollectionWindow window;
+    P p = window.imageParameter();
+    p.setImageType(type);
+    p.setImageProfilePath(QString());
+    window.setImageParameter(p);
+    QCOMPARE(label(window, "lblImageProfile"), text);
+    QCOMPARE(window.findChild<QGroupBox*>("grpImageProfile")->isEnabled(), enabled);
+}
+
+void TestCollectionWindow::outputLabel_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("spots over an empty image profile") << 3 << "" << "Image Profile is empty + Spot List: Default";
+    QTest::newRow("spots only, named list") << 4 << "three.CIE" << "Spot List: three";
+    QTest::newRow("printer without profile") << 1 << "" << "Output Profile is empty";
+}
+
+void TestCollectionWindow::outputLabel()
+{
+    QFETCH(int, type);
+    QFETCH(QString, list);
+    QFETCH(QString, text);
+    Qv_Tarvik_CollectionWindow window;
+    P p = window.imageParameter();
+    p.setOutputType(type);
+    p.setOutputProfilePath(QString());
+    p.setImageProfilePath(QString());
+    p.setSpotListName(list);
+    window.setImageParameter(p);
+    QCOMPARE(label(window, "lblOutputProfile"), text);
+}
+
+void TestCollectionWindow::directEditsPushIntoTabs()
+{
+    Qv_Tarvik_CollectionWindow window;
+    window.setImagePathList({"/nowhere/a.tif", "/nowhere/b.tif"});
+    window.setWantSyncParameter(false);
+    auto* check = window.findChild<QCheckBox*>("chbUseOutputProfile");
+    const bool before = window.imageParameter().useOutputProfile();
+    check->click();
+    QCOMPARE(window.imageParameter().useOutputProfile(), !before);
+    // Without synchronisation only the current tab takes it.
+    QCOMPARE(window.imageTab(window.imageIndex())->imageParameter().useOutputProfile(), !before);
+    QCOMPARE(window.imageTab(0)->imageParameter().useOutputProfile(), before);
+
+    auto* combo = window.findChild<QComboBox*>("cbbMonitorRendering");
+    combo->setCurrentIndex(combo->findData(3));
+    QCOMPARE(window.imageParameter().monitorRenderIntent(), 3);
+    QCOMPARE(window.imageTab(window.imageIndex())->imageParameter().monitorRenderIntent(), 3);
+    // A refresh selects by item data and pushes nothing more.
+    window.updateImageParameter();
+    QCOMPARE(combo->currentData().toInt(), 3);
+}
+
+void TestCollectionWindow::synchronisationReachesTabs()
+{
+    Qv_Tarvik_CollectionWindow window;
+    window.setWantSyncParameter(false);
+    window.setImagePathList({"/nowhere/a.tif", "/nowhere/b.tif", "/nowhere/c.tif"});
+    P a = window.imageParameter();
+    a.setImageType(P::imageTypeCMYK);
+    window.imageTab(0)->setImageParameter(a, false);
+    // Switching makes tab 0's record the collection's; without synchronisation the others keep theirs.
+    window.setImageIndex(0);
+    QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeCMYK));
+    QCOMPARE(window.imageParameterList().at(1).imageType(), int(P::imageTypeDefault));
+    // Switched on, the collection's record reaches every tab.
+    window.setWantSyncParameter(true);
+    for (const P& p : window.imageParameterList())
+        QCOMPARE(p.imageType(), int(P::imageTypeCMYK));
+    // Switched off, no tab changes.
+    window.setWantSyncParameter(false);
+    QCOMPARE(window.imageParameterList().at(2).imageType(), int(P::imageTypeCMYK));
+}
+
+void TestCollectionWindow::cancelPutsBackRecordsAndResults_data()
+{
+    QTest::addColumn<bool>("sync");
+    QTest::newRow("synchronised") << true;
+    QTest::newRow("current tab only") << false;
+}
+
+void TestCollectionWindow::cancelPutsBackRecordsAndResults()
+{
+    QFETCH(bool, sync);
+    Qv_Tarvik_CollectionWindow window;
+    window.setImagePathList({"/nowhere/a.tif", "/nowhere/b.tif"});
+    window.setWantSyncParameter(sync);
+    const QImage shownA = solid(qRgb(1, 2, 3));
+    const QImage shownB = solid(qRgb(4, 5, 6));
+    window.imageTab(0)->setResultImage(shownA, QImage());
+    window.imageTab(1)->setResultImage(shownB, QImage());
+    const int before = window.imageParameter().monitorRenderIntent();
+    const int other = before == 2 ? 0 : 2;
+    int seen = -1;
+    whenModal([&](QDialog* dialog) {
+        auto* combo = dialog->findChild<QComboBox*>();
+        QVERIFY(combo);
+        combo->setCurrentIndex(combo->findData(other));
+        // Live preview: the edit is in the collection and the current tab at once.
+        seen = window.imageTab(window.imageIndex())->imageParameter().monitorRenderIntent();
+        dialog->reject();
+    });
+    window.catchChooseMonitorProfile();
+    QCOMPARE(seen, other);
+    QCOMPARE(window.imageParameter().monitorRenderIntent(), before);
+    QCOMPARE(window.imageTab(window.imageIndex())->imageParameter().monitorRenderIntent(), before);
+    // The tabs show what they showed before, without computing anything new.
+    QCOMPARE(window.imageTab(0)->resultImage(), shownA);
+    QCOMPARE(window.imageTab(1)->resultImage(), shownB);
+    QVERIFY(!window.imageTab(0)->isComputing() && !window.imageTab(1)->isComputing());
+}
+
+void TestCollectionWindow::cancelWithoutChangeTouchesNothing()
+{
+    Qv_Tarvik_CollectionWindow window;
+    window.setImagePathList({"/nowhere/a.tif"});
+    const P before = window.imageParameter();
+    whenModal([](QDialog* dialog) { dialog->reject(); });
+    window.catchChooseWorkProfile();
+    QVERIFY(window.imageParameter() == before);
+    QVERIFY(window.imageTab(0)->resultImage().isNull());
+}
+
+void TestCollectionWindow::profileGroupFollowsTheSetUp()
+{
+    Qv_Tarvik_CollectionWindow window;
+    int emitted = 0;
+    bool workOpens = false;
+    bool monitorGiven = false;
+    connect(&window, &Qv_Tarvik_CollectionWindow::viewProfiles, this,
+            [&](const Qv_ColorProfileIF*, int, const Qv_ColorProfileIF* work, int, const Qv_ColorProfileIF*, int,
+                const Qv_ColorProfileIF* monitor, int) {
+                ++emitted;
+                workOpens = work != nullptr;
+                monitorGiven = monitor != nullptr;
+            });
+    P p = window.imageParameter();
+    p.setImageType(P::imageTypeDefault);
+    p.setUseWorkProfile(true);
+    window.setImageParameter(p);
+    QVERIFY(emitted > 0);
+    // A working space that opens makes the group visible; none, and no clouds, hide it.
+    QCOMPARE(window.findChild<QGroupBox*>("grpProfileView")->isHidden(), !workOpens);
+    p.setUseWorkProfile(false);
+    window.setImageParameter(p);
+    // The monitor role counts for nothing, whatever it holds.
+    Q_UNUSED(monitorGiven)
+    QVERIFY(window.findChild<QGroupBox*>("grpProfileView")->isHidden());
+    window.setImageClouds({{50, 0, 0}}, {});
+    QVERIFY(!window.findChild<QGroupBox*>("grpProfileView")->isHidden());
+}
+
+void TestCollectionWindow::progressFollowsTheCurrentTab()
+{
+    Qv_Tarvik_CollectionWindow window;
+    window.setImagePathList({"/nowhere/a.tif", "/nowhere/b.tif"});
+    auto* bar = window.findChild<QProgressBar*>("prbProgress");
+    auto* cancel = window.findChild<QPushButton*>("pbnCancel");
+    QVERIFY(bar && cancel);
+    // Tab 0 is not in front: its progress does not move the bar.
+    QMetaObject::invokeMethod(window.imageTab(0), "progress", Q_ARG(int, 40));
+    QCOMPARE(bar->value(), 0);
+    QMetaObject::invokeMethod(window.imageTab(1), "progress", Q_ARG(int, 30));
+    QCOMPARE(bar->value(), 30);
+    QVERIFY(cancel->isEnabled());
+    QMetaObject::invokeMethod(window.imageTab(1), "progress", Q_ARG(int, 0));
+    QVERIFY(!cancel->isEnabled());
+}
+
+QTEST_MAIN(TestCollectionWindow)
+#include "tst_collectionwindow.moc"
