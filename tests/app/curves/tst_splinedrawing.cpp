@@ -37,6 +37,7 @@ class TestSplineDrawing : public QObject
 
 private slots:
     void drawsCurveOverGrid();
+    void wideCurveDrawsQuickly();
 };
 
 void TestSplineDrawing::drawsCurveOverGrid()
@@ -80,6 +81,25 @@ void TestSplineDrawing::drawsCurveOverGrid()
     // The control points are drawn black over the curve.
     const QColor point = pixel(pixelOf(128.0, 128.0));
     QVERIFY(point.red() < 60 && point.green() < 60);
+}
+
+void TestSplineDrawing::wideCurveDrawsQuickly()
+{
+    // A curve file can spread the points over any span; the drawn line still takes a bounded
+    // number of samples.
+    DriverAllocations driver;
+    aaAaa::aaSpline record;
+    record.name = "RGB";
+    record.points = {{0, 0}, {1e6f, 100}, {2e9f, 255}};
+    SplineDisplayerWidget widget(1.0, true);
+    widget.resize(400, 400);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    widget.setAE(&record);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!widget.grabFramebuffer().isNull());
+    QVERIFY(timer.elapsed() < 20000);
 }
 
 QTEST_MAIN(TestSplineDrawing)

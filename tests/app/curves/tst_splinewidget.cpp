@@ -85,6 +85,7 @@ private slots:
     void middleDragPans();
     void hoverShowsValue();
     void withoutCurve();
+    void hoverWithoutValue();
 
 private:
     SplineDisplayerWidget* m_widget = nullptr;
@@ -288,6 +289,16 @@ void TestSplineWidget::withoutCurve()
     QCOMPARE(value.count(), 1);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(bare.hoverPoint(), QPointF(-1, -1));
+}
+
+void TestSplineWidget::hoverWithoutValue()
+{
+    // Two points on one x give no value: no marker, and the readout keeps what it showed.
+    m_record.points = {{100, 0}, {100, 255}};
+    QSignalSpy value(m_widget, &SplineDisplayerWidget::signalDisplayCurrentValue);
+    send(m_widget, QEvent::MouseMove, pixelOf(50.0, 50.0), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(value.count(), 0);
+    QCOMPARE(m_widget->hoverPoint(), QPointF(-1, -1));
 }
 
 QTEST_MAIN(TestSplineWidget)
