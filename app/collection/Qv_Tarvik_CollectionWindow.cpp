@@ -3,6 +3,7 @@
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_CurveEditor.h"
+#include "app/gamutview/ProfileViewWidget.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
@@ -280,6 +281,11 @@ void Qv_Tarvik_CollectionWindow::setupForm()
     profileView->setObjectName(QStringLiteral("grpProfileView"));
     _grpProfileView = profileView;
     column->addWidget(profileView);
+    _profileView = new ProfileViewWidget;
+    _profileView->setMinimumHeight(200);
+    auto* profileViewLayout = new QHBoxLayout;
+    profileViewLayout->addWidget(_profileView);
+    profileView->setLayout(profileViewLayout);
     auto* transfer = new QGroupBox(tr("Transfer Curve"), contents);
     transfer->setObjectName(QStringLiteral("grpTransferCurve"));
     auto* transferLayout = new QVBoxLayout(transfer);
@@ -657,7 +663,8 @@ void Qv_Tarvik_CollectionWindow::updateCloudView()
     const bool output = p.useOutputProfile() && out >= 0 && out <= Parameter::outputTypeMonitor &&
                         out != Parameter::outputTypeSpotsOnly && opens(p.outputProfilePath());
     _grpProfileView->setVisible(!_imageCloud.isEmpty() || output || work || image || !_resultCloud.isEmpty());
-    // The embedded 3-D view takes the clouds here once it exists.
+    if (_profileView)
+        _profileView->setLabClouds(_imageCloud, _resultCloud);
     emit viewClouds(_imageCloud, _resultCloud);
 }
 

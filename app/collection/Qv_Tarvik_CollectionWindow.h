@@ -23,6 +23,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class Qv_ColorProfileIF;
+class ProfileViewWidget;
 class Qv_Tarvik_CurveEditor;
 class Qv_Tarvik_DensitometerWidget;
 class Qv_Tarvik_ElidedLabel;
@@ -230,6 +231,7 @@ private:
     QPushButton* _pbnAddHotfolder = nullptr;
     Qv_Tarvik_DensitometerWidget* _wgtDensitometer = nullptr;
     QWidget* _grpProfileView = nullptr;
+    ProfileViewWidget* _profileView = nullptr;
     QWidget* _grpTransferCurve = nullptr;
     Qv_Tarvik_CurveEditor* _wgtCurveViewer = nullptr;
     QProgressBar* _prbProgress = nullptr;

@@ -7,6 +7,7 @@
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
+#include "app/gamutview/ProfileViewWidget.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
@@ -552,7 +553,12 @@ void Qv_Tarvik_CollectionWindow::updateProfileView()
     Profile monitor(Qv_ColorProfileIF::createMonitorProfile(screenCentre()));
     if (!monitor)
         monitor.reset(openProfile(_defaultRgbProfilePath));
-    // The embedded 3-D view takes the same four profiles here once it exists.
+    if (_profileView) {
+        _profileView->setICCProfile(image, 1);
+        _profileView->setICCProfileW(work.get(), p.workRenderIntent());
+        _profileView->setICCProfile2(output.get(), p.outputRenderIntent());
+        _profileView->setICCMonitor(monitor.get(), p.monitorRenderIntent());
+    }
     _grpProfileView->setVisible(!_imageCloud.isEmpty() || output || work || image || !_resultCloud.isEmpty());
     emit viewProfiles(image, 1, work.get(), p.workRenderIntent(), output.get(), p.outputRenderIntent(), monitor.get(),
                       p.monitorRenderIntent());

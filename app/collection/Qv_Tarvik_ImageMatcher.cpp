@@ -7,6 +7,8 @@
 #include "app/collection/Qv_Tarvik_LoadImageWorker.h"
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
+#include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+#include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 
 #include <QApplication>
@@ -106,7 +108,7 @@ Qv_Tarvik_ImageMatcher::~Qv_Tarvik_ImageMatcher()
 void Qv_Tarvik_ImageMatcher::joinWorkers()
 {
     cancelWorker();
-    for (QThread* thread : {_loadThread.data(), _resultThread.data()}) {
+    for (QThread* thread : {_loadThread.data(), _resultThread.data(), _exportThread.data()}) {
         if (thread) {
             thread->requestInterruption();
             thread->wait();
@@ -116,6 +118,11 @@ void Qv_Tarvik_ImageMatcher::joinWorkers()
         QMutexLocker lock(&_loadingMutex);
         delete _loadWorker;
         _loadWorker = nullptr;
+    }
+    {
+        QMutexLocker lock(&_exportMutex);
+        delete _exportWorker;
+        _exportWorker = nullptr;
     }
     {
         QMutexLocker lock(&_resultMutex);
@@ -207,6 +214,12 @@ bool Qv_Tarvik_ImageMatcher::isLoading() const
 {
     QMutexLocker lock(&_loadingMutex);
     return _loadWorker != nullptr;
+}
+
+bool Qv_Tarvik_ImageMatcher::isExporting() const
+{
+    QMutexLocker lock(&_exportMutex);
+    return _exportWorker != nullptr;
 }
 
 bool Qv_Tarvik_ImageMatcher::isComputing() const
@@ -369,7 +382,8 @@ void Qv_Tarvik_ImageMatcher::cancelWorker()
     QMutexLocker resultLock(&_resultMutex);
     if (_loadWorker)
         _loadWorker->requestCancel();
-    // The TIFF export worker is asked to stop here once the tab starts one.
+    if (_exportWorker)
+        _exportWorker->requestCancel();
     if (_resultWorker)
         _resultWorker->requestCancel();
 }
@@ -464,7 +478,9 @@ void Qv_Tarvik_ImageMatcher::catchExportWorkerFinished()
 {
     QMutexLocker lock(&_exportMutex);
     if (_exportWorker && sender() == _exportWorker) {
-        _exportWorker->deleteLater();
+        if (_exportThread)
+            _exportThread->wait();
+        delete _exportWorker;
         _exportWorker = nullptr;
     }
 }

@@ -20,6 +20,8 @@ class QThread;
 class Qv_ColorImageIF;
 class Qv_Tarvik_CollectionWindow;
 class Qv_Tarvik_Densitometer;
+class Qv_Tarvik_ExportWorker;
+class Qv_Tarvik_FixedDensiListWidget;
 class Qv_Tarvik_LoadImageWorker;
 class Qv_Tarvik_ResultWorker;
 class TransferFunctionIF;
@@ -70,9 +72,11 @@ public:
     QSize scaledImageSize() const;
     const QVector<double>& whiteBalance() const { return _whiteBalance; }
     bool showGamutWarning() const { return _showGamutWarning; }
-    // True while a worker of the tab exists (load, result).
+    // True while a worker of the tab exists (load, result, export).
     bool isLoading() const;
     bool isComputing() const;
+    bool isExporting() const;
+    Qv_Tarvik_FixedDensiListWidget* fixedDensiListWidget() const { return _fixedDensiListWidget; }
 
     // View (zoom, visible region, readout, result display).
     QPointF pixmapPosFromRelPos(const QPointF& relPos) const;
@@ -130,6 +134,12 @@ public slots:
 
     void catchActiveFixedDensiParent(QWidget* parent);
     void catchFixedDensiCustomLabEdited(int index, double L, double a, double b);
+    void catchFixedDensiCustomDeltaE(double deltaE);
+    void catchFixedDensiOutputDeltaE(double deltaE);
+    void catchFixedDensiWorkDeltaE(double deltaE);
+    void catchFixedDensiPixel(QPoint imagePos, int orgSpace, QVector<double> orgPixel, Qv_ColorimetryIF::LabColor orgLab,
+                              int workSpace, Qv_ColorimetryIF::rgbColor wrkRGB, Qv_ColorimetryIF::LabColor wrkLab,
+                              int outSpace, QVector<double> outPixel, Qv_ColorimetryIF::LabColor outLab);
     void catchClickedExport();
     void startExportWorker(const QString& exportImagePath);
     void catchClickedCreateProfile();
@@ -161,6 +171,8 @@ private:
     QSize frameCapacity() const;
     double viewerDevicePixelRatio() const;
     static void showWarning(const QString& text);
+    // The index of the readout model that sent the signal being handled, or -1.
+    int fixedDensiIndexOfSender() const;
     // Stops the tab's workers and waits for their threads, so that none outlives what it uses.
     void joinWorkers();
 
@@ -185,7 +197,7 @@ private:
     mutable QMutex _fixedDensiMutex;
     QList<QPointF> _fixedDensiPts;
     QList<Qv_Tarvik_Densitometer*> _fixedDensis;
-    QWidget* _fixedDensiListWidget = nullptr;
+    Qv_Tarvik_FixedDensiListWidget* _fixedDensiListWidget = nullptr;
     bool _isZoomFullSize = false;
     QPointF _zoomCenter = QPointF(0.5, 0.5);
     double _zoomFactor = 0.0;
@@ -195,7 +207,8 @@ private:
     Qv_Tarvik_ImageParameter _imageParameter;
     QVector<double> _whiteBalance = QVector<double>(3, 1.0);
     mutable QMutex _exportMutex;
-    QObject* _exportWorker = nullptr;
+    Qv_Tarvik_ExportWorker* _exportWorker = nullptr;
+    QPointer<QThread> _exportThread;
     bool _showGamutWarning = false;
     QImage _gamutWarningMap;
     QImage _resultImage;

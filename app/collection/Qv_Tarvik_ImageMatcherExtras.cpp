@@ -5,6 +5,9 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
+#include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+#include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
@@ -16,6 +19,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QThread>
 
 #include <cmath>
 #include <cstdlib>
@@ -71,24 +75,43 @@ SPECTRUM* illuminantSpectrum(const QString& name)
 
 void Qv_Tarvik_ImageMatcher::addFixedDensiPt(const QPointF& relPos)
 {
+    Qv_Tarvik_Densitometer* model = nullptr;
     {
         QMutexLocker lock(&_fixedDensiMutex);
-        auto* model = new Qv_Tarvik_Densitometer;
+        model = new Qv_Tarvik_Densitometer;
         _fixedDensiPts.append(relPos);
         model->setEmbeddedProfile(_embeddedProfile);
         model->setImageParameter(_imageParameter);
         _fixedDensis.append(model);
-        // The fixed-point list window (its entries follow the models' readouts) is created and
-        // fed here once it exists; until then the points and their models stand alone.
+        connect(model, &Qv_Tarvik_Densitometer::customDeltaE, this, &Qv_Tarvik_ImageMatcher::catchFixedDensiCustomDeltaE,
+                Qt::QueuedConnection);
+        connect(model, &Qv_Tarvik_Densitometer::outputDeltaE, this, &Qv_Tarvik_ImageMatcher::catchFixedDensiOutputDeltaE,
+                Qt::QueuedConnection);
+        connect(model, &Qv_Tarvik_Densitometer::workDeltaE, this, &Qv_Tarvik_ImageMatcher::catchFixedDensiWorkDeltaE,
+                Qt::QueuedConnection);
+        connect(model, &Qv_Tarvik_Densitometer::imagePixel, this, &Qv_Tarvik_ImageMatcher::catchFixedDensiPixel,
+                Qt::QueuedConnection);
+        if (!_fixedDensiListWidget) {
+            _fixedDensiListWidget = new Qv_Tarvik_FixedDensiListWidget(this, Qt::Tool);
+            _fixedDensiListWidget->setMinimumSize(500, 300);
+            QString title = tr("Infos", "Window title");
+            if (!_imagePath.isEmpty())
+                title += QStringLiteral(": %1").arg(QFileInfo(_imagePath).fileName());
+            _fixedDensiListWidget->setWindowTitle(title);
+            connect(_fixedDensiListWidget, &Qv_Tarvik_FixedDensiListWidget::itemCustomLabEdited, this,
+                    &Qv_Tarvik_ImageMatcher::catchFixedDensiCustomLabEdited);
+        }
+        if (isVisible() && !_fixedDensiPts.isEmpty()) {
+            _fixedDensiListWidget->show();
+            if (_collection)
+                _collection->setWindowState(_collection->windowState() | Qt::WindowActive);
+        }
+        _fixedDensiListWidget->catchItemAdded(int(_imageColorSpace), _imageChannels);
+        _fixedDensiListWidget->catchSelectItem(_fixedDensiPts.size() - 1);
     }
     const QSize size = shownImageSize();
     const QPoint pos = size.isValid() ? QPoint(qRound(relPos.x() * size.width()), qRound(relPos.y() * size.height()))
                                       : QPoint(0, 0);
-    Qv_Tarvik_Densitometer* model;
-    {
-        QMutexLocker lock(&_fixedDensiMutex);
-        model = _fixedDensis.last();
-    }
     model->setImagePixel(pos, int(_imageColorSpace), rawPixelAtImagePos(pos), _whiteBalance);
     showResult();
 }
@@ -103,8 +126,11 @@ void Qv_Tarvik_ImageMatcher::removeFixedDensiPt(int index)
         Qv_Tarvik_Densitometer* model = _fixedDensis.takeAt(index);
         model->disconnect(this);
         delete model;
-        if (_fixedDensiListWidget && _fixedDensiPts.isEmpty())
-            _fixedDensiListWidget->hide();
+        if (_fixedDensiListWidget) {
+            _fixedDensiListWidget->catchItemRemoved(index);
+            if (_fixedDensiPts.isEmpty())
+                _fixedDensiListWidget->hide();
+        }
     }
     showResult();
 }
@@ -115,6 +141,50 @@ void Qv_Tarvik_ImageMatcher::setFixedDensiPts(const QList<QPointF>& points)
         removeFixedDensiPt(i);
     for (const QPointF& point : points)
         addFixedDensiPt(point);
+    if (_fixedDensiListWidget)
+        _fixedDensiListWidget->catchSelectItem(0);
+}
+
+int Qv_Tarvik_ImageMatcher::fixedDensiIndexOfSender() const
+{
+    auto* model = qobject_cast<Qv_Tarvik_Densitometer*>(sender());
+    if (!model)
+        return -1;
+    QMutexLocker lock(&_fixedDensiMutex);
+    return _fixedDensis.indexOf(model);
+}
+
+void Qv_Tarvik_ImageMatcher::catchFixedDensiCustomDeltaE(double deltaE)
+{
+    const int index = fixedDensiIndexOfSender();
+    if (index >= 0 && _fixedDensiListWidget)
+        _fixedDensiListWidget->catchItemCustomDeltaE(index, deltaE);
+}
+
+void Qv_Tarvik_ImageMatcher::catchFixedDensiOutputDeltaE(double deltaE)
+{
+    const int index = fixedDensiIndexOfSender();
+    if (index >= 0 && _fixedDensiListWidget)
+        _fixedDensiListWidget->catchItemOutputDeltaE(index, deltaE);
+}
+
+void Qv_Tarvik_ImageMatcher::catchFixedDensiWorkDeltaE(double deltaE)
+{
+    const int index = fixedDensiIndexOfSender();
+    if (index >= 0 && _fixedDensiListWidget)
+        _fixedDensiListWidget->catchItemWorkDeltaE(index, deltaE);
+}
+
+void Qv_Tarvik_ImageMatcher::catchFixedDensiPixel(QPoint imagePos, int orgSpace, QVector<double> orgPixel,
+                                                  Qv_ColorimetryIF::LabColor orgLab, int workSpace,
+                                                  Qv_ColorimetryIF::rgbColor wrkRGB, Qv_ColorimetryIF::LabColor wrkLab,
+                                                  int outSpace, QVector<double> outPixel,
+                                                  Qv_ColorimetryIF::LabColor outLab)
+{
+    const int index = fixedDensiIndexOfSender();
+    if (index >= 0 && _fixedDensiListWidget)
+        _fixedDensiListWidget->catchItemPixel(index, imagePos, orgSpace, orgPixel, orgLab, workSpace, wrkRGB, wrkLab,
+                                              outSpace, outPixel, outLab);
 }
 
 void Qv_Tarvik_ImageMatcher::catchActiveFixedDensiParent(QWidget* parent)
@@ -364,16 +434,41 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
 
 void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
 {
-    Q_UNUSED(exportImagePath)
-    {
-        QMutexLocker lock(&_imageMutex);
-        if (_shownImage._rawImage.getSampleType() == 0 || _shownImage._rawImage.getChannels() < _imageChannels)
-            return;
-    }
+    QMutexLocker imageLock(&_imageMutex);
+    if (_shownImage._rawImage.getSampleType() == 0 || _shownImage._rawImage.getChannels() < _imageChannels)
+        return;
     QMutexLocker lock(&_exportMutex);
     if (_exportWorker)
         return;
-    // The TIFF export worker is created, moved to its thread and started here once it exists.
+    Profile imageProfile(!_imageParameter.imageProfileData().isEmpty()
+                             ? Qv_ColorProfileIF::createProfile(_imageParameter.imageProfileData())
+                             : openProfile(_imageParameter.imageProfilePath()));
+    Profile workProfile(_imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
+    Profile outputProfile(_imageParameter.useOutputProfile() ? openProfile(_imageParameter.outputProfilePath())
+                                                             : nullptr);
+    const Qv_ColorProfileIF* source = _embeddedProfile                                 ? _embeddedProfile
+                                      : _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile
+                                      : _imageColorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile
+                                                                                      : nullptr;
+    const QString spotFile = Qv_Tarvik_ApplicationPaths::spotListFilePath(_imageParameter.spotListName());
+    const QString spotListPath = !spotFile.isEmpty() && QFileInfo::exists(spotFile)
+                                     ? spotFile
+                                     : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
+    // The worker copies the pixels and profiles it keeps, here in the GUI thread.
+    _exportWorker = new Qv_Tarvik_ExportWorker(exportImagePath, _shownImage._rawImage, _imageColorSpace,
+                                               _imageParameter, source, _spectralProfile, imageProfile.get(),
+                                               workProfile.get(), outputProfile.get(), spotListPath);
+    auto* thread = new QThread;
+    _exportThread = thread;
+    _exportWorker->moveToThread(thread);
+    connect(thread, &QThread::started, _exportWorker, &Qv_Tarvik_ExportWorker::process);
+    connect(_exportWorker, &Qv_Tarvik_ExportWorker::finished, this, &Qv_Tarvik_ImageMatcher::catchExportWorkerFinished);
+    connect(_exportWorker, &Qv_Tarvik_ExportWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(_exportWorker, &Qv_Tarvik_ExportWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchExportWorkerProgress,
+            Qt::QueuedConnection);
+    Qv_Tarvik_WorkerThreads::track(thread);
+    thread->start(QThread::LowPriority);
 }
 
 void Qv_Tarvik_ImageMatcher::catchClickedCreateProfile()

@@ -4,6 +4,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
+#include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 
 #include <QIcon>
@@ -378,7 +379,8 @@ void Qv_Tarvik_ImageMatcher::catchPressedImageViewer(const QPoint& pressedPos, Q
             if (_collection)
                 _collection->setWindowState(_collection->windowState() | Qt::WindowActive);
         }
-        // The fixed-point list window selects entry `nearest` here once it exists.
+        if (_fixedDensiListWidget)
+            _fixedDensiListWidget->catchSelectItem(nearest);
     }
 }
 

@@ -1,10 +1,12 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 
 #include "../FreshHome.h"
 #include "app/Qv_Tarvik_Settings.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +91,8 @@ private slots:
     void requestImageType_data();
     void requestImageType();
     void windowTabsAndButtons();
+    void fixedPointsKeepModelsAndListWindow();
+    void exportWritesTheConvertedImage();
 
 private:
     QTemporaryDir dir;
@@ -407,6 +411,59 @@ void TestImageTab::windowTabsAndButtons()
     window.catchAddTab(path("f.png"), true);
     QCOMPARE(window.tabWidget()->tabText(window.imageIndex()), QStringLiteral("6"));
     QCOMPARE(window.imagePathList().size(), 5);
+}
+
+void TestImageTab::fixedPointsKeepModelsAndListWindow()
+{
+    auto tab = loadedTab(path("rgb.png"));
+    QVERIFY(tab);
+    QVERIFY(!tab->fixedDensiListWidget());
+    tab->removeFixedDensiPt(-1);
+    tab->removeFixedDensiPt(0);
+    tab->setFixedDensiPts({QPointF(0.1, 0.1), QPointF(0.5, 0.5), QPointF(0.9, 0.9)});
+    QCOMPARE(tab->fixedDensiPts().size(), 3);
+    QWidget* list = tab->fixedDensiListWidget();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), QStringLiteral("Infos: rgb.png"));
+    QVERIFY(list->isVisible());
+    tab->removeFixedDensiPt(3);
+    QCOMPARE(tab->fixedDensiPts().size(), 3);
+    tab->removeFixedDensiPt(1);
+    QCOMPARE(tab->fixedDensiPts(), QList<QPointF>({QPointF(0.1, 0.1), QPointF(0.9, 0.9)}));
+    tab->setFixedDensiPts({});
+    QVERIFY(tab->fixedDensiPts().isEmpty());
+    QVERIFY(!list->isVisible());
+
+    // Shift-click on the picture adds a point there; Shift-click on its marker removes it.
+    const QPointF centre = tab->pixmapPosFromRelPos(QPointF(0.5, 0.5));
+    tab->catchPressedImageViewer(centre.toPoint(), Qt::ShiftModifier);
+    QCOMPARE(tab->fixedDensiPts().size(), 1);
+    tab->catchPressedImageViewer(centre.toPoint() + QPoint(2, 1), Qt::ShiftModifier);
+    QVERIFY(tab->fixedDensiPts().isEmpty());
+}
+
+void TestImageTab::exportWritesTheConvertedImage()
+{
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
+    QVERIFY(srgb && srgb->save(path("srgb.icc")));
+    P parameter;
+    parameter.setImageType(P::imageTypeRGBSpace);
+    parameter.setImageProfilePath(path("srgb.icc"));
+    tab->setImageParameter(parameter, false);
+    const QString target = path("exported.tif");
+    tab->startExportWorker(target);
+    // A second request while the export runs is dropped.
+    QVERIFY(tab->isExporting());
+    tab->startExportWorker(path("second.tif"));
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
+    QVERIFY(QFileInfo::exists(target));
+    Image written;
+    QCOMPARE(written.loadImage(target), int(Image::cLoadOk));
+    QCOMPARE(written._rawImage.getWidth(), 20u);
+    QTest::qWait(200);
+    QVERIFY(!QFileInfo::exists(path("second.tif")));
 }
 
 QTEST_MAIN(TestImageTab)
