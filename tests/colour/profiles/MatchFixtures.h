@@ -4,6 +4,7 @@
 // CMS; the reference values come from Little CMS's own command-line calculator, transicc.
 
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "tests/support/LcmsProfiles.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -23,23 +24,14 @@ namespace matchfixtures {
 
 using Profile = std::unique_ptr<Qv_ColorProfileIF>;
 
-// A CMYK printer profile with 16- and 8-bit LUTs (ICC version 2), from Debian's libgs-common.
 inline QString cmykLutPath()
 {
-    return QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    return lcmsprofiles::ghostscriptCmykPath();
 }
 
 inline Profile fromLcms(cmsHPROFILE h)
 {
-    cmsUInt32Number size = 0;
-    QByteArray bytes;
-    if (cmsSaveProfileToMem(h, nullptr, &size) && size > 0) {
-        bytes.resize(int(size));
-        if (!cmsSaveProfileToMem(h, bytes.data(), &size))
-            bytes.clear();
-    }
-    cmsCloseProfile(h);
-    return Profile(Qv_ColorProfileIF::createProfile(bytes));
+    return Profile(Qv_ColorProfileIF::createProfile(lcmsprofiles::toBytes(h)));
 }
 
 // A version 2 display profile with sRGB primaries and gamma 2.2 whose stored media white is
@@ -47,12 +39,7 @@ inline Profile fromLcms(cmsHPROFILE h)
 inline Profile v2DisplayD65()
 {
     const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE h = cmsCreateRGBProfile(&d65, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsSetProfileVersion(h, 2.1);
+    cmsHPROFILE h = lcmsprofiles::rgbGamma22(2.1);
     cmsSetDeviceClass(h, cmsSigDisplayClass);
     cmsCIEXYZ white;
     cmsxyY2XYZ(&white, &d65);
@@ -68,46 +55,9 @@ inline Profile grayProfile()
     return fromLcms(h);
 }
 
-// A six-colorant printer profile: each pair of inks absorbs one third of the light.
 inline Profile sixColourProfile()
 {
-    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(h, 4.3);
-    cmsSetDeviceClass(h, cmsSigOutputClass);
-    cmsSetColorSpace(h, cmsSig6colorData);
-    cmsSetPCS(h, cmsSigLabData);
-    cmsWriteTag(h, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-
-    auto toLab = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
-        const double ink = (in[0] + in[1] + in[2] + in[3] + in[4] + in[5]) / (6.0 * 65535.0);
-        out[0] = cmsUInt16Number((1.0 - ink) * 65535.0 + 0.5);
-        out[1] = out[2] = 0x8080;
-        return TRUE;
-    };
-    auto fromLab = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
-        for (int k = 0; k < 6; ++k)
-            out[k] = cmsUInt16Number(65535 - in[0]);
-        return TRUE;
-    };
-    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 6, 3);
-    cmsStage* clutA = cmsStageAllocCLut16bit(nullptr, 2, 6, 3, nullptr);
-    cmsStageSampleCLut16bit(clutA, toLab, nullptr, 0);
-    // Little CMS writes LUTs with curves on both sides of the grid.
-    cmsPipelineInsertStage(a2b, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 6, nullptr));
-    cmsPipelineInsertStage(a2b, cmsAT_END, clutA);
-    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(h, cmsSigAToB0Tag, a2b);
-    cmsPipelineFree(a2b);
-    cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, 6);
-    cmsStage* clutB = cmsStageAllocCLut16bit(nullptr, 9, 3, 6, nullptr);
-    cmsStageSampleCLut16bit(clutB, fromLab, nullptr, 0);
-    cmsPipelineInsertStage(b2a, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsPipelineInsertStage(b2a, cmsAT_END, clutB);
-    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocToneCurves(nullptr, 6, nullptr));
-    cmsWriteTag(h, cmsSigBToA0Tag, b2a);
-    cmsWriteTag(h, cmsSigBToA1Tag, b2a);
-    cmsPipelineFree(b2a);
-    return fromLcms(h);
+    return fromLcms(lcmsprofiles::sixColour());
 }
 
 // A smooth CMYK printer profile with 16-bit tables: inks as filters over linear sRGB

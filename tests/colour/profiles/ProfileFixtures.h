@@ -2,6 +2,8 @@
 
 // Profiles made by Little CMS for the profile tests.
 
+#include "tests/support/LcmsProfiles.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -15,15 +17,7 @@ namespace fixtures {
 
 inline QByteArray save(cmsHPROFILE h)
 {
-    cmsUInt32Number size = 0;
-    QByteArray bytes;
-    if (cmsSaveProfileToMem(h, nullptr, &size) && size > 0) {
-        bytes.resize(int(size));
-        if (!cmsSaveProfileToMem(h, bytes.data(), &size))
-            bytes.clear();
-    }
-    cmsCloseProfile(h);
-    return bytes;
+    return lcmsprofiles::toBytes(h);
 }
 
 inline void writeAscii(cmsHPROFILE h, cmsTagSignature sig, const char* text)
@@ -64,13 +58,7 @@ inline void writeRawText(cmsHPROFILE h, const char sig[5], const QByteArray& tex
 // A matrix/TRC display profile with sRGB primaries, gamma 2.2.
 inline cmsHPROFILE rgbHandle(double version, const char* description)
 {
-    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE h = cmsCreateRGBProfile(&d65, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsSetProfileVersion(h, version);
+    cmsHPROFILE h = lcmsprofiles::rgbGamma22(version);
     if (description)
         writeAscii(h, cmsSigProfileDescriptionTag, description);
     return h;
