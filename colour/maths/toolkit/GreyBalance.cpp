@@ -108,6 +108,30 @@ short sortByLightness(CollectData* out, float minGap)
     return kStatusOk;
 }
 
+// Appends patch i of a scan: device values from the reference, colour from the measurement.
+short appendScanPatch(const CollectData* ref, CollectData* meas, int i, CollectData* out)
+{
+    const std::uint32_t space = ref->deviceSpace;
+    int index = 0;
+    short status = appendPatch(out, &index);
+    if (status != kStatusOk)
+        return status;
+    float device[4];
+    if (!scanDeviceValues(space, ref->patches[i], device))
+        return kStatusUnusableData;
+    G_COLOR& p = out->patches[index];
+    for (int c = 0; c < scanSlots(space); ++c)
+        p.channels[c] = device[c];
+    if (meas->hasSpectra)
+        p.spectrum = meas->patches[i].spectrum;
+    LABCol lab{};
+    status = meas->mLAB_Entry(i, &lab);
+    if (status != kStatusOk)
+        return status;
+    completePatch(out, index, ref->patches[i], lab);
+    return kStatusOk;
+}
+
 struct GroupPatch
 {
     float device[4];
@@ -215,7 +239,6 @@ short ExtractGrayBalScanData(CollectData* ref, CollectData* meas, CollectData** 
         return kStatusBadIndex;
     CollectData* out = *outPtr;
     prepareOutput(ref, out);
-    const std::uint32_t space = ref->deviceSpace;
 
     struct Mean
     {
@@ -243,23 +266,9 @@ short ExtractGrayBalScanData(CollectData* ref, CollectData* meas, CollectData** 
     for (int i = 0; i < ref->count; ++i) {
         if (!controlBegins(ref->patches[i], "GB"))
             continue;
-        int index = 0;
-        short status = appendPatch(out, &index);
+        const short status = appendScanPatch(ref, meas, i, out);
         if (status != kStatusOk)
             return status;
-        float device[4];
-        if (!scanDeviceValues(space, ref->patches[i], device))
-            return kStatusUnusableData;
-        G_COLOR& p = out->patches[index];
-        for (int c = 0; c < scanSlots(space); ++c)
-            p.channels[c] = device[c];
-        if (meas->hasSpectra)
-            p.spectrum = meas->patches[i].spectrum;
-        LABCol lab{};
-        status = meas->mLAB_Entry(i, &lab);
-        if (status != kStatusOk)
-            return status;
-        completePatch(out, index, ref->patches[i], lab);
     }
     for (int g = 0; g < 2; ++g) {
         const Mean& m = means[g];
@@ -409,30 +418,15 @@ short ExtractGrayScanData(CollectData* ref, CollectData* meas, CollectData** out
         return kStatusUnusableData;
     CollectData* out = *outPtr;
     prepareOutput(ref, out);
-    const std::uint32_t space = ref->deviceSpace;
     for (int i = 0; i < ref->count; ++i) {
         if (i >= meas->count)
             return kStatusBadIndex;
         const LABCol& stored = meas->patches[i].lab;
         if (!(std::fabs(stored.a) <= tolerance && std::fabs(stored.b) <= tolerance))
             continue;
-        int index = 0;
-        short status = appendPatch(out, &index);
+        const short status = appendScanPatch(ref, meas, i, out);
         if (status != kStatusOk)
             return status;
-        float device[4];
-        if (!scanDeviceValues(space, ref->patches[i], device))
-            return kStatusUnusableData;
-        G_COLOR& p = out->patches[index];
-        for (int c = 0; c < scanSlots(space); ++c)
-            p.channels[c] = device[c];
-        if (meas->hasSpectra)
-            p.spectrum = meas->patches[i].spectrum;
-        LABCol lab{};
-        status = meas->mLAB_Entry(i, &lab);
-        if (status != kStatusOk)
-            return status;
-        completePatch(out, index, ref->patches[i], lab);
     }
     return kStatusOk;
 }

@@ -192,6 +192,16 @@ bool emptyPair(const CollectData* ref, const CollectData* meas)
     return ref->count == 0 && meas->count == 0;
 }
 
+// Checks a reference and measurement pair and finds its white and black points.
+short findPairPoints(CollectData** refPtr, CollectData** measPtr, const DATA_FLAGS* flags, Points* pts)
+{
+    if (!refPtr || !measPtr || !usable(*refPtr) || !usable(*measPtr) || !flags)
+        return kStatusUnusableData;
+    if ((*refPtr)->count != (*measPtr)->count)
+        return kStatusCountMismatch;
+    return findPoints(*refPtr, *measPtr, true, pts);
+}
+
 } // namespace
 
 short LinData(CollectData** setPtr, DATA_FLAGS* flags)
@@ -288,16 +298,12 @@ short LinData(CollectData** setPtr, DATA_FLAGS* flags)
 
 short LinData(CollectData** refPtr, CollectData** measPtr, DATA_FLAGS* flags)
 {
-    if (!refPtr || !measPtr || !usable(*refPtr) || !usable(*measPtr) || !flags)
-        return kStatusUnusableData;
-    CollectData* ref = *refPtr;
-    CollectData* meas = *measPtr;
-    if (ref->count != meas->count)
-        return kStatusCountMismatch;
     Points pts;
-    short status = findPoints(ref, meas, true, &pts);
+    short status = findPairPoints(refPtr, measPtr, flags, &pts);
     if (status != kStatusOk)
         return status;
+    CollectData* ref = *refPtr;
+    CollectData* meas = *measPtr;
     XYZCol w = xyzOf(pts.whiteLab);
     const XYZCol k = xyzOf(pts.blackLab);
     XYZCol wout{kD50[0], kD50[1], kD50[2]};
@@ -439,16 +445,12 @@ short LinData(CollectData** refPtr, CollectData** measPtr, DATA_FLAGS* flags)
 
 short LinData_neutral(CollectData** refPtr, CollectData** measPtr, DATA_FLAGS* flags)
 {
-    if (!refPtr || !measPtr || !usable(*refPtr) || !usable(*measPtr) || !flags)
-        return kStatusUnusableData;
-    CollectData* ref = *refPtr;
-    CollectData* meas = *measPtr;
-    if (ref->count != meas->count)
-        return kStatusCountMismatch;
     Points pts;
-    short status = findPoints(ref, meas, true, &pts);
+    short status = findPairPoints(refPtr, measPtr, flags, &pts);
     if (status != kStatusOk)
         return status;
+    CollectData* ref = *refPtr;
+    CollectData* meas = *measPtr;
     const XYZCol k = xyzOf(pts.blackLab);
     if (emptyPair(ref, meas)) {
         flags->white = {kD50[0], kD50[1], kD50[2]};
