@@ -3,6 +3,7 @@
 #include "app/Qv_Tarvik_AccessHolder.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
 #include "app/densitometer/Qv_Tarvik_TiffFile.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -29,7 +30,6 @@
 
 using Space = Qv_ColorProfileIF::eColorSpace;
 using ImagePtr = std::unique_ptr<Qv_ColorImageIF>;
-using Match = std::unique_ptr<Qv_ColorMatchIF>;
 using IP = Qv_Tarvik_ImageParameter;
 
 namespace {
@@ -52,8 +52,6 @@ int channelsOf(int space)
 {
     return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
 }
-
-const Qv_ColorimetryIF::xyzColor kD50{0.96422, 1.0, 0.82521};
 
 } // namespace
 
@@ -361,31 +359,15 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
     const Qv_ColorProfileIF* effective =
         _imageType == IP::imageTypeDefault ? sourceProfile
                                            : _imageType == IP::imageTypeSpectral ? _xyzProfile : _imageProfile;
-    int sourceSpace = channels == 3 ? kRGB
-                      : channels == 4
-                          ? kCMYK
-                          : int(Qv_ColorProfileIF::colorSpaceFromChannels(channels));
-    if (effective && isMulti(sourceSpace)) {
-        const int ps = int(effective->dataColorSpace());
-        if (ps == kCMYK)
-            sourceSpace = kCMYK;
-        else if (isMulti(ps) && channelsOf(ps) <= channelsOf(sourceSpace))
-            sourceSpace = ps;
-    }
+    const int sourceSpace = Qv_Tarvik_ConversionSteps::matchSpace(
+        channels == 3 ? kRGB : channels == 4 ? kCMYK : int(Qv_ColorProfileIF::colorSpaceFromChannels(channels)),
+        effective);
     const int sampleType = pixels->getSampleType();
     const RawImage* words = pixels;
     RawImage floatWords;
     if (sampleType == 3 && _imageType != IP::imageTypeSpectral) {
-        // Float samples are matched as 16-bit words.
-        floatWords.allocate(uint(width), uint(height), ushort(channels), 16, nullptr, nullptr, 0, 0);
-        if (floatWords.getSampleType() != 2)
+        if (!Qv_Tarvik_ConversionSteps::floatsToWords(*pixels, floatWords))
             return false;
-        const quint64 n = quint64(width) * quint64(height) * quint64(channels);
-        for (quint64 i = 0; i < n; ++i) {
-            const float f = pixels->getRow32(0)[i];
-            floatWords.getRow16(0)[i] =
-                std::isnan(f) ? 0 : quint16(std::floor(std::min(1.0f, std::max(0.0f, f)) * 65535.0f + 0.5f));
-        }
         words = &floatWords;
     }
 
@@ -399,29 +381,11 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
             source.reset(Qv_ColorImageIF::createColorImage(width, rows, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
             if (!source)
                 return false;
-            std::vector<double> percent(static_cast<size_t>(channels));
             for (int y = 0; y < rows; ++y) {
                 quint16* dst = reinterpret_cast<quint16*>(source->data(y));
-                const uint row = uint(done + y);
-                for (int x = 0; x < width; ++x) {
-                    const size_t base = size_t(x) * size_t(channels);
-                    for (int c = 0; c < channels; ++c) {
-                        if (sampleType == 1)
-                            percent[size_t(c)] = pixels->getRow8(row)[base + size_t(c)] * 100.0 / 255.0;
-                        else if (sampleType == 2)
-                            percent[size_t(c)] = pixels->getRow16(row)[base + size_t(c)] * 100.0 / 65535.0;
-                        else
-                            percent[size_t(c)] = double(pixels->getRow32(row)[base + size_t(c)]) * 100.0;
-                    }
-                    SPECTRUM s;
-                    if (!Qv_Tarvik_SpectralPixel::toSpectrum(percent.data(), channels, &s))
-                        return false;
-                    XYZCol xyz;
-                    Qv_Tarvik_SpectralPixel::toXYZ(s, observer, illuminant, _illuminantSpectrum != nullptr, &xyz);
-                    dst[3 * x] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.X);
-                    dst[3 * x + 1] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.Y);
-                    dst[3 * x + 2] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.Z);
-                }
+                if (!Qv_Tarvik_SpectralPixel::rowToXYZ(*pixels, uint(done + y), observer, illuminant,
+                                                       _illuminantSpectrum != nullptr, dst))
+                    return false;
             }
         } else {
             const bool eight = words->getSampleType() == 1;
@@ -468,31 +432,8 @@ bool Qv_Tarvik_HotfolderWorker::matchStrip(const Qv_ColorProfileIF* sourceProfil
     }
     if (!from || !to)
         return false;
-    auto make = [](const Qv_ColorProfileIF& a, const Qv_ColorProfileIF& b, int i) {
-        return Match(Qv_ColorMatchIF::createColorMatch(a, b, Qv_ColorWorldIF::eRenderingIntent(i),
-                                                       Qv_ColorMatchIF::c_blackPointComp_auto,
-                                                       Qv_ColorMatchIF::c_blackPointComp_auto));
-    };
-    if (!_workProfile || to == _workProfile) {
-        Match m = make(*from, *to, intent);
-        if (!m)
-            return false;
-        if (from->isDCP())
-            m->setTemperature(_imageColorTemp);
-        if (intent != 3)
-            m->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
-        return m->matchImage(source, destination, nullptr);
-    }
-    const int ws = int(_workProfile->dataColorSpace());
-    ImagePtr between(Qv_ColorImageIF::createColorImage(source.width(), source.height(), Space(ws),
-                                                       isMulti(ws) ? 8 : 16, channelsOf(ws), 0, false));
-    Match m1 = make(*from, *_workProfile, _workRenderIntent);
-    Match m2 = make(*_workProfile, *to, intent);
-    if (!between || !m1 || !m2)
-        return false;
-    if (from->isDCP())
-        m1->setTemperature(_imageColorTemp);
-    if (intent != 3)
-        m2->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
-    return m1->matchImage(source, *between, nullptr) && m2->matchImage(*between, destination, nullptr);
+    // Straight into the work profile, or through it into the output profile.
+    const Qv_ColorProfileIF* through = to == _workProfile ? nullptr : _workProfile;
+    return Qv_Tarvik_ConversionSteps::matchThroughWork(source, destination, *from, through, _workRenderIntent, *to,
+                                                       intent, _imageColorTemp);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
 #include "app/densitometer/Qv_Tarvik_TiffFile.h"
@@ -62,8 +63,6 @@ Match makeMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int 
                                                    Qv_ColorMatchIF::c_blackPointComp_auto,
                                                    Qv_ColorMatchIF::c_blackPointComp_auto));
 }
-
-const Qv_ColorimetryIF::xyzColor kD50{0.96422, 1.0, 0.82521};
 
 } // namespace
 
@@ -327,53 +326,19 @@ bool Qv_Tarvik_ExportWorker::makeSource(SourceImage& source) const
             return false;
         const int observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
         const int ill = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
-        std::vector<double> percent(static_cast<size_t>(channels));
         for (int y = 0; y < height; ++y) {
             quint16* dst = reinterpret_cast<quint16*>(source.image->data(y));
-            for (int x = 0; x < width; ++x) {
-                const size_t base = size_t(x) * size_t(channels);
-                for (int c = 0; c < channels; ++c) {
-                    if (type == 1)
-                        percent[size_t(c)] = _rawImage.getRow8(uint(y))[base + size_t(c)] * 100.0 / 255.0;
-                    else if (type == 2)
-                        percent[size_t(c)] = _rawImage.getRow16(uint(y))[base + size_t(c)] * 100.0 / 65535.0;
-                    else
-                        percent[size_t(c)] = double(_rawImage.getRow32(uint(y))[base + size_t(c)]) * 100.0;
-                }
-                SPECTRUM s;
-                if (!Qv_Tarvik_SpectralPixel::toSpectrum(percent.data(), channels, &s))
-                    return false;
-                XYZCol xyz;
-                Qv_Tarvik_SpectralPixel::toXYZ(s, observer, ill, _illuminantSpectrum != nullptr, &xyz);
-                dst[3 * x] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.X);
-                dst[3 * x + 1] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.Y);
-                dst[3 * x + 2] = Qv_Tarvik_SpectralPixel::xyzSample(xyz.Z);
-            }
+            if (!Qv_Tarvik_SpectralPixel::rowToXYZ(_rawImage, uint(y), observer, ill, _illuminantSpectrum != nullptr,
+                                                   dst))
+                return false;
         }
         return true;
     }
-    int space = _imageColorSpace;
-    const Qv_ColorProfileIF* P = sourceProfileForMatch();
-    if (P && isMulti(_imageColorSpace)) {
-        const int ps = int(P->dataColorSpace());
-        if (ps == kCMYK)
-            space = kCMYK;
-        else if (isMulti(ps) && channelsOf(ps) <= channelsOf(_imageColorSpace))
-            space = ps;
-    }
+    const int space = Qv_Tarvik_ConversionSteps::matchSpace(_imageColorSpace, sourceProfileForMatch());
     void* pixels = _rawImage._data;
     if (type == 3) {
-        // Float samples go to the match as 16-bit words (0..1 to 0..65535).
-        source.words.allocate(uint(width), uint(height), ushort(channels), 16, nullptr, nullptr, 0, 0);
-        if (source.words.getSampleType() != 2)
+        if (!Qv_Tarvik_ConversionSteps::floatsToWords(_rawImage, source.words))
             return false;
-        const quint64 n = quint64(width) * quint64(height) * quint64(channels);
-        const float* in = _rawImage.getRow32(0);
-        quint16* out = source.words.getRow16(0);
-        for (quint64 i = 0; i < n; ++i) {
-            const float f = in[i];
-            out[i] = std::isnan(f) ? 0 : quint16(std::floor(std::min(1.0f, std::max(0.0f, f)) * 65535.0f + 0.5f));
-        }
         pixels = source.words._data;
     }
     source.image.reset(Qv_ColorImageIF::createColorImage(pixels, width, height, Space(space), type == 1 ? 8 : 16,
@@ -428,30 +393,9 @@ bool Qv_Tarvik_ExportWorker::outputBuffer(void* buffer)
     SourceImage source;
     if (!destination || !makeSource(source))
         return false;
-    bool ok = false;
-    if (_workProfile) {
-        const int ws = int(_workProfile->dataColorSpace());
-        Image between(Qv_ColorImageIF::createColorImage(int(_rawImage.getWidth()), int(_rawImage.getHeight()),
-                                                        Space(ws), isMulti(ws) ? 8 : 16, channelsOf(ws), 0, false));
-        Match m1 = makeMatch(*P, *_workProfile, _workRenderIntent);
-        Match m2 = makeMatch(*_workProfile, *_outputProfile, _outputRenderIntent);
-        if (!between || !m1 || !m2)
-            return false;
-        if (P->isDCP())
-            m1->setTemperature(_imageColorTemp);
-        if (_outputRenderIntent != 3)
-            m2->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
-        ok = m1->matchImage(*source.image, *between, nullptr) && m2->matchImage(*between, *destination, nullptr);
-    } else {
-        Match m = makeMatch(*P, *_outputProfile, _outputRenderIntent);
-        if (!m)
-            return false;
-        if (P->isDCP())
-            m->setTemperature(_imageColorTemp);
-        if (_outputRenderIntent != 3)
-            m->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
-        ok = m->matchImage(*source.image, *destination, nullptr);
-    }
+    const bool ok = Qv_Tarvik_ConversionSteps::matchThroughWork(*source.image, *destination, *P, _workProfile,
+                                                                _workRenderIntent, *_outputProfile,
+                                                                _outputRenderIntent, _imageColorTemp);
     if (!ok)
         return false;
     if (isMulti(S))

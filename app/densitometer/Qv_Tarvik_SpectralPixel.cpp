@@ -4,12 +4,14 @@
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/maths/spectral/StandardTables.h"
+#include "image/core/RawImageIF.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Qv_Tarvik_SpectralPixel {
 
@@ -48,6 +50,35 @@ std::uint16_t xyzSample(double value)
     if (scaled >= 65535.0)
         return 65535;
     return std::uint16_t(std::floor(scaled + 0.5));
+}
+
+bool rowToXYZ(const RawImageIF& image, unsigned y, int observer, int illuminantIndex, bool illuminantSpectrumLoaded,
+              std::uint16_t* xyz)
+{
+    const int width = int(image.getWidth());
+    const int channels = image.getChannels();
+    const int type = image.getSampleType();
+    std::vector<double> percent(static_cast<size_t>(channels));
+    for (int x = 0; x < width; ++x) {
+        const size_t base = size_t(x) * size_t(channels);
+        for (int c = 0; c < channels; ++c) {
+            if (type == 1)
+                percent[size_t(c)] = image.getRow8(y)[base + size_t(c)] * 100.0 / 255.0;
+            else if (type == 2)
+                percent[size_t(c)] = image.getRow16(y)[base + size_t(c)] * 100.0 / 65535.0;
+            else
+                percent[size_t(c)] = double(image.getRow32(y)[base + size_t(c)]) * 100.0;
+        }
+        SPECTRUM s;
+        if (!toSpectrum(percent.data(), channels, &s))
+            return false;
+        XYZCol v;
+        toXYZ(s, observer, illuminantIndex, illuminantSpectrumLoaded, &v);
+        xyz[3 * x] = xyzSample(v.X);
+        xyz[3 * x + 1] = xyzSample(v.Y);
+        xyz[3 * x + 2] = xyzSample(v.Z);
+    }
+    return true;
 }
 
 SPECTRUM* loadIlluminantSpectrum(const QString& name)

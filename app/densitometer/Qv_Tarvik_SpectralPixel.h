@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class RawImageIF;
+
 // The reading of spectral image pixels shared by the densitometer, the export and the hot
 // folders: n channel values spread evenly over 400..700 nm, weighted into XYZ.
 namespace Qv_Tarvik_SpectralPixel {
@@ -26,6 +28,12 @@ void toXYZ(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminant
 // The 16-bit ICC XYZ encoding of one value on the Y = 100 scale (100 is 32768): rounded half
 // away from zero and held to 0..65535.
 std::uint16_t xyzSample(double value);
+
+// Row y of a spectral image, whose channel values are 8- or 16-bit words or floats (0..1 of full
+// reflectance), as 16-bit ICC XYZ, three words a pixel, weighted as toXYZ does. False when a
+// pixel has no spectrum.
+bool rowToXYZ(const RawImageIF& image, unsigned y, int observer, int illuminantIndex, bool illuminantSpectrumLoaded,
+              std::uint16_t* xyz);
 
 // A new spectrum read from the first readable file of the illuminants folder (sorted by name)
 // whose name without its last suffix is exactly name; null when none is found or it does not
