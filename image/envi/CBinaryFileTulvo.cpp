@@ -293,16 +293,5 @@ bool CBinaryFileTulvo::readImage(int width, int height, int channels, short* out
         return false;
     if (height == 0)
         return true;
-    if (!out || width <= 0 || channels <= 0 ||
-        quint64(width) * quint64(height) * quint64(channels) > quint64(_data.size()))
-        return false;
-    const quint64 rowValues = quint64(width) * quint64(channels);
-    const quint16* from = _data.constData();
-    for (int y = 0; y < height; ++y) {
-        if (isCancelRequested())
-            return false;
-        std::memcpy(out + quint64(y) * rowValues, from + quint64(y) * rowValues, rowValues * sizeof(quint16));
-        reportProgress(0.1 + 0.9 * double(y + 1) / double(height));
-    }
-    return true;
+    return copyDecodedImage(_data.constData(), quint64(_data.size()), width, height, channels, sizeof(quint16), out);
 }

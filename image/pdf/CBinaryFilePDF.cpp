@@ -236,15 +236,5 @@ bool CBinaryFilePDF::readImage(int width, int height, int channels, uchar* out)
         return false;
     if (height == 0)
         return true;
-    if (!out || width <= 0 || channels <= 0 ||
-        quint64(width) * quint64(height) * quint64(channels) > quint64(_data.size()))
-        return false;
-    const quint64 rowBytes = quint64(width) * quint64(channels);
-    for (int y = 0; y < height; ++y) {
-        if (isCancelRequested())
-            return false;
-        std::memcpy(out + quint64(y) * rowBytes, _data.constData() + quint64(y) * rowBytes, rowBytes);
-        reportProgress(0.1 + 0.9 * double(y + 1) / double(height));
-    }
-    return true;
+    return copyDecodedImage(_data.constData(), quint64(_data.size()), width, height, channels, 1, out);
 }

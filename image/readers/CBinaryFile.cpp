@@ -143,3 +143,20 @@ bool CBinaryFile::readF64(double* out)
     std::memcpy(out, &bits, 8);
     return true;
 }
+
+bool CBinaryFile::copyDecodedImage(const void* from, quint64 available, int width, int height, int channels,
+                                   quint64 valueSize, void* out) const
+{
+    if (!out || width <= 0 || height <= 0 || channels <= 0 ||
+        quint64(width) * quint64(height) * quint64(channels) > available)
+        return false;
+    const quint64 rowBytes = quint64(width) * quint64(channels) * valueSize;
+    for (int y = 0; y < height; ++y) {
+        if (isCancelRequested())
+            return false;
+        std::memcpy(static_cast<char*>(out) + quint64(y) * rowBytes,
+                    static_cast<const char*>(from) + quint64(y) * rowBytes, rowBytes);
+        reportProgress(0.1 + 0.9 * double(y + 1) / double(height));
+    }
+    return true;
+}

@@ -50,6 +50,12 @@ public:
             _progressCallback(_callbackUserData, fraction);
     }
 
+    // Copies a decoded image of `available` values, valueSize bytes each, to out row by row,
+    // asking for cancel before each row and reporting the last nine tenths of the progress.
+    // False when out is missing, a dimension is not positive or the image holds fewer values.
+    bool copyDecodedImage(const void* from, quint64 available, int width, int height, int channels,
+                          quint64 valueSize, void* out) const;
+
     int _swapBytes = 0;
     FILE* _file = nullptr;
     CancelCallback _cancelCallback = nullptr;
