@@ -6,10 +6,11 @@
 class QObject;
 class QWidget;
 
-// Runs the profile curve editor on a profile for the image and working-space dialogs, the one
-// place where they meet the editor. The editor's edits are passed on to `onEdited` (a slot
-// signature of `receiver`, as given to SLOT()) while it runs. Returns true when the editor could
-// load the profile's curves and was accepted; *savedPath is then the profile it saved.
+// Runs the profile curve editor on a profile and its bytes (read by the caller) for the image and
+// working-space dialogs, the one place where they meet the editor. The editor's edits are passed
+// on to `onEdited` (a slot signature of `receiver`, as given to SLOT()) while it runs; an editor
+// that cannot load the profile's curves is not shown. Returns true when the editor was accepted;
+// *savedPath is then the profile it saved.
 bool runProfileCurveEditor(QWidget* parent, const QString& profilePath, QByteArray& profileData,
                            QObject* receiver, const char* onEdited, QString* savedPath);
 

@@ -137,7 +137,7 @@ private slots:
     void spectralLists();
     void illuminantFiles();
     void observerChoice();
-    void editWithoutEditor();
+    void curveEditor();
     void privateDataViewer();
 };
 
@@ -543,20 +543,40 @@ void TestImageProfileDialog::observerChoice()
     QCOMPARE(Qv_Tarvik_Settings::instance()->defaultObserver(), 1);
 }
 
-void TestImageProfileDialog::editWithoutEditor()
+void TestImageProfileDialog::curveEditor()
 {
     Setup s;
     s.type = P::imageTypeDCP;
     s.path = dcp + QStringLiteral("a.dcp");
-    s.data = "left over";
     auto d = s.make();
     QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    QString title;
+    int bytesWhileOpen = 0;
+    answerModal([&](QWidget* w) {
+        title = w->windowTitle();
+        bytesWhileOpen = s.data.size();
+        QMetaObject::invokeMethod(w, "signalChanged"); // an edit, passed on
+        qobject_cast<QDialog*>(w)->reject();
+    });
     child<QPushButton>(*d, "pbnEditProfile")->click();
+    QCOMPARE(title, QStringLiteral("Profile Curve Editor"));
+    QCOMPARE(bytesWhileOpen, int(QFileInfo(s.path).size()));
     QVERIFY(s.data.isEmpty());
-    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.count(), 2);
     QCOMPARE(d->imageProfilePath(), s.path);
+    // Only an editor's changes are passed on.
     d->catchEditedProfile();
-    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.count(), 2);
+
+    // A profile without editable curves: no editor, but the bytes are emptied and the change told.
+    Setup icc;
+    icc.path = this->icc + QStringLiteral("space.icc");
+    icc.data = "left over";
+    auto e = icc.make();
+    QSignalSpy spy2(e.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    e->catchClickedEditProfile();
+    QVERIFY(icc.data.isEmpty());
+    QCOMPARE(spy2.count(), 1);
 }
 
 void TestImageProfileDialog::privateDataViewer()

@@ -1,6 +1,8 @@
 #include "../FreshHome.h"
 #include "ProfileFixtures.h"
 
+#include "tests/colour/profiles/dcp/DcpFixtures.h"
+
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
@@ -12,6 +14,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include "../ModalAnswer.h"
 
 #include <memory>
 
@@ -61,7 +65,7 @@ private slots:
     void depth_data();
     void depth();
     void intentAndProfileChanges();
-    void editWithoutEditor();
+    void curveEditor();
 };
 
 void TestWorkProfileDialog::initTestCase()
@@ -274,19 +278,44 @@ void TestWorkProfileDialog::intentAndProfileChanges()
     QCOMPARE(d.workProfilePath(), makerRgb);
 }
 
-void TestWorkProfileDialog::editWithoutEditor()
+void TestWorkProfileDialog::curveEditor()
 {
     bool only = false;
     QByteArray data("left over");
-    Qv_Tarvik_WorkProfileDialog d(only, data, rgb, Qv_ColorWorldIF::perceptual, 0);
+    {
+        // An ICC profile has no curves the editor can edit: it is not shown.
+        Qv_Tarvik_WorkProfileDialog d(only, data, rgb, Qv_ColorWorldIF::perceptual, 0);
+        QSignalSpy spy(&d, &Qv_Tarvik_WorkProfileDialog::signalChanged);
+        d.catchClickedEditProfile();
+        QVERIFY(data.isEmpty());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(d.workProfilePath(), rgb);
+        d.catchEditedProfile();
+        QCOMPARE(spy.count(), 1);
+    }
+    // A camera profile with a tone curve opens the editor; its edits are passed on, and a
+    // cancelled run keeps the path and empties the bytes.
+    const QString camera = freshHome.path() + QStringLiteral("/camera.dcp");
+    QFile f(camera);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const QByteArray bytes = DcpFixture().bytes();
+    f.write(bytes);
+    f.close();
+    Qv_Tarvik_WorkProfileDialog d(only, data, camera, Qv_ColorWorldIF::perceptual, 0);
+    auto* edit = child<QPushButton>(d, "pbnEditProfile");
+    QVERIFY(edit->isEnabled());
     QSignalSpy spy(&d, &Qv_Tarvik_WorkProfileDialog::signalChanged);
+    QByteArray whileOpen;
+    answerModal([&](QWidget* w) {
+        whileOpen = data;
+        QMetaObject::invokeMethod(w, "signalChanged");
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    // The kind's list does not hold the camera profile, so the button is pressed directly.
     d.catchClickedEditProfile();
+    QCOMPARE(whileOpen, bytes);
     QVERIFY(data.isEmpty());
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(d.workProfilePath(), rgb);
-    // Edits are passed on only from a curve editor.
-    d.catchEditedProfile();
-    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.count(), 2);
 }
 
 QTEST_MAIN(TestWorkProfileDialog)
