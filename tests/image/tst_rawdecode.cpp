@@ -346,7 +346,9 @@ void TestRawDecode::badCacheFileIsIgnored_data()
     cut.truncate(cut.size() - 300);
     QTest::newRow("pixels cut short") << cut;
     QByteArray lies = byteForm(2, 2, 3, 16);
-    qToLittleEndian<quint32>(100000, lies.data() + 28);
+    char width[4];
+    qToLittleEndian<quint32>(100000, width);
+    lies.replace(28, 4, width, 4);
     QTest::newRow("width lies") << lies;
     QByteArray token = byteForm(2, 2, 3, 16);
     token[9] = 'x';
