@@ -2,6 +2,7 @@
 // line and band-sequential) and a tagged spectral container (1024 × 1024 pixels, 8 frames of
 // 16 bits) beside a bare read of the same file into memory.
 #include "image/core/Image.h"
+#include "tests/support/BigEndianAppend.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,24 +48,9 @@ bool writeEnvi(const char* base, const char* interleave)
     return writeBytes(fixture(base) + ".hdr", header) && writeBytes(fixture(base) + ".raw", data);
 }
 
-void be16(QByteArray& b, quint16 v)
-{
-    char s[2];
-    qToBigEndian(v, s);
-    b.append(s, 2);
-}
-void be32(QByteArray& b, quint32 v)
-{
-    char s[4];
-    qToBigEndian(v, s);
-    b.append(s, 4);
-}
-void be64(QByteArray& b, quint64 v)
-{
-    char s[8];
-    qToBigEndian(v, s);
-    b.append(s, 8);
-}
+using bigendian::be16;
+using bigendian::be32;
+using bigendian::be64;
 
 bool writeAix()
 {

@@ -5,6 +5,7 @@
 #include "image/readers/CBinaryFile.h"
 #include "image/swatch/CBinaryFileASE.h"
 #include "image/tagged/CBinaryFileAIX.h"
+#include "tests/support/BigEndianAppend.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -104,36 +105,12 @@ struct Envi {
 
 // ---- Tagged spectral container ----------------------------------------------------------
 
-void be16(QByteArray& b, quint16 v)
-{
-    char s[2];
-    qToBigEndian(v, s);
-    b.append(s, 2);
-}
-void be32(QByteArray& b, quint32 v)
-{
-    char s[4];
-    qToBigEndian(v, s);
-    b.append(s, 4);
-}
-void be64(QByteArray& b, quint64 v)
-{
-    char s[8];
-    qToBigEndian(v, s);
-    b.append(s, 8);
-}
-void beF32(QByteArray& b, float v)
-{
-    quint32 bits;
-    std::memcpy(&bits, &v, 4);
-    be32(b, bits);
-}
-void beF64(QByteArray& b, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, 8);
-    be64(b, bits);
-}
+using bigendian::be16;
+using bigendian::be32;
+using bigendian::be64;
+using bigendian::beF32;
+using bigendian::beF64;
+
 QByteArray padded(const QByteArray& text, int size)
 {
     return text + QByteArray(size - text.size(), '\0');
