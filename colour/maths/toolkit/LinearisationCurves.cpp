@@ -123,6 +123,26 @@ struct PointList
     }
 };
 
+// A curve of the lightness of every patch `pick` takes against the device value it gives.
+template <typename Pick>
+short collectLightness(Curves* curve, CollectData* set, Pick pick)
+{
+    if (!curve)
+        return kStatusOk;
+    std::vector<Point> points;
+    if (usable(set)) {
+        Colorimetry col(set);
+        for (int i = 0; i < set->count; ++i) {
+            const float l = col.lightness(i);
+            float x = 0.0f;
+            if (pick(set->patches[i].channels, &x))
+                points.push_back({x, l});
+        }
+    }
+    fillOrdered(curve, points);
+    return kStatusOk;
+}
+
 } // namespace
 
 short CollectLins(Curves** lins, CollectData* set)
@@ -182,21 +202,11 @@ short CollectLins(Curves** lins, CollectData* set)
 
 short CollectCMYLins(Curves* curve, CollectData* set)
 {
-    if (!curve)
-        return kStatusOk;
-    std::vector<Point> points;
-    if (usable(set)) {
-        Colorimetry col(set);
-        for (int i = 0; i < set->count; ++i) {
-            const float l = col.lightness(i);
-            const float* c = set->patches[i].channels;
-            // A CMY set carries no K (slot 3 absent, -1).
-            if (c[0] == c[1] && c[1] == c[2] && c[3] <= 0.0f)
-                points.push_back({c[0], l});
-        }
-    }
-    fillOrdered(curve, points);
-    return kStatusOk;
+    return collectLightness(curve, set, [](const float* c, float* x) {
+        // A CMY set carries no K (slot 3 absent, -1).
+        *x = c[0];
+        return c[0] == c[1] && c[1] == c[2] && c[3] <= 0.0f;
+    });
 }
 
 short CollectCMYKLins(Curves* curve, CollectData* set)
@@ -235,20 +245,10 @@ short CollectCMYKLins(Curves* curve, CollectData* set)
 
 short CollectKLin(Curves* curve, CollectData* set)
 {
-    if (!curve)
-        return kStatusOk;
-    std::vector<Point> points;
-    if (usable(set)) {
-        Colorimetry col(set);
-        for (int i = 0; i < set->count; ++i) {
-            const float l = col.lightness(i);
-            const float* c = set->patches[i].channels;
-            if (c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f)
-                points.push_back({c[3], l});
-        }
-    }
-    fillOrdered(curve, points);
-    return kStatusOk;
+    return collectLightness(curve, set, [](const float* c, float* x) {
+        *x = c[3];
+        return c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f;
+    });
 }
 
 void CheckLins(Curves** lins, short n)
