@@ -62,3 +62,30 @@ inline std::unique_ptr<CollectData> emptySet()
     set->measSpace = fourcc("Lab ");
     return set;
 }
+
+// One C x M x Y cube (C slowest) per K value; `colour` fills in each patch's colour from its
+// device values.
+template <typename Colour>
+std::unique_ptr<CollectData> cmykCubes(const std::vector<float>& levels, const std::vector<float>& ks,
+                                       const char* space, Colour colour)
+{
+    auto set = makeSet(space, {});
+    const int n = int(levels.size());
+    set->mAllocate(n * n * n * int(ks.size()));
+    set->channelCount = 4;
+    int i = 0;
+    for (float k : ks)
+        for (float c : levels)
+            for (float m : levels)
+                for (float y : levels) {
+                    G_COLOR& p = set->patches[i];
+                    std::memset(&p, 0, sizeof p);
+                    p.channels[0] = c;
+                    p.channels[1] = m;
+                    p.channels[2] = y;
+                    p.channels[3] = k;
+                    colour(p);
+                    p.id = i++;
+                }
+    return set;
+}

@@ -17,26 +17,10 @@ LABCol linearLab(float c, float m, float y, float k)
 // One C x M x Y cube (C slowest) per K, Lab linear in the device values.
 std::unique_ptr<CollectData> cubes(const std::vector<float>& levels, const std::vector<float>& ks, const char* space = "CMYK")
 {
-    auto set = makeSet(space, {});
-    const int n = int(levels.size());
-    set->mAllocate(n * n * n * int(ks.size()));
-    set->channelCount = 4;
-    int i = 0;
-    for (float k : ks)
-        for (float c : levels)
-            for (float m : levels)
-                for (float y : levels) {
-                    G_COLOR& p = set->patches[i];
-                    std::memset(&p, 0, sizeof p);
-                    p.channels[0] = c;
-                    p.channels[1] = m;
-                    p.channels[2] = y;
-                    p.channels[3] = k;
-                    p.lab = linearLab(c, m, y, k);
-                    Lab2XYZ(&p.lab, &p.xyz);
-                    p.id = i++;
-                }
-    return set;
+    return cmykCubes(levels, ks, space, [](G_COLOR& p) {
+        p.lab = linearLab(p.channels[0], p.channels[1], p.channels[2], p.channels[3]);
+        Lab2XYZ(&p.lab, &p.xyz);
+    });
 }
 
 bool sameLab(const LABCol& a, const LABCol& b, float tolerance = 2e-3f)

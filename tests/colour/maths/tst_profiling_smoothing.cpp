@@ -20,33 +20,19 @@ LABCol linearLab(float c, float m, float y, float k)
 // linear in the device values.
 std::unique_ptr<CollectData> cubes(const std::vector<float>& levels, const std::vector<float>& ks, bool spectra = false)
 {
-    auto set = makeSet("CMYK", {});
-    const int n = int(levels.size());
-    set->mAllocate(n * n * n * int(ks.size()));
-    set->channelCount = 4;
+    auto set = cmykCubes(levels, ks, "CMYK", [spectra](G_COLOR& p) {
+        const float c = p.channels[0], m = p.channels[1], y = p.channels[2], k = p.channels[3];
+        p.lab = linearLab(c, m, y, k);
+        Lab2XYZ(&p.lab, &p.xyz);
+        if (spectra) {
+            p.spectrum.start = 400;
+            p.spectrum.end = 700;
+            p.spectrum.step = 10;
+            for (int s = 0; s < 31; ++s)
+                p.spectrum.values[s] = 90.0 - 0.3 * c - 0.1 * m * (s % 3) - 0.05 * y * (s % 5) - 0.4 * k;
+        }
+    });
     set->hasSpectra = spectra;
-    int i = 0;
-    for (float k : ks)
-        for (float c : levels)
-            for (float m : levels)
-                for (float y : levels) {
-                    G_COLOR& p = set->patches[i];
-                    std::memset(&p, 0, sizeof p);
-                    p.channels[0] = c;
-                    p.channels[1] = m;
-                    p.channels[2] = y;
-                    p.channels[3] = k;
-                    p.lab = linearLab(c, m, y, k);
-                    Lab2XYZ(&p.lab, &p.xyz);
-                    if (spectra) {
-                        p.spectrum.start = 400;
-                        p.spectrum.end = 700;
-                        p.spectrum.step = 10;
-                        for (int s = 0; s < 31; ++s)
-                            p.spectrum.values[s] = 90.0 - 0.3 * c - 0.1 * m * (s % 3) - 0.05 * y * (s % 5) - 0.4 * k;
-                    }
-                    p.id = i++;
-                }
     return set;
 }
 
