@@ -93,6 +93,7 @@ private slots:
     void windowTabsAndButtons();
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
+    void deletingATabStopsItsWorkers();
 
 private:
     QTemporaryDir dir;
@@ -464,6 +465,22 @@ void TestImageTab::exportWritesTheConvertedImage()
     QCOMPARE(written._rawImage.getWidth(), 20u);
     QTest::qWait(200);
     QVERIFY(!QFileInfo::exists(path("second.tif")));
+}
+
+void TestImageTab::deletingATabStopsItsWorkers()
+{
+    // A tab deleted while its workers run waits for them: nothing writes into it afterwards,
+    // and nothing is left behind (the sanitizer run checks for leaks).
+    auto tab = loadedTab(path("rgb.png"));
+    QVERIFY(tab);
+    tab->setImagePath(path("other.png"), true);
+    tab->startImageLoading();
+    QVERIFY(tab->isLoading());
+    tab->setZoomFactor(1.0);
+    tab->startResultWorker();
+    QVERIFY(tab->isComputing());
+    tab.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QTEST_MAIN(TestImageTab)
