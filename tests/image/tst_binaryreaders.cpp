@@ -1,3 +1,4 @@
+#include "CallbackRecorder.h"
 #include "TestFiles.h"
 #include "image/core/Image.h"
 #include "image/envi/CBinaryFileTulvo.h"
@@ -288,19 +289,6 @@ QVector<QByteArray> labSwatches(int n)
         blocks.append(aseBlock("LAB ", {float(i) / 100.0f, 0.0f, 0.0f}));
     return blocks;
 }
-
-struct Recorder {
-    QVector<double> fractions;
-    int cancelAfter = -1;
-    int asked = 0;
-    static bool cancel(void* user)
-    {
-        auto* r = static_cast<Recorder*>(user);
-        ++r->asked;
-        return r->cancelAfter >= 0 && r->asked > r->cancelAfter;
-    }
-    static void progress(void* user, double f) { static_cast<Recorder*>(user)->fractions.append(f); }
-};
 
 // ---- PDF ---------------------------------------------------------------------------------
 
@@ -658,17 +646,17 @@ void TestBinaryReaders::enviProgressAndCancel()
     envi.width = 2;
     envi.height = 4;
     const QString header = envi.write(path("progress"));
-    Recorder recorder;
+    CallbackRecorder recorder;
     Image image;
-    image._cancelCallback = Recorder::cancel;
-    image._progressCallback = Recorder::progress;
+    image._cancelCallback = CallbackRecorder::cancel;
+    image._progressCallback = CallbackRecorder::progress;
     image._callbackUserData = &recorder;
     QCOMPARE(image.loadImage(header), int(Image::cLoadOk));
     // Reading the data reports its own fraction, then the copy 0.1 + 0.9 × rows done / rows.
     QCOMPARE(recorder.fractions, QVector<double>({0.25, 0.5, 0.75, 1.0, 0.325, 0.55, 0.775, 1.0}));
     QCOMPARE(recorder.asked, 4);
 
-    recorder = Recorder();
+    recorder = CallbackRecorder();
     recorder.cancelAfter = 2;
     QCOMPARE(image.loadImage(header), int(Image::cLoadFailed));
     QCOMPARE(image._rawImage.getSampleType(), 0);
@@ -749,10 +737,10 @@ void TestBinaryReaders::aixLoads()
 {
     Aix aix;
     QVERIFY(writeFile(path("cube.aix"), aix.bytes()));
-    Recorder recorder;
+    CallbackRecorder recorder;
     Image image;
-    image._cancelCallback = Recorder::cancel;
-    image._progressCallback = Recorder::progress;
+    image._cancelCallback = CallbackRecorder::cancel;
+    image._progressCallback = CallbackRecorder::progress;
     image._callbackUserData = &recorder;
     QCOMPARE(image.loadImage(path("cube.aix")), int(Image::cLoadOk));
     QCOMPARE(image._rawImageType, 4);
@@ -786,7 +774,7 @@ void TestBinaryReaders::aixLoads()
 
     // Cancelled while the frames are read or while the image is computed.
     for (int after : {0, 1, 2}) {
-        recorder = Recorder();
+        recorder = CallbackRecorder();
         recorder.cancelAfter = after;
         QCOMPARE(image.loadImage(path("cube.aix")), int(Image::cLoadFailed));
         QCOMPARE(image._rawImage.getSampleType(), 0);
@@ -1163,9 +1151,9 @@ void TestBinaryReaders::pdfSeparations()
     QFETCH(bool, spots);
     QFETCH(QString, name);
     QVERIFY(writeFile(path(name), pdfDocument(spots)));
-    Recorder recorder;
+    CallbackRecorder recorder;
     Image image;
-    image._progressCallback = Recorder::progress;
+    image._progressCallback = CallbackRecorder::progress;
     image._callbackUserData = &recorder;
     QCOMPARE(image.loadImage(path(name)), int(Image::cLoadOk));
     QCOMPARE(image._rawImageType, 5);
@@ -1205,9 +1193,9 @@ void TestBinaryReaders::pdfFailures()
 
         // Cancelled while copying.
         QVERIFY(writeFile(path("cancel.pdf"), pdfDocument(false)));
-        Recorder recorder;
+        CallbackRecorder recorder;
         recorder.cancelAfter = 3;
-        image._cancelCallback = Recorder::cancel;
+        image._cancelCallback = CallbackRecorder::cancel;
         image._callbackUserData = &recorder;
         QCOMPARE(image.loadImage(path("cancel.pdf")), int(Image::cLoadFailed));
         QCOMPARE(image._rawImage.getSampleType(), 0);

@@ -1,3 +1,4 @@
+#include "CallbackRecorder.h"
 #include "TestFiles.h"
 #include "TestTiff.h"
 #include "image/core/Image.h"
@@ -48,19 +49,6 @@ QByteArray utf16le(const char* text)
         out.append(*c).append('\0');
     return out;
 }
-
-struct Recorder {
-    QVector<double> fractions;
-    int cancelAfter = -1;
-    int asked = 0;
-    static bool cancel(void* user)
-    {
-        auto* r = static_cast<Recorder*>(user);
-        ++r->asked;
-        return r->cancelAfter >= 0 && r->asked > r->cancelAfter;
-    }
-    static void progress(void* user, double f) { static_cast<Recorder*>(user)->fractions.append(f); }
-};
 
 QByteArray segment(uchar marker, const QByteArray& payload)
 {
@@ -636,16 +624,16 @@ void TestImageLoad::tiffProgressAndCancel()
     const QString file = path(QStringLiteral("progress.tif"));
     QVERIFY(tiff.write(file));
 
-    Recorder recorder;
+    CallbackRecorder recorder;
     Image image;
     image._progressScale = 0.5;
-    image._cancelCallback = Recorder::cancel;
-    image._progressCallback = Recorder::progress;
+    image._cancelCallback = CallbackRecorder::cancel;
+    image._progressCallback = CallbackRecorder::progress;
     image._callbackUserData = &recorder;
     QCOMPARE(image.loadImage(file), 2);
     QCOMPARE(recorder.fractions, (QVector<double>{0.125, 0.25, 0.375, 0.5}));
 
-    recorder = Recorder();
+    recorder = CallbackRecorder();
     recorder.cancelAfter = 1;
     QCOMPARE(image.loadImage(file), 1);
     QCOMPARE(recorder.fractions.size(), 2);
@@ -657,7 +645,7 @@ void TestImageLoad::tiffProgressAndCancel()
     QImage png(4, 3, QImage::Format_RGB32);
     png.fill(Qt::blue);
     QVERIFY(png.save(path(QStringLiteral("progress.png"))));
-    recorder = Recorder();
+    recorder = CallbackRecorder();
     QCOMPARE(image.loadImage(path(QStringLiteral("progress.png"))), 2);
     QCOMPARE(recorder.fractions.size(), 3);
     QCOMPARE(recorder.fractions.last(), 0.5);
@@ -909,9 +897,9 @@ void TestImageLoad::imageValueSemantics()
 
     auto* source = new Image;
     QCOMPARE(source->loadImage(file), 2);
-    Recorder a, b;
+    CallbackRecorder a, b;
     source->_callbackUserData = &a;
-    source->_cancelCallback = Recorder::cancel;
+    source->_cancelCallback = CallbackRecorder::cancel;
     Image copy(*source);
     QVERIFY(copy._iccProfile != source->_iccProfile);
     QVERIFY(!copy._callbackUserData);
@@ -923,14 +911,14 @@ void TestImageLoad::imageValueSemantics()
 
     Image other;
     other._callbackUserData = &b;
-    other._progressCallback = Recorder::progress;
+    other._progressCallback = CallbackRecorder::progress;
     copy._callbackUserData = &a;
     copy.swap(other);
     QCOMPARE(other._make, QStringLiteral("M"));
     QVERIFY(!copy._iccProfile);
     QCOMPARE(copy._callbackUserData, static_cast<void*>(&a));
     QCOMPARE(other._callbackUserData, static_cast<void*>(&b));
-    QVERIFY(other._progressCallback == &Recorder::progress);
+    QVERIFY(other._progressCallback == &CallbackRecorder::progress);
 
     Image assigned;
     assigned = other;
@@ -942,10 +930,10 @@ void TestImageLoad::imageValueSemantics()
     QVERIFY(!image_isCancelReqCallback(&plain));
     QVERIFY(!image_isCancelReqCallback(nullptr));
     image_progressCallback(&plain, 0.5);
-    Recorder r;
+    CallbackRecorder r;
     plain._callbackUserData = &r;
-    plain._progressCallback = Recorder::progress;
-    plain._cancelCallback = Recorder::cancel;
+    plain._progressCallback = CallbackRecorder::progress;
+    plain._cancelCallback = CallbackRecorder::cancel;
     image_progressCallback(&plain, 0.25);
     QCOMPARE(r.fractions, QVector<double>{0.25});
     r.cancelAfter = 0;
