@@ -35,6 +35,20 @@ bool knownOperation(int op)
     return op >= Qv_ColorSpectrum::eAddition && op <= Qv_ColorSpectrum::eDivision;
 }
 
+// Copies up to samples.size() values into samples, negative ones (and NaN) as 0.
+template <typename T>
+void copyNonNegative(const T* values, int count, QVector<double>& samples)
+{
+    if (!values)
+        return;
+    const int n = std::min(count, int(samples.size()));
+    if (n <= 0)
+        return;
+    double* d = samples.data();
+    for (int i = 0; i < n; ++i)
+        d[i] = values[i] > T(0) ? double(values[i]) : 0.0;
+}
+
 } // namespace
 
 Qv_ColorSpectrumIF::~Qv_ColorSpectrumIF() = default;
@@ -96,26 +110,12 @@ void Qv_ColorSpectrum::clear()
 
 void Qv_ColorSpectrum::copyIn(const double* values, int count)
 {
-    if (!values)
-        return;
-    const int n = std::min(count, int(mSamples.size()));
-    if (n <= 0)
-        return;
-    double* d = mSamples.data();
-    for (int i = 0; i < n; ++i)
-        d[i] = values[i] > 0.0 ? values[i] : 0.0;
+    copyNonNegative(values, count, mSamples);
 }
 
 void Qv_ColorSpectrum::copyIn(const float* values, int count)
 {
-    if (!values)
-        return;
-    const int n = std::min(count, int(mSamples.size()));
-    if (n <= 0)
-        return;
-    double* d = mSamples.data();
-    for (int i = 0; i < n; ++i)
-        d[i] = values[i] > 0.0f ? double(values[i]) : 0.0;
+    copyNonNegative(values, count, mSamples);
 }
 
 void Qv_ColorSpectrum::copyOut(double* values, int count) const
