@@ -42,6 +42,32 @@ inline cmsHPROFILE rgbGamma22(double version)
     return h;
 }
 
+// Writes AToB0 (device to Lab, a grid of aGrid points sampled by toLab) and BToA0 and BToA1
+// (Lab to device, bGrid points sampled by fromLab). Little CMS writes LUTs with curves on both
+// sides of the grid.
+inline void writeLuts(cmsHPROFILE h, int deviceChannels, int aGrid, cmsSAMPLER16 toLab, int bGrid,
+                      cmsSAMPLER16 fromLab)
+{
+    const cmsUInt32Number n = cmsUInt32Number(deviceChannels);
+    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, n, 3);
+    cmsStage* clutA = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(aGrid), n, 3, nullptr);
+    cmsStageSampleCLut16bit(clutA, toLab, nullptr, 0);
+    cmsPipelineInsertStage(a2b, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, n, nullptr));
+    cmsPipelineInsertStage(a2b, cmsAT_END, clutA);
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(h, cmsSigAToB0Tag, a2b);
+    cmsPipelineFree(a2b);
+    cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, n);
+    cmsStage* clutB = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(bGrid), 3, n, nullptr);
+    cmsStageSampleCLut16bit(clutB, fromLab, nullptr, 0);
+    cmsPipelineInsertStage(b2a, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(b2a, cmsAT_END, clutB);
+    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocToneCurves(nullptr, n, nullptr));
+    cmsWriteTag(h, cmsSigBToA0Tag, b2a);
+    cmsWriteTag(h, cmsSigBToA1Tag, b2a);
+    cmsPipelineFree(b2a);
+}
+
 // A smooth six-colorant printer profile: each pair of inks absorbs one third of the light.
 // Holds AToB0, BToA0 and BToA1.
 inline cmsHPROFILE sixColour()
@@ -64,24 +90,7 @@ inline cmsHPROFILE sixColour()
             out[k] = cmsUInt16Number(65535 - in[0]);
         return TRUE;
     };
-    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 6, 3);
-    cmsStage* clutA = cmsStageAllocCLut16bit(nullptr, 2, 6, 3, nullptr);
-    cmsStageSampleCLut16bit(clutA, toLab, nullptr, 0);
-    // Little CMS writes LUTs with curves on both sides of the grid.
-    cmsPipelineInsertStage(a2b, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 6, nullptr));
-    cmsPipelineInsertStage(a2b, cmsAT_END, clutA);
-    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(h, cmsSigAToB0Tag, a2b);
-    cmsPipelineFree(a2b);
-    cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, 6);
-    cmsStage* clutB = cmsStageAllocCLut16bit(nullptr, 9, 3, 6, nullptr);
-    cmsStageSampleCLut16bit(clutB, fromLab, nullptr, 0);
-    cmsPipelineInsertStage(b2a, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsPipelineInsertStage(b2a, cmsAT_END, clutB);
-    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocToneCurves(nullptr, 6, nullptr));
-    cmsWriteTag(h, cmsSigBToA0Tag, b2a);
-    cmsWriteTag(h, cmsSigBToA1Tag, b2a);
-    cmsPipelineFree(b2a);
+    writeLuts(h, 6, 2, toLab, 9, fromLab);
     return h;
 }
 

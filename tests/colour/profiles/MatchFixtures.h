@@ -115,23 +115,7 @@ inline Profile smoothCmykProfile()
         out[3] = cmsUInt16Number(std::lround(k * 65535));
         return TRUE;
     };
-    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* clutA = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(clutA, toLab, nullptr, 0);
-    cmsPipelineInsertStage(a2b, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(a2b, cmsAT_END, clutA);
-    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(h, cmsSigAToB0Tag, a2b);
-    cmsPipelineFree(a2b);
-    cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, 4);
-    cmsStage* clutB = cmsStageAllocCLut16bit(nullptr, 33, 3, 4, nullptr);
-    cmsStageSampleCLut16bit(clutB, fromLab, nullptr, 0);
-    cmsPipelineInsertStage(b2a, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsPipelineInsertStage(b2a, cmsAT_END, clutB);
-    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsWriteTag(h, cmsSigBToA0Tag, b2a);
-    cmsWriteTag(h, cmsSigBToA1Tag, b2a);
-    cmsPipelineFree(b2a);
+    lcmsprofiles::writeLuts(h, 4, 17, toLab, 33, fromLab);
     return fromLcms(h);
 }
 
