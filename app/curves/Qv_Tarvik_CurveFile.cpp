@@ -1,7 +1,7 @@
 #include "app/curves/Qv_Tarvik_CurveFile.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <charconv>
 #include <climits>
@@ -176,15 +176,7 @@ QByteArray Qv_Tarvik_CurveFile::format(const std::vector<aaAaa::aaSpline>& splin
 
 bool Qv_Tarvik_CurveFile::write(const QString& path, const std::vector<aaAaa::aaSpline>& splines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text = format(splines);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return Qv_SaveFile::write(path, format(splines));
 }
 
 bool Qv_Tarvik_CurveFile::readText(const QString& path, QByteArray* text, bool* opened)

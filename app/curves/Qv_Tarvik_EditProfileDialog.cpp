@@ -1,4 +1,5 @@
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/curves/Qv_Tarvik_CurveFile.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QVBoxLayout>
 #include <QtEndian>
 
@@ -276,12 +276,7 @@ void Qv_Tarvik_EditProfileDialog::accept()
             m_curveAt = static_cast<const char*>(data) - m_profile.constData();
     }
 
-    QSaveFile file(name);
-    bool saved = file.open(QIODevice::WriteOnly) && file.write(m_profile) == m_profile.size();
-    if (saved)
-        saved = file.commit();
-    else
-        file.cancelWriting();
+    const bool saved = Qv_SaveFile::write(name, m_profile);
     if (saved) {
         m_profilePath = name;
         QDialog::accept();

@@ -1,4 +1,5 @@
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -174,13 +174,5 @@ bool Qv_Tarvik_FixedDensiListWidget::exportItems()
         text += QLatin1Char('\n');
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toLatin1();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return Qv_SaveFile::write(path, text.toLatin1());
 }

@@ -38,10 +38,13 @@ bool Qv_Tarvik_TiffFile::commit()
 {
     if (!m_tiff)
         return false;
+    // TIFFClose() reports nothing: the directory (with the embedded profile) is written by the
+    // flush, and a file whose directory did not reach the disk must not replace the target.
+    const bool flushed = TIFFFlush(m_tiff) == 1;
     TIFFClose(m_tiff);
     m_tiff = nullptr;
     // rename() replaces the target in one step.
-    if (std::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_targetPath).constData()) != 0) {
+    if (!flushed || std::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_targetPath).constData()) != 0) {
         QFile::remove(m_tempPath);
         m_tempPath.clear();
         return false;

@@ -1,10 +1,10 @@
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 #include "ui_Qv_Tarvik_ProfilePrivateDataDialog.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 
 #include <QDialogButtonBox>
-#include <QSaveFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -74,10 +74,5 @@ void Qv_Tarvik_ProfilePrivateDataDialog::catchSaveBtnClicked(int row)
     if (path.isEmpty())
         return;
     // Written whole or not at all, so a failed write never leaves half a file in place of an old one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(_parts.at(2 * row + 2)) != _parts.at(2 * row + 2).size())
-        file.cancelWriting();
-    file.commit();
+    Qv_SaveFile::write(path, _parts.at(2 * row + 2));
 }

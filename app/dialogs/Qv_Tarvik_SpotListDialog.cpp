@@ -1,4 +1,5 @@
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 #include "ui_Qv_Tarvik_SpotListDialog.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -58,16 +58,10 @@ bool replaceFile(const QString& from, const QString& to)
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = source.readAll();
-    if (target.write(bytes) != bytes.size()) {
-        target.cancelWriting();
-        target.commit();
+    if (bytes.size() != source.size())
         return false;
-    }
-    return target.commit();
+    return Qv_SaveFile::write(to, bytes);
 }
 } // namespace
 

@@ -146,10 +146,13 @@ struct PendingTiff {
     {
         if (!tiff)
             return false;
+        // TIFFClose() reports nothing; the flush tells whether the directory reached the disk.
+        const bool flushed = TIFFFlush(tiff) == 1;
         TIFFClose(tiff);
         tiff = nullptr;
-        QFile::remove(target);
-        if (!QFile::rename(file.fileName(), target))
+        // rename() replaces the target in one step; removing it first could lose the old chart.
+        if (!flushed
+            || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
             return false;
         file.setAutoRemove(false);
         return true;

@@ -1,4 +1,5 @@
 #include "DensiFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "../FreshHome.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
@@ -130,6 +131,7 @@ private slots:
     void spectralImage_data();
     void spectralImage();
     void failureKeepsTheOldFile();
+    void fullDiskKeepsTheOldFile();
     void spotExport();
     void spotExportHighByte();
     void cancelledSpotExport();
@@ -373,6 +375,33 @@ void TestExport::failureKeepsTheOldFile()
     Qv_Tarvik_ExportWorker noPath(QString(), image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
                                   srgb.get(), nullptr, QString());
     QVERIFY(!runExport(noPath));
+}
+
+void TestExport::fullDiskKeepsTheOldFile()
+{
+    const QString path = dir.filePath(QStringLiteral("full.tif"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    const RawImage image = image8(5, 3, 3, {200, 100, 50});
+    Qv_Tarvik_ExportWorker worker(path, image, Qv_ColorProfileIF::csRGB, p, srgb.get(), nullptr, srgb.get(),
+                                  srgb.get(), nullptr, QString());
+    bool exported = true;
+    {
+        // The pixels fit; the directory with the embedded profile, written last, does not.
+        FileSizeLimit limit(400);
+        QVERIFY(limit.active());
+        exported = runExport(worker);
+    }
+    QVERIFY(!exported);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old contents"));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".full*")}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
 namespace {
