@@ -94,6 +94,7 @@ private slots:
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
     void deletingATabStopsItsWorkers();
+    void cursorReadoutReportsImagePixels();
 
 private:
     QTemporaryDir dir;
@@ -481,6 +482,25 @@ void TestImageTab::deletingATabStopsItsWorkers()
     QVERIFY(tab->isComputing());
     tab.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestImageTab::cursorReadoutReportsImagePixels()
+{
+    auto tab = loadedTab(path("rgb.png"));
+    QVERIFY(tab);
+    tab->setZoomFactor(1.0);
+    QCOMPARE(tab->visibleRect(), QRectF(0, 0, 40, 30));
+    QSignalSpy pixels(tab.get(), &Qv_Tarvik_ImageMatcher::imagePixel);
+    tab->catchMousePosImageViewer(QPoint(10, 5));
+    tab->catchMousePosImageViewer(QPoint(45, 5));
+    QCOMPARE(pixels.count(), 2);
+    QCOMPARE(pixels.at(0).at(0).toPoint(), QPoint(10, 5));
+    QCOMPARE(pixels.at(0).at(1).toInt(), int(Qv_ColorProfileIF::csRGB));
+    const QVector<double> inside = pixels.at(0).at(2).value<QVector<double>>();
+    QCOMPARE(inside.size(), 3);
+    QVERIFY(qAbs(inside[0] - 200.0 / 255.0) < 1e-9);
+    // Beyond the image: no measurement.
+    QVERIFY(pixels.at(1).at(2).value<QVector<double>>().isEmpty());
 }
 
 QTEST_MAIN(TestImageTab)
