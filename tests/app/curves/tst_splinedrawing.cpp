@@ -16,6 +16,7 @@ struct DriverAllocations
 #else
 struct DriverAllocations
 {
+    DriverAllocations() {} // user-provided, so an unused guard draws no warning
 };
 #endif
 
