@@ -4,7 +4,7 @@
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_CurveEditorLauncher.h"
-#include "app/dialogs/Qv_Tarvik_MakerProfileFilter.h"
+#include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralRefinement.h"
@@ -385,22 +385,9 @@ void Qv_Tarvik_ImageProfileDialog::fillProfileComboBox()
                 separatorDue = true;
             }
         }
-        for (const auto& entry : qAsConst(_iccProfileList)) {
-            if (_makerProfilesOnly && !isMakerProfilePath(entry.second))
-                continue;
-            if (separatorDue) {
-                _ui->cbbProfile->insertSeparator(_ui->cbbProfile->count());
-                separatorDue = false;
-            }
-            _ui->cbbProfile->addItem(entry.first, entry.second);
-        }
+        appendProfileEntries(_ui->cbbProfile, _iccProfileList, _makerProfilesOnly, separatorDue);
     }
-    _ui->cbbProfile->setEnabled(_ui->cbbProfile->count() > 0);
-    if (!_profilePath.isEmpty()) {
-        const int index = _ui->cbbProfile->findData(_profilePath, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            _ui->cbbProfile->setCurrentIndex(index);
-    }
+    selectProfileEntry(_ui->cbbProfile, _profilePath);
     _ui->pbnProfile->setText(_ui->cbbProfile->currentText());
     _isFilling = false;
 }

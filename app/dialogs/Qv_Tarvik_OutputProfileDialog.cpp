@@ -2,7 +2,7 @@
 #include "ui_Qv_Tarvik_OutputProfileDialog.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/dialogs/Qv_Tarvik_MakerProfileFilter.h"
+#include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
 #include "app/dialogs/Qv_Tarvik_RenderingIntentList.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
 #include "colour/spots/SpSpotProcessIF.h"
@@ -172,9 +172,7 @@ void Qv_Tarvik_OutputProfileDialog::updateProfileList()
     default:
         break;
     }
-    _profileList.clear();
-    for (const auto& entry : list)
-        _profileList.emplace_back(entry.first, entry.second);
+    _profileList = list;
     fillProfileComboBox();
 }
 
@@ -182,18 +180,8 @@ void Qv_Tarvik_OutputProfileDialog::fillProfileComboBox()
 {
     _isFilling = true;
     _ui->cbbProfile->clear();
-    for (const auto& entry : _profileList) {
-        if (_useQvProfilesOnly && !isMakerProfilePath(entry.second))
-            continue;
-        _ui->cbbProfile->addItem(entry.first, entry.second);
-    }
-    _ui->cbbProfile->setEnabled(_ui->cbbProfile->count() > 0);
-    if (!_outputProfilePath.isEmpty()) {
-        const int index = _ui->cbbProfile->findData(_outputProfilePath, Qt::UserRole,
-                                                    Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            _ui->cbbProfile->setCurrentIndex(index);
-    }
+    appendProfileEntries(_ui->cbbProfile, _profileList, _useQvProfilesOnly, false);
+    selectProfileEntry(_ui->cbbProfile, _outputProfilePath);
     _isFilling = false;
 }
 

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <list>
 #include <utility>
 #include <vector>
 
@@ -94,7 +93,7 @@ private:
     Qv_ColorProfileIF::eColorSpace _imageColorSpace;
     int _imageProfileChannels;
     bool& _useQvProfilesOnly;
-    std::list<std::pair<QString, QString>> _profileList;
+    Qv_ColorProfileIF::ProfileList _profileList;
     QString _outputProfilePath;
     int _renderingIntent;
     std::vector<bool> _channelActive;

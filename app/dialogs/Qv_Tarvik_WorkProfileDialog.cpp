@@ -3,7 +3,7 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_CurveEditorLauncher.h"
-#include "app/dialogs/Qv_Tarvik_MakerProfileFilter.h"
+#include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
 #include "app/dialogs/Qv_Tarvik_RenderingIntentList.h"
 
 #include <memory>
@@ -116,23 +116,8 @@ void Qv_Tarvik_WorkProfileDialog::fillProfileComboBox()
         }
     }
 
-    bool separatorDue = hasDefault;
-    for (const auto& entry : _profileList) {
-        if (_makerProfilesOnly && !isMakerProfilePath(entry.second))
-            continue;
-        if (separatorDue) {
-            _ui->cbbProfile->insertSeparator(_ui->cbbProfile->count());
-            separatorDue = false;
-        }
-        _ui->cbbProfile->addItem(entry.first, entry.second);
-    }
-
-    _ui->cbbProfile->setEnabled(_ui->cbbProfile->count() > 0);
-    if (!_profilePath.isEmpty()) {
-        const int index = _ui->cbbProfile->findData(_profilePath, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            _ui->cbbProfile->setCurrentIndex(index);
-    }
+    appendProfileEntries(_ui->cbbProfile, _profileList, _makerProfilesOnly, hasDefault);
+    selectProfileEntry(_ui->cbbProfile, _profilePath);
     _isFillingProfiles = false;
 }
 
