@@ -367,7 +367,7 @@ private slots:
         }
         QCOMPARE(set.kLevels.levelRamp[0], short(3));
 
-        // Two levels of the spec's simplest form: 9 patches each.
+        // Three levels of the smallest form, a ramp of nine patches each.
         CollectData small;
         std::vector<G_COLOR> p;
         for (float k : {0.0f, 20.0f, 40.0f})
