@@ -59,6 +59,21 @@ QList<Qv_ColorimetryIF::LabColor> labOfXYZ(const Qv_ColorImageIF& xyz)
     return cloud;
 }
 
+// The sampled pixels as a one-row image in the source profile's terms: a multichannel image
+// read through a CMYK profile, or through one of no more channels, takes the profile's space.
+Qv_ColorImageIF* sampleRow(Qv_ColorImageIF& sampled, Space imageSpace, const Qv_ColorProfileIF& source)
+{
+    Space space = sampled.colorSpace();
+    const Space p = source.dataColorSpace();
+    if (Qv_ColorProfileIF::isMultiChannelSpace(imageSpace) &&
+        (p == Qv_ColorProfileIF::csCMYK ||
+         (Qv_ColorProfileIF::isMultiChannelSpace(p) &&
+          Qv_ColorProfileIF::colorChannelsFromSpace(p) <= Qv_ColorProfileIF::colorChannelsFromSpace(imageSpace))))
+        space = p;
+    return Qv_ColorImageIF::createColorImage(sampled.data(0), sampled.width(), 1, space, sampled.bitsPerChannel(),
+                                             sampled.channels(), 0, false);
+}
+
 SPECTRUM* illuminantSpectrum(const QString& name)
 {
     if (name.isEmpty())
@@ -323,16 +338,7 @@ void Qv_Tarvik_ImageMatcher::calculateImageCloud()
                                 (word(*_sampledImage, x, 2) / 32768.0 - 1.0) * 128.0});
         return;
     }
-    Space space = _sampledImage->colorSpace();
-    const Space p = source->dataColorSpace();
-    if (Qv_ColorProfileIF::isMultiChannelSpace(_imageColorSpace) &&
-        (p == Qv_ColorProfileIF::csCMYK ||
-         (Qv_ColorProfileIF::isMultiChannelSpace(p) &&
-          Qv_ColorProfileIF::colorChannelsFromSpace(p) <= Qv_ColorProfileIF::colorChannelsFromSpace(_imageColorSpace))))
-        space = p;
-    std::unique_ptr<Qv_ColorImageIF> wrapper(Qv_ColorImageIF::createColorImage(
-        _sampledImage->data(0), _sampledImage->width(), 1, space, _sampledImage->bitsPerChannel(),
-        _sampledImage->channels(), 0, false));
+    std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_sampledImage, _imageColorSpace, *source));
     std::unique_ptr<Qv_ColorImageIF> xyz(
         Qv_ColorImageIF::createColorImage(_sampledImage->width(), 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
     std::unique_ptr<Qv_ColorMatchIF> match(Qv_ColorMatchIF::createColorMatch(
@@ -368,16 +374,7 @@ void Qv_Tarvik_ImageMatcher::calculateResultCloud()
                                                                                       : nullptr;
     if (!xyzProfile || !source)
         return;
-    Space space = _sampledImage->colorSpace();
-    const Space p = source->dataColorSpace();
-    if (Qv_ColorProfileIF::isMultiChannelSpace(_imageColorSpace) &&
-        (p == Qv_ColorProfileIF::csCMYK ||
-         (Qv_ColorProfileIF::isMultiChannelSpace(p) &&
-          Qv_ColorProfileIF::colorChannelsFromSpace(p) <= Qv_ColorProfileIF::colorChannelsFromSpace(_imageColorSpace))))
-        space = p;
-    std::unique_ptr<Qv_ColorImageIF> wrapper(Qv_ColorImageIF::createColorImage(
-        _sampledImage->data(0), _sampledImage->width(), 1, space, _sampledImage->bitsPerChannel(),
-        _sampledImage->channels(), 0, false));
+    std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_sampledImage, _imageColorSpace, *source));
     std::unique_ptr<Qv_ColorImageIF> xyz(
         Qv_ColorImageIF::createColorImage(_sampledImage->width(), 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
     if (!wrapper || !xyz)
