@@ -46,7 +46,8 @@ bool IccTagParse::localizedText(const QByteArray& tag, const char language[2], c
     const char* d = tag.constData();
     const std::int64_t count = IccTagTable::readBE32(d + 8);
     const std::int64_t recordSize = IccTagTable::readBE32(d + 12);
-    if (count == 0 || recordSize < 12 || 16 + count * recordSize > tag.size())
+    // Both fields are 32-bit, so their product can pass 64 bits: compare by division instead.
+    if (count == 0 || recordSize < 12 || count > (tag.size() - 16) / recordSize)
         return false;
     std::int64_t chosen = -1, sameLanguage = -1;
     for (std::int64_t i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #include "ProfileFixtures.h"
 
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/lcms/IccTagParse.h"
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 
 #include <QDirIterator>
@@ -29,6 +30,9 @@ private slots:
     void engineProfileIsHandedOut();
     void brokenProfilesAreRefused_data();
     void brokenProfilesAreRefused();
+    void textTagsClaimingMoreThanTheyHold_data();
+    void textTagsClaimingMoreThanTheyHold();
+    void descriptionClaimingEndlessRecords();
     void systemProfilesOpenOrAreRefused();
     void engineErrorsGoToDebugOutput();
     void tagEditingNeedsAFile();
@@ -251,6 +255,69 @@ void TestProfileLcms::brokenProfilesAreRefused()
     const QString path = dir.filePath(QStringLiteral("broken.icc"));
     QVERIFY(fixtures::writeFile(path, bytes));
     QVERIFY(!Profile(IF::createProfile(path)));
+}
+
+namespace {
+
+QByteArray be32Bytes(std::uint32_t v)
+{
+    QByteArray b(4, '\0');
+    fixtures::setBe32(b, 0, v);
+    return b;
+}
+
+// An 'mluc' tag with one record: count and record size as given, then the record's language,
+// length and offset (one UTF-16 'A' after the record when it points there).
+QByteArray mluc(std::uint32_t count, std::uint32_t recordSize, std::uint32_t length, std::uint32_t offset)
+{
+    return QByteArray("mluc\0\0\0\0", 8) + be32Bytes(count) + be32Bytes(recordSize) + "enUS" + be32Bytes(length) +
+           be32Bytes(offset) + QByteArray("\0A", 2);
+}
+
+} // namespace
+
+void TestProfileLcms::textTagsClaimingMoreThanTheyHold_data()
+{
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("mluc sound") << mluc(1, 12, 2, 28) << true;
+    QTest::newRow("mluc count times record size past 64 bits") << mluc(0xFFFFFFFFu, 0xFFFFFFFFu, 2, 28) << false;
+    QTest::newRow("mluc count times record size past 32 bits") << mluc(0x10000001u, 0x10u, 2, 28) << false;
+    QTest::newRow("mluc more records than bytes") << mluc(0xFFFFFFFFu, 12, 2, 28) << false;
+    QTest::newRow("mluc record size past the tag") << mluc(1, 0xFFFFFFFFu, 2, 28) << false;
+    QTest::newRow("mluc text past the tag") << mluc(1, 12, 0xFFFFFFFFu, 28) << false;
+    QTest::newRow("mluc text offset past the tag") << mluc(1, 12, 2, 0xFFFFFFFFu) << false;
+    QTest::newRow("desc sound") << QByteArray("desc\0\0\0\0", 8) + be32Bytes(2) + QByteArray("A\0", 2) << true;
+    QTest::newRow("desc count past the tag") << QByteArray("desc\0\0\0\0", 8) + be32Bytes(0xFFFFFFFFu) + "A" << false;
+}
+
+void TestProfileLcms::textTagsClaimingMoreThanTheyHold()
+{
+    QFETCH(QByteArray, tag);
+    QFETCH(bool, readable);
+    QString text = QStringLiteral("unchanged");
+    const bool read = IccTagParse::typeOf(tag) == fourcc("mluc") ? IccTagParse::localizedText(tag, "en", "US", &text)
+                                                                  : IccTagParse::textDescription(tag, &text);
+    QCOMPARE(read, readable);
+    QCOMPARE(text, readable ? QStringLiteral("A") : QStringLiteral("unchanged"));
+}
+
+void TestProfileLcms::descriptionClaimingEndlessRecords()
+{
+    // 172 bytes: a display profile whose only tag, its description, claims 0xFFFFFFFF records
+    // of 0xFFFFFFFF bytes each. Every list of profiles asks for the description.
+    const QString path = QStringLiteral(TARVIK_TEST_DATA "/profiles/mluc-record-overflow.icc");
+    const QByteArray bytes = fixtures::readFile(path);
+    QCOMPARE(bytes.size(), 172);
+    const Profile fromBytes(IF::createProfile(bytes));
+    const Profile fromFile(IF::createProfile(path));
+    for (IF* p : {fromBytes.get(), fromFile.get()}) {
+        if (!p)
+            continue; // refusing the file is as good as opening it without the description
+        QString text = QStringLiteral("unchanged");
+        QVERIFY(!p->getTextTag(IF::tagDescription, text));
+        QCOMPARE(p->description(), QString());
+    }
 }
 
 void TestProfileLcms::systemProfilesOpenOrAreRefused()
