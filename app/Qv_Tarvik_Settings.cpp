@@ -164,7 +164,7 @@ int Qv_Tarvik_Settings::collectionCount()
 {
     QMutexLocker lock(&storeMutex);
     QSettings* s = Qv_Tarvik_Xml::store();
-    const int size = s->beginReadArray(QStringLiteral("collectionList"));
+    const int size = beginReadHeldArray(*s, QStringLiteral("collectionList"));
     s->endArray();
     return size;
 }
@@ -318,7 +318,7 @@ int Qv_Tarvik_Settings::hotfolderCount()
 {
     QMutexLocker lock(&storeMutex);
     QSettings* s = Qv_Tarvik_Xml::store();
-    const int size = s->beginReadArray(QStringLiteral("hotfolderList"));
+    const int size = beginReadHeldArray(*s, QStringLiteral("hotfolderList"));
     s->endArray();
     return size;
 }

@@ -41,6 +41,23 @@ QSettings* Qv_Tarvik_Xml::exchangeStore(QSettings* other)
     return previous;
 }
 
+int Qv_Tarvik_Xml::beginReadHeldArray(QSettings& s, const QString& prefix)
+{
+    const int stored = s.beginReadArray(prefix);
+    int held = 0;
+    if (stored > 0) {
+        // Elements are the groups "1" to "size" inside the array.
+        const QStringList groups = s.childGroups();
+        for (const QString& group : groups) {
+            bool ok = false;
+            const int index = group.toInt(&ok, 10);
+            if (ok && index > held && index <= stored)
+                held = index;
+        }
+    }
+    return held;
+}
+
 QVariant Qv_Tarvik_Xml::value(const QString& key, const QVariant& defaultValue) const
 {
     return settings->value(key, defaultValue);
@@ -106,7 +123,7 @@ int Qv_Tarvik_Xml::collectionImageIndex() const
 QStringList Qv_Tarvik_Xml::collectionImageList()
 {
     QStringList paths;
-    const int n = settings->beginReadArray(QStringLiteral("imageList"));
+    const int n = beginReadHeldArray(*settings, QStringLiteral("imageList"));
     for (int i = 0; i < n; ++i) {
         settings->setArrayIndex(i);
         paths << settings->value(QStringLiteral("path")).toString();
@@ -177,7 +194,7 @@ Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter(const Qv_Tarvik_Image
     p.m_outputProfilePath = s.value(QStringLiteral("outputProfilePath")).toString();
 
     std::vector<double> opacities;
-    int n = s.beginReadArray(QStringLiteral("spotOpacityList"));
+    int n = beginReadHeldArray(s, QStringLiteral("spotOpacityList"));
     for (int i = 0; i < n; ++i) {
         s.setArrayIndex(i);
         const double opacity = s.value(QStringLiteral("spot")).toDouble(&ok);
@@ -187,7 +204,7 @@ Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter(const Qv_Tarvik_Image
     p.setSpotOpacityList(opacities);
 
     QStringList names;
-    n = s.beginReadArray(QStringLiteral("spotNameList"));
+    n = beginReadHeldArray(s, QStringLiteral("spotNameList"));
     for (int i = 0; i < n; ++i) {
         s.setArrayIndex(i);
         names << s.value(QStringLiteral("spot")).toString();
@@ -199,7 +216,7 @@ Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter(const Qv_Tarvik_Image
     // stays empty.
     if (s.contains(QStringLiteral("channelList/size"))) {
         std::vector<bool> flags;
-        n = s.beginReadArray(QStringLiteral("channelList"));
+        n = beginReadHeldArray(s, QStringLiteral("channelList"));
         for (int i = 0; i < n; ++i) {
             s.setArrayIndex(i);
             flags.push_back(s.value(QStringLiteral("isChannelActive"), false).toBool());
@@ -213,7 +230,7 @@ Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter(const Qv_Tarvik_Image
 QList<Qv_Tarvik_ImageParameter> Qv_Tarvik_Xml::collectionImageParameterList(const Qv_Tarvik_ImageParameter& start)
 {
     QList<Qv_Tarvik_ImageParameter> list;
-    const int n = settings->beginReadArray(QStringLiteral("imageParameterList"));
+    const int n = beginReadHeldArray(*settings, QStringLiteral("imageParameterList"));
     for (int i = 0; i < n; ++i) {
         settings->setArrayIndex(i);
         list << readImageParameter(start);
@@ -225,7 +242,7 @@ QList<Qv_Tarvik_ImageParameter> Qv_Tarvik_Xml::collectionImageParameterList(cons
 QList<QList<QPointF> > Qv_Tarvik_Xml::collectionFixedDensiPtsList()
 {
     QList<QList<QPointF> > list;
-    const int n = settings->beginReadArray(QStringLiteral("fixedDensiPtsList"));
+    const int n = beginReadHeldArray(*settings, QStringLiteral("fixedDensiPtsList"));
     for (int i = 0; i < n; ++i) {
         settings->setArrayIndex(i);
         list << readFixedDensiPts();
@@ -237,7 +254,7 @@ QList<QList<QPointF> > Qv_Tarvik_Xml::collectionFixedDensiPtsList()
 QList<QPointF> Qv_Tarvik_Xml::readFixedDensiPts()
 {
     QList<QPointF> points;
-    const int n = settings->beginReadArray(QStringLiteral("fixedDensiPts"));
+    const int n = beginReadHeldArray(*settings, QStringLiteral("fixedDensiPts"));
     for (int j = 0; j < n; ++j) {
         settings->setArrayIndex(j);
         bool ok = false;

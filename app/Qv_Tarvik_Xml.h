@@ -57,6 +57,10 @@ public:
 
 protected:
     QSettings* store() const { return settings; }
+    // Opens the array for reading and answers the number of elements to read: the stored size,
+    // bounded by the highest element the store holds. A size is only a claim of the file; a
+    // file of a few hundred bytes may claim two thousand million elements.
+    static int beginReadHeldArray(QSettings& s, const QString& prefix);
     // Lets the readers and writers work on another store for a while; returns the previous one.
     QSettings* exchangeStore(QSettings* other);
 

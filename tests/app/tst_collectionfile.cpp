@@ -26,6 +26,8 @@ private slots:
     void saveAndOpenGiveTheSameCollection();
     void readersOfHandMadeFiles_data();
     void readersOfHandMadeFiles();
+    void claimedSizesAreBoundByTheFile_data();
+    void claimedSizesAreBoundByTheFile();
     void unreadableFilesGiveAnEmptyCollection_data();
     void unreadableFilesGiveAnEmptyCollection();
     void savingOverALongerCollectionLeavesNoStaleKeys();
@@ -172,6 +174,50 @@ void TestCollectionFile::readersOfHandMadeFiles()
     for (const QPointF& p : all.value(0))
         got << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
     QCOMPARE(got.join(';'), points);
+}
+
+void TestCollectionFile::claimedSizesAreBoundByTheFile_data()
+{
+    // Counts read back: image paths, image records, point lists, points of the first list,
+    // spot opacities of the collection's own record.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("counts");
+    QTest::newRow("image list of two thousand million")
+        << QByteArray("<imageList><arrayElement_1><path>/a.tif</path></arrayElement_1><size>2000000000</size>"
+                      "</imageList>")
+        << "1 0 0 0 0";
+    QTest::newRow("image records and opacities of two thousand million")
+        << QByteArray("<imageParameterList><arrayElement_1><imageType>1</imageType></arrayElement_1>"
+                      "<size>2000000000</size></imageParameterList><spotOpacityList><arrayElement_1><spot>0.5</spot>"
+                      "</arrayElement_1><size>2000000000</size></spotOpacityList>")
+        << "0 1 0 0 1";
+    QTest::newRow("nested point lists, the first element missing")
+        << QByteArray("<fixedDensiPtsList><arrayElement_2><fixedDensiPts><arrayElement_1><pt_x>1</pt_x><pt_y>2</pt_y>"
+                      "</arrayElement_1><size>2147483647</size></fixedDensiPts></arrayElement_2>"
+                      "<size>2000000000</size></fixedDensiPtsList>")
+        << "0 0 2 0 0";
+    QTest::newRow("sizes below the elements held still limit them")
+        << QByteArray("<imageList><arrayElement_1><path>/a.tif</path></arrayElement_1><arrayElement_2><path>/b.tif"
+                      "</path></arrayElement_2><size>1</size></imageList><spotOpacityList><arrayElement_1><spot>0.5"
+                      "</spot></arrayElement_1><size>-7</size></spotOpacityList>")
+        << "1 0 0 0 0";
+}
+
+void TestCollectionFile::claimedSizesAreBoundByTheFile()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, counts);
+    const QString path = dir.filePath(QStringLiteral("claims.xml"));
+    QVERIFY(writeText(path, "<?xml version=\"1.0\"?>\n<collection>" + body + "</collection>\n"));
+    Qv_Tarvik_CollectionXml xml(path);
+    const QList<QList<QPointF> > points = xml.fixedDensiPtsList();
+    const QString got = QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(xml.imageList().size())
+                            .arg(xml.imageParameterList().size())
+                            .arg(points.size())
+                            .arg(points.value(0).size())
+                            .arg(xml.imageParameter().spotOpacityList().size());
+    QCOMPARE(got, counts);
 }
 
 void TestCollectionFile::unreadableFilesGiveAnEmptyCollection_data()
