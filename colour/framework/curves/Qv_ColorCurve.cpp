@@ -60,8 +60,10 @@ bool Qv_ColorCurve::isMultiChannel(const QString& type)
 
 int Qv_ColorCurve::channels(const QString& type)
 {
+    // A word longer than any colour space names no channels: from a file it would be a
+    // request for a table per character.
     if (!isMultiChannel(type))
-        return type.size();
+        return type.size() <= kMaxChannels ? type.size() : 0;
     bool ok = false;
     const int n = type.mid(cMultiChannelToken.size()).toInt(&ok, 10);
     return ok && n > 0 && n <= kMaxChannels ? n : 0;

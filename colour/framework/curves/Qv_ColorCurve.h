@@ -32,7 +32,8 @@ public:
     virtual ~Qv_ColorCurve();
 
     static bool isMultiChannel(const QString& type);
-    // Channels a type names; 0 for a multi-channel type without a usable count.
+    // Channels a type names, at most 256; 0 for a multi-channel type without a usable count and
+    // for a word of more letters.
     static int channels(const QString& type);
     // Channels handled: those of the type that have a table.
     int channels() const;

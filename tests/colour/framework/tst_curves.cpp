@@ -426,6 +426,8 @@ void TestCurves::curveSetChannels_data()
     // A count from a file is bounded before anything is allocated for it.
     QTest::newRow("absurd count") << "multiChannel999999999" << 0 << true;
     QTest::newRow("count beyond int") << "multiChannel99999999999999" << 0 << true;
+    QTest::newRow("one letter a channel, up to 256") << QString(256, QLatin1Char('c')) << 256 << false;
+    QTest::newRow("a word of a million letters") << QString(1000000, QLatin1Char('c')) << 0 << false;
 }
 
 void TestCurves::curveSetChannels()
