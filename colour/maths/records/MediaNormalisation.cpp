@@ -5,18 +5,33 @@
 #include "colour/maths/curves/Curves.h"
 #include "colour/maths/records/MeasurementStatus.h"
 
+#include <climits>
+#include <cmath>
+
 namespace {
 
 constexpr std::uint32_t kXYZ = fourcc("XYZ ");
 constexpr std::uint32_t kLab = fourcc("Lab ");
 
-// Truncating sum of the first n device values.
-int inkSum(const float* channels, int n)
+// Truncating sum of the first n device values, held at the ends of int: a file may hold any
+// value (1e10), and converting a float beyond int is undefined. False when a value is not a
+// number, which says nothing about the ink.
+bool inkSum(const float* channels, int n, int* out)
 {
     int sum = 0;
-    for (int c = 0; c < n; ++c)
-        sum = static_cast<int>(sum + channels[c]);
-    return sum;
+    for (int c = 0; c < n; ++c) {
+        const float next = float(sum) + channels[c];
+        if (std::isnan(next))
+            return false;
+        if (next >= 2147483648.0f)
+            sum = INT_MAX;
+        else if (next <= -2147483648.0f)
+            sum = INT_MIN;
+        else
+            sum = static_cast<int>(next);
+    }
+    *out = sum;
+    return true;
 }
 
 // Channels counted by the ink sum of a device space; 0 for spaces without media analysis.
@@ -79,10 +94,11 @@ short CollectData::mGetMediaWhiteBlack(XYZCol* white, XYZCol* black, LABCol* whi
                 *blackLab = lab;
             continue;
         }
-        const int sum = inkSum(ch, inks);
-        if (sum == 0)
+        int sum = 0;
+        const bool known = inkSum(ch, inks, &sum);
+        if (known && sum == 0)
             *whiteLab = lab;
-        const bool blacker = cmy ? sum > mostInk : lab.L < blackLab->L;
+        const bool blacker = cmy ? known && sum > mostInk : lab.L < blackLab->L;
         if (blacker) {
             mostInk = sum > mostInk ? sum : mostInk;
             *blackLab = lab;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -451,6 +452,41 @@ private slots:
         QCOMPARE(white.Y, expected.Y);
         Lab2XYZ(&bl, &expected);
         QCOMPARE(black.X, expected.X);
+    }
+
+    void mediaWithAbsurdDeviceValues_data()
+    {
+        QTest::addColumn<QByteArray>("space");
+        QTest::addColumn<float>("first");
+        QTest::addColumn<float>("second");
+        QTest::addColumn<float>("blackL");
+        const float inf = std::numeric_limits<float>::infinity();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("CMY 1e10 is the most ink") << QByteArray("CMY ") << 1e10f << 0.0f << 30.0f;
+        QTest::newRow("CMY two values past int together") << QByteArray("CMY ") << 2e9f << 2e9f << 30.0f;
+        QTest::newRow("CMY infinity is the most ink") << QByteArray("CMY ") << inf << 0.0f << 30.0f;
+        QTest::newRow("CMY -1e10 is no ink") << QByteArray("CMY ") << -1e10f << 0.0f << 12.0f;
+        QTest::newRow("CMY not a number is neither") << QByteArray("CMY ") << nan << 0.0f << 12.0f;
+        QTest::newRow("CMYK 1e10 goes by lightness") << QByteArray("CMYK") << 1e10f << -1e10f << 12.0f;
+    }
+    void mediaWithAbsurdDeviceValues()
+    {
+        QFETCH(QByteArray, space);
+        QFETCH(float, first);
+        QFETCH(float, second);
+        QFETCH(float, blackL);
+        CollectData set;
+        const char code[5] = {space[0], space[1], space[2], space[3], 0};
+        fill(set, fourcc(code), 4,
+             {labPatch({0, 0, 0, 0}, {95, 0, 0}), labPatch({90, 90, 90, 0}, {12, 0, 0}),
+              labPatch({first, second, 0, 0}, {30, 0, 0})});
+        set.measSpace = fourcc("Lab ");
+        XYZCol white{}, black{};
+        LABCol wl{}, bl{};
+        CMYKCol device{};
+        QCOMPARE(set.mGetMediaWhiteBlack(&white, &black, &wl, &bl, &device), kStatusOk);
+        QCOMPARE(wl.L, 95.0f); // the paper stays the white: no sum of these is 0
+        QCOMPARE(bl.L, blackL);
     }
 
     void mediaRefusals()
