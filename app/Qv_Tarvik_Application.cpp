@@ -244,7 +244,8 @@ void Qv_Tarvik_Application::catchActionQuit()
                                    item->doneFolderPath(), item->errorFolderPath(), item->name());
         }
     }
-    settings->sync();
+    if (!settings->sync())
+        qWarning("the settings could not be saved; the settings file keeps what it held before");
     quitting = true;
     quit();
 }

@@ -49,10 +49,18 @@ Qv_Tarvik_Settings::~Qv_Tarvik_Settings()
     accessLimiter = nullptr;
 }
 
-void Qv_Tarvik_Settings::sync()
+bool Qv_Tarvik_Settings::sync()
 {
     QMutexLocker lock(&storeMutex);
-    Qv_Tarvik_Xml::store()->sync();
+    QSettings* s = Qv_Tarvik_Xml::store();
+    if (s->status() != QSettings::NoError) {
+        // A store keeps its first error for good. A fresh one over the same file shares the
+        // changes still pending, and its status tells how this write goes.
+        s = new QSettings(s->format(), s->scope(), s->organizationName(), s->applicationName());
+        delete exchangeStore(s);
+    }
+    s->sync();
+    return s->status() == QSettings::NoError;
 }
 
 QString Qv_Tarvik_Settings::stringValue(const char* key) const

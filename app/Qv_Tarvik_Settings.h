@@ -117,8 +117,9 @@ public:
                       const QString& processedFolderPath, const QString& doneFolderPath,
                       const QString& errorFolderPath, const QString& name);
 
-    // Writes pending changes to the platform store now.
-    void sync();
+    // Writes pending changes to the settings file now; false when they could not be written
+    // (the file keeps what it held before).
+    bool sync();
 
 protected:
     Qv_Tarvik_Settings();

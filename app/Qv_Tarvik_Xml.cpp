@@ -1,7 +1,9 @@
 #include "app/Qv_Tarvik_Xml.h"
 
+#include "colour/framework/settings/Qv_IniFile.h"
 #include "colour/framework/settings/Qv_XmlFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -20,7 +22,8 @@ QString spotListFileName(const QString& stored)
 } // namespace
 
 Qv_Tarvik_Xml::Qv_Tarvik_Xml()
-    : settings(new QSettings())
+    : settings(new QSettings(Qv_IniFile::iniFormat(), QSettings::UserScope, QCoreApplication::organizationName(),
+                             QCoreApplication::applicationName()))
 {
 }
 

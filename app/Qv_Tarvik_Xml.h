@@ -16,7 +16,8 @@ class QSettings;
 class Qv_Tarvik_Xml
 {
 public:
-    // The application's platform store, under the organisation and application names in force.
+    // The application's own settings file, under the organisation and application names in
+    // force, where the platform store keeps it and in its text, but written through a check.
     Qv_Tarvik_Xml();
     // The file at path in the "xml" format; it need not exist.
     explicit Qv_Tarvik_Xml(const QString& path);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "FreshHome.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <atomic>
 
@@ -31,6 +32,7 @@ private slots:
     void numbersThatDoNotConvertGiveDefaults();
     void workerReadsNeverSeeTheMainThreadsPosition();
     void gateLivesWithTheSettings();
+    void failedSyncKeepsTheOldFile();
     void destroyWritesTheStoreAndDoesNotRecreate();
 };
 
@@ -188,6 +190,35 @@ void TestAppSettings::gateLivesWithTheSettings()
     QVERIFY(gate->requestAccess());
     QVERIFY(!gate->requestAccess());
     gate->releaseAccess();
+}
+
+void TestAppSettings::failedSyncKeepsTheOldFile()
+{
+    Qv_Tarvik_Settings* s = Qv_Tarvik_Settings::instance();
+    s->setLastExportParent(QStringLiteral("/exports"));
+    QVERIFY(s->sync());
+    const QString path = QSettings().fileName();
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    // A few KB more than the file holds, within one file buffer: only the last flush fails.
+    s->setLastExportParent(QString(6000, QLatin1Char('x')));
+    {
+        FileSizeLimit space(rlim_t(before.size() + 100));
+        if (!space.active())
+            QSKIP("the file size limit cannot be set here");
+        QVERIFY(!s->sync());
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    // The changes were kept and go out with the next sync.
+    QVERIFY(s->sync());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(QByteArray(6000, 'x')));
+    QCOMPARE(s->lastExportParent().size(), 6000);
 }
 
 void TestAppSettings::destroyWritesTheStoreAndDoesNotRecreate()

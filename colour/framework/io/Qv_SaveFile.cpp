@@ -29,4 +29,13 @@ bool write(const QString& path, const QByteArray& bytes)
     return commit(file);
 }
 
+bool writeDevice(QIODevice& device, const QByteArray& bytes)
+{
+    if (device.write(bytes) != bytes.size())
+        return false;
+    if (auto* file = qobject_cast<QFileDevice*>(&device))
+        return file->flush() && file->error() == QFileDevice::NoError;
+    return true;
+}
+
 } // namespace Qv_SaveFile

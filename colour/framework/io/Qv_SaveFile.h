@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
 class QSaveFile;
 
 // Replacing a user's file in one step, so that a failed or interrupted write leaves the old
@@ -19,5 +20,10 @@ bool commit(QSaveFile& file);
 
 // Writes `bytes` to `path` through a QSaveFile with the checks of commit().
 bool write(const QString& path, const QByteArray& bytes);
+
+// Writes `bytes` to a device another writer opened and will commit (the save file of a settings
+// store), flushing a file device so that data that reached the disk only in part count as a
+// failed write.
+bool writeDevice(QIODevice& device, const QByteArray& bytes);
 
 } // namespace Qv_SaveFile

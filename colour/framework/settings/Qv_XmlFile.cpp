@@ -1,7 +1,8 @@
 #include "colour/framework/settings/Qv_XmlFile.h"
 
+#include "colour/framework/io/Qv_SaveFile.h"
+
 #include <QBuffer>
-#include <QFileDevice>
 #include <QIODevice>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -249,13 +250,8 @@ bool Qv_XmlFile::writeXmlFile(QIODevice& device, const QSettings::SettingsMap& m
     if (!readXmlFile(check, back) || back != expected)
         return false;
 
-    if (device.write(bytes) != bytes.size())
-        return false;
-    // The settings store commits its save file without looking at the final flush; a document
-    // that reached the disk only in part must count as a failed write, so flush here.
-    if (auto* file = qobject_cast<QFileDevice*>(&device))
-        return file->flush();
-    return true;
+    // The settings store commits its save file without looking at the final flush.
+    return Qv_SaveFile::writeDevice(device, bytes);
 }
 
 Qv_XmlFile::Qv_XmlFile(const QString& path)
