@@ -10,5 +10,18 @@ if(TARVIK_SANITIZE)
     add_link_options(${_tarvik_san})
 endif()
 
+if(TARVIK_BUILD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TARVIK_BUILD_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+    endif()
+    if(TARVIK_SANITIZE)
+        message(FATAL_ERROR "TARVIK_BUILD_FUZZ brings its own sanitizers; leave TARVIK_SANITIZE off")
+    endif()
+    # Every library is instrumented for coverage, so the fuzzers see into the readers they call.
+    set(_tarvik_fuzz_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=fuzzer-no-link ${_tarvik_fuzz_san} -O1 -g)
+    add_link_options(${_tarvik_fuzz_san})
+endif()
+
 # Include paths start at the top of the tree, so every header names its subsystem.
 include_directories(${PROJECT_SOURCE_DIR})
