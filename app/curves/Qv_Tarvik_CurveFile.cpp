@@ -18,7 +18,14 @@ QByteArray number(float value)
 class Scanner
 {
 public:
-    explicit Scanner(const QByteArray& text) : m_text(text) {}
+    explicit Scanner(const QByteArray& text, int at = 0) : m_text(text), m_at(at) {}
+
+    // Only white space from here on.
+    bool atEnd()
+    {
+        skipSpace();
+        return m_at >= m_text.size();
+    }
 
     bool readFloat(float* value)
     {
@@ -85,7 +92,7 @@ private:
     }
 
     const QByteArray& m_text;
-    int m_at = 0;
+    int m_at;
 };
 
 void parseRecord(const QByteArray& text, aaAaa::aaSpline& spline)
@@ -128,15 +135,17 @@ void parseRecord(const QByteArray& text, aaAaa::aaSpline& spline)
             return;
     }
     const int pointsColon = rest.indexOf(':');
-    QByteArray points = pointsColon < 0 ? QByteArray() : rest.mid(pointsColon + 1);
+    const QByteArray points = pointsColon < 0 ? QByteArray() : rest.mid(pointsColon + 1);
 
     // Pairs are read while the record has text left: a count larger than the pairs present
-    // does not make up points from nothing.
+    // does not make up points from nothing. The pairs are walked by position; cutting the
+    // text after each pair would copy a megabyte file once per point.
     std::vector<aaAaa::aaPoint> read;
     aaAaa::aaPoint previous;
-    for (int i = 0; i < count && !points.trimmed().isEmpty(); ++i) {
+    int at = 0;
+    for (int i = 0; i < count && !Scanner(points, at).atEnd(); ++i) {
         aaAaa::aaPoint p = previous;
-        Scanner s(points);
+        Scanner s(points, at);
         float v = 0.0f;
         if (s.readFloat(&v)) {
             p.x = v;
@@ -145,9 +154,9 @@ void parseRecord(const QByteArray& text, aaAaa::aaSpline& spline)
         }
         read.push_back(p);
         previous = p;
-        for (int skip = 0; skip < 2; ++skip) {
-            const int comma = points.indexOf(',');
-            points = comma < 0 ? QByteArray() : points.mid(comma + 1);
+        for (int skip = 0; skip < 2 && at < points.size(); ++skip) {
+            const int comma = points.indexOf(',', at);
+            at = comma < 0 ? points.size() : comma + 1;
         }
     }
     spline.points = read;

@@ -479,6 +479,14 @@ void TestEditProfileDialog::parse_data()
     QTest::newRow("negative numbers") << head + "RGB(-5.50,-1.00--2.00,3.00):2:-1.50,-2.00,4.00,-0.25;\n" << true
                                       << std::vector<aaPoint>{{-1.5f, -2.0f}, {4.0f, -0.25f}}
                                       << QVector<float>{-5.5f, -1.0f, -2.0f, 3.0f};
+    {
+        // Near the size limit: every pair is read, each once.
+        QByteArray many = head + "RGB(0,0-255,255):100000:";
+        for (int i = 0; i < 100000; ++i)
+            many += i + 1 < 100000 ? "1.00,2.00," : "1.00,2.00;\n";
+        QTest::newRow("a hundred thousand points") << many << true << std::vector<aaPoint>(100000, aaPoint{1, 2})
+                                                   << QVector<float>{0, 0, 255, 255};
+    }
     QTest::newRow("text ends at NUL") << head + QByteArray("RGB(0,0-255,255):2:1,2,3,4;", 27) + '\0' + "RGB(9"
                                       << true << std::vector<aaPoint>{{1, 2}, {3, 4}}
                                       << QVector<float>{0, 0, 255, 255};
