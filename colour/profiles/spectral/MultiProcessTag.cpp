@@ -30,12 +30,14 @@ bool MultiProcessTag::parse(const QByteArray& tag, MultiProcessTag* out)
     // Little CMS records an element's size without its 8-byte type header, so an element is
     // taken from its offset to the next element or the end of the tag; the element readers
     // check their own lengths.
+    // The next offset is looked up in a sorted copy: a tag of a few megabytes can hold
+    // hundreds of thousands of elements.
+    QVector<std::int64_t> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
     r.elements.reserve(int(count));
     for (std::int64_t offset : offsets) {
-        std::int64_t end = size;
-        for (std::int64_t other : offsets)
-            if (other > offset)
-                end = std::min(end, other);
+        const auto next = std::upper_bound(sorted.cbegin(), sorted.cend(), offset);
+        const std::int64_t end = next == sorted.cend() ? size : *next;
         r.elements.append(tag.mid(int(offset), int(end - offset)));
     }
     if (out)

@@ -415,6 +415,23 @@ private slots:
         QCOMPARE(CMM::smult(a, a, 0), 0.0);
     }
 
+    void multiProcessTagOfManyElements()
+    {
+        // Each element ends where the next one in the tag begins, whatever the table's order.
+        MultiProcessTag many;
+        many.inputs = 3;
+        many.outputs = 3;
+        for (int i = 0; i < 200000; ++i)
+            many.elements.append(QByteArray("cvst", 4) + QByteArray(4, char(i % 7)) + QByteArray(4 * (i % 3), 'x'));
+        const QByteArray bytes = many.serialise();
+        MultiProcessTag back;
+        QVERIFY(MultiProcessTag::parse(bytes, &back));
+        QCOMPARE(back.elements.size(), many.elements.size());
+        QCOMPARE(back.elements.first(), many.elements.first());
+        QCOMPARE(back.elements.last(), many.elements.last());
+        QCOMPARE(back.elements.at(100001), many.elements.at(100001));
+    }
+
     // --- observer files ---
 
     void observerFile_data()
