@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QtGlobal>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -13,8 +14,13 @@
 // that take a path rather than bytes.
 namespace FuzzSupport {
 
+// Messages of the code under test (refused files, engine errors) would flood the log and slow
+// the run; findings come from the sanitizers, not from messages.
+inline void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 inline void startApplication()
 {
+    qInstallMessageHandler(quiet);
     static int argc = 1;
     static char name[] = "tarvik-fuzz";
     static char* argv[] = {name, nullptr};
