@@ -59,7 +59,7 @@ run_one() {
         local scratch
         scratch="$(mktemp -d)"
         local status=0
-        "$build/fuzz/fuzz_$target" "${common[@]}" -runs=2000 -max_total_time=120 \
+        "$build/fuzz/fuzz_$target" "${common[@]}" -runs=10000 -max_total_time=120 \
             -artifact_prefix="$findings/" "$scratch" "$seeds" >"$log" 2>&1 || status=$?
         rm -rf "$scratch"
         return $status
