@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// What every fuzz target shares: one application object, and a private folder for the readers
-// that take a path rather than bytes.
+// What every fuzz target shares: one application object (FuzzSupport.cpp starts it before the
+// first input), and a private folder for the readers that take a path rather than bytes.
 namespace FuzzSupport {
 
 // Messages of the code under test (refused files, engine errors) would flood the log and slow

@@ -3,12 +3,6 @@
 
 #include "app/Qv_Tarvik_CollectionXml.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzSupport::startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString path = FuzzSupport::writeInput(QStringLiteral("collection.xml"), data, size);

@@ -3,12 +3,6 @@
 
 #include "app/curves/Qv_Tarvik_CurveFile.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzSupport::startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > std::size_t(Qv_Tarvik_CurveFile::maxFileSize))

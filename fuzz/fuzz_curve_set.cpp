@@ -4,12 +4,6 @@
 
 #include "colour/framework/curves/Qv_ColorCurve.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzSupport::startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString path = FuzzSupport::writeInput(QStringLiteral("curves.xml"), data, size);

@@ -5,12 +5,6 @@
 #include "image/core/Image.h"
 #include "image/envi/CBinaryFileTulvo.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzSupport::startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     QByteArray header, body;

@@ -5,12 +5,6 @@
 
 #include <memory>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzSupport::startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfile::createProfile(FuzzSupport::bytes(data, size)));

@@ -456,37 +456,39 @@ private slots:
 
     void mediaWithAbsurdDeviceValues_data()
     {
-        QTest::addColumn<QByteArray>("space");
+        QTest::addColumn<quint32>("space");
         QTest::addColumn<float>("first");
         QTest::addColumn<float>("second");
         QTest::addColumn<float>("blackL");
         const float inf = std::numeric_limits<float>::infinity();
         const float nan = std::numeric_limits<float>::quiet_NaN();
-        QTest::newRow("CMY 1e10 is the most ink") << QByteArray("CMY ") << 1e10f << 0.0f << 30.0f;
-        QTest::newRow("CMY two values past int together") << QByteArray("CMY ") << 2e9f << 2e9f << 30.0f;
-        QTest::newRow("CMY infinity is the most ink") << QByteArray("CMY ") << inf << 0.0f << 30.0f;
-        QTest::newRow("CMY -1e10 is no ink") << QByteArray("CMY ") << -1e10f << 0.0f << 12.0f;
-        QTest::newRow("CMY not a number is neither") << QByteArray("CMY ") << nan << 0.0f << 12.0f;
-        QTest::newRow("CMYK 1e10 goes by lightness") << QByteArray("CMYK") << 1e10f << -1e10f << 12.0f;
+        const quint32 cmy = fourcc("CMY ");
+        QTest::newRow("CMY 1e10 is the most ink") << cmy << 1e10f << 0.0f << 30.0f;
+        QTest::newRow("CMY two values past int together") << cmy << 2e9f << 2e9f << 30.0f;
+        QTest::newRow("CMY infinity is the most ink") << cmy << inf << 0.0f << 30.0f;
+        QTest::newRow("CMY -1e10 is no ink") << cmy << -1e10f << 0.0f << 12.0f;
+        QTest::newRow("CMY not a number is neither") << cmy << nan << 0.0f << 12.0f;
+        QTest::newRow("CMYK 1e10 goes by lightness") << quint32(fourcc("CMYK")) << 1e10f << -1e10f << 12.0f;
     }
     void mediaWithAbsurdDeviceValues()
     {
-        QFETCH(QByteArray, space);
+        // Paper, a dark patch and a patch of the values under test; the paper stays the white,
+        // as no sum of these values is 0.
+        QFETCH(quint32, space);
         QFETCH(float, first);
         QFETCH(float, second);
         QFETCH(float, blackL);
-        CollectData set;
-        const char code[5] = {space[0], space[1], space[2], space[3], 0};
-        fill(set, fourcc(code), 4,
-             {labPatch({0, 0, 0, 0}, {95, 0, 0}), labPatch({90, 90, 90, 0}, {12, 0, 0}),
-              labPatch({first, second, 0, 0}, {30, 0, 0})});
-        set.measSpace = fourcc("Lab ");
-        XYZCol white{}, black{};
-        LABCol wl{}, bl{};
+        std::vector<G_COLOR> patches{labPatch({0, 0, 0, 0}, {95, 0, 0}), labPatch({90, 90, 90, 0}, {12, 0, 0}),
+                                     labPatch({first, second, 0, 0}, {30, 0, 0})};
+        CollectData media;
+        fill(media, space, 4, patches);
+        media.measSpace = fourcc("Lab ");
+        XYZCol xyz[2] = {};
+        LABCol lab[2] = {};
         CMYKCol device{};
-        QCOMPARE(set.mGetMediaWhiteBlack(&white, &black, &wl, &bl, &device), kStatusOk);
-        QCOMPARE(wl.L, 95.0f); // the paper stays the white: no sum of these is 0
-        QCOMPARE(bl.L, blackL);
+        QCOMPARE(media.mGetMediaWhiteBlack(&xyz[0], &xyz[1], &lab[0], &lab[1], &device), kStatusOk);
+        QCOMPARE(lab[0].L, 95.0f);
+        QCOMPARE(lab[1].L, blackL);
     }
 
     void mediaRefusals()
