@@ -146,6 +146,8 @@ private slots:
     void worldArraysAgreeWithTransicc_data();
     void worldArraysAgreeWithTransicc();
     void worldEncodings();
+    void labConnectionIsExact_data();
+    void labConnectionIsExact();
     void worldImageChannels_data();
     void worldImageChannels();
     void worldImageLayouts_data();
@@ -295,8 +297,12 @@ void TestColourMatch::worldArraysAgreeWithTransicc()
     Profile in = make(from), out = make(to);
     if (!in || !out)
         QSKIP("no CMYK LUT profile");
-    const QString inPath = writeProfile(m_dir, *in, from + ".icc");
-    const QString outPath = writeProfile(m_dir, *out, to + ".icc");
+    // The generic Lab profile connects as Little CMS's own Lab profile, transicc's "*Lab4".
+    auto pathOf = [&](const QString& name, const Qv_ColorProfileIF& p) {
+        return name == "lab" ? QStringLiteral("*Lab4") : writeProfile(m_dir, p, name + ".icc");
+    };
+    const QString inPath = pathOf(from, *in);
+    const QString outPath = pathOf(to, *out);
     World world(Qv_ColorWorldIF::createMatchWorld(in.get(), out.get(), Intent(intent)));
     QVERIFY(world);
 
@@ -369,6 +375,75 @@ void TestColourMatch::worldArraysAgreeWithTransicc()
                      qPrintable(QString("colour %1").arg(i)));
         }
     }
+}
+
+void TestColourMatch::labConnectionIsExact_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("sRGB") << false;
+    QTest::newRow("wide-gamut version 4 RGB") << true;
+}
+
+void TestColourMatch::labConnectionIsExact()
+{
+    // RGB to Lab and back through the generic Lab profile, as worlds and as matches, against
+    // Little CMS's float transform to and from its own Lab profile: within 1e-4 in Lab units,
+    // a* beyond -128 included.
+    QFETCH(bool, wide);
+    Profile rgb = wide ? fromLcms(wideGamutV4()) : srgb();
+    Profile l = labProfile();
+    QVERIFY(rgb && l);
+    const QByteArray bytes = rgb->buffer();
+    cmsHPROFILE engineRgb = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsHPROFILE engineLab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(engineRgb, TYPE_RGB_DBL, engineLab, TYPE_Lab_DBL,
+                                             INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM fromLab = cmsCreateTransform(engineLab, TYPE_Lab_DBL, engineRgb, TYPE_RGB_DBL,
+                                               INTENT_RELATIVE_COLORIMETRIC, 0);
+    QVERIFY(toLab && fromLab);
+
+    QVector<C::rgbColor> colours;
+    for (int i = 0; i < 125; ++i)
+        colours << C::rgbColor{i % 5 / 4.0, i / 5 % 5 / 4.0, i / 25 / 4.0};
+    QVector<C::LabColor> expected(colours.size());
+    cmsDoTransform(toLab, colours.constData(), expected.data(), cmsUInt32Number(colours.size()));
+    QVector<C::rgbColor> expectedBack(colours.size());
+    cmsDoTransform(fromLab, expected.constData(), expectedBack.data(), cmsUInt32Number(colours.size()));
+    cmsDeleteTransform(toLab);
+    cmsDeleteTransform(fromLab);
+    cmsCloseProfile(engineRgb);
+    cmsCloseProfile(engineLab);
+    const C::LabColor green = expected[5 * 4]; // (0, 1, 0)
+    if (wide)
+        QVERIFY2(green.a < -200.0, qPrintable(QString::number(green.a)));
+
+    World worldTo(Qv_ColorWorldIF::createMatchWorld(rgb.get(), l.get(), Qv_ColorWorldIF::relativeColorimetric));
+    World worldFrom(Qv_ColorWorldIF::createMatchWorld(l.get(), rgb.get(), Qv_ColorWorldIF::relativeColorimetric));
+    Match matchTo(Qv_ColorMatchIF::createColorMatch(*rgb, *l, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
+    Match matchFrom(Qv_ColorMatchIF::createColorMatch(*l, *rgb, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
+    QVERIFY(worldTo && worldFrom);
+    QVector<C::LabColor> lab(colours.size()), labByMatch(colours.size());
+    QVector<C::rgbColor> back(colours.size()), backByMatch(colours.size());
+    QVERIFY(worldTo->matchColors(colours.constData(), lab.data(), colours.size()));
+    QVERIFY(matchTo->matchColors(colours.constData(), labByMatch.data(), colours.size()));
+    QVERIFY(worldFrom->matchColors(expected.constData(), back.data(), colours.size()));
+    QVERIFY(matchFrom->matchColors(expected.constData(), backByMatch.data(), colours.size()));
+    for (int i = 0; i < colours.size(); ++i) {
+        const C::LabColor& e = expected[i];
+        for (const C::LabColor& got : {lab[i], labByMatch[i]})
+            QVERIFY2(std::fabs(got.L - e.L) <= 1e-4 && std::fabs(got.a - e.a) <= 1e-4 && std::fabs(got.b - e.b) <= 1e-4,
+                     qPrintable(QString("colour %1: %2 %3 %4 for %5 %6 %7")
+                                    .arg(i).arg(got.L).arg(got.a).arg(got.b).arg(e.L).arg(e.a).arg(e.b)));
+        const C::rgbColor& r = expectedBack[i];
+        for (const C::rgbColor& got : {back[i], backByMatch[i]})
+            QVERIFY2(std::fabs(got.r - r.r) <= 1e-4 && std::fabs(got.g - r.g) <= 1e-4 && std::fabs(got.b - r.b) <= 1e-4,
+                     qPrintable(QString("colour %1 back: %2 %3 %4").arg(i).arg(got.r).arg(got.g).arg(got.b)));
+    }
+
+    // The gamut checker sees the profile's own green as in gamut, however far out it lies.
+    std::unique_ptr<Qv_GamutCheckerIF> checker(Qv_GamutCheckerIF::createGamutChecker(*rgb, 0.01));
+    QVERIFY(checker->isInGamut(green));
+    QCOMPARE(checker->isInGamut(QVector<C::LabColor>{green, {50, 0, 0}}), QVector<bool>({true, true}));
 }
 
 void TestColourMatch::worldEncodings()
