@@ -167,9 +167,12 @@ void TestDensitometer::labPixels_data()
     QTest::addColumn<double>("L");
     QTest::addColumn<double>("a");
     QTest::addColumn<double>("b");
-    QTest::newRow("grey") << QVector<double>{0.5, 0.5, 0.5} << false << 50.0 << 0.0 << 0.0;
-    QTest::newRow("ends") << QVector<double>{1.0, 0.75, 0.25} << false << 100.0 << 64.0 << -64.0;
-    QTest::newRow("output set up") << QVector<double>{1.0, 0.75, 0.25} << true << 100.0 << 64.0 << -64.0;
+    // Channel values in the ICC encoding: L* / 100, (a* + 128) / 255, (b* + 128) / 255.
+    QTest::newRow("grey") << QVector<double>{0.5, 128 / 255.0, 128 / 255.0} << false << 50.0 << 0.0 << 0.0;
+    QTest::newRow("ends") << QVector<double>{1.0, 192 / 255.0, 64 / 255.0} << false << 100.0 << 64.0 << -64.0;
+    QTest::newRow("output set up") << QVector<double>{1.0, 192 / 255.0, 64 / 255.0} << true << 100.0 << 64.0
+                                   << -64.0;
+    QTest::newRow("a*, b* ends") << QVector<double>{0.0, 0.0, 1.0} << false << 0.0 << -128.0 << 127.0;
     QTest::newRow("too few values") << QVector<double>{0.5, 0.5} << false << -1.0 << 0.0 << 0.0;
 }
 
@@ -464,7 +467,7 @@ void TestDensitometer::customReference()
 {
     Qv_Tarvik_Densitometer d;
     Recorder r(d);
-    d.setImagePixel(QPoint(0, 0), kLab, QVector<double>{0.5, 0.5, 0.5}, kUnit);
+    d.setImagePixel(QPoint(0, 0), kLab, QVector<double>{0.5, 128 / 255.0, 128 / 255.0}, kUnit);
     QCOMPARE(r.custom, -1.0);
     r.order.clear();
     d.setCustomLab(60, 0, 0);
