@@ -1,4 +1,5 @@
 // One run of the program from a first start: the start-up state, then the menu commands.
+#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 #include "app/Qv_Tarvik_Application.h"
 #include "app/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_RenameDialog.h"
@@ -8,7 +9,6 @@
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
-#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 #include "colour/profiles/spectral/Qv_SpectralCMMIF.h"
 
 #include <QDir>

@@ -33,8 +33,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const bool ok = write(folder + "/Spec400_10_700-D50-Abs_2deg.icc", SpectralFolderProfiles::reflectanceTemplate()) &&
-                    write(folder + "/Lab-D50_2deg.icc", SpectralFolderProfiles::labProfile());
+    const bool ok =
+        write(folder + "/Spec400_10_700-D50-Abs_2deg.icc", SpectralFolderProfiles::reflectanceTemplate()) &&
+        write(folder + "/Lab-D50_2deg.icc", SpectralFolderProfiles::labProfile());
     if (!ok) {
         std::fprintf(stderr, "cannot write the profiles into %s\n", argv[1]);
         return 1;

@@ -57,13 +57,20 @@ std::vector<Patch> readPatches(const char* path)
             for (size_t i = 0; i < fields.size(); ++i) {
                 const double v = std::stod(values[i]);
                 const std::string& f = fields[i];
-                if (f == "CMYK_C") p.cmyk[0] = v;
-                if (f == "CMYK_M") p.cmyk[1] = v;
-                if (f == "CMYK_Y") p.cmyk[2] = v;
-                if (f == "CMYK_K") p.cmyk[3] = v;
-                if (f == "LAB_L") p.lab.L = v;
-                if (f == "LAB_A") p.lab.a = v;
-                if (f == "LAB_B") p.lab.b = v;
+                if (f == "CMYK_C")
+                    p.cmyk[0] = v;
+                if (f == "CMYK_M")
+                    p.cmyk[1] = v;
+                if (f == "CMYK_Y")
+                    p.cmyk[2] = v;
+                if (f == "CMYK_K")
+                    p.cmyk[3] = v;
+                if (f == "LAB_L")
+                    p.lab.L = v;
+                if (f == "LAB_A")
+                    p.lab.a = v;
+                if (f == "LAB_B")
+                    p.lab.b = v;
             }
             patches.push_back(p);
         }
@@ -79,8 +86,8 @@ void report(const char* what, std::vector<double> d, double* mean, double* p95)
         sum += v;
     *mean = sum / double(d.size());
     *p95 = d[std::min(d.size() - 1, size_t(0.95 * double(d.size())))];
-    std::printf("%-34s mean %.3f  95th percentile %.3f  largest %.3f  (dE00, %zu patches)\n", what, *mean, *p95,
-                d.back(), d.size());
+    std::printf("%-34s mean %.3f  95th percentile %.3f  largest %.3f  (dE00, %zu patches)\n", what, *mean,
+                *p95, d.back(), d.size());
 }
 
 } // namespace

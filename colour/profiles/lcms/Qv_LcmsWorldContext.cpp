@@ -122,7 +122,8 @@ bool Qv_LcmsWorldContext::isLabIdentity(cmsHPROFILE profile)
     for (int direction = 0; direction < 2 && identity; ++direction) {
         cmsHPROFILE from = direction == 0 ? profile : exact;
         cmsHPROFILE to = direction == 0 ? exact : profile;
-        cmsHTRANSFORM t = cmsCreateTransformTHR(context(), from, lab, to, lab, INTENT_RELATIVE_COLORIMETRIC, flags);
+        cmsHTRANSFORM t =
+            cmsCreateTransformTHR(context(), from, lab, to, lab, INTENT_RELATIVE_COLORIMETRIC, flags);
         if (!t) {
             identity = false;
             break;

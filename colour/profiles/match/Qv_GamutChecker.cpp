@@ -44,9 +44,9 @@ void Qv_GamutChecker::init()
     m_toDevice = Qv_ColorMatchIF::createColorMatch(*m_labProfile, *m_profile, Qv_ColorWorldIF::relativeColorimetric,
                                                    Qv_ColorMatchIF::c_blackPointComp_auto,
                                                    Qv_ColorMatchIF::c_blackPointComp_auto);
-    m_toLab = Qv_ColorMatchIF::createColorMatch(*m_profile, *m_labProfile, Qv_ColorWorldIF::relativeColorimetric,
-                                                Qv_ColorMatchIF::c_blackPointComp_auto,
-                                                Qv_ColorMatchIF::c_blackPointComp_auto);
+    m_toLab = Qv_ColorMatchIF::createColorMatch(
+        *m_profile, *m_labProfile, Qv_ColorWorldIF::relativeColorimetric,
+        Qv_ColorMatchIF::c_blackPointComp_auto, Qv_ColorMatchIF::c_blackPointComp_auto);
 }
 
 void Qv_GamutChecker::clear()

@@ -76,14 +76,15 @@ SpectralViewingConditions SpectralFolderProfiles::viewingConditions(Qv_Colorimet
 QByteArray SpectralFolderProfiles::reflectanceTemplate()
 {
     SpectralProfileBytes p;
-    p.setHeaderU32(8, 0x05000000u);          // version 5.0
-    p.setHeaderU32(12, fourcc("scnr"));       // input class
-    p.setHeaderU32(16, 0x6e63001fu);          // 'nc' and 31 channels
+    p.setHeaderU32(8, 0x05000000u);     // version 5.0
+    p.setHeaderU32(12, fourcc("scnr")); // input class
+    p.setHeaderU32(16, 0x6e63001fu);    // 'nc' and 31 channels
     p.setHeaderU32(20, fourcc("XYZ "));
     p.setHeaderU32(36, fourcc("acsp"));
     p.setHeaderU32(SpectralProfileBytes::kRenderingIntent, 3);
     for (int i = 0; i < 3; ++i)
-        p.setHeaderU32(SpectralProfileBytes::kIlluminant + 4 * i, std::uint32_t(IccFields::toS15Fixed16(kD50[i])));
+        p.setHeaderU32(SpectralProfileBytes::kIlluminant + 4 * i,
+                       std::uint32_t(IccFields::toS15Fixed16(kD50[i])));
     p.setHeaderU32(SpectralProfileBytes::kSpectralPcs, 0x7273001fu); // reflectance, 31 channels
     p.setHeaderU32(SpectralProfileBytes::kSpectralRange, halves(400, 700));
     p.setHeaderU32(SpectralProfileBytes::kSpectralRange + 4, 31u << 16);

@@ -76,8 +76,9 @@ bool writeLabTiff(const QString& path, int bits, double L, double a, double b)
             row8.insert(row8.end(), {uint8_t(std::lround(L * 2.55)), uint8_t(int8_t(std::lround(a))),
                                      uint8_t(int8_t(std::lround(b)))});
         else
-            row16.insert(row16.end(), {uint16_t(std::lround(L * 655.35)), uint16_t(int16_t(std::lround(a * 256))),
-                                       uint16_t(int16_t(std::lround(b * 256)))});
+            row16.insert(row16.end(),
+                         {uint16_t(std::lround(L * 655.35)), uint16_t(int16_t(std::lround(a * 256))),
+                          uint16_t(int16_t(std::lround(b * 256)))});
     }
     void* row = bits == 8 ? static_cast<void*>(row8.data()) : static_cast<void*>(row16.data());
     bool ok = true;
@@ -600,7 +601,8 @@ void TestImageTab::labReadoutAgreesWithExport()
     Qv_Tarvik_Densitometer model;
     model.setImageParameter(parameter);
     QSignalSpy readouts(&model, &Qv_Tarvik_Densitometer::imagePixel);
-    model.setImagePixel(QPoint(1, 1), int(tab->imageColorSpace()), tab->rawPixelAtImagePos(QPoint(1, 1)), {1, 1, 1});
+    model.setImagePixel(QPoint(1, 1), int(tab->imageColorSpace()), tab->rawPixelAtImagePos(QPoint(1, 1)),
+                        {1, 1, 1});
     QCOMPARE(readouts.count(), 1);
     const auto shown = readouts.at(0).at(3).value<Qv_ColorimetryIF::LabColor>();
 
@@ -611,10 +613,16 @@ void TestImageTab::labReadoutAgreesWithExport()
     QVERIFY2(exported.L >= 0, "the export wrote no CIELab TIFF");
     const double tolerance = 0.002; // the 16-bit round trip of L* through the ICC encoding
     for (const auto& expected : {stored, exported})
-        QVERIFY2(std::fabs(shown.L - expected.L) <= tolerance && std::fabs(shown.a - expected.a) <= tolerance &&
+        QVERIFY2(std::fabs(shown.L - expected.L) <= tolerance &&
+                     std::fabs(shown.a - expected.a) <= tolerance &&
                      std::fabs(shown.b - expected.b) <= tolerance,
                  qPrintable(QString("shown %1 %2 %3, expected %4 %5 %6")
-                                .arg(shown.L).arg(shown.a).arg(shown.b).arg(expected.L).arg(expected.a).arg(expected.b)));
+                                .arg(shown.L)
+                                .arg(shown.a)
+                                .arg(shown.b)
+                                .arg(expected.L)
+                                .arg(expected.a)
+                                .arg(expected.b)));
 }
 
 QTEST_MAIN(TestImageTab)

@@ -1,13 +1,13 @@
 #include "MatchFixtures.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
+#include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/records/CollectData.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImage.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
 #include "colour/profiles/match/Qv_ColorMatch.h"
 #include "colour/profiles/match/Qv_GamutChecker.h"
-#include "colour/maths/files/CgatsReader.h"
-#include "colour/maths/records/CollectData.h"
 
 #include <QFile>
 #include <QImage>
@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 using namespace matchfixtures;
@@ -142,7 +142,8 @@ const char* const kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
 C::LabColor relativeToPaper(const C::XYZColor& measured)
 {
     const C::XYZColor paper{84.48, 87.62, 74.57};
-    const C::xyzColor xyz{measured.X / paper.X * 0.96422, measured.Y / paper.Y, measured.Z / paper.Z * 0.82521};
+    const C::xyzColor xyz{measured.X / paper.X * 0.96422, measured.Y / paper.Y,
+                          measured.Z / paper.Z * 0.82521};
     return xyz.toLab(C::xyzColor{0.96422, 1.0, 0.82521});
 }
 
@@ -439,10 +440,10 @@ void TestColourMatch::labConnectionIsExact()
     const QByteArray bytes = rgb->buffer();
     cmsHPROFILE engineRgb = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
     cmsHPROFILE engineLab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(engineRgb, TYPE_RGB_DBL, engineLab, TYPE_Lab_DBL,
-                                             INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsHTRANSFORM fromLab = cmsCreateTransform(engineLab, TYPE_Lab_DBL, engineRgb, TYPE_RGB_DBL,
-                                               INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM toLab =
+        cmsCreateTransform(engineRgb, TYPE_RGB_DBL, engineLab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM fromLab =
+        cmsCreateTransform(engineLab, TYPE_Lab_DBL, engineRgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
     QVERIFY(toLab && fromLab);
 
     QVector<C::rgbColor> colours;
@@ -460,10 +461,14 @@ void TestColourMatch::labConnectionIsExact()
     if (wide)
         QVERIFY2(green.a < -200.0, qPrintable(QString::number(green.a)));
 
-    World worldTo(Qv_ColorWorldIF::createMatchWorld(rgb.get(), l.get(), Qv_ColorWorldIF::relativeColorimetric));
-    World worldFrom(Qv_ColorWorldIF::createMatchWorld(l.get(), rgb.get(), Qv_ColorWorldIF::relativeColorimetric));
-    Match matchTo(Qv_ColorMatchIF::createColorMatch(*rgb, *l, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
-    Match matchFrom(Qv_ColorMatchIF::createColorMatch(*l, *rgb, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
+    World worldTo(
+        Qv_ColorWorldIF::createMatchWorld(rgb.get(), l.get(), Qv_ColorWorldIF::relativeColorimetric));
+    World worldFrom(
+        Qv_ColorWorldIF::createMatchWorld(l.get(), rgb.get(), Qv_ColorWorldIF::relativeColorimetric));
+    Match matchTo(
+        Qv_ColorMatchIF::createColorMatch(*rgb, *l, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
+    Match matchFrom(
+        Qv_ColorMatchIF::createColorMatch(*l, *rgb, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
     QVERIFY(worldTo && worldFrom);
     QVector<C::LabColor> lab(colours.size()), labByMatch(colours.size());
     QVector<C::rgbColor> back(colours.size()), backByMatch(colours.size());
@@ -474,12 +479,20 @@ void TestColourMatch::labConnectionIsExact()
     for (int i = 0; i < colours.size(); ++i) {
         const C::LabColor& e = expected[i];
         for (const C::LabColor& got : {lab[i], labByMatch[i]})
-            QVERIFY2(std::fabs(got.L - e.L) <= 1e-4 && std::fabs(got.a - e.a) <= 1e-4 && std::fabs(got.b - e.b) <= 1e-4,
+            QVERIFY2(std::fabs(got.L - e.L) <= 1e-4 && std::fabs(got.a - e.a) <= 1e-4 &&
+                         std::fabs(got.b - e.b) <= 1e-4,
                      qPrintable(QString("colour %1: %2 %3 %4 for %5 %6 %7")
-                                    .arg(i).arg(got.L).arg(got.a).arg(got.b).arg(e.L).arg(e.a).arg(e.b)));
+                                    .arg(i)
+                                    .arg(got.L)
+                                    .arg(got.a)
+                                    .arg(got.b)
+                                    .arg(e.L)
+                                    .arg(e.a)
+                                    .arg(e.b)));
         const C::rgbColor& r = expectedBack[i];
         for (const C::rgbColor& got : {back[i], backByMatch[i]})
-            QVERIFY2(std::fabs(got.r - r.r) <= 1e-4 && std::fabs(got.g - r.g) <= 1e-4 && std::fabs(got.b - r.b) <= 1e-4,
+            QVERIFY2(std::fabs(got.r - r.r) <= 1e-4 && std::fabs(got.g - r.g) <= 1e-4 &&
+                         std::fabs(got.b - r.b) <= 1e-4,
                      qPrintable(QString("colour %1 back: %2 %3 %4").arg(i).arg(got.r).arg(got.g).arg(got.b)));
     }
 
@@ -1374,7 +1387,8 @@ void TestColourMatch::selfCheckTablesOnShippedProfiles()
     QCOMPARE(cmykRows.size(), 24);
     for (const auto& row : cmykRows)
         QCOMPARE(row.size(), 7);
-    const struct {
+    const struct
+    {
         int row;
         C::XYZColor measured;
     } solids[] = {{0, {84.48, 87.62, 74.57}}, {1, {15.02, 22.93, 52.85}}, {23, {2.02, 2.10, 1.73}}};
@@ -1389,7 +1403,8 @@ void TestColourMatch::selfCheckTablesOnShippedProfiles()
 
     // RGB to Lab: the matrix-and-gamma model of the built-in Adobe RGB within 0.5; the image
     // table only where the model's Lab fits 16-bit Lab (its green lies beyond a* -128).
-    for (const char* title : {"*** Qv_ColorMatch::testMatchColorsLab ***", "*** Qv_ColorMatch::testMatchImageLab ***"}) {
+    for (const char* title :
+         {"*** Qv_ColorMatch::testMatchColorsLab ***", "*** Qv_ColorMatch::testMatchImageLab ***"}) {
         const auto rows = tableRows(captured, title);
         QCOMPARE(rows.size(), 24);
         const bool image = QString(title).contains("Image");
@@ -1401,7 +1416,8 @@ void TestColourMatch::selfCheckTablesOnShippedProfiles()
         }
     }
     // RGB to RGB: white and the greys, inside both gamuts, within one 8-bit step.
-    for (const char* title : {"*** Qv_ColorMatch::testMatchColorsRGB ***", "*** Qv_ColorMatch::testMatchImageRGB ***"}) {
+    for (const char* title :
+         {"*** Qv_ColorMatch::testMatchColorsRGB ***", "*** Qv_ColorMatch::testMatchImageRGB ***"}) {
         const auto rows = tableRows(captured, title);
         QCOMPARE(rows.size(), 24);
         for (int i : {0, 13, 16, 19, 23})
@@ -1416,7 +1432,8 @@ void TestColourMatch::selfCheckTablesOnShippedProfiles()
     for (const auto& row : black) {
         QCOMPARE(row.size(), 14);
         const double expected = row[0] * (1.0 - dY / 100.0) + dY;
-        QVERIFY2(std::fabs(row[9] - expected) < 1.0, qPrintable(QString("Y %1: %2 for %3").arg(row[0]).arg(row[9]).arg(expected)));
+        QVERIFY2(std::fabs(row[9] - expected) < 1.0,
+                 qPrintable(QString("Y %1: %2 for %3").arg(row[0]).arg(row[9]).arg(expected)));
     }
 }
 
@@ -1453,7 +1470,8 @@ void TestColourMatch::shippedCmykProfileFitsItsMeasurements()
         std::sort(d.begin(), d.end());
         const double mean = std::accumulate(d.begin(), d.end(), 0.0) / double(d.size());
         const double p95 = d[std::size_t(0.95 * double(d.size()))];
-        QVERIFY2(mean <= 1.0 && p95 <= 2.5, qPrintable(QString("mean %1, 95th percentile %2").arg(mean).arg(p95)));
+        QVERIFY2(mean <= 1.0 && p95 <= 2.5,
+                 qPrintable(QString("mean %1, 95th percentile %2").arg(mean).arg(p95)));
     }
 }
 

@@ -975,7 +975,8 @@ private slots:
         QVector<QVector<double>> spectra;
         bool data = false;
         while (!file.atEnd()) {
-            const QStringList f = QString::fromLatin1(file.readLine()).simplified().split(' ', Qt::SkipEmptyParts);
+            const QStringList f =
+                QString::fromLatin1(file.readLine()).simplified().split(' ', Qt::SkipEmptyParts);
             if (f.isEmpty())
                 continue;
             if (f[0] == "SAMPLE_ID")
@@ -990,7 +991,8 @@ private slots:
         }
         QCOMPARE(spectra.size(), 15);
 
-        Qv_SpectralCMMIF::setSpectralProfDirPath(QStringLiteral(TARVIK_TEST_DATA "/../../resources/spectral"));
+        Qv_SpectralCMMIF::setSpectralProfDirPath(
+            QStringLiteral(TARVIK_TEST_DATA "/../../resources/spectral"));
         const auto c = cmm(C::CIE_1931_2deg, C::illuminantD50, Qv_ColorWorldIF::absoluteColorimetric);
         QVERIFY(c && c->isValid());
         QVector<C::LabColor> lab(spectra.size());
@@ -999,8 +1001,9 @@ private slots:
             C::XYZColor xyz;
             libraryLab(4, 0, spectra[i], &xyz);
             const C::LabColor expected = xyz.toLab(kD50White);
-            QVERIFY2(deltaE(lab[i], expected) < 0.03,
-                     qPrintable(QString("TCS%1: ").arg(i + 1) + labText(lab[i]) + " vs " + labText(expected)));
+            QVERIFY2(
+                deltaE(lab[i], expected) < 0.03,
+                qPrintable(QString("TCS%1: ").arg(i + 1) + labText(lab[i]) + " vs " + labText(expected)));
         }
     }
 };
