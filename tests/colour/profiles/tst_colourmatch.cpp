@@ -190,6 +190,8 @@ private slots:
     void worldEncodings();
     void labConnectionIsExact_data();
     void labConnectionIsExact();
+    void onlyLabIdentitiesConnectExactly_data();
+    void onlyLabIdentitiesConnectExactly();
     void worldImageChannels_data();
     void worldImageChannels();
     void worldImageLayouts_data();
@@ -500,6 +502,54 @@ void TestColourMatch::labConnectionIsExact()
     std::unique_ptr<Qv_GamutCheckerIF> checker(Qv_GamutCheckerIF::createGamutChecker(*rgb, 0.01));
     QVERIFY(checker->isInGamut(green));
     QCOMPARE(checker->isInGamut(QVector<C::LabColor>{green, {50, 0, 0}}), QVector<bool>({true, true}));
+}
+
+void TestColourMatch::onlyLabIdentitiesConnectExactly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("identity");
+    QTest::newRow("generic Lab") << labProfile()->buffer() << true;
+    QTest::newRow("Little CMS's version 2 Lab table") << lcmsprofiles::toBytes(cmsCreateLab2Profile(nullptr)) << true;
+    // An abstract Lab profile that lightens: its tables must keep working.
+    QTest::newRow("lightening abstract profile")
+        << lcmsprofiles::toBytes(cmsCreateBCHSWabstractProfile(17, 10, 0, 0, 0, 5000, 5000)) << false;
+}
+
+void TestColourMatch::onlyLabIdentitiesConnectExactly()
+{
+    // Lab to sRGB through the profile: a Lab identity as Little CMS's own Lab profile, beyond
+    // the 8- and 16-bit range too; any other Lab profile as Little CMS converts through it.
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, identity);
+    Profile p(Qv_ColorProfileIF::createProfile(bytes)), s = srgb();
+    QVERIFY(p && s);
+    World world(Qv_ColorWorldIF::createMatchWorld(p.get(), s.get(), Qv_ColorWorldIF::relativeColorimetric));
+    QVERIFY(world);
+    const C::LabColor in[3] = {{60, -150, 40}, {50, 0, 0}, {80, 20, 135}};
+    C::rgbColor out[3];
+    QVERIFY(world->matchColors(in, out, 3));
+    const QByteArray sBytes = s->buffer();
+    cmsHPROFILE engine = identity ? cmsCreateLab4Profile(nullptr)
+                                  : cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsHPROFILE rgb = cmsOpenProfileFromMem(sBytes.constData(), cmsUInt32Number(sBytes.size()));
+    cmsHTRANSFORM t = cmsCreateTransform(engine, TYPE_Lab_DBL, rgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    QVERIFY(t);
+    C::rgbColor expected[3];
+    cmsDoTransform(t, in, expected, 3);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(rgb);
+    cmsCloseProfile(engine);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(std::fabs(out[i].r - expected[i].r) < 1e-5 && std::fabs(out[i].g - expected[i].g) < 1e-5 &&
+                     std::fabs(out[i].b - expected[i].b) < 1e-5,
+                 qPrintable(QString("%1: %2 %3 %4 for %5 %6 %7")
+                                .arg(i)
+                                .arg(out[i].r)
+                                .arg(out[i].g)
+                                .arg(out[i].b)
+                                .arg(expected[i].r)
+                                .arg(expected[i].g)
+                                .arg(expected[i].b)));
 }
 
 void TestColourMatch::worldEncodings()
