@@ -443,20 +443,116 @@ private slots:
         }
     }
 
-    void valuesThatAreNoNumbers()
+    // Measurement texts as other tools and standard bodies write them, and values that name no
+    // colour: each is read right or refused, never read as presets or black. Both the file and
+    // the buffer reader take every row. Where `reference` is given, the row's Lab must equal
+    // that text's (the same linear spectrum at 10 nm).
+    void measurementTexts_data()
     {
-        short status = -5;
-        auto set = read("BEGIN_DATA_FORMAT\nSAMPLE_LOC RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\n"
-                        "BEGIN_DATA\nA 10 n/a 30 1,5 2 x\nEND_DATA\n",
-                        &status);
-        QCOMPARE(status, short(0));
-        const G_COLOR& p = set->patches[0];
-        QCOMPARE(p.channels[0], 10.0f);
-        QCOMPARE(p.channels[1], -1.0f); // not the previous column's number
-        QCOMPARE(p.channels[2], 30.0f);
-        QCOMPARE(p.xyz.X, -1.0f);       // "1,5" is not a number in a measurement file
-        QCOMPARE(p.xyz.Y, 2.0f);
-        QCOMPARE(p.xyz.Z, -1.0f);
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<short>("status");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<double>("L");
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        const QByteArray lab = "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        const QByteArray xyz = "BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        const QByteArray xyY = "BEGIN_DATA_FORMAT\nSAMPLE_ID xyY_x xyY_y xyY_Y\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        QTest::newRow("decimal comma") << lab + "1 50,5 1,5 -2,0\nEND_DATA\n" << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("n/a in XYZ") << xyz + "0 0 0 n/a 2 3\nEND_DATA\n" << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("empty quoted device value") << xyz + "\"\" 0 0 1 2 3\nEND_DATA\n" << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("DE2000 not a number") << QByteArray("BEGIN_DATA_FORMAT\nLAB_L LAB_A LAB_B DE2000\nEND_DATA_FORMAT\nBEGIN_DATA\n50 0 0 -\nEND_DATA\n")
+                                             << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("text in a spectrum") << QByteArray("BEGIN_DATA_FORMAT\nnm400 nm410 nm420\nEND_DATA_FORMAT\nBEGIN_DATA\n0.5 x 0.5\nEND_DATA\n")
+                                            << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("xyY black with y 0") << xyY + "1 0.3 0.3 50\n2 0 0 0\nEND_DATA\n" << short(0) << 2 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("xyY y 0 above black") << xyY + "1 0.3 0 50\nEND_DATA\n" << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("writer xyY y 0 above black") << QByteArray("BEGIN_DATA_FORMAT\nXYY_X XYY_Y XYY_CAPY\nEND_DATA_FORMAT\nBEGIN_DATA\n0.3 0 50\nEND_DATA\n")
+                                                    << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        // Calibration and target files carry several tables; the first is the measurement.
+        QTest::newRow("three tables")
+            << QByteArray("CTI3\nKEYWORD \"DEVICE_CLASS\"\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                          "BEGIN_DATA\n1 0 0 0 10 1 2\n2 255 255 255 95 0 -1\nEND_DATA\n\n"
+                          "CAL\nKEYWORD \"SAMPLE_NAME\"\nBEGIN_DATA_FORMAT\nRGB_I RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n"
+                          "BEGIN_DATA\n0 0 0 0\n0.5 0.5 0.5 0.5\n1 1 1 1\nEND_DATA\n"
+                          "CAL\nBEGIN_DATA_FORMAT\nRGB_I RGB_R\nEND_DATA_FORMAT\nBEGIN_DATA\n0 0\nEND_DATA\n")
+            << short(0) << 2 << 3 << QByteArray() << 10.0 << 1.0 << 2.0;
+
+        // One linear spectrum, 0.2 at 400 nm to 0.8 at 700 nm, at several steps and names.
+        auto spectrum = [](const QByteArray& head, const QByteArray& prefix, int from, int step, const QByteArray& lead) {
+            QByteArray t = "BEGIN_DATA_FORMAT\n" + head;
+            for (int wl = from; wl <= 700; wl += step)
+                t += prefix + QByteArray::number(wl) + " ";
+            t += "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + lead;
+            for (int wl = from; wl <= 700; wl += step)
+                t += QByteArray::number(0.2 + 0.6 * (wl - 400) / 300.0, 'g', 12) + " ";
+            return t + "\nEND_DATA\n";
+        };
+        const QByteArray at10 = spectrum("", "nm", 400, 10, "");
+        const QByteArray from500 = spectrum("", "nm", 500, 10, "");
+        QTest::newRow("2 nm") << spectrum("", "nm", 500, 2, "") << short(0) << 1 << 0 << from500 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("3 nm") << spectrum("", "nm", 400, 3, "") << short(0) << 1 << 0 << at10 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("4 nm") << spectrum("", "nm", 400, 4, "") << short(0) << 1 << 0 << at10 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("15 nm") << spectrum("", "nm", 400, 15, "") << short(0) << 1 << 0 << at10 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("SPEC_ with RGB") << spectrum("RGB_R RGB_G RGB_B ", "SPEC_", 400, 10, "10 20 30 ") << short(0) << 1 << 3 << at10 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("SPECTRAL_NM with RGB") << spectrum("RGB_R RGB_G RGB_B ", "SPECTRAL_NM", 400, 10, "10 20 30 ") << short(0) << 1 << 3 << at10 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("SPECTRAL_ with RGB") << spectrum("RGB_R RGB_G RGB_B ", "SPECTRAL_", 400, 10, "10 20 30 ") << short(0) << 1 << 3 << at10 << 0.0 << 0.0 << 0.0;
+    }
+    void measurementTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(short, status);
+        QFETCH(int, count);
+        QFETCH(int, channels);
+        QFETCH(QByteArray, reference);
+        QFETCH(double, L);
+        QFETCH(double, a);
+        QFETCH(double, b);
+        if (!reference.isEmpty()) {
+            short refStatus = -5;
+            auto ref = read(reference, &refStatus, "reference.txt");
+            QCOMPARE(refStatus, short(0));
+            L = ref->patches[0].lab.L;
+            a = ref->patches[0].lab.a;
+            b = ref->patches[0].lab.b;
+        }
+        for (const bool fromBuffer : {false, true}) {
+            short got = -5;
+            std::unique_ptr<CollectData> set;
+            if (fromBuffer) {
+                QByteArray buffer = text;
+                set = std::make_unique<CollectData>();
+                CollectData* raw = set.get();
+                got = CollectTheDataBuffer(buffer.data(), buffer.size(), &raw);
+            } else {
+                set = read(text, &got);
+            }
+            const char* reader = fromBuffer ? "buffer reader" : "file reader";
+            QVERIFY2(got == status, reader);
+            QVERIFY2(set->count == count, reader);
+            if (count == 0) {
+                QVERIFY2(!set->patches, reader);
+                continue;
+            }
+            QCOMPARE(int(set->channelCount), channels);
+            for (int i = 0; i < set->count; ++i) {
+                const G_COLOR& p = set->patches[i];
+                QVERIFY2(std::isfinite(p.xyz.X) && std::isfinite(p.xyz.Y) && std::isfinite(p.xyz.Z), reader);
+                QVERIFY2(std::isfinite(p.lab.L) && std::isfinite(p.lab.a) && std::isfinite(p.lab.b), reader);
+            }
+            const LABCol& last = set->patches[set->count - 1].lab;
+            const LABCol& first = set->patches[0].lab;
+            const LABCol& checked = reference.isEmpty() && count == 2 && text.contains("xyY") ? last : first;
+            QVERIFY2(std::abs(checked.L - L) < 0.02 && std::abs(checked.a - a) < 0.02 && std::abs(checked.b - b) < 0.02,
+                     qPrintable(QString("%1: %2 %3 %4").arg(reader).arg(checked.L).arg(checked.a).arg(checked.b)));
+            if (!reference.isEmpty()) {
+                const SPECTRUM& s = set->patches[0].spectrum;
+                QVERIFY2(s.step == 5 || s.step == 10, reader);
+                QVERIFY2(set->patches[0].xyz.Y > 10.0f, reader);
+            }
+        }
     }
 
     void emptyAndMissing()
@@ -541,7 +637,7 @@ private slots:
         QTest::newRow("no END_DATA") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\n4 5 6") << short(0);
         QTest::newRow("truncated spectrum block") << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 380\n") << short(-1);
         QTest::newRow("field line at the end") << QByteArray("SAMPLE_ID RGB_R") << short(-1);
-        QTest::newRow("NUL bytes") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R\0RGB_G\nEND_DATA_FORMAT\nBEGIN_DATA\n1\0 2\nEND_DATA\n", 67) << short(0);
+        QTest::newRow("NUL bytes") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R\0RGB_G\nEND_DATA_FORMAT\nBEGIN_DATA\n1\0 2\nEND_DATA\n", 67) << short(-1);
         QByteArray junk(4096, '\0');
         quint32 seed = 12345;
         for (char& c : junk) {
