@@ -4,6 +4,7 @@
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/files/CgatsText.h"
 #include "colour/maths/records/CollectData.h"
+#include "colour/maths/records/MeasurementStatus.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
 
 #include <QtTest>
@@ -678,7 +679,7 @@ private slots:
                                             "\nBEGIN_COMMENT\n12\nEND_COMMENT\n\nhello\n"
                                             "\nBEGIN_DATA_FORMAT\nSAMPLE_LOC\tCONTROL\tR_400\tR_410\tR_420\t\nEND_DATA_FORMAT\n\n"
                                             "BEGIN_DATA\nwhite\tN\t10.0000\t11.0000\t12.0000\t\n"
-                                            "2\tGB\t 5.0000\t11.1250\t12.1250\t\nEND_DATA\n"));
+                                            "\"\"\tGB\t 5.0000\t11.1250\t12.1250\t\nEND_DATA\n"));
         char comment[8] = {};
         QCOMPARE(CollectTheComment(path.toLocal8Bit().constData(), comment, sizeof comment), short(0));
         QCOMPARE(QByteArray(comment), QByteArray("12\n"));
@@ -752,6 +753,8 @@ private slots:
     {
         auto set = makeSet(3);
         std::strcpy(set->patches[1].control, "IGNORE");
+        for (int i = 0; i < 3; ++i)
+            set->patches[i].name[0] = char('1' + i);
         const QString path = dir.filePath("ignored.txt");
         QCOMPARE(set->mSave(path.toLocal8Bit().constData(), 0x8001, 0, nullptr), short(0));
         const QByteArray text = contents(path);
@@ -801,6 +804,50 @@ private slots:
             QVERIFY(std::abs(b.lab.L - a.lab.L) < 1e-3f);
             QCOMPARE(b.lch.h, a.lch.h);
         }
+    }
+
+    // Names the reader would take for comments, block lines or several values come back as
+    // written, from the spot-list layout (name first), the general one and the fixed CMYK one.
+    void awkwardNamesRoundTrip_data()
+    {
+        QTest::addColumn<int>("flags"); // -1: the fixed CMYK writer
+        QTest::newRow("names only") << 0x1;
+        QTest::newRow("id, name, control") << 0x1003;
+        QTest::newRow("fixed CMYK") << -1;
+    }
+    void awkwardNamesRoundTrip()
+    {
+        QFETCH(int, flags);
+        const char* const names[] = {"#1", "END_DATA", "BEGIN_DATA", "say \"hi\"", "", "\"", " two  blanks\t",
+                                     "END_DATA_FORMAT", "KEYWORD x"};
+        const int n = int(sizeof names / sizeof names[0]);
+        auto set = makeSet(n);
+        set->deviceSpace = fourcc("CMYK");
+        set->measSpace = fourcc("Lab ");
+        for (int i = 0; i < n; ++i) {
+            std::strcpy(set->patches[i].name, names[i]);
+            std::strcpy(set->patches[i].control, i == 2 ? "# x" : "N");
+        }
+        const QString path = dir.filePath("awkward.txt");
+        const QByteArray p = path.toLocal8Bit();
+        QCOMPARE(flags < 0 ? set->mSave(p.constData(), true) : set->mSave(p.constData(), flags, 0, nullptr), short(0));
+        short status = -5;
+        auto back = readPath(path, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(back->count, n);
+        for (int i = 0; i < n; ++i) {
+            if (flags < 0 && !names[i][0])
+                continue; // the fixed layout labels an unnamed patch by its index
+            QCOMPARE(QByteArray(back->patches[i].name), QByteArray(names[i]));
+            if (flags < 0 || (flags & 0x1000))
+                QCOMPARE(QByteArray(back->patches[i].control), QByteArray(set->patches[i].control));
+        }
+        // A line end cannot be written in any form that reads back: refused, nothing written.
+        QFile::remove(path);
+        std::strcpy(set->patches[3].name, "two\nlines");
+        QCOMPARE(flags < 0 ? set->mSave(p.constData(), true) : set->mSave(p.constData(), flags, 0, nullptr),
+                 kStatusUnusableData);
+        QVERIFY(!QFile::exists(path));
     }
 
     void eightChannelsRoundTrip_data()
