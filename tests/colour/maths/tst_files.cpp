@@ -850,6 +850,55 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // Characterisation data of printing standards (Debian's icc-profiles-free) read with their
+    // patch counts and first and last values, and read again after the writer has written them.
+    void installedCharacterisationFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QVector<float>>("first"); // C M Y K L a b
+        QTest::addColumn<QVector<float>>("last");
+        QTest::newRow("FOGRA39L") << "FOGRA39L.ti3" << 1617 << QVector<float>{0, 0, 0, 0, 95.00f, 0.00f, -2.00f}
+                                  << QVector<float>{100, 100, 0, 10, 22.64f, 20.48f, -42.96f};
+        QTest::newRow("FOGRA28L") << "FOGRA28L.ti3" << 1485 << QVector<float>{0, 0, 0, 0, 92.37f, -0.70f, 1.52f}
+                                  << QVector<float>{3, 40, 40, 40, 49.93f, 14.75f, 14.58f};
+        QTest::newRow("TR002 newsprint") << "TR002.ti3" << 928 << QVector<float>{100, 0, 0, 0, 56.58f, -23.4f, -26.45f}
+                                         << QVector<float>{100, 100, 100, 80, 31.88f, -0.2f, 0.26f};
+        QTest::newRow("TR006") << "TR006.ti3" << 1617 << QVector<float>{0, 0, 0, 0, 95.0f, -0.02f, -1.96f}
+                               << QVector<float>{100, 100, 0, 10, 22.71f, 15.45f, -42.66f};
+    }
+    void installedCharacterisationFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, count);
+        QFETCH(QVector<float>, first);
+        QFETCH(QVector<float>, last);
+        const QString path = QStringLiteral("/usr/share/color/icc/") + name;
+        QVERIFY2(QFile::exists(path), qPrintable(path + " missing: the set-up installs icc-profiles-free"));
+        auto check = [&](const CollectData& set) {
+            QCOMPARE(set.count, count);
+            QCOMPARE(set.deviceSpace, fourcc("CMYK"));
+            QCOMPARE(set.channelCount, short(4));
+            for (const auto& [patch, want] : {std::make_pair(0, first), std::make_pair(count - 1, last)}) {
+                const G_COLOR& p = set.patches[patch];
+                for (int c = 0; c < 4; ++c)
+                    QCOMPARE(p.channels[c], want[c]);
+                QCOMPARE(p.lab.L, want[4]);
+                QCOMPARE(p.lab.a, want[5]);
+                QCOMPARE(p.lab.b, want[6]);
+            }
+        };
+        short status = -5;
+        auto set = readPath(path, &status);
+        QCOMPARE(status, short(0));
+        check(*set);
+        const QString copy = dir.filePath(name);
+        QCOMPARE(set->mSave(copy.toLocal8Bit().constData(), 0x14b, 0, nullptr), short(0));
+        auto back = readPath(copy, &status);
+        QCOMPARE(status, short(0));
+        check(*back);
+    }
+
     void eightChannelsRoundTrip_data()
     {
         QTest::addColumn<int>("flags");
