@@ -556,6 +556,32 @@ private slots:
         }
     }
 
+    // A real target file with three tables: the first is read, whole, through both readers; the
+    // keyword declarations of the later ones do not leak into it.
+    void firstOfSeveralTables()
+    {
+        QFile file(QStringLiteral(TARVIK_TEST_DATA "/maths/three-tables.ti1"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), "three-tables.ti1 missing");
+        QByteArray text = file.readAll();
+        short status = -5;
+        auto fromFile = read(text, &status);
+        QCOMPARE(status, short(0));
+        auto fromBuffer = std::make_unique<CollectData>();
+        CollectData* raw = fromBuffer.get();
+        QCOMPARE(CollectTheDataBuffer(text.data(), text.size(), &raw), short(0));
+        for (const CollectData* set : {fromFile.get(), fromBuffer.get()}) {
+            QCOMPARE(set->count, 3);
+            QCOMPARE(set->deviceSpace, fourcc("CMYK"));
+            QCOMPARE(set->measSpace, fourcc("XYZ "));
+            QCOMPARE(set->channelCount, short(4));
+            QCOMPARE(set->customCount, short(0));
+            QCOMPARE(set->patches[0].channels[0], 100.0f);
+            QCOMPARE(set->patches[0].xyz.Z, 45.6f);
+            QCOMPARE(set->patches[2].channels[0], 40.0f);
+            QCOMPARE(set->patches[2].xyz.Y, 52.51f);
+        }
+    }
+
     void emptyAndMissing()
     {
         short status = -5;
