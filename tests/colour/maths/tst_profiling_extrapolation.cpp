@@ -1,6 +1,8 @@
 #include "ProfilingFixtures.h"
 
 #include "colour/maths/curves/Curves.h"
+#include "colour/maths/records/MeasurementStatus.h"
+#include "colour/maths/toolkit/GridAlignment.h"
 #include "colour/maths/toolkit/GridExtrapolation.h"
 
 #include <QtTest>
@@ -203,6 +205,42 @@ private slots:
         QCOMPARE(out->patches[2].spectrum.values[0], 0.0); // 10 - 20, held at 0
         QCOMPARE(out->patches[2].spectrum.values[1], 100.0);
         QCOMPARE(out->patches[2].spectrum.values[2], 50.0);
+    }
+
+    // A chart whose grids do not come in rising K (K 0, then 100, 90, 80, 70, 60, as a newsprint
+    // characterisation file holds them): the K-level analysis refuses it rather than merge five
+    // grids into one level; grid extraction puts the grids in rising K, and the toolkit then
+    // keeps every one of them.
+    void fallingKOrderKeepsEveryGrid()
+    {
+        const std::vector<float> ks = {0, 100, 90, 80, 70, 60};
+        auto chart = cubes({0, 50, 100}, ks);
+        QCOMPARE(chart->count, 6 * 27);
+        QCOMPARE(chart->mGetKLevels(), kStatusUnusableData);
+
+        auto grids = emptySet();
+        CollectData* in = chart.get();
+        CollectData* g = grids.get();
+        int next = 0;
+        QCOMPARE(FindKLevels(&in, &g, &next), short(0));
+        QCOMPARE(grids->count, chart->count);
+        QCOMPARE(grids->mGetKLevels(), short(0));
+        QCOMPARE(int(grids->kLevels.levelCount), 6);
+        const float rising[6] = {0, 60, 70, 80, 90, 100};
+        for (int k = 0; k < 6; ++k) {
+            QCOMPARE(grids->kLevels.levelK[k], rising[k]);
+            QCOMPARE(grids->kLevels.levelStart[k], 27 * k);
+        }
+
+        auto out = emptySet();
+        CollectData* o = out.get();
+        ThreeCurves curves;
+        SPECTRUM light = noLight();
+        float lo = 0;
+        QCOMPARE(PerformExtrapolation(grids.get(), o, curves.all, &light, lo, 110.0f), short(0));
+        QCOMPARE(out->count, 6 * 64);
+        for (int k = 0; k < 6; ++k)
+            QCOMPARE(out->patches[64 * k].channels[3], rising[k]);
     }
 
     void levelValues()
