@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray complemented(const QByteArray& text)
@@ -773,6 +776,55 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList({"folder.*"}, QDir::AllEntries | QDir::Hidden).size(), 0);
         set->deviceSpace = fourcc("CMYK");
         QCOMPARE(set->mSave(p.constData()), short(-32765));
+    }
+
+    // Saving through a symbolic link replaces the file it points to (in that file's folder) and
+    // leaves the link a link; a replaced file keeps its permission bits, a new one gets those
+    // of the creation mask.
+    void writerReplacesThroughLinks_data()
+    {
+        QTest::addColumn<QString>("link"); // "", "absolute" or "relative"
+        QTest::addColumn<int>("mode");     // of the existing file; -1 for none
+        QTest::newRow("replaced 0640") << QString() << 0640;
+        QTest::newRow("new file") << QString() << -1;
+        QTest::newRow("absolute link to a 0604 file") << "absolute" << 0604;
+        QTest::newRow("relative link to a 0660 file") << "relative" << 0660;
+        QTest::newRow("link to no file yet") << "absolute" << -1;
+    }
+    void writerReplacesThroughLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, mode);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("real") && QDir(root.path()).mkpath("links"));
+        const QString real = root.filePath("real/data.txt");
+        if (mode >= 0) {
+            QFile f(real);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("OLD");
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
+        }
+        QString path = real;
+        if (!link.isEmpty()) {
+            path = root.filePath("links/link.txt");
+            const QString to = link == "absolute" ? real : QStringLiteral("../real/data.txt");
+            QCOMPARE(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        auto set = makeSet(2);
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData(), 0x1, 0, nullptr), short(0));
+        if (!link.isEmpty())
+            QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(contents(real).startsWith("Reference File\n"));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode >= 0 ? mode : int(0666 & ~mask));
+        // Nothing is left beside either file.
+        QCOMPARE(QDir(root.filePath("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+        QCOMPARE(QDir(root.filePath("links")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).size(),
+                 link.isEmpty() ? 0 : 1);
     }
 
     void ignoredPatchesAreLeftOut()
