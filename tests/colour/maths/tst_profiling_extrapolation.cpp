@@ -44,6 +44,17 @@ struct ThreeCurves
     Curves* all[3] = {&c, &m, &y};
 };
 
+// Extends data to hi (lo 0) without an illuminant into a new set; the status in *status.
+std::unique_ptr<CollectData> extendedHigh(CollectData* data, ThreeCurves& curves, float hi, short* status)
+{
+    auto out = emptySet();
+    CollectData* o = out.get();
+    SPECTRUM light = noLight();
+    float lo = 0;
+    *status = PerformExtrapolation(data, o, curves.all, &light, lo, hi);
+    return out;
+}
+
 } // namespace
 
 class TestProfilingExtrapolation : public QObject
@@ -74,12 +85,10 @@ private slots:
     {
         const std::vector<float> levels = {0, 25, 50, 75, 100};
         auto data = cubes(levels, {0, 40});
-        auto out = emptySet();
-        CollectData* o = out.get();
         ThreeCurves curves;
-        SPECTRUM light = noLight();
-        float lo = 0;
-        QCOMPARE(PerformExtrapolation(data.get(), o, curves.all, &light, lo, 110.0f), short(0));
+        short status = -5;
+        auto out = extendedHigh(data.get(), curves, 110.0f, &status);
+        QCOMPARE(status, short(0));
         QCOMPARE(out->count, 2 * 216);
         QCOMPARE(out->kLevels.levelStart[1], 216);
         QCOMPARE(int(out->kLevels.levelRamp[0]), 6);
@@ -232,12 +241,10 @@ private slots:
             QCOMPARE(grids->kLevels.levelStart[k], 27 * k);
         }
 
-        auto out = emptySet();
-        CollectData* o = out.get();
         ThreeCurves curves;
-        SPECTRUM light = noLight();
-        float lo = 0;
-        QCOMPARE(PerformExtrapolation(grids.get(), o, curves.all, &light, lo, 110.0f), short(0));
+        short status = -5;
+        auto out = extendedHigh(grids.get(), curves, 110.0f, &status);
+        QCOMPARE(status, short(0));
         QCOMPARE(out->count, 6 * 64);
         for (int k = 0; k < 6; ++k)
             QCOMPARE(out->patches[64 * k].channels[3], rising[k]);
