@@ -194,9 +194,12 @@ void TestHotfolderWorker::settledFiles()
     for (const char* name : {"new.tif", "old.tif"}) {
         QFile file(f.input + "/" + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("data");
-        file.setFileTime(qstrcmp(name, "old.tif") == 0 ? now.addSecs(-60) : now.addSecs(-5),
-                         QFileDevice::FileModificationTime);
+        QCOMPARE(file.write("data"), qint64(4));
+        // The data reaches the disk first: a write still buffered would stamp the file with now.
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(qstrcmp(name, "old.tif") == 0 ? now.addSecs(-60) : now.addSecs(-5),
+                                 QFileDevice::FileModificationTime));
+        file.close();
     }
     QCOMPARE(worker.imageNameToProcess(), QStringLiteral("old.tif"));
     // Folders and hidden files are not files to take.
