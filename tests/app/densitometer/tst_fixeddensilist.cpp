@@ -105,7 +105,7 @@ void TestFixedDensiList::selectionAndScrolling()
     w.catchItemAdded(kRGB, 3);
     QScrollBar* bar = w.scrollArea()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
-    // The last added panel is scrolled into view shortly after.
+    // The last added panel is scrolled into view once it is laid out.
     QTRY_COMPARE(bar->value(), bar->maximum());
     w.catchSelectItem(0);
     QCOMPARE(bar->value(), 0);
