@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "QvFramework/libQvFramework/ProxyDialog.h"
 #include "QvFramework/libQvFramework/QvFramework.h"
@@ -59,20 +60,6 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-// Runs a modal dialog's session: each time a modal window is up, the step gets it; the step
-// closes it when done. The polling ends when no modal window is left, or with its owner.
-void whileModal(QObject* owner, const std::function<void(QWidget*)>& step)
-{
-    auto* poll = new QTimer(owner);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            step(modal);
-        else
-            poll->deleteLater();
-    });
-    poll->start(20);
-}
-
 } // namespace
 
 class TestQvFrameworkDialogs : public QObject
@@ -82,6 +69,7 @@ class TestQvFrameworkDialogs : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { checkModalAnswers(); }
     void proxyOpensFromStore_data();
     void proxyOpensFromStore();
     void proxyOk_data();
@@ -138,7 +126,8 @@ void TestQvFrameworkDialogs::init()
 QString TestQvFrameworkDialogs::runUpdate(UpdateDialog& dialog, const QString& installed)
 {
     QString shown;
-    whileModal(&dialog, [&shown](QWidget* modal) {
+    // The dialog is answered once its result shows.
+    answerModal<UpdateDialog>([&shown](UpdateDialog* modal) {
         auto* label = modal->findChild<QLabel*>(QStringLiteral("label"));
         if (label && label->isVisible()) {
             shown = label->text();
@@ -275,7 +264,7 @@ void TestQvFrameworkDialogs::proxyCancelAndClose()
     {
         ProxyDialog dialog(nullptr, shared.get());
         child<QLineEdit>(&dialog, "lineEditHost")->setText(QStringLiteral("changed"));
-        QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+        answerModal<ProxyDialog>([](ProxyDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QCOMPARE(shared->value(QStringLiteral("puseproxy")).toBool(), true);
         dialog.close();
@@ -333,8 +322,10 @@ void TestQvFrameworkDialogs::updateResults()
     QFETCH(QString, expected);
 
     server.reply = reply;
+    // Long enough for the request to reach the loopback server under any load, short enough
+    // to keep the test quick.
     if (reply.isEmpty())
-        QvrSOAPRequest::setTimeoutMs(100);
+        QvrSOAPRequest::setTimeoutMs(5000);
     UpdateDialog dialog(nullptr, framework.get());
     QCOMPARE(runUpdate(dialog, installed), expected);
     QCOMPARE(server.requests.size(), 1);
@@ -417,20 +408,19 @@ void TestQvFrameworkDialogs::updateProxyBox()
     QCOMPARE(proxyBox->isChecked(), storedBefore);
 
     int seen = 0;
-    whileModal(&dialog, [&seen, proxyAction](QWidget* modal) {
-        auto* proxy = qobject_cast<ProxyDialog*>(modal);
-        if (!proxy)
-            return;
-        ++seen;
-        if (proxyAction == QLatin1String("cancel")) {
-            proxy->pCancel();
-            return;
-        }
-        proxy->findChild<QLineEdit*>(QStringLiteral("lineEditHost"))->setText(QStringLiteral("127.0.0.1"));
-        proxy->findChild<QLineEdit*>(QStringLiteral("lineEditPort"))
-            ->setText(proxyAction == QLatin1String("ok") ? QStringLiteral("1") : QString());
-        proxy->pOK();
-    });
+    if (proxyDialogs > 0)
+        answerModal<ProxyDialog>([&seen, proxyAction](ProxyDialog* proxy) {
+            ++seen;
+            if (proxyAction == QLatin1String("cancel")) {
+                proxy->pCancel();
+                return;
+            }
+            proxy->findChild<QLineEdit*>(QStringLiteral("lineEditHost"))
+                ->setText(QStringLiteral("127.0.0.1"));
+            proxy->findChild<QLineEdit*>(QStringLiteral("lineEditPort"))
+                ->setText(proxyAction == QLatin1String("ok") ? QStringLiteral("1") : QString());
+            proxy->pOK();
+        });
     QTest::mouseClick(proxyBox, Qt::LeftButton);
     QCOMPARE(seen, proxyDialogs);
     QCOMPARE(proxyBox->isChecked(), boxAfter);
@@ -453,7 +443,7 @@ void TestQvFrameworkDialogs::updateLink()
     LinkCatcher catcher;
     server.reply = latest("3.0", "Tarvik 3.0.tgz");
     UpdateDialog dialog(nullptr, framework.get());
-    whileModal(&dialog, [](QWidget* modal) {
+    answerModal<UpdateDialog>([](UpdateDialog* modal) {
         auto* label = modal->findChild<QLabel*>(QStringLiteral("label"));
         if (!label || !label->isVisible())
             return;

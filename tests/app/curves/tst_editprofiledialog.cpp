@@ -1,6 +1,6 @@
 #include "tests/app/FreshHome.h"
-#include "tests/app/ModalAnswer.h"
 #include "tests/colour/profiles/dcp/DcpTestFile.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/curves/Qv_Tarvik_CurveFile.h"
@@ -174,6 +174,7 @@ void TestEditProfileDialog::initTestCase()
 
 void TestEditProfileDialog::cleanup()
 {
+    checkModalAnswers();
     QDir(curvesDir()).removeRecursively();
 }
 
@@ -314,7 +315,7 @@ void TestEditProfileDialog::returnCancels()
     Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
     dialog.setResult(-1);
     auto* items = dialog.findChild<QComboBox*>(QStringLiteral("comboBox_item"));
-    answerModal([items](QWidget*) {
+    answerModal<Qv_Tarvik_EditProfileDialog>([items](Qv_Tarvik_EditProfileDialog*) {
         items->setFocus();
         QTest::keyClick(items, Qt::Key_Return);
     });
@@ -397,7 +398,7 @@ void TestEditProfileDialog::entryPoint()
     ChangeCounter counter;
     // Cancelled after a reset: the change reached the receiver, nothing is saved, the path
     // stays and the bytes are cleared.
-    answerModal([](QWidget* w) {
+    answerModal<Qv_Tarvik_EditProfileDialog>([](Qv_Tarvik_EditProfileDialog* w) {
         w->findChild<QPushButton*>(QStringLiteral("ged_reset_PBN"))->click();
         w->findChild<QPushButton*>(QStringLiteral("ged_cancel_PBN"))->click();
     });
@@ -409,7 +410,7 @@ void TestEditProfileDialog::entryPoint()
 
     // Accepted: the saved profile becomes the path.
     const QString saved = folder.filePath(QStringLiteral("edited.dcp"));
-    answerModal([saved](QWidget* w) {
+    answerModal<Qv_Tarvik_EditProfileDialog>([saved](Qv_Tarvik_EditProfileDialog* w) {
         answerFileDialog(saved);
         w->findChild<QPushButton*>(QStringLiteral("ged_ok_PBN"))->click();
     });

@@ -1,13 +1,14 @@
 #include "../FreshHome.h"
-#include "../ModalAnswer.h"
 #include "ProfileFixtures.h"
 #include "SpotListFiles.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_PreferencesDialog.h"
+#include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
 
@@ -73,6 +74,7 @@ class TestPreferencesDialog : public QObject
     QString profiles;
 
 private slots:
+    void cleanup() { checkModalAnswers(); }
     void initTestCase();
     void cleanupTestCase();
     void profileCombos();
@@ -283,14 +285,13 @@ void TestPreferencesDialog::gamutWarningColour()
     auto* button = child<QPushButton>(d, "pbnGamutWarnColor");
     QCOMPARE(button->styleSheet(), QStringLiteral("background-color: rgb(16,32,48);"));
 
-    answerModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    answerModal<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
     button->click();
     QCOMPARE(settings()->gamutWarningColor(), 0x80102030u);
 
     // Confirming the same colour stores its opaque form.
     QColor started;
-    answerModal([&started](QWidget* w) {
-        auto* dialog = qobject_cast<QColorDialog*>(w);
+    answerModal<QColorDialog>([&started](QColorDialog* dialog) {
         started = dialog->currentColor();
         dialog->accept();
     });
@@ -298,8 +299,7 @@ void TestPreferencesDialog::gamutWarningColour()
     QCOMPARE(started, QColor(16, 32, 48));
     QCOMPARE(settings()->gamutWarningColor(), 0xFF102030u);
 
-    answerModal([](QWidget* w) {
-        auto* dialog = qobject_cast<QColorDialog*>(w);
+    answerModal<QColorDialog>([](QColorDialog* dialog) {
         dialog->setCurrentColor(QColor(0, 255, 0));
         dialog->accept();
     });
@@ -335,13 +335,13 @@ void TestPreferencesDialog::chooseSpotList()
     settings()->setSpotListName(QStringLiteral("first.CIE"));
     Qv_Tarvik_PreferencesDialog d;
     auto choose = [](bool accept) {
-        answerModal([accept](QWidget* w) {
+        answerModal<Qv_Tarvik_SpotListDialog>([accept](Qv_Tarvik_SpotListDialog* w) {
             auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
             combo->setCurrentIndex(combo->findText(QStringLiteral("second")));
             if (accept)
-                qobject_cast<QDialog*>(w)->accept();
+                w->accept();
             else
-                qobject_cast<QDialog*>(w)->reject();
+                w->reject();
         });
     };
     choose(false);

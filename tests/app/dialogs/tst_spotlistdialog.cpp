@@ -1,6 +1,6 @@
 #include "../FreshHome.h"
-#include "../ModalAnswer.h"
 #include "SpotListFiles.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
@@ -42,18 +42,12 @@ QByteArray contents(const QString& path)
 // Picks several files in the next file dialog.
 void answerFiles(const QString& dir, const QStringList& names)
 {
-    answerModal([dir, names](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog) {
-            w->close();
-            return;
-        }
+    answerModal<QFileDialog>([dir, names](QFileDialog* dialog) {
         dialog->setDirectory(dir);
         QString quoted;
         for (const QString& n : names)
             quoted += QLatin1Char('"') + n + QStringLiteral("\" ");
-        dialog->selectFile(quoted.trimmed());
-        QMetaObject::invokeMethod(dialog, "accept");
+        typeIntoFileDialog(dialog, quoted.trimmed());
     });
 }
 } // namespace
@@ -69,6 +63,7 @@ class TestSpotListDialog : public QObject
     QString inFolder(const QString& name) const { return folder + QLatin1Char('/') + name; }
 
 private slots:
+    void cleanup() { checkModalAnswers(); }
     void initTestCase();
     void init();
     void builtInList();
