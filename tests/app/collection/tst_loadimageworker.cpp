@@ -41,7 +41,9 @@ struct RunningLoad
     ~RunningLoad()
     {
         thread->quit();
-        thread->wait();
+        // The thread works on this object's members: it must end before they go.
+        if (!thread->wait(60000))
+            qFatal("The image-loading thread still ran 60 s after it was asked to quit");
         delete worker;
         delete thread;
     }
