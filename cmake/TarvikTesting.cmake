@@ -4,6 +4,11 @@
 # HOME and XDG folders, so no test touches a real user's settings or profiles.
 # COMMA_LOCALE registers a second run under de_DE.UTF-8, for code that reads or writes numbers.
 # XVFB runs the test under xvfb-run (OpenGL widgets); other widget tests use the offscreen platform.
+# The leak check at exit can crash now and then ("Tracer caught signal 11") in a process with
+# dynamic TLS: this sanitizer runtime takes a TLS block that happens to start 16 bytes into a page
+# for one with an old glibc header and records a range read from before it, which the leak check
+# then scans. intercept_tls_get_addr=0 skips that recording; dynamic TLS is then not searched for
+# pointers, which no test here needs.
 # X_PLATFORM marks an XVFB test that starts Qt's X11 platform: its keyboard set-up (libxkbcommon-x11)
 # hands strndup a buffer bounded by its length but not terminated, which strict string checks
 # would stop at; the checks stay on for every other test.
@@ -26,7 +31,7 @@ function(tarvik_add_test name)
         "XDG_RUNTIME_DIR=${home}/.runtime"
         "TARVIK_RESOURCES=${PROJECT_SOURCE_DIR}/resources"
         "QT_QPA_PLATFORM=offscreen"
-        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
         "LSAN_OPTIONS=suppressions=${TARVIK_LSAN_SUPPRESSIONS}:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     if(T_X_PLATFORM)

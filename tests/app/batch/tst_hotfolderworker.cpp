@@ -116,7 +116,9 @@ struct Running
     ~Running()
     {
         worker->requestCancel();
-        thread.wait(30000);
+        // The worker uses the fixture's folders: it must end before they go.
+        if (!thread.wait(60000))
+            qFatal("The hot-folder worker still ran 60 s after it was cancelled");
     }
 };
 
