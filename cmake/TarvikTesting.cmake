@@ -3,7 +3,7 @@
 # Builds one QtTest executable and registers it with CTest. Every test runs with its own
 # HOME and XDG folders, so no test touches a real user's settings or profiles.
 # COMMA_LOCALE registers a second run under de_DE.UTF-8, for code that reads or writes numbers.
-# XVFB runs the test under xvfb-run (OpenGL widgets); other widget tests use the offscreen platform.
+# XVFB runs the test under a virtual X server of its own (OpenGL widgets); other widget tests use the offscreen platform.
 # The leak check at exit can crash now and then ("Tracer caught signal 11") in a process with
 # dynamic TLS: this sanitizer runtime takes a TLS block that happens to start 16 bytes into a page
 # for one with an old glibc header and records a range read from before it, which the leak check
@@ -41,7 +41,7 @@ function(tarvik_add_test name)
     file(CHMOD "${home}/.runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
     if(T_XVFB)
-        set(command xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+        set(command "${PROJECT_SOURCE_DIR}/tests/support/with-own-xserver.sh" $<TARGET_FILE:${name}>)
         list(REMOVE_ITEM env "QT_QPA_PLATFORM=offscreen")
     else()
         set(command $<TARGET_FILE:${name}>)
