@@ -117,6 +117,15 @@ void TestFixedDensiList::selectionAndScrolling()
     w.catchSelectItem(-1);
     QVERIFY(!flat(w, 0) && !flat(w, 1) && !flat(w, 2));
     QCOMPARE(bar->value(), qRound(0.5 * bar->maximum()));
+
+    // Once the user moves the list, a later change of its range leaves the position alone.
+    w.catchItemAdded(kRGB, 3);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    const int range = bar->maximum();
+    w.resize(400, 120);
+    QTRY_VERIFY(bar->maximum() > range);
+    QCOMPARE(bar->value(), 0);
 }
 
 void TestFixedDensiList::spectraFileOfRgbPanels()
