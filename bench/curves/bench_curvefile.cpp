@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <vector>
 
@@ -45,7 +44,8 @@ void BM_ParseCurveFile(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * text().size());
 }
 
-// Baseline: every number of the text read once with strtof, nothing kept.
+// Baseline: every number of the text read once with strtof (the program starts in the C
+// locale), nothing kept.
 void BM_BareStrtofWalk(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -72,13 +72,4 @@ void BM_BareStrtofWalk(benchmark::State& state)
 BENCHMARK(BM_ParseCurveFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareStrtofWalk)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    std::setlocale(LC_ALL, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
