@@ -448,14 +448,17 @@ private slots:
         const Image dst(Qv_ColorImageIF::createColorImage(w, h, CS::csXYZ, 16, 3, 0, false));
         fillCamera(*src);
         QVERIFY(p->matchImage(*src, *dst, nullptr));
+        QVector<C::rgbColor> in;
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                in.append({cameraSample(*src, r, c, 0), cameraSample(*src, r, c, 1), cameraSample(*src, r, c, 2)});
+        QVector<C::xyzColor> colours(in.size());
+        QVERIFY(p->matchColors(in.constData(), colours.data(), in.size(), nullptr));
         const bool exact = map.isEmpty() && !curve;
         double worst = 0.0;
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c) {
-                const C::rgbColor in{cameraSample(*src, r, c, 0), cameraSample(*src, r, c, 1),
-                                     cameraSample(*src, r, c, 2)};
-                C::xyzColor out;
-                QVERIFY(p->matchColors(&in, &out, 1, nullptr));
+                const C::xyzColor& out = colours[r * w + c];
                 if (exact) {
                     QCOMPARE(xyzSample(*dst, r, c, 0), encoded(out.x));
                     QCOMPARE(xyzSample(*dst, r, c, 1), encoded(out.y));
