@@ -63,41 +63,17 @@ inline void toRgb(double hue, double saturation, double value, double& r, double
     const double p = value * (1.0 - saturation);
     const double q = value * (1.0 - saturation * f);
     const double t = value * (1.0 - saturation * (1.0 - f));
-    switch (i) {
-    case 0:
-        r = value;
-        g = t;
-        b = p;
-        break;
-    case 1:
-        r = q;
-        g = value;
-        b = p;
-        break;
-    case 2:
-        r = p;
-        g = value;
-        b = t;
-        break;
-    case 3:
-        r = p;
-        g = q;
-        b = value;
-        break;
-    case 4:
-        r = t;
-        g = p;
-        b = value;
-        break;
-    case 5:
-        r = value;
-        g = p;
-        b = q;
-        break;
-    default:
+    if (i < 0) {
         r = g = b = 0.0;
-        break;
+        return;
     }
+    // Which of value, t, p and q each channel takes, by sextant; read from a table rather than
+    // branched on: across an image the sextant changes from pixel to pixel without a pattern.
+    static constexpr unsigned char pick[6][3] = {{0, 1, 2}, {3, 0, 2}, {2, 0, 1}, {2, 3, 0}, {1, 2, 0}, {0, 2, 3}};
+    const double candidates[4] = {value, t, p, q};
+    r = candidates[pick[i][0]];
+    g = candidates[pick[i][1]];
+    b = candidates[pick[i][2]];
 }
 
 } // namespace hsv
