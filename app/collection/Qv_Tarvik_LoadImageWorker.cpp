@@ -3,6 +3,7 @@
 #include "app/Qv_Tarvik_AccessHolder.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "image/chart/QTX2Target.h"
 #include "image/chart/Target2TIFF.h"
 
@@ -55,7 +56,9 @@ bool Qv_Tarvik_LoadImageWorker::isCancelled()
 
 bool Qv_Tarvik_LoadImageWorker::cancelCallback(void* user)
 {
-    return user && static_cast<Qv_Tarvik_LoadImageWorker*>(user)->isCancelled();
+    // The program's stop ends a load too: LibRaw and the Ghostscript wait ask this callback.
+    return Qv_Tarvik_WorkerThreads::stopRequested() ||
+           (user && static_cast<Qv_Tarvik_LoadImageWorker*>(user)->isCancelled());
 }
 
 void Qv_Tarvik_LoadImageWorker::progressCallback(void* user, double fraction)
@@ -114,14 +117,12 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
             if (Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance())
                 gate = settings->dcrawAccessLimiter();
         }
-        Qv_Tarvik_AccessHolder holder(gate, [] {
-            return QThread::currentThread()->isInterruptionRequested();
-        });
+        Qv_Tarvik_AccessHolder holder(gate, [] { return Qv_Tarvik_WorkerThreads::stopRequested(); });
         if (!needsRawGate(path) || holder.isHeld())
             loaded = loadChosenFile(suffix);
     }
 
-    if (loaded && !isCancelled()) {
+    if (loaded && !isCancelled() && !Qv_Tarvik_WorkerThreads::stopRequested()) {
         target.swap(ownImage);
         emit progress(1.0);
         emit success(true);

@@ -4,7 +4,11 @@
 #include "app/Qv_Tarvik_AccessLimiter.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "../../image/TestDng.h"
 
+#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -12,6 +16,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 static FreshHome freshHome;
@@ -85,6 +90,8 @@ private slots:
     void cancelBeforeStartIsForgotten();
     void chartFileBecomesChartImage();
     void rawLoadWaitsForTheGate();
+    void programStopEndsALongLoad_data();
+    void programStopEndsALongLoad();
 
 private:
     QTemporaryDir dir;
@@ -223,6 +230,71 @@ void TestLoadImageWorker::rawLoadWaitsForTheGate()
     // The worker gave its place back.
     QVERIFY(gate->requestAccess());
     gate->releaseAccess();
+}
+
+void TestLoadImageWorker::programStopEndsALongLoad_data()
+{
+    QTest::addColumn<QString>("file");
+    // Each load is caught in its middle: the raw decoder once it reports progress, the PDF
+    // conversion once the stand-in Ghostscript (a minute long) has started.
+    QTest::newRow("raw decode") << "long.dng";
+    QTest::newRow("Ghostscript conversion") << "long.pdf";
+}
+
+void TestLoadImageWorker::programStopEndsALongLoad()
+{
+    QFETCH(QString, file);
+    const bool pdf = file.endsWith(QLatin1String(".pdf"));
+    const QByteArray pathVariable = qgetenv("PATH");
+    const QString started = path("gs-started");
+    QFile::remove(started);
+    if (pdf) {
+        QDir().mkpath(path("slowbin"));
+        const QString gs = path("slowbin/gs");
+        QVERIFY(writeFile(gs, "#!/bin/sh\ntouch '" + started.toUtf8() + "'\nexec sleep 60\n"));
+        QVERIFY(QFile::setPermissions(gs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(writeFile(path(file), "%PDF-1.4\n"));
+        qputenv("PATH", QFile::encodeName(path("slowbin")) + ':' + pathVariable);
+    } else {
+        QVERIFY(writeTestDng(path(file), 600, 400));
+    }
+
+    Image target;
+    QCOMPARE(target.loadImage(path("blue.png")), int(Image::cLoadOk));
+    RunningLoad load(target, path(file), false);
+    // The decoder is held at its first progress report until the stop is under way, so that
+    // the load is surely still running when the program stops.
+    std::atomic<bool> decoding{false};
+    QObject::connect(
+        load.worker, &Qv_Tarvik_LoadImageWorker::progress, load.worker,
+        [&decoding](double fraction) {
+            if (fraction <= 0.0 || decoding.exchange(true))
+                return;
+            QElapsedTimer held;
+            held.start();
+            while (!Qv_Tarvik_WorkerThreads::stopRequested() && held.elapsed() < 10000)
+                QThread::msleep(5);
+        },
+        Qt::DirectConnection);
+    Qv_Tarvik_WorkerThreads::track(load.thread);
+    load.thread->start();
+    if (pdf)
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(started), "the stand-in Ghostscript did not start", 10000);
+    else
+        QTRY_VERIFY2_WITH_TIMEOUT(decoding.load(), "the raw decoder reported no progress", 10000);
+
+    QElapsedTimer clock;
+    clock.start();
+    Qv_Tarvik_WorkerThreads::stopAll();
+    const qint64 stopMs = clock.elapsed();
+    qputenv("PATH", pathVariable);
+    QVERIFY(load.thread->isFinished());
+    // The stop ended the load, not its end: nothing was handed over, and the minute-long
+    // Ghostscript was not waited for.
+    QVERIFY2(stopMs < 20000, "the stop waited for the outside program");
+    QCOMPARE(load.success->count(), 0);
+    QCOMPARE(target._rawImage.getWidth(), 3u);
+    QCOMPARE(load.finished->count(), 1);
 }
 
 QTEST_MAIN(TestLoadImageWorker)
