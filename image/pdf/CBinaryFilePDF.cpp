@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -81,18 +82,19 @@ QStringList CBinaryFilePDF::ghostscriptArguments(const QString& workDir, const Q
             QFileInfo(documentPath).absoluteFilePath()};
 }
 
-QStringList CBinaryFilePDF::separationNames(const QByteArray& log)
+QList<QByteArray> CBinaryFilePDF::separationNames(const QByteArray& log)
 {
     // Two forms of the line: "%%SeparationName: <name>" up to the line's end, and, from the
-    // "-dPrintSpotCMYK" report, "%%SeparationColor: "<name>" 100% ink = ...".
-    QStringList names;
+    // "-dPrintSpotCMYK" report, "%%SeparationColor: "<name>" 100% ink = ...". The names are
+    // the document's bytes, whatever their encoding.
+    QList<QByteArray> names;
     const QList<QByteArray> lines = log.split('\n');
     for (QByteArray line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);
         const int nameAt = line.indexOf("%%SeparationName: ");
         if (nameAt >= 0) {
-            names.append(QString::fromUtf8(line.mid(nameAt + 18)));
+            names.append(line.mid(nameAt + 18));
             continue;
         }
         const int colourAt = line.indexOf("%%SeparationColor: \"");
@@ -100,10 +102,22 @@ QStringList CBinaryFilePDF::separationNames(const QByteArray& log)
             const int start = colourAt + 20;
             const int end = line.lastIndexOf('"');
             if (end > start)
-                names.append(QString::fromUtf8(line.mid(start, end - start)));
+                names.append(line.mid(start, end - start));
         }
     }
     return names;
+}
+
+QByteArray CBinaryFilePDF::separationOfFile(const QString& fileName)
+{
+    // Ghostscript writes "%XX" for every character a file name cannot hold ("/", ":", "\\"), for
+    // "%" itself and for every byte outside ASCII: a name is found only through its decoded form.
+    static const QString head = QStringLiteral("p001(");
+    static const QString tail = QStringLiteral(").tif");
+    if (!fileName.startsWith(head) || !fileName.endsWith(tail) || fileName.size() <= head.size() + tail.size())
+        return {};
+    const QString inner = fileName.mid(head.size(), fileName.size() - head.size() - tail.size());
+    return QByteArray::fromPercentEncoding(QFile::encodeName(inner));
 }
 
 bool CBinaryFilePDF::readPDF(const char* path)
@@ -142,22 +156,29 @@ bool CBinaryFilePDF::readPDF(const char* path)
     logFile.close();
 
     // Page 1's separation files, exactly by name: process colours first, then the spot colours
-    // in the order Ghostscript reported them.
-    QStringList wanted;
+    // in the order Ghostscript reported them. A reported separation without its file fails the
+    // load: the channels would no longer line up with the document's separations.
+    QHash<QByteArray, QString> byName;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QByteArray name = separationOfFile(entry.fileName());
+        if (!name.isEmpty() && !entry.isSymLink())
+            byName.insert(name, entry.filePath());
+    }
+    QList<QByteArray> wanted;
     for (const char* colour : cProcessColours)
-        wanted.append(QString::fromLatin1(colour));
+        wanted.append(QByteArray(colour));
     wanted += separationNames(log);
     QStringList files;
-    for (const QString& name : wanted) {
-        const QString file = folder + QStringLiteral("/p001(") + name + QStringLiteral(").tif");
-        if (name.contains(QLatin1Char('/')) || files.contains(file))
-            continue;
-        const QFileInfo info(file);
-        if (info.isFile() && !info.isSymLink())
-            files.append(file);
+    for (const QByteArray& name : wanted) {
+        const auto found = byName.constFind(name);
+        if (found == byName.constEnd()) {
+            std::fprintf(stderr, "CBinaryFilePDF - no separation file for '%s'\n", name.constData());
+            return false;
+        }
+        if (!files.contains(found.value()))
+            files.append(found.value());
     }
-    if (files.isEmpty())
-        return false;
     return interleave(files);
 }
 
