@@ -160,6 +160,8 @@ private slots:
     void tiffJpegCompressedStrips();
     void tiffCieLab_data();
     void tiffCieLab();
+    void tiffLabForms_data();
+    void tiffLabForms();
     void tiffMetadata_data();
     void tiffMetadata();
     void tiffMakerProfile_data();
@@ -517,6 +519,69 @@ void TestImageLoad::tiffCieLab()
     for (uint i = 0; i < 6; ++i)
         got.append(bits == 8 ? image._rawImage.getSample8(i) : image._rawImage.getSample16(i));
     QCOMPARE(got, loaded);
+}
+
+// One set of colours in every 16-bit Lab form a TIFF can hold reads as the same ICC Lab.
+void TestImageLoad::tiffLabForms_data()
+{
+    QTest::addColumn<QString>("file");       // a file of tests/data, or empty: one written here
+    QTest::addColumn<int>("photometric");
+    QTest::addColumn<int>("sampleFormat");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("ICC Lab") << QString() << int(PHOTOMETRIC_ICCLAB) << int(SAMPLEFORMAT_UINT) << false;
+    QTest::newRow("CIELab, unsigned samples") << QString() << int(PHOTOMETRIC_CIELAB) << int(SAMPLEFORMAT_UINT) << false;
+    QTest::newRow("CIELab, signed samples") << QString() << int(PHOTOMETRIC_CIELAB) << int(SAMPLEFORMAT_INT) << false;
+    QTest::newRow("CIELab, signed samples, BE") << QString() << int(PHOTOMETRIC_CIELAB) << int(SAMPLEFORMAT_INT) << true;
+    QTest::newRow("CIELab, signed samples, written by libvips")
+        << QStringLiteral(TARVIK_TEST_DATA "/image/lab16-signed-vips.tif") << 0 << 0 << false;
+}
+
+void TestImageLoad::tiffLabForms()
+{
+    QFETCH(QString, file);
+    QFETCH(int, photometric);
+    QFETCH(int, sampleFormat);
+    QFETCH(bool, bigEndian);
+    struct Lab {
+        double L, a, b;
+    };
+    const Lab colours[] = {{75, -100, 100}, {100, 0, 0}, {0, 127, -128}};
+    if (file.isEmpty()) {
+        TestTiff tiff;
+        tiff.width = 3;
+        tiff.height = 1;
+        tiff.bps = 16;
+        tiff.photometric = quint16(photometric);
+        tiff.sampleFormat = quint16(sampleFormat);
+        tiff.bigEndian = bigEndian;
+        QVector<quint16> samples;
+        for (const Lab& c : colours) {
+            if (photometric == PHOTOMETRIC_ICCLAB)
+                samples << quint16(std::lround(c.L * 652.80)) << quint16(std::lround((c.a + 128) * 256))
+                        << quint16(std::lround((c.b + 128) * 256));
+            else
+                samples << quint16(std::lround(c.L * 655.35)) << quint16(qint16(std::lround(c.a * 256)))
+                        << quint16(qint16(std::lround(c.b * 256)));
+        }
+        tiff.pixels = QByteArray(reinterpret_cast<const char*>(samples.constData()), samples.size() * 2);
+        file = path(QStringLiteral("labform.tif"));
+        QVERIFY(tiff.write(file));
+    }
+    Image image;
+    QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
+    QCOMPARE(image._rawImageType, 3);
+    QCOMPARE(int(image._rawImage.getBitsPerSample()), 16);
+    QCOMPARE(int(image._rawImage.getChannels()), 3);
+    for (int i = 0; i < 3; ++i) {
+        const Lab& c = colours[i];
+        const double want[3] = {c.L * 652.80, (c.a + 128) * 256, (c.b + 128) * 256};
+        for (int k = 0; k < 3; ++k) {
+            const int got = image._rawImage.getSample16(uint(i * 3 + k));
+            // One unit for L*'s rescaling from the full scale.
+            QVERIFY2(std::abs(got - int(std::lround(want[k]))) <= 1,
+                     qPrintable(QStringLiteral("pixel %1 sample %2: %3, not %4").arg(i).arg(k).arg(got).arg(want[k])));
+        }
+    }
 }
 
 void TestImageLoad::tiffMetadata_data()
