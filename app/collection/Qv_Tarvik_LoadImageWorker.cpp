@@ -8,10 +8,13 @@
 #include "image/chart/Target2TIFF.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QStringList>
-#include <QThread>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -78,18 +81,38 @@ bool Qv_Tarvik_LoadImageWorker::loadChosenFile(const QString& suffix)
                                   fileName.left(fileName.size() - suffix.size()) + QStringLiteral("txt");
         if (QTX2Target(nativeUtf8(path).constData(), nativeUtf8(chartText).constData()) != 0)
             return false;
-        QDir().mkpath(Qv_Tarvik_ApplicationPaths::imagesDirPath());
         const QString textName = QFileInfo(chartText).fileName();
         loadPath = Qv_Tarvik_ApplicationPaths::imagesDirPath() + QLatin1Char('/') +
                    textName.left(textName.size() - suffix.size()) + QStringLiteral("tif");
-        Target2TIFF(nativeUtf8(chartText).constData(), nativeUtf8(loadPath).constData(), -1, -1, 25);
+        if (!makeChartPicture(chartText, loadPath))
+            return false;
     } else if (lower == QLatin1String("txt") || lower == QLatin1String("cie")) {
-        QDir().mkpath(Qv_Tarvik_ApplicationPaths::imagesDirPath());
         loadPath = Qv_Tarvik_ApplicationPaths::imagesDirPath() + QLatin1Char('/') +
                    fileName.left(fileName.size() - suffix.size()) + QStringLiteral("tif");
-        Target2TIFF(nativeUtf8(path).constData(), nativeUtf8(loadPath).constData(), -1, -1, 25);
+        if (!makeChartPicture(path, loadPath))
+            return false;
     }
     return ownImage.loadImage(loadPath) == Image::cLoadOk;
+}
+
+bool Qv_Tarvik_LoadImageWorker::makeChartPicture(const QString& chart, const QString& picture)
+{
+    // The converter tells its failure only by the file it did not write: it writes under a
+    // fresh name, and only a picture it made replaces the one of the chart's name, so that a
+    // failed conversion never shows an older chart.
+    const QString folder = QFileInfo(picture).absolutePath();
+    QDir().mkpath(folder);
+    QTemporaryDir work(folder + QStringLiteral("/.chart-XXXXXX"));
+    if (!work.isValid())
+        return false;
+    const QString made = work.filePath(QFileInfo(picture).fileName());
+    Target2TIFF(nativeUtf8(chart).constData(), nativeUtf8(made).constData(), -1, -1, 25);
+    const QFileInfo madeInfo(made);
+    if (!madeInfo.isFile() || madeInfo.size() == 0) {
+        qDebug("No chart picture could be made of %s", qPrintable(chart));
+        return false;
+    }
+    return std::rename(QFile::encodeName(made).constData(), QFile::encodeName(picture).constData()) == 0;
 }
 
 void Qv_Tarvik_LoadImageWorker::loadImage()

@@ -149,17 +149,31 @@ void TestLoadImageWorker::failedLoadLeavesTarget_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("missing file") << "missing.png" << QByteArray();
-    QTest::newRow("not a picture") << "garbage.png" << QByteArray("this is not a picture at all");
-    QTest::newRow("rejected qtx") << "broken.qtx" << QByteArray("xx");
+    // A chart picture of the file's name left from an earlier load: never shown for a chart
+    // that cannot be converted.
+    QTest::addColumn<bool>("olderPicture");
+    QTest::newRow("missing file") << "missing.png" << QByteArray() << false;
+    QTest::newRow("not a picture") << "garbage.png" << QByteArray("this is not a picture at all") << false;
+    QTest::newRow("rejected qtx") << "broken.qtx" << QByteArray("xx") << false;
+    QTest::newRow("chart without patches, older picture there")
+        << "empty-chart.txt" << QByteArray("CGATS.17\nBEGIN_DATA_FORMAT\nEND_DATA_FORMAT\n") << true;
+    QTest::newRow("chart that is not one, older picture there")
+        << "text-chart.cie" << QByteArray("nothing measured here\n") << true;
 }
 
 void TestLoadImageWorker::failedLoadLeavesTarget()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
+    QFETCH(bool, olderPicture);
     if (!content.isEmpty())
         QVERIFY(writeFile(path(file), content));
+    const QString picture =
+        Qv_Tarvik_ApplicationPaths::imagesDirPath() + '/' + QFileInfo(file).completeBaseName() + ".tif";
+    if (olderPicture) {
+        QVERIFY(QDir().mkpath(Qv_Tarvik_ApplicationPaths::imagesDirPath()));
+        QVERIFY(writePng(picture, 5, 5, qRgb(0, 255, 0)));
+    }
     Image target;
     QCOMPARE(target.loadImage(path("blue.png")), int(Image::cLoadOk));
 
@@ -169,6 +183,12 @@ void TestLoadImageWorker::failedLoadLeavesTarget()
     QCOMPARE(load.lastProgress(), 0.0);
     QCOMPARE(target._rawImage.getWidth(), 3u);
     QCOMPARE(target._rawImage.getValue8(0, 0, 2), uchar(255));
+    if (olderPicture) {
+        // The older picture stays as it was, and the failed conversion left nothing behind.
+        QCOMPARE(QImage(picture).size(), QSize(5, 5));
+        QCOMPARE(QDir(Qv_Tarvik_ApplicationPaths::imagesDirPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(".chart-"),
+                 QStringList());
+    }
 }
 
 void TestLoadImageWorker::cancelDuringLoadHandsNothingOver()
