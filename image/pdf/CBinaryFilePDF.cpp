@@ -1,6 +1,5 @@
 #include "image/pdf/CBinaryFilePDF.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
 #include "image/tiff/TiffOpen.h"
@@ -129,10 +128,7 @@ bool CBinaryFilePDF::readPDF(const char* path)
         return false;
 
     // A private folder of its own for every conversion, removed with its content on every path.
-    QString base = Qv_Tarvik_ApplicationPaths::tempDirPath();
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    QTemporaryDir work(base + QStringLiteral("/TarvikPDF-XXXXXX"));
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/TarvikPDF-XXXXXX"));
     if (!work.isValid())
         return false;
     const QString folder = work.path();
