@@ -36,26 +36,6 @@ void jpegNoteWarning(j_common_ptr info, int level)
         reinterpret_cast<JpegError*>(info->err)->cut = true;
 }
 
-// How a JPEG holds its colours, from its header; -1 when libjpeg cannot read the header.
-int jpegColourSpace(const QByteArray& bytes)
-{
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpegErrorExit;
-    error.manager.emit_message = jpegNoteWarning;
-    if (setjmp(error.back)) {
-        jpeg_destroy_decompress(&info);
-        return -1;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    const int space = info.jpeg_color_space;
-    jpeg_destroy_decompress(&info);
-    return space;
-}
-
 // Reads exactly n bytes, or fails.
 bool readExact(QFile& file, qint64 n, QByteArray* out)
 {
@@ -74,16 +54,16 @@ bool Image::loadJpegImage(const QString& path)
         return false;
     const QByteArray bytes = file.readAll();
     file.close();
-    const int space = jpegColourSpace(bytes);
+    bool cmyk = false;
+    const bool read = readCmykJpeg(bytes, &cmyk);
     // Grey and RGB pictures go through Qt's reader; CMYK ones are read as CMYK, so that their
     // embedded CMYK profile applies (Qt would hand over its own rough RGB).
-    if (space != JCS_CMYK && space != JCS_YCCK)
-        return loadOtherImage(path);
-    return readCmykJpeg(bytes);
+    return cmyk ? read : loadOtherImage(path);
 }
 
-bool Image::readCmykJpeg(const QByteArray& bytes)
+bool Image::readCmykJpeg(const QByteArray& bytes, bool* cmyk)
 {
+    *cmyk = false;
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -96,8 +76,14 @@ bool Image::readCmykJpeg(const QByteArray& bytes)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    *cmyk = true;
     info.out_color_space = JCS_CMYK;
     jpeg_start_decompress(&info);
     if (info.output_components != 4 || info.output_width == 0 || info.output_height == 0) {
