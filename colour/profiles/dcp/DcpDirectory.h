@@ -5,9 +5,10 @@
 #include <cstdint>
 
 // The header and tag directory of DNG camera profile bytes: "IIRC" or "MMCR" (or "MMRC", which
-// earlier files of this program have), then the offset of the one directory. Every number in the file is in the byte order of its first two
-// bytes. Only whole entries that lie within the bytes are offered, and every range asked for
-// is checked against the size in 64-bit arithmetic, so nothing past the end is ever read.
+// earlier files of this program have), then the offset of the one directory. Every number in the
+// file is in the byte order of its first two bytes. Only whole entries that lie within the bytes
+// are offered, and every range asked for is checked against the size in 64-bit arithmetic, so
+// nothing past the end is ever read.
 class DcpDirectory
 {
 public:
