@@ -4,6 +4,7 @@
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 #include "image/chart/QTX2Target.h"
 #include "image/chart/Target2TIFF.h"
 
@@ -12,9 +13,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QStringList>
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -97,22 +95,19 @@ bool Qv_Tarvik_LoadImageWorker::loadChosenFile(const QString& suffix)
 
 bool Qv_Tarvik_LoadImageWorker::makeChartPicture(const QString& chart, const QString& picture)
 {
-    // The converter tells its failure only by the file it did not write: it writes under a
-    // fresh name, and only a picture it made replaces the one of the chart's name, so that a
-    // failed conversion never shows an older chart.
-    const QString folder = QFileInfo(picture).absolutePath();
-    QDir().mkpath(folder);
-    QTemporaryDir work(folder + QStringLiteral("/.chart-XXXXXX"));
-    if (!work.isValid())
+    // The converter tells its failure only by the file it did not write: it writes the pending
+    // replacement of the picture (new and empty until then), and only a picture it made replaces
+    // the one of the chart's name, so that a failed conversion never shows an older chart.
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    Qv_SaveFile::Pending pending(picture);
+    if (!pending.isOpen())
         return false;
-    const QString made = work.filePath(QFileInfo(picture).fileName());
-    Target2TIFF(nativeUtf8(chart).constData(), nativeUtf8(made).constData(), -1, -1, 25);
-    const QFileInfo madeInfo(made);
-    if (!madeInfo.isFile() || madeInfo.size() == 0) {
+    Target2TIFF(nativeUtf8(chart).constData(), nativeUtf8(pending.fileName()).constData(), -1, -1, 25);
+    if (QFileInfo(pending.fileName()).size() == 0) {
         qDebug("No chart picture could be made of %s", qPrintable(chart));
         return false;
     }
-    return std::rename(QFile::encodeName(made).constData(), QFile::encodeName(picture).constData()) == 0;
+    return pending.commit();
 }
 
 void Qv_Tarvik_LoadImageWorker::loadImage()

@@ -186,7 +186,8 @@ void TestLoadImageWorker::failedLoadLeavesTarget()
     if (olderPicture) {
         // The older picture stays as it was, and the failed conversion left nothing behind.
         QCOMPARE(QImage(picture).size(), QSize(5, 5));
-        QCOMPARE(QDir(Qv_Tarvik_ApplicationPaths::imagesDirPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(".chart-"),
+        QCOMPARE(QDir(Qv_Tarvik_ApplicationPaths::imagesDirPath())
+                     .entryList({"." + QFileInfo(picture).fileName() + "*"}, QDir::AllEntries | QDir::Hidden),
                  QStringList());
     }
 }
@@ -231,6 +232,22 @@ void TestLoadImageWorker::chartFileBecomesChartImage()
     // Four 25-pixel patches with their border: a picture, not the text file.
     QCOMPARE(target._rawImage.getChannels(), quint16(3));
     QVERIFY(target._rawImage.getWidth() >= 25u * 2);
+
+    // Made again over a picture of its name, reached through a link: the link stays and the
+    // picture keeps its permission bits.
+    const QString real = path("real-target.tif");
+    QVERIFY(QFile::rename(chartImage, real));
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::link(real, chartImage));
+    Image again;
+    RunningLoad reload(again, path("target.cie"));
+    QTRY_VERIFY(reload.done());
+    QCOMPARE(reload.success->count(), 1);
+    QVERIFY(QFileInfo(chartImage).isSymLink());
+    // Owner, group and others (the "user" flags repeat the owner's for the running user).
+    QCOMPARE(QFile::permissions(real) & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(again._rawImage.getWidth(), target._rawImage.getWidth());
+    QFile::remove(chartImage);
 }
 
 void TestLoadImageWorker::rawLoadWaitsForTheGate()
