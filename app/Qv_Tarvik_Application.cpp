@@ -9,6 +9,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+#include "colour/profiles/spectral/Qv_SpectralCMMIF.h"
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
 
 #include <QDir>
@@ -34,6 +35,8 @@ Qv_Tarvik_Application::Qv_Tarvik_Application(int& argc, char** argv)
     Qv_Tarvik_RawConvCache::setDirPath(Qv_Tarvik_ApplicationPaths::rawConvCacheDirPath());
 
     chooseDefaultDcpProfile();
+    // The spectral CMM builds from the template and Lab profile the program ships.
+    Qv_SpectralCMMIF::setSpectralProfDirPath(spectralProfilesDirPath());
     setupTranslators();
     setupHotfolderList();
     setupProfileView();
