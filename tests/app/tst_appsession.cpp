@@ -10,6 +10,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 #include "colour/profiles/spectral/Qv_SpectralCMMIF.h"
+#include "image/cache/Qv_Tarvik_RawConvCache.h"
 
 #include <QDir>
 #include <QLabel>
@@ -122,6 +123,9 @@ void TestAppSession::firstStart()
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tarvik"));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("2.1.0"));
     QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+    // The program hands the image library the folder of its raw-conversion cache.
+    QVERIFY(Qv_Tarvik_RawConvCache::instance());
+    QCOMPARE(Qv_Tarvik_RawConvCache::instance()->dirPath(), Qv_Tarvik_ApplicationPaths::rawConvCacheDirPath());
 
     QCOMPARE(app->collections().size(), 1);
     Win* first = app->collections().first();

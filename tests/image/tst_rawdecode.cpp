@@ -138,6 +138,20 @@ void TestRawDecode::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     _colourDng = path(QStringLiteral("colour.dng"));
     QVERIFY(writeTestDng(_colourDng, 64, 48));
+
+    // No process-wide cache until its folder is handed down: raw files decode all the same.
+    QVERIFY(!Qv_Tarvik_RawConvCache::instance());
+    QVERIFY(!Qv_Tarvik_RawConvCache::hasInstance());
+    {
+        Image image;
+        QCOMPARE(image.loadImage(_colourDng), 2);
+        QCOMPARE(image._rawImage.getWidth(), 64u);
+    }
+    QVERIFY(Qv_Tarvik_RawConvCache::setDirPath(path(QStringLiteral("handed down/rawConvCache"))));
+    QVERIFY(Qv_Tarvik_RawConvCache::instance());
+    // Once the cache exists its folder stays: another is refused, the same one taken.
+    QVERIFY(!Qv_Tarvik_RawConvCache::setDirPath(path(QStringLiteral("another"))));
+    QVERIFY(Qv_Tarvik_RawConvCache::setDirPath(path(QStringLiteral("handed down/rawConvCache"))));
 }
 
 void TestRawDecode::init()
@@ -361,8 +375,7 @@ void TestRawDecode::cacheServesTheLoad()
 {
     Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
     QVERIFY(Qv_Tarvik_RawConvCache::hasInstance());
-    QCOMPARE(cache->dirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                   QStringLiteral("/rawConvCache"));
+    QCOMPARE(cache->dirPath(), path(QStringLiteral("handed down/rawConvCache")));
     QVERIFY(cache->add(_colourDng, byteForm(3, 2, 3, 16, 6000.0f)));
     const QByteArray digest = QCryptographicHash::hash(readFile(_colourDng), QCryptographicHash::Sha1);
     QVERIFY(QFile::exists(cache->dirPath() + QLatin1Char('/') + QString::fromLatin1(digest.toHex())));

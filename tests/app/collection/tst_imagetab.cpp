@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -153,6 +154,8 @@ private slots:
     void exportWritesTheConvertedImage();
     void deletingATabStopsItsWorkers();
     void cursorReadoutReportsImagePixels();
+    void droppedLinksTakeLocalFilesOnly_data();
+    void droppedLinksTakeLocalFilesOnly();
     void labReadoutAgreesWithExport_data();
     void labReadoutAgreesWithExport();
 
@@ -561,6 +564,60 @@ void TestImageTab::cursorReadoutReportsImagePixels()
     QVERIFY(qAbs(inside[0] - 200.0 / 255.0) < 1e-9);
     // Beyond the image: no measurement.
     QVERIFY(pixels.at(1).at(2).value<QVector<double>>().isEmpty());
+}
+
+void TestImageTab::droppedLinksTakeLocalFilesOnly_data()
+{
+    QTest::addColumn<QStringList>("links");     // "@name" stands for a file of the test folder
+    QTest::addColumn<QString>("path");          // the tab's path after the drop, "@name" as above
+    QTest::addColumn<QStringList>("forwarded");  // the links handed on to the window
+    QTest::addColumn<bool>("accepted");
+    const QString web = QStringLiteral("https://example.org/rgb.png");
+    QTest::newRow("one local file") << QStringList{"@rgb.png"} << "@rgb.png" << QStringList() << true;
+    QTest::newRow("one web link") << QStringList{web} << "@other.png" << QStringList() << false;
+    QTest::newRow("a link of another scheme") << QStringList{"ftp://example.org/rgb.png"} << "@other.png"
+                                              << QStringList() << false;
+    QTest::newRow("web link and one local file") << QStringList{web, "@rgb.png"} << "@rgb.png" << QStringList() << true;
+    QTest::newRow("two local files and a web link")
+        << QStringList{"@rgb.png", web, "@grey.tif"} << "@other.png" << QStringList{"@rgb.png", "@grey.tif"} << true;
+}
+
+void TestImageTab::droppedLinksTakeLocalFilesOnly()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, path);
+    QFETCH(QStringList, forwarded);
+    QFETCH(bool, accepted);
+    const auto url = [this](const QString& link) {
+        return link.startsWith('@') ? QUrl::fromLocalFile(this->path(link.mid(1))) : QUrl(link);
+    };
+    QList<QUrl> urls, forwardedUrls;
+    for (const QString& link : links)
+        urls << url(link);
+    for (const QString& link : forwarded)
+        forwardedUrls << url(link);
+
+    Qv_Tarvik_ImageMatcher tab(nullptr);
+    tab.resize(300, 300);
+    tab.show();
+    QVERIFY(tab.setImagePath(this->path("other.png"), false));
+    QSignalSpy dropped(&tab, &Qv_Tarvik_ImageMatcher::dropped);
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tab, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tab, &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    QCOMPARE(tab.imagePath(), this->path(path.mid(1)));
+    if (forwardedUrls.isEmpty()) {
+        QCOMPARE(dropped.count(), 0);
+    } else {
+        QCOMPARE(dropped.count(), 1);
+        QCOMPARE(dropped.first().at(0).value<QList<QUrl>>(), forwardedUrls);
+    }
+    QTRY_VERIFY(!tab.isLoading());
 }
 
 void TestImageTab::labReadoutAgreesWithExport_data()
