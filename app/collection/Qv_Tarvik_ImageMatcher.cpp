@@ -34,6 +34,17 @@ Qv_ColorProfileIF* openProfile(const QString& path)
     return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
 }
 
+// The local files among dropped links.
+QList<QUrl> localFiles(const QMimeData* data)
+{
+    QList<QUrl> files;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+                files.append(url);
+    return files;
+}
+
 } // namespace
 
 Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* collection, QWidget* parent,
@@ -508,13 +519,13 @@ void Qv_Tarvik_ImageMatcher::catchResult(QImage result, QImage gamutWarningMap)
 
 void Qv_Tarvik_ImageMatcher::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (!localFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Qv_Tarvik_ImageMatcher::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (!localFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
@@ -525,9 +536,13 @@ void Qv_Tarvik_ImageMatcher::dragLeaveEvent(QDragLeaveEvent* event)
 
 void Qv_Tarvik_ImageMatcher::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData()->hasUrls())
+    // A web link leaves the tab as it was: its path would be empty, and the image it shows would
+    // drop out of the collection when saved.
+    const QList<QUrl> urls = localFiles(event->mimeData());
+    if (urls.isEmpty()) {
+        event->ignore();
         return;
-    const QList<QUrl> urls = event->mimeData()->urls();
+    }
     if (urls.size() == 1)
         setImagePath(urls.first().toLocalFile(), true);
     else

@@ -178,6 +178,14 @@ void TestQvFrameworkDialogs::proxyOpensFromStore()
     QCOMPARE(child<QLineEdit>(&dialog, "lineEditUser")->text(), stored.value("puser").toString());
     QCOMPARE(child<QLineEdit>(&dialog, "lineEditPassword")->text(), password);
     QCOMPARE(child<QLineEdit>(&dialog, "lineEditPassword")->echoMode(), QLineEdit::Password);
+    // A stored scrambled copy left the store, on disk too, as the dialog opened, without OK;
+    // the session keeps it for the next opening.
+    QVERIFY(!shared->contains(QStringLiteral("ppassword")));
+    QVERIFY(!QSettings(shared->fileName(), QSettings::NativeFormat).contains(QStringLiteral("ppassword")));
+    {
+        ProxyDialog again(nullptr, shared.get());
+        QCOMPARE(child<QLineEdit>(&again, "lineEditPassword")->text(), password);
+    }
 
     // Ticking the login box enables its fields.
     QTest::mouseClick(child<QCheckBox>(&dialog, "checkBoxNeedLogin"), Qt::LeftButton);
@@ -193,24 +201,26 @@ void TestQvFrameworkDialogs::proxyOk_data()
 
     const QVariantMap before{{"puseproxy", true}, {"phost", "old.lan"}, {"pport", "8080"}, {"ptype", "SOCKS5"},
                              {"plogin", true},    {"puser", "old"},     {"ppassword", "b2xk"}};
+    // The scrambled password of an older program left the store when the dialog read it.
     QVariantMap emptyHost = before;
+    emptyHost.remove("ppassword");
     emptyHost["puseproxy"] = false;
     QTest::newRow("empty host") << QStringList{"", "3128", "0", "1", "u", "p"} << emptyHost << "";
     QTest::newRow("empty port") << QStringList{"h", "", "0", "1", "u", "p"} << emptyHost << "";
 
     QVariantMap noLogin = before;
+    noLogin.remove("ppassword");
     noLogin["phost"] = "proxy.lan";
     noLogin["pport"] = "3128";
     noLogin["ptype"] = "HTTP";
     noLogin["plogin"] = false;
-    QTest::newRow("login cleared keeps user and password")
+    QTest::newRow("login cleared keeps the user")
         << QStringList{"proxy.lan", "3128", "0", "0", "new", "new"} << noLogin << "";
 
     QVariantMap login = noLogin;
     login["ptype"] = "SOCKS5";
     login["plogin"] = true;
     login["puser"] = "ann";
-    login.remove("ppassword");
     QTest::newRow("login: password for the session only")
         << QStringList{"proxy.lan", "3128", "1", "1", "ann", QString::fromUtf8("s\xc3\xa9same")} << login
         << QString::fromUtf8("s\xc3\xa9same");

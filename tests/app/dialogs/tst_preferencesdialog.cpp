@@ -97,6 +97,8 @@ void TestPreferencesDialog::initTestCase()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    // As the program does at its start.
+    QVERIFY(Qv_Tarvik_RawConvCache::setDirPath(Qv_Tarvik_ApplicationPaths::rawConvCacheDirPath()));
     qputenv("TARVIK_RESOURCES", QFile::encodeName(resources.path()));
     QVERIFY(fixtures::writeRGB(resources.filePath(Qv_Tarvik_ApplicationPaths::resourceProfileName(Qv_ColorProfileIF::csRGB)),
                                QStringLiteral("Resource RGB"), cmsSigColorSpaceClass));
