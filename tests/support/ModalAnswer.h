@@ -19,7 +19,8 @@
 // before the blocking call. Each queued answer waits for a modal dialog of its class, answers it,
 // and answers it again for as long as it stays open on top. When no such dialog comes, or it does
 // not go, within a bound of seconds, the running test fails with a message saying what was
-// awaited, and the modal windows are dismissed so that the blocking call returns.
+// awaited, and the modal windows are dismissed so that the blocking call returns. A modal window
+// that no answer is queued for fails the test the same way.
 //
 // Answers of the same class are used in the order they were queued. A test class that queues
 // answers calls checkModalAnswers() from its cleanup(): an answer that no dialog used fails the
@@ -152,6 +153,43 @@ inline void tick(Pending* p)
     }
 }
 
+// Watches for a modal window that no queued answer is for, which would block the test until its
+// time-out: after the bound it fails the test and dismisses it. Runs from the first answer on.
+inline void guardUnanswered()
+{
+    static QTimer* guard = nullptr;
+    if (guard)
+        return;
+    guard = new QTimer(qApp);
+    guard->setInterval(100);
+    QObject::connect(guard, &QTimer::timeout, guard, [] {
+        static QPointer<QWidget> unanswered;
+        static QDeadlineTimer since;
+        QWidget* modal = QApplication::activeModalWidget();
+        bool expected = false;
+        if (modal) {
+            for (const Pending* p : queue())
+                expected = expected || p->dialog == modal || (!p->claimed && modal->metaObject()->inherits(p->type));
+        }
+        if (!modal || !modal->isVisible() || expected) {
+            unanswered = nullptr;
+            return;
+        }
+        if (unanswered != modal) {
+            unanswered = modal;
+            since.setRemainingTime(kBoundMs);
+            return;
+        }
+        if (since.hasExpired()) {
+            unanswered = nullptr;
+            fail(QStringLiteral("A %1 came up in %2 with no answer queued for it and stayed %3 s")
+                     .arg(describe(modal), testName())
+                     .arg(kBoundMs / 1000));
+        }
+    });
+    guard->start();
+}
+
 } // namespace modal_answer
 
 // Queues an answer for the next modal dialog of class Dialog (or a subclass).
@@ -164,6 +202,7 @@ template <typename Dialog> void answerModal(std::function<void(Dialog*)> answer)
     p->deadline.setRemainingTime(kBoundMs);
     p->queuedIn = testName();
     queue().push_back(p);
+    guardUnanswered();
     p->timer = new QTimer(qApp);
     p->timer->setInterval(kPollMs);
     QObject::connect(p->timer, &QTimer::timeout, p->timer, [p] { tick(p); });

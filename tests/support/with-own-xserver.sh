@@ -2,11 +2,21 @@
 # Runs a command under a virtual X server of its own and exits with the command's status.
 # The server picks a free display number itself (-displayfd) and says it once it accepts
 # connections, so tests started side by side never race for one number, as `xvfb-run -a` does.
+# Stopped by a signal (a test time-out), it stops the command and the server with it.
 set -eu
 dir="$(mktemp -d)"
+child=""
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$dir"' EXIT
+cleanup() {
+    if [ -n "$child" ]; then kill "$child" 2>/dev/null || true; fi
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 # Up to 60 s for the server to come up: a loaded machine is slow, never silent.
 tries=0
@@ -25,6 +35,10 @@ while ! grep -q '^[0-9][0-9]*$' "$dir/display" 2>/dev/null; do
 done
 DISPLAY=":$(cat "$dir/display")"
 export DISPLAY
+# In the background, so that a signal reaches the traps while the command runs.
+"$@" &
+child=$!
 status=0
-"$@" || status=$?
+wait "$child" || status=$?
+child=""
 exit "$status"

@@ -43,19 +43,13 @@ Qv_Tarvik_Settings* settings()
     return Qv_Tarvik_Settings::instance();
 }
 
-// Records the text of the next message box and presses `button`; the poll ends with the dialog.
-void watchMessageBoxes(QObject* owner, QStringList* seen, QMessageBox::StandardButton button = QMessageBox::Ok)
+// Notes the text of the next message box and presses `button`.
+void answerNoting(QStringList* seen, QMessageBox::StandardButton button = QMessageBox::Ok)
 {
-    auto* poll = new QTimer(owner);
-    QObject::connect(poll, &QTimer::timeout, poll, [seen, button] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            if (!box->isVisible())
-                return;
-            *seen << box->text();
-            box->button(button)->click();
-        }
+    answerModal<QMessageBox>([seen, button](QMessageBox* box) {
+        *seen << box->text();
+        box->button(button)->click();
     });
-    poll->start(10);
 }
 
 void writeSparse(const QString& path, qint64 size)
@@ -240,14 +234,14 @@ void TestPreferencesDialog::clearRawCache()
     QStringList seen;
     {
         Qv_Tarvik_PreferencesDialog d;
-        watchMessageBoxes(&d, &seen, QMessageBox::No);
+        answerNoting(&seen, QMessageBox::No);
         child<QPushButton>(d, "pbnClearRawConvCache")->click();
         QCOMPARE(seen, QStringList{"Do you want to remove ALL cached raw conversions?"});
         QVERIFY(QFile::exists(folder + QStringLiteral("/a")));
     }
 
     Qv_Tarvik_PreferencesDialog d2;
-    watchMessageBoxes(&d2, &seen, QMessageBox::Yes);
+    answerNoting(&seen, QMessageBox::Yes);
     child<QPushButton>(d2, "pbnClearRawConvCache")->click();
     QVERIFY(!QFile::exists(folder + QStringLiteral("/a")));
     QCOMPARE(child<QPushButton>(d2, "pbnCleanupRawConvCache")->text(),
@@ -262,14 +256,14 @@ void TestPreferencesDialog::languages()
     QCOMPARE(texts(combo), (QStringList{"German", "English"}));
     QCOMPARE(combo->currentText(), QStringLiteral("English"));
     QStringList seen;
-    watchMessageBoxes(&d, &seen);
-
+    answerNoting(&seen);
     emit combo->activated(1);
     QCOMPARE(settings()->language(), QStringLiteral("en"));
     QCOMPARE(seen, QStringList{"ENGLISH : The changed language will take effect after the next start of the program."});
     emit combo->activated(1);
     QCOMPARE(seen.size(), 1);
     combo->setCurrentIndex(0);
+    answerNoting(&seen);
     emit combo->activated(0);
     QCOMPARE(settings()->language(), QStringLiteral("de"));
     QCOMPARE(seen.value(1), QStringLiteral("DEUTSCH : Die Spracheinstellungen werden beim nächsten Programmstart übernommen."));

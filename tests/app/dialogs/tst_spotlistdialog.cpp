@@ -260,15 +260,7 @@ void TestSpotListDialog::importFiles()
     Qv_Tarvik_SpotListDialog d(QStringLiteral("b.CIE"), {});
     QString message;
     answerFiles(outside.path(), {QStringLiteral("a.CIE"), QStringLiteral("new1.CIE"), QStringLiteral("new2.CIE")});
-    auto* poll = new QTimer(&d);
-    connect(poll, &QTimer::timeout, poll, [poll, &message] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
-            poll->stop();
-        }
-    });
-    poll->start(10);
+    answerMessageBox(QMessageBox::Ok, &message);
     d.findChild<QPushButton*>(QStringLiteral("pbnImport"))->click();
     QCOMPARE(message, QStringLiteral("Cannot import Spot List 'a.CIE' because it is already present!"));
     QCOMPARE(contents(inFolder(QStringLiteral("a.CIE"))), existing);
