@@ -263,7 +263,8 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
         return;
     }
 
-    SPECTRUM* illuminant = illuminantSpectrum(_imageParameter.imageIlluminantName());
+    const std::unique_ptr<SPECTRUM> illuminantFile(illuminantSpectrum(_imageParameter.imageIlluminantName()));
+    const SPECTRUM* illuminant = illuminantFile.get();
     const int observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
     const int weight =
         Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant()));
@@ -309,7 +310,6 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
             for (int k = 0; k < 3; ++k)
                 std::memcpy(_sampledImage->data(0, i, k), &lab16[k], 2);
         }
-    std::free(illuminant);
 }
 
 void Qv_Tarvik_ImageMatcher::calculateImageCloud()

@@ -2,6 +2,7 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/densitometer/Qv_Tarvik_BandRunner.h"
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
@@ -27,7 +28,6 @@
 
 using Space = Qv_ColorProfileIF::eColorSpace;
 using Image = std::unique_ptr<Qv_ColorImageIF>;
-using Match = std::unique_ptr<Qv_ColorMatchIF>;
 using IP = Qv_Tarvik_ImageParameter;
 
 namespace {
@@ -57,13 +57,6 @@ bool isSpotOutput(int type)
     return type == IP::outputTypeCMYKandSpots || type == IP::outputTypeSpotsOnly;
 }
 
-Match makeMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int intent)
-{
-    return Match(Qv_ColorMatchIF::createColorMatch(from, to, Qv_ColorWorldIF::eRenderingIntent(intent),
-                                                   Qv_ColorMatchIF::c_blackPointComp_auto,
-                                                   Qv_ColorMatchIF::c_blackPointComp_auto));
-}
-
 } // namespace
 
 // The pixel format of the file.
@@ -73,14 +66,6 @@ struct Qv_Tarvik_ExportWorker::Layout
     int samples = 3;
     int bits = 16;
     const Qv_ColorProfileIF* embedded = nullptr;
-};
-
-// The image the match and output paths convert: a view of the pixel copy, or a 16-bit XYZ image
-// made from spectral pixels or from 32-bit float samples.
-struct Qv_Tarvik_ExportWorker::SourceImage
-{
-    Image image;
-    RawImage words; // 16-bit copy of float samples
 };
 
 Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, const RawImage& image,
@@ -118,13 +103,13 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, const 
     if (_imageColorSpace == kNAME)
         _mixChannelCount = image.getChannels();
 
-    _channelActive = new bool[size_t(std::max(1, _mixChannelCount))];
+    _channelActive.reset(new bool[size_t(std::max(1, _mixChannelCount))]());
     const std::vector<bool>& active = parameter.channelActiveList();
     for (int i = 0; i < _mixChannelCount; ++i)
         _channelActive[i] = size_t(i) < active.size() && active[size_t(i)];
 
     if (_imageType == IP::imageTypeSpectral && !_imageIlluminantName.isEmpty())
-        _illuminantSpectrum = Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageIlluminantName);
+        _illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageIlluminantName));
 
     if (!isSpotOutput(_outputType))
         return;
@@ -190,9 +175,7 @@ Qv_Tarvik_ExportWorker::~Qv_Tarvik_ExportWorker()
 {
     if (!_tempProfilePath.isEmpty() && QFile::exists(_tempProfilePath))
         QFile::remove(_tempProfilePath);
-    delete[] _channelActive;
     delete _spotList;
-    delete _illuminantSpectrum;
     delete _labProfile;
     delete _xyzProfile;
     delete _sourceProfile;
@@ -282,26 +265,19 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     const tmsize_t size = TIFFStripSize(tif);
     if (size <= 0 || quint64(size) != bytes)
         return false;
+    if (!(_useOutputProfile && isSpotOutput(_outputType)))
+        return writeConverted(tif, l) && file.commit();
     void* buffer = _TIFFmalloc(size);
     if (!buffer)
         return false;
     // Cleared, so that nothing of the process's memory can reach a file.
     std::memset(buffer, 0, size_t(size));
-    const bool filled = makeBuffer(buffer);
+    const bool filled = mixBuffer(buffer);
     const bool written = filled && TIFFWriteEncodedStrip(tif, 0, buffer, size) == size;
     _TIFFfree(buffer);
     if (!written)
         return false;
     return file.commit();
-}
-
-bool Qv_Tarvik_ExportWorker::makeBuffer(void* buffer)
-{
-    if (_useOutputProfile && !isSpotOutput(_outputType))
-        return outputBuffer(buffer);
-    if (_useOutputProfile)
-        return mixBuffer(buffer);
-    return matchBuffer(buffer);
 }
 
 const Qv_ColorProfileIF* Qv_Tarvik_ExportWorker::sourceProfileForMatch() const
@@ -313,94 +289,100 @@ const Qv_ColorProfileIF* Qv_Tarvik_ExportWorker::sourceProfileForMatch() const
     return _imageProfile;
 }
 
-bool Qv_Tarvik_ExportWorker::makeSource(SourceImage& source) const
+bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
 {
+    namespace Steps = Qv_Tarvik_ConversionSteps;
+    const Qv_ColorProfileIF* P = sourceProfileForMatch();
+    // Into the output profile through the working space, or into the working space (CIELab
+    // when there is none).
+    const Qv_ColorProfileIF* to = nullptr;
+    const Qv_ColorProfileIF* through = nullptr;
+    int intent = 0;
+    int space = 0;
+    int channels = 3;
+    bool whiteD50 = false;
+    if (_useOutputProfile) {
+        to = _outputProfile;
+        through = _workProfile;
+        intent = _outputRenderIntent;
+        whiteD50 = true;
+        space = to ? int(to->dataColorSpace()) : 0;
+        channels = channelsOf(space);
+        // The rows hold the file's samples; a profile of another channel count (an RGB file
+        // through a CMYK profile) would write past them.
+        if (channels != l.samples)
+            return false;
+    } else {
+        to = _workProfile ? _workProfile : _labProfile;
+        intent = _workProfile ? _workRenderIntent : _monitorRenderIntent;
+        const bool lab = to && int(to->dataColorSpace()) == kLab;
+        if (lab != (l.photometric == PHOTOMETRIC_CIELAB))
+            return false;
+        space = lab ? kLab : kRGB;
+    }
+    if (!P || !to)
+        return false;
+
+    Steps::SourceRows how;
+    how.spectral = _imageType == IP::imageTypeSpectral;
+    if (how.spectral) {
+        how.observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
+        how.illuminantIndex = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
+        how.illuminantSpectrumLoaded = _illuminantSpectrum != nullptr;
+        how.space = int(Qv_ColorProfileIF::csXYZ);
+    } else {
+        how.space = Steps::matchSpace(_imageColorSpace, P);
+    }
+
+    // Every thread converts with matches of its own, built once for the whole image.
     const int width = int(_rawImage.getWidth());
     const int height = int(_rawImage.getHeight());
-    const int channels = _rawImage.getChannels();
-    const int type = _rawImage.getSampleType();
-    if (_imageType == IP::imageTypeSpectral) {
-        source.image.reset(
-            Qv_ColorImageIF::createColorImage(width, height, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
-        if (!source.image)
+    std::vector<int> inputs{channelsOf(how.space)};
+    if (through)
+        inputs.push_back(channelsOf(int(through->dataColorSpace())));
+    const Qv_Tarvik_BandRunner::Edges bands =
+        Qv_Tarvik_BandRunner::evenBands(height, Steps::bandCount(width, height, inputs, cMinimumBandRows));
+    const int rows = (height + int(bands.size()) - 2) / std::max(1, int(bands.size()) - 1);
+    const int threads = std::min(Qv_Tarvik_BandRunner::availableCores(), int(bands.size()) - 1);
+    struct PerThread
+    {
+        std::unique_ptr<Steps::Chain> chain;
+        std::vector<quint16> scratch;
+    };
+    std::vector<PerThread> perThread(size_t(std::max(1, threads)));
+    for (PerThread& t : perThread) {
+        t.chain = std::make_unique<Steps::Chain>(*P, through, _workRenderIntent, *to, intent, _imageColorTemp,
+                                                 whiteD50);
+        if (!t.chain->isValid())
             return false;
-        const int observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
-        const int ill = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
-        for (int y = 0; y < height; ++y) {
-            quint16* dst = reinterpret_cast<quint16*>(source.image->data(y));
-            if (!Qv_Tarvik_SpectralPixel::rowToXYZ(_rawImage, uint(y), observer, ill, _illuminantSpectrum != nullptr,
-                                                   dst))
-                return false;
-        }
+    }
+    const quint64 rowBytes = quint64(width) * quint64(l.samples) * quint64(l.bits / 8);
+    auto convert = [&](int worker, int startY, int count, unsigned char* out) {
+        PerThread& t = perThread[size_t(worker)];
+        std::unique_ptr<Qv_ColorImageIF> source = Steps::sourceRows(_rawImage, how, startY, count, t.scratch);
+        Image destination(Qv_ColorImageIF::createColorImage(out, width, count, Space(space), l.bits, channels, 0,
+                                                            false));
+        if (!source || !destination || !t.chain->match(*source, *destination))
+            return false;
+        if (space == kLab)
+            return destination->convertLab_ICC2CIE();
+        if (_useOutputProfile && isMulti(space) && channels != 4)
+            return destination->invert(4, -1);
         return true;
-    }
-    const int space = Qv_Tarvik_ConversionSteps::matchSpace(_imageColorSpace, sourceProfileForMatch());
-    void* pixels = _rawImage._data;
-    if (type == 3) {
-        if (!Qv_Tarvik_ConversionSteps::floatsToWords(_rawImage, source.words))
-            return false;
-        pixels = source.words._data;
-    }
-    source.image.reset(Qv_ColorImageIF::createColorImage(pixels, width, height, Space(space), type == 1 ? 8 : 16,
-                                                         channels, 0, false));
-    return source.image != nullptr;
-}
-
-bool Qv_Tarvik_ExportWorker::matchBuffer(void* buffer)
-{
-    if (!buffer)
+    };
+    auto write = [&](int startY, int count, const unsigned char* data) {
+        for (int y = 0; y < count; ++y)
+            if (TIFFWriteScanline(tif, const_cast<unsigned char*>(data + quint64(y) * rowBytes), quint32(startY + y),
+                                  0) != 1)
+                return false;
+        return true;
+    };
+    QThread* own = QThread::currentThread();
+    auto stopped = [&] { return _cancelRequested != 0 || own->isInterruptionRequested(); };
+    // The file is one strip: libtiff would otherwise gather all of it in memory before writing.
+    if (!TIFFWriteBufferSetup(tif, nullptr, tmsize_t(cWriteBufferBytes)))
         return false;
-    const Qv_ColorProfileIF* D = _workProfile ? _workProfile : _labProfile;
-    const int intent = _workProfile ? _workRenderIntent : _monitorRenderIntent;
-    const Qv_ColorProfileIF* P = sourceProfileForMatch();
-    if (!P || !D)
-        return false;
-    const Layout l = layout();
-    const bool lab = int(D->dataColorSpace()) == kLab;
-    if (lab != (l.photometric == PHOTOMETRIC_CIELAB))
-        return false;
-    Image destination(Qv_ColorImageIF::createColorImage(buffer, int(_rawImage.getWidth()), int(_rawImage.getHeight()),
-                                                        Space(lab ? kLab : kRGB), l.bits, 3, 0, false));
-    SourceImage source;
-    if (!destination || !makeSource(source))
-        return false;
-    Match match = makeMatch(*P, *D, intent);
-    if (!match)
-        return false;
-    if (P->isDCP())
-        match->setTemperature(_imageColorTemp);
-    if (!match->matchImage(*source.image, *destination, nullptr))
-        return false;
-    return lab ? destination->convertLab_ICC2CIE() : true;
-}
-
-bool Qv_Tarvik_ExportWorker::outputBuffer(void* buffer)
-{
-    if (!buffer)
-        return false;
-    const Qv_ColorProfileIF* P = sourceProfileForMatch();
-    if (!P || !_outputProfile)
-        return false;
-    const int S = int(_outputProfile->dataColorSpace());
-    const int channels = channelsOf(S);
-    const Layout l = layout();
-    // The buffer holds the file's samples; a profile of another channel count (an RGB file
-    // through a CMYK profile) would write past it.
-    if (channels != l.samples)
-        return false;
-    Image destination(Qv_ColorImageIF::createColorImage(buffer, int(_rawImage.getWidth()), int(_rawImage.getHeight()),
-                                                        Space(S), l.bits, channels, 0, false));
-    SourceImage source;
-    if (!destination || !makeSource(source))
-        return false;
-    const bool ok = Qv_Tarvik_ConversionSteps::matchThroughWork(*source.image, *destination, *P, _workProfile,
-                                                                _workRenderIntent, *_outputProfile,
-                                                                _outputRenderIntent, _imageColorTemp);
-    if (!ok)
-        return false;
-    if (isMulti(S))
-        return channels == 4 ? true : destination->invert(4, -1);
-    return true;
+    return Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(rows), convert, write, stopped);
 }
 
 bool Qv_Tarvik_ExportWorker::mixBuffer(void* buffer)
@@ -448,7 +430,7 @@ bool Qv_Tarvik_ExportWorker::mixBuffer(void* buffer)
 void Qv_Tarvik_ExportWorker::startStripThread(void* buffer, int startY, int countY)
 {
     auto* strip = new Qv_Tarvik_ExportStripWorker(_rawImage, buffer, _mixChannelCount, startY, countY,
-                                                  IP::eOutputType(_outputType), _spotList, _channelActive);
+                                                  IP::eOutputType(_outputType), _spotList, _channelActive.get());
     auto* thread = new QThread;
     strip->moveToThread(thread);
     connect(thread, &QThread::started, strip, &Qv_Tarvik_ExportStripWorker::process);

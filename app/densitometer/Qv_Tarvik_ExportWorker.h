@@ -12,8 +12,10 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <memory>
 
 class QThread;
+typedef struct tiff TIFF;
 class Qv_Tarvik_ExportStripWorker;
 class SpotListIF;
 struct SPECTRUM;
@@ -42,11 +44,14 @@ public:
 
     static constexpr int cStrips = 24;
 
+    // Rows converted together; more where the colour match needs more pixels to take the
+    // path it takes for the whole image.
+    static constexpr int cMinimumBandRows = 16;
+    // What libtiff gathers before it writes to the file.
+    static constexpr int cWriteBufferBytes = 1 << 20;
+
     // Converts and writes; true when the file is in place.
     bool exportToPath(const QString& path);
-    bool makeBuffer(void* buffer);
-    bool matchBuffer(void* buffer);
-    bool outputBuffer(void* buffer);
     bool mixBuffer(void* buffer);
 
     // Outcome of the last process(): whether the file was written.
@@ -71,8 +76,8 @@ private:
     struct Layout;
     Layout layout() const;
     const Qv_ColorProfileIF* sourceProfileForMatch() const;
-    struct SourceImage;
-    bool makeSource(SourceImage& source) const;
+    // Converts the image band by band on every core into the rows of the one-strip file.
+    bool writeConverted(TIFF* tif, const Layout& l);
     void startStripThread(void* buffer, int startY, int countY);
 
     QString _exportPath;
@@ -96,9 +101,9 @@ private:
     Qv_ColorProfileIF* _outputProfile = nullptr;
     int _outputRenderIntent;
     int _monitorRenderIntent;
-    SPECTRUM* _illuminantSpectrum = nullptr;
+    std::unique_ptr<SPECTRUM> _illuminantSpectrum;
     SpotListIF* _spotList = nullptr;
-    bool* _channelActive = nullptr;
+    std::unique_ptr<bool[]> _channelActive;
     std::atomic<int> _cancelRequested{0};
     int _runningStrips = 0;
     QMutex _stripMutex;
