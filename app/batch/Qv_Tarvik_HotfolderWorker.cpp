@@ -3,6 +3,7 @@
 #include "app/Qv_Tarvik_AccessHolder.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/densitometer/Qv_Tarvik_BandRunner.h"
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
 #include "app/densitometer/Qv_Tarvik_TiffFile.h"
@@ -79,7 +80,7 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
     _rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
     _cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
     if (_imageType == IP::imageTypeSpectral && !p.imageIlluminantName().isEmpty())
-        _illuminantSpectrum = Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(p.imageIlluminantName());
+        _illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(p.imageIlluminantName()));
     _imageProfile = profileFromPath(p.imageProfilePath());
     if (p.useWorkProfile())
         _workProfile = profileFromPath(p.workProfilePath());
@@ -92,7 +93,6 @@ Qv_Tarvik_HotfolderWorker::~Qv_Tarvik_HotfolderWorker()
     delete _xyzProfile;
     delete _rgbProfile;
     delete _cmykProfile;
-    delete _illuminantSpectrum;
     delete _imageProfile;
     delete _workProfile;
     delete _outputProfile;
@@ -106,13 +106,18 @@ void Qv_Tarvik_HotfolderWorker::requestCancel()
 
 bool Qv_Tarvik_HotfolderWorker::isCancelled() const
 {
+    return isCancelled(QThread::currentThread());
+}
+
+bool Qv_Tarvik_HotfolderWorker::isCancelled(const QThread* own) const
+{
     {
         QMutexLocker locker(&_mutex);
         if (_cancelRequested)
             return true;
     }
     // The program stops its worker threads this way before it destroys the settings and gate.
-    return QThread::currentThread()->isInterruptionRequested();
+    return own && own->isInterruptionRequested();
 }
 
 bool Qv_Tarvik_HotfolderWorker::pause(int ms) const
@@ -350,68 +355,67 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
     const quint64 rowBytes = quint64(width) * quint64(samples) * quint64(bits / 8);
     if (stripSize <= 0 || quint64(stripSize) < rowBytes * quint64(std::min(height, int(cRowsPerStrip))))
         return false;
-    std::vector<unsigned char> buffer(size_t(stripSize), 0);
     if (height < 1)
         return file.commit();
 
-    const int observer = 0; // hot folders weight spectra with the 2° observer
-    const int illuminant = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
+    namespace Steps = Qv_Tarvik_ConversionSteps;
+    Steps::SourceRows how;
+    how.spectral = _imageType == IP::imageTypeSpectral;
+    how.observer = 0; // hot folders weight spectra with the 2° observer
+    how.illuminantIndex = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
+    how.illuminantSpectrumLoaded = _illuminantSpectrum != nullptr;
     const Qv_ColorProfileIF* effective =
         _imageType == IP::imageTypeDefault ? sourceProfile
                                            : _imageType == IP::imageTypeSpectral ? _xyzProfile : _imageProfile;
-    const int sourceSpace = Qv_Tarvik_ConversionSteps::matchSpace(
-        channels == 3 ? kRGB : channels == 4 ? kCMYK : int(Qv_ColorProfileIF::colorSpaceFromChannels(channels)),
-        effective);
-    const int sampleType = pixels->getSampleType();
-    const RawImage* words = pixels;
-    RawImage floatWords;
-    if (sampleType == 3 && _imageType != IP::imageTypeSpectral) {
-        if (!Qv_Tarvik_ConversionSteps::floatsToWords(*pixels, floatWords))
-            return false;
-        words = &floatWords;
-    }
+    how.space = how.spectral ? int(Qv_ColorProfileIF::csXYZ)
+                             : Steps::matchSpace(channels == 3   ? kRGB
+                                                 : channels == 4 ? kCMYK
+                                                                 : int(Qv_ColorProfileIF::colorSpaceFromChannels(channels)),
+                                                 effective);
 
-    int done = 0;
-    for (int strip = 0; done < height; ++strip) {
-        if (isCancelled())
+    // The strips are converted on every core, each thread with matches of its own built once
+    // for the whole image, and written in order.
+    const Qv_Tarvik_BandRunner::Edges strips = Qv_Tarvik_BandRunner::fixedBands(height, cRowsPerStrip);
+    const int threads = std::min(Qv_Tarvik_BandRunner::availableCores(), int(strips.size()) - 1);
+    struct PerThread
+    {
+        std::unique_ptr<Steps::Chain> chain;
+        std::vector<quint16> scratch;
+    };
+    std::vector<PerThread> perThread(size_t(std::max(1, threads)));
+    for (PerThread& t : perThread) {
+        t.chain = makeChain(sourceProfile);
+        if (!t.chain)
             return false;
-        const int rows = std::min(int(cRowsPerStrip), height - done);
-        ImagePtr source;
-        if (_imageType == IP::imageTypeSpectral) {
-            source.reset(Qv_ColorImageIF::createColorImage(width, rows, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
-            if (!source)
-                return false;
-            for (int y = 0; y < rows; ++y) {
-                quint16* dst = reinterpret_cast<quint16*>(source->data(y));
-                if (!Qv_Tarvik_SpectralPixel::rowToXYZ(*pixels, uint(done + y), observer, illuminant,
-                                                       _illuminantSpectrum != nullptr, dst))
-                    return false;
-            }
-        } else {
-            const bool eight = words->getSampleType() == 1;
-            void* rowData = const_cast<uchar*>(words->getRow8(uint(done)));
-            source.reset(Qv_ColorImageIF::createColorImage(rowData, width, rows, Space(sourceSpace), eight ? 8 : 16,
-                                                           channels, 0, false));
-        }
-        ImagePtr destination(Qv_ColorImageIF::createColorImage(buffer.data(), width, rows, Space(destinationSpace),
-                                                               bits, samples, 0, false));
-        if (!source || !destination || !matchStrip(sourceProfile, *source, *destination))
+    }
+    auto convert = [&](int worker, int startY, int rows, unsigned char* out) {
+        PerThread& t = perThread[size_t(worker)];
+        ImagePtr source = Steps::sourceRows(*pixels, how, startY, rows, t.scratch);
+        ImagePtr destination(Qv_ColorImageIF::createColorImage(out, width, rows, Space(destinationSpace), bits,
+                                                               samples, 0, false));
+        if (!source || !destination || !t.chain->match(*source, *destination))
             return false;
         if (destinationSpace == kLab && !destination->convertLab_ICC2CIE())
             return false;
-        if (isMulti(destinationSpace) && !destination->invert(4, -1))
-            return false;
+        return !isMulti(destinationSpace) || destination->invert(4, -1);
+    };
+    auto write = [&](int startY, int rows, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
-        if (TIFFWriteEncodedStrip(tif, uint32_t(strip), buffer.data(), bytes) < bytes)
+        if (TIFFWriteEncodedStrip(tif, uint32_t(startY / cRowsPerStrip), const_cast<unsigned char*>(data), bytes) <
+            bytes)
             return false;
-        done += rows;
-        emit progress(0.2 + 0.8 * done / height);
-    }
+        emit progress(0.2 + 0.8 * (startY + rows) / height);
+        return true;
+    };
+    QThread* own = QThread::currentThread();
+    auto stopped = [&] { return isCancelled(own); };
+    if (!Qv_Tarvik_BandRunner::run(strips, threads, size_t(stripSize), convert, write, stopped))
+        return false;
     return file.commit();
 }
 
-bool Qv_Tarvik_HotfolderWorker::matchStrip(const Qv_ColorProfileIF* sourceProfile, const Qv_ColorImageIF& source,
-                                           Qv_ColorImageIF& destination) const
+std::unique_ptr<Qv_Tarvik_ConversionSteps::Chain>
+Qv_Tarvik_HotfolderWorker::makeChain(const Qv_ColorProfileIF* sourceProfile) const
 {
     const Qv_ColorProfileIF* from = _imageType == IP::imageTypeDefault    ? sourceProfile
                                     : _imageType == IP::imageTypeSpectral ? _xyzProfile
@@ -420,7 +424,7 @@ bool Qv_Tarvik_HotfolderWorker::matchStrip(const Qv_ColorProfileIF* sourceProfil
     int intent = 1;
     if (_useOutputProfile) {
         if (_outputType == IP::outputTypeCMYKandSpots || _outputType == IP::outputTypeSpotsOnly)
-            return false;
+            return nullptr;
         to = _outputProfile;
         intent = _outputRenderIntent;
     } else if (_workProfile) {
@@ -431,9 +435,12 @@ bool Qv_Tarvik_HotfolderWorker::matchStrip(const Qv_ColorProfileIF* sourceProfil
         intent = 1;
     }
     if (!from || !to)
-        return false;
+        return nullptr;
     // Straight into the work profile, or through it into the output profile.
     const Qv_ColorProfileIF* through = to == _workProfile ? nullptr : _workProfile;
-    return Qv_Tarvik_ConversionSteps::matchThroughWork(source, destination, *from, through, _workRenderIntent, *to,
-                                                       intent, _imageColorTemp);
+    auto chain = std::make_unique<Qv_Tarvik_ConversionSteps::Chain>(*from, through, _workRenderIntent, *to, intent,
+                                                                    _imageColorTemp, true);
+    if (!chain->isValid())
+        return nullptr;
+    return chain;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class Image;
-class Qv_ColorImageIF;
+class QThread;
 class Qv_ColorProfileIF;
 class RawImage;
 struct SPECTRUM;
@@ -41,8 +44,9 @@ public:
     Image* loadImage(const QString& path) const;
     bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
                    unsigned iptcSize, const QString& outputPath);
-    bool matchStrip(const Qv_ColorProfileIF* sourceProfile, const Qv_ColorImageIF& source,
-                    Qv_ColorImageIF& destination) const;
+    // The conversion of an image with this source profile into the file's pixels; null when
+    // there is none (spot outputs, a missing profile).
+    std::unique_ptr<Qv_Tarvik_ConversionSteps::Chain> makeChain(const Qv_ColorProfileIF* sourceProfile) const;
     static QString uniqueFilePath(const QString& path);
     static QString tifFilePath(const QString& path);
 
@@ -59,6 +63,8 @@ signals:
 
 private:
     bool isCancelled() const;
+    // Cancelled, or the program asked the worker's thread own to stop.
+    bool isCancelled(const QThread* own) const;
     // Sleeps in short steps; false when cancelled meanwhile.
     bool pause(int ms) const;
     void copyMetadata(const QString& sourcePath, const QString& outputPath) const;
@@ -79,7 +85,7 @@ private:
     int _imageType;
     double _imageColorTemp;
     int _imageIlluminant;
-    SPECTRUM* _illuminantSpectrum = nullptr;
+    std::unique_ptr<SPECTRUM> _illuminantSpectrum;
     Qv_ColorProfileIF* _imageProfile = nullptr;
     Qv_ColorProfileIF* _workProfile = nullptr;
     int _workRenderIntent;

@@ -4,6 +4,8 @@
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QDateTime>
@@ -39,7 +41,17 @@ struct Folders
     QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 };
 
-bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& icc)
+// Rows of 8-bit RGB, the same every run, that vary across the image.
+QByteArray gradient(int width, int height)
+{
+    QByteArray rows(width * height * 3, '\0');
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i] = char((i * 37 + (i / (width * 3)) * 11) % 256);
+    return rows;
+}
+
+bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& icc,
+                  const QByteArray& pixels = QByteArray())
 {
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tif)
@@ -53,9 +65,12 @@ bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& 
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
     if (!icc.isEmpty())
         TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
-    QByteArray rows(width * height * 3, '\0');
-    for (int i = 0; i < rows.size(); ++i)
-        rows[i] = char(i % 3 == 0 ? 200 : i % 3 == 1 ? 100 : 50);
+    QByteArray rows = pixels;
+    if (rows.isEmpty()) {
+        rows.resize(width * height * 3);
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i] = char(i % 3 == 0 ? 200 : i % 3 == 1 ? 100 : 50);
+    }
     const bool ok = TIFFWriteEncodedStrip(tif, 0, rows.data(), rows.size()) == rows.size();
     TIFFClose(tif);
     return ok;
@@ -132,6 +147,8 @@ private slots:
     void settledFiles();
     void convertsIntoWorkingSpace();
     void labWithoutWorkingSpace();
+    void stripsAsTheStepsGiveThem_data();
+    void stripsAsTheStepsGiveThem();
     void failuresGoToTheErrorFolder_data();
     void failuresGoToTheErrorFolder();
     void metadataCopiedThroughExiftoolOnPath();
@@ -261,6 +278,65 @@ void TestHotfolderWorker::labWithoutWorkingSpace()
     QCOMPARE(t.photometric, PHOTOMETRIC_CIELAB);
     QCOMPARE(t.bits, 16);
     QVERIFY(t.icc.isEmpty());
+}
+
+void TestHotfolderWorker::stripsAsTheStepsGiveThem_data()
+{
+    QTest::addColumn<bool>("toOutput");
+    QTest::addColumn<int>("height");
+    QTest::newRow("working space, short last strip") << false << 250;
+    QTest::newRow("CMYK through the working space") << true << 420;
+}
+
+void TestHotfolderWorker::stripsAsTheStepsGiveThem()
+{
+    // The strips, converted on several threads with matches built once, hold what converting
+    // each strip on its own gives.
+    QFETCH(bool, toOutput);
+    QFETCH(int, height);
+    const int width = 300;
+    Folders f;
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    p.setWorkRenderIntent(1);
+    p.setUseOutputProfile(toOutput);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(densifixture::cmyk());
+    p.setOutputRenderIntent(0);
+    const QByteArray pixels = gradient(width, height);
+    const QString source = f.input + "/strips.tif";
+    QVERIFY(writeRgbTiff(source, width, height, srgbBytes, pixels));
+    const QString output = f.processed + "/strips.tif";
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    QVERIFY(worker.processImage(source, output));
+
+    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(srgbPath));
+    std::unique_ptr<Qv_ColorProfileIF> cmyk(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));
+    QVERIFY(srgb && cmyk);
+    const int samples = toOutput ? 4 : 3;
+    const auto space = toOutput ? Qv_ColorProfileIF::csCMYK : Qv_ColorProfileIF::csRGB;
+    TIFF* tif = TIFFOpen(QFile::encodeName(output).constData(), "r");
+    QVERIFY(tif);
+    const int strips = int(TIFFNumberOfStrips(tif));
+    QCOMPARE(strips, (height + 99) / 100);
+    for (int s = 0; s < strips; ++s) {
+        const int rows = std::min(100, height - 100 * s);
+        QByteArray written(width * rows * samples, '\0');
+        QCOMPARE(int(TIFFReadEncodedStrip(tif, uint32_t(s), written.data(), written.size())), written.size());
+        Qv_Tarvik_ConversionSteps::Chain chain(*srgb, toOutput ? srgb.get() : nullptr, 1,
+                                               toOutput ? *cmyk : *srgb, toOutput ? 0 : 1, 5000, true);
+        QByteArray in = pixels.mid(100 * s * width * 3, rows * width * 3);
+        QByteArray expected(written.size(), '\0');
+        std::unique_ptr<Qv_ColorImageIF> a(Qv_ColorImageIF::createColorImage(in.data(), width, rows,
+                                                                             Qv_ColorProfileIF::csRGB, 8, 3, 0, false));
+        std::unique_ptr<Qv_ColorImageIF> b(
+            Qv_ColorImageIF::createColorImage(expected.data(), width, rows, space, 8, samples, 0, false));
+        QVERIFY(a && b && chain.match(*a, *b));
+        QVERIFY2(written == expected, qPrintable(QStringLiteral("strip %1").arg(s)));
+    }
+    TIFFClose(tif);
 }
 
 void TestHotfolderWorker::failuresGoToTheErrorFolder_data()
