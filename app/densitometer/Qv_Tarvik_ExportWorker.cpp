@@ -76,10 +76,24 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, const 
                                                const Qv_ColorProfileIF* imageProfile,
                                                const Qv_ColorProfileIF* workProfile,
                                                const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
-    : _exportPath(exportPath), _wantBitDepth(parameter.wantBitDepth()), _rawImage(image)
+    : Qv_Tarvik_ExportWorker(exportPath, RawImage(image), imageColorSpace, parameter, sourceProfile, spectralProfile,
+                             imageProfile, workProfile, outputProfile, spotListPath)
 {
+}
+
+Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, RawImage&& image,
+                                               Qv_ColorProfileIF::eColorSpace imageColorSpace,
+                                               const Qv_Tarvik_ImageParameter& parameter,
+                                               const Qv_ColorProfileIF* sourceProfile,
+                                               const Qv_ColorProfileIF* spectralProfile,
+                                               const Qv_ColorProfileIF* imageProfile,
+                                               const Qv_ColorProfileIF* workProfile,
+                                               const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    : _exportPath(exportPath), _wantBitDepth(parameter.wantBitDepth())
+{
+    _rawImage.swap(image);
     const QStringList& spotNames = parameter.spotNameList();
-    _mixChannelCount = std::min(int(image.getChannels()), int(spotNames.size()));
+    _mixChannelCount = std::min(int(_rawImage.getChannels()), int(spotNames.size()));
     _imageColorSpace = int(imageColorSpace);
     _labProfile = Qv_ColorProfileIF::createProfile(
         Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false));
@@ -101,7 +115,7 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, const 
     _outputRenderIntent = parameter.outputRenderIntent();
     _monitorRenderIntent = parameter.monitorRenderIntent();
     if (_imageColorSpace == kNAME)
-        _mixChannelCount = image.getChannels();
+        _mixChannelCount = _rawImage.getChannels();
 
     _channelActive.reset(new bool[size_t(std::max(1, _mixChannelCount))]());
     const std::vector<bool>& active = parameter.channelActiveList();

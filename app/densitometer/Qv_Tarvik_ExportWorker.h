@@ -37,6 +37,12 @@ public:
                            const Qv_ColorProfileIF* sourceProfile, const Qv_ColorProfileIF* spectralProfile,
                            const Qv_ColorProfileIF* imageProfile, const Qv_ColorProfileIF* workProfile,
                            const Qv_ColorProfileIF* outputProfile, const QString& spotListPath);
+    // The same with the pixels handed over instead of copied, for a caller that gives them up.
+    Qv_Tarvik_ExportWorker(const QString& exportPath, RawImage&& image, Qv_ColorProfileIF::eColorSpace imageColorSpace,
+                           const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+                           const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+                           const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile,
+                           const QString& spotListPath);
     ~Qv_Tarvik_ExportWorker() override;
 
     Qv_Tarvik_ExportWorker(const Qv_Tarvik_ExportWorker&) = delete;
