@@ -1,6 +1,7 @@
 #include "image/pdf/CBinaryFilePDF.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
 #include "image/tiff/TiffOpen.h"
 
@@ -131,20 +132,7 @@ bool CBinaryFilePDF::readPDF(const char* path)
     gs.setStandardOutputFile(logPath, QIODevice::Truncate);
     gs.setStandardInputFile(QProcess::nullDevice());
     gs.start(program, arguments, QIODevice::ReadOnly);
-    if (!gs.waitForStarted(10000))
-        return false;
-    int waited = 0;
-    while (!gs.waitForFinished(200)) {
-        waited += 200;
-        if (gs.state() == QProcess::NotRunning)
-            break;
-        if (waited >= cTimeoutMs || isCancelRequested()) {
-            gs.kill();
-            gs.waitForFinished(5000);
-            return false;
-        }
-    }
-    if (gs.exitStatus() != QProcess::NormalExit || gs.exitCode() != 0)
+    if (waitForProcess(gs, cTimeoutMs, [this] { return isCancelRequested(); }) != ProcessEnd::Succeeded)
         return false;
 
     QByteArray log;
