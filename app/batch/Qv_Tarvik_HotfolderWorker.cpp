@@ -3,6 +3,7 @@
 #include "app/Qv_Tarvik_AccessHolder.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/densitometer/Qv_Tarvik_BandRunner.h"
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
@@ -11,8 +12,10 @@
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "image/core/Image.h"
+#include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,7 +120,7 @@ bool Qv_Tarvik_HotfolderWorker::isCancelled(const QThread* own) const
             return true;
     }
     // The program stops its worker threads this way before it destroys the settings and gate.
-    return own && own->isInterruptionRequested();
+    return (own && own->isInterruptionRequested()) || Qv_Tarvik_WorkerThreads::stopRequested();
 }
 
 bool Qv_Tarvik_HotfolderWorker::pause(int ms) const
@@ -139,7 +142,8 @@ void Qv_Tarvik_HotfolderWorker::process()
         if (name.isEmpty())
             continue;
         const QString sourcePath = _inputFolderPath + QLatin1Char('/') + name;
-        if (!QFileInfo::exists(sourcePath))
+        // Checked again as it is taken: a file written to meanwhile waits for the next round.
+        if (!isUnchanged(sourcePath))
             continue;
         emit progress(0.0);
         emit processing(name);
@@ -151,6 +155,9 @@ void Qv_Tarvik_HotfolderWorker::process()
             emit succeeded(name);
             target = _doneFolderPath;
         } else if (isCancelled()) {
+            emit progress(0.0);
+        } else if (!isUnchanged(sourcePath)) {
+            // It failed because it was still being written: it is taken again once it settles.
             emit progress(0.0);
         } else {
             emit error(name);
@@ -164,24 +171,43 @@ void Qv_Tarvik_HotfolderWorker::process()
 
 QString Qv_Tarvik_HotfolderWorker::imageNameToProcess() const
 {
+    // A file is settled when neither its size nor its modification time changed across the
+    // settle interval: a copy still under way changes one or the other.
     const QDir folder(_inputFolderPath);
     const QDir::Filters filters = QDir::Files | QDir::Readable;
     const QDir::SortFlags order = QDir::Time | QDir::Reversed;
     const QFileInfoList first = folder.entryInfoList(filters, order);
     if (first.isEmpty())
         return QString();
+    // Read now: a file information is filled in only when first asked, which after the pause
+    // would give the second state twice.
+    QHash<QString, FileState> states;
+    for (const QFileInfo& f : first)
+        states.insert(f.fileName(), stateOf(f));
     if (!pause(cSettleMs))
         return QString();
-    QHash<QString, qint64> sizes;
-    for (const QFileInfo& f : first)
-        sizes.insert(f.fileName(), f.size());
     const QFileInfoList second = QDir(_inputFolderPath).entryInfoList(filters, order);
     for (const QFileInfo& f : second) {
-        const auto it = sizes.constFind(f.fileName());
-        if (it != sizes.constEnd() && f.size() > 0 && f.size() == it.value())
+        const auto it = states.constFind(f.fileName());
+        const FileState now = stateOf(f);
+        if (it != states.constEnd() && now.size > 0 && now == it.value()) {
+            _settled = now;
             return f.fileName();
+        }
     }
     return QString();
+}
+
+Qv_Tarvik_HotfolderWorker::FileState Qv_Tarvik_HotfolderWorker::stateOf(const QFileInfo& info)
+{
+    return FileState{info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+bool Qv_Tarvik_HotfolderWorker::isUnchanged(const QString& path) const
+{
+    QFileInfo info(path);
+    info.setCaching(false);
+    return info.exists() && stateOf(info) == _settled;
 }
 
 QString Qv_Tarvik_HotfolderWorker::tifFilePath(const QString& path)
@@ -274,17 +300,13 @@ void Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& sourcePath, const QS
     if (program.isEmpty())
         return;
     QProcess exiftool;
-    // Absolute paths, so that no file name can be read as an option.
-    exiftool.start(program, {QStringLiteral("-TagsFromFile"), QFileInfo(sourcePath).absoluteFilePath(),
-                             QFileInfo(outputPath).absoluteFilePath()});
-    if (!exiftool.waitForStarted(5000))
-        return;
-    if (!exiftool.waitForFinished(cExiftoolTimeoutMs)) {
-        exiftool.kill();
-        exiftool.waitForFinished(5000);
-        return;
-    }
-    if (exiftool.exitStatus() != QProcess::NormalExit || exiftool.exitCode() != 0)
+    // Absolute paths, so that no file name can be read as an option. The result is the worker's
+    // own fresh file: no backup copy of it is kept (it would lie in the output folder, where the
+    // next stage of a workflow would take it).
+    exiftool.start(program, {QStringLiteral("-overwrite_original"), QStringLiteral("-TagsFromFile"),
+                             QFileInfo(sourcePath).absoluteFilePath(), QFileInfo(outputPath).absoluteFilePath()});
+    // A stop kills it at once.
+    if (waitForProcess(exiftool, cExiftoolTimeoutMs, [this] { return isCancelled(); }) != ProcessEnd::Succeeded)
         qDebug("exiftool could not copy the metadata of %s", qPrintable(sourcePath));
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Image;
+class QFileInfo;
 class QThread;
 class Qv_ColorProfileIF;
 class RawImage;
@@ -38,7 +39,8 @@ public:
     // How long the metadata copy may take before it is given up.
     static constexpr int cExiftoolTimeoutMs = 60000;
 
-    // The next file name whose size stayed the same over the settling time, or empty.
+    // The next file name whose size and modification time stayed the same over the settling
+    // time, or empty.
     QString imageNameToProcess() const;
     bool processImage(const QString& sourcePath, const QString& outputPath);
     Image* loadImage(const QString& path) const;
@@ -62,6 +64,15 @@ signals:
     void error(QString imageName);
 
 private:
+    struct FileState
+    {
+        qint64 size = -1;
+        qint64 modified = 0;
+        bool operator==(const FileState& o) const { return size == o.size && modified == o.modified; }
+    };
+    static FileState stateOf(const QFileInfo& info);
+    // The file is still as it was when imageNameToProcess() found it settled.
+    bool isUnchanged(const QString& path) const;
     bool isCancelled() const;
     // Cancelled, or the program asked the worker's thread own to stop.
     bool isCancelled(const QThread* own) const;
@@ -93,4 +104,5 @@ private:
     int _outputType;
     Qv_ColorProfileIF* _outputProfile = nullptr;
     int _outputRenderIntent;
+    mutable FileState _settled;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/densitometer/Qv_Tarvik_BandRunner.h"
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
@@ -392,7 +393,9 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
         return true;
     };
     QThread* own = QThread::currentThread();
-    auto stopped = [&] { return _cancelRequested != 0 || own->isInterruptionRequested(); };
+    auto stopped = [&] {
+        return _cancelRequested != 0 || own->isInterruptionRequested() || Qv_Tarvik_WorkerThreads::stopRequested();
+    };
     // The file is one strip: libtiff would otherwise gather all of it in memory before writing.
     if (!TIFFWriteBufferSetup(tif, nullptr, tmsize_t(cWriteBufferBytes)))
         return false;

@@ -9,14 +9,18 @@
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include <tiffio.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 static FreshHome freshHome;
 
@@ -145,6 +149,9 @@ private slots:
     void initTestCase();
     void fileNames();
     void settledFiles();
+    void changingFilesAreNotSettled_data();
+    void changingFilesAreNotSettled();
+    void fileStillWrittenWaits();
     void convertsIntoWorkingSpace();
     void labWithoutWorkingSpace();
     void stripsAsTheStepsGiveThem_data();
@@ -152,6 +159,8 @@ private slots:
     void failuresGoToTheErrorFolder_data();
     void failuresGoToTheErrorFolder();
     void metadataCopiedThroughExiftoolOnPath();
+    void realExiftoolLeavesNoBackup();
+    void stopKillsExiftool();
     void cancelledBeforeStart();
     void cancelledWhileConverting();
     void rawFilesWaitForTheGate();
@@ -212,6 +221,8 @@ void TestHotfolderWorker::settledFiles()
         QFile file(f.input + "/" + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("data");
+        // Written out first: a write still buffered would set the time anew when it reaches the file.
+        QVERIFY(file.flush());
         file.setFileTime(qstrcmp(name, "old.tif") == 0 ? now.addSecs(-60) : now.addSecs(-5),
                          QFileDevice::FileModificationTime);
     }
@@ -224,6 +235,85 @@ void TestHotfolderWorker::settledFiles()
     hidden.write("data");
     hidden.close();
     QCOMPARE(worker.imageNameToProcess(), QString());
+}
+
+void TestHotfolderWorker::changingFilesAreNotSettled_data()
+{
+    QTest::addColumn<bool>("sameSize");
+    QTest::newRow("growing") << false;
+    QTest::newRow("rewritten at the same size") << true;
+}
+
+void TestHotfolderWorker::changingFilesAreNotSettled()
+{
+    // A file written to during the settle interval is not taken, whether its size changes or
+    // only its modification time.
+    QFETCH(bool, sameSize);
+    Folders f;
+    const QString path = f.input + "/copying.tif";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("data");
+    }
+    Qv_Tarvik_HotfolderWorker worker(P(), f.input, f.processed, f.done, f.error);
+    std::atomic<bool> writing{true};
+    // Bounded: it stops by itself after 20 s whatever happens to the test.
+    std::thread writer([&] {
+        for (int i = 0; writing && i < 1000; ++i) {
+            QFile file(path);
+            if (!file.open(sameSize ? QIODevice::WriteOnly : QIODevice::Append))
+                break;
+            file.write("data");
+            file.close();
+            QThread::msleep(20);
+        }
+    });
+    const QString taken = worker.imageNameToProcess();
+    writing = false;
+    writer.join();
+    QCOMPARE(taken, QString());
+    // Once the writing stopped, it settles.
+    QCOMPARE(worker.imageNameToProcess(), QStringLiteral("copying.tif"));
+}
+
+void TestHotfolderWorker::fileStillWrittenWaits()
+{
+    // The file is cut short when it is taken and grows while it is read: the failed attempt
+    // leaves it in place, and once it is complete it is converted.
+    Folders f;
+    const QString complete = f.dir.filePath("complete.tif");
+    QVERIFY(writeRgbTiff(complete, 16, 16, srgbBytes));
+    QFile c(complete);
+    QVERIFY(c.open(QIODevice::ReadOnly));
+    const QByteArray bytes = c.readAll();
+    const QString staged = f.dir.filePath("late.tif");
+    {
+        QFile s(staged);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write(bytes.left(bytes.size() / 2));
+    }
+    const QString path = f.input + "/late.tif";
+    P p;
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    Running run(p, f);
+    std::atomic<int> attempts{0};
+    // Runs in the worker's thread as it takes the file, before it reads it.
+    connect(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing, run.worker.get(), [&] {
+        QFile file(path);
+        if (++attempts == 1) {
+            if (file.open(QIODevice::Append))
+                file.write("more");
+        } else if (file.open(QIODevice::WriteOnly)) {
+            file.write(bytes);
+        }
+    }, Qt::DirectConnection);
+    QVERIFY(QFile::rename(staged, path));
+    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"late.tif"}, 30000);
+    QVERIFY(f.files(f.error).isEmpty());
+    QCOMPARE(int(attempts), 2);
+    QCOMPARE(run.failed->size(), 0);
 }
 
 void TestHotfolderWorker::convertsIntoWorkingSpace()
@@ -386,7 +476,7 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
         QFile script(bin + "/exiftool");
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(log) +
-                     "\"\nif [ -f \"$2\" ]; then echo present >> \"" + QFile::encodeName(log) + "\"; fi\n");
+                     "\"\nif [ -f \"$3\" ]; then echo present >> \"" + QFile::encodeName(log) + "\"; fi\n");
         script.close();
         QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
@@ -406,11 +496,63 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
     QFile recorded(log);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = recorded.readAll().split('\n');
-    QVERIFY(lines.size() >= 4);
-    QCOMPARE(lines[0], QByteArray("-TagsFromFile"));
-    QCOMPARE(lines[1], QFile::encodeName(QFileInfo(f.input + "/-meta.tif").absoluteFilePath()));
-    QCOMPARE(lines[2], QFile::encodeName(QFileInfo(f.processed + "/-meta.tif").absoluteFilePath()));
-    QCOMPARE(lines[3], QByteArray("present"));
+    QVERIFY(lines.size() >= 5);
+    // The result is written in place, without a backup copy beside it.
+    QCOMPARE(lines[0], QByteArray("-overwrite_original"));
+    QCOMPARE(lines[1], QByteArray("-TagsFromFile"));
+    QCOMPARE(lines[2], QFile::encodeName(QFileInfo(f.input + "/-meta.tif").absoluteFilePath()));
+    QCOMPARE(lines[3], QFile::encodeName(QFileInfo(f.processed + "/-meta.tif").absoluteFilePath()));
+    QCOMPARE(lines[4], QByteArray("present"));
+}
+
+void TestHotfolderWorker::realExiftoolLeavesNoBackup()
+{
+    // With the real exiftool (the stand-in of the other tests taken off PATH) the output folder
+    // holds the result only.
+    const QByteArray oldPath = qgetenv("PATH");
+    const QByteArray standIn = QFile::encodeName(dir.filePath("bin")) + ":";
+    qputenv("PATH", oldPath.startsWith(standIn) ? oldPath.mid(standIn.size()) : oldPath);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+        QSKIP("exiftool is not installed");
+    Folders f;
+    P p;
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    const QString source = f.input + "/real.tif";
+    QVERIFY(writeRgbTiff(source, 4, 4, srgbBytes));
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    QVERIFY(worker.processImage(source, f.processed + "/real.tif"));
+    QCOMPARE(QDir(f.processed).entryList(QDir::Files | QDir::Hidden), QStringList{"real.tif"});
+}
+
+void TestHotfolderWorker::stopKillsExiftool()
+{
+    // An exiftool that would run for a minute is killed when the worker is deactivated.
+    Folders f;
+    const QString bin = f.dir.filePath("bin");
+    QDir().mkpath(bin);
+    const QString started = f.dir.filePath("started");
+    {
+        QFile script(bin + "/exiftool");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch \"" + QFile::encodeName(started) + "\"\nexec sleep 60\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    P p;
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    const QString staged = f.dir.filePath("slow.tif");
+    QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
+    Running run(p, f);
+    QVERIFY(QFile::rename(staged, f.input + "/slow.tif"));
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(started), "exiftool was not started within 30 s", 30000);
+    run.worker->requestCancel();
+    QTRY_VERIFY2_WITH_TIMEOUT(run.finished->size() == 1, "the worker did not end within 20 s of the cancel", 20000);
 }
 
 void TestHotfolderWorker::cancelledBeforeStart()
