@@ -13,12 +13,16 @@
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QTemporaryFile>
 #include <QThread>
 
 #include <tiffio.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -203,6 +207,7 @@ Qv_Tarvik_ExportWorker::~Qv_Tarvik_ExportWorker()
 void Qv_Tarvik_ExportWorker::process()
 {
     _cancelRequested = 0;
+    _failure.clear();
     emit progress(0);
     _succeeded = exportToPath(_exportPath);
     emit progress(0);
@@ -247,20 +252,40 @@ Qv_Tarvik_ExportWorker::Layout Qv_Tarvik_ExportWorker::layout() const
     return l;
 }
 
+bool Qv_Tarvik_ExportWorker::fail(const QString& why)
+{
+    // A cancel or the program's stop is no failure to report.
+    if (!stopRequested())
+        _failure = why;
+    return false;
+}
+
+bool Qv_Tarvik_ExportWorker::stopRequested() const
+{
+    return _cancelRequested != 0 || (_thread && _thread->isInterruptionRequested()) ||
+           Qv_Tarvik_WorkerThreads::stopRequested();
+}
+
 bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
 {
-    if (_rawImage.getSampleType() == 0 || int(_rawImage.getChannels()) < _mixChannelCount || path.isEmpty())
-        return false;
+    _thread = QThread::currentThread();
+    if (path.isEmpty())
+        return fail(tr("No file name was given for the export."));
+    if (_rawImage.getSampleType() == 0 || int(_rawImage.getChannels()) < _mixChannelCount)
+        return fail(tr("There is no image to export."));
     const Layout l = layout();
     const quint64 width = _rawImage.getWidth();
     const quint64 height = _rawImage.getHeight();
     const quint64 bytes = width * height * quint64(l.samples) * quint64(l.bits / 8);
-    if (l.samples < 1 || bytes == 0 || bytes > RawImage::cMaxBufferBytes)
-        return false;
+    if (l.samples < 1)
+        return fail(tr("The output profile has no colour channels to write."));
+    if (bytes == 0 || bytes > RawImage::cMaxBufferBytes)
+        return fail(tr("The image is too large for an uncompressed TIFF file."));
     Qv_Tarvik_TiffFile file(path);
     TIFF* tif = file.tiff();
     if (!tif)
-        return false;
+        return fail(tr("The file %1 cannot be created.").arg(QDir::toNativeSeparators(path)));
+    const QString notWritten = tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(path));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, l.bits);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
@@ -279,20 +304,44 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     }
     const tmsize_t size = TIFFStripSize(tif);
     if (size <= 0 || quint64(size) != bytes)
-        return false;
-    if (!(_useOutputProfile && isSpotOutput(_outputType)))
-        return writeConverted(tif, l) && file.commit();
+        return fail(tr("The image is too large for an uncompressed TIFF file."));
+    if (!(_useOutputProfile && isSpotOutput(_outputType))) {
+        if (!writeConverted(tif, l))
+            return _failure.isEmpty() ? fail(notWritten) : false;
+        return file.commit() || fail(notWritten);
+    }
     void* buffer = _TIFFmalloc(size);
     if (!buffer)
-        return false;
+        return fail(tr("There is not enough memory to export the image."));
     // Cleared, so that nothing of the process's memory can reach a file.
     std::memset(buffer, 0, size_t(size));
     const bool filled = mixBuffer(buffer);
     const bool written = filled && TIFFWriteEncodedStrip(tif, 0, buffer, size) == size;
     _TIFFfree(buffer);
+    if (!filled)
+        return fail(_spotList ? tr("The spot colours could not be mixed.")
+                              : tr("The spot list could not be read, so the spot colours cannot be mixed."));
     if (!written)
+        return fail(notWritten);
+    return file.commit() || fail(notWritten);
+}
+
+bool Qv_Tarvik_ExportWorker::isSameFile(const QString& path, const QString& source)
+{
+    if (path.isEmpty() || source.isEmpty())
         return false;
-    return file.commit();
+    struct stat a, b;
+    const QByteArray pathName = QFile::encodeName(path);
+    const QByteArray sourceName = QFile::encodeName(source);
+    if (::stat(pathName.constData(), &a) == 0 && ::stat(sourceName.constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    // One of them does not exist (yet): the same place once links and ".." are resolved.
+    auto place = [](const QString& p) {
+        const QFileInfo info(p);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+    };
+    return place(path) == place(source);
 }
 
 const Qv_ColorProfileIF* Qv_Tarvik_ExportWorker::sourceProfileForMatch() const
@@ -321,22 +370,30 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
         through = _workProfile;
         intent = _outputRenderIntent;
         whiteD50 = true;
-        space = to ? int(to->dataColorSpace()) : 0;
+        if (!to)
+            return fail(tr("No output profile is chosen to export into."));
+        space = int(to->dataColorSpace());
         channels = channelsOf(space);
         // The rows hold the file's samples; a profile of another channel count (an RGB file
         // through a CMYK profile) would write past them.
         if (channels != l.samples)
-            return false;
+            return fail(tr("The output profile's %1 colour channels do not fit the chosen output type (%2 channels).")
+                            .arg(channels)
+                            .arg(l.samples));
     } else {
         to = _workProfile ? _workProfile : _labProfile;
         intent = _workProfile ? _workRenderIntent : _monitorRenderIntent;
-        const bool lab = to && int(to->dataColorSpace()) == kLab;
+        const int toSpace = to ? int(to->dataColorSpace()) : 0;
+        if (toSpace != kLab && toSpace != kRGB)
+            return fail(tr("Only an RGB or Lab working space can be exported; choose an output profile to write "
+                           "other colour spaces."));
+        const bool lab = toSpace == kLab;
         if (lab != (l.photometric == PHOTOMETRIC_CIELAB))
-            return false;
+            return fail(tr("The working space does not fit the file's colour space."));
         space = lab ? kLab : kRGB;
     }
-    if (!P || !to)
-        return false;
+    if (!P)
+        return fail(tr("The image has no colour profile to convert it from; assign one in the image set-up."));
 
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
@@ -369,16 +426,19 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
         t.chain = std::make_unique<Steps::Chain>(*P, through, _workRenderIntent, *to, intent, _imageColorTemp,
                                                  whiteD50);
         if (!t.chain->isValid())
-            return false;
+            return fail(tr("The colour conversion between the image's profiles cannot be set up."));
     }
     const quint64 rowBytes = quint64(width) * quint64(l.samples) * quint64(l.bits / 8);
+    std::atomic<bool> conversionFailed{false};
     auto convert = [&](int worker, int startY, int count, unsigned char* out) {
         PerThread& t = perThread[size_t(worker)];
         std::unique_ptr<Qv_ColorImageIF> source = Steps::sourceRows(_rawImage, how, startY, count, t.scratch);
         Image destination(Qv_ColorImageIF::createColorImage(out, width, count, Space(space), l.bits, channels, 0,
                                                             false));
-        if (!source || !destination || !t.chain->match(*source, *destination))
+        if (!source || !destination || !t.chain->match(*source, *destination)) {
+            conversionFailed = true;
             return false;
+        }
         if (space == kLab)
             return destination->convertLab_ICC2CIE();
         if (_useOutputProfile && isMulti(space) && channels != 4)
@@ -392,14 +452,14 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
                 return false;
         return true;
     };
-    QThread* own = QThread::currentThread();
-    auto stopped = [&] {
-        return _cancelRequested != 0 || own->isInterruptionRequested() || Qv_Tarvik_WorkerThreads::stopRequested();
-    };
+    auto stopped = [this] { return stopRequested(); };
     // The file is one strip: libtiff would otherwise gather all of it in memory before writing.
     if (!TIFFWriteBufferSetup(tif, nullptr, tmsize_t(cWriteBufferBytes)))
-        return false;
-    return Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(rows), convert, write, stopped);
+        return fail(tr("There is not enough memory to export the image."));
+    if (Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(rows), convert, write, stopped))
+        return true;
+    // Whatever failed, a conversion or the file, the caller says which when it is the file.
+    return conversionFailed ? fail(tr("The colour conversion of the image failed.")) : false;
 }
 
 bool Qv_Tarvik_ExportWorker::mixBuffer(void* buffer)

@@ -58,10 +58,15 @@ public:
 
     // Converts and writes; true when the file is in place.
     bool exportToPath(const QString& path);
+    // Whether writing to path would replace the file at source: the same file reached through
+    // symbolic links, "..", or another hard link (same device and inode).
+    static bool isSameFile(const QString& path, const QString& source);
     bool mixBuffer(void* buffer);
 
     // Outcome of the last process(): whether the file was written.
     bool succeeded() const { return _succeeded; }
+    // Why the last export wrote nothing, for the user; empty after a success or a cancel.
+    const QString& failure() const { return _failure; }
     bool hasSpotList() const { return _spotList != nullptr; }
     const QString& tempProfilePath() const { return _tempProfilePath; }
 
@@ -84,6 +89,10 @@ private:
     const Qv_ColorProfileIF* sourceProfileForMatch() const;
     // Converts the image band by band on every core into the rows of the one-strip file.
     bool writeConverted(TIFF* tif, const Layout& l);
+    // Keeps why for the user (unless the export was cancelled or stopped); false.
+    bool fail(const QString& why);
+    // Cancelled, or the program asked the export's thread (or every worker) to stop.
+    bool stopRequested() const;
     void startStripThread(void* buffer, int startY, int countY);
 
     QString _exportPath;
@@ -123,4 +132,6 @@ private:
     QMutex _progressMutex;
     QString _tempProfilePath;
     bool _succeeded = false;
+    QString _failure;
+    QThread* _thread = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -136,6 +137,10 @@ private slots:
     void bandsGiveTheWholeImage_data();
     void bandsGiveTheWholeImage();
     void cancelledExport();
+    void failuresSayWhy_data();
+    void failuresSayWhy();
+    void sameFile_data();
+    void sameFile();
     void failureKeepsTheOldFile();
     void fullDiskKeepsTheOldFile();
     void spotExport();
@@ -471,6 +476,90 @@ void TestExport::cancelledExport()
     QVERIFY2(thread->wait(30000), "the export thread did not end within 30 s");
     QCOMPARE(int(result), 0);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestExport::failuresSayWhy_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("withSource");
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<int>("outputType"); // -1: no output profile used
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("file"); // "": no name; "missing/...": a folder that does not exist
+    QTest::addColumn<bool>("written");
+    QTest::newRow("written") << 3 << true << "srgb" << -1 << "" << "ok.tif" << true;
+    QTest::newRow("grey image without a profile") << 1 << false << "" << -1 << "" << "grey.tif" << false;
+    QTest::newRow("CMYK working space") << 3 << true << "cmyk" << -1 << "" << "cmykwork.tif" << false;
+    QTest::newRow("no output profile") << 3 << true << "" << int(P::outputTypeCMYKPrinter) << "" << "noout.tif"
+                                       << false;
+    QTest::newRow("RGB file through a CMYK profile")
+        << 3 << true << "" << int(P::outputTypeRGBPrinter) << "cmyk" << "rgbcmyk.tif" << false;
+    QTest::newRow("no file name") << 3 << true << "srgb" << -1 << "" << "" << false;
+    QTest::newRow("folder missing") << 3 << true << "srgb" << -1 << "" << "missing/x.tif" << false;
+}
+
+void TestExport::failuresSayWhy()
+{
+    // An export that writes nothing says why; one that is written says nothing.
+    QFETCH(int, channels);
+    QFETCH(bool, withSource);
+    QFETCH(QString, work);
+    QFETCH(int, outputType);
+    QFETCH(QString, output);
+    QFETCH(QString, file);
+    QFETCH(bool, written);
+    auto profile = [&](const QString& name) -> const Qv_ColorProfileIF* {
+        return name == "srgb" ? srgb.get() : name == "cmyk" ? cmyk.get() : nullptr;
+    };
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseOutputProfile(outputType >= 0);
+    p.setOutputType(std::max(0, outputType));
+    const QString path = file.isEmpty() ? QString() : dir.filePath(file);
+    Qv_Tarvik_ExportWorker worker(path, image8(3, 2, channels, {120, 60, 30}),
+                                  channels == 1 ? Qv_ColorProfileIF::csGRAY : Qv_ColorProfileIF::csRGB, p,
+                                  withSource ? srgb.get() : nullptr, nullptr, nullptr, profile(work), profile(output),
+                                  QString());
+    QCOMPARE(runExport(worker), written);
+    QCOMPARE(worker.failure().isEmpty(), written);
+    if (!path.isEmpty())
+        QCOMPARE(QFile::exists(path), written);
+}
+
+void TestExport::sameFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("the same path") << "real/x.tif" << true;
+    QTest::newRow("through a linked folder") << "link/x.tif" << true;
+    QTest::newRow("through ..") << "real/sub/../x.tif" << true;
+    QTest::newRow("a link to the file") << "real/symbolic.tif" << true;
+    QTest::newRow("a hard link") << "real/hard.tif" << true;
+    QTest::newRow("another file") << "real/y.tif" << false;
+    QTest::newRow("a new file in the linked folder") << "link/new.tif" << false;
+    QTest::newRow("the source's name, elsewhere") << "other/x.tif" << false;
+}
+
+void TestExport::sameFile()
+{
+    // The guard against overwriting the image being exported sees through links.
+    QFETCH(QString, path);
+    QFETCH(bool, same);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QDir b(base.path());
+    QVERIFY(b.mkpath("real/sub") && b.mkpath("other"));
+    for (const char* name : {"real/x.tif", "real/y.tif", "other/x.tif"}) {
+        QFile f(b.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(name);
+    }
+    QVERIFY(QFile::link(b.filePath("real"), b.filePath("link")));
+    QVERIFY(QFile::link(b.filePath("real/x.tif"), b.filePath("real/symbolic.tif")));
+    QCOMPARE(::link(QFile::encodeName(b.filePath("real/x.tif")).constData(),
+                    QFile::encodeName(b.filePath("real/hard.tif")).constData()),
+             0);
+    QCOMPARE(Qv_Tarvik_ExportWorker::isSameFile(b.filePath(path), b.filePath("real/x.tif")), same);
 }
 
 void TestExport::failureKeepsTheOldFile()
