@@ -14,6 +14,7 @@
 #include "image/core/Image.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
+#include "image/tiff/TiffRows.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -271,9 +272,18 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     // Every candidate name is taken: nothing is written over an existing file.
     if (QFileInfo::exists(outputPath))
         return false;
-    std::unique_ptr<Image> image(loadImage(sourcePath));
+    // A TIFF whose rows need no conversion is read as it is converted, strip by strip; any
+    // other file is loaded whole first.
+    std::unique_ptr<Image> image(new Image);
+    std::unique_ptr<TiffRows> rows;
+    const QString suffix = QFileInfo(sourcePath).suffix().toLower();
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        rows = TiffRows::open(sourcePath, *image);
+    if (!rows)
+        image.reset(loadImage(sourcePath));
     if (!image)
         return false;
+    const int channels = rows ? rows->channels() : image->_rawImage.getChannels();
     std::unique_ptr<Qv_ColorProfileIF> embedded;
     if (image->_iccProfile && image->_iccProfileSize > 0)
         embedded.reset(Qv_ColorProfileIF::createProfile(
@@ -281,11 +291,12 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     const Qv_ColorProfileIF* source = nullptr;
     if (embedded && embedded->isValid())
         source = embedded.get();
-    else if (image->_rawImage.getChannels() == 3)
+    else if (channels == 3)
         source = _rgbProfile;
-    else if (image->_rawImage.getChannels() == 4)
+    else if (channels == 4)
         source = _cmykProfile;
-    const bool ok = saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, outputPath);
+    const bool ok = rows ? saveRows(*rows, source, image->_iptc, image->_iptcSize, outputPath)
+                         : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, outputPath);
     if (ok)
         copyMetadata(sourcePath, outputPath);
     return ok;
@@ -313,7 +324,51 @@ void Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& sourcePath, const QS
 bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile,
                                           const char* iptc, unsigned iptcSize, const QString& outputPath)
 {
-    if (!pixels || pixels->getSampleType() == 0 || outputPath.isEmpty())
+    if (!pixels || pixels->getSampleType() == 0)
+        return false;
+    Source source;
+    source.pixels = pixels;
+    source.rows = [pixels](int, int startY) { return std::make_pair(pixels, startY); };
+    return writeTiff(source, sourceProfile, iptc, iptcSize, outputPath);
+}
+
+bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
+                                         unsigned iptcSize, const QString& outputPath)
+{
+    // The shape of the image, without pixels; each converting thread reads its strip into a
+    // strip-high image of its own.
+    RawImage shape;
+    shape._sampleType = RawImage::sampleTypeForBits(rows.bitsPerSample());
+    shape._width = rows.width();
+    shape._height = rows.height();
+    shape._channels = quint16(rows.channels());
+    const int threads = threadsFor(int(rows.height()));
+    std::vector<RawImage> strips(static_cast<size_t>(threads));
+    for (RawImage& strip : strips) {
+        strip.allocate(rows.width(), std::min<quint32>(rows.height(), cRowsPerStrip), quint16(rows.channels()),
+                       quint16(rows.bitsPerSample()), nullptr, nullptr, 0.0f, 0.0f);
+        if (strip.getSampleType() == 0)
+            return false;
+    }
+    Source source;
+    source.pixels = &shape;
+    source.read = [&](int worker, int, int count) {
+        return rows.read(quint32(count), strips[size_t(worker)].getRow8(0));
+    };
+    source.rows = [&](int worker, int) { return std::make_pair<const RawImage*, int>(&strips[size_t(worker)], 0); };
+    return writeTiff(source, sourceProfile, iptc, iptcSize, outputPath);
+}
+
+int Qv_Tarvik_HotfolderWorker::threadsFor(int height)
+{
+    return std::max(1, std::min(Qv_Tarvik_BandRunner::availableCores(), (height + cRowsPerStrip - 1) / cRowsPerStrip));
+}
+
+bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProfileIF* sourceProfile,
+                                          const char* iptc, unsigned iptcSize, const QString& outputPath)
+{
+    const RawImage* pixels = from.pixels;
+    if (outputPath.isEmpty())
         return false;
     const int width = int(pixels->getWidth());
     const int height = int(pixels->getHeight());
@@ -398,7 +453,7 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
     // The strips are converted on every core, each thread with matches of its own built once
     // for the whole image, and written in order.
     const Qv_Tarvik_BandRunner::Edges strips = Qv_Tarvik_BandRunner::fixedBands(height, cRowsPerStrip);
-    const int threads = std::min(Qv_Tarvik_BandRunner::availableCores(), int(strips.size()) - 1);
+    const int threads = threadsFor(height);
     struct PerThread
     {
         std::unique_ptr<Steps::Chain> chain;
@@ -412,7 +467,8 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
     }
     auto convert = [&](int worker, int startY, int rows, unsigned char* out) {
         PerThread& t = perThread[size_t(worker)];
-        ImagePtr source = Steps::sourceRows(*pixels, how, startY, rows, t.scratch);
+        const std::pair<const RawImage*, int> at = from.rows(worker, startY);
+        ImagePtr source = Steps::sourceRows(*at.first, how, at.second, rows, t.scratch);
         ImagePtr destination(Qv_ColorImageIF::createColorImage(out, width, rows, Space(destinationSpace), bits,
                                                                samples, 0, false));
         if (!source || !destination || !t.chain->match(*source, *destination))
@@ -431,7 +487,7 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
     };
     QThread* own = QThread::currentThread();
     auto stopped = [&] { return isCancelled(own); };
-    if (!Qv_Tarvik_BandRunner::run(strips, threads, size_t(stripSize), convert, write, stopped))
+    if (!Qv_Tarvik_BandRunner::run(strips, threads, size_t(stripSize), from.read, convert, write, stopped))
         return false;
     return file.commit();
 }

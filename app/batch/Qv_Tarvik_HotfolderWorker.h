@@ -7,10 +7,13 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 class Image;
 class QFileInfo;
+class TiffRows;
 class QThread;
 class Qv_ColorProfileIF;
 class RawImage;
@@ -46,6 +49,9 @@ public:
     Image* loadImage(const QString& path) const;
     bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
                    unsigned iptcSize, const QString& outputPath);
+    // The same for a TIFF read strip by strip while it is converted.
+    bool saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
+                  const QString& outputPath);
     // The conversion of an image with this source profile into the file's pixels; null when
     // there is none (spot outputs, a missing profile).
     std::unique_ptr<Qv_Tarvik_ConversionSteps::Chain> makeChain(const Qv_ColorProfileIF* sourceProfile) const;
@@ -64,6 +70,19 @@ signals:
     void error(QString imageName);
 
 private:
+    // Where the converting threads find the rows of the image: pixels gives the image's shape
+    // (and, loaded whole, its rows); rows(worker, startY) the image and row that hold startY
+    // for that thread; read, when set, fetches a strip's rows first.
+    struct Source
+    {
+        const RawImage* pixels = nullptr;
+        std::function<bool(int worker, int startY, int rows)> read;
+        std::function<std::pair<const RawImage*, int>(int worker, int startY)> rows;
+    };
+    bool writeTiff(const Source& from, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
+                   const QString& outputPath);
+    static int threadsFor(int height);
+
     struct FileState
     {
         qint64 size = -1;

@@ -34,6 +34,7 @@ struct Shared
     int slots = 0;
     int nextToClaim = 0;
     int written = 0;
+    int nextToRead = 0;
     bool failed = false;
     std::vector<int> readyBand; // per slot: the band whose rows it holds, or -1
 };
@@ -62,6 +63,12 @@ Edges evenBands(int height, int count)
 
 bool run(const Edges& edges, int threads, std::size_t bandBytes, const Convert& convert, const Write& write,
          const Stopped& stopped)
+{
+    return run(edges, threads, bandBytes, Read(), convert, write, stopped);
+}
+
+bool run(const Edges& edges, int threads, std::size_t bandBytes, const Read& read, const Convert& convert,
+         const Write& write, const Stopped& stopped)
 {
     const int bands = int(edges.size()) - 1;
     if (bands <= 0)
@@ -97,8 +104,24 @@ bool run(const Edges& edges, int threads, std::size_t bandBytes, const Convert& 
                 band = s.nextToClaim++;
             }
             const int slot = band % s.slots;
-            const bool ok = !(stopped && stopped()) &&
-                            convert(worker, startOf(band), rowsOf(band), buffers[std::size_t(slot)].get());
+            bool ok = !(stopped && stopped());
+            if (ok && read) {
+                // The bands are claimed in order, so the one before this is read or being read.
+                {
+                    std::unique_lock<std::mutex> lock(s.mutex);
+                    s.changed.wait(lock, [&] { return s.failed || s.nextToRead == band; });
+                    ok = !s.failed;
+                }
+                ok = ok && read(worker, startOf(band), rowsOf(band));
+                {
+                    std::lock_guard<std::mutex> lock(s.mutex);
+                    ++s.nextToRead;
+                    if (!ok)
+                        s.failed = true;
+                }
+                s.changed.notify_all();
+            }
+            ok = ok && convert(worker, startOf(band), rowsOf(band), buffers[std::size_t(slot)].get());
             {
                 std::lock_guard<std::mutex> lock(s.mutex);
                 if (ok)
@@ -130,8 +153,8 @@ bool run(const Edges& edges, int threads, std::size_t bandBytes, const Convert& 
     if (threads == 1) {
         for (int band = 0; band < bands && ok; ++band) {
             const int startY = startOf(band);
-            ok = !(stopped && stopped()) && convert(0, startY, rowsOf(band), buffers[0].get()) &&
-                 write(startY, rowsOf(band), buffers[0].get());
+            ok = !(stopped && stopped()) && (!read || read(0, startY, rowsOf(band))) &&
+                 convert(0, startY, rowsOf(band), buffers[0].get()) && write(startY, rowsOf(band), buffers[0].get());
         }
         return ok;
     }

@@ -16,6 +16,9 @@ namespace Qv_Tarvik_BandRunner {
 using Convert = std::function<bool(int worker, int startY, int rows, unsigned char* out)>;
 // Takes the converted rows [startY, startY + rows); called in row order. False stops the run.
 using Write = std::function<bool(int startY, int rows, const unsigned char* data)>;
+// Reads the rows [startY, startY + rows) a band converts, into the worker's own buffer; called
+// in row order, one band at a time, before that band's convert. False stops the run.
+using Read = std::function<bool(int worker, int startY, int rows)>;
 // Polled between bands: true stops the run.
 using Stopped = std::function<bool()>;
 
@@ -34,5 +37,8 @@ Edges evenBands(int height, int count);
 // buffers was short.
 bool run(const Edges& edges, int threads, std::size_t bandBytes, const Convert& convert, const Write& write,
          const Stopped& stopped);
+// The same with the rows of each band read first by read (which may be empty).
+bool run(const Edges& edges, int threads, std::size_t bandBytes, const Read& read, const Convert& convert,
+         const Write& write, const Stopped& stopped);
 
 } // namespace Qv_Tarvik_BandRunner

@@ -55,7 +55,7 @@ QByteArray gradient(int width, int height)
 }
 
 bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& icc,
-                  const QByteArray& pixels = QByteArray())
+                  const QByteArray& pixels = QByteArray(), int samples = 3)
 {
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tif)
@@ -63,7 +63,10 @@ bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& 
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    const quint16 alpha[1] = {EXTRASAMPLE_UNASSALPHA};
+    if (samples == 4)
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, alpha);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
@@ -374,8 +377,10 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem_data()
 {
     QTest::addColumn<bool>("toOutput");
     QTest::addColumn<int>("height");
-    QTest::newRow("working space, short last strip") << false << 250;
-    QTest::newRow("CMYK through the working space") << true << 420;
+    QTest::addColumn<QString>("kind"); // an RGB TIFF is read strip by strip; one with alpha is loaded whole
+    QTest::newRow("working space, short last strip") << false << 250 << "tif";
+    QTest::newRow("CMYK through the working space") << true << 420 << "tif";
+    QTest::newRow("CMYK, loaded whole") << true << 420 << "rgba";
 }
 
 void TestHotfolderWorker::stripsAsTheStepsGiveThem()
@@ -384,6 +389,7 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem()
     // each strip on its own gives.
     QFETCH(bool, toOutput);
     QFETCH(int, height);
+    QFETCH(QString, kind);
     const int width = 300;
     Folders f;
     P p;
@@ -397,7 +403,14 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem()
     p.setOutputRenderIntent(0);
     const QByteArray pixels = gradient(width, height);
     const QString source = f.input + "/strips.tif";
-    QVERIFY(writeRgbTiff(source, width, height, srgbBytes, pixels));
+    if (kind == "tif") {
+        QVERIFY(writeRgbTiff(source, width, height, srgbBytes, pixels));
+    } else {
+        QByteArray rgba;
+        for (int i = 0; i < width * height; ++i)
+            rgba += pixels.mid(3 * i, 3) + char(255);
+        QVERIFY(writeRgbTiff(source, width, height, srgbBytes, rgba, 4));
+    }
     const QString output = f.processed + "/strips.tif";
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
     QVERIFY(worker.processImage(source, output));
