@@ -7,8 +7,9 @@
 #
 #   bench/export/compare_tools.sh [build dir, default build/release] [runs, default 3] [cpu sets...]
 #
-# The build dir needs -DTARVIK_BUILD_BENCH=ON (export_driver). The driver's export hands the
-# loaded pixels to the export; its hot-folder run leaves out the exiftool metadata copy.
+# The build dir needs -DTARVIK_BUILD_BENCH=ON (export_driver). The driver's export loads the
+# file as an image tab does and hands the pixels to the export; its hot-folder run takes the
+# file as the hot folder does, leaving out the exiftool metadata copy.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build/release}"

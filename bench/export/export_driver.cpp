@@ -107,15 +107,13 @@ int exportFile(const QString& in, const QString& out, const QString& profilePath
     return worker.exportToPath(out) ? 0 : 4;
 }
 
-// The hot folder's load and conversion of one file (its metadata copy by exiftool left out).
+// The hot folder's conversion of one file as it takes it from its input folder, with the
+// metadata copy by exiftool left out (PATH holds no programs).
 int hotfolderFile(const QString& in, const QString& out, const QString& profilePath)
 {
+    qputenv("PATH", "");
     Qv_Tarvik_HotfolderWorker worker(cmykParameter(profilePath), QString(), QString(), QString(), QString());
-    std::unique_ptr<Image> image(worker.loadImage(in));
-    if (!image)
-        return 2;
-    const std::unique_ptr<Qv_ColorProfileIF> source = embeddedProfile(*image);
-    return worker.saveImage(&image->_rawImage, source.get(), image->_iptc, image->_iptcSize, out) ? 0 : 4;
+    return worker.processImage(in, out) ? 0 : 4;
 }
 
 // Samples that differ and the largest difference, over the whole image.
