@@ -501,7 +501,7 @@ bool Qv_Tarvik_ExportWorker::mixBuffer(void* buffer)
     }
     qDeleteAll(strips);
     // A cancelled mix stopped part-way: its bands are incomplete.
-    return _spotList != nullptr && !_cancelRequested;
+    return _spotList != nullptr && !stopRequested();
 }
 
 void Qv_Tarvik_ExportWorker::startStripThread(void* buffer, int startY, int countY)

@@ -83,6 +83,16 @@ bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& 
     return ok;
 }
 
+// An executable shell script at path.
+bool writeScript(const QString& path, const QByteArray& body)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body) < 0)
+        return false;
+    script.close();
+    return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 struct TiffInfo
 {
     bool ok = false;
@@ -181,11 +191,7 @@ void TestHotfolderWorker::initTestCase()
     // machine has the real one.
     const QString bin = dir.filePath("bin");
     QDir().mkpath(bin);
-    QFile script(bin + "/exiftool");
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexit 0\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(writeScript(bin + "/exiftool", "exit 0\n"));
     qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
     srgbPath = densifixture::srgb(dir.path());
     QFile f(srgbPath);
@@ -485,14 +491,9 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
     const QString bin = f.dir.filePath("bin");
     QDir().mkpath(bin);
     const QString log = f.dir.filePath("exiftool.log");
-    {
-        QFile script(bin + "/exiftool");
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(log) +
-                     "\"\nif [ -f \"$3\" ]; then echo present >> \"" + QFile::encodeName(log) + "\"; fi\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    }
+    QVERIFY(writeScript(bin + "/exiftool", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                               QFile::encodeName(log) + "\"\nif [ -f \"$3\" ]; then echo present >> \"" +
+                                               QFile::encodeName(log) + "\"; fi\n"));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
     P p;
@@ -546,13 +547,7 @@ void TestHotfolderWorker::stopKillsExiftool()
     const QString bin = f.dir.filePath("bin");
     QDir().mkpath(bin);
     const QString started = f.dir.filePath("started");
-    {
-        QFile script(bin + "/exiftool");
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\ntouch \"" + QFile::encodeName(started) + "\"\nexec sleep 60\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    }
+    QVERIFY(writeScript(bin + "/exiftool", "touch \"" + QFile::encodeName(started) + "\"\nexec sleep 60\n"));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
     const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
