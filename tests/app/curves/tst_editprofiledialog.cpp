@@ -479,6 +479,14 @@ void TestEditProfileDialog::parse_data()
     QTest::newRow("negative numbers") << head + "RGB(-5.50,-1.00--2.00,3.00):2:-1.50,-2.00,4.00,-0.25;\n" << true
                                       << std::vector<aaPoint>{{-1.5f, -2.0f}, {4.0f, -0.25f}}
                                       << QVector<float>{-5.5f, -1.0f, -2.0f, 3.0f};
+    // A file near the size limit: every one of its points is read, none lost or made up.
+    std::vector<aaPoint> many;
+    for (int i = 0; i < 74000; ++i)
+        many.push_back({float(i % 256) + 0.25f * float(i % 4), float((i * 7) % 256) + 0.5f});
+    const QByteArray large = curveText(many);
+    QVERIFY(large.size() > Qv_Tarvik_CurveFile::maxFileSize * 9 / 10);
+    QVERIFY(large.size() <= Qv_Tarvik_CurveFile::maxFileSize);
+    QTest::newRow("a mebibyte of points") << large << true << many << QVector<float>{0, 0, 255, 255};
     QTest::newRow("text ends at NUL") << head + QByteArray("RGB(0,0-255,255):2:1,2,3,4;", 27) + '\0' + "RGB(9"
                                       << true << std::vector<aaPoint>{{1, 2}, {3, 4}}
                                       << QVector<float>{0, 0, 255, 255};
