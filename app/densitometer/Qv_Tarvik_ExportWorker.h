@@ -22,8 +22,11 @@ struct SPECTRUM;
 
 // Writes the colour-converted image of one image tab as an uncompressed single-strip TIFF. It
 // works on its own copies of the pixels and profiles, made in the constructor, so the caller
-// may drop its own at once; it runs process() once in a thread of its own. Spot outputs are
-// mixed into 16-bit CIELab in 24 bands of rows, each in a thread of its own.
+// may drop its own at once (or hands its pixels over); it runs process() once in a thread of its
+// own. Colour conversions run in bands of rows on every usable core, each thread with colour
+// matches of its own built once, and the file's rows are written as the bands are done, so that
+// no second image is held. Spot outputs are mixed into 16-bit CIELab in 24 bands of rows, each
+// in a thread of its own, into one buffer of the whole file.
 //
 // The file is written beside the target under a temporary name and put in place only when the
 // conversion succeeded, so a failed or cancelled export leaves an existing file whole.
