@@ -179,6 +179,16 @@ bool run(const Edges& edges, int threads, std::size_t bandBytes, const Read& rea
                 break;
             }
         }
+        // Bands converted before a stop are not written either.
+        if (stopped && stopped()) {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.failed = true;
+            ok = false;
+        }
+        if (!ok) {
+            s.changed.notify_all();
+            break;
+        }
         if (!write(startOf(band), rowsOf(band), buffers[std::size_t(slot)].get())) {
             ok = false;
         }
