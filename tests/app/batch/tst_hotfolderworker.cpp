@@ -179,6 +179,15 @@ private slots:
     void rawFilesWaitForTheGate();
 
 private:
+    // Image type 0 into the sRGB working space.
+    P workParameter() const
+    {
+        P p;
+        p.setUseWorkProfile(true);
+        p.setWorkProfilePath(srgbPath);
+        return p;
+    }
+
     QTemporaryDir dir;
     QString srgbPath;
     QByteArray srgbBytes;
@@ -303,9 +312,7 @@ void TestHotfolderWorker::fileStillWrittenWaits()
         s.write(bytes.left(bytes.size() / 2));
     }
     const QString path = f.input + "/late.tif";
-    P p;
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(srgbPath);
+    const P p = workParameter();
     Running run(p, f);
     std::atomic<int> attempts{0};
     // Runs in the worker's thread as it takes the file, before it reads it.
@@ -496,9 +503,7 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
                                                QFile::encodeName(log) + "\"; fi\n"));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
-    P p;
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(srgbPath);
+    const P p = workParameter();
     const QString staged = f.dir.filePath("-meta.tif");
     QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
     {
@@ -530,9 +535,7 @@ void TestHotfolderWorker::realExiftoolLeavesNoBackup()
     if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
         QSKIP("exiftool is not installed");
     Folders f;
-    P p;
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(srgbPath);
+    const P p = workParameter();
     const QString source = f.input + "/real.tif";
     QVERIFY(writeRgbTiff(source, 4, 4, srgbBytes));
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
@@ -551,9 +554,7 @@ void TestHotfolderWorker::stopKillsExiftool()
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
     const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
-    P p;
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(srgbPath);
+    const P p = workParameter();
     const QString staged = f.dir.filePath("slow.tif");
     QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
     Running run(p, f);
@@ -584,9 +585,7 @@ void TestHotfolderWorker::cancelledWhileConverting()
 {
     // Deactivated as the file is taken: no output remains, the source stays, and no error.
     Folders f;
-    P p;
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(srgbPath);
+    const P p = workParameter();
     const QString staged = f.dir.filePath("long.tif");
     QVERIFY(writeRgbTiff(staged, 64, 300, srgbBytes));
     Running run(p, f);
@@ -609,9 +608,7 @@ void TestHotfolderWorker::rawFilesWaitForTheGate()
     Qv_Tarvik_AccessLimiter* gate = Qv_Tarvik_Settings::instance()->dcrawAccessLimiter();
     QVERIFY(gate);
     Folders f;
-    P p;
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(srgbPath);
+    const P p = workParameter();
     const QString direct = f.dir.filePath("first.tif");
     QVERIFY(writeRgbTiff(direct, 4, 4, srgbBytes));
     QVERIFY(gate->requestAccess());

@@ -162,6 +162,17 @@ private slots:
 private:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    // An RGB-space set-up with an sRGB image profile saved beside the test files.
+    P srgbImageParameter() const
+    {
+        std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
+        if (!srgb || !srgb->save(path("srgb.icc")))
+            return P();
+        P parameter;
+        parameter.setImageType(P::imageTypeRGBSpace);
+        parameter.setImageProfilePath(path("srgb.icc"));
+        return parameter;
+    }
 };
 
 void TestImageTab::initTestCase()
@@ -511,11 +522,8 @@ void TestImageTab::exportWritesTheConvertedImage()
 {
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
-    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
-    QVERIFY(srgb && srgb->save(path("srgb.icc")));
-    P parameter;
-    parameter.setImageType(P::imageTypeRGBSpace);
-    parameter.setImageProfilePath(path("srgb.icc"));
+    const P parameter = srgbImageParameter();
+    QCOMPARE(parameter.imageProfilePath(), path("srgb.icc"));
     tab->setImageParameter(parameter, false);
     const QString target = path("exported.tif");
     tab->startExportWorker(target);
@@ -537,11 +545,8 @@ void TestImageTab::exportThatWritesNothingSaysWhy()
     // why.
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
-    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
-    QVERIFY(srgb && srgb->save(path("srgb.icc")));
-    P parameter;
-    parameter.setImageType(P::imageTypeRGBSpace);
-    parameter.setImageProfilePath(path("srgb.icc"));
+    P parameter = srgbImageParameter();
+    QCOMPARE(parameter.imageProfilePath(), path("srgb.icc"));
     parameter.setUseWorkProfile(true);
     parameter.setWorkProfilePath(lcmsprofiles::ghostscriptCmykPath());
     tab->setImageParameter(parameter, false);
