@@ -487,13 +487,21 @@ void Qv_Tarvik_ImageMatcher::catchResultWorkerFinished()
 
 void Qv_Tarvik_ImageMatcher::catchExportWorkerFinished()
 {
-    QMutexLocker lock(&_exportMutex);
-    if (_exportWorker && sender() == _exportWorker) {
-        if (_exportThread)
-            _exportThread->wait();
-        delete _exportWorker;
-        _exportWorker = nullptr;
+    QString failure;
+    {
+        QMutexLocker lock(&_exportMutex);
+        if (_exportWorker && sender() == _exportWorker) {
+            if (_exportThread)
+                _exportThread->wait();
+            if (!_exportWorker->succeeded())
+                failure = _exportWorker->failure();
+            delete _exportWorker;
+            _exportWorker = nullptr;
+        }
     }
+    // An export that wrote nothing says why (a cancelled one has nothing to say).
+    if (!failure.isEmpty())
+        showWarning(failure);
 }
 
 void Qv_Tarvik_ImageMatcher::catchResultWorkerProgress(int percent)

@@ -192,9 +192,15 @@ cmsHTRANSFORM Qv_ColorWorld_LCMS::precalculated(cmsUInt32Number inputFormat, cms
 // three channels, 23 for four, 7 beyond); below that many pixels the exact transform is cheaper.
 long long Qv_ColorWorld_LCMS::precalculationNodes() const
 {
-    const int side = m_inputChannels <= 3 ? 49 : m_inputChannels == 4 ? 23 : 7;
+    return precalculatedImagePixels(m_inputChannels);
+}
+
+long long Qv_ColorWorldIF::precalculatedImagePixels(int inputChannels)
+{
+    const int side = inputChannels <= 3 ? 49 : inputChannels == 4 ? 23 : 7;
     long long nodes = 1;
-    for (int i = 0; i < m_inputChannels; ++i)
+    // Held below overflow: no image comes near such a grid anyway.
+    for (int i = 0; i < inputChannels && nodes < (1LL << 56); ++i)
         nodes *= side;
     return nodes;
 }

@@ -4,12 +4,14 @@
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 
 #include "../FreshHome.h"
+#include "tests/support/LcmsProfiles.h"
 #include "app/Qv_Tarvik_Settings.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -152,6 +154,7 @@ private slots:
     void windowTabsAndButtons();
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
+    void exportThatWritesNothingSaysWhy();
     void deletingATabStopsItsWorkers();
     void cursorReadoutReportsImagePixels();
     void droppedLinksTakeLocalFilesOnly_data();
@@ -162,6 +165,17 @@ private slots:
 private:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    // An RGB-space set-up with an sRGB image profile saved beside the test files.
+    P srgbImageParameter() const
+    {
+        std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
+        if (!srgb || !srgb->save(path("srgb.icc")))
+            return P();
+        P parameter;
+        parameter.setImageType(P::imageTypeRGBSpace);
+        parameter.setImageProfilePath(path("srgb.icc"));
+        return parameter;
+    }
 };
 
 void TestImageTab::initTestCase()
@@ -511,11 +525,8 @@ void TestImageTab::exportWritesTheConvertedImage()
 {
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
-    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
-    QVERIFY(srgb && srgb->save(path("srgb.icc")));
-    P parameter;
-    parameter.setImageType(P::imageTypeRGBSpace);
-    parameter.setImageProfilePath(path("srgb.icc"));
+    const P parameter = srgbImageParameter();
+    QCOMPARE(parameter.imageProfilePath(), path("srgb.icc"));
     tab->setImageParameter(parameter, false);
     const QString target = path("exported.tif");
     tab->startExportWorker(target);
@@ -529,6 +540,35 @@ void TestImageTab::exportWritesTheConvertedImage()
     QCOMPARE(written._rawImage.getWidth(), 20u);
     QTest::qWait(200);
     QVERIFY(!QFileInfo::exists(path("second.tif")));
+}
+
+void TestImageTab::exportThatWritesNothingSaysWhy()
+{
+    // A CMYK working space cannot be written as an RGB or Lab file: no file, and a warning says
+    // why.
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    P parameter = srgbImageParameter();
+    QCOMPARE(parameter.imageProfilePath(), path("srgb.icc"));
+    parameter.setUseWorkProfile(true);
+    parameter.setWorkProfilePath(lcmsprofiles::ghostscriptCmykPath());
+    tab->setImageParameter(parameter, false);
+    const QString target = path("cmyk working space.tif");
+    tab->startExportWorker(target);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
+    auto warning = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                if (box->isVisible())
+                    return box->text();
+        return QString();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(warning().contains(QStringLiteral("working space")),
+                              "no warning about the working space within 10 s", 10000);
+    QVERIFY(!QFileInfo::exists(target));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w))
+            w->close();
 }
 
 void TestImageTab::deletingATabStopsItsWorkers()
