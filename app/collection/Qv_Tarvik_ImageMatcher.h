@@ -115,7 +115,7 @@ public slots:
     void startResultWorker();
     void catchResultWorkerFinished();
     void catchResultWorkerProgress(int percent);
-    void catchResult(QImage result, QImage gamutWarningMap);
+    void catchResult(quint64 request, QImage result, QImage gamutWarningMap);
     void catchExportWorkerFinished();
     void catchExportWorkerProgress(int percent);
 
@@ -217,6 +217,11 @@ private:
     QTimer _resultTimer;
     mutable QMutex _resultMutex;
     Qv_Tarvik_ResultWorker* _resultWorker = nullptr;
+    // The number of the newest result request: a result of any other is stale and dropped.
+    // Every start, cancel and replacement of the result moves it on.
+    quint64 _resultRequest = 0;
+    // Whether the shown result was made with its gamut-warning map.
+    bool _resultHasMap = false;
     QPointer<QThread> _resultThread;
     int _progressPercent = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
@@ -9,6 +10,7 @@
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
@@ -20,7 +22,6 @@
 #include <QThread>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
@@ -81,7 +82,7 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
     const RawImage& scaledImage, Space colorSpace, const Parameter& parameter, const Qv_ColorProfileIF* sourceProfile,
     const Qv_ColorProfileIF* monitorProfile, const Qv_ColorProfileIF* spectralProfile,
     const Qv_ColorProfileIF* imageProfile, const QVector<double>& whiteBalance, const Qv_ColorProfileIF* workProfile,
-    const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    const Qv_ColorProfileIF* outputProfile, const QString& spotListPath, bool wantGamutWarningMap)
     : QObject(nullptr), m_colorSpace(colorSpace),
       m_labProfile(Qv_ColorProfileIF::createProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(kLab, false))),
       m_xyzProfile(Qv_ColorProfileIF::createXYZProfile()), m_sourceProfile(copyOf(sourceProfile)),
@@ -92,7 +93,8 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
       m_workProfile(copyOf(workProfile)), m_workIntent(parameter.workRenderIntent()),
       m_useOutputProfile(parameter.useOutputProfile()), m_outputType(parameter.outputType()),
       m_outputProfile(copyOf(outputProfile)), m_outputIntent(parameter.outputRenderIntent()),
-      m_monitorIntent(parameter.monitorRenderIntent())
+      m_monitorIntent(parameter.monitorRenderIntent()), m_wantGamutWarningMap(wantGamutWarningMap),
+      m_threads(Qv_Tarvik_WorkerThreads::usableCores())
 {
     // A deep copy without the camera names and resolutions; the extra block travels along.
     if (scaledImage.getSampleType() != 0) {
@@ -122,7 +124,7 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
         const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& file : files)
             if (file.completeBaseName() == m_illuminantName) {
-                m_illuminantSpectrum = CreateSpectrum(file.absoluteFilePath().toUtf8().constData());
+                m_illuminantSpectrum.reset(CreateSpectrum(file.absoluteFilePath().toUtf8().constData()));
                 break;
             }
     }
@@ -137,7 +139,11 @@ Qv_Tarvik_ResultWorker::~Qv_Tarvik_ResultWorker()
         QFile::remove(m_tempProfilePath);
     delete[] m_activeChannels;
     delete m_spotList;
-    std::free(m_illuminantSpectrum);
+}
+
+void Qv_Tarvik_ResultWorker::setThreadCount(int threads)
+{
+    m_threads = std::max(1, threads);
 }
 
 void Qv_Tarvik_ResultWorker::prepareSpotList(const Parameter& parameter, const QString& spotListPath)
@@ -212,6 +218,9 @@ void Qv_Tarvik_ResultWorker::prepareSpotList(const Parameter& parameter, const Q
 
 bool Qv_Tarvik_ResultWorker::isCancelled()
 {
+    // The program's teardown stops worker threads by an interruption request.
+    if (m_runThread && m_runThread->isInterruptionRequested())
+        return true;
     QMutexLocker lock(&m_cancelMutex);
     return m_cancel != 0;
 }
@@ -227,6 +236,7 @@ void Qv_Tarvik_ResultWorker::requestCancel()
 
 void Qv_Tarvik_ResultWorker::makeResult()
 {
+    m_runThread = QThread::currentThread();
     emit progress(0);
     if (!m_useOutputProfile || m_outputType > Parameter::outputTypeMonitor)
         matchResult();
@@ -235,8 +245,9 @@ void Qv_Tarvik_ResultWorker::makeResult()
     else
         outputResult();
     emit progress(0);
+    // The images go out shared: the worker writes neither again.
     if (!isCancelled())
-        emit result(m_result.copy(), m_gamutWarningMap.copy());
+        emit result(m_result, m_gamutWarningMap);
     emit finished();
 }
 
@@ -358,8 +369,29 @@ void Qv_Tarvik_ResultWorker::fallback(Source& source)
 void Qv_Tarvik_ResultWorker::matchResult()
 {
     Source source;
-    if (!prepareSource(source, true))
+    if (!prepareSource(source, true) || isCancelled())
         return;
+    if (source.profile && m_monitorProfile) {
+        std::vector<const Qv_ColorProfileIF*> profiles{source.profile};
+        std::vector<int> intents{0};
+        if (m_workProfile) {
+            profiles.push_back(m_workProfile.get());
+            intents.push_back(m_workIntent);
+        }
+        if (convertChain(source, profiles, intents, m_monitorProfile.get(), m_monitorIntent)) {
+            if (m_workProfile && m_wantGamutWarningMap)
+                m_gamutWarningMap = chainGamutWarningMap(source, profiles, intents);
+            return;
+        }
+        if (isCancelled())
+            return;
+    }
+    matchResultByStep(source);
+}
+
+// The chain one step at a time: for camera-profile sources, which Little CMS cannot link.
+void Qv_Tarvik_ResultWorker::matchResultByStep(Source& source)
+{
     bool done = false;
     if (source.profile && m_monitorProfile) {
         const double* neutral = m_whiteBalance.constData();
@@ -376,8 +408,9 @@ void Qv_Tarvik_ResultWorker::matchResult()
                 if (work->matchImage(*source.image, *intermediate, neutral) &&
                     monitor->matchImage(*intermediate, *source.destination, nullptr)) {
                     done = true;
-                    m_gamutWarningMap =
-                        createGamutWarningMap(*source.image, *source.profile, *intermediate, *m_workProfile);
+                    if (m_wantGamutWarningMap)
+                        m_gamutWarningMap =
+                            createGamutWarningMap(*source.image, *source.profile, *intermediate, *m_workProfile);
                 }
             }
         } else {
@@ -398,12 +431,34 @@ void Qv_Tarvik_ResultWorker::matchResult()
 void Qv_Tarvik_ResultWorker::outputResult()
 {
     Source source;
-    if (!prepareSource(source, false))
+    if (!prepareSource(source, false) || isCancelled())
         return;
+    if (source.profile && m_outputProfile && m_monitorProfile) {
+        std::vector<const Qv_ColorProfileIF*> profiles{source.profile};
+        std::vector<int> intents{0};
+        if (m_workProfile) {
+            profiles.push_back(m_workProfile.get());
+            intents.push_back(m_workIntent);
+        }
+        profiles.push_back(m_outputProfile.get());
+        intents.push_back(m_outputIntent);
+        if (convertChain(source, profiles, intents, m_monitorProfile.get(), m_monitorIntent)) {
+            if (m_wantGamutWarningMap)
+                m_gamutWarningMap = chainGamutWarningMap(source, profiles, intents);
+            return;
+        }
+        if (isCancelled())
+            return;
+    }
     const Space outputSpace = m_outputProfile ? m_outputProfile->dataColorSpace() : kRGB;
     std::unique_ptr<Qv_ColorImageIF> output(imageInSpace(outputSpace, m_result.width(), m_result.height()));
-    if (!output)
-        return;
+    if (output)
+        outputResultByStep(source, *output);
+}
+
+// The chain one step at a time: for camera-profile sources, which Little CMS cannot link.
+void Qv_Tarvik_ResultWorker::outputResultByStep(Source& source, Qv_ColorImageIF& output)
+{
     bool done = false;
     if (source.profile && m_outputProfile && m_monitorProfile) {
         const double* neutral = m_whiteBalance.constData();
@@ -426,8 +481,8 @@ void Qv_Tarvik_ResultWorker::outputResult()
                     work->setTemperature(m_colorTemp);
                 prepareTail(*toOutput);
                 done = work->matchImage(*source.image, *intermediate, neutral) &&
-                       toOutput->matchImage(*intermediate, *output, nullptr) &&
-                       monitor->matchImage(*output, *source.destination, nullptr);
+                       toOutput->matchImage(*intermediate, output, nullptr) &&
+                       monitor->matchImage(output, *source.destination, nullptr);
             }
         } else {
             std::unique_ptr<Qv_ColorMatchIF> toOutput(makeMatch(*source.profile, *m_outputProfile, m_outputIntent));
@@ -435,15 +490,78 @@ void Qv_Tarvik_ResultWorker::outputResult()
                 if (source.profile->isDCP())
                     toOutput->setTemperature(m_colorTemp);
                 prepareTail(*toOutput);
-                done = toOutput->matchImage(*source.image, *output, neutral) &&
-                       monitor->matchImage(*output, *source.destination, nullptr);
+                done = toOutput->matchImage(*source.image, output, neutral) &&
+                       monitor->matchImage(output, *source.destination, nullptr);
             }
         }
-        if (done)
-            m_gamutWarningMap = createGamutWarningMap(*source.image, *source.profile, *output, *m_outputProfile);
+        if (done && m_wantGamutWarningMap)
+            m_gamutWarningMap = createGamutWarningMap(*source.image, *source.profile, output, *m_outputProfile);
     }
     if (!done)
         fallback(source);
+}
+
+namespace {
+
+std::vector<Qv_ChainLink> chainOf(const std::vector<const Qv_ColorProfileIF*>& profiles, const std::vector<int>& intents)
+{
+    std::vector<Qv_ChainLink> chain;
+    for (size_t i = 0; i < profiles.size(); ++i)
+        chain.push_back({profiles[i], Intent(intents[i]), Qv_ColorMatchIF::c_blackPointComp_auto,
+                         Qv_ColorMatchIF::c_blackPointComp_auto});
+    return chain;
+}
+
+// Linear-light XYZ (a spectral image's colours) is far too coarse on a precalculated grid in
+// the shadows; everything else takes the 16-bit table.
+Qv_TransformCache::Precision precisionFor(const Qv_ColorProfileIF& source)
+{
+    return source.dataColorSpace() == kXYZ ? Qv_TransformCache::Precision::exact
+                                           : Qv_TransformCache::Precision::precalculated;
+}
+
+} // namespace
+
+bool Qv_Tarvik_ResultWorker::convertChain(Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,
+                                          const std::vector<int>& intents, const Qv_ColorProfileIF* monitor,
+                                          int monitorIntent)
+{
+    std::vector<Qv_ChainLink> chain = chainOf(profiles, intents);
+    chain.push_back({monitor, Intent(monitorIntent), Qv_ColorMatchIF::c_blackPointComp_auto,
+                     Qv_ColorMatchIF::c_blackPointComp_auto});
+    return Qv_TransformCache::convertImage(chain, *source.image, *source.destination, precisionFor(*source.profile),
+                                           m_threads, [this] { return isCancelled(); });
+}
+
+// The map of the pixels the chain's last profile cannot reproduce: the source and the
+// chain's rendering into that profile, both in CIELab, compared.
+QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
+                                                    const std::vector<const Qv_ColorProfileIF*>& profiles,
+                                                    const std::vector<int>& intents)
+{
+    if (!m_labProfile || profiles.size() < 2)
+        return QImage();
+    const Qv_ColorProfileIF& target = *profiles.back();
+    const int w = m_result.width();
+    const int h = m_result.height();
+    std::unique_ptr<Qv_ColorImageIF> rendered(imageInSpace(target.dataColorSpace(), w, h));
+    std::unique_ptr<Qv_ColorImageIF> labSource(Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> labTarget(Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
+    if (!rendered || !labSource || !labTarget)
+        return QImage();
+    const auto cancelled = [this] { return isCancelled(); };
+    const auto precision = precisionFor(*source.profile);
+    const auto toLab = [&](const Qv_ColorProfileIF& from) {
+        return chainOf({&from, m_labProfile.get()}, {0, 1});
+    };
+    if (!Qv_TransformCache::convertImage(chainOf(profiles, intents), *source.image, *rendered, precision, m_threads,
+                                         cancelled) ||
+        !Qv_TransformCache::convertImage(toLab(*source.profile), *source.image, *labSource, precision, m_threads,
+                                         cancelled) ||
+        !Qv_TransformCache::convertImage(toLab(target), *rendered, *labTarget,
+                                         Qv_TransformCache::Precision::precalculated, m_threads, cancelled))
+        return QImage();
+    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, *rendered, 0.1);
 }
 
 QImage Qv_Tarvik_ResultWorker::createGamutWarningMap(const Qv_ColorImageIF& source,

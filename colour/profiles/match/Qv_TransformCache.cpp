@@ -1,7 +1,9 @@
 #include "colour/profiles/match/Qv_TransformCache.h"
 
+#include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
+#include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 #include "colour/profiles/match/Qv_ColorMatch.h"
 
@@ -224,9 +226,9 @@ std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>&
         }
     }
 
+    // Exact transforms of integer pixels would otherwise get Little CMS's default table.
     cmsUInt32Number flags = cmsFLAGS_NOCACHE;
-    if (precision == Qv_TransformCache::Precision::precalculated)
-        flags |= cmsFLAGS_HIGHRESPRECALC;
+    flags |= precision == Qv_TransformCache::Precision::precalculated ? cmsFLAGS_HIGHRESPRECALC : cmsFLAGS_NOOPTIMIZE;
     // Little CMS pins white onto white in a precalculated table unless it is told the intent
     // is absolute, which it cannot see in the media-white step.
     for (std::size_t i = 1; i < n; ++i)
@@ -292,12 +294,10 @@ bool Qv_SharedTransform::applyRows(const void* in, std::ptrdiff_t inStride, void
             const int band = next.fetch_add(1);
             if (band >= bands)
                 return;
-            const int first = band * kBandRows;
-            const int rows = std::min(kBandRows, height - first);
-            const auto* from = static_cast<const unsigned char*>(in) + first * inStride;
-            auto* to = static_cast<unsigned char*>(out) + first * outStride;
-            cmsDoTransformLineStride(m_transform, from, to, cmsUInt32Number(width), cmsUInt32Number(rows),
-                                     cmsUInt32Number(inStride), cmsUInt32Number(outStride), 0, 0);
+            const int end = std::min(height, (band + 1) * kBandRows);
+            for (int row = band * kBandRows; row < end; ++row)
+                cmsDoTransform(m_transform, static_cast<const unsigned char*>(in) + row * inStride,
+                               static_cast<unsigned char*>(out) + row * outStride, cmsUInt32Number(width));
         }
     };
     const int helpers = std::max(0, std::min(threads, bands) - 1);
@@ -358,6 +358,35 @@ std::shared_ptr<const Qv_SharedTransform> Qv_TransformCache::transform(const std
         c.entries.remove(key);
     }
     return made;
+}
+
+bool Qv_TransformCache::convertImage(const std::vector<Qv_ChainLink>& chain, const Qv_ColorImageIF& source,
+                                     Qv_ColorImageIF& destination, Precision precision, int threads,
+                                     const std::function<bool()>& cancelled)
+{
+    if (chain.size() < 2 || source.width() != destination.width() || source.height() != destination.height())
+        return false;
+    const Qv_ColorProfile_LCMS* first = iccProfile(chain.front().profile);
+    const Qv_ColorProfile_LCMS* last = iccProfile(chain.back().profile);
+    if (!first || !last)
+        return false;
+    const cmsColorSpaceSignature inputSpace = cmsGetColorSpace(first->lcmsProfile());
+    const cmsColorSpaceSignature outputSpace = cmsGetColorSpace(last->lcmsProfile());
+    cmsUInt32Number inputFormat = 0, outputFormat = 0;
+    long long inputShift = 0, outputShift = 0;
+    if (!Qv_LcmsImageRows::directFormat(source, int(cmsChannelsOf(inputSpace)),
+                                        std::max(0, _cmsLCMScolorSpace(inputSpace)), inputFormat, inputShift) ||
+        !Qv_LcmsImageRows::directFormat(destination, int(cmsChannelsOf(outputSpace)),
+                                        std::max(0, _cmsLCMScolorSpace(outputSpace)), outputFormat, outputShift))
+        return false;
+    const auto transform = Qv_TransformCache::transform(chain, inputFormat, outputFormat, precision);
+    if (!transform)
+        return false;
+    if (source.width() == 0 || source.height() == 0)
+        return true;
+    return transform->applyRows(source.data(0) + inputShift, std::ptrdiff_t(source.rowOffset()),
+                                destination.data(0) + outputShift, std::ptrdiff_t(destination.rowOffset()),
+                                source.width(), source.height(), threads, cancelled);
 }
 
 std::uint64_t Qv_TransformCache::builtCount()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class Qv_ColorImageIF;
 class Qv_ColorProfileIF;
 
 // One link of a chain of profiles: the profile the colours go to, and how they get there from
@@ -66,7 +67,7 @@ class Qv_TransformCache
 {
 public:
     enum class Precision {
-        exact,         // Little CMS's floating-point pipeline, no optimisation
+        exact,         // Little CMS's floating-point pipeline, unoptimised (cmsFLAGS_NOOPTIMIZE)
         precalculated, // one 16-bit precalculated table (cmsFLAGS_HIGHRESPRECALC)
     };
 
@@ -80,6 +81,15 @@ public:
     static std::shared_ptr<const Qv_SharedTransform> transform(const std::vector<Qv_ChainLink>& chain,
                                                                cmsUInt32Number inputFormat,
                                                                cmsUInt32Number outputFormat, Precision precision);
+
+    // Converts a whole colour image through the chain in place of its rows, on up to `threads`
+    // threads (see Qv_SharedTransform::applyRows): the source's channels beyond its profile's
+    // are skipped, the destination's beyond the last profile's are left as they are. False
+    // when there is no transform, the images differ in size, their layouts are none Little CMS
+    // reads in place, or the conversion was cancelled.
+    static bool convertImage(const std::vector<Qv_ChainLink>& chain, const Qv_ColorImageIF& source,
+                             Qv_ColorImageIF& destination, Precision precision, int threads,
+                             const std::function<bool()>& cancelled = {});
 
     // Transforms built since the program started (entries found in the cache are not counted).
     static std::uint64_t builtCount();
