@@ -3,11 +3,13 @@
 
 #include "../../colour/spots/SpotFixtures.h"
 #include "../FreshHome.h"
+#include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -114,6 +116,7 @@ private slots:
     void applyMap();
     void spectralImages_data();
     void spectralImages();
+    void spectralWithIlluminantFile();
     void cancelledWorkerSendsNothing();
     void spotStrips_data();
     void spotStrips();
@@ -309,6 +312,27 @@ void TestResultWorker::spectralImages()
         reached = reached || args.at(0).toInt() == 100;
     QVERIFY(reached);
     QCOMPARE(r.progress->last().at(0).toInt(), 0);
+}
+
+void TestResultWorker::spectralWithIlluminantFile()
+{
+    // An illuminant named by its file in the program's illuminant folder is read with the
+    // worker and goes with it (the sanitizer run checks how).
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/Tungsten test.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN_DATA_FORMAT\nnm400 nm500 nm600 nm700\nEND_DATA_FORMAT\nBEGIN_DATA\n20 50 90 120\nEND_DATA\n");
+    file.close();
+    const RawImage spectral = rawImage(3, 2, 4, 16, [](int, int, int) { return 65535; });
+    P parameter;
+    parameter.setImageType(P::imageTypeSpectral);
+    parameter.setImageIlluminantName(QStringLiteral("Tungsten test"));
+    Run r = makeRun(spectral, Qv_ColorProfileIF::csNAME, parameter, Profiles{nullptr, srgb.get()});
+    QCOMPARE(r.results->count(), 1);
+    QCOMPARE(r.result().size(), QSize(3, 2));
+    r.worker.reset();
+    QVERIFY(file.remove());
 }
 
 void TestResultWorker::cancelledWorkerSendsNothing()
