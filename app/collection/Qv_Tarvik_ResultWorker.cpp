@@ -662,6 +662,8 @@ void Qv_Tarvik_ResultWorker::catchStripProgress(int startY, int countY, int perm
     }
     if (!isCancelled())
         emitProgress();
+    else
+        requestCancel(); // reaches the strips also when the teardown stopped this thread
     if (permille > 999 || isCancelling) {
         if (m_runningStrips > 0)
             --m_runningStrips;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -122,6 +123,8 @@ private slots:
     void spotStrips();
     void spotStripsCancelled();
     void bytesProfileWrittenForSpotMixing();
+    void stopsWhenItsThreadIsInterrupted_data();
+    void stopsWhenItsThreadIsInterrupted();
 
 private:
     QTemporaryDir dir;
@@ -448,6 +451,52 @@ void TestResultWorker::bytesProfileWrittenForSpotMixing()
         QCOMPARE(r.results->count(), 1);
     }
     QVERIFY(!QFile::exists(written));
+}
+
+void TestResultWorker::stopsWhenItsThreadIsInterrupted_data()
+{
+    QTest::addColumn<bool>("spots");
+    QTest::newRow("spectral rows") << false;
+    QTest::newRow("spot-mixing strips") << true;
+}
+
+// The program's teardown stops its worker threads by an interruption request and waits for
+// them: a result far from done stops without sending anything.
+void TestResultWorker::stopsWhenItsThreadIsInterrupted()
+{
+    QFETCH(bool, spots);
+    P parameter;
+    RawImage image;
+    Space space = Qv_ColorProfileIF::csNAME;
+    if (spots) {
+        image = rawImage(3000, 3000, 2, 8, [](int x, int, int c) { return c == 0 ? x % 256 : 0; });
+        parameter.setUseOutputProfile(true);
+        parameter.setOutputType(P::outputTypeSpotsOnly);
+        parameter.setSpotNameList({"ORANGE", "BLUE"});
+        parameter.setChannelActiveList(std::vector<bool>{true, true});
+        space = Qv_ColorProfileIF::cs2CLR;
+    } else {
+        image = rawImage(2000, 1500, 16, 8, [](int x, int, int) { return x % 256; });
+        parameter.setImageType(P::imageTypeSpectral);
+    }
+    Run r = makeRun(image, space, parameter, Profiles{nullptr, srgb.get()}, spotListPath, false);
+    QThread thread;
+    r.worker->moveToThread(&thread);
+    std::atomic<bool> running{false};
+    connect(r.worker.get(), &Qv_Tarvik_ResultWorker::progress, r.worker.get(),
+            [&running](int percent) {
+                if (percent > 0)
+                    running = true;
+            },
+            Qt::DirectConnection);
+    connect(&thread, &QThread::started, r.worker.get(), &Qv_Tarvik_ResultWorker::makeResult);
+    connect(r.worker.get(), &Qv_Tarvik_ResultWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    thread.start();
+    QTRY_VERIFY2_WITH_TIMEOUT(running, "the result worker reported no progress within 20 s", 20000);
+    thread.requestInterruption();
+    thread.quit();
+    QVERIFY2(thread.wait(10000), "the result worker did not stop within 10 s of the stop request");
+    QCOMPARE(r.results->count(), 0);
 }
 
 QTEST_MAIN(TestResultWorker)
