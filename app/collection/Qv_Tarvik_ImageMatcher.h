@@ -102,8 +102,9 @@ public:
     void updateGamutWarning();
 
     static void applyGamutWarningMap(const QImage& map, QImage& image, const unsigned& colour);
+    // Rows are shared out over up to `threads` threads.
     static QImage createGamutWarningMap(const Qv_ColorImageIF& labSource, const Qv_ColorImageIF& labTarget,
-                                        const Qv_ColorImageIF& target, double threshold);
+                                        const Qv_ColorImageIF& target, double threshold, int threads = 1);
 
 public slots:
     void cancelWorker();

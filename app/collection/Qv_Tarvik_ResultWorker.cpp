@@ -561,7 +561,7 @@ QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
         !Qv_TransformCache::convertImage(toLab(target), *rendered, *labTarget,
                                          Qv_TransformCache::Precision::precalculated, m_threads, cancelled))
         return QImage();
-    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, *rendered, 0.1);
+    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, *rendered, 0.1, m_threads);
 }
 
 QImage Qv_Tarvik_ResultWorker::createGamutWarningMap(const Qv_ColorImageIF& source,
@@ -584,7 +584,7 @@ QImage Qv_Tarvik_ResultWorker::createGamutWarningMap(const Qv_ColorImageIF& sour
     if (!fromSource->matchImage(source, *labSource, m_whiteBalance.constData()) ||
         !fromTarget->matchImage(target, *labTarget, nullptr))
         return QImage();
-    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, target, 0.1);
+    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, target, 0.1, m_threads);
 }
 
 void Qv_Tarvik_ResultWorker::mixResult()

@@ -8,6 +8,7 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,8 @@ private slots:
     void chainToMonitor_data();
     void chainToMonitor();
     void workingSpaceFlagsClippedColours();
+    void repeatedRequestsBuildNoTransform_data();
+    void repeatedRequestsBuildNoTransform();
     void outputChainGivesMap_data();
     void outputChainGivesMap();
     void staticMapRules();
@@ -205,6 +208,65 @@ void TestResultWorker::workingSpaceFlagsClippedColours()
     QVERIFY(!bit(map, 1, 0));
     // The green shown is the clipped sRGB green.
     QVERIFY(qGreen(r.result().pixel(0, 0)) > 250);
+}
+
+void TestResultWorker::repeatedRequestsBuildNoTransform_data()
+{
+    QTest::addColumn<bool>("withMap");
+    QTest::newRow("map hidden") << false;
+    QTest::newRow("map shown") << true;
+}
+
+// Each request is a new worker with its own copies of the profiles; zoom and scroll change
+// only the region. Only the first request of a set-up builds transforms.
+void TestResultWorker::repeatedRequestsBuildNoTransform()
+{
+    QFETCH(bool, withMap);
+    Profile press(Qv_ColorProfileIF::createProfile(QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc")));
+    QVERIFY(press && press->isValid());
+    P parameter;
+    parameter.setUseWorkProfile(true);
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(P::outputTypeCMYKPrinter);
+    parameter.setOutputRenderIntent(3);
+    auto request = [&](int w, int h, int threads = 0) {
+        Profile source(Qv_ColorProfileIF::createProfile(*adobe)), monitor(Qv_ColorProfileIF::createProfile(*srgb)),
+            work(Qv_ColorProfileIF::createProfile(*srgb)), output(Qv_ColorProfileIF::createProfile(*press));
+        const RawImage rgb = rawImage(w, h, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
+        Run r;
+        r.worker.reset(new Qv_Tarvik_ResultWorker(rgb, Qv_ColorProfileIF::csRGB, parameter, source.get(), monitor.get(),
+                                                  nullptr, nullptr, QVector<double>{1.0, 1.0, 1.0}, work.get(),
+                                                  output.get(), QString(), withMap));
+        r.results.reset(new QSignalSpy(r.worker.get(), &Qv_Tarvik_ResultWorker::result));
+        if (threads > 0)
+            r.worker->setThreadCount(threads);
+        r.worker->makeResult();
+        return r;
+    };
+    Qv_TransformCache::clear();
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+    Run first = request(64, 48);
+    QCOMPARE(first.results->count(), 1);
+    QCOMPARE(first.map().isNull(), !withMap);
+    const std::uint64_t built = Qv_TransformCache::builtCount();
+    QVERIFY(built > before);
+    Run again = request(64, 48);
+    Run zoomed = request(97, 31);
+    QCOMPARE(Qv_TransformCache::builtCount(), built);
+    QCOMPARE(again.result(), first.result());
+    QCOMPARE(zoomed.result().size(), QSize(97, 31));
+    // Bands on one thread give what bands on many give, the map included.
+    Run single = request(64, 48, 1), many = request(64, 48, 5);
+    QCOMPARE(single.result(), first.result());
+    QCOMPARE(many.result(), first.result());
+    QCOMPARE(single.map(), many.map());
+    // Another intent is another set-up: built once.
+    parameter.setMonitorRenderIntent(parameter.monitorRenderIntent() == 1 ? 0 : 1);
+    request(64, 48);
+    const std::uint64_t rebuilt = Qv_TransformCache::builtCount();
+    QVERIFY(rebuilt > built);
+    request(64, 48);
+    QCOMPARE(Qv_TransformCache::builtCount(), rebuilt);
 }
 
 void TestResultWorker::outputChainGivesMap_data()
