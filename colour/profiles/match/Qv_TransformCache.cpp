@@ -372,6 +372,10 @@ bool Qv_TransformCache::convertImage(const std::vector<Qv_ChainLink>& chain, con
         return false;
     const cmsColorSpaceSignature inputSpace = cmsGetColorSpace(first->lcmsProfile());
     const cmsColorSpaceSignature outputSpace = cmsGetColorSpace(last->lcmsProfile());
+    // As the colour match: each image in its profile's colour space.
+    if (std::uint32_t(source.colorSpace()) != std::uint32_t(inputSpace) ||
+        std::uint32_t(destination.colorSpace()) != std::uint32_t(outputSpace))
+        return false;
     cmsUInt32Number inputFormat = 0, outputFormat = 0;
     long long inputShift = 0, outputShift = 0;
     if (!Qv_LcmsImageRows::directFormat(source, int(cmsChannelsOf(inputSpace)),
