@@ -605,7 +605,9 @@ void Qv_Tarvik_ResultWorker::mixResult()
         return;
     m_result.fill(0xFF000000u);
 
-    const int n = m_outputType == Parameter::outputTypeCMYKandSpots ? 1 : cSpotStrips;
+    // The spot list's transforms keep no cache, so process colour and spots alike mix in
+    // every strip at once.
+    const int n = cSpotStrips;
     const int height = m_result.height();
     {
         QMutexLocker stripLock(&m_stripMutex);
@@ -636,8 +638,8 @@ void Qv_Tarvik_ResultWorker::mixResult()
 
 void Qv_Tarvik_ResultWorker::startStripThread(int startY, int countY)
 {
-    auto* strip = new Qv_Tarvik_MixStripWorker(m_image, m_result, m_mixChannels, startY, countY, m_outputType,
-                                               m_spotList, m_activeChannels);
+    auto* strip = new Qv_Tarvik_MixStripWorker(m_image, m_result, m_mixChannels, startY, countY, m_spotList,
+                                               m_activeChannels);
     auto* thread = new QThread;
     strip->moveToThread(thread);
     connect(thread, &QThread::started, strip, &Qv_Tarvik_MixStripWorker::process);

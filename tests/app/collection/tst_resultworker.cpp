@@ -425,7 +425,7 @@ void TestResultWorker::spotStrips_data()
     QTest::addColumn<bool>("mixed");
     QTest::newRow("24 strips over 10 rows") << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE", "BLUE"} << true;
     QTest::newRow("24 strips over 30 rows") << int(P::outputTypeSpotsOnly) << 30 << QStringList{"ORANGE", "BLUE"} << true;
-    QTest::newRow("one strip") << int(P::outputTypeCMYKandSpots) << 5 << QStringList{"ORANGE", "BLUE"} << true;
+    QTest::newRow("process colour and spots over 5 rows") << int(P::outputTypeCMYKandSpots) << 5 << QStringList{"ORANGE", "BLUE"} << true;
     QTest::newRow("no spot names") << int(P::outputTypeSpotsOnly) << 10 << QStringList() << false;
     QTest::newRow("unknown list file") << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE"} << false;
 }
