@@ -90,7 +90,7 @@ void run(benchmark::State& state, bool withWork, bool withOutput, bool withMap)
         worker.makeResult();
         benchmark::DoNotOptimize(worker.resultImage().constBits());
         if (withMap && worker.gamutWarningMap().isNull()) {
-            state.SkipWithError("no gamut-warning map: the Lab profile was not found (TARVIK_RESOURCES)");
+            state.SkipWithError("no gamut-warning map: no Lab profile in the resources (TARVIK_RESOURCES)");
             return;
         }
     }
@@ -176,6 +176,8 @@ BENCHMARK(BM_BareLcmsChain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseR
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("TARVIK_RESOURCES"))
+        qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
