@@ -82,18 +82,23 @@ void run(benchmark::State& state, bool withWork, bool withOutput, bool withMap)
     parameter.setUseWorkProfile(withWork);
     parameter.setUseOutputProfile(withOutput);
     parameter.setOutputType(Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter);
-    for (auto _ : state) {
+    auto request = [&] {
         Qv_Tarvik_ResultWorker worker(f.image, Qv_ColorProfileIF::csRGB, parameter, f.adobe.get(), f.srgb.get(),
                                       nullptr, nullptr, QVector<double>{1, 1, 1}, withWork ? f.srgb.get() : nullptr,
                                       withOutput ? f.press.get() : nullptr, QString(), withMap);
         worker.setThreadCount(threadsOf(state));
         worker.makeResult();
         benchmark::DoNotOptimize(worker.resultImage().constBits());
-        if (withMap && worker.gamutWarningMap().isNull()) {
-            state.SkipWithError("no gamut-warning map: no Lab profile in the resources (TARVIK_RESOURCES)");
-            return;
-        }
+        return !withMap || !worker.gamutWarningMap().isNull();
+    };
+    // The set-up's first request builds its transforms (as the bare transform below is built
+    // before its loop); the measured requests repeat it, as zoom and scroll do.
+    if (!request()) {
+        state.SkipWithError("no gamut-warning map: no Lab profile in the resources (TARVIK_RESOURCES)");
+        return;
     }
+    for (auto _ : state)
+        request();
     setRate(state);
 }
 
