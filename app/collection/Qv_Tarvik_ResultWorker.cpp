@@ -268,10 +268,10 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
     const int width = int(m_image.getWidth());
     const int height = int(m_image.getHeight());
     const int channels = m_image.getChannels();
+    // Filled by the conversion (see convertChain) or before the step-by-step paths.
     m_result = QImage(width, height, QImage::Format_RGB32);
     if (m_result.isNull())
         return false;
-    m_result.fill(0xFF000000u);
 
     Space space = m_colorSpace;
     if (source.profile && Qv_ColorProfileIF::isMultiChannelSpace(m_colorSpace)) {
@@ -302,6 +302,7 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
     }
     source.destination.reset(Qv_ColorImageIF::createColorImage(m_result, kRGB));
     if (!source.image || !source.destination) {
+        m_result.fill(0xFF000000u);
         source.image.reset();
         source.destination.reset();
         return false;
@@ -386,6 +387,7 @@ void Qv_Tarvik_ResultWorker::matchResult()
         if (isCancelled())
             return;
     }
+    m_result.fill(0xFF000000u);
     matchResultByStep(source);
 }
 
@@ -450,6 +452,7 @@ void Qv_Tarvik_ResultWorker::outputResult()
         if (isCancelled())
             return;
     }
+    m_result.fill(0xFF000000u);
     const Space outputSpace = m_outputProfile ? m_outputProfile->dataColorSpace() : kRGB;
     std::unique_ptr<Qv_ColorImageIF> output(imageInSpace(outputSpace, m_result.width(), m_result.height()));
     if (output)
@@ -529,8 +532,19 @@ bool Qv_Tarvik_ResultWorker::convertChain(Source& source, const std::vector<cons
     std::vector<Qv_ChainLink> chain = chainOf(profiles, intents);
     chain.push_back({monitor, Intent(monitorIntent), Qv_ColorMatchIF::c_blackPointComp_auto,
                      Qv_ColorMatchIF::c_blackPointComp_auto});
+    // The conversion writes red, green and blue; each band's thread makes its rows opaque.
+    uchar* const bits = m_result.bits();
+    const qsizetype bytesPerLine = m_result.bytesPerLine();
+    const int width = m_result.width();
+    const auto opaque = [bits, bytesPerLine, width](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+            for (int x = 0; x < width; ++x)
+                row[x] |= 0xFF000000u;
+        }
+    };
     return Qv_TransformCache::convertImage(chain, *source.image, *source.destination, precisionFor(*source.profile),
-                                           m_threads, [this] { return isCancelled(); });
+                                           m_threads, [this] { return isCancelled(); }, opaque);
 }
 
 // The map of the pixels the chain's last profile cannot reproduce: the source and the

@@ -276,7 +276,8 @@ void Qv_SharedTransform::apply(const void* in, void* out, unsigned count) const
 }
 
 bool Qv_SharedTransform::applyRows(const void* in, std::ptrdiff_t inStride, void* out, std::ptrdiff_t outStride,
-                                   int width, int height, int threads, const std::function<bool()>& cancelled) const
+                                   int width, int height, int threads, const std::function<bool()>& cancelled,
+                                   const std::function<void(int, int)>& bandDone) const
 {
     if (width <= 0 || height <= 0)
         return !(cancelled && cancelled());
@@ -298,6 +299,8 @@ bool Qv_SharedTransform::applyRows(const void* in, std::ptrdiff_t inStride, void
             for (int row = band * kBandRows; row < end; ++row)
                 cmsDoTransform(m_transform, static_cast<const unsigned char*>(in) + row * inStride,
                                static_cast<unsigned char*>(out) + row * outStride, cmsUInt32Number(width));
+            if (bandDone)
+                bandDone(band * kBandRows, end);
         }
     };
     const int helpers = std::max(0, std::min(threads, bands) - 1);
@@ -362,7 +365,8 @@ std::shared_ptr<const Qv_SharedTransform> Qv_TransformCache::transform(const std
 
 bool Qv_TransformCache::convertImage(const std::vector<Qv_ChainLink>& chain, const Qv_ColorImageIF& source,
                                      Qv_ColorImageIF& destination, Precision precision, int threads,
-                                     const std::function<bool()>& cancelled)
+                                     const std::function<bool()>& cancelled,
+                                     const std::function<void(int, int)>& bandDone)
 {
     if (chain.size() < 2 || source.width() != destination.width() || source.height() != destination.height())
         return false;
@@ -390,7 +394,7 @@ bool Qv_TransformCache::convertImage(const std::vector<Qv_ChainLink>& chain, con
         return true;
     return transform->applyRows(source.data(0) + inputShift, std::ptrdiff_t(source.rowOffset()),
                                 destination.data(0) + outputShift, std::ptrdiff_t(destination.rowOffset()),
-                                source.width(), source.height(), threads, cancelled);
+                                source.width(), source.height(), threads, cancelled, bandDone);
 }
 
 std::uint64_t Qv_TransformCache::builtCount()

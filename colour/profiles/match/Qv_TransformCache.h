@@ -48,9 +48,11 @@ public:
     // Converts rows of width pixels, given as start and bytes per row on each side, in bands
     // on up to `threads` threads (the calling thread among them). `cancelled`, when given, is
     // asked between bands, from any of the threads; once it says yes no more bands start.
-    // False when it was cancelled.
+    // `bandDone`, when given, is called with each band's first row and the row after its last
+    // in the thread that converted it, right after. False when it was cancelled.
     bool applyRows(const void* in, std::ptrdiff_t inStride, void* out, std::ptrdiff_t outStride, int width,
-                   int height, int threads, const std::function<bool()>& cancelled = {}) const;
+                   int height, int threads, const std::function<bool()>& cancelled = {},
+                   const std::function<void(int, int)>& bandDone = {}) const;
 
 private:
     cmsHTRANSFORM m_transform;
@@ -90,7 +92,8 @@ public:
     // cancelled.
     static bool convertImage(const std::vector<Qv_ChainLink>& chain, const Qv_ColorImageIF& source,
                              Qv_ColorImageIF& destination, Precision precision, int threads,
-                             const std::function<bool()>& cancelled = {});
+                             const std::function<bool()>& cancelled = {},
+                             const std::function<void(int, int)>& bandDone = {});
 
     // Transforms built since the program started (entries found in the cache are not counted).
     static std::uint64_t builtCount();

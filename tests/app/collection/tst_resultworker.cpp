@@ -248,6 +248,11 @@ void TestResultWorker::repeatedRequestsBuildNoTransform()
     Run first = request(64, 48);
     QCOMPARE(first.results->count(), 1);
     QCOMPARE(first.map().isNull(), !withMap);
+    // Every stored pixel is opaque, as RGB32 requires.
+    const QImage shown = first.result();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            QCOMPARE(reinterpret_cast<const QRgb*>(shown.constScanLine(y))[x] >> 24, 0xFFu);
     const std::uint64_t built = Qv_TransformCache::builtCount();
     QVERIFY(built > before);
     Run again = request(64, 48);
