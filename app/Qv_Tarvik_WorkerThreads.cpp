@@ -5,10 +5,6 @@
 #include <QMutexLocker>
 #include <QThread>
 
-#include <algorithm>
-
-#include <sched.h>
-
 namespace {
 
 QMutex& registryMutex()
@@ -67,13 +63,4 @@ void Qv_Tarvik_WorkerThreads::stopAll()
         thread->quit();
         thread->wait();
     }
-}
-
-int Qv_Tarvik_WorkerThreads::usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max(1, QThread::idealThreadCount());
 }

@@ -17,6 +17,4 @@ public:
     // Asks every tracked thread to stop (an interruption request, and the end of its event
     // loop) and waits until each has finished.
     static void stopAll();
-    // The cores this process may run on (its CPU affinity), at least 1.
-    static int usableCores();
 };

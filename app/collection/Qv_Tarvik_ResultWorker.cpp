@@ -2,7 +2,7 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/Qv_Tarvik_Cores.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
@@ -94,7 +94,7 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
       m_useOutputProfile(parameter.useOutputProfile()), m_outputType(parameter.outputType()),
       m_outputProfile(copyOf(outputProfile)), m_outputIntent(parameter.outputRenderIntent()),
       m_monitorIntent(parameter.monitorRenderIntent()), m_wantGamutWarningMap(wantGamutWarningMap),
-      m_threads(Qv_Tarvik_WorkerThreads::usableCores())
+      m_threads(Qv_Tarvik_Cores::usable())
 {
     // A deep copy without the camera names and resolutions; the extra block travels along.
     if (scaledImage.getSampleType() != 0) {

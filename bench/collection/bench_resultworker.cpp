@@ -7,7 +7,7 @@
 // (not shown) and with it. Each worker iteration is a whole request as the tab makes it: a new
 // worker with its own copies of the image and the profiles, then its result.
 
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/Qv_Tarvik_Cores.h"
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
@@ -61,7 +61,7 @@ Fixture& fixture()
 
 int threadsOf(const benchmark::State& state)
 {
-    return state.range(0) > 0 ? int(state.range(0)) : Qv_Tarvik_WorkerThreads::usableCores();
+    return state.range(0) > 0 ? int(state.range(0)) : Qv_Tarvik_Cores::usable();
 }
 
 void setRate(benchmark::State& state)
