@@ -9,6 +9,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+#include "colour/profiles/spectral/Qv_SpectralCMMIF.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,8 @@ Qv_Tarvik_Application::Qv_Tarvik_Application(int& argc, char** argv)
     setQuitOnLastWindowClosed(false);
 
     chooseDefaultDcpProfile();
+    // The spectral CMM builds from the template and Lab profile the program ships.
+    Qv_SpectralCMMIF::setSpectralProfDirPath(spectralProfilesDirPath());
     setupTranslators();
     setupHotfolderList();
     setupProfileView();

@@ -197,6 +197,11 @@ QString Qv_Tarvik_ApplicationPaths::resourceSpotListPath()
     return below(resourcesDirPath(), resourceSpotListName());
 }
 
+QString Qv_Tarvik_ApplicationPaths::spectralProfilesDirPath()
+{
+    return below(resourcesDirPath(), QStringLiteral("spectral"));
+}
+
 QString Qv_Tarvik_ApplicationPaths::resourceSpotListName()
 {
     return QStringLiteral("Spots.CIE");

@@ -52,6 +52,9 @@ public:
 
     // Built-in resources.
     static QString resourceSpotListPath();
+    // The spectral CMM's folder among the resources (its template and Lab profile): resources
+    // folder + "/spectral".
+    static QString spectralProfilesDirPath();
     static QString resourceSpotListName();
     static QString resourceSpectralProfileName();
     static QString resourceRawProfileName();

@@ -1,13 +1,10 @@
 #include "app/Qv_Tarvik_CollectionXml.h"
 
+#include "colour/framework/io/Qv_SaveFile.h"
 #include "colour/framework/settings/Qv_XmlFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryFile>
 
-#include <cstdio>
 
 namespace {
 
@@ -76,12 +73,11 @@ bool Qv_Tarvik_CollectionXml::write(int currentImageIndex, const QStringList& im
 {
     // The collection goes into a new file beside the target, which then replaces the target in
     // one step: keys of an older, longer collection cannot survive, and a failed write leaves
-    // the old file whole.
-    const QFileInfo target(store()->fileName());
-    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!part.open())
+    // the old file whole. The file keeps its permissions (collections are shared through group
+    // folders), and a symbolic link to it stays a link.
+    Qv_SaveFile::Pending part(store()->fileName());
+    if (!part.isOpen())
         return false;
-    part.close();
 
     bool written = false;
     {
@@ -96,11 +92,5 @@ bool Qv_Tarvik_CollectionXml::write(int currentImageIndex, const QStringList& im
         fresh.sync();
         written = fresh.status() == QSettings::NoError;
     }
-    if (!written)
-        return false;
-    if (std::rename(QFile::encodeName(part.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return false;
-    part.setAutoRemove(false);
-    return true;
+    return written && part.commit();
 }

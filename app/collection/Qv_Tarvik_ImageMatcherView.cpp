@@ -6,6 +6,7 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 
 #include <QIcon>
 #include <QMutexLocker>
@@ -433,15 +434,19 @@ QVector<double> Qv_Tarvik_ImageMatcher::rawPixelAtImagePos(const QPoint& imagePo
     const int channels = raw.getChannels();
     pixel.fill(0.0, channels);
     const int type = raw.getSampleType();
+    // Entries over their full scale; for 16-bit CIELab that is the version 2 encoding the
+    // reader hands over (L* 100 at 65280), so that Lab reads alike at every depth.
+    const double full8 = Qv_LcmsImageRows::entryScale(8, _imageColorSpace);
+    const double full16 = Qv_LcmsImageRows::entryScale(16, _imageColorSpace);
     for (int sy = y - r; sy <= y + r; ++sy)
         for (int sx = x - r; sx <= x + r; ++sx) {
             const uint cx = uint(std::max(0, std::min(sx, w - 1)));
             const uint cy = uint(std::max(0, std::min(sy, h - 1)));
             for (int c = 0; c < channels; ++c) {
                 if (type == 1)
-                    pixel[c] += raw.getValue8(cx, cy, uint(c)) / 255.0;
+                    pixel[c] += raw.getValue8(cx, cy, uint(c)) / full8;
                 else if (type == 2)
-                    pixel[c] += raw.getValue16(cx, cy, uint(c)) / 65535.0;
+                    pixel[c] += raw.getValue16(cx, cy, uint(c)) / full16;
                 else
                     pixel[c] += double(raw.getValue32(cx, cy, uint(c)));
             }

@@ -9,6 +9,7 @@
 #include "colour/maths/spectral/StandardTables.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_ColorWorldIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
@@ -99,11 +100,12 @@ void fillSample(Qv_ColorImageIF& image, const QVector<double>& values)
 QVector<double> sampleValues(const Qv_ColorImageIF& image)
 {
     QVector<double> values(image.channels());
+    const double scale = Qv_LcmsImageRows::entryScale(image);
     for (int k = 0; k < image.channels(); ++k) {
         if (image.isByteEntry())
-            values[k] = *image.data(0, 0, k) / 255.0;
+            values[k] = *image.data(0, 0, k) / scale;
         else
-            values[k] = *reinterpret_cast<const quint16*>(image.data(0, 0, k)) / 65535.0;
+            values[k] = *reinterpret_cast<const quint16*>(image.data(0, 0, k)) / scale;
     }
     return values;
 }
@@ -266,6 +268,13 @@ void Qv_Tarvik_Densitometer::emitImagePixel()
     emit imagePixel(imagePos, orgSpace, orgPixel, orgLab, workSpace, wrkRGB, wrkLab, outSpace, outPixel, outLab);
 }
 
+C::LabColor Qv_Tarvik_Densitometer::labFromPixel(const QVector<double>& pixel)
+{
+    if (pixel.size() < 3)
+        return kNoLab;
+    return C::LabColor{pixel[0] * 100.0, pixel[1] * 255.0 - 128.0, pixel[2] * 255.0 - 128.0};
+}
+
 void Qv_Tarvik_Densitometer::calcLabPixel()
 {
     if (hasLastPixel && orgPixel == lastPixel)
@@ -275,8 +284,7 @@ void Qv_Tarvik_Densitometer::calcLabPixel()
     wrkRGB = kNoRGB;
     outPixel.clear();
     if (orgSpace == int(Qv_ColorProfileIF::csLab)) {
-        if (orgPixel.size() >= 3)
-            orgLab = C::LabColor{orgPixel[0] * 100.0, (orgPixel[1] - 0.5) * 256.0, (orgPixel[2] - 0.5) * 256.0};
+        orgLab = labFromPixel(orgPixel);
     } else {
         bool ok = false;
         if (!imageParameter.useOutputProfile())

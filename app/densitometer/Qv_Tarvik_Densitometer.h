@@ -36,7 +36,12 @@ public:
     void setImageParameter(const Qv_Tarvik_ImageParameter& parameter);
     // The caller keeps its profile; the model holds its own copy.
     void setEmbeddedProfile(const Qv_ColorProfileIF* profile);
+    // Channel values are entries divided by their full scale (Qv_LcmsImageRows::entryScale):
+    // for CIELab the ICC encoding, L* / 100 and (a* + 128) / 255 at every bit depth.
     void setImagePixel(const QPoint& pos, int space, const QVector<double>& pixel, const QVector<double>& factors);
+    // L*, a*, b* of CIELab channel values as setImagePixel takes them; the readout panel
+    // shows Lab channels through it too. Not available (L -1) for fewer than three values.
+    static Qv_ColorimetryIF::LabColor labFromPixel(const QVector<double>& pixel);
     // L < 0 means no reference.
     void setCustomLab(double L, double a, double b);
     void clearImagePixel();

@@ -1,5 +1,6 @@
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
 
+#include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_SpectrumWidget.h"
 #include "colour/maths/FourCC.h"
 
@@ -20,6 +21,13 @@ constexpr int kGRAY = int(fourcc("GRAY"));
 constexpr int k1CLR = int(fourcc("1CLR"));
 constexpr int kNAME = int(fourcc("NAME"));
 constexpr int kNone = int(fourcc("    "));
+
+// Component i (0 L*, 1 a*, 2 b*) of CIELab channel values, decoded as the readout model does.
+double labComponent(const QVector<double>& pixel, int i)
+{
+    const Qv_ColorimetryIF::LabColor lab = Qv_Tarvik_Densitometer::labFromPixel(pixel);
+    return i == 0 ? lab.L : i == 1 ? lab.a : lab.b;
+}
 
 QString number(double v)
 {
@@ -500,7 +508,7 @@ void Qv_Tarvik_DensitometerWidget::setImagePixel(QPoint imagePos, int orgSpace, 
             if (i < orgPixel.size()) {
                 const double x = orgPixel[i];
                 if (orgSpace == kLab && orgPixel.size() == 3)
-                    text = number(i == 0 ? x * 100.0 : (x - 0.5) * 256.0);
+                    text = number(labComponent(orgPixel, i));
                 else if (orgSpace == k1CLR)
                     text = i == 0 ? number(x * 100.0) : number(x * 255.0);
                 else if (orgSpace == kGRAY)
@@ -568,7 +576,7 @@ void Qv_Tarvik_DensitometerWidget::setImagePixel(QPoint imagePos, int orgSpace, 
         if (i < outPixel.size()) {
             const double x = outPixel[i];
             if (outSpace == kLab && outPixel.size() == 3)
-                text = number(i == 0 ? x * 100.0 : (x - 0.5) * 256.0);
+                text = number(labComponent(outPixel, i));
             else if (outSpace == kCMY || outSpace == kCMYK)
                 text = number(x * 100.0);
             else

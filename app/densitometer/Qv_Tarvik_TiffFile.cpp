@@ -1,32 +1,16 @@
 #include "app/densitometer/Qv_Tarvik_TiffFile.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <tiffio.h>
 
-#include <cstdio>
-
-Qv_Tarvik_TiffFile::Qv_Tarvik_TiffFile(const QString& targetPath) : m_targetPath(targetPath)
+Qv_Tarvik_TiffFile::Qv_Tarvik_TiffFile(const QString& targetPath) : m_file(targetPath)
 {
-    if (targetPath.isEmpty())
+    if (!m_file.isOpen())
         return;
-    const QFileInfo target(targetPath);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(false);
-    if (!temp.open())
-        return;
-    m_tempPath = temp.fileName();
-    // The finished file is an ordinary image file, not a private one.
-    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
-    temp.close();
-    m_tiff = TIFFOpen(QFile::encodeName(m_tempPath).constData(), "w");
-    if (!m_tiff) {
-        QFile::remove(m_tempPath);
-        m_tempPath.clear();
-    }
+    m_tiff = TIFFOpen(QFile::encodeName(m_file.fileName()).constData(), "w");
+    if (!m_tiff)
+        m_file.discard();
 }
 
 Qv_Tarvik_TiffFile::~Qv_Tarvik_TiffFile()
@@ -43,14 +27,11 @@ bool Qv_Tarvik_TiffFile::commit()
     const bool flushed = TIFFFlush(m_tiff) == 1;
     TIFFClose(m_tiff);
     m_tiff = nullptr;
-    // rename() replaces the target in one step.
-    if (!flushed || std::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_targetPath).constData()) != 0) {
-        QFile::remove(m_tempPath);
-        m_tempPath.clear();
+    if (!flushed) {
+        m_file.discard();
         return false;
     }
-    m_tempPath.clear();
-    return true;
+    return m_file.commit();
 }
 
 void Qv_Tarvik_TiffFile::discard()
@@ -59,8 +40,5 @@ void Qv_Tarvik_TiffFile::discard()
         TIFFClose(m_tiff);
         m_tiff = nullptr;
     }
-    if (!m_tempPath.isEmpty()) {
-        QFile::remove(m_tempPath);
-        m_tempPath.clear();
-    }
+    m_file.discard();
 }

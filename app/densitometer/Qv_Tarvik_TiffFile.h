@@ -1,12 +1,15 @@
 #pragma once
 
+#include "colour/framework/io/Qv_SaveFile.h"
+
 #include <QString>
 
 typedef struct tiff TIFF;
 
 // A TIFF file written beside its target under a private temporary name and renamed over the
 // target only when it is complete, so that a failed or cancelled write leaves an old file whole
-// and no partial file behind. Destroying it without commit() removes the temporary file.
+// and no partial file behind. Destroying it without commit() removes the temporary file. Through
+// a symbolic link the file it points to is replaced; a replaced file keeps its permissions.
 class Qv_Tarvik_TiffFile
 {
 public:
@@ -25,7 +28,6 @@ public:
     void discard();
 
 private:
-    QString m_targetPath;
-    QString m_tempPath;
+    Qv_SaveFile::Pending m_file;
     TIFF* m_tiff = nullptr;
 };

@@ -2,18 +2,12 @@
 // on the CIE tables, beside the measurement library's Spectral2XYZ + XYZ2Lab and a bare Little
 // CMS XYZ-to-Lab transform on the same number of colours.
 
-#include "colour/framework/spectra/Qv_CIEStandardIF.h"
-#include "colour/framework/spectra/Qv_ColorSpectrumIF.h"
-#include "colour/maths/FourCC.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/maths/spectral/StandardTables.h"
-#include "colour/profiles/spectral/IccFields.h"
-#include "colour/profiles/spectral/MultiProcessTag.h"
 #include "colour/profiles/spectral/Qv_SpectralCMMIF.h"
 #include "colour/profiles/spectral/Qv_SpectralCMM_LCL.h"
-#include "colour/profiles/spectral/SpectralProfileBytes.h"
-#include "colour/profiles/spectral/SpectralViewingConditions.h"
+#include "colour/profiles/spectral/SpectralFolderProfiles.h"
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
@@ -23,6 +17,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,58 +37,21 @@ const QVector<QVector<double>>& spectra()
     return s;
 }
 
-QByteArray unitMatrixTag()
-{
-    MultiProcessTag::Matrix m;
-    m.inputs = m.outputs = 3;
-    m.values = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    m.constants = {0, 0, 0};
-    MultiProcessTag t;
-    t.inputs = t.outputs = 3;
-    t.elements = {MultiProcessTag::serialiseMatrix(m)};
-    return t.serialise();
-}
-
-// The folder with a 2°/D50 template and a Lab profile, set as the spectral profile folder.
+// The folder with the shipped 2°/D50 template and Lab profile, set as the spectral profile
+// folder.
 QTemporaryDir& folder()
 {
     static QTemporaryDir dir;
     static const bool made = [] {
-        SpectralViewingConditions v;
-        v.standardObserver = 1;
-        v.observerStart = v.illuminantStart = IccFields::floatToHalf(380.0f);
-        v.observerEnd = v.illuminantEnd = IccFields::floatToHalf(780.0f);
-        v.observerSteps = v.illuminantSteps = 81;
-        Qv_CIEStandardIF::SpectrumVector cmf = Qv_CIEStandardIF::createObserver(C::CIE_1931_2deg, 380, 780, 81);
-        v.observer.resize(3 * 81);
-        for (int k = 0; k < 3; ++k)
-            cmf[k]->copyOut(v.observer.data() + 81 * k, 81);
-        Qv_CIEStandardIF::deleteVector(cmf);
-        std::unique_ptr<Qv_ColorSpectrumIF> d50(Qv_CIEStandardIF::createIlluminant(C::illuminantD50, 380, 780, 81));
-        v.illuminant.resize(81);
-        d50->copyOut(v.illuminant.data(), 81);
-        SpectralProfileBytes p;
-        p.setHeaderU32(8, 0x05000000u);
-        p.setHeaderU32(12, fourcc("scnr"));
-        p.setHeaderU32(16, 0x6e63001fu);
-        p.setHeaderU32(36, fourcc("acsp"));
-        p.setHeaderU32(SpectralProfileBytes::kSpectralPcs, 0x7273001fu);
-        p.setHeaderU32(SpectralProfileBytes::kSpectralRange,
-                       (std::uint32_t(IccFields::floatToHalf(400.0f)) << 16) | IccFields::floatToHalf(700.0f));
-        p.setHeaderU32(SpectralProfileBytes::kSpectralRange + 4, 31u << 16);
-        p.setTag(fourcc("wtpt"), QByteArray("XYZ \0\0\0\0\0\0\xf6\xd6\0\x01\0\0\0\0\xd3\x2d", 20));
-        p.setTag(fourcc("svcn"), v.serialise());
-        p.setTag(fourcc("c2sp"), unitMatrixTag());
-        p.setTag(fourcc("s2cp"), unitMatrixTag());
-        QFile t(dir.filePath("Spec400_10_700-D50-Abs_2deg.icc"));
-        const QByteArray bytes = p.serialise();
-        const bool ok = t.open(QIODevice::WriteOnly) && t.write(bytes) == bytes.size();
-        t.close();
-        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-        const bool labOk = cmsSaveProfileToFile(lab, dir.filePath("Lab-D50_2deg.icc").toLocal8Bit().constData());
-        cmsCloseProfile(lab);
+        bool ok = true;
+        for (const auto& file : {std::make_pair(QStringLiteral("Spec400_10_700-D50-Abs_2deg.icc"),
+                                                SpectralFolderProfiles::reflectanceTemplate()),
+                                 std::make_pair(QStringLiteral("Lab-D50_2deg.icc"), SpectralFolderProfiles::labProfile())}) {
+            QFile f(dir.filePath(file.first));
+            ok = ok && f.open(QIODevice::WriteOnly) && f.write(file.second) == file.second.size();
+        }
         Qv_SpectralCMMIF::setSpectralProfDirPath(dir.path());
-        return ok && labOk;
+        return ok;
     }();
     (void)made;
     return dir;

@@ -1,5 +1,6 @@
 #include "image/chart/Target2TIFF.h"
 
+#include "colour/framework/io/Qv_SaveFile.h"
 #include "colour/maths/FourCC.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/curves/Curves.h"
@@ -10,10 +11,7 @@
 #include "colour/maths/toolkit/SpectrumTools.h"
 #include "image/core/RawImage.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -125,17 +123,13 @@ void relay288(CollectData& set)
 // Opens a file next to `outPath` to be renamed over it once the picture is complete, so that a
 // failed or interrupted drawing never leaves a partial picture under the final name.
 struct PendingTiff {
-    QTemporaryFile file;
+    Qv_SaveFile::Pending file;
     TIFF* tiff = nullptr;
-    QString target;
 
-    explicit PendingTiff(const QString& outPath)
-        : file(QFileInfo(outPath).absolutePath() + QStringLiteral("/.chart-XXXXXX.tif")), target(outPath)
+    explicit PendingTiff(const QString& outPath) : file(outPath)
     {
-        if (!file.open())
-            return;
-        file.close();
-        tiff = TIFF_Init_Write(QFile::encodeName(file.fileName()).constData());
+        if (file.isOpen())
+            tiff = TIFF_Init_Write(QFile::encodeName(file.fileName()).constData());
     }
     ~PendingTiff()
     {
@@ -150,12 +144,7 @@ struct PendingTiff {
         const bool flushed = TIFFFlush(tiff) == 1;
         TIFFClose(tiff);
         tiff = nullptr;
-        // rename() replaces the target in one step; removing it first could lose the old chart.
-        if (!flushed
-            || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-            return false;
-        file.setAutoRemove(false);
-        return true;
+        return flushed && file.commit();
     }
 };
 

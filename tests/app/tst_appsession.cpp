@@ -1,4 +1,5 @@
 // One run of the program from a first start: the start-up state, then the menu commands.
+#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 #include "app/Qv_Tarvik_Application.h"
 #include "app/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_RenameDialog.h"
@@ -8,8 +9,9 @@
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
-#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
+#include "colour/profiles/spectral/Qv_SpectralCMMIF.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 #include "FreshHome.h"
@@ -42,6 +45,7 @@ public:
 
 private slots:
     void firstStart();
+    void spectralCmmBuildsFromTheShippedFolder();
     void everyWindowHasItsOwnMenuBar();
     void newCollectionsCascadeAndNumbersOnlyGrow();
     void keyRelayOncePerEvent();
@@ -136,6 +140,20 @@ void TestAppSession::firstStart()
     QCOMPARE(app->hotFolderListWidget()->windowTitle(), QStringLiteral("Hot Folders"));
     QCOMPARE(app->profileView()->windowTitle(), QStringLiteral("Profiles"));
     QCOMPARE(app->hotFolderList()->const_map().size(), 0);
+}
+
+void TestAppSession::spectralCmmBuildsFromTheShippedFolder()
+{
+    using C = Qv_ColorimetryIF;
+    std::unique_ptr<Qv_SpectralCMMIF> cmm(Qv_SpectralCMMIF::createSpectralCMM(
+        C::CIE_1931_2deg, QString(), C::illuminantD50, Qv_ColorWorldIF::absoluteColorimetric));
+    QVERIFY(cmm && cmm->isValid());
+    const QVector<double> white(31, 1.0);
+    C::LabColor lab{};
+    QVERIFY(cmm->matchColors(&white, &lab, 1));
+    // The perfect reflector under D50: white, within what weighting 400..700 nm leaves.
+    QVERIFY2(std::fabs(lab.L - 100.0) < 0.01 && std::fabs(lab.a) < 0.3 && std::fabs(lab.b) < 0.3,
+             qPrintable(QString("%1 %2 %3").arg(lab.L).arg(lab.a).arg(lab.b)));
 }
 
 void TestAppSession::everyWindowHasItsOwnMenuBar()
@@ -629,6 +647,13 @@ int main(int argc, char** argv)
     const QString shipped = qEnvironmentVariable("TARVIK_RESOURCES") + QStringLiteral("/style.xml");
     if (!QFile::copy(shipped, resources.filePath(QStringLiteral("style.xml"))))
         return 1;
+    // The spectral CMM's folder as the program ships it.
+    const QString spectral = qEnvironmentVariable("TARVIK_RESOURCES") + QStringLiteral("/spectral/");
+    if (!QDir(resources.path()).mkdir(QStringLiteral("spectral")))
+        return 1;
+    for (const char* name : {"Spec400_10_700-D50-Abs_2deg.icc", "Lab-D50_2deg.icc"})
+        if (!QFile::copy(spectral + name, resources.filePath(QStringLiteral("spectral/")) + name))
+            return 1;
     qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
     // The update check asks a port on this machine that nothing listens on.
     QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:1/ProductData.asmx")));

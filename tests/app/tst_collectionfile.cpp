@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "FreshHome.h"
 
 static FreshHome freshHome;
@@ -30,6 +32,7 @@ private slots:
     void unreadableFilesGiveAnEmptyCollection();
     void savingOverALongerCollectionLeavesNoStaleKeys();
     void failedSaveIsReportedAndKeepsTheOldFile();
+    void savingKeepsPermissionsAndLinks();
     void manyFilesInOneRun();
     void cleanupTestCase();
 
@@ -267,6 +270,34 @@ void TestCollectionFile::failedSaveIsReportedAndKeepsTheOldFile()
     }
     QVERIFY(!written);
     QCOMPARE(Qv_Tarvik_CollectionXml(path).imageList(), QStringList({"/old.tif"}));
+}
+
+// A collection shared through a group folder stays readable to the group after a save, and one
+// opened through a symbolic link is saved into the file the link points to.
+void TestCollectionFile::savingKeepsPermissionsAndLinks()
+{
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("shared")) && QDir(dir.path()).mkpath(QStringLiteral("mine")));
+    const QString real = dir.filePath(QStringLiteral("shared/group.xml"));
+    QVERIFY(Qv_Tarvik_CollectionXml(real).write(0, {"/old.tif"}, {P()}, P(), {{}}, false));
+    QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0664), 0);
+    const QString link = dir.filePath(QStringLiteral("mine/group.xml"));
+    QVERIFY(QFile::link(real, link));
+    QVERIFY(Qv_Tarvik_CollectionXml(link).write(0, {"/new.tif"}, {P()}, P(), {{}}, false));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(Qv_Tarvik_CollectionXml(real).imageList(), QStringList({"/new.tif"}));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0664);
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("mine"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList(QStringLiteral("group.xml")));
+
+    // A new collection gets the mode the creation mask gives any new file, not a private one.
+    const QString fresh = dir.filePath(QStringLiteral("shared/new.xml"));
+    QVERIFY(Qv_Tarvik_CollectionXml(fresh).write(0, {"/a.tif"}, {P()}, P(), {{}}, false));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), int(0666 & ~mask));
 }
 
 void TestCollectionFile::manyFilesInOneRun()

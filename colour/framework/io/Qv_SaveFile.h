@@ -17,7 +17,34 @@ namespace Qv_SaveFile {
 // file is discarded, the target is left untouched and the answer is false.
 bool commit(QSaveFile& file);
 
-// Writes `bytes` to `path` through a QSaveFile with the checks of commit().
+// Writes `bytes` to `path` through a QSaveFile with the checks of commit(). Through a symbolic
+// link the file it points to is replaced and the link stays; a replaced file keeps its
+// permission bits, a new one gets the mode the creation mask gives.
 bool write(const QString& path, const QByteArray& bytes);
+
+// The same replacement for writers that need a file name of their own (libtiff, QSettings)
+// rather than a QIODevice: a new, empty file beside the file `path` finally names (symbolic links
+// followed), with that file's permission bits or, for a new one, the creation mask's. The caller
+// writes it by name and commits; anything else removes it and leaves the target untouched.
+class Pending
+{
+public:
+    explicit Pending(const QString& path);
+    ~Pending();
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+
+    bool isOpen() const { return !m_fileName.isEmpty(); }
+    // The temporary file to write; empty when it could not be created.
+    const QString& fileName() const { return m_fileName; }
+    // Renames the written file over the target in one step; false, the target untouched and the
+    // temporary file removed, when that fails.
+    bool commit();
+    void discard();
+
+private:
+    QString m_target;
+    QString m_fileName;
+};
 
 } // namespace Qv_SaveFile

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -12,35 +13,68 @@
 
 namespace {
 
-// The process's file-creation mask, read without changing it.
-mode_t currentUmask()
+constexpr int kMaxLinks = 40; // as the kernel's own limit on a chain of links
+
+// The file a path finally names: symbolic links followed (a relative link from its own folder),
+// so that the replacement goes where the data live and the link stays a link. A link that points
+// nowhere names the file it points to.
+std::string resolveLinks(std::string path)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 022;
+    for (int depth = 0; depth < kMaxLinks; ++depth) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
+            return path;
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (next[0] != '/') {
+            const std::size_t slash = path.rfind('/');
+            next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+        }
+        path = std::move(next);
+    }
+    return path;
+}
+
+// A new file beside path under a name nobody else uses. It is created with mode 0666 so that the
+// creation mask (and a default ACL of the folder) give it the mode any new file there would get.
+int createBeside(const std::string& path, std::string* temp)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kChars) - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = path + '.';
+        for (int k = 0; k < 6; ++k)
+            name += kChars[letter(pick)];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *temp = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 } // namespace
 
 AtomicTextFile::AtomicTextFile(const char* path)
-    : path_(path ? path : "")
+    : path_(resolveLinks(path ? path : ""))
 {
     if (path_.empty())
         return;
-    std::vector<char> name(path_.begin(), path_.end());
-    static const char kSuffix[] = ".XXXXXX";
-    name.insert(name.end(), kSuffix, kSuffix + sizeof kSuffix);
-    fd_ = mkstemp(name.data());
+    fd_ = createBeside(path_, &temp_);
     if (fd_ < 0)
         return;
-    temp_ = name.data();
-    // The new file gets the old one's permissions, or those a new file would get.
+    // A file that is replaced keeps its permission bits.
     struct stat old;
-    const mode_t mode = stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
-    fchmod(fd_, mode);
+    if (stat(path_.c_str(), &old) == 0 && fchmod(fd_, old.st_mode & 07777) != 0)
+        discard();
 }
 
 AtomicTextFile::~AtomicTextFile()

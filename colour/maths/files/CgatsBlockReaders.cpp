@@ -199,8 +199,10 @@ bool hasSpectrum(const char* path)
         if (w.begins("BEGIN_DATA_FORMAT")) {
             if (w.nextLine())
                 return false;
-            const std::string_view rest(w.cursor, static_cast<std::size_t>(w.remaining));
-            for (const char* marker : {"SPECTRAL_", " R_", " nm", "\tR_", "\tnm"})
+            // The format block of the first table only: that is the table the reader reads.
+            std::string_view rest(w.cursor, static_cast<std::size_t>(w.remaining));
+            rest = rest.substr(0, rest.find("END_DATA_FORMAT"));
+            for (const char* marker : {"SPECTRAL_", "SPEC_", " R_", " nm", "\tR_", "\tnm"})
                 if (rest.find(marker) != std::string_view::npos)
                     return true;
             return false;

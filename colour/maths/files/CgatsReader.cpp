@@ -90,29 +90,36 @@ bool isBlankLine(std::string_view line)
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// The values of a data line: blank-separated, a value in double quotes running to the closing
-// quote on the same line (so names may hold blanks).
-std::vector<std::string_view> splitValues(std::string_view line)
+// The values of a data line: blank-separated; a value in double quotes runs to the closing
+// quote on the same line (so names may hold blanks), and two quotes within it stand for one.
+std::vector<std::string> splitValues(std::string_view line)
 {
-    std::vector<std::string_view> out;
+    std::vector<std::string> out;
     std::size_t p = 0;
     while (true) {
         while (p < line.size() && (line[p] == ' ' || line[p] == '\t'))
             ++p;
         if (p >= line.size())
             break;
+        std::string value;
         if (line[p] == '"') {
-            const std::size_t close = line.find('"', p + 1);
-            const std::size_t end = close == std::string_view::npos ? line.size() : close;
-            out.push_back(line.substr(p + 1, end - p - 1));
-            p = close == std::string_view::npos ? line.size() : close + 1;
+            for (++p; p < line.size(); ++p) {
+                if (line[p] != '"') {
+                    value += line[p];
+                } else if (p + 1 < line.size() && line[p + 1] == '"') {
+                    value += '"';
+                    ++p;
+                } else {
+                    ++p;
+                    break;
+                }
+            }
         } else {
-            std::size_t e = p;
-            while (e < line.size() && line[e] != ' ' && line[e] != '\t')
-                ++e;
-            out.push_back(line.substr(p, e - p));
+            const std::size_t e = std::min(line.find_first_of(" \t", p), line.size());
+            value.assign(line.substr(p, e - p));
             p = e;
         }
+        out.push_back(std::move(value));
     }
     return out;
 }
@@ -146,6 +153,8 @@ int wavelengthOf(std::string_view name)
         prefix = 11;
     else if (startsWith(name, "SPECTRAL_"))
         prefix = 9;
+    else if (startsWith(name, "SPEC_"))
+        prefix = 5;
     else if (prefixMatch(name, "nm"))
         prefix = 2;
     else
@@ -215,9 +224,13 @@ struct Layout
 };
 
 // Field names of the data-format block up to its end marker; false when the text ends first
-// or the list is longer than a set can use.
+// or the list is longer than a set can use. Each block starts a new list.
 bool readFormatBlock(char** cursor, long* remaining, Layout* layout)
 {
+    layout->fields.clear();
+    layout->formatWavelengths = 0;
+    layout->minWavelength = 10000;
+    layout->maxWavelength = 0;
     if (GetNextLine(cursor, remaining))
         return false;
     for (;;) {
@@ -287,15 +300,20 @@ double numberOr(const std::string& text, double fallback)
 }
 
 // Pass 1: the field list, the keyword list, the spectrum block and the number of data lines.
-// Every data line must hold a value for every field.
+// Every data line must hold a value for every field. A file may carry several tables (a
+// format and its data blocks each); only the first is read: a format that follows a finished
+// data block ends the read, and so do the keyword declarations of the later tables.
 short scan(std::string& text, Layout* layout)
 {
     char* cursor = &text[0];
     long remaining = static_cast<long>(text.size());
     bool inData = false;
+    bool tableRead = false;
     for (;;) {
         std::string_view line = lineAt(cursor, remaining);
         if (!inData) {
+            if (tableRead && (startsWith(line, keyword(kBeginDataFormat)) || startsWith(line, keyword(kSampleId))))
+                break;
             if (startsWith(line, keyword(kBeginDataFormat))) {
                 if (!readFormatBlock(&cursor, &remaining, layout))
                     return kStatusFileError;
@@ -318,7 +336,7 @@ short scan(std::string& text, Layout* layout)
             } else if (startsWith(line, keyword(kSampleId))) {
                 if (!readFieldLine(line, remaining - static_cast<long>(line.size()), layout))
                     return kStatusFileError;
-            } else if (startsWith(line, keyword(kKeyword))) {
+            } else if (startsWith(line, keyword(kKeyword)) && !tableRead) {
                 const std::string name = keywordValue(cursor, kKeyword);
                 if (static_cast<int>(layout->keywords.size()) < kMaxKeywords)
                     layout->keywords.push_back(name);
@@ -326,6 +344,7 @@ short scan(std::string& text, Layout* layout)
             }
         }
         if (endsDataBlock(line)) {
+            tableRead = tableRead || inData;
             inData = false;
         } else if (!inData) {
             if (beginsDataBlock(line))
@@ -337,8 +356,9 @@ short scan(std::string& text, Layout* layout)
         if (GetNextLine(&cursor, &remaining))
             break;
     }
-    // A short line: its values would be misread as those of other columns.
-    if (layout->dataLines > 0 && layout->fewestValues < layout->fields.size())
+    // A short line: its values would be misread as those of other columns. Data without any
+    // field list cannot be read at all.
+    if (layout->dataLines > 0 && (layout->fields.empty() || layout->fewestValues < layout->fields.size()))
         return kStatusFileError;
     return kStatusOk;
 }
@@ -577,11 +597,69 @@ struct ReadState
     double u = 0.0, v = 0.0;
 };
 
-// Fills one patch from a data line; true when the line gave it a spectrum.
-bool fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& p, ReadState& st)
+// Whether a column holds numbers (a value that is none refuses the file) or text, ids
+// included, which may be labels.
+bool isNumericRole(Role r)
+{
+    switch (r) {
+    case Role::None:
+    case Role::IdWithLoc:
+    case Role::LocAfterId:
+    case Role::IdAsName:
+    case Role::Extra:
+    case Role::ExtraName:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// XYZ from a chromaticity pair and Y; false for a pair that names no colour (a denominator of
+// 0 with Y above 0). A Y of 0 is black whatever the pair.
+bool chromaticityToXyz(double x, double y, double Y, XYZCol* out)
+{
+    if (Y == 0.0) {
+        *out = {0.0f, 0.0f, 0.0f};
+        return true;
+    }
+    if (y == 0.0)
+        return false;
+    xyY2XYZ(float(x), float(y), float(Y), &out->X, &out->Y, &out->Z);
+    return std::isfinite(out->X) && std::isfinite(out->Z);
+}
+
+bool uvYToXyz(double u, double v, double Y, XYZCol* out)
+{
+    if (Y == 0.0) {
+        *out = {0.0f, 0.0f, 0.0f};
+        return true;
+    }
+    if (v == 0.0)
+        return false;
+    out->X = static_cast<float>(9.0 * u / (4.0 * v) * Y);
+    out->Y = static_cast<float>(Y);
+    out->Z = static_cast<float>((12.0 - 3.0 * u - 20.0 * v) / (4.0 * v) * Y);
+    return true;
+}
+
+// Whether the weighting tables take a spectrum as it is (20 nm is refined to 10 nm when the set
+// is finished).
+bool weighable(const SPECTRUM& s)
+{
+    if (s.start % 5 != 0)
+        return false;
+    const long long samples = (static_cast<long long>(s.end) - s.start) / s.step + 1;
+    return s.step == 5 || ((s.step == 10 || s.step == 20) && samples <= kMaxSamplesToHalve);
+}
+
+// Fills one patch from a data line; *spectral tells whether the line gave it a spectrum.
+// kStatusFileError for a value that is not a number in a numeric column, a chromaticity that
+// names no colour, or a spectrum that cannot be weighted.
+short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& p, ReadState& st, bool* spectral)
 {
     presetPatch(p);
-    const std::vector<std::string_view> values = splitValues(line);
+    *spectral = false;
+    const std::vector<std::string> values = splitValues(line);
     SPECTRUM spectrum{};
     int start = layout.specStart, end = layout.specEnd, step = layout.specStep;
     if (layout.formatWavelengths == 0) {
@@ -592,9 +670,11 @@ bool fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& 
         const Field& f = layout.fields[i];
         if (i >= values.size())
             break; // cannot happen: short lines are refused before anything is filled
-        const std::string_view text = values[i].substr(0, kMaxTextValue);
+        const std::string_view text = std::string_view(values[i]).substr(0, kMaxTextValue);
         double number = 0.0;
         const bool numeric = parseNumber(values[i], &number);
+        if (!numeric && isNumericRole(f.role))
+            return kStatusFileError;
         const float fv = static_cast<float>(number);
         if (f.copiesName)
             copyFixedText(p.name, text);
@@ -609,8 +689,8 @@ bool fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& 
         auto sample = [&](int at) {
             if (at < 0 || at >= kSpectrumSamples)
                 return;
-            spectrum.values[at] = numeric ? number : 0.0;
-            if (numeric && number > 2.0)
+            spectrum.values[at] = number;
+            if (number > 2.0)
                 st.spectralScale = 1.0;
         };
         switch (f.role) {
@@ -653,37 +733,34 @@ bool fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& 
             break;
         case Role::ExtraName:
             break;
-        case Role::XyzX: if (numeric) p.xyz.X = fv; break;
-        case Role::XyzY: if (numeric) p.xyz.Y = fv; break;
-        case Role::XyzZ: if (numeric) p.xyz.Z = fv; break;
-        case Role::ChromaX: if (numeric) st.chromaX = number; break;
-        case Role::ChromaY: if (numeric) st.chromaY = number; break;
+        case Role::XyzX: p.xyz.X = fv; break;
+        case Role::XyzY: p.xyz.Y = fv; break;
+        case Role::XyzZ: p.xyz.Z = fv; break;
+        case Role::ChromaX: st.chromaX = number; break;
+        case Role::ChromaY: st.chromaY = number; break;
         case Role::ChromaCapY:
-            if (numeric)
-                xyY2XYZ(float(st.chromaX), float(st.chromaY), fv, &p.xyz.X, &p.xyz.Y, &p.xyz.Z);
+            if (!chromaticityToXyz(st.chromaX, st.chromaY, number, &p.xyz))
+                return kStatusFileError;
             break;
-        case Role::WriterChromaX: if (numeric) st.chromaX = number; break;
-        case Role::WriterChromaY: if (numeric) st.chromaY = number; break;
+        case Role::WriterChromaX: st.chromaX = number; break;
+        case Role::WriterChromaY: st.chromaY = number; break;
         case Role::WriterChromaCapY:
-            if (numeric && !layout.hasXyzColumns && st.chromaY != 0.0)
-                xyY2XYZ(float(st.chromaX), float(st.chromaY), fv, &p.xyz.X, &p.xyz.Y, &p.xyz.Z);
+            if (!layout.hasXyzColumns && !chromaticityToXyz(st.chromaX, st.chromaY, number, &p.xyz))
+                return kStatusFileError;
             break;
-        case Role::WriterU: if (numeric) st.u = number; break;
-        case Role::WriterV: if (numeric) st.v = number; break;
+        case Role::WriterU: st.u = number; break;
+        case Role::WriterV: st.v = number; break;
         case Role::WriterUvY:
-            if (numeric && !layout.hasXyzColumns && st.v != 0.0) {
-                p.xyz.X = static_cast<float>(9.0 * st.u / (4.0 * st.v) * number);
-                p.xyz.Y = fv;
-                p.xyz.Z = static_cast<float>((12.0 - 3.0 * st.u - 20.0 * st.v) / (4.0 * st.v) * number);
-            }
+            if (!layout.hasXyzColumns && !uvYToXyz(st.u, st.v, number, &p.xyz))
+                return kStatusFileError;
             break;
-        case Role::DE2000: if (numeric) p.de2000 = fv; break;
-        case Role::LabL: if (numeric) p.lab.L = fv; break;
-        case Role::LabA: if (numeric) p.lab.a = fv; break;
-        case Role::LabB: if (numeric) p.lab.b = fv; break;
-        case Role::LchL: if (numeric) p.lch.L = fv; break;
-        case Role::LchC: if (numeric) p.lch.C = fv; break;
-        case Role::LchH: if (numeric) p.lch.h = fv; break;
+        case Role::DE2000: p.de2000 = fv; break;
+        case Role::LabL: p.lab.L = fv; break;
+        case Role::LabA: p.lab.a = fv; break;
+        case Role::LabB: p.lab.b = fv; break;
+        case Role::LchL: p.lch.L = fv; break;
+        case Role::LchC: p.lch.C = fv; break;
+        case Role::LchH: p.lch.h = fv; break;
         }
     }
     if (p.id < 0) {
@@ -691,12 +768,20 @@ bool fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& 
         st.zeroBasedIds = true;
     }
     if (start < 0)
-        return false;
+        return kStatusOk;
     spectrum.start = start;
     spectrum.end = end;
     spectrum.step = step;
+    // Other regular steps are brought onto the tables' grid; a black result would pass for data.
+    if (!weighable(spectrum)) {
+        SPECTRUM onGrid = spectrum;
+        if (!(SpectralResample(&onGrid, 5) || SpectralResample(&onGrid, 10)) || !weighable(onGrid))
+            return kStatusFileError;
+        spectrum = onGrid;
+    }
     p.spectrum = spectrum;
-    return true;
+    *spectral = true;
+    return kStatusOk;
 }
 
 void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool hasSpectra)
@@ -801,9 +886,12 @@ short readSet(std::string& text, CollectData* set, bool requireData)
                 if (beginsDataBlock(line))
                     inData = true;
             } else if (!line.empty() && line[0] != '#' && !isBlankLine(line) && index < layout.dataLines) {
-                G_COLOR& p = patches[index];
-                if (fillPatch(layout, line, index, p, st))
-                    hasSpectra = true;
+                bool spectral = false;
+                if (fillPatch(layout, line, index, patches[index], st, &spectral) != kStatusOk) {
+                    delete[] patches;
+                    return kStatusFileError;
+                }
+                hasSpectra = hasSpectra || spectral;
                 ++index;
             }
             if (GetNextLine(&cursor, &remaining))

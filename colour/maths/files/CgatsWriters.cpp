@@ -6,6 +6,7 @@
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/files/AtomicTextFile.h"
 #include "colour/maths/files/CgatsNumbers.h"
+#include "colour/maths/files/CgatsText.h"
 #include "colour/maths/records/MeasurementStatus.h"
 
 #include <algorithm>
@@ -49,16 +50,48 @@ std::string_view fixedText(const char* field, std::size_t size)
     return std::string_view(field, strnlen(field, size));
 }
 
-// A name as a data value: in double quotes when it holds blanks, so that it reads back whole.
+// Whether a name must go in double quotes to read back as itself: an empty one, one holding
+// blanks or quotes, one the reader would take for a comment or a block line.
+bool needsQuotes(std::string_view name)
+{
+    if (name.empty() || name[0] == '#' || name.find_first_of(" \t\"") != std::string_view::npos)
+        return true;
+    for (const char* keyword : cgats_keywords)
+        if (name.compare(0, std::strlen(keyword), keyword) == 0)
+            return true;
+    return false;
+}
+
+// A name as a data value, quoted where needed, a quote inside it doubled.
 void appendName(std::string& out, std::string_view name)
 {
-    if (name.find_first_of(" \t") != std::string_view::npos) {
-        out += '"';
+    if (!needsQuotes(name)) {
         out += name;
-        out += '"';
-    } else {
-        out += name;
+        return;
     }
+    out += '"';
+    for (const char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// A line end inside a text value cannot be written in any form the reader takes back.
+bool writableText(std::string_view text)
+{
+    return text.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// Whether every name and control of the patches can be written.
+bool writableLabels(const G_COLOR* patches, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!writableText(fixedText(patches[i].name, sizeof patches[i].name)) ||
+            !writableText(fixedText(patches[i].control, sizeof patches[i].control)))
+            return false;
+    return true;
 }
 
 void cell(std::string& line, double v, int width, int precision)
@@ -89,6 +122,8 @@ short CollectData::mSave(const char* path, int flags, int columns, const char* t
 {
     if (count < 1 || !patches)
         return kStatusNoPatches;
+    if (!writableLabels(patches, count))
+        return kStatusUnusableData;
     const SPECTRUM& first = patches[0].spectrum;
     const bool spectra = (flags & kSaveSpectra) && first.end > 0;
     const int samples = spectra ? writableSamples(first) : 0;
@@ -177,14 +212,11 @@ short CollectData::mSave(const char* path, int flags, int columns, const char* t
             line += '\t';
         }
         if (flags & kSaveName) {
-            if (p.name[0])
-                appendName(line, fixedText(p.name, sizeof p.name));
-            else
-                appendInt(line, i + 1);
+            appendName(line, fixedText(p.name, sizeof p.name));
             line += '\t';
         }
         if (flags & kSaveControl) {
-            line += p.control[0] ? fixedText(p.control, sizeof p.control) : std::string_view("N");
+            appendName(line, p.control[0] ? fixedText(p.control, sizeof p.control) : std::string_view("N"));
             line += '\t';
         }
         if (flags & kSaveCMYK)
@@ -246,6 +278,8 @@ short CollectData::mSave(const char* path, bool)
 {
     if (count < 1 || !patches)
         return kStatusNoPatches;
+    if (!writableLabels(patches, count))
+        return kStatusUnusableData;
     const SPECTRUM& first = patches[0].spectrum;
     const bool spectra = first.end > 0;
     const int samples = spectra ? writableSamples(first) : 0;
@@ -284,7 +318,7 @@ short CollectData::mSave(const char* path, bool)
             appendInt(line, i);
         }
         line += '\t';
-        line += control;
+        appendName(line, control);
         for (int c = 0; c < 4; ++c) {
             line += '\t';
             appendFixed(line, p.channels[c], 3, 0);

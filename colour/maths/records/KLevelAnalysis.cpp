@@ -13,6 +13,23 @@ bool near(float v, double target)
     return std::fabs(v - target) <= kSameValue;
 }
 
+// Whether a whole C x M x Y grid (C slowest, Y fastest, at least 2 values an axis) of one K
+// starts at patch s: its C run from the base value covers n x n patches, n its M run, and n^3
+// patches of its K follow.
+bool startsWholeGrid(const G_COLOR* patches, int count, int s, double base)
+{
+    const float k = patches[s].channels[3];
+    long long sameK = 0;
+    while (s + sameK < count && near(patches[s + sameK].channels[3], k))
+        ++sameK;
+    long long run[2] = {0, 0};
+    for (int c = 0; c < 2; ++c)
+        while (run[c] < sameK && near(patches[s + run[c]].channels[c], base))
+            ++run[c];
+    const long long n = run[1];
+    return n >= 2 && run[0] >= n * n && sameK >= n * n * n;
+}
+
 } // namespace
 
 short CollectData::mGetKLevels()
@@ -28,20 +45,27 @@ short CollectData::mGetKLevels()
     else
         return kStatusBadFirstPatch;
 
-    kLevels.levelCount = 1;
-    kLevels.levelStart[0] = 0;
-    kLevels.levelK[0] = first[3];
+    // Levels are taken in rising K. A grid whose K is below the current level's would vanish
+    // inside that level, so such a chart is refused rather than read in part.
+    KLevels table = kLevels;
+    table.levelCount = 1;
+    table.levelStart[0] = 0;
+    table.levelK[0] = first[3];
     for (int i = 1; i < count; ++i) {
-        const int current = kLevels.levelCount - 1;
-        if (patches[i].channels[3] > patches[kLevels.levelStart[current]].channels[3]) {
-            if (kLevels.levelCount >= kMaxKLevels)
+        const float k = patches[i].channels[3];
+        const float current = patches[table.levelStart[table.levelCount - 1]].channels[3];
+        if (k > current) {
+            if (table.levelCount >= kMaxKLevels)
                 return kStatusTooManyKLevels;
-            kLevels.levelStart[kLevels.levelCount] = i;
-            kLevels.levelK[kLevels.levelCount] = patches[i].channels[3];
-            ++kLevels.levelCount;
+            table.levelStart[table.levelCount] = i;
+            table.levelK[table.levelCount] = k;
+            ++table.levelCount;
+        } else if (k < current && startsWholeGrid(patches, count, i, base)) {
+            return kStatusUnusableData;
         }
     }
-    kLevels.levelStart[kLevels.levelCount] = count;
+    table.levelStart[table.levelCount] = count;
+    kLevels = table;
 
     for (int level = 0; level < kLevels.levelCount; ++level) {
         const int s = kLevels.levelStart[level];

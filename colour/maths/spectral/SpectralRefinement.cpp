@@ -121,3 +121,32 @@ short Spectral10toSpectral5c(SPECTRUM* s)
 {
     return halveByCurve(s, 10);
 }
+
+bool SpectralResample(SPECTRUM* s, int step)
+{
+    if (step <= 0)
+        return false;
+    const long long n = rangeSamples(*s);
+    if (n < 2 || n > kSpectrumSamples)
+        return false;
+    const long long from = s->start;
+    const long long to = from + (n - 1) * s->step;
+    // The multiples of step inside [from, to], floor division for negative wavelengths too.
+    const auto floorDiv = [](long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    const long long first = -floorDiv(-from, step) * step;
+    const long long last = floorDiv(to, step) * step;
+    if (last < first || (last - first) / step + 1 > kSpectrumSamples)
+        return false;
+    SPECTRUM out{};
+    out.start = static_cast<int>(first);
+    out.end = static_cast<int>(last);
+    out.step = step;
+    for (long long k = 0; first + k * step <= last; ++k) {
+        const double at = static_cast<double>(first + k * step - from) / s->step;
+        const long long i = std::min(static_cast<long long>(at), n - 2);
+        const double t = at - static_cast<double>(i);
+        out.values[k] = s->values[i] + t * (s->values[i + 1] - s->values[i]);
+    }
+    *s = out;
+    return true;
+}

@@ -18,5 +18,10 @@ void Spectral10toSpectral5(SPECTRUM* s);
 short Spectral20toSpectral10c(SPECTRUM* s);
 short Spectral10toSpectral5c(SPECTRUM* s);
 
+// Re-grids a spectrum by linear interpolation onto the multiples of `step` within its range, in
+// place. False, and the spectrum unchanged, when it has fewer than two samples, no multiple of
+// `step` lies in its range, or the result would not fit the record.
+bool SpectralResample(SPECTRUM* s, int step);
+
 // Most samples a spectrum may have for its step to be halved within the record.
 constexpr int kMaxSamplesToHalve = kSpectrumSamples / 2; // 60 samples become 119

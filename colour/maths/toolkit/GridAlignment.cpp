@@ -142,7 +142,14 @@ short FindKLevels(CollectData** inPtr, CollectData** outPtr, int* next)
                 levels[static_cast<std::size_t>(at - ks.begin())].push_back(i);
             }
         }
-        for (const std::vector<int>& level : levels) {
+        // The grids go out in rising K, whatever order the chart holds them in: the K-level
+        // analysis of the result walks levels of rising K and would merge any that fall.
+        std::vector<std::size_t> rising(levels.size());
+        for (std::size_t k = 0; k < rising.size(); ++k)
+            rising[k] = k;
+        std::stable_sort(rising.begin(), rising.end(), [&](std::size_t a, std::size_t b) { return ks[a] < ks[b]; });
+        for (const std::size_t k : rising) {
+            const std::vector<int>& level = levels[k];
             if (static_cast<int>(level.size()) < kMinLevelPatches)
                 continue;
             short status = kStatusOk;

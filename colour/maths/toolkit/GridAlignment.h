@@ -2,7 +2,7 @@
 
 class CollectData;
 
-// Finds, per K level of a CMYK chart (levels in the order the chart first shows them), a
+// Finds, per K level of a CMYK chart (levels in rising K, whatever the chart's order), a
 // complete C x M x Y grid through 0 and 100 of the values the level uses most, and appends each
 // grid found to *out (C slowest, Y fastest), writing from index *next on and advancing *next.
 // Levels of fewer than 8 patches and levels without such a grid give nothing. -32760 for more

@@ -75,6 +75,9 @@ bool IccTagParse::localizedText(const QByteArray& tag, const char language[2], c
             const auto lo = std::uint8_t(d[offset + k + 1]);
             s.append(QChar(char16_t((hi << 8) | lo)));
         }
+        // Many writers count the terminating zero into the record; it is no part of the name.
+        while (s.endsWith(QChar(0)))
+            s.chop(1);
         *out = s;
     }
     return true;

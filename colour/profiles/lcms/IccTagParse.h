@@ -17,7 +17,8 @@ public:
     // 'desc' (v2 text description): its ASCII part up to the first zero byte, as UTF-8.
     static bool textDescription(const QByteArray& tag, QString* out);
     // 'mluc': the entry for language/region (exact match, else the first entry of the
-    // language, else the first entry); false when the tag has no entry.
+    // language, else the first entry), without trailing zero characters; false when the tag
+    // has no entry.
     static bool localizedText(const QByteArray& tag, const char language[2], const char region[2], QString* out);
     // 'XYZ ': the first XYZ number, each value divided by 65536.
     static bool xyz(const QByteArray& tag, double out[3]);

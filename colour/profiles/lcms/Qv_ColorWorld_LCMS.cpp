@@ -26,9 +26,13 @@ cmsHPROFILE engineProfile(const Qv_ColorProfileIF* profile)
 }
 
 // The world's own copy: the parsed profile as it stands (tags changed in memory included),
-// or, should Little CMS fail to write it out, the profile's bytes.
+// or, should Little CMS fail to write it out, the profile's bytes. A Lab identity profile
+// becomes the exact Lab connection, so that Lab values are neither clipped nor quantised;
+// its media white still comes from the profile object (mediaWhite).
 cmsHPROFILE ownCopy(const Qv_ColorProfileIF* profile, cmsHPROFILE parsed)
 {
+    if (Qv_LcmsWorldContext::isLabIdentity(parsed))
+        return Qv_LcmsWorldContext::exactLabProfile();
     if (cmsHPROFILE copy = Qv_LcmsWorldContext::copyProfile(parsed))
         return copy;
     const QByteArray bytes = profile->buffer();

@@ -34,9 +34,14 @@ int Qv_LcmsImageRows::usableChannels(const Qv_ColorImageIF& image)
 
 double Qv_LcmsImageRows::entryScale(const Qv_ColorImageIF& image)
 {
-    if (image.isByteEntry())
+    return entryScale(image.isByteEntry() ? 8 : 16, image.colorSpace());
+}
+
+double Qv_LcmsImageRows::entryScale(int bits, Qv_ColorProfileIF::eColorSpace space)
+{
+    if (bits <= 8)
         return 255.0;
-    return isLabV2(image) ? 65280.0 : 65535.0;
+    return space == kLab ? 65280.0 : 65535.0;
 }
 
 bool Qv_LcmsImageRows::directFormat(const Qv_ColorImageIF& image, int n, int pixelType, cmsUInt32Number& format,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
 #include <lcms2.h>
 
 #include <cstdint>
@@ -16,6 +18,8 @@ public:
     static int usableChannels(const Qv_ColorImageIF& image);
     // The full-scale entry: 255, 65535, or 65280 for 16-bit CIELab (L* 100, a* +127.996).
     static double entryScale(const Qv_ColorImageIF& image);
+    // The same for samples of the given size (8 or 16 bits) in the given colour space.
+    static double entryScale(int bits, Qv_ColorProfileIF::eColorSpace space);
 
     // The Little CMS format that reads or writes the first n channels of each pixel in place,
     // and the byte shift from a row's first sample to where the formatter starts; false when

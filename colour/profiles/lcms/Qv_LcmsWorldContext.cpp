@@ -5,6 +5,7 @@
 
 #include <lcms2_plugin.h>
 
+#include <cstdlib>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcWorld, "tarvik.lcms.world")
@@ -100,4 +101,50 @@ cmsHPROFILE Qv_LcmsWorldContext::createPcsStepProfile(const double scale[3], con
         return nullptr;
     }
     return profile;
+}
+
+bool Qv_LcmsWorldContext::isLabIdentity(cmsHPROFILE profile)
+{
+    if (!profile || cmsGetColorSpace(profile) != cmsSigLabData || cmsGetPCS(profile) != cmsSigLabData)
+        return false;
+    const cmsProfileClassSignature cls = cmsGetDeviceClass(profile);
+    if (cls != cmsSigColorSpaceClass && cls != cmsSigAbstractClass)
+        return false;
+    cmsHPROFILE exact = exactLabProfile();
+    if (!exact)
+        return false;
+    // Both directions on a 5 x 5 x 5 grid of 16-bit Lab, through Little CMS's own reading
+    // of the tables; a profile that moves any point by more than the rounding is not an
+    // identity.
+    bool identity = true;
+    const cmsUInt32Number flags = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE;
+    const cmsUInt32Number lab = TYPE_Lab_16;
+    for (int direction = 0; direction < 2 && identity; ++direction) {
+        cmsHPROFILE from = direction == 0 ? profile : exact;
+        cmsHPROFILE to = direction == 0 ? exact : profile;
+        cmsHTRANSFORM t =
+            cmsCreateTransformTHR(context(), from, lab, to, lab, INTENT_RELATIVE_COLORIMETRIC, flags);
+        if (!t) {
+            identity = false;
+            break;
+        }
+        for (int i = 0; i < 125 && identity; ++i) {
+            const cmsUInt16Number in[3] = {cmsUInt16Number(i % 5 * 65535 / 4),
+                                           cmsUInt16Number(i / 5 % 5 * 65535 / 4),
+                                           cmsUInt16Number(i / 25 * 65535 / 4)};
+            cmsUInt16Number out[3] = {0, 0, 0};
+            cmsDoTransform(t, in, out, 1);
+            for (int k = 0; k < 3; ++k)
+                identity = identity && std::abs(int(out[k]) - int(in[k])) <= 2;
+        }
+        cmsDeleteTransform(t);
+    }
+    cmsCloseProfile(exact);
+    return identity;
+}
+
+cmsHPROFILE Qv_LcmsWorldContext::exactLabProfile()
+{
+    cmsContext c = context();
+    return c ? cmsCreateLab4ProfileTHR(c, nullptr) : nullptr;
 }

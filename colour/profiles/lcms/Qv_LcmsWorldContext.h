@@ -22,4 +22,13 @@ public:
     // connection white (Y = 1) to scale * XYZ + offset, component by component. The caller
     // closes it.
     static cmsHPROFILE createPcsStepProfile(const double scale[3], const double offset[3]);
+
+    // True for a Lab-to-Lab colour-space or abstract profile whose tables carry every
+    // encodable Lab value to itself (the generic Lab profile, for instance). Such tables stop
+    // a* and b* at -128..127 and quantise; the worlds put exactLabProfile() in their place.
+    static bool isLabIdentity(cmsHPROFILE profile);
+    // Little CMS's own Lab profile (D50) in the world context: curves of gamma 1 and no
+    // table, so that float transforms carry any Lab value through unchanged. The caller
+    // closes it.
+    static cmsHPROFILE exactLabProfile();
 };

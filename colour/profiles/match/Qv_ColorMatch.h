@@ -69,6 +69,11 @@ public:
     // Self-checks (debug output only).
     static void test();
     static void testBlackPointCompensation();
+    // The same on the given profiles (either may be null, which skips its tables) in place of
+    // the fixed-path ones: the CMYK profile for the CMYK and black-point tables, the RGB
+    // profile for the RGB tables.
+    static void test(const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* rgb);
+    static void testBlackPointCompensation(const Qv_ColorProfileIF* cmyk);
     static void testMatchImageCMYK(const Qv_ColorMatch& match, const std::vector<Qv_ColorimetryIF::cmykColor>& colors);
     static void testMatchColorsCMYK(const Qv_ColorMatch& match,
                                     const std::vector<Qv_ColorimetryIF::cmykColor>& colors);

@@ -167,6 +167,13 @@ Image rowImage(int n, Space space, int channels)
 
 void Qv_ColorMatch::test()
 {
+    Profile cmyk(Qv_ColorProfileIF::createProfile(Qv_ColorProfileIF::profileIsoCoatedCMYKPath()));
+    Profile rgb(Qv_ColorProfileIF::createProfile(Qv_ColorProfileIF::profileGenericRGBPath()));
+    test(cmyk.get(), rgb.get());
+}
+
+void Qv_ColorMatch::test(const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* rgb)
+{
     static const double MA[3][3] = {{0.61, 0.205, 0.149}, {0.311, 0.626, 0.063}, {0.019, 0.061, 0.745}};
     static const double MB[3][3] = {{0.454, 0.353, 0.157}, {0.242, 0.674, 0.084}, {0.015, 0.091, 0.72}};
     double MBinverse[3][3];
@@ -174,8 +181,6 @@ void Qv_ColorMatch::test()
         return;
     Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
     Profile labProfile(Qv_ColorProfileIF::createLabProfile());
-    Profile cmyk(Qv_ColorProfileIF::createProfile(Qv_ColorProfileIF::profileIsoCoatedCMYKPath()));
-    Profile rgb(Qv_ColorProfileIF::createProfile(Qv_ColorProfileIF::profileGenericRGBPath()));
 
     if (cmyk && labProfile) {
         Match m(Qv_ColorMatchIF::createColorMatch(*cmyk, *labProfile, Qv_ColorWorldIF::relativeColorimetric,
@@ -300,6 +305,12 @@ void Qv_ColorMatch::testMatchImageRGB(const Qv_ColorMatch& match, const std::vec
 
 void Qv_ColorMatch::testBlackPointCompensation()
 {
+    Profile cmyk(Qv_ColorProfileIF::createProfile(Qv_ColorProfileIF::profileIsoCoatedCMYKPath()));
+    testBlackPointCompensation(cmyk.get());
+}
+
+void Qv_ColorMatch::testBlackPointCompensation(const Qv_ColorProfileIF* cmyk)
+{
     header("*** Qv_ColorMatch::testBlackPointCompensation ***",
            "Num    in Y           in RGB            out CMYK <--rel.colorim.--> out Y     out Y <--with BlackPC--> "
            "out CMYK  ",
@@ -307,7 +318,6 @@ void Qv_ColorMatch::testBlackPointCompensation()
            "---------------------------");
     Profile xyz(Qv_ColorProfileIF::createXYZProfile());
     Profile srgb(Qv_ColorProfileIF::createSRGBProfile());
-    Profile cmyk(Qv_ColorProfileIF::createProfile(Qv_ColorProfileIF::profileIsoCoatedCMYKPath()));
     if (!xyz || !srgb || !cmyk)
         return;
     const double a = c_blackPointComp_auto;

@@ -1,37 +1,18 @@
 #include "colour/profiles/match/Qv_GamutChecker.h"
 
-#include "colour/profiles/image/Qv_ColorImage.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
+#include <vector>
 
-using Space = Qv_ColorProfileIF::eColorSpace;
+using C = Qv_ColorimetryIF;
 
 namespace {
 
-constexpr Space kLab = static_cast<Space>(fourcc("Lab "));
-constexpr Space kRGB = static_cast<Space>(fourcc("RGB "));
-
-// 16-bit CIELab entries in the ICC version 2 encoding the colour images use.
-unsigned encode(double v)
+double distance(const C::LabColor& x, const C::LabColor& y)
 {
-    const double r = std::round(v);
-    return unsigned(r < 0.0 ? 0.0 : r > 65535.0 ? 65535.0 : r);
-}
-
-void writeLab(Qv_ColorImageIF& image, int row, int column, double L, double a, double b)
-{
-    Qv_ColorImage::writeEntry(image.data(row, column, 0), true, encode(L * 652.80));
-    Qv_ColorImage::writeEntry(image.data(row, column, 1), true, encode((a + 128.0) * 256.0));
-    Qv_ColorImage::writeEntry(image.data(row, column, 2), true, encode((b + 128.0) * 256.0));
-}
-
-double deltaE(const Qv_ColorImageIF& image, int row, int column, double L, double a, double b)
-{
-    const double dL = L - Qv_ColorImage::readEntry(image.data(row, column, 0), true) / 652.80;
-    const double da = a - (Qv_ColorImage::readEntry(image.data(row, column, 1), true) / 256.0 - 128.0);
-    const double db = b - (Qv_ColorImage::readEntry(image.data(row, column, 2), true) / 256.0 - 128.0);
+    const double dL = x.L - y.L, da = x.a - y.a, db = x.b - y.b;
     return std::sqrt(dL * dL + da * da + db * db);
 }
 
@@ -63,26 +44,21 @@ void Qv_GamutChecker::init()
     m_toDevice = Qv_ColorMatchIF::createColorMatch(*m_labProfile, *m_profile, Qv_ColorWorldIF::relativeColorimetric,
                                                    Qv_ColorMatchIF::c_blackPointComp_auto,
                                                    Qv_ColorMatchIF::c_blackPointComp_auto);
-    m_toLab = Qv_ColorMatchIF::createColorMatch(*m_profile, *m_labProfile, Qv_ColorWorldIF::relativeColorimetric,
-                                                Qv_ColorMatchIF::c_blackPointComp_auto,
-                                                Qv_ColorMatchIF::c_blackPointComp_auto);
-    m_labPixel = Qv_ColorImageIF::createColorImage(1, 1, kLab, 16, 3, 0, false);
-    m_devicePixel = Qv_ColorImageIF::createColorImage(1, 1, kRGB, 16, 3, 0, false);
+    m_toLab = Qv_ColorMatchIF::createColorMatch(
+        *m_profile, *m_labProfile, Qv_ColorWorldIF::relativeColorimetric,
+        Qv_ColorMatchIF::c_blackPointComp_auto, Qv_ColorMatchIF::c_blackPointComp_auto);
 }
 
 void Qv_GamutChecker::clear()
 {
     delete m_toDevice;
     delete m_toLab;
-    delete m_labPixel;
-    delete m_devicePixel;
     m_toDevice = m_toLab = nullptr;
-    m_labPixel = m_devicePixel = nullptr;
 }
 
 bool Qv_GamutChecker::isInited() const
 {
-    return m_toDevice && m_toLab && m_labPixel && m_devicePixel;
+    return m_toDevice && m_toLab;
 }
 
 void Qv_GamutChecker::setThreshDeltaE(double threshold)
@@ -105,11 +81,9 @@ bool Qv_GamutChecker::isInGamut(double L, double a, double b) const
 {
     if (!isInited())
         return false;
-    writeLab(*m_labPixel, 0, 0, L, a, b);
-    if (!m_toDevice->matchImage(*m_labPixel, *m_devicePixel, nullptr) ||
-        !m_toLab->matchImage(*m_devicePixel, *m_labPixel, nullptr))
-        return false;
-    return m_threshold > deltaE(*m_labPixel, 0, 0, L, a, b);
+    const C::LabColor lab{L, a, b};
+    C::LabColor back{};
+    return roundTrip(&lab, &back, 1) && m_threshold > distance(lab, back);
 }
 
 QVector<bool> Qv_GamutChecker::isInGamut(const QVector<Qv_ColorimetryIF::LabColor>& labs) const
@@ -121,23 +95,29 @@ QVector<bool> Qv_GamutChecker::isInGamut(const QVector<Qv_ColorimetryIF::LabColo
 
 void Qv_GamutChecker::isInGamut(const QVector<Qv_ColorimetryIF::LabColor>& labs, QVector<bool>& result) const
 {
-    if (!m_toDevice || !m_toLab)
+    if (!isInited())
         return;
     const int count = std::min(labs.size(), result.size());
     if (count < 1)
         return;
-    const int side = std::max(1, int(std::ceil(std::sqrt(double(count)))));
-    const int rows = (count + side - 1) / side;
-    std::unique_ptr<Qv_ColorImageIF> lab(Qv_ColorImageIF::createColorImage(side, rows, kLab, 16, 3, 0, false));
-    std::unique_ptr<Qv_ColorImageIF> rgb(Qv_ColorImageIF::createColorImage(side, rows, kRGB, 16, 3, 0, false));
-    if (!lab || !rgb)
-        return;
-    for (int j = 0; j < side * rows; ++j) {
-        const Qv_ColorimetryIF::LabColor c = j < count ? labs[j] : Qv_ColorimetryIF::LabColor{0.0, 0.0, 0.0};
-        writeLab(*lab, j / side, j % side, c.L, c.a, c.b);
-    }
-    if (!m_toDevice->matchImage(*lab, *rgb, nullptr) || !m_toLab->matchImage(*rgb, *lab, nullptr))
+    std::vector<C::LabColor> back(static_cast<std::size_t>(count));
+    if (!roundTrip(labs.constData(), back.data(), count))
         return;
     for (int j = 0; j < count; ++j)
-        result[j] = m_threshold > deltaE(*lab, j / side, j % side, labs[j].L, labs[j].a, labs[j].b);
+        result[j] = m_threshold > distance(labs[j], back[std::size_t(j)]);
+}
+
+// Lab to the profile's device values and back, in floating point so that Lab is neither
+// clipped nor quantised; the device values are held to 0..1, the range a device has.
+bool Qv_GamutChecker::roundTrip(const C::LabColor* labs, C::LabColor* back, int count) const
+{
+    std::vector<C::rgbColor> device(static_cast<std::size_t>(count));
+    if (!m_toDevice->matchColors(labs, device.data(), count))
+        return false;
+    for (C::rgbColor& d : device) {
+        d.r = std::min(1.0, std::max(0.0, d.r));
+        d.g = std::min(1.0, std::max(0.0, d.g));
+        d.b = std::min(1.0, std::max(0.0, d.b));
+    }
+    return m_toLab->matchColors(device.data(), back, count);
 }

@@ -2,7 +2,6 @@
 
 #include "colour/profiles/match/Qv_GamutCheckerIF.h"
 
-class Qv_ColorImageIF;
 class Qv_ColorMatchIF;
 
 class Qv_GamutChecker : public Qv_GamutCheckerIF
@@ -26,11 +25,11 @@ public:
     void clear();
 
 private:
+    bool roundTrip(const Qv_ColorimetryIF::LabColor* labs, Qv_ColorimetryIF::LabColor* back, int count) const;
+
     Qv_ColorProfileIF* m_labProfile = nullptr;
     Qv_ColorProfileIF* m_profile = nullptr;
     double m_threshold;
     Qv_ColorMatchIF* m_toDevice = nullptr;
     Qv_ColorMatchIF* m_toLab = nullptr;
-    Qv_ColorImageIF* m_labPixel = nullptr;
-    Qv_ColorImageIF* m_devicePixel = nullptr;
 };

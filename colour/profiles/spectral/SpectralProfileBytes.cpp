@@ -75,6 +75,16 @@ void SpectralProfileBytes::setTag(std::uint32_t sig, const QByteArray& bytes)
             m_tags[k] = bytes;
 }
 
+void SpectralProfileBytes::removeTag(std::uint32_t sig)
+{
+    for (int k = m_signatures.size() - 1; k >= 0; --k) {
+        if (m_signatures[k] == sig) {
+            m_signatures.remove(k);
+            m_tags.remove(k);
+        }
+    }
+}
+
 QByteArray SpectralProfileBytes::serialise() const
 {
     QByteArray out = m_header;

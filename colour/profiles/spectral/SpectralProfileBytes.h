@@ -36,6 +36,7 @@ public:
     bool hasTag(std::uint32_t sig) const;
     QByteArray tag(std::uint32_t sig) const; // empty when missing
     void setTag(std::uint32_t sig, const QByteArray& bytes);
+    void removeTag(std::uint32_t sig); // every entry of the signature
 
     // The profile with its size field set and its profile identifier zeroed; tags in table
     // order, each on a 4-byte boundary.

@@ -1,5 +1,6 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 
 #include "../FreshHome.h"
@@ -21,6 +22,7 @@
 
 #include <tiffio.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -56,6 +58,62 @@ bool writeGreyTiff(const QString& path, int w, int h, uint8_t value)
         ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
     TIFFClose(tiff);
     return ok;
+}
+
+// A CIELab TIFF (L* over the full scale, a* and b* signed) of one colour, 8 or 16 bits.
+bool writeLabTiff(const QString& path, int bits, double L, double a, double b)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return false;
+    const int w = 4, h = 2;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_CIELAB));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    std::vector<uint8_t> row8;
+    std::vector<uint16_t> row16;
+    for (int x = 0; x < w; ++x) {
+        if (bits == 8)
+            row8.insert(row8.end(), {uint8_t(std::lround(L * 2.55)), uint8_t(int8_t(std::lround(a))),
+                                     uint8_t(int8_t(std::lround(b)))});
+        else
+            row16.insert(row16.end(),
+                         {uint16_t(std::lround(L * 655.35)), uint16_t(int16_t(std::lround(a * 256))),
+                          uint16_t(int16_t(std::lround(b * 256)))});
+    }
+    void* row = bits == 8 ? static_cast<void*>(row8.data()) : static_cast<void*>(row16.data());
+    bool ok = true;
+    for (int y = 0; y < h && ok; ++y)
+        ok = TIFFWriteScanline(tiff, row, uint32_t(y), 0) >= 0;
+    TIFFClose(tiff);
+    return ok;
+}
+
+// The first pixel of a CIELab TIFF as L*, a*, b*; L* -1 when the file is not one.
+Qv_ColorimetryIF::LabColor firstLabPixel(const QString& path)
+{
+    Qv_ColorimetryIF::LabColor lab{-1, 0, 0};
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tiff)
+        return lab;
+    uint16_t bits = 0, photometric = 0;
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    std::vector<uint8_t> row(size_t(TIFFScanlineSize(tiff)));
+    if (photometric == PHOTOMETRIC_CIELAB && TIFFReadScanline(tiff, row.data(), 0, 0) >= 0) {
+        if (bits == 8)
+            lab = {row[0] / 2.55, double(int8_t(row[1])), double(int8_t(row[2]))};
+        else if (bits == 16) {
+            const auto* v = reinterpret_cast<const uint16_t*>(row.data());
+            lab = {v[0] / 655.35, int16_t(v[1]) / 256.0, int16_t(v[2]) / 256.0};
+        }
+    }
+    TIFFClose(tiff);
+    return lab;
 }
 
 // A shown tab of its own that has loaded an image.
@@ -101,6 +159,8 @@ private slots:
     void deletingATabStopsItsWorkers();
     void cancelledSetUpShowsNoLateResult();
     void cursorReadoutReportsImagePixels();
+    void labReadoutAgreesWithExport_data();
+    void labReadoutAgreesWithExport();
 
 private:
     QTemporaryDir dir;
@@ -550,6 +610,68 @@ void TestImageTab::cursorReadoutReportsImagePixels()
     QVERIFY(qAbs(inside[0] - 200.0 / 255.0) < 1e-9);
     // Beyond the image: no measurement.
     QVERIFY(pixels.at(1).at(2).value<QVector<double>>().isEmpty());
+}
+
+void TestImageTab::labReadoutAgreesWithExport_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<double>("L");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::newRow("8-bit neutral") << 8 << 50.2 << 0.0 << 0.0;
+    QTest::newRow("8-bit white") << 8 << 100.0 << 0.0 << 0.0;
+    QTest::newRow("8-bit colour") << 8 << 60.0 << -100.0 << 90.0;
+    QTest::newRow("16-bit white") << 16 << 100.0 << 0.0 << 0.0;
+    QTest::newRow("16-bit neutral") << 16 << 50.0 << 0.0 << 0.0;
+    QTest::newRow("16-bit colour") << 16 << 35.5 << 62.25 << -70.5;
+}
+
+void TestImageTab::labReadoutAgreesWithExport()
+{
+    // A CIELab image read through a tab into the readout shows the Lab its export writes
+    // (and its file holds), at either depth.
+    QFETCH(int, bits);
+    QFETCH(double, L);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    const QString source = path(QString("lab%1.tif").arg(bits));
+    QVERIFY(writeLabTiff(source, bits, L, a, b));
+    const Qv_ColorimetryIF::LabColor stored = firstLabPixel(source);
+    auto tab = loadedTab(source);
+    QVERIFY(tab);
+    QCOMPARE(tab->imageColorSpace(), Space(Qv_ColorProfileIF::csLab));
+    std::unique_ptr<Qv_ColorProfileIF> lab(Qv_ColorProfileIF::createLabProfile());
+    QVERIFY(lab && lab->save(path("lab.icc")));
+    P parameter;
+    parameter.setImageType(P::imageTypeLabSpace);
+    parameter.setImageProfilePath(path("lab.icc"));
+    tab->setImageParameter(parameter, false);
+
+    Qv_Tarvik_Densitometer model;
+    model.setImageParameter(parameter);
+    QSignalSpy readouts(&model, &Qv_Tarvik_Densitometer::imagePixel);
+    model.setImagePixel(QPoint(1, 1), int(tab->imageColorSpace()), tab->rawPixelAtImagePos(QPoint(1, 1)),
+                        {1, 1, 1});
+    QCOMPARE(readouts.count(), 1);
+    const auto shown = readouts.at(0).at(3).value<Qv_ColorimetryIF::LabColor>();
+
+    const QString target = path(QString("lab%1-exported.tif").arg(bits));
+    tab->startExportWorker(target);
+    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the export did not finish within 10 s", 10000);
+    const Qv_ColorimetryIF::LabColor exported = firstLabPixel(target);
+    QVERIFY2(exported.L >= 0, "the export wrote no CIELab TIFF");
+    const double tolerance = 0.002; // the 16-bit round trip of L* through the ICC encoding
+    for (const auto& expected : {stored, exported})
+        QVERIFY2(std::fabs(shown.L - expected.L) <= tolerance &&
+                     std::fabs(shown.a - expected.a) <= tolerance &&
+                     std::fabs(shown.b - expected.b) <= tolerance,
+                 qPrintable(QString("shown %1 %2 %3, expected %4 %5 %6")
+                                .arg(shown.L)
+                                .arg(shown.a)
+                                .arg(shown.b)
+                                .arg(expected.L)
+                                .arg(expected.a)
+                                .arg(expected.b)));
 }
 
 QTEST_MAIN(TestImageTab)

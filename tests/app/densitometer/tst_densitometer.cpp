@@ -119,6 +119,8 @@ private slots:
     void outputProfileReadout();
     void mismatchedProfileGivesNoReadout();
     void embeddedProfileForDefaultImages();
+    void cmykWithoutProfileReadsThroughTheShippedDefault_data();
+    void cmykWithoutProfileReadsThroughTheShippedDefault();
     void spectralPixels_data();
     void spectralPixels();
     void spotOutputs();
@@ -168,9 +170,12 @@ void TestDensitometer::labPixels_data()
     QTest::addColumn<double>("L");
     QTest::addColumn<double>("a");
     QTest::addColumn<double>("b");
-    QTest::newRow("grey") << QVector<double>{0.5, 0.5, 0.5} << false << 50.0 << 0.0 << 0.0;
-    QTest::newRow("ends") << QVector<double>{1.0, 0.75, 0.25} << false << 100.0 << 64.0 << -64.0;
-    QTest::newRow("output set up") << QVector<double>{1.0, 0.75, 0.25} << true << 100.0 << 64.0 << -64.0;
+    // Channel values in the ICC encoding: L* / 100, (a* + 128) / 255, (b* + 128) / 255.
+    QTest::newRow("grey") << QVector<double>{0.5, 128 / 255.0, 128 / 255.0} << false << 50.0 << 0.0 << 0.0;
+    QTest::newRow("ends") << QVector<double>{1.0, 192 / 255.0, 64 / 255.0} << false << 100.0 << 64.0 << -64.0;
+    QTest::newRow("output set up") << QVector<double>{1.0, 192 / 255.0, 64 / 255.0} << true << 100.0 << 64.0
+                                   << -64.0;
+    QTest::newRow("a*, b* ends") << QVector<double>{0.0, 0.0, 1.0} << false << 0.0 << -128.0 << 127.0;
     QTest::newRow("too few values") << QVector<double>{0.5, 0.5} << false << -1.0 << 0.0 << 0.0;
 }
 
@@ -483,7 +488,7 @@ void TestDensitometer::customReference()
 {
     Qv_Tarvik_Densitometer d;
     Recorder r(d);
-    d.setImagePixel(QPoint(0, 0), kLab, QVector<double>{0.5, 0.5, 0.5}, kUnit);
+    d.setImagePixel(QPoint(0, 0), kLab, QVector<double>{0.5, 128 / 255.0, 128 / 255.0}, kUnit);
     QCOMPARE(r.custom, -1.0);
     r.order.clear();
     d.setCustomLab(60, 0, 0);
@@ -517,6 +522,46 @@ void TestDensitometer::equalParameterEmitsNothing()
     r.order.clear();
     d.setImageParameter(q);
     QCOMPARE(r.order.size(), 4);
+}
+
+void TestDensitometer::cmykWithoutProfileReadsThroughTheShippedDefault_data()
+{
+    // FOGRA39 measurements (Debian's icc-profiles-free, FOGRA39L.ti3), D50, 2 degrees.
+    QTest::addColumn<QVector<double>>("cmyk");
+    QTest::addColumn<double>("L");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::newRow("paper") << QVector<double>{0, 0, 0, 0} << 95.0 << 0.0 << -2.0;
+    QTest::newRow("cyan") << QVector<double>{1, 0, 0, 0} << 55.0 << -37.0 << -50.0;
+    QTest::newRow("red") << QVector<double>{0, 1, 1, 0} << 47.0 << 68.0 << 48.0;
+    QTest::newRow("black") << QVector<double>{0, 0, 0, 1} << 16.0 << 0.0 << 0.0;
+}
+
+void TestDensitometer::cmykWithoutProfileReadsThroughTheShippedDefault()
+{
+    // The program's resources in the build tree: a CMYK image without a profile is read as
+    // the ISO Coated v2 printing condition (absolute intent: the measured colours themselves).
+    QFETCH(QVector<double>, cmyk);
+    QFETCH(double, L);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
+    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
+    const QString path = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
+    std::unique_ptr<Qv_Tarvik_Densitometer> d(new Qv_Tarvik_Densitometer);
+    qputenv("TARVIK_RESOURCES", resources);
+    std::unique_ptr<Qv_ColorProfileIF> shipped(Qv_ColorProfileIF::createProfile(path));
+    QVERIFY2(shipped, qPrintable(path));
+    QCOMPARE(shipped->description(), QStringLiteral("ISO Coated v2 (FOGRA39)"));
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setMonitorRenderIntent(3);
+    d->setImageParameter(p);
+    Recorder r(*d);
+    d->setImagePixel(QPoint(0, 0), kCMYK, cmyk, kUnit);
+    const C::LabColor shown = r.last().orgLab;
+    const double dE = C::deltaE(shown, C::LabColor{L, a, b}, C::dE_CIEDE2000, nullptr, nullptr, nullptr);
+    QVERIFY2(dE < 1.0, QByteArray(text(shown) + " dE00 " + QByteArray::number(dE)).constData());
 }
 
 QTEST_MAIN(TestDensitometer)

@@ -113,8 +113,8 @@ void TestDensitometerWidget::originalValues_data()
                           << QStringList{"80.0"};
     QTest::newRow("1CLR") << int(fourcc("1CLR")) << QVector<double>{0.2} << QStringList{"Gr:"}
                           << QStringList{"20.0"};
-    QTest::newRow("Lab") << kLab << QVector<double>{0.5, 0.25, 0.75} << QStringList{"L*:", "a*:", "b*:"}
-                         << QStringList{"50.0", "-64.0", "64.0"};
+    QTest::newRow("Lab") << kLab << QVector<double>{0.5, 64 / 255.0, 192 / 255.0}
+                         << QStringList{"L*:", "a*:", "b*:"} << QStringList{"50.0", "-64.0", "64.0"};
     QTest::newRow("CMY") << int(fourcc("CMY ")) << QVector<double>{0.1, 0.2, 0.3} << QStringList{"C:", "M:", "Y:"}
                          << QStringList{"10.0", "20.0", "30.0"};
     QStringList ch, twelve;

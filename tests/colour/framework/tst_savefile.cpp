@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -78,6 +80,90 @@ private slots:
         QVERIFY(!Qv_SaveFile::write(m_dir.filePath(QStringLiteral("missing/x.bin")), "x"));
         QVERIFY(!Qv_SaveFile::write(m_dir.path(), "x")); // a folder
         QVERIFY(QFileInfo(m_dir.path()).isDir());
+    }
+
+    // Both forms replace the file a symbolic link points to, in that file's folder, and leave
+    // the link a link; a replaced file keeps its permission bits, a new one gets the creation
+    // mask's; nothing is left beside either file.
+    void replacesThroughLinksKeepingPermissions_data()
+    {
+        QTest::addColumn<bool>("pending"); // Pending and a write by name, else write()
+        QTest::addColumn<QString>("link"); // "", "absolute" or "relative"
+        QTest::addColumn<int>("mode");     // of the existing file; -1 for none
+        for (const bool pending : {false, true}) {
+            const char* form = pending ? "pending" : "write";
+            QTest::addRow("%s: replaced 0640", form) << pending << QString() << 0640;
+            QTest::addRow("%s: new file", form) << pending << QString() << -1;
+            QTest::addRow("%s: absolute link to 0604", form) << pending << "absolute" << 0604;
+            QTest::addRow("%s: relative link to 0660", form) << pending << "relative" << 0660;
+            QTest::addRow("%s: link to no file yet", form) << pending << "absolute" << -1;
+        }
+    }
+    void replacesThroughLinksKeepingPermissions()
+    {
+        QFETCH(bool, pending);
+        QFETCH(QString, link);
+        QFETCH(int, mode);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("real")) && QDir(root.path()).mkpath(QStringLiteral("links")));
+        const QString real = root.filePath(QStringLiteral("real/data.bin"));
+        if (mode >= 0) {
+            QVERIFY(Qv_SaveFile::write(real, "old"));
+            QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
+        }
+        QString path = real;
+        if (!link.isEmpty()) {
+            path = root.filePath(QStringLiteral("links/link.bin"));
+            const QString to = link == QLatin1String("absolute") ? real : QStringLiteral("../real/data.bin");
+            QVERIFY(QFile::link(to, path));
+        }
+        if (pending) {
+            Qv_SaveFile::Pending file(path);
+            QVERIFY(file.isOpen());
+            QFile out(file.fileName());
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("new");
+            out.close();
+            QVERIFY(file.commit());
+        } else {
+            QVERIFY(Qv_SaveFile::write(path, "new"));
+        }
+        if (!link.isEmpty())
+            QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(readAll(real), QByteArray("new"));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode >= 0 ? mode : int(0666 & ~mask));
+        const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(root.filePath(QStringLiteral("real"))).entryList(all).size(), 1);
+        QCOMPARE(QDir(root.filePath(QStringLiteral("links"))).entryList(all).size(), link.isEmpty() ? 0 : 1);
+    }
+
+    // Without a commit, or when the target cannot be replaced, the target stays as it was and
+    // the temporary file goes.
+    void pendingWithoutCommit()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("p.bin"));
+        QVERIFY(Qv_SaveFile::write(path, "old"));
+        {
+            Qv_SaveFile::Pending file(path);
+            QVERIFY(file.isOpen());
+            QVERIFY(QFile::exists(file.fileName()));
+        }
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*p.bin*")}, QDir::Files | QDir::Hidden),
+                 QStringList(QStringLiteral("p.bin")));
+        QVERIFY(!Qv_SaveFile::Pending(m_dir.filePath(QStringLiteral("missing/x.bin"))).isOpen());
+        const QString folder = m_dir.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/inside")));
+        Qv_SaveFile::Pending onFolder(folder);
+        QVERIFY(onFolder.isOpen());
+        QVERIFY(!onFolder.commit());
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*folder*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList(QStringLiteral("folder")));
     }
 
 private:

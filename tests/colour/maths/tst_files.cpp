@@ -4,6 +4,7 @@
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/files/CgatsText.h"
 #include "colour/maths/records/CollectData.h"
+#include "colour/maths/records/MeasurementStatus.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
 
 #include <QtTest>
@@ -12,6 +13,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -443,20 +447,142 @@ private slots:
         }
     }
 
-    void valuesThatAreNoNumbers()
+    // Measurement texts as other tools and standard bodies write them, and values that name no
+    // colour: each is read right or refused, never read as presets or black. Both the file and
+    // the buffer reader take every row. Where `reference` is given, the row's Lab must equal
+    // that text's (the same linear spectrum at 10 nm).
+    void measurementTexts_data()
     {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<short>("status");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<double>("L");
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        const QByteArray lab = "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        const QByteArray xyz = "BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        const QByteArray xyY = "BEGIN_DATA_FORMAT\nSAMPLE_ID xyY_x xyY_y xyY_Y\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        QTest::newRow("decimal comma") << lab + "1 50,5 1,5 -2,0\nEND_DATA\n" << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("n/a in XYZ") << xyz + "0 0 0 n/a 2 3\nEND_DATA\n" << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("empty quoted device value") << xyz + "\"\" 0 0 1 2 3\nEND_DATA\n" << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("DE2000 not a number") << QByteArray("BEGIN_DATA_FORMAT\nLAB_L LAB_A LAB_B DE2000\nEND_DATA_FORMAT\nBEGIN_DATA\n50 0 0 -\nEND_DATA\n")
+                                             << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("text in a spectrum") << QByteArray("BEGIN_DATA_FORMAT\nnm400 nm410 nm420\nEND_DATA_FORMAT\nBEGIN_DATA\n0.5 x 0.5\nEND_DATA\n")
+                                            << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("xyY black with y 0") << xyY + "1 0.3 0.3 50\n2 0 0 0\nEND_DATA\n" << short(0) << 2 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("xyY y 0 above black") << xyY + "1 0.3 0 50\nEND_DATA\n" << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        QTest::newRow("writer xyY y 0 above black") << QByteArray("BEGIN_DATA_FORMAT\nXYY_X XYY_Y XYY_CAPY\nEND_DATA_FORMAT\nBEGIN_DATA\n0.3 0 50\nEND_DATA\n")
+                                                    << short(-1) << 0 << 0 << QByteArray() << 0.0 << 0.0 << 0.0;
+        // Calibration and target files carry several tables; the first is the measurement.
+        QTest::newRow("three tables")
+            << QByteArray("CTI3\nKEYWORD \"DEVICE_CLASS\"\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                          "BEGIN_DATA\n1 0 0 0 10 1 2\n2 255 255 255 95 0 -1\nEND_DATA\n\n"
+                          "CAL\nKEYWORD \"SAMPLE_NAME\"\nBEGIN_DATA_FORMAT\nRGB_I RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n"
+                          "BEGIN_DATA\n0 0 0 0\n0.5 0.5 0.5 0.5\n1 1 1 1\nEND_DATA\n"
+                          "CAL\nBEGIN_DATA_FORMAT\nRGB_I RGB_R\nEND_DATA_FORMAT\nBEGIN_DATA\n0 0\nEND_DATA\n")
+            << short(0) << 2 << 3 << QByteArray() << 10.0 << 1.0 << 2.0;
+
+        // One linear spectrum, 0.2 at 400 nm to 0.8 at 700 nm, at several steps and names.
+        auto spectrum = [](const QByteArray& head, const QByteArray& prefix, int from, int step, const QByteArray& lead) {
+            QByteArray t = "BEGIN_DATA_FORMAT\n" + head;
+            for (int wl = from; wl <= 700; wl += step)
+                t += prefix + QByteArray::number(wl) + " ";
+            t += "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + lead;
+            for (int wl = from; wl <= 700; wl += step)
+                t += QByteArray::number(0.2 + 0.6 * (wl - 400) / 300.0, 'g', 12) + " ";
+            return t + "\nEND_DATA\n";
+        };
+        const QByteArray at10 = spectrum("", "nm", 400, 10, "");
+        const QByteArray from500 = spectrum("", "nm", 500, 10, "");
+        QTest::newRow("2 nm") << spectrum("", "nm", 500, 2, "") << short(0) << 1 << 0 << from500 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("3 nm") << spectrum("", "nm", 400, 3, "") << short(0) << 1 << 0 << at10 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("4 nm") << spectrum("", "nm", 400, 4, "") << short(0) << 1 << 0 << at10 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("15 nm") << spectrum("", "nm", 400, 15, "") << short(0) << 1 << 0 << at10 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("SPEC_ with RGB") << spectrum("RGB_R RGB_G RGB_B ", "SPEC_", 400, 10, "10 20 30 ") << short(0) << 1 << 3 << at10 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("SPECTRAL_NM with RGB") << spectrum("RGB_R RGB_G RGB_B ", "SPECTRAL_NM", 400, 10, "10 20 30 ") << short(0) << 1 << 3 << at10 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("SPECTRAL_ with RGB") << spectrum("RGB_R RGB_G RGB_B ", "SPECTRAL_", 400, 10, "10 20 30 ") << short(0) << 1 << 3 << at10 << 0.0 << 0.0 << 0.0;
+    }
+    void measurementTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(short, status);
+        QFETCH(int, count);
+        QFETCH(int, channels);
+        QFETCH(QByteArray, reference);
+        QFETCH(double, L);
+        QFETCH(double, a);
+        QFETCH(double, b);
+        if (!reference.isEmpty()) {
+            short refStatus = -5;
+            auto ref = read(reference, &refStatus, "reference.txt");
+            QCOMPARE(refStatus, short(0));
+            L = ref->patches[0].lab.L;
+            a = ref->patches[0].lab.a;
+            b = ref->patches[0].lab.b;
+        }
+        for (const bool fromBuffer : {false, true}) {
+            short got = -5;
+            std::unique_ptr<CollectData> set;
+            if (fromBuffer) {
+                QByteArray buffer = text;
+                set = std::make_unique<CollectData>();
+                CollectData* raw = set.get();
+                got = CollectTheDataBuffer(buffer.data(), buffer.size(), &raw);
+            } else {
+                set = read(text, &got);
+            }
+            const char* reader = fromBuffer ? "buffer reader" : "file reader";
+            QVERIFY2(got == status, reader);
+            QVERIFY2(set->count == count, reader);
+            if (count == 0) {
+                QVERIFY2(!set->patches, reader);
+                continue;
+            }
+            QCOMPARE(int(set->channelCount), channels);
+            for (int i = 0; i < set->count; ++i) {
+                const G_COLOR& p = set->patches[i];
+                QVERIFY2(std::isfinite(p.xyz.X) && std::isfinite(p.xyz.Y) && std::isfinite(p.xyz.Z), reader);
+                QVERIFY2(std::isfinite(p.lab.L) && std::isfinite(p.lab.a) && std::isfinite(p.lab.b), reader);
+            }
+            const LABCol& last = set->patches[set->count - 1].lab;
+            const LABCol& first = set->patches[0].lab;
+            const LABCol& checked = reference.isEmpty() && count == 2 && text.contains("xyY") ? last : first;
+            QVERIFY2(std::abs(checked.L - L) < 0.02 && std::abs(checked.a - a) < 0.02 && std::abs(checked.b - b) < 0.02,
+                     qPrintable(QString("%1: %2 %3 %4").arg(reader).arg(checked.L).arg(checked.a).arg(checked.b)));
+            if (!reference.isEmpty()) {
+                const SPECTRUM& s = set->patches[0].spectrum;
+                QVERIFY2(s.step == 5 || s.step == 10, reader);
+                QVERIFY2(set->patches[0].xyz.Y > 10.0f, reader);
+            }
+        }
+    }
+
+    // A real target file with three tables: the first is read, whole, through both readers; the
+    // keyword declarations of the later ones do not leak into it.
+    void firstOfSeveralTables()
+    {
+        QFile file(QStringLiteral(TARVIK_TEST_DATA "/maths/three-tables.ti1"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), "three-tables.ti1 missing");
+        QByteArray text = file.readAll();
         short status = -5;
-        auto set = read("BEGIN_DATA_FORMAT\nSAMPLE_LOC RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\n"
-                        "BEGIN_DATA\nA 10 n/a 30 1,5 2 x\nEND_DATA\n",
-                        &status);
+        auto fromFile = read(text, &status);
         QCOMPARE(status, short(0));
-        const G_COLOR& p = set->patches[0];
-        QCOMPARE(p.channels[0], 10.0f);
-        QCOMPARE(p.channels[1], -1.0f); // not the previous column's number
-        QCOMPARE(p.channels[2], 30.0f);
-        QCOMPARE(p.xyz.X, -1.0f);       // "1,5" is not a number in a measurement file
-        QCOMPARE(p.xyz.Y, 2.0f);
-        QCOMPARE(p.xyz.Z, -1.0f);
+        auto fromBuffer = std::make_unique<CollectData>();
+        CollectData* raw = fromBuffer.get();
+        QCOMPARE(CollectTheDataBuffer(text.data(), text.size(), &raw), short(0));
+        for (const CollectData* set : {fromFile.get(), fromBuffer.get()}) {
+            QCOMPARE(set->count, 3);
+            QCOMPARE(set->deviceSpace, fourcc("CMYK"));
+            QCOMPARE(set->measSpace, fourcc("XYZ "));
+            QCOMPARE(set->channelCount, short(4));
+            QCOMPARE(set->customCount, short(0));
+            QCOMPARE(set->patches[0].channels[0], 100.0f);
+            QCOMPARE(set->patches[0].xyz.Z, 45.6f);
+            QCOMPARE(set->patches[2].channels[0], 40.0f);
+            QCOMPARE(set->patches[2].xyz.Y, 52.51f);
+        }
     }
 
     void emptyAndMissing()
@@ -541,7 +667,7 @@ private slots:
         QTest::newRow("no END_DATA") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\n4 5 6") << short(0);
         QTest::newRow("truncated spectrum block") << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 380\n") << short(-1);
         QTest::newRow("field line at the end") << QByteArray("SAMPLE_ID RGB_R") << short(-1);
-        QTest::newRow("NUL bytes") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R\0RGB_G\nEND_DATA_FORMAT\nBEGIN_DATA\n1\0 2\nEND_DATA\n", 67) << short(0);
+        QTest::newRow("NUL bytes") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R\0RGB_G\nEND_DATA_FORMAT\nBEGIN_DATA\n1\0 2\nEND_DATA\n", 67) << short(-1);
         QByteArray junk(4096, '\0');
         quint32 seed = 12345;
         for (char& c : junk) {
@@ -582,7 +708,7 @@ private slots:
                                             "\nBEGIN_COMMENT\n12\nEND_COMMENT\n\nhello\n"
                                             "\nBEGIN_DATA_FORMAT\nSAMPLE_LOC\tCONTROL\tR_400\tR_410\tR_420\t\nEND_DATA_FORMAT\n\n"
                                             "BEGIN_DATA\nwhite\tN\t10.0000\t11.0000\t12.0000\t\n"
-                                            "2\tGB\t 5.0000\t11.1250\t12.1250\t\nEND_DATA\n"));
+                                            "\"\"\tGB\t 5.0000\t11.1250\t12.1250\t\nEND_DATA\n"));
         char comment[8] = {};
         QCOMPARE(CollectTheComment(path.toLocal8Bit().constData(), comment, sizeof comment), short(0));
         QCOMPARE(QByteArray(comment), QByteArray("12\n"));
@@ -652,10 +778,61 @@ private slots:
         QCOMPARE(set->mSave(p.constData()), short(-32765));
     }
 
+    // Saving through a symbolic link replaces the file it points to (in that file's folder) and
+    // leaves the link a link; a replaced file keeps its permission bits, a new one gets those
+    // of the creation mask.
+    void writerReplacesThroughLinks_data()
+    {
+        QTest::addColumn<QString>("link"); // "", "absolute" or "relative"
+        QTest::addColumn<int>("mode");     // of the existing file; -1 for none
+        QTest::newRow("replaced 0640") << QString() << 0640;
+        QTest::newRow("new file") << QString() << -1;
+        QTest::newRow("absolute link to a 0604 file") << "absolute" << 0604;
+        QTest::newRow("relative link to a 0660 file") << "relative" << 0660;
+        QTest::newRow("link to no file yet") << "absolute" << -1;
+    }
+    void writerReplacesThroughLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, mode);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("real") && QDir(root.path()).mkpath("links"));
+        const QString real = root.filePath("real/data.txt");
+        if (mode >= 0) {
+            QFile f(real);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("OLD");
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
+        }
+        QString path = real;
+        if (!link.isEmpty()) {
+            path = root.filePath("links/link.txt");
+            const QString to = link == "absolute" ? real : QStringLiteral("../real/data.txt");
+            QCOMPARE(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        auto set = makeSet(2);
+        QCOMPARE(set->mSave(path.toLocal8Bit().constData(), 0x1, 0, nullptr), short(0));
+        if (!link.isEmpty())
+            QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(contents(real).startsWith("Reference File\n"));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode >= 0 ? mode : int(0666 & ~mask));
+        // Nothing is left beside either file.
+        QCOMPARE(QDir(root.filePath("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+        QCOMPARE(QDir(root.filePath("links")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).size(),
+                 link.isEmpty() ? 0 : 1);
+    }
+
     void ignoredPatchesAreLeftOut()
     {
         auto set = makeSet(3);
         std::strcpy(set->patches[1].control, "IGNORE");
+        for (int i = 0; i < 3; ++i)
+            set->patches[i].name[0] = char('1' + i);
         const QString path = dir.filePath("ignored.txt");
         QCOMPARE(set->mSave(path.toLocal8Bit().constData(), 0x8001, 0, nullptr), short(0));
         const QByteArray text = contents(path);
@@ -705,6 +882,99 @@ private slots:
             QVERIFY(std::abs(b.lab.L - a.lab.L) < 1e-3f);
             QCOMPARE(b.lch.h, a.lch.h);
         }
+    }
+
+    // Names the reader would take for comments, block lines or several values come back as
+    // written, from the spot-list layout (name first), the general one and the fixed CMYK one.
+    void awkwardNamesRoundTrip_data()
+    {
+        QTest::addColumn<int>("flags"); // -1: the fixed CMYK writer
+        QTest::newRow("names only") << 0x1;
+        QTest::newRow("id, name, control") << 0x1003;
+        QTest::newRow("fixed CMYK") << -1;
+    }
+    void awkwardNamesRoundTrip()
+    {
+        QFETCH(int, flags);
+        const char* const names[] = {"#1", "END_DATA", "BEGIN_DATA", "say \"hi\"", "", "\"", " two  blanks\t",
+                                     "END_DATA_FORMAT", "KEYWORD x"};
+        const int n = int(sizeof names / sizeof names[0]);
+        auto set = makeSet(n);
+        set->deviceSpace = fourcc("CMYK");
+        set->measSpace = fourcc("Lab ");
+        for (int i = 0; i < n; ++i) {
+            std::strcpy(set->patches[i].name, names[i]);
+            std::strcpy(set->patches[i].control, i == 2 ? "# x" : "N");
+        }
+        const QString path = dir.filePath("awkward.txt");
+        const QByteArray p = path.toLocal8Bit();
+        QCOMPARE(flags < 0 ? set->mSave(p.constData(), true) : set->mSave(p.constData(), flags, 0, nullptr), short(0));
+        short status = -5;
+        auto back = readPath(path, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(back->count, n);
+        for (int i = 0; i < n; ++i) {
+            if (flags < 0 && !names[i][0])
+                continue; // the fixed layout labels an unnamed patch by its index
+            QCOMPARE(QByteArray(back->patches[i].name), QByteArray(names[i]));
+            if (flags < 0 || (flags & 0x1000))
+                QCOMPARE(QByteArray(back->patches[i].control), QByteArray(set->patches[i].control));
+        }
+        // A line end cannot be written in any form that reads back: refused, nothing written.
+        QFile::remove(path);
+        std::strcpy(set->patches[3].name, "two\nlines");
+        QCOMPARE(flags < 0 ? set->mSave(p.constData(), true) : set->mSave(p.constData(), flags, 0, nullptr),
+                 kStatusUnusableData);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // Characterisation data of printing standards (Debian's icc-profiles-free) read with their
+    // patch counts and first and last values, and read again after the writer has written them.
+    void installedCharacterisationFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QVector<float>>("first"); // C M Y K L a b
+        QTest::addColumn<QVector<float>>("last");
+        QTest::newRow("FOGRA39L") << "FOGRA39L.ti3" << 1617 << QVector<float>{0, 0, 0, 0, 95.00f, 0.00f, -2.00f}
+                                  << QVector<float>{100, 100, 0, 10, 22.64f, 20.48f, -42.96f};
+        QTest::newRow("FOGRA28L") << "FOGRA28L.ti3" << 1485 << QVector<float>{0, 0, 0, 0, 92.37f, -0.70f, 1.52f}
+                                  << QVector<float>{3, 40, 40, 40, 49.93f, 14.75f, 14.58f};
+        QTest::newRow("TR002 newsprint") << "TR002.ti3" << 928 << QVector<float>{100, 0, 0, 0, 56.58f, -23.4f, -26.45f}
+                                         << QVector<float>{100, 100, 100, 80, 31.88f, -0.2f, 0.26f};
+        QTest::newRow("TR006") << "TR006.ti3" << 1617 << QVector<float>{0, 0, 0, 0, 95.0f, -0.02f, -1.96f}
+                               << QVector<float>{100, 100, 0, 10, 22.71f, 15.45f, -42.66f};
+    }
+    void installedCharacterisationFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, count);
+        QFETCH(QVector<float>, first);
+        QFETCH(QVector<float>, last);
+        const QString path = QStringLiteral("/usr/share/color/icc/") + name;
+        QVERIFY2(QFile::exists(path), qPrintable(path + " missing: the set-up installs icc-profiles-free"));
+        auto check = [&](const CollectData& set) {
+            QCOMPARE(set.count, count);
+            QCOMPARE(set.deviceSpace, fourcc("CMYK"));
+            QCOMPARE(set.channelCount, short(4));
+            for (const auto& [patch, want] : {std::make_pair(0, first), std::make_pair(count - 1, last)}) {
+                const G_COLOR& p = set.patches[patch];
+                for (int c = 0; c < 4; ++c)
+                    QCOMPARE(p.channels[c], want[c]);
+                QCOMPARE(p.lab.L, want[4]);
+                QCOMPARE(p.lab.a, want[5]);
+                QCOMPARE(p.lab.b, want[6]);
+            }
+        };
+        short status = -5;
+        auto set = readPath(path, &status);
+        QCOMPARE(status, short(0));
+        check(*set);
+        const QString copy = dir.filePath(name);
+        QCOMPARE(set->mSave(copy.toLocal8Bit().constData(), 0x14b, 0, nullptr), short(0));
+        auto back = readPath(copy, &status);
+        QCOMPARE(status, short(0));
+        check(*back);
     }
 
     void eightChannelsRoundTrip_data()

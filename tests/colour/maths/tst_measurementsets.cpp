@@ -402,6 +402,31 @@ private slots:
         QCOMPARE(tooMany.kLevels.levelCount, short(100));
         QCOMPARE(tooMany.kLevels.levelStart[100], 100);
 
+        // Loose patches after the last level (as characterisation files append them) stay in it;
+        // a whole grid of lower K there would be lost inside that level: refused, table untouched.
+        auto grid = [&](std::vector<G_COLOR>& to, float k) {
+            for (float c : {0.0f, 100.0f})
+                for (float m : {0.0f, 100.0f})
+                    for (float y : {0.0f, 100.0f})
+                        to.push_back(patch({c, m, y, k}));
+        };
+        std::vector<G_COLOR> chart;
+        grid(chart, 0);
+        grid(chart, 50);
+        chart.push_back(patch({30, 30, 30, 0}));
+        chart.push_back(patch({0, 0, 0, 0}));
+        CollectData loose;
+        fill(loose, fourcc("CMYK"), 4, chart);
+        QCOMPARE(loose.mGetKLevels(), kStatusOk);
+        QCOMPARE(loose.kLevels.levelCount, short(2));
+        QCOMPARE(loose.kLevels.levelStart[2], 18);
+        grid(chart, 20);
+        CollectData falling;
+        fill(falling, fourcc("CMYK"), 4, chart);
+        falling.kLevels.levelCount = 7;
+        QCOMPARE(falling.mGetKLevels(), kStatusUnusableData);
+        QCOMPARE(falling.kLevels.levelCount, short(7));
+
         CollectData empty;
         QCOMPARE(empty.mGetKLevels(), kStatusNoPatches);
     }

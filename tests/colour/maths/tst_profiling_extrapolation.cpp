@@ -1,6 +1,8 @@
 #include "ProfilingFixtures.h"
 
 #include "colour/maths/curves/Curves.h"
+#include "colour/maths/records/MeasurementStatus.h"
+#include "colour/maths/toolkit/GridAlignment.h"
 #include "colour/maths/toolkit/GridExtrapolation.h"
 
 #include <QtTest>
@@ -42,6 +44,17 @@ struct ThreeCurves
     Curves* all[3] = {&c, &m, &y};
 };
 
+// Extends data to hi (lo 0) without an illuminant into a new set; the status in *status.
+std::unique_ptr<CollectData> extendedHigh(CollectData* data, ThreeCurves& curves, float hi, short* status)
+{
+    auto out = emptySet();
+    CollectData* o = out.get();
+    SPECTRUM light = noLight();
+    float lo = 0;
+    *status = PerformExtrapolation(data, o, curves.all, &light, lo, hi);
+    return out;
+}
+
 } // namespace
 
 class TestProfilingExtrapolation : public QObject
@@ -72,12 +85,10 @@ private slots:
     {
         const std::vector<float> levels = {0, 25, 50, 75, 100};
         auto data = cubes(levels, {0, 40});
-        auto out = emptySet();
-        CollectData* o = out.get();
         ThreeCurves curves;
-        SPECTRUM light = noLight();
-        float lo = 0;
-        QCOMPARE(PerformExtrapolation(data.get(), o, curves.all, &light, lo, 110.0f), short(0));
+        short status = -5;
+        auto out = extendedHigh(data.get(), curves, 110.0f, &status);
+        QCOMPARE(status, short(0));
         QCOMPARE(out->count, 2 * 216);
         QCOMPARE(out->kLevels.levelStart[1], 216);
         QCOMPARE(int(out->kLevels.levelRamp[0]), 6);
@@ -203,6 +214,40 @@ private slots:
         QCOMPARE(out->patches[2].spectrum.values[0], 0.0); // 10 - 20, held at 0
         QCOMPARE(out->patches[2].spectrum.values[1], 100.0);
         QCOMPARE(out->patches[2].spectrum.values[2], 50.0);
+    }
+
+    // A chart whose grids do not come in rising K (K 0, then 100, 90, 80, 70, 60, as a newsprint
+    // characterisation file holds them): the K-level analysis refuses it rather than merge five
+    // grids into one level; grid extraction puts the grids in rising K, and the toolkit then
+    // keeps every one of them.
+    void fallingKOrderKeepsEveryGrid()
+    {
+        const std::vector<float> ks = {0, 100, 90, 80, 70, 60};
+        auto chart = cubes({0, 50, 100}, ks);
+        QCOMPARE(chart->count, 6 * 27);
+        QCOMPARE(chart->mGetKLevels(), kStatusUnusableData);
+
+        auto grids = emptySet();
+        CollectData* in = chart.get();
+        CollectData* g = grids.get();
+        int next = 0;
+        QCOMPARE(FindKLevels(&in, &g, &next), short(0));
+        QCOMPARE(grids->count, chart->count);
+        QCOMPARE(grids->mGetKLevels(), short(0));
+        QCOMPARE(int(grids->kLevels.levelCount), 6);
+        const float rising[6] = {0, 60, 70, 80, 90, 100};
+        for (int k = 0; k < 6; ++k) {
+            QCOMPARE(grids->kLevels.levelK[k], rising[k]);
+            QCOMPARE(grids->kLevels.levelStart[k], 27 * k);
+        }
+
+        ThreeCurves curves;
+        short status = -5;
+        auto out = extendedHigh(grids.get(), curves, 110.0f, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(out->count, 6 * 64);
+        for (int k = 0; k < 6; ++k)
+            QCOMPARE(out->patches[64 * k].channels[3], rising[k]);
     }
 
     void levelValues()

@@ -47,6 +47,20 @@ inline Profile v2DisplayD65()
     return fromLcms(h);
 }
 
+// A version 4 display profile with primaries beyond ProPhoto (the CIE 1931 red and blue ends
+// and a green at x 0.1152, y 0.8264), D50 white and gamma 1.8: its pure green lies at
+// a* -213, far outside the -128..127 of 8- and 16-bit Lab.
+inline cmsHPROFILE wideGamutV4()
+{
+    const cmsCIExyYTRIPLE primaries{{0.7347, 0.2653, 1.0}, {0.1152, 0.8264, 1.0}, {0.1566, 0.0177, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE h = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    cmsSetProfileVersion(h, 4.3);
+    return h;
+}
+
 inline Profile grayProfile()
 {
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);

@@ -138,6 +138,24 @@ inline QByteArray rgbWithLocalizedDescription()
     return save(h);
 }
 
+// A v4 profile whose 'mluc' description counts its terminating zero (or zeros) into the
+// record's length, as many profile writers do.
+inline QByteArray rgbWithZeroEndedDescription(const QString& name, int zeros)
+{
+    QByteArray text;
+    for (const QChar c : name + QString(zeros, QChar(0)))
+        text.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    QByteArray tag("mluc\0\0\0\0\0\0\0\1\0\0\0\x0c"
+                   "enUS",
+                   20);
+    for (const int v : {text.size(), 28})
+        tag.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    tag.append(text);
+    cmsHPROFILE h = rgbHandle(4.3, nullptr);
+    writeRaw(h, cmsSigProfileDescriptionTag, tag);
+    return save(h);
+}
+
 inline bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

@@ -1,6 +1,8 @@
 #include "MatchFixtures.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
+#include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/records/CollectData.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImage.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
@@ -9,12 +11,15 @@
 
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 using namespace matchfixtures;
@@ -124,6 +129,43 @@ QVector<C::cmykColor> cmykOf(const Qv_ColorImageIF& img)
     return v;
 }
 
+// The default CMYK profile the program ships, and the measurements it was made from.
+Profile shippedCmyk()
+{
+    return Profile(Qv_ColorProfileIF::createProfile(
+        QStringLiteral(TARVIK_TEST_DATA "/../../resources/profiles/ISOcoated_v2_qvr.ICC")));
+}
+const char* const kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
+
+// Lab of a FOGRA39 measurement relative to its paper (84.48, 87.62, 74.57), as a relative
+// colorimetric conversion gives it.
+C::LabColor relativeToPaper(const C::XYZColor& measured)
+{
+    const C::XYZColor paper{84.48, 87.62, 74.57};
+    const C::xyzColor xyz{measured.X / paper.X * 0.96422, measured.Y / paper.Y,
+                          measured.Z / paper.Z * 0.82521};
+    return xyz.toLab(C::xyzColor{0.96422, 1.0, 0.82521});
+}
+
+// The numbers of the table rows ("%2d:" first) that follow a title line.
+QVector<QVector<double>> tableRows(const QStringList& lines, const QString& title)
+{
+    QVector<QVector<double>> rows;
+    const int at = lines.indexOf(title);
+    if (at < 0)
+        return rows;
+    for (int i = at + 1; i < lines.size() && !lines[i].startsWith("***"); ++i) {
+        const QString text = lines[i].simplified();
+        if (!QRegularExpression(QStringLiteral("^\\d+:")).match(text).hasMatch())
+            continue;
+        QVector<double> numbers;
+        for (const QString& field : text.mid(text.indexOf(':') + 1).split(' ', Qt::SkipEmptyParts))
+            numbers << field.toDouble();
+        rows << numbers;
+    }
+    return rows;
+}
+
 QStringList captured;
 void capture(QtMsgType, const QMessageLogContext&, const QString& text)
 {
@@ -146,6 +188,10 @@ private slots:
     void worldArraysAgreeWithTransicc_data();
     void worldArraysAgreeWithTransicc();
     void worldEncodings();
+    void labConnectionIsExact_data();
+    void labConnectionIsExact();
+    void onlyLabIdentitiesConnectExactly_data();
+    void onlyLabIdentitiesConnectExactly();
     void worldImageChannels_data();
     void worldImageChannels();
     void worldImageLayouts_data();
@@ -173,6 +219,8 @@ private slots:
     void gamutChecker();
     void gamutCheckerVector();
     void selfChecks();
+    void selfCheckTablesOnShippedProfiles();
+    void shippedCmykProfileFitsItsMeasurements();
 
 private:
     QTemporaryDir m_dir;
@@ -295,8 +343,12 @@ void TestColourMatch::worldArraysAgreeWithTransicc()
     Profile in = make(from), out = make(to);
     if (!in || !out)
         QSKIP("no CMYK LUT profile");
-    const QString inPath = writeProfile(m_dir, *in, from + ".icc");
-    const QString outPath = writeProfile(m_dir, *out, to + ".icc");
+    // The generic Lab profile connects as Little CMS's own Lab profile, transicc's "*Lab4".
+    auto pathOf = [&](const QString& name, const Qv_ColorProfileIF& p) {
+        return name == "lab" ? QStringLiteral("*Lab4") : writeProfile(m_dir, p, name + ".icc");
+    };
+    const QString inPath = pathOf(from, *in);
+    const QString outPath = pathOf(to, *out);
     World world(Qv_ColorWorldIF::createMatchWorld(in.get(), out.get(), Intent(intent)));
     QVERIFY(world);
 
@@ -369,6 +421,135 @@ void TestColourMatch::worldArraysAgreeWithTransicc()
                      qPrintable(QString("colour %1").arg(i)));
         }
     }
+}
+
+void TestColourMatch::labConnectionIsExact_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("sRGB") << false;
+    QTest::newRow("wide-gamut version 4 RGB") << true;
+}
+
+void TestColourMatch::labConnectionIsExact()
+{
+    // RGB to Lab and back through the generic Lab profile, as worlds and as matches, against
+    // Little CMS's float transform to and from its own Lab profile: within 1e-4 in Lab units,
+    // a* beyond -128 included.
+    QFETCH(bool, wide);
+    Profile rgb = wide ? fromLcms(wideGamutV4()) : srgb();
+    Profile l = labProfile();
+    QVERIFY(rgb && l);
+    const QByteArray bytes = rgb->buffer();
+    cmsHPROFILE engineRgb = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsHPROFILE engineLab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab =
+        cmsCreateTransform(engineRgb, TYPE_RGB_DBL, engineLab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM fromLab =
+        cmsCreateTransform(engineLab, TYPE_Lab_DBL, engineRgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    QVERIFY(toLab && fromLab);
+
+    QVector<C::rgbColor> colours;
+    for (int i = 0; i < 125; ++i)
+        colours << C::rgbColor{i % 5 / 4.0, i / 5 % 5 / 4.0, i / 25 / 4.0};
+    QVector<C::LabColor> expected(colours.size());
+    cmsDoTransform(toLab, colours.constData(), expected.data(), cmsUInt32Number(colours.size()));
+    QVector<C::rgbColor> expectedBack(colours.size());
+    cmsDoTransform(fromLab, expected.constData(), expectedBack.data(), cmsUInt32Number(colours.size()));
+    cmsDeleteTransform(toLab);
+    cmsDeleteTransform(fromLab);
+    cmsCloseProfile(engineRgb);
+    cmsCloseProfile(engineLab);
+    const C::LabColor green = expected[5 * 4]; // (0, 1, 0)
+    if (wide)
+        QVERIFY2(green.a < -200.0, qPrintable(QString::number(green.a)));
+
+    World worldTo(
+        Qv_ColorWorldIF::createMatchWorld(rgb.get(), l.get(), Qv_ColorWorldIF::relativeColorimetric));
+    World worldFrom(
+        Qv_ColorWorldIF::createMatchWorld(l.get(), rgb.get(), Qv_ColorWorldIF::relativeColorimetric));
+    Match matchTo(
+        Qv_ColorMatchIF::createColorMatch(*rgb, *l, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
+    Match matchFrom(
+        Qv_ColorMatchIF::createColorMatch(*l, *rgb, Qv_ColorWorldIF::relativeColorimetric, kAuto, kAuto));
+    QVERIFY(worldTo && worldFrom);
+    QVector<C::LabColor> lab(colours.size()), labByMatch(colours.size());
+    QVector<C::rgbColor> back(colours.size()), backByMatch(colours.size());
+    QVERIFY(worldTo->matchColors(colours.constData(), lab.data(), colours.size()));
+    QVERIFY(matchTo->matchColors(colours.constData(), labByMatch.data(), colours.size()));
+    QVERIFY(worldFrom->matchColors(expected.constData(), back.data(), colours.size()));
+    QVERIFY(matchFrom->matchColors(expected.constData(), backByMatch.data(), colours.size()));
+    for (int i = 0; i < colours.size(); ++i) {
+        const C::LabColor& e = expected[i];
+        for (const C::LabColor& got : {lab[i], labByMatch[i]})
+            QVERIFY2(std::fabs(got.L - e.L) <= 1e-4 && std::fabs(got.a - e.a) <= 1e-4 &&
+                         std::fabs(got.b - e.b) <= 1e-4,
+                     qPrintable(QString("colour %1: %2 %3 %4 for %5 %6 %7")
+                                    .arg(i)
+                                    .arg(got.L)
+                                    .arg(got.a)
+                                    .arg(got.b)
+                                    .arg(e.L)
+                                    .arg(e.a)
+                                    .arg(e.b)));
+        const C::rgbColor& r = expectedBack[i];
+        for (const C::rgbColor& got : {back[i], backByMatch[i]})
+            QVERIFY2(std::fabs(got.r - r.r) <= 1e-4 && std::fabs(got.g - r.g) <= 1e-4 &&
+                         std::fabs(got.b - r.b) <= 1e-4,
+                     qPrintable(QString("colour %1 back: %2 %3 %4").arg(i).arg(got.r).arg(got.g).arg(got.b)));
+    }
+
+    // The gamut checker sees the profile's own green as in gamut, however far out it lies.
+    std::unique_ptr<Qv_GamutCheckerIF> checker(Qv_GamutCheckerIF::createGamutChecker(*rgb, 0.01));
+    QVERIFY(checker->isInGamut(green));
+    QCOMPARE(checker->isInGamut(QVector<C::LabColor>{green, {50, 0, 0}}), QVector<bool>({true, true}));
+}
+
+void TestColourMatch::onlyLabIdentitiesConnectExactly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("identity");
+    QTest::newRow("generic Lab") << labProfile()->buffer() << true;
+    QTest::newRow("Little CMS's version 2 Lab table") << lcmsprofiles::toBytes(cmsCreateLab2Profile(nullptr)) << true;
+    // An abstract Lab profile that lightens: its tables must keep working.
+    QTest::newRow("lightening abstract profile")
+        << lcmsprofiles::toBytes(cmsCreateBCHSWabstractProfile(17, 10, 0, 0, 0, 5000, 5000)) << false;
+}
+
+void TestColourMatch::onlyLabIdentitiesConnectExactly()
+{
+    // Lab to sRGB through the profile: a Lab identity as Little CMS's own Lab profile, beyond
+    // the 8- and 16-bit range too; any other Lab profile as Little CMS converts through it.
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, identity);
+    Profile p(Qv_ColorProfileIF::createProfile(bytes)), s = srgb();
+    QVERIFY(p && s);
+    World world(Qv_ColorWorldIF::createMatchWorld(p.get(), s.get(), Qv_ColorWorldIF::relativeColorimetric));
+    QVERIFY(world);
+    const C::LabColor in[3] = {{60, -150, 40}, {50, 0, 0}, {80, 20, 135}};
+    C::rgbColor out[3];
+    QVERIFY(world->matchColors(in, out, 3));
+    const QByteArray sBytes = s->buffer();
+    cmsHPROFILE engine = identity ? cmsCreateLab4Profile(nullptr)
+                                  : cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsHPROFILE rgb = cmsOpenProfileFromMem(sBytes.constData(), cmsUInt32Number(sBytes.size()));
+    cmsHTRANSFORM t = cmsCreateTransform(engine, TYPE_Lab_DBL, rgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    QVERIFY(t);
+    C::rgbColor expected[3];
+    cmsDoTransform(t, in, expected, 3);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(rgb);
+    cmsCloseProfile(engine);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(std::fabs(out[i].r - expected[i].r) < 1e-5 && std::fabs(out[i].g - expected[i].g) < 1e-5 &&
+                     std::fabs(out[i].b - expected[i].b) < 1e-5,
+                 qPrintable(QString("%1: %2 %3 %4 for %5 %6 %7")
+                                .arg(i)
+                                .arg(out[i].r)
+                                .arg(out[i].g)
+                                .arg(out[i].b)
+                                .arg(expected[i].r)
+                                .arg(expected[i].g)
+                                .arg(expected[i].b)));
 }
 
 void TestColourMatch::worldEncodings()
@@ -1246,6 +1427,124 @@ void TestColourMatch::selfChecks()
     // A failed conversion prints its row without the match.
     const QString failedRow = captured[captured.lastIndexOf("*** Qv_ColorMatch::testMatchColorsLab ***") + 4];
     QCOMPARE(failedRow.simplified().split(' ').size(), 10);
+}
+
+void TestColourMatch::selfCheckTablesOnShippedProfiles()
+{
+    // The self-checks on the shipped CMYK profile and on an RGB profile of their destination
+    // model (the MB colorants, gamma 1.8): each table agrees with its expectations.
+    Profile cmyk = shippedCmyk();
+    QVERIFY(cmyk);
+    cmsCIExyYTRIPLE primaries;
+    const double MB[3][3] = {{0.454, 0.353, 0.157}, {0.242, 0.674, 0.084}, {0.015, 0.091, 0.72}};
+    cmsCIExyY* p[3] = {&primaries.Red, &primaries.Green, &primaries.Blue};
+    for (int c = 0; c < 3; ++c) {
+        const double sum = MB[0][c] + MB[1][c] + MB[2][c];
+        *p[c] = cmsCIExyY{MB[0][c] / sum, MB[1][c] / sum, MB[1][c]};
+    }
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    Profile rgb = fromLcms(cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves));
+    cmsFreeToneCurve(gamma);
+    QVERIFY(rgb);
+
+    QtMessageHandler previous = qInstallMessageHandler(capture);
+    captured.clear();
+    Qv_ColorMatch::test(cmyk.get(), rgb.get());
+    Qv_ColorMatch::testBlackPointCompensation(cmyk.get());
+    qInstallMessageHandler(previous);
+
+    // CMYK: paper white at L* 100, and the solids and black as measured, relative to the paper.
+    const auto cmykRows = tableRows(captured, "*** Qv_ColorMatch::testMatchImageCMYK ***");
+    QCOMPARE(cmykRows.size(), 24);
+    for (const auto& row : cmykRows)
+        QCOMPARE(row.size(), 7);
+    const struct
+    {
+        int row;
+        C::XYZColor measured;
+    } solids[] = {{0, {84.48, 87.62, 74.57}}, {1, {15.02, 22.93, 52.85}}, {23, {2.02, 2.10, 1.73}}};
+    for (const auto& s : solids) {
+        const auto& r = cmykRows[s.row];
+        const C::LabColor got{r[4], r[5], r[6]};
+        const double d = de2000(got, relativeToPaper(s.measured));
+        QVERIFY2(d < 1.5, qPrintable(QString("row %1: dE00 %2").arg(s.row + 1).arg(d)));
+    }
+    for (int i = 14; i < 24; ++i)
+        QVERIFY2(cmykRows[i][4] < cmykRows[i - 1][4], qPrintable(QString("K ramp row %1").arg(i + 1)));
+
+    // RGB to Lab: the matrix-and-gamma model of the built-in Adobe RGB within 0.5; the image
+    // table only where the model's Lab fits 16-bit Lab (its green lies beyond a* -128).
+    for (const char* title :
+         {"*** Qv_ColorMatch::testMatchColorsLab ***", "*** Qv_ColorMatch::testMatchImageLab ***"}) {
+        const auto rows = tableRows(captured, title);
+        QCOMPARE(rows.size(), 24);
+        const bool image = QString(title).contains("Image");
+        for (const auto& row : rows) {
+            QCOMPARE(row.size(), 13);
+            if (image && (row[7] < -128 || row[8] < -128))
+                continue;
+            QVERIFY2(row[12] < 0.5, qPrintable(QString(title) + " " + QString::number(row.last())));
+        }
+    }
+    // RGB to RGB: white and the greys, inside both gamuts, within one 8-bit step.
+    for (const char* title :
+         {"*** Qv_ColorMatch::testMatchColorsRGB ***", "*** Qv_ColorMatch::testMatchImageRGB ***"}) {
+        const auto rows = tableRows(captured, title);
+        QCOMPARE(rows.size(), 24);
+        for (int i : {0, 13, 16, 19, 23})
+            QVERIFY2(rows[i].size() == 10 && rows[i][9] <= 1.0,
+                     qPrintable(QString(title) + QString(" row %1: %2").arg(i + 1).arg(rows[i].last())));
+    }
+    // Black-point compensation: the input greys land on a line from the CMYK black to white.
+    const auto black = tableRows(captured, "*** Qv_ColorMatch::testBlackPointCompensation ***");
+    QCOMPARE(black.size(), 11);
+    const double dY = black[10][9];
+    QVERIFY2(dY > 0.5 && dY < 5.0, qPrintable(QString::number(dY)));
+    for (const auto& row : black) {
+        QCOMPARE(row.size(), 14);
+        const double expected = row[0] * (1.0 - dY / 100.0) + dY;
+        QVERIFY2(std::fabs(row[9] - expected) < 1.0,
+                 qPrintable(QString("Y %1: %2 for %3").arg(row[0]).arg(row[9]).arg(expected)));
+    }
+}
+
+void TestColourMatch::shippedCmykProfileFitsItsMeasurements()
+{
+    // Every seventh FOGRA39 patch through the shipped profile at absolute intent: the device
+    // values to Lab, and the measured Lab to device values and back.
+    Profile cmyk = shippedCmyk(), l = labProfile();
+    QVERIFY(cmyk && l);
+    CollectData set;
+    CollectData* raw = &set;
+    QCOMPARE(CollectTheData(kFogra39, &raw), short(0));
+    QVERIFY(set.count > 1000);
+    QVector<C::cmykColor> devices;
+    QVector<C::LabColor> measured;
+    for (int i = 0; i < set.count; i += 7) {
+        const G_COLOR& p = set.patches[i];
+        devices << C::cmykColor{p.channels[0] / 100.0, p.channels[1] / 100.0, p.channels[2] / 100.0,
+                                p.channels[3] / 100.0};
+        measured << C::LabColor{p.lab.L, p.lab.a, p.lab.b};
+    }
+    const auto absolute = Qv_ColorWorldIF::absoluteColorimetric;
+    Match toLab(Qv_ColorMatchIF::createColorMatch(*cmyk, *l, absolute, kAuto, kAuto));
+    Match toCmyk(Qv_ColorMatchIF::createColorMatch(*l, *cmyk, absolute, kAuto, kAuto));
+    QVector<C::LabColor> forward(devices.size()), back(devices.size());
+    QVector<C::cmykColor> inks(devices.size());
+    QVERIFY(toLab->matchColors(devices.constData(), forward.data(), devices.size()));
+    QVERIFY(toCmyk->matchColors(measured.constData(), inks.data(), devices.size()));
+    QVERIFY(toLab->matchColors(inks.constData(), back.data(), devices.size()));
+    for (const auto* got : {&forward, &back}) {
+        std::vector<double> d;
+        for (int i = 0; i < devices.size(); ++i)
+            d.push_back(de2000((*got)[i], measured[i]));
+        std::sort(d.begin(), d.end());
+        const double mean = std::accumulate(d.begin(), d.end(), 0.0) / double(d.size());
+        const double p95 = d[std::size_t(0.95 * double(d.size()))];
+        QVERIFY2(mean <= 1.0 && p95 <= 2.5,
+                 qPrintable(QString("mean %1, 95th percentile %2").arg(mean).arg(p95)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestColourMatch)

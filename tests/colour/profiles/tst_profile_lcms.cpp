@@ -46,6 +46,12 @@ void TestProfileLcms::headerAndDescription_data()
     QTest::newRow("v4 RGB, mluc en-US chosen")
         << fixtures::rgbWithLocalizedDescription() << IF::csRGB << IF::csXYZ << IF::pcDisplay
         << QStringLiteral("American description \u00e9");
+    QTest::newRow("v4 RGB, mluc record ending in a zero")
+        << fixtures::rgbWithZeroEndedDescription("Zero ended", 1) << IF::csRGB << IF::csXYZ << IF::pcDisplay
+        << "Zero ended";
+    QTest::newRow("v4 RGB, mluc record ending in two zeros")
+        << fixtures::rgbWithZeroEndedDescription("Two zeros", 2) << IF::csRGB << IF::csXYZ << IF::pcDisplay
+        << "Two zeros";
     QTest::newRow("v2 grey") << fixtures::gray(2.1, "Grey 2") << IF::csGRAY << IF::csXYZ << IF::pcDisplay << "Grey 2";
     QTest::newRow("v4 grey") << fixtures::gray(4.3, "Grey 4") << IF::csGRAY << IF::csXYZ << IF::pcDisplay << "Grey 4";
     QTest::newRow("v2 Lab") << fixtures::lab(2.1, "Lab 2") << IF::csLab << IF::csLab << IF::pcAbstract << "Lab 2";

@@ -16,6 +16,7 @@
 #include "colour/profiles/spectral/Qv_SpectralCMM_LCL.h"
 #include "colour/profiles/spectral/Qv_SpectralCMM_LCMS.h"
 #include "colour/profiles/spectral/SpectralChain.h"
+#include "colour/profiles/spectral/SpectralFolderProfiles.h"
 #include "colour/profiles/spectral/SpectralProfileBytes.h"
 #include "colour/profiles/spectral/SpectralViewingConditions.h"
 
@@ -63,57 +64,9 @@ QVector<double> reflectance(int kind)
     return r;
 }
 
-std::uint32_t halves(double a, double b)
-{
-    return (std::uint32_t(IccFields::floatToHalf(float(a))) << 16) | IccFields::floatToHalf(float(b));
-}
-
-QByteArray unitMatrixTag()
-{
-    MultiProcessTag::Matrix m;
-    m.inputs = m.outputs = 3;
-    m.values = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    m.constants = {0, 0, 0};
-    MultiProcessTag t;
-    t.inputs = t.outputs = 3;
-    t.elements = {MultiProcessTag::serialiseMatrix(m)};
-    return t.serialise();
-}
-
-QByteArray xyzTag(const double v[3])
-{
-    QByteArray t("XYZ \0\0\0\0", 8);
-    for (int i = 0; i < 3; ++i)
-        IccFields::appendU32(t, std::uint32_t(IccFields::toS15Fixed16(v[i])));
-    return t;
-}
-
-// Viewing conditions of the 2° observer and a CIE illuminant, both on 380..780 nm by 5 nm.
 SpectralViewingConditions viewingConditions(C::eIlluminant illuminant, int illuminantSteps = 81)
 {
-    SpectralViewingConditions v;
-    v.standardObserver = 1;
-    v.observerStart = IccFields::floatToHalf(380.0f);
-    v.observerEnd = IccFields::floatToHalf(780.0f);
-    v.observerSteps = 81;
-    Qv_CIEStandardIF::SpectrumVector cmf = Qv_CIEStandardIF::createObserver(C::CIE_1931_2deg, 380, 780, 81);
-    v.observer.resize(3 * 81);
-    for (int k = 0; k < 3; ++k)
-        cmf[k]->copyOut(v.observer.data() + 81 * k, 81);
-    Qv_CIEStandardIF::deleteVector(cmf);
-    v.standardIlluminant = 1;
-    v.colorTemperature = 5000.0f;
-    v.illuminantStart = v.observerStart;
-    v.illuminantEnd = v.observerEnd;
-    v.illuminantSteps = std::uint16_t(illuminantSteps);
-    if (illuminantSteps > 0) {
-        std::unique_ptr<Qv_ColorSpectrumIF> s(Qv_CIEStandardIF::createIlluminant(illuminant, 380, 780, illuminantSteps));
-        v.illuminant.resize(illuminantSteps);
-        s->copyOut(v.illuminant.data(), illuminantSteps);
-    }
-    for (int i = 0; i < 3; ++i)
-        v.illuminantXYZ[i] = v.surroundXYZ[i] = float(kD50[i]);
-    return v;
+    return SpectralFolderProfiles::viewingConditions(illuminant, illuminantSteps);
 }
 
 struct TemplateParts
@@ -128,29 +81,23 @@ struct TemplateParts
     std::uint32_t spectralPcs = 0x7273001fu; // reflectance, 31 channels
 };
 
-// A spectral input profile: 31 reflectance channels on 400..700 nm, D50, 2°, unit matrices.
+// The shipped template (31 reflectance channels on 400..700 nm, D50, 2°, unit matrices), with
+// the given parts changed.
 QByteArray spectralTemplate(const TemplateParts& parts = TemplateParts())
 {
     SpectralProfileBytes p;
-    p.setHeaderU32(8, 0x05000000u);
-    p.setHeaderU32(12, fourcc("scnr"));
-    p.setHeaderU32(16, 0x6e63001fu);
-    p.setHeaderU32(20, fourcc("XYZ "));
-    p.setHeaderU32(36, fourcc("acsp"));
-    p.setHeaderU32(SpectralProfileBytes::kRenderingIntent, 3);
-    for (int i = 0; i < 3; ++i)
-        p.setHeaderU32(SpectralProfileBytes::kIlluminant + 4 * i, std::uint32_t(IccFields::toS15Fixed16(kD50[i])));
+    if (!SpectralProfileBytes::parse(SpectralFolderProfiles::reflectanceTemplate(), &p))
+        return {};
     p.setHeaderU32(SpectralProfileBytes::kSpectralPcs, parts.spectralPcs);
-    p.setHeaderU32(SpectralProfileBytes::kSpectralRange, halves(400, 700));
     p.setHeaderU32(SpectralProfileBytes::kSpectralRange + 4, parts.rangeSteps << 16);
-    if (parts.wtpt)
-        p.setTag(fourcc("wtpt"), xyzTag(kD50));
-    if (parts.svcn)
-        p.setTag(fourcc("svcn"), viewingConditions(parts.illuminant, parts.illuminantSteps).serialise());
-    if (parts.c2sp)
-        p.setTag(fourcc("c2sp"), unitMatrixTag());
-    if (parts.s2cp)
-        p.setTag(fourcc("s2cp"), unitMatrixTag());
+    p.setTag(fourcc("svcn"), viewingConditions(parts.illuminant, parts.illuminantSteps).serialise());
+    const std::pair<bool, std::uint32_t> tags[] = {{parts.svcn, fourcc("svcn")},
+                                                   {parts.c2sp, fourcc("c2sp")},
+                                                   {parts.s2cp, fourcc("s2cp")},
+                                                   {parts.wtpt, fourcc("wtpt")}};
+    for (const auto& t : tags)
+        if (!t.first)
+            p.removeTag(t.second);
     return p.serialise();
 }
 
@@ -999,6 +946,65 @@ private slots:
         for (const QFileInfo& i : Qv_SpectralCMM_LCL::getSpectralIlluminantInfoList(QDir(m_dir->path())))
             names << i.fileName();
         QCOMPARE(names, QStringList({"A.txt", "b.icc"}));
+    }
+
+    // --- the folder the program ships ---
+
+    // The committed files are what the codec writes.
+    void shippedFolderIsReproducible()
+    {
+        const QString folder = QStringLiteral(TARVIK_TEST_DATA "/../../resources/spectral/");
+        const QByteArray shippedTemplate = fixtures::readFile(folder + "Spec400_10_700-D50-Abs_2deg.icc");
+        const QByteArray shippedLab = fixtures::readFile(folder + "Lab-D50_2deg.icc");
+        QVERIFY(!shippedTemplate.isEmpty() && !shippedLab.isEmpty());
+        QVERIFY(shippedTemplate == SpectralFolderProfiles::reflectanceTemplate());
+        QVERIFY(shippedLab == SpectralFolderProfiles::labProfile());
+        cmsHPROFILE lab = cmsOpenProfileFromMem(shippedLab.constData(), cmsUInt32Number(shippedLab.size()));
+        QVERIFY(lab);
+        QCOMPARE(cmsGetColorSpace(lab), cmsSigLabData);
+        cmsCloseProfile(lab);
+    }
+
+    // The CMM built from the shipped folder against the measurement library's D50 and 2° tables
+    // on the CIE test colour samples (Debian's colord-data), 400..700 nm by 10 nm.
+    void shippedFolderAgreesWithTheLibrary()
+    {
+        QFile file(QStringLiteral("/usr/share/colord/ref/CIE-TCS.sp"));
+        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), "colord-data's CIE-TCS.sp is missing");
+        QStringList columns;
+        QVector<QVector<double>> spectra;
+        bool data = false;
+        while (!file.atEnd()) {
+            const QStringList f =
+                QString::fromLatin1(file.readLine()).simplified().split(' ', Qt::SkipEmptyParts);
+            if (f.isEmpty())
+                continue;
+            if (f[0] == "SAMPLE_ID")
+                columns = f;
+            data = f[0] == "BEGIN_DATA" ? true : f[0] == "END_DATA" ? false : data;
+            if (!data || f[0] == "BEGIN_DATA" || f.size() != columns.size())
+                continue;
+            QVector<double> r;
+            for (int nm = 400; nm <= 700; nm += 10)
+                r << f.value(columns.indexOf(QStringLiteral("SPEC_%1").arg(nm))).toDouble();
+            spectra << r;
+        }
+        QCOMPARE(spectra.size(), 15);
+
+        Qv_SpectralCMMIF::setSpectralProfDirPath(
+            QStringLiteral(TARVIK_TEST_DATA "/../../resources/spectral"));
+        const auto c = cmm(C::CIE_1931_2deg, C::illuminantD50, Qv_ColorWorldIF::absoluteColorimetric);
+        QVERIFY(c && c->isValid());
+        QVector<C::LabColor> lab(spectra.size());
+        QVERIFY(c->matchColors(spectra.constData(), lab.data(), lab.size()));
+        for (int i = 0; i < spectra.size(); ++i) {
+            C::XYZColor xyz;
+            libraryLab(4, 0, spectra[i], &xyz);
+            const C::LabColor expected = xyz.toLab(kD50White);
+            QVERIFY2(
+                deltaE(lab[i], expected) < 0.03,
+                qPrintable(QString("TCS%1: ").arg(i + 1) + labText(lab[i]) + " vs " + labText(expected)));
+        }
     }
 };
 
