@@ -158,6 +158,15 @@ public:
         m_profiles.push_back(profile);
         m_intents.push_back(intent);
     }
+    // A profile of the chain; a Lab identity profile links as the exact Lab connection, as in
+    // the colour worlds, so that Lab values are neither clipped nor quantised.
+    bool addLink(cmsHPROFILE profile, cmsUInt32Number intent)
+    {
+        if (Qv_LcmsWorldContext::isLabIdentity(profile))
+            return addMade(Qv_LcmsWorldContext::exactLabProfile(), intent);
+        add(profile, intent);
+        return true;
+    }
     bool addMade(cmsHPROFILE profile, cmsUInt32Number intent)
     {
         if (!profile)
@@ -207,22 +216,23 @@ std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>&
     }
 
     LinkList links;
-    links.add(iccProfile(chain[0].profile)->lcmsProfile(), intents[1]);
+    if (!links.addLink(iccProfile(chain[0].profile)->lcmsProfile(), intents[1]))
+        return nullptr;
     for (std::size_t i = 1; i < n; ++i) {
         if (steps[i] &&
             !links.addMade(Qv_LcmsWorldContext::createPcsStepProfile(steps[i]->scale, steps[i]->offset),
                            INTENT_RELATIVE_COLORIMETRIC))
             return nullptr;
         cmsHPROFILE profile = iccProfile(chain[i].profile)->lcmsProfile();
-        links.add(profile, intents[i]);
+        if (!links.addLink(profile, intents[i]))
+            return nullptr;
         const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
         // A device profile in the middle is entered once as output and once as input, with
         // its values clipped between, as the 16-bit image of the older per-step chain was;
         // a profile whose data are connection-space colours passes them straight on.
         if (i + 1 < n && !isPcsSpace(space)) {
-            if (!links.addMade(createClipLink(space), intents[i + 1]))
+            if (!links.addMade(createClipLink(space), intents[i + 1]) || !links.addLink(profile, intents[i + 1]))
                 return nullptr;
-            links.add(profile, intents[i + 1]);
         }
     }
 
