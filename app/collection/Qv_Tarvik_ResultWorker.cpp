@@ -84,8 +84,13 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
     const Qv_ColorProfileIF* imageProfile, const QVector<double>& whiteBalance, const Qv_ColorProfileIF* workProfile,
     const Qv_ColorProfileIF* outputProfile, const QString& spotListPath, bool wantGamutWarningMap)
     : QObject(nullptr), m_colorSpace(colorSpace),
-      m_labProfile(Qv_ColorProfileIF::createProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(kLab, false))),
-      m_xyzProfile(Qv_ColorProfileIF::createXYZProfile()), m_sourceProfile(copyOf(sourceProfile)),
+      // Only the map converts to Lab, and only spectral images come as XYZ.
+      m_labProfile(wantGamutWarningMap ? Qv_ColorProfileIF::createProfile(
+                                             Qv_Tarvik_ApplicationPaths::defaultProfilePath(kLab, false))
+                                       : nullptr),
+      m_xyzProfile(parameter.imageType() == Parameter::imageTypeSpectral ? Qv_ColorProfileIF::createXYZProfile()
+                                                                          : nullptr),
+      m_sourceProfile(copyOf(sourceProfile)),
       m_monitorProfile(copyOf(monitorProfile)), m_spectralProfile(copyOf(spectralProfile)),
       m_imageProfile(copyOf(imageProfile)), m_imageType(parameter.imageType()),
       m_colorTemp(parameter.imageColorTemp()), m_whiteBalance(whiteBalance),
