@@ -446,9 +446,10 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
     const QString spotListPath =
         !spotFile.isEmpty() && QFileInfo::exists(spotFile) ? spotFile : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
 
-    _resultWorker = new Qv_Tarvik_ResultWorker(_scaledRawImage, _imageColorSpace, _imageParameter, source, monitor,
-                                               _spectralProfile, imageProfile.get(), _whiteBalance, workProfile.get(),
-                                               outputProfile.get(), spotListPath, _showGamutWarning);
+    _resultWorker =
+        new Qv_Tarvik_ResultWorker(_scaledRawImage, _imageColorSpace, _imageParameter, source, monitor,
+                                   _spectralProfile, imageProfile.get(), _whiteBalance, workProfile.get(),
+                                   outputProfile.get(), spotListPath, _showGamutWarning);
     const quint64 request = ++_resultRequest;
     const bool withMap = _showGamutWarning;
     auto* thread = new QThread;

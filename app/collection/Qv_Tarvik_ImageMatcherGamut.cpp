@@ -48,7 +48,8 @@ void Qv_Tarvik_ImageMatcher::applyGamutWarningMap(const QImage& map, QImage& ima
 
 QImage Qv_Tarvik_ImageMatcher::createGamutWarningMap(const Qv_ColorImageIF& labSource,
                                                      const Qv_ColorImageIF& labTarget,
-                                                     const Qv_ColorImageIF& target, double threshold, int threads)
+                                                     const Qv_ColorImageIF& target, double threshold,
+                                                     int threads)
 {
     QImage map(target.width(), target.height(), QImage::Format_MonoLSB);
     if (map.isNull())
@@ -98,8 +99,8 @@ QImage Qv_Tarvik_ImageMatcher::createGamutWarningMap(const Qv_ColorImageIF& labS
                     const double dL = a.L - b.L, da = a.a - b.a, db = a.b - b.b;
                     if (4.5 * (dL * dL + da * da + db * db) * 1.0001 <= threshold * threshold)
                         break;
-                    const float dE = float(Qv_ColorimetryIF::deltaE(a, b, Qv_ColorimetryIF::dE_CIEDE2000, nullptr,
-                                                                    nullptr, nullptr));
+                    const float dE = float(Qv_ColorimetryIF::deltaE(a, b, Qv_ColorimetryIF::dE_CIEDE2000,
+                                                                    nullptr, nullptr, nullptr));
                     if (dE > threshold)
                         bits[x >> 3] |= uchar(1u << (x & 7));
                     break;

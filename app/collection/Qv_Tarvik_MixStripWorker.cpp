@@ -13,8 +13,7 @@ Qv_Tarvik_MixStripWorker::Qv_Tarvik_MixStripWorker(RawImage& image, QImage& resu
                                                    int countY, SpotListIF* spotList,
                                                    const bool* activeChannels)
     : QObject(nullptr), m_image(image), m_result(result), m_channels(std::max(0, channels)), m_startY(startY),
-      m_countY(countY), m_spotList(spotList),
-      m_activeChannels(new bool[std::max(1, m_channels)]())
+      m_countY(countY), m_spotList(spotList), m_activeChannels(new bool[std::max(1, m_channels)]())
 {
     if (activeChannels)
         std::copy(activeChannels, activeChannels + m_channels, m_activeChannels);

@@ -1,8 +1,8 @@
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
 #include "app/Qv_Tarvik_Cores.h"
+#include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
@@ -79,27 +79,28 @@ struct Qv_Tarvik_ResultWorker::Source
 };
 
 Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
-    const RawImage& scaledImage, Space colorSpace, const Parameter& parameter, const Qv_ColorProfileIF* sourceProfile,
-    const Qv_ColorProfileIF* monitorProfile, const Qv_ColorProfileIF* spectralProfile,
-    const Qv_ColorProfileIF* imageProfile, const QVector<double>& whiteBalance, const Qv_ColorProfileIF* workProfile,
+    const RawImage& scaledImage, Space colorSpace, const Parameter& parameter,
+    const Qv_ColorProfileIF* sourceProfile, const Qv_ColorProfileIF* monitorProfile,
+    const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+    const QVector<double>& whiteBalance, const Qv_ColorProfileIF* workProfile,
     const Qv_ColorProfileIF* outputProfile, const QString& spotListPath, bool wantGamutWarningMap)
     : QObject(nullptr), m_colorSpace(colorSpace),
       // Only the map converts to Lab, and only spectral images come as XYZ.
       m_labProfile(wantGamutWarningMap ? Qv_ColorProfileIF::createProfile(
                                              Qv_Tarvik_ApplicationPaths::defaultProfilePath(kLab, false))
                                        : nullptr),
-      m_xyzProfile(parameter.imageType() == Parameter::imageTypeSpectral ? Qv_ColorProfileIF::createXYZProfile()
-                                                                          : nullptr),
-      m_sourceProfile(copyOf(sourceProfile)),
-      m_monitorProfile(copyOf(monitorProfile)), m_spectralProfile(copyOf(spectralProfile)),
-      m_imageProfile(copyOf(imageProfile)), m_imageType(parameter.imageType()),
-      m_colorTemp(parameter.imageColorTemp()), m_whiteBalance(whiteBalance),
-      m_illuminant(parameter.imageIlluminant()), m_illuminantName(parameter.imageIlluminantName()),
-      m_workProfile(copyOf(workProfile)), m_workIntent(parameter.workRenderIntent()),
-      m_useOutputProfile(parameter.useOutputProfile()), m_outputType(parameter.outputType()),
-      m_outputProfile(copyOf(outputProfile)), m_outputIntent(parameter.outputRenderIntent()),
-      m_monitorIntent(parameter.monitorRenderIntent()), m_wantGamutWarningMap(wantGamutWarningMap),
-      m_threads(Qv_Tarvik_Cores::usable())
+      m_xyzProfile(parameter.imageType() == Parameter::imageTypeSpectral
+                       ? Qv_ColorProfileIF::createXYZProfile()
+                       : nullptr),
+      m_sourceProfile(copyOf(sourceProfile)), m_monitorProfile(copyOf(monitorProfile)),
+      m_spectralProfile(copyOf(spectralProfile)), m_imageProfile(copyOf(imageProfile)),
+      m_imageType(parameter.imageType()), m_colorTemp(parameter.imageColorTemp()),
+      m_whiteBalance(whiteBalance), m_illuminant(parameter.imageIlluminant()),
+      m_illuminantName(parameter.imageIlluminantName()), m_workProfile(copyOf(workProfile)),
+      m_workIntent(parameter.workRenderIntent()), m_useOutputProfile(parameter.useOutputProfile()),
+      m_outputType(parameter.outputType()), m_outputProfile(copyOf(outputProfile)),
+      m_outputIntent(parameter.outputRenderIntent()), m_monitorIntent(parameter.monitorRenderIntent()),
+      m_wantGamutWarningMap(wantGamutWarningMap), m_threads(Qv_Tarvik_Cores::usable())
 {
     // A deep copy without the camera names and resolutions; the extra block travels along.
     if (scaledImage.getSampleType() != 0) {
@@ -416,8 +417,8 @@ void Qv_Tarvik_ResultWorker::matchResultByStep(Source& source)
                     monitor->matchImage(*intermediate, *source.destination, nullptr)) {
                     done = true;
                     if (m_wantGamutWarningMap)
-                        m_gamutWarningMap =
-                            createGamutWarningMap(*source.image, *source.profile, *intermediate, *m_workProfile);
+                        m_gamutWarningMap = createGamutWarningMap(*source.image, *source.profile,
+                                                                  *intermediate, *m_workProfile);
                 }
             }
         } else {
@@ -503,7 +504,8 @@ void Qv_Tarvik_ResultWorker::outputResultByStep(Source& source, Qv_ColorImageIF&
             }
         }
         if (done && m_wantGamutWarningMap)
-            m_gamutWarningMap = createGamutWarningMap(*source.image, *source.profile, output, *m_outputProfile);
+            m_gamutWarningMap =
+                createGamutWarningMap(*source.image, *source.profile, output, *m_outputProfile);
     }
     if (!done)
         fallback(source);
@@ -511,7 +513,8 @@ void Qv_Tarvik_ResultWorker::outputResultByStep(Source& source, Qv_ColorImageIF&
 
 namespace {
 
-std::vector<Qv_ChainLink> chainOf(const std::vector<const Qv_ColorProfileIF*>& profiles, const std::vector<int>& intents)
+std::vector<Qv_ChainLink> chainOf(const std::vector<const Qv_ColorProfileIF*>& profiles,
+                                  const std::vector<int>& intents)
 {
     std::vector<Qv_ChainLink> chain;
     for (size_t i = 0; i < profiles.size(); ++i)
@@ -530,7 +533,8 @@ Qv_TransformCache::Precision precisionFor(const Qv_ColorProfileIF& source)
 
 } // namespace
 
-bool Qv_Tarvik_ResultWorker::convertChain(Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,
+bool Qv_Tarvik_ResultWorker::convertChain(Source& source,
+                                          const std::vector<const Qv_ColorProfileIF*>& profiles,
                                           const std::vector<int>& intents, const Qv_ColorProfileIF* monitor,
                                           int monitorIntent)
 {
@@ -548,8 +552,9 @@ bool Qv_Tarvik_ResultWorker::convertChain(Source& source, const std::vector<cons
                 row[x] |= 0xFF000000u;
         }
     };
-    return Qv_TransformCache::convertImage(chain, *source.image, *source.destination, precisionFor(*source.profile),
-                                           m_threads, [this] { return isCancelled(); }, opaque);
+    return Qv_TransformCache::convertImage(
+        chain, *source.image, *source.destination, precisionFor(*source.profile), m_threads,
+        [this] { return isCancelled(); }, opaque);
 }
 
 // The map of the pixels the chain's last profile cannot reproduce: the source and the
@@ -564,8 +569,10 @@ QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
     const int w = m_result.width();
     const int h = m_result.height();
     std::unique_ptr<Qv_ColorImageIF> rendered(imageInSpace(target.dataColorSpace(), w, h));
-    std::unique_ptr<Qv_ColorImageIF> labSource(Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
-    std::unique_ptr<Qv_ColorImageIF> labTarget(Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> labSource(
+        Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> labTarget(
+        Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
     if (!rendered || !labSource || !labTarget)
         return QImage();
     const auto cancelled = [this] { return isCancelled(); };
@@ -573,10 +580,10 @@ QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
     const auto toLab = [&](const Qv_ColorProfileIF& from) {
         return chainOf({&from, m_labProfile.get()}, {0, 1});
     };
-    if (!Qv_TransformCache::convertImage(chainOf(profiles, intents), *source.image, *rendered, precision, m_threads,
-                                         cancelled) ||
-        !Qv_TransformCache::convertImage(toLab(*source.profile), *source.image, *labSource, precision, m_threads,
-                                         cancelled) ||
+    if (!Qv_TransformCache::convertImage(chainOf(profiles, intents), *source.image, *rendered, precision,
+                                         m_threads, cancelled) ||
+        !Qv_TransformCache::convertImage(toLab(*source.profile), *source.image, *labSource, precision,
+                                         m_threads, cancelled) ||
         !Qv_TransformCache::convertImage(toLab(target), *rendered, *labTarget,
                                          Qv_TransformCache::Precision::precalculated, m_threads, cancelled))
         return QImage();

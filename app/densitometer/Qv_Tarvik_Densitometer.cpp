@@ -181,7 +181,8 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
     imageProfile.reset(imageProfileOf(imageParameter));
     setupIlluminantSpectrum();
     setupSpotList();
-    workProfile.reset(imageParameter.useWorkProfile() ? profileFromPath(imageParameter.workProfilePath()) : nullptr);
+    workProfile.reset(imageParameter.useWorkProfile() ? profileFromPath(imageParameter.workProfilePath())
+                                                      : nullptr);
     outputProfile.reset(profileFromPath(imageParameter.outputProfilePath()));
     auto spaceOf = [](bool use, const std::unique_ptr<Qv_ColorProfileIF>& profile) {
         return use && profile ? int(profile->dataColorSpace()) : int(Qv_ColorProfileIF::csRGB);
@@ -351,8 +352,8 @@ bool runMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int in
 // images the original Lab is worked out here (withLab) as the spectral rules give it.
 static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int orgSpace,
                           const QVector<double>& orgPixel, const Qv_ColorProfileIF* image,
-                          const Qv_ColorProfileIF* embedded,
-                          const Qv_ColorProfileIF* rgb, const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* xyz,
+                          const Qv_ColorProfileIF* embedded, const Qv_ColorProfileIF* rgb,
+                          const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* xyz,
                           const SPECTRUM* illuminantSpectrum, bool withLab)
 {
     const int type = p.imageType();
@@ -435,9 +436,9 @@ bool Qv_Tarvik_Densitometer::matchPixel()
         return false;
     const Qv_ColorProfileIF* work = workProfile.get();
     Source src;
-    if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile, rgbProfile, cmykProfile,
-                       xyzProfile, illuminantSpectrum, true)
-        || !src.profile || !xyzProfile)
+    if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
+                       rgbProfile, cmykProfile, xyzProfile, illuminantSpectrum, true) ||
+        !src.profile || !xyzProfile)
         return false;
     Image xyz(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
     if (!xyz)
@@ -478,10 +479,10 @@ bool Qv_Tarvik_Densitometer::outputPixel()
     const int os = int(output->dataColorSpace());
     Image out = sampleFor(os, channelsOf(os));
     Source src;
-    if (!out
-        || !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile, rgbProfile, cmykProfile,
-                          xyzProfile, illuminantSpectrum, false)
-        || !src.profile)
+    if (!out ||
+        !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
+                       rgbProfile, cmykProfile, xyzProfile, illuminantSpectrum, false) ||
+        !src.profile)
         return false;
     Image xyz(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
     if (!xyz)

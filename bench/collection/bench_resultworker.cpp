@@ -83,9 +83,10 @@ void run(benchmark::State& state, bool withWork, bool withOutput, bool withMap)
     parameter.setUseOutputProfile(withOutput);
     parameter.setOutputType(Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter);
     auto request = [&] {
-        Qv_Tarvik_ResultWorker worker(f.image, Qv_ColorProfileIF::csRGB, parameter, f.adobe.get(), f.srgb.get(),
-                                      nullptr, nullptr, QVector<double>{1, 1, 1}, withWork ? f.srgb.get() : nullptr,
-                                      withOutput ? f.press.get() : nullptr, QString(), withMap);
+        Qv_Tarvik_ResultWorker worker(f.image, Qv_ColorProfileIF::csRGB, parameter, f.adobe.get(),
+                                      f.srgb.get(), nullptr, nullptr, QVector<double>{1, 1, 1},
+                                      withWork ? f.srgb.get() : nullptr, withOutput ? f.press.get() : nullptr,
+                                      QString(), withMap);
         worker.setThreadCount(threadsOf(state));
         worker.makeResult();
         benchmark::DoNotOptimize(worker.resultImage().constBits());
@@ -131,10 +132,11 @@ void bare(benchmark::State& state, bool chain)
         return;
     }
     // A device profile in the middle of a Little CMS chain is entered as output and again as input.
-    std::vector<cmsHPROFILE> profiles = chain ? std::vector<cmsHPROFILE>{adobe, srgb, srgb, press, press, srgb}
-                                              : std::vector<cmsHPROFILE>{adobe, srgb};
-    cmsHTRANSFORM t = cmsCreateMultiprofileTransform(profiles.data(), cmsUInt32Number(profiles.size()), TYPE_RGB_16,
-                                                     TYPE_BGRA_8, INTENT_PERCEPTUAL,
+    std::vector<cmsHPROFILE> profiles = chain
+                                            ? std::vector<cmsHPROFILE>{adobe, srgb, srgb, press, press, srgb}
+                                            : std::vector<cmsHPROFILE>{adobe, srgb};
+    cmsHTRANSFORM t = cmsCreateMultiprofileTransform(profiles.data(), cmsUInt32Number(profiles.size()),
+                                                     TYPE_RGB_16, TYPE_BGRA_8, INTENT_PERCEPTUAL,
                                                      cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE);
     std::vector<quint32> pixels(size_t(kWidth) * kHeight, 0xFF000000u);
     const int threads = threadsOf(state);
@@ -175,7 +177,11 @@ void BM_BareLcmsChain(benchmark::State& state)
 BENCHMARK(BM_ResultToMonitor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareLcmsTransform)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultWorkingSpaceAndOutput)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ResultWorkingSpaceAndOutputWithMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResultWorkingSpaceAndOutputWithMap)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_BareLcmsChain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)

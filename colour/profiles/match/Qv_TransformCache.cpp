@@ -27,12 +27,14 @@ constexpr int kBandRows = 16;
 
 using Future = std::shared_future<std::shared_ptr<const Qv_SharedTransform>>;
 
-struct Entry {
+struct Entry
+{
     Future future;
     std::uint64_t lastUse = 0;
 };
 
-struct Cache {
+struct Cache
+{
     std::mutex mutex;
     QHash<QByteArray, Entry> entries;
     std::uint64_t clock = 0;
@@ -75,8 +77,8 @@ double blackKey(double y)
     return y >= 0.0 ? y : -1.0;
 }
 
-QByteArray keyOf(const std::vector<Qv_ChainLink>& chain, cmsUInt32Number inputFormat, cmsUInt32Number outputFormat,
-                 Qv_TransformCache::Precision precision)
+QByteArray keyOf(const std::vector<Qv_ChainLink>& chain, cmsUInt32Number inputFormat,
+                 cmsUInt32Number outputFormat, Qv_TransformCache::Precision precision)
 {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
@@ -138,7 +140,8 @@ cmsHPROFILE createClipLink(cmsColorSpaceSignature space)
 // does; -1 when there is none.
 double compensationScale(const Qv_ChainLink& from, const Qv_ChainLink& to)
 {
-    Qv_ColorMatch match(Qv_ColorProfileIF::createProfile(*from.profile), Qv_ColorProfileIF::createProfile(*to.profile),
+    Qv_ColorMatch match(Qv_ColorProfileIF::createProfile(*from.profile),
+                        Qv_ColorProfileIF::createProfile(*to.profile),
                         Qv_ColorWorldIF::relativeColorimetricBPC, to.sourceBlackY, to.destinationBlackY);
     match.updateMatchWorld();
     return match.blackPointCompensationScaleFactor();
@@ -180,9 +183,9 @@ public:
         const std::size_t n = m_profiles.size();
         std::vector<cmsBool> bpc(n, FALSE);
         std::vector<cmsFloat64Number> adaptation(n, 1.0);
-        return cmsCreateExtendedTransform(Qv_LcmsWorldContext::context(), cmsUInt32Number(n), m_profiles.data(),
-                                          bpc.data(), m_intents.data(), adaptation.data(), nullptr, 0, inputFormat,
-                                          outputFormat, flags);
+        return cmsCreateExtendedTransform(Qv_LcmsWorldContext::context(), cmsUInt32Number(n),
+                                          m_profiles.data(), bpc.data(), m_intents.data(), adaptation.data(),
+                                          nullptr, 0, inputFormat, outputFormat, flags);
     }
 
 private:
@@ -191,8 +194,9 @@ private:
     std::vector<cmsHPROFILE> m_made;
 };
 
-std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>& chain, cmsUInt32Number inputFormat,
-                                                cmsUInt32Number outputFormat, Qv_TransformCache::Precision precision)
+std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>& chain,
+                                                cmsUInt32Number inputFormat, cmsUInt32Number outputFormat,
+                                                Qv_TransformCache::Precision precision)
 {
     // Each link's intent as Little CMS takes it, and the connection-space step it needs.
     const std::size_t n = chain.size();
@@ -231,14 +235,16 @@ std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>&
         // its values clipped between, as the 16-bit image of the older per-step chain was;
         // a profile whose data are connection-space colours passes them straight on.
         if (i + 1 < n && !isPcsSpace(space)) {
-            if (!links.addMade(createClipLink(space), intents[i + 1]) || !links.addLink(profile, intents[i + 1]))
+            if (!links.addMade(createClipLink(space), intents[i + 1]) ||
+                !links.addLink(profile, intents[i + 1]))
                 return nullptr;
         }
     }
 
     // Exact transforms of integer pixels would otherwise get Little CMS's default table.
     cmsUInt32Number flags = cmsFLAGS_NOCACHE;
-    flags |= precision == Qv_TransformCache::Precision::precalculated ? cmsFLAGS_HIGHRESPRECALC : cmsFLAGS_NOOPTIMIZE;
+    flags |= precision == Qv_TransformCache::Precision::precalculated ? cmsFLAGS_HIGHRESPRECALC
+                                                                      : cmsFLAGS_NOOPTIMIZE;
     // Little CMS pins white onto white in a precalculated table unless it is told the intent
     // is absolute, which it cannot see in the media-white step.
     for (std::size_t i = 1; i < n; ++i)
@@ -252,7 +258,8 @@ std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>&
     cmsHPROFILE last = iccProfile(chain.back().profile)->lcmsProfile();
     const cmsProfileClassSignature lastClass = cmsGetDeviceClass(last);
     const cmsColorSpaceSignature outputSpace =
-        lastClass == cmsSigLinkClass || lastClass == cmsSigAbstractClass ? cmsGetPCS(last) : cmsGetColorSpace(last);
+        lastClass == cmsSigLinkClass || lastClass == cmsSigAbstractClass ? cmsGetPCS(last)
+                                                                         : cmsGetColorSpace(last);
     return std::make_shared<Qv_SharedTransform>(transform, int(cmsChannelsOf(cmsGetColorSpace(first))),
                                                 int(cmsChannelsOf(outputSpace)));
 }
@@ -261,8 +268,7 @@ std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>&
 
 Qv_SharedTransform::Qv_SharedTransform(cmsHTRANSFORM transform, int inputChannels, int outputChannels)
     : m_transform(transform), m_inputChannels(inputChannels), m_outputChannels(outputChannels)
-{
-}
+{}
 
 Qv_SharedTransform::~Qv_SharedTransform()
 {
@@ -285,8 +291,9 @@ void Qv_SharedTransform::apply(const void* in, void* out, unsigned count) const
     cmsDoTransform(m_transform, in, out, count);
 }
 
-bool Qv_SharedTransform::applyRows(const void* in, std::ptrdiff_t inStride, void* out, std::ptrdiff_t outStride,
-                                   int width, int height, int threads, const std::function<bool()>& cancelled,
+bool Qv_SharedTransform::applyRows(const void* in, std::ptrdiff_t inStride, void* out,
+                                   std::ptrdiff_t outStride, int width, int height, int threads,
+                                   const std::function<bool()>& cancelled,
                                    const std::function<void(int, int)>& bandDone) const
 {
     if (width <= 0 || height <= 0)
@@ -393,9 +400,11 @@ bool Qv_TransformCache::convertImage(const std::vector<Qv_ChainLink>& chain, con
     cmsUInt32Number inputFormat = 0, outputFormat = 0;
     long long inputShift = 0, outputShift = 0;
     if (!Qv_LcmsImageRows::directFormat(source, int(cmsChannelsOf(inputSpace)),
-                                        std::max(0, _cmsLCMScolorSpace(inputSpace)), inputFormat, inputShift) ||
+                                        std::max(0, _cmsLCMScolorSpace(inputSpace)), inputFormat,
+                                        inputShift) ||
         !Qv_LcmsImageRows::directFormat(destination, int(cmsChannelsOf(outputSpace)),
-                                        std::max(0, _cmsLCMScolorSpace(outputSpace)), outputFormat, outputShift))
+                                        std::max(0, _cmsLCMScolorSpace(outputSpace)), outputFormat,
+                                        outputShift))
         return false;
     const auto transform = Qv_TransformCache::transform(chain, inputFormat, outputFormat, precision);
     if (!transform)

@@ -20,7 +20,8 @@ class Qv_ColorProfileIF;
 // Intents are those of the colour match: absolute colorimetric scales by the two stored media
 // whites; relativeColorimetricBPC compensates between the black points given here (Y of the
 // profile's black on the Y = 100 scale; a negative value: estimated from the profile).
-struct Qv_ChainLink {
+struct Qv_ChainLink
+{
     const Qv_ColorProfileIF* profile = nullptr;
     Qv_ColorWorldIF::eRenderingIntent intent = Qv_ColorWorldIF::perceptual;
     double sourceBlackY = -1.0;
@@ -68,7 +69,8 @@ private:
 class Qv_TransformCache
 {
 public:
-    enum class Precision {
+    enum class Precision
+    {
         exact,         // Little CMS's floating-point pipeline, unoptimised (cmsFLAGS_NOOPTIMIZE)
         precalculated, // one 16-bit precalculated table (cmsFLAGS_HIGHRESPRECALC)
     };
@@ -82,7 +84,8 @@ public:
     // that space would.
     static std::shared_ptr<const Qv_SharedTransform> transform(const std::vector<Qv_ChainLink>& chain,
                                                                cmsUInt32Number inputFormat,
-                                                               cmsUInt32Number outputFormat, Precision precision);
+                                                               cmsUInt32Number outputFormat,
+                                                               Precision precision);
 
     // Converts a whole colour image through the chain in place of its rows, on up to `threads`
     // threads (see Qv_SharedTransform::applyRows): the source's channels beyond its profile's

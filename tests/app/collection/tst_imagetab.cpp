@@ -5,8 +5,8 @@
 
 #include "../FreshHome.h"
 #include "../ModalAnswer.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
 
 #include <QApplication>
 #include <QComboBox>

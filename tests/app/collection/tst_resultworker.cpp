@@ -222,7 +222,8 @@ void TestResultWorker::repeatedRequestsBuildNoTransform_data()
 void TestResultWorker::repeatedRequestsBuildNoTransform()
 {
     QFETCH(bool, withMap);
-    Profile press(Qv_ColorProfileIF::createProfile(QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc")));
+    Profile press(Qv_ColorProfileIF::createProfile(
+        QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc")));
     QVERIFY(press && press->isValid());
     P parameter;
     parameter.setUseWorkProfile(true);
@@ -230,13 +231,15 @@ void TestResultWorker::repeatedRequestsBuildNoTransform()
     parameter.setOutputType(P::outputTypeCMYKPrinter);
     parameter.setOutputRenderIntent(3);
     auto request = [&](int w, int h, int threads = 0) {
-        Profile source(Qv_ColorProfileIF::createProfile(*adobe)), monitor(Qv_ColorProfileIF::createProfile(*srgb)),
-            work(Qv_ColorProfileIF::createProfile(*srgb)), output(Qv_ColorProfileIF::createProfile(*press));
-        const RawImage rgb = rawImage(w, h, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
+        Profile source(Qv_ColorProfileIF::createProfile(*adobe)),
+            monitor(Qv_ColorProfileIF::createProfile(*srgb)), work(Qv_ColorProfileIF::createProfile(*srgb)),
+            output(Qv_ColorProfileIF::createProfile(*press));
+        const RawImage rgb =
+            rawImage(w, h, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
         Run r;
-        r.worker.reset(new Qv_Tarvik_ResultWorker(rgb, Qv_ColorProfileIF::csRGB, parameter, source.get(), monitor.get(),
-                                                  nullptr, nullptr, QVector<double>{1.0, 1.0, 1.0}, work.get(),
-                                                  output.get(), QString(), withMap));
+        r.worker.reset(new Qv_Tarvik_ResultWorker(
+            rgb, Qv_ColorProfileIF::csRGB, parameter, source.get(), monitor.get(), nullptr, nullptr,
+            QVector<double>{1.0, 1.0, 1.0}, work.get(), output.get(), QString(), withMap));
         r.results.reset(new QSignalSpy(r.worker.get(), &Qv_Tarvik_ResultWorker::result));
         if (threads > 0)
             r.worker->setThreadCount(threads);
@@ -392,7 +395,8 @@ void TestResultWorker::spectralWithIlluminantFile()
     QVERIFY(QDir().mkpath(folder));
     QFile file(folder + QStringLiteral("/Tungsten test.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("BEGIN_DATA_FORMAT\nnm400 nm500 nm600 nm700\nEND_DATA_FORMAT\nBEGIN_DATA\n20 50 90 120\nEND_DATA\n");
+    file.write(
+        "BEGIN_DATA_FORMAT\nnm400 nm500 nm600 nm700\nEND_DATA_FORMAT\nBEGIN_DATA\n20 50 90 120\nEND_DATA\n");
     file.close();
     const RawImage spectral = rawImage(3, 2, 4, 16, [](int, int, int) { return 65535; });
     P parameter;
@@ -430,7 +434,8 @@ void TestResultWorker::spotStrips_data()
     QTest::addColumn<bool>("mixed");
     QTest::newRow("24 strips over 10 rows") << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE", "BLUE"} << true;
     QTest::newRow("24 strips over 30 rows") << int(P::outputTypeSpotsOnly) << 30 << QStringList{"ORANGE", "BLUE"} << true;
-    QTest::newRow("process colour and spots over 5 rows") << int(P::outputTypeCMYKandSpots) << 5 << QStringList{"ORANGE", "BLUE"} << true;
+    QTest::newRow("process colour and spots over 5 rows")
+        << int(P::outputTypeCMYKandSpots) << 5 << QStringList{"ORANGE", "BLUE"} << true;
     QTest::newRow("no spot names") << int(P::outputTypeSpotsOnly) << 10 << QStringList() << false;
     QTest::newRow("unknown list file") << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE"} << false;
 }
@@ -550,12 +555,13 @@ void TestResultWorker::stopsWhenItsThreadIsInterrupted()
     QThread thread;
     r.worker->moveToThread(&thread);
     std::atomic<bool> running{false};
-    connect(r.worker.get(), &Qv_Tarvik_ResultWorker::progress, r.worker.get(),
-            [&running](int percent) {
-                if (percent > 0)
-                    running = true;
-            },
-            Qt::DirectConnection);
+    connect(
+        r.worker.get(), &Qv_Tarvik_ResultWorker::progress, r.worker.get(),
+        [&running](int percent) {
+            if (percent > 0)
+                running = true;
+        },
+        Qt::DirectConnection);
     connect(&thread, &QThread::started, r.worker.get(), &Qv_Tarvik_ResultWorker::makeResult);
     connect(r.worker.get(), &Qv_Tarvik_ResultWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
     thread.start();

@@ -870,7 +870,8 @@ void TestColourMatch::absoluteIntentUsesStoredWhite()
     // monitor as the exact transform shows it, not pinned to the monitor's white.
     Profile press(Qv_ColorProfileIF::createProfile(cmykLutPath())), monitor = srgb();
     QVERIFY(press && press->isValid());
-    World world(Qv_ColorWorldIF::createMatchWorld(press.get(), monitor.get(), Qv_ColorWorldIF::absoluteColorimetric));
+    World world(
+        Qv_ColorWorldIF::createMatchWorld(press.get(), monitor.get(), Qv_ColorWorldIF::absoluteColorimetric));
     auto* lcms = dynamic_cast<Qv_ColorWorld_LCMS*>(world.get());
     QVERIFY(lcms);
     Img paper(Qv_ColorImageIF::createColorImage(1, 1, kCMYK, 16, 4, 0, false));
@@ -886,7 +887,9 @@ void TestColourMatch::absoluteIntentUsesStoredWhite()
     for (int k = 0; k < 3; ++k)
         QVERIFY2(qAbs(int(entry(*exact, 0, 0, k)) - int(entry(*fast, 0, 0, k))) <= 256,
                  qPrintable(QString("channel %1: %2 exact, %3 precalculated")
-                                .arg(k).arg(entry(*exact, 0, 0, k)).arg(entry(*fast, 0, 0, k))));
+                                .arg(k)
+                                .arg(entry(*exact, 0, 0, k))
+                                .arg(entry(*fast, 0, 0, k))));
 }
 
 void TestColourMatch::matchFactoriesAndSetters()

@@ -42,12 +42,15 @@ public:
         m_to = cmsOpenProfileFromMem(y.constData(), cmsUInt32Number(y.size()));
         const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
         if (intent != INTENT_ABSOLUTE_COLORIMETRIC) {
-            m_first = cmsCreateTransform(m_from, format(m_from), m_to, format(m_to), cmsUInt32Number(intent), flags);
+            m_first = cmsCreateTransform(m_from, format(m_from), m_to, format(m_to), cmsUInt32Number(intent),
+                                         flags);
             return;
         }
         m_xyz = cmsCreateXYZProfile();
-        m_first = cmsCreateTransform(m_from, format(m_from), m_xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
-        m_second = cmsCreateTransform(m_xyz, TYPE_XYZ_DBL, m_to, format(m_to), INTENT_RELATIVE_COLORIMETRIC, flags);
+        m_first = cmsCreateTransform(m_from, format(m_from), m_xyz, TYPE_XYZ_DBL,
+                                     INTENT_RELATIVE_COLORIMETRIC, flags);
+        m_second =
+            cmsCreateTransform(m_xyz, TYPE_XYZ_DBL, m_to, format(m_to), INTENT_RELATIVE_COLORIMETRIC, flags);
         const auto* w1 = static_cast<const cmsCIEXYZ*>(cmsReadTag(m_from, cmsSigMediaWhitePointTag));
         const auto* w2 = static_cast<const cmsCIEXYZ*>(cmsReadTag(m_to, cmsSigMediaWhitePointTag));
         const cmsCIEXYZ d50 = *cmsD50_XYZ();
@@ -88,7 +91,8 @@ private:
 };
 
 // CIELab (D50) of sRGB values 0..1, by Little CMS.
-struct SrgbToLab {
+struct SrgbToLab
+{
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
@@ -159,8 +163,9 @@ void TestTransformCache::reusesOneTransformPerSetUp()
     Profile monitorAgain(Qv_ColorProfileIF::createProfile(*monitor));
     const std::uint64_t before = Qv_TransformCache::builtCount();
 
-    auto first = Qv_TransformCache::transform(chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}),
-                                              TYPE_RGB_16, TYPE_BGRA_8, Precision::precalculated);
+    auto first = Qv_TransformCache::transform(
+        chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}), TYPE_RGB_16,
+        TYPE_BGRA_8, Precision::precalculated);
     QVERIFY(first);
     QCOMPARE(first->inputChannels(), 3);
     QCOMPARE(first->outputChannels(), 3);
@@ -173,13 +178,15 @@ void TestTransformCache::reusesOneTransformPerSetUp()
 
     // Each of intent, format, precision and a tag changed in memory is another set-up.
     auto other = Qv_TransformCache::transform(
-        chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::absoluteColorimetric}}), TYPE_RGB_16,
-        TYPE_BGRA_8, Precision::precalculated);
+        chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::absoluteColorimetric}}),
+        TYPE_RGB_16, TYPE_BGRA_8, Precision::precalculated);
     QVERIFY(other && other != first);
-    QVERIFY(Qv_TransformCache::transform(chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}),
-                                         TYPE_RGB_16, TYPE_RGB_16, Precision::precalculated) != first);
-    QVERIFY(Qv_TransformCache::transform(chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}),
-                                         TYPE_RGB_16, TYPE_BGRA_8, Precision::exact) != first);
+    QVERIFY(Qv_TransformCache::transform(
+                chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}),
+                TYPE_RGB_16, TYPE_RGB_16, Precision::precalculated) != first);
+    QVERIFY(Qv_TransformCache::transform(
+                chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}),
+                TYPE_RGB_16, TYPE_BGRA_8, Precision::exact) != first);
     int err = 0;
     QVERIFY(monitorAgain->setXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, {0.95, 1.0, 1.08}, &err));
     auto edited = Qv_TransformCache::transform(
@@ -195,8 +202,9 @@ void TestTransformCache::keepsTheMostRecentlyUsed()
     Profile monitor = srgb();
     Qv_TransformCache::setCapacity(2);
     auto get = [&](Intent intent) {
-        return Qv_TransformCache::transform(chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), intent}}),
-                                            TYPE_RGB_16, TYPE_RGB_16, Precision::precalculated);
+        return Qv_TransformCache::transform(
+            chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), intent}}), TYPE_RGB_16, TYPE_RGB_16,
+            Precision::precalculated);
     };
     const auto a = get(Intent::perceptual);
     get(Intent::relativeColorimetric);
@@ -233,10 +241,10 @@ void TestTransformCache::buildsOnceForManyThreads()
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&, i] {
-            keep[size_t(i)] = Qv_TransformCache::transform(
-                chainOf({{copies[size_t(2 * i)].get(), Intent::perceptual},
-                         {copies[size_t(2 * i + 1)].get(), Intent::perceptual}}),
-                TYPE_RGB_16, TYPE_CMYK_16, Precision::precalculated);
+            keep[size_t(i)] =
+                Qv_TransformCache::transform(chainOf({{copies[size_t(2 * i)].get(), Intent::perceptual},
+                                                      {copies[size_t(2 * i + 1)].get(), Intent::perceptual}}),
+                                             TYPE_RGB_16, TYPE_CMYK_16, Precision::precalculated);
             got[size_t(i)] = keep[size_t(i)].get();
         });
     for (std::thread& t : threads)
@@ -265,11 +273,18 @@ void TestTransformCache::refusesChainsItCannotBuild()
     Profile grey = grayProfile();
     Chain chain;
     switch (which) {
-    case 0: chain = chainOf({{monitor.get(), Intent::perceptual}}); break;
-    case 1: chain = chainOf({{monitor.get(), Intent::perceptual}, {nullptr, Intent::perceptual}}); break;
-    case 2: chain = chainOf({{monitor.get(), Intent::perceptual}, {invalid.get(), Intent::perceptual}}); break;
+    case 0:
+        chain = chainOf({{monitor.get(), Intent::perceptual}});
+        break;
+    case 1:
+        chain = chainOf({{monitor.get(), Intent::perceptual}, {nullptr, Intent::perceptual}});
+        break;
+    case 2:
+        chain = chainOf({{monitor.get(), Intent::perceptual}, {invalid.get(), Intent::perceptual}});
+        break;
     default: // Little CMS refuses RGB pixels for a chain that ends in grey
-        chain = chainOf({{monitor.get(), Intent::perceptual}, {grey.get(), Intent::perceptual}}); break;
+        chain = chainOf({{monitor.get(), Intent::perceptual}, {grey.get(), Intent::perceptual}});
+        break;
     }
     const std::uint64_t before = Qv_TransformCache::builtCount();
     QVERIFY(!Qv_TransformCache::transform(chain, TYPE_RGB_16, TYPE_RGB_16, Precision::precalculated));
@@ -306,7 +321,8 @@ void TestTransformCache::precalculatedChainFollowsFloatSteps()
                                                        {monitor.get(), Intent(monitorIntent)}}),
                                               TYPE_RGB_16, TYPE_RGB_16, Precision::precalculated);
     QVERIFY(chain);
-    BareStep s1(*adobe, *work, workIntent), s2(*work, *cmyk, outputIntent), s3(*cmyk, *monitor, monitorIntent);
+    BareStep s1(*adobe, *work, workIntent), s2(*work, *cmyk, outputIntent),
+        s3(*cmyk, *monitor, monitorIntent);
     QVERIFY(s1.isValid() && s2.isValid() && s3.isValid());
     SrgbToLab toLab;
 
@@ -345,7 +361,8 @@ void TestTransformCache::compensatedLinkMatchesTheColourMatch()
 {
     Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
     Profile grey22 = fromLcms(lcmsprofiles::rgbGamma22(2.1));
-    Chain links = chainOf({{adobe.get(), Intent::perceptual}, {grey22.get(), Intent::relativeColorimetricBPC}});
+    Chain links =
+        chainOf({{adobe.get(), Intent::perceptual}, {grey22.get(), Intent::relativeColorimetricBPC}});
     links[1].sourceBlackY = 0.0;
     links[1].destinationBlackY = 4.0;
     auto chain = Qv_TransformCache::transform(links, Qv_ColorWorld_LCMS::doubleFormat(3),
@@ -353,7 +370,8 @@ void TestTransformCache::compensatedLinkMatchesTheColourMatch()
     QVERIFY(chain);
     Qv_ColorMatch match(Qv_ColorProfileIF::createProfile(*adobe), Qv_ColorProfileIF::createProfile(*grey22),
                         Intent::relativeColorimetricBPC, 0.0, 4.0);
-    const Qv_ColorimetryIF::rgbColor colours[] = {{0, 0, 0}, {0.05, 0.1, 0.02}, {0.5, 0.5, 0.5}, {1, 0.2, 0.7}, {1, 1, 1}};
+    const Qv_ColorimetryIF::rgbColor colours[] = {
+        {0, 0, 0}, {0.05, 0.1, 0.02}, {0.5, 0.5, 0.5}, {1, 0.2, 0.7}, {1, 1, 1}};
     for (const auto& c : colours) {
         Qv_ColorimetryIF::rgbColor expected{};
         QVERIFY(match.matchColors(&c, &expected, 1));
@@ -362,7 +380,12 @@ void TestTransformCache::compensatedLinkMatchesTheColourMatch()
         QVERIFY2(std::abs(out[0] - expected.r) < 1e-4 && std::abs(out[1] - expected.g) < 1e-4 &&
                      std::abs(out[2] - expected.b) < 1e-4,
                  qPrintable(QString("%1 %2 %3 against %4 %5 %6")
-                                .arg(out[0]).arg(out[1]).arg(out[2]).arg(expected.r).arg(expected.g).arg(expected.b)));
+                                .arg(out[0])
+                                .arg(out[1])
+                                .arg(out[2])
+                                .arg(expected.r)
+                                .arg(expected.g)
+                                .arg(expected.b)));
     }
     // A black point that leaves no room for the compensation gives no transform.
     links[1].sourceBlackY = 100.0;
@@ -374,8 +397,9 @@ void TestTransformCache::rowsOnThreadsMatchOnePass()
 {
     Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
     Profile monitor = srgb();
-    auto t = Qv_TransformCache::transform(chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}),
-                                          TYPE_RGB_16, TYPE_BGRA_8, Precision::precalculated);
+    auto t = Qv_TransformCache::transform(
+        chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}), TYPE_RGB_16,
+        TYPE_BGRA_8, Precision::precalculated);
     QVERIFY(t);
     // Rows with padding on both sides, and a height that is no multiple of the bands.
     const int width = 37, height = 101, inStride = width * 6 + 10, outStride = width * 4 + 8;
@@ -401,15 +425,16 @@ void TestTransformCache::rowsOnThreadsMatchOnePass()
 void TestTransformCache::labIdentityLinksExactly()
 {
     Profile lab(Qv_ColorProfileIF::createLabProfile()), monitor = srgb();
-    auto t = Qv_TransformCache::transform(chainOf({{lab.get(), Intent::perceptual}, {monitor.get(), Intent::relativeColorimetric}}),
-                                          Qv_ColorWorld_LCMS::doubleFormat(3), Qv_ColorWorld_LCMS::doubleFormat(3),
-                                          Precision::exact);
+    auto t = Qv_TransformCache::transform(
+        chainOf({{lab.get(), Intent::perceptual}, {monitor.get(), Intent::relativeColorimetric}}),
+        Qv_ColorWorld_LCMS::doubleFormat(3), Qv_ColorWorld_LCMS::doubleFormat(3), Precision::exact);
     QVERIFY(t);
     const cmsCIELab in[3] = {{60, -150, 40}, {50, 0, 0}, {80, 20, 135}};
     cmsHPROFILE exact = cmsCreateLab4Profile(nullptr);
     const QByteArray bytes = monitor->buffer();
     cmsHPROFILE rgb = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
-    cmsHTRANSFORM bare = cmsCreateTransform(exact, TYPE_Lab_DBL, rgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM bare =
+        cmsCreateTransform(exact, TYPE_Lab_DBL, rgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
     QVERIFY(bare);
     for (const cmsCIELab& c : in) {
         const double normalised[3] = {c.L / 100.0, (c.a + 128.0) / 255.0, (c.b + 128.0) / 255.0};
@@ -419,7 +444,12 @@ void TestTransformCache::labIdentityLinksExactly()
         for (int k = 0; k < 3; ++k)
             QVERIFY2(std::abs(got[k] - expected[k]) < 1e-5,
                      qPrintable(QString("Lab %1 %2 %3, channel %4: %5 against %6")
-                                    .arg(c.L).arg(c.a).arg(c.b).arg(k).arg(got[k]).arg(expected[k])));
+                                    .arg(c.L)
+                                    .arg(c.a)
+                                    .arg(c.b)
+                                    .arg(k)
+                                    .arg(got[k])
+                                    .arg(expected[k])));
     }
     cmsDeleteTransform(bare);
     cmsCloseProfile(rgb);
