@@ -4,6 +4,7 @@
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -49,7 +50,7 @@ void Qv_Tarvik_ImageMatcher::applyGamutWarningMap(const QImage& map, QImage& ima
 QImage Qv_Tarvik_ImageMatcher::createGamutWarningMap(const Qv_ColorImageIF& labSource,
                                                      const Qv_ColorImageIF& labTarget,
                                                      const Qv_ColorImageIF& target, double threshold,
-                                                     int threads)
+                                                     int threads, const std::function<bool()>& cancelled)
 {
     QImage map(target.width(), target.height(), QImage::Format_MonoLSB);
     if (map.isNull())
@@ -75,8 +76,13 @@ QImage Qv_Tarvik_ImageMatcher::createGamutWarningMap(const Qv_ColorImageIF& labS
     uchar* const base = map.bits();
     const qsizetype bytesPerLine = map.bytesPerLine();
     // Rows go to the threads in turn; each writes only its own rows of the map.
+    std::atomic<bool> stopped{false};
     auto rows = [&](int first, int step) {
         for (int y = first; y < target.height(); y += step) {
+            if (stopped || (cancelled && cancelled())) {
+                stopped = true;
+                return;
+            }
             uchar* bits = base + y * bytesPerLine;
             for (int x = 0; x < target.width(); ++x)
                 for (int k = 0; k < target.channels(); ++k) {
@@ -114,5 +120,7 @@ QImage Qv_Tarvik_ImageMatcher::createGamutWarningMap(const Qv_ColorImageIF& labS
     rows(0, helpers + 1);
     for (std::thread& t : pool)
         t.join();
+    if (stopped)
+        return QImage();
     return map;
 }

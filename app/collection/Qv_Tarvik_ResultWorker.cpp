@@ -587,7 +587,8 @@ QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
         !Qv_TransformCache::convertImage(toLab(target), *rendered, *labTarget,
                                          Qv_TransformCache::Precision::precalculated, m_threads, cancelled))
         return QImage();
-    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, *rendered, 0.1, m_threads);
+    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, *rendered, 0.1, m_threads,
+                                                         cancelled);
 }
 
 QImage Qv_Tarvik_ResultWorker::createGamutWarningMap(const Qv_ColorImageIF& source,

@@ -323,6 +323,9 @@ void TestResultWorker::staticMapRules()
     QVERIFY(bit(map, 0, 0));
     QVERIFY(!bit(map, 1, 0));
     QVERIFY(!bit(map, 2, 0));
+    // Shared out over threads it is the same map; a cancelled one is none.
+    QCOMPARE(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 4), map);
+    QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 1, [] { return true; }).isNull());
 
     // A six-channel target gives no map; neither do images of other sizes.
     std::unique_ptr<Qv_ColorImageIF> six(Qv_ColorImageIF::createColorImage(3, 1, Qv_ColorProfileIF::cs6CLR, 8, 6, 0, false));
