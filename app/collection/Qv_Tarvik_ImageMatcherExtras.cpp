@@ -519,6 +519,9 @@ void Qv_Tarvik_ImageMatcher::setShowGamutWarning(bool show)
     if (show == _showGamutWarning)
         return;
     _showGamutWarning = show;
+    // The map is made only while it is shown: a result made without it is made again.
+    if (show && !_resultHasMap && !_resultImage.isNull())
+        _resultTimer.start();
     showResult();
 }
 

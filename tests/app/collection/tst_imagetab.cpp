@@ -4,10 +4,15 @@
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 
 #include "../FreshHome.h"
+#include "../ModalAnswer.h"
 #include "tests/support/LcmsProfiles.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -156,6 +161,7 @@ private slots:
     void exportWritesTheConvertedImage();
     void exportThatWritesNothingSaysWhy();
     void deletingATabStopsItsWorkers();
+    void cancelledSetUpShowsNoLateResult();
     void cursorReadoutReportsImagePixels();
     void droppedLinksTakeLocalFilesOnly_data();
     void droppedLinksTakeLocalFilesOnly();
@@ -585,6 +591,49 @@ void TestImageTab::deletingATabStopsItsWorkers()
     QVERIFY(tab->isComputing());
     tab.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestImageTab::cancelledSetUpShowsNoLateResult()
+{
+    // A result the dialog's live preview started arrives after the Cancel: the tab keeps
+    // showing what it showed before the dialog.
+    Qv_Tarvik_CollectionWindow window;
+    window.setImagePathList({path("rgb.png")});
+    window.show();
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    QVERIFY(tab);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->resultImage().isNull() && !tab->isComputing(), 10000);
+    QImage before(tab->resultImage().size(), QImage::Format_RGB32);
+    before.fill(qRgb(1, 2, 3));
+    tab->setResultImage(before, QImage());
+    const int intent = window.imageParameter().monitorRenderIntent();
+    bool started = false, finished = false;
+    answerModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        auto* combo = w->findChild<QComboBox*>();
+        if (!dialog || !combo) {
+            w->close();
+            return;
+        }
+        combo->setCurrentIndex(combo->findData(intent == 2 ? 0 : 2));
+        // Run the preview until its worker starts, then let it finish without handling its
+        // result: the result waits in the queue while the user presses Cancel.
+        QElapsedTimer clock;
+        clock.start();
+        while (Qv_Tarvik_WorkerThreads::count() == 0 && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        started = Qv_Tarvik_WorkerThreads::count() > 0;
+        while (Qv_Tarvik_WorkerThreads::count() > 0 && clock.elapsed() < 20000)
+            QThread::msleep(5);
+        finished = Qv_Tarvik_WorkerThreads::count() == 0;
+        dialog->reject();
+    });
+    window.catchChooseMonitorProfile();
+    QVERIFY2(started, "the preview's result worker did not start within 10 s");
+    QVERIFY2(finished, "the preview's result worker did not finish within 20 s");
+    QTest::qWait(200);
+    QCOMPARE(window.imageParameter().monitorRenderIntent(), intent);
+    QCOMPARE(tab->resultImage(), before);
 }
 
 void TestImageTab::cursorReadoutReportsImagePixels()
