@@ -391,6 +391,7 @@ void Qv_Tarvik_ImageMatcher::cancelWorker()
     QMutexLocker loadLock(&_loadingMutex);
     QMutexLocker exportLock(&_exportMutex);
     QMutexLocker resultLock(&_resultMutex);
+    ++_resultRequest;
     if (_loadWorker)
         _loadWorker->requestCancel();
     if (_exportWorker)
@@ -456,9 +457,12 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
     const QString spotListPath =
         !spotFile.isEmpty() && QFileInfo::exists(spotFile) ? spotFile : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
 
-    _resultWorker = new Qv_Tarvik_ResultWorker(_scaledRawImage, _imageColorSpace, _imageParameter, source, monitor,
-                                               _spectralProfile, imageProfile.get(), _whiteBalance, workProfile.get(),
-                                               outputProfile.get(), spotListPath);
+    _resultWorker =
+        new Qv_Tarvik_ResultWorker(_scaledRawImage, _imageColorSpace, _imageParameter, source, monitor,
+                                   _spectralProfile, imageProfile.get(), _whiteBalance, workProfile.get(),
+                                   outputProfile.get(), spotListPath, _showGamutWarning);
+    const quint64 request = ++_resultRequest;
+    const bool withMap = _showGamutWarning;
     auto* thread = new QThread;
     _resultThread = thread;
     _resultWorker->moveToThread(thread);
@@ -468,8 +472,14 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(_resultWorker, &Qv_Tarvik_ResultWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchResultWorkerProgress,
             Qt::QueuedConnection);
-    connect(_resultWorker, &Qv_Tarvik_ResultWorker::result, this, &Qv_Tarvik_ImageMatcher::catchResult,
-            Qt::QueuedConnection);
+    connect(
+        _resultWorker, &Qv_Tarvik_ResultWorker::result, this,
+        [this, request, withMap](QImage result, QImage map) {
+            if (request == _resultRequest)
+                _resultHasMap = withMap;
+            catchResult(request, result, map);
+        },
+        Qt::QueuedConnection);
     Qv_Tarvik_WorkerThreads::track(thread);
     thread->start(QThread::LowPriority);
 }
@@ -487,13 +497,21 @@ void Qv_Tarvik_ImageMatcher::catchResultWorkerFinished()
 
 void Qv_Tarvik_ImageMatcher::catchExportWorkerFinished()
 {
-    QMutexLocker lock(&_exportMutex);
-    if (_exportWorker && sender() == _exportWorker) {
-        if (_exportThread)
-            _exportThread->wait();
-        delete _exportWorker;
-        _exportWorker = nullptr;
+    QString failure;
+    {
+        QMutexLocker lock(&_exportMutex);
+        if (_exportWorker && sender() == _exportWorker) {
+            if (_exportThread)
+                _exportThread->wait();
+            if (!_exportWorker->succeeded())
+                failure = _exportWorker->failure();
+            delete _exportWorker;
+            _exportWorker = nullptr;
+        }
     }
+    // An export that wrote nothing says why (a cancelled one has nothing to say).
+    if (!failure.isEmpty())
+        showWarning(failure);
 }
 
 void Qv_Tarvik_ImageMatcher::catchResultWorkerProgress(int percent)
@@ -509,8 +527,11 @@ void Qv_Tarvik_ImageMatcher::catchExportWorkerProgress(int percent)
     catchResultWorkerProgress(percent);
 }
 
-void Qv_Tarvik_ImageMatcher::catchResult(QImage result, QImage gamutWarningMap)
+void Qv_Tarvik_ImageMatcher::catchResult(quint64 request, QImage result, QImage gamutWarningMap)
 {
+    // A result of a superseded request (a cancelled set-up among them) never shows.
+    if (request != _resultRequest)
+        return;
     _resultImage = result;
     _gamutWarningMap = gamutWarningMap;
     showResult();

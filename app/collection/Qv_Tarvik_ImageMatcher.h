@@ -16,6 +16,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 class QThread;
 class Qv_ColorImageIF;
 class Qv_Tarvik_CollectionWindow;
@@ -102,8 +104,11 @@ public:
     void updateGamutWarning();
 
     static void applyGamutWarningMap(const QImage& map, QImage& image, const unsigned& colour);
+    // Rows are shared out over up to `threads` threads; `cancelled`, when given, is asked before
+    // each row, and a cancelled map is null.
     static QImage createGamutWarningMap(const Qv_ColorImageIF& labSource, const Qv_ColorImageIF& labTarget,
-                                        const Qv_ColorImageIF& target, double threshold);
+                                        const Qv_ColorImageIF& target, double threshold, int threads = 1,
+                                        const std::function<bool()>& cancelled = {});
 
 public slots:
     void cancelWorker();
@@ -115,7 +120,7 @@ public slots:
     void startResultWorker();
     void catchResultWorkerFinished();
     void catchResultWorkerProgress(int percent);
-    void catchResult(QImage result, QImage gamutWarningMap);
+    void catchResult(quint64 request, QImage result, QImage gamutWarningMap);
     void catchExportWorkerFinished();
     void catchExportWorkerProgress(int percent);
 
@@ -217,6 +222,11 @@ private:
     QTimer _resultTimer;
     mutable QMutex _resultMutex;
     Qv_Tarvik_ResultWorker* _resultWorker = nullptr;
+    // The number of the newest result request: a result of any other is stale and dropped.
+    // Every start, cancel and replacement of the result moves it on.
+    quint64 _resultRequest = 0;
+    // Whether the shown result was made with its gamut-warning map.
+    bool _resultHasMap = false;
     QPointer<QThread> _resultThread;
     int _progressPercent = 0;
 };

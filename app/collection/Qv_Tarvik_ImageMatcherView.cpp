@@ -544,6 +544,11 @@ void Qv_Tarvik_ImageMatcher::showResult()
 
 void Qv_Tarvik_ImageMatcher::setResultImage(const QImage& result, const QImage& gamutWarningMap)
 {
+    {
+        QMutexLocker lock(&_resultMutex);
+        ++_resultRequest;
+    }
+    _resultHasMap = !gamutWarningMap.isNull();
     _resultImage = result;
     _gamutWarningMap = gamutWarningMap;
     showResult();

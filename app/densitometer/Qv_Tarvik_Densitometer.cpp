@@ -12,6 +12,7 @@
 #include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_ColorWorldIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
@@ -177,16 +178,17 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
     if (!(parameter != imageParameter))
         return;
     imageParameter = parameter;
+    imageProfile.reset(imageProfileOf(imageParameter));
     setupIlluminantSpectrum();
     setupSpotList();
-    auto spaceOf = [](bool use, const QString& path) {
-        if (!use)
-            return int(Qv_ColorProfileIF::csRGB);
-        std::unique_ptr<Qv_ColorProfileIF> profile(profileFromPath(path));
-        return profile ? int(profile->dataColorSpace()) : int(Qv_ColorProfileIF::csRGB);
+    workProfile.reset(imageParameter.useWorkProfile() ? profileFromPath(imageParameter.workProfilePath())
+                                                      : nullptr);
+    outputProfile.reset(profileFromPath(imageParameter.outputProfilePath()));
+    auto spaceOf = [](bool use, const std::unique_ptr<Qv_ColorProfileIF>& profile) {
+        return use && profile ? int(profile->dataColorSpace()) : int(Qv_ColorProfileIF::csRGB);
     };
-    workSpace = spaceOf(imageParameter.useWorkProfile(), imageParameter.workProfilePath());
-    outSpace = spaceOf(imageParameter.useOutputProfile(), imageParameter.outputProfilePath());
+    workSpace = spaceOf(imageParameter.useWorkProfile(), workProfile);
+    outSpace = spaceOf(imageParameter.useOutputProfile(), outputProfile);
     forgetLastPixel();
     calcLabPixel();
     emitImagePixel();
@@ -309,7 +311,6 @@ namespace {
 struct Source
 {
     const Qv_ColorProfileIF* profile = nullptr;
-    std::unique_ptr<Qv_ColorProfileIF> owned;
     Image sample;
     bool spectral = false;
     bool spectralLabSet = false;
@@ -319,6 +320,16 @@ struct Source
 bool runMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int intent, const Qv_ColorImageIF& in,
               Qv_ColorImageIF& out, const QVector<double>* neutral, double temperature)
 {
+    // ICC profiles: the exact conversion from the transform cache, built once per set-up.
+    if (!from.isDCP() && !to.isDCP()) {
+        const std::vector<Qv_ChainLink> chain{
+            {&from, Qv_ColorWorldIF::perceptual, Qv_ColorMatchIF::c_blackPointComp_auto,
+             Qv_ColorMatchIF::c_blackPointComp_auto},
+            {&to, Qv_ColorWorldIF::eRenderingIntent(intent), Qv_ColorMatchIF::c_blackPointComp_auto,
+             Qv_ColorMatchIF::c_blackPointComp_auto}};
+        if (Qv_TransformCache::convertImage(chain, in, out, Qv_TransformCache::Precision::exact, 1))
+            return true;
+    }
     std::unique_ptr<Qv_ColorMatchIF> match(Qv_ColorMatchIF::createColorMatch(
         from, to, Qv_ColorWorldIF::eRenderingIntent(intent), Qv_ColorMatchIF::c_blackPointComp_auto,
         Qv_ColorMatchIF::c_blackPointComp_auto));
@@ -340,8 +351,9 @@ bool runMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int in
 // Fills the source of a computation; false when no sample could be made. For spectral
 // images the original Lab is worked out here (withLab) as the spectral rules give it.
 static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int orgSpace,
-                          const QVector<double>& orgPixel, const Qv_ColorProfileIF* embedded,
-                          const Qv_ColorProfileIF* rgb, const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* xyz,
+                          const QVector<double>& orgPixel, const Qv_ColorProfileIF* image,
+                          const Qv_ColorProfileIF* embedded, const Qv_ColorProfileIF* rgb,
+                          const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* xyz,
                           const SPECTRUM* illuminantSpectrum, bool withLab)
 {
     const int type = p.imageType();
@@ -356,8 +368,7 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
         src.profile = xyz;
         src.spectral = true;
     } else {
-        src.owned.reset(imageProfileOf(p));
-        src.profile = src.owned.get();
+        src.profile = image;
     }
     if (src.spectral) {
         QVector<double> percent(orgPixel.size());
@@ -423,13 +434,11 @@ bool Qv_Tarvik_Densitometer::matchPixel()
 {
     if (orgPixel.isEmpty())
         return false;
-    std::unique_ptr<Qv_ColorProfileIF> work;
-    if (imageParameter.useWorkProfile())
-        work.reset(profileFromPath(imageParameter.workProfilePath()));
+    const Qv_ColorProfileIF* work = workProfile.get();
     Source src;
-    if (!prepareSource(src, imageParameter, orgSpace, orgPixel, embeddedProfile, rgbProfile, cmykProfile,
-                       xyzProfile, illuminantSpectrum, true)
-        || !src.profile || !xyzProfile)
+    if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
+                       rgbProfile, cmykProfile, xyzProfile, illuminantSpectrum, true) ||
+        !src.profile || !xyzProfile)
         return false;
     Image xyz(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
     if (!xyz)
@@ -463,19 +472,17 @@ bool Qv_Tarvik_Densitometer::outputPixel()
 {
     if (orgPixel.isEmpty())
         return false;
-    std::unique_ptr<Qv_ColorProfileIF> work;
-    if (imageParameter.useWorkProfile())
-        work.reset(profileFromPath(imageParameter.workProfilePath()));
-    std::unique_ptr<Qv_ColorProfileIF> output(profileFromPath(imageParameter.outputProfilePath()));
+    const Qv_ColorProfileIF* work = workProfile.get();
+    const Qv_ColorProfileIF* output = outputProfile.get();
     if (!output || !xyzProfile)
         return false;
     const int os = int(output->dataColorSpace());
     Image out = sampleFor(os, channelsOf(os));
     Source src;
-    if (!out
-        || !prepareSource(src, imageParameter, orgSpace, orgPixel, embeddedProfile, rgbProfile, cmykProfile,
-                          xyzProfile, illuminantSpectrum, false)
-        || !src.profile)
+    if (!out ||
+        !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
+                       rgbProfile, cmykProfile, xyzProfile, illuminantSpectrum, false) ||
+        !src.profile)
         return false;
     Image xyz(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
     if (!xyz)
@@ -553,7 +560,6 @@ void Qv_Tarvik_Densitometer::setupSpotList()
     if (type != Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots
         && type != Qv_Tarvik_ImageParameter::outputTypeSpotsOnly)
         return;
-    std::unique_ptr<Qv_ColorProfileIF> imageProfile(imageProfileOf(imageParameter));
     const Qv_ColorProfileIF* defaultProfile = embeddedProfile;
     if (!defaultProfile && orgSpace == int(Qv_ColorProfileIF::csCMYK))
         defaultProfile = cmykProfile;

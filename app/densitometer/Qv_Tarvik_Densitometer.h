@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QVector>
 
+#include <memory>
+
 class Qv_ColorProfileIF;
 class SpotListIF;
 struct SPECTRUM;
@@ -79,6 +81,11 @@ private:
     Qv_ColorProfileIF* cmykProfile = nullptr;
     Qv_ColorProfileIF* spectralProfile = nullptr;
     Qv_ColorProfileIF* embeddedProfile = nullptr;
+    // The profiles the image parameter names, opened once per set-up: readouts reuse them, and
+    // through them the conversions in the transform cache.
+    std::unique_ptr<Qv_ColorProfileIF> imageProfile;
+    std::unique_ptr<Qv_ColorProfileIF> workProfile;
+    std::unique_ptr<Qv_ColorProfileIF> outputProfile;
     int channelCount = 0;
     Qv_Tarvik_ImageParameter imageParameter;
     QVector<double> rgbFactors;

@@ -1,5 +1,6 @@
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 
+#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "colour/profiles/match/Qv_ColorWorldIF.h"
 #include "colour/spots/SpotListIF.h"
 #include "image/core/RawImage.h"
@@ -49,8 +50,13 @@ void Qv_Tarvik_ExportStripWorker::requestCancel()
 
 bool Qv_Tarvik_ExportStripWorker::cancelled()
 {
-    QMutexLocker locker(&_mutex);
-    return _cancelRequested != 0;
+    {
+        QMutexLocker locker(&_mutex);
+        if (_cancelRequested != 0)
+            return true;
+    }
+    // The program's stop reaches the bands directly: they run in threads it does not track.
+    return Qv_Tarvik_WorkerThreads::stopRequested();
 }
 
 namespace {

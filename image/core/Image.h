@@ -87,6 +87,9 @@ public:
     void reportProgress(double fraction) const;
 
 private:
+    // Reads the metadata of files it streams as the loader does.
+    friend class TiffRows;
+
     void reset();
     void trimCameraNames();
     bool loadRawImage(const QString& path);

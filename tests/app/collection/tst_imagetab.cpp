@@ -4,12 +4,20 @@
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 
 #include "../FreshHome.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/LcmsProfiles.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -133,6 +141,7 @@ class TestImageTab : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup() { checkModalAnswers(); }
     void settingThePath();
     void loadAcceptsAndConvertsTheVisibleRegion();
     void burstOfPathsLoadsOnce();
@@ -152,7 +161,9 @@ private slots:
     void windowTabsAndButtons();
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
+    void exportThatWritesNothingSaysWhy();
     void deletingATabStopsItsWorkers();
+    void cancelledSetUpShowsNoLateResult();
     void cursorReadoutReportsImagePixels();
     void droppedLinksTakeLocalFilesOnly_data();
     void droppedLinksTakeLocalFilesOnly();
@@ -162,6 +173,17 @@ private slots:
 private:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    // An RGB-space set-up with an sRGB image profile saved beside the test files.
+    P srgbImageParameter() const
+    {
+        std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
+        if (!srgb || !srgb->save(path("srgb.icc")))
+            return P();
+        P parameter;
+        parameter.setImageType(P::imageTypeRGBSpace);
+        parameter.setImageProfilePath(path("srgb.icc"));
+        return parameter;
+    }
 };
 
 void TestImageTab::initTestCase()
@@ -511,11 +533,8 @@ void TestImageTab::exportWritesTheConvertedImage()
 {
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
-    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
-    QVERIFY(srgb && srgb->save(path("srgb.icc")));
-    P parameter;
-    parameter.setImageType(P::imageTypeRGBSpace);
-    parameter.setImageProfilePath(path("srgb.icc"));
+    const P parameter = srgbImageParameter();
+    QCOMPARE(parameter.imageProfilePath(), path("srgb.icc"));
     tab->setImageParameter(parameter, false);
     const QString target = path("exported.tif");
     tab->startExportWorker(target);
@@ -529,6 +548,35 @@ void TestImageTab::exportWritesTheConvertedImage()
     QCOMPARE(written._rawImage.getWidth(), 20u);
     QTest::qWait(200);
     QVERIFY(!QFileInfo::exists(path("second.tif")));
+}
+
+void TestImageTab::exportThatWritesNothingSaysWhy()
+{
+    // A CMYK working space cannot be written as an RGB or Lab file: no file, and a warning says
+    // why.
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    P parameter = srgbImageParameter();
+    QCOMPARE(parameter.imageProfilePath(), path("srgb.icc"));
+    parameter.setUseWorkProfile(true);
+    parameter.setWorkProfilePath(lcmsprofiles::ghostscriptCmykPath());
+    tab->setImageParameter(parameter, false);
+    const QString target = path("cmyk working space.tif");
+    tab->startExportWorker(target);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
+    auto warning = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                if (box->isVisible())
+                    return box->text();
+        return QString();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(warning().contains(QStringLiteral("working space")),
+                              "no warning about the working space within 10 s", 10000);
+    QVERIFY(!QFileInfo::exists(target));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w))
+            w->close();
 }
 
 void TestImageTab::deletingATabStopsItsWorkers()
@@ -545,6 +593,48 @@ void TestImageTab::deletingATabStopsItsWorkers()
     QVERIFY(tab->isComputing());
     tab.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestImageTab::cancelledSetUpShowsNoLateResult()
+{
+    // A result the dialog's live preview started arrives after the Cancel: the tab keeps
+    // showing what it showed before the dialog.
+    Qv_Tarvik_CollectionWindow window;
+    window.setImagePathList({path("rgb.png")});
+    window.show();
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    QVERIFY(tab);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->resultImage().isNull() && !tab->isComputing(), 10000);
+    QImage before(tab->resultImage().size(), QImage::Format_RGB32);
+    before.fill(qRgb(1, 2, 3));
+    tab->setResultImage(before, QImage());
+    const int intent = window.imageParameter().monitorRenderIntent();
+    bool started = false, finished = false;
+    answerModal<Qv_Tarvik_MonitorProfileDialog>([&](Qv_Tarvik_MonitorProfileDialog* dialog) {
+        auto* combo = dialog->findChild<QComboBox*>();
+        if (!combo) {
+            dialog->reject();
+            return;
+        }
+        combo->setCurrentIndex(combo->findData(intent == 2 ? 0 : 2));
+        // Run the preview until its worker starts, then let it finish without handling its
+        // result: the result waits in the queue while the user presses Cancel.
+        QElapsedTimer clock;
+        clock.start();
+        while (Qv_Tarvik_WorkerThreads::count() == 0 && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        started = Qv_Tarvik_WorkerThreads::count() > 0;
+        while (Qv_Tarvik_WorkerThreads::count() > 0 && clock.elapsed() < 20000)
+            QThread::msleep(5);
+        finished = Qv_Tarvik_WorkerThreads::count() == 0;
+        dialog->reject();
+    });
+    window.catchChooseMonitorProfile();
+    QVERIFY2(started, "the preview's result worker did not start within 10 s");
+    QVERIFY2(finished, "the preview's result worker did not finish within 20 s");
+    QTest::qWait(200);
+    QCOMPARE(window.imageParameter().monitorRenderIntent(), intent);
+    QCOMPARE(tab->resultImage(), before);
 }
 
 void TestImageTab::cursorReadoutReportsImagePixels()

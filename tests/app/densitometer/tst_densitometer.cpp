@@ -5,6 +5,7 @@
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -305,6 +306,24 @@ void TestDensitometer::outputProfileReadout()
     // Output against work when there is one, else against the original.
     const C::LabColor& reference = withWork ? x.wrkLab : x.orgLab;
     QVERIFY(qFuzzyCompare(r.output, C::deltaE(x.outLab, reference, C::dE_CIEDE2000, nullptr, nullptr, nullptr)));
+
+    // Further readouts of the same set-up, and a second densitometer with it, build no
+    // conversion; a changed set-up builds its own once.
+    const std::uint64_t built = Qv_TransformCache::builtCount();
+    d.setImagePixel(QPoint(1, 0), kRGB, QVector<double>{0.9, 0.1, 0.2}, kUnit);
+    d.setImagePixel(QPoint(2, 0), kRGB, QVector<double>{0.0, 0.0, 0.0}, kUnit);
+    Qv_Tarvik_Densitometer other;
+    other.setImageParameter(p);
+    other.setImagePixel(QPoint(0, 0), kRGB, QVector<double>{0.5, 0.5, 0.5}, kUnit);
+    QCOMPARE(Qv_TransformCache::builtCount(), built);
+    QVERIFY(r.last().outLab.L >= 0);
+    Qv_TransformCache::clear();
+    p.setOutputRenderIntent(0);
+    d.setImageParameter(p);
+    const std::uint64_t rebuilt = Qv_TransformCache::builtCount();
+    QVERIFY(rebuilt > built);
+    d.setImagePixel(QPoint(3, 0), kRGB, QVector<double>{0.2, 0.7, 0.1}, kUnit);
+    QCOMPARE(Qv_TransformCache::builtCount(), rebuilt);
 }
 
 void TestDensitometer::mismatchedProfileGivesNoReadout()
