@@ -12,9 +12,12 @@
 #include <QtTest>
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 static FreshHome freshHome;
 
@@ -102,6 +105,92 @@ C::LabColor lcmsLab(const QString& profilePath, cmsUInt32Number format, const do
 
 const QVector<double> kUnit{1.0, 1.0, 1.0};
 
+QByteArray text(const QVector<double>& v)
+{
+    QByteArray s;
+    for (double x : v)
+        s += (s.isEmpty() ? "" : ", ") + QByteArray::number(x);
+    return s;
+}
+
+// Little CMS's own intents, less the black-point compensation it adds by itself to
+// perceptual and saturation links with version 4 profiles: the program compensates black
+// points only where the user asks for it.
+cmsPipeline* withoutAutomaticBpc(cmsContext context, cmsUInt32Number count, cmsUInt32Number intents[],
+                                 cmsHPROFILE profiles[], cmsBool[], cmsFloat64Number adaptation[],
+                                 cmsUInt32Number flags)
+{
+    std::vector<cmsBool> off(count, FALSE);
+    return _cmsDefaultICCintents(context, count, intents, profiles, off.data(), adaptation, flags);
+}
+
+cmsContext referenceContext()
+{
+    static cmsPluginRenderingIntent saturation{
+        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr}, INTENT_SATURATION,
+        withoutAutomaticBpc, "saturation"};
+    static cmsPluginRenderingIntent perceptual{
+        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturation.base}, INTENT_PERCEPTUAL,
+        withoutAutomaticBpc, "perceptual"};
+    static const cmsContext context = cmsCreateContext(&perceptual, nullptr);
+    return context;
+}
+
+// One colour through Little CMS's own float transform from one profile to another (an empty
+// path: its Lab profile), device values 0..1 in and out (held to 0..1 on the way out, as a
+// readout shows them), Lab as L*, a*, b*.
+QVector<double> lcmsColour(const QString& from, const QString& to, int intent, const QVector<double>& in)
+{
+    const cmsContext c = referenceContext();
+    struct Side
+    {
+        cmsHPROFILE h;
+        cmsUInt32Number format = 0;
+        double scale = 1.0;
+    };
+    auto side = [c](const QString& path) {
+        Side s{path.isEmpty() ? cmsCreateLab4ProfileTHR(c, nullptr)
+                              : cmsOpenProfileFromFileTHR(c, path.toUtf8().constData(), "r")};
+        const cmsColorSpaceSignature space = s.h ? cmsGetColorSpace(s.h) : cmsSigLabData;
+        s.format = space == cmsSigRgbData ? TYPE_RGB_DBL : space == cmsSigCmykData ? TYPE_CMYK_DBL : TYPE_Lab_DBL;
+        s.scale = space == cmsSigCmykData ? 100.0 : 1.0;
+        return s;
+    };
+    const Side a = side(from), b = side(to);
+    QVector<double> out;
+    cmsHTRANSFORM t = a.h && b.h ? cmsCreateTransformTHR(c, a.h, a.format, b.h, b.format, cmsUInt32Number(intent), 0)
+                                 : nullptr;
+    if (t) {
+        double src[4] = {0, 0, 0, 0}, dst[4] = {0, 0, 0, 0};
+        for (int k = 0; k < in.size() && k < 4; ++k)
+            src[k] = in[k] * a.scale;
+        cmsDoTransform(t, src, dst, 1);
+        cmsDeleteTransform(t);
+        const int n = T_CHANNELS(b.format);
+        for (int k = 0; k < n; ++k)
+            out << (b.format == TYPE_Lab_DBL ? dst[k] : std::clamp(dst[k] / b.scale, 0.0, 1.0));
+    }
+    for (cmsHPROFILE h : {a.h, b.h})
+        if (h)
+            cmsCloseProfile(h);
+    return out;
+}
+
+C::LabColor labOf(const QVector<double>& v)
+{
+    return v.size() == 3 ? C::LabColor{v[0], v[1], v[2]} : C::LabColor{-1, 0, 0};
+}
+
+bool near(const QVector<double>& x, const QVector<double>& y, double tolerance)
+{
+    if (x.size() != y.size())
+        return false;
+    for (int k = 0; k < x.size(); ++k)
+        if (!(std::abs(x[k] - y[k]) <= tolerance))
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestDensitometer : public QObject
@@ -119,6 +208,8 @@ private slots:
     void outputProfileReadout();
     void mismatchedProfileGivesNoReadout();
     void embeddedProfileForDefaultImages();
+    void readoutsAreLittleCmsFloatResults_data();
+    void readoutsAreLittleCmsFloatResults();
     void cmykWithoutProfileReadsThroughTheShippedDefault_data();
     void cmykWithoutProfileReadsThroughTheShippedDefault();
     void spectralPixels_data();
@@ -130,7 +221,7 @@ private slots:
 
 private:
     QTemporaryDir dir;
-    QString srgbPath, labPath, sixPath;
+    QString srgbPath, labPath, sixPath, widePath, shippedCmykPath;
 };
 
 void TestDensitometer::initTestCase()
@@ -139,7 +230,13 @@ void TestDensitometer::initTestCase()
     srgbPath = densifixture::srgb(dir.path());
     labPath = densifixture::lab(dir.path());
     sixPath = densifixture::sixColour(dir.path());
-    QVERIFY(!srgbPath.isEmpty() && !labPath.isEmpty() && !sixPath.isEmpty());
+    widePath = densifixture::wideGamut(dir.path());
+    QVERIFY(!srgbPath.isEmpty() && !labPath.isEmpty() && !sixPath.isEmpty() && !widePath.isEmpty());
+    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
+    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
+    shippedCmykPath = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
+    qputenv("TARVIK_RESOURCES", resources);
+    QVERIFY2(QFile::exists(shippedCmykPath), qPrintable(shippedCmykPath));
     QVERIFY(QFile::exists(densifixture::cmyk()));
 }
 
@@ -522,6 +619,86 @@ void TestDensitometer::equalParameterEmitsNothing()
     r.order.clear();
     d.setImageParameter(q);
     QCOMPARE(r.order.size(), 4);
+}
+
+void TestDensitometer::readoutsAreLittleCmsFloatResults_data()
+{
+    // Every row of a readout against Little CMS's float transforms of the same steps: the
+    // original to Lab, the original to the working space and on to Lab, the working space
+    // (else the original) to the output and on to Lab. No 16-bit step on the way, no clipped
+    // Lab: near-white values and greens beyond a* -128 read exactly.
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QVector<double>>("pixel");
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("intent");
+    const QString gs = densifixture::cmyk();
+    QTest::newRow("sRGB near white") << srgbPath << QVector<double>{0.9991, 0.9987, 0.9996} << QString() << QString()
+                                     << 1;
+    QTest::newRow("sRGB in a wide working space, to CMYK")
+        << srgbPath << QVector<double>{0.8, 0.5, 0.2} << widePath << gs << 1;
+    QTest::newRow("wide-gamut green") << widePath << QVector<double>{0.0, 1.0, 0.0} << QString() << QString() << 1;
+    QTest::newRow("wide-gamut green in its own working space")
+        << widePath << QVector<double>{0.02, 0.97, 0.01} << widePath << QString() << 1;
+    QTest::newRow("wide-gamut green, sRGB working space, to CMYK, perceptual")
+        << widePath << QVector<double>{0.1, 0.9, 0.2} << srgbPath << gs << 0;
+    QTest::newRow("shipped CMYK in the sRGB working space")
+        << shippedCmykPath << QVector<double>{0.2, 0.4, 0.1, 0.3} << srgbPath << QString() << 1;
+    QTest::newRow("shipped CMYK to another press, saturation")
+        << shippedCmykPath << QVector<double>{0.7, 0.1, 0.5, 0.05} << QString() << gs << 2;
+}
+
+void TestDensitometer::readoutsAreLittleCmsFloatResults()
+{
+    QFETCH(QString, image);
+    QFETCH(QVector<double>, pixel);
+    QFETCH(QString, work);
+    QFETCH(QString, output);
+    QFETCH(int, intent);
+    const bool cmyk = pixel.size() == 4;
+    P p;
+    p.setImageType(cmyk ? P::imageTypeCMYK : P::imageTypeRGBSpace);
+    p.setImageProfilePath(image);
+    p.setUseWorkProfile(!work.isEmpty());
+    p.setWorkProfilePath(work);
+    p.setUseOutputProfile(!output.isEmpty());
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(output);
+    p.setMonitorRenderIntent(intent);
+    p.setWorkRenderIntent(intent);
+    p.setOutputRenderIntent(intent);
+    Qv_Tarvik_Densitometer d;
+    Recorder r(d);
+    d.setImageParameter(p);
+    d.setImagePixel(QPoint(0, 0), cmyk ? kCMYK : kRGB, pixel, kUnit);
+    const Readout& x = r.last();
+    const double tolerance = 1e-4;
+
+    const C::LabColor org = labOf(lcmsColour(image, QString(), intent, pixel));
+    QVERIFY2(near(x.orgLab, org, tolerance), QByteArray(text(x.orgLab) + " / " + text(org)).constData());
+    if (QByteArray(QTest::currentDataTag()) == "wide-gamut green")
+        QVERIFY2(org.a < -129.0, QByteArray(text(org)).constData());
+
+    QVector<double> wrk;
+    if (!work.isEmpty()) {
+        wrk = lcmsColour(image, work, intent, pixel);
+        const QVector<double> shown{x.wrkRGB.r, x.wrkRGB.g, x.wrkRGB.b};
+        QVERIFY2(near(shown, wrk, tolerance), QByteArray(text(shown) + " / " + text(wrk)).constData());
+        const C::LabColor wrkLab = labOf(lcmsColour(work, QString(), intent, wrk));
+        QVERIFY2(near(x.wrkLab, wrkLab, tolerance), QByteArray(text(x.wrkLab) + " / " + text(wrkLab)).constData());
+    } else {
+        QVERIFY(x.wrkLab.L < 0);
+    }
+
+    if (!output.isEmpty()) {
+        const QVector<double> out = work.isEmpty() ? lcmsColour(image, output, intent, pixel)
+                                                   : lcmsColour(work, output, intent, wrk);
+        QVERIFY2(near(x.outPixel, out, tolerance), QByteArray(text(x.outPixel) + " / " + text(out)).constData());
+        const C::LabColor outLab = labOf(lcmsColour(output, QString(), intent, out));
+        QVERIFY2(near(x.outLab, outLab, tolerance), QByteArray(text(x.outLab) + " / " + text(outLab)).constData());
+    } else {
+        QVERIFY(x.outPixel.isEmpty() && x.outLab.L < 0);
+    }
 }
 
 void TestDensitometer::cmykWithoutProfileReadsThroughTheShippedDefault_data()
