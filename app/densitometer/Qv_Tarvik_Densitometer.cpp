@@ -301,8 +301,8 @@ bool convertColour(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, i
          Qv_ColorMatchIF::c_blackPointComp_auto},
         {&to, Qv_ColorWorldIF::eRenderingIntent(intent), Qv_ColorMatchIF::c_blackPointComp_auto,
          Qv_ColorMatchIF::c_blackPointComp_auto}};
-    const auto transform =
-        Qv_TransformCache::transform(chain, valueFormat(from), valueFormat(to), Qv_TransformCache::Precision::exact);
+    const auto transform = Qv_TransformCache::transform(chain, valueFormat(from), valueFormat(to),
+                                                        Qv_TransformCache::Precision::exact);
     if (!transform || in.size() < size_t(transform->inputChannels()))
         return false;
     out.assign(size_t(transform->outputChannels()), 0.0);
@@ -348,7 +348,8 @@ bool cameraToXYZ(const Qv_ColorProfileIF& camera, const Qv_ColorProfileIF& xyzPr
     if (!in || !out || !match)
         return false;
     for (int k = 0; k < channels; ++k)
-        *reinterpret_cast<quint16*>(in->data(0, 0, k)) = quint16(std::floor(values[size_t(k)] * 65535.0 + 0.5));
+        *reinterpret_cast<quint16*>(in->data(0, 0, k)) =
+            quint16(std::floor(values[size_t(k)] * 65535.0 + 0.5));
     match->setTemperature(temperature);
     // The neutral carries one value per source channel; a shorter one is not handed on.
     const double* n = neutral.size() >= channels ? neutral.constData() : nullptr;

@@ -127,11 +127,15 @@ cmsPipeline* withoutAutomaticBpc(cmsContext context, cmsUInt32Number count, cmsU
 cmsContext referenceContext()
 {
     static cmsPluginRenderingIntent saturation{
-        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr}, INTENT_SATURATION,
-        withoutAutomaticBpc, "saturation"};
+        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr},
+        INTENT_SATURATION,
+        withoutAutomaticBpc,
+        "saturation"};
     static cmsPluginRenderingIntent perceptual{
-        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturation.base}, INTENT_PERCEPTUAL,
-        withoutAutomaticBpc, "perceptual"};
+        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturation.base},
+        INTENT_PERCEPTUAL,
+        withoutAutomaticBpc,
+        "perceptual"};
     static const cmsContext context = cmsCreateContext(&perceptual, nullptr);
     return context;
 }
@@ -152,14 +156,17 @@ QVector<double> lcmsColour(const QString& from, const QString& to, int intent, c
         Side s{path.isEmpty() ? cmsCreateLab4ProfileTHR(c, nullptr)
                               : cmsOpenProfileFromFileTHR(c, path.toUtf8().constData(), "r")};
         const cmsColorSpaceSignature space = s.h ? cmsGetColorSpace(s.h) : cmsSigLabData;
-        s.format = space == cmsSigRgbData ? TYPE_RGB_DBL : space == cmsSigCmykData ? TYPE_CMYK_DBL : TYPE_Lab_DBL;
+        s.format = space == cmsSigRgbData    ? TYPE_RGB_DBL
+                   : space == cmsSigCmykData ? TYPE_CMYK_DBL
+                                             : TYPE_Lab_DBL;
         s.scale = space == cmsSigCmykData ? 100.0 : 1.0;
         return s;
     };
     const Side a = side(from), b = side(to);
     QVector<double> out;
-    cmsHTRANSFORM t = a.h && b.h ? cmsCreateTransformTHR(c, a.h, a.format, b.h, b.format, cmsUInt32Number(intent), 0)
-                                 : nullptr;
+    cmsHTRANSFORM t = a.h && b.h
+                          ? cmsCreateTransformTHR(c, a.h, a.format, b.h, b.format, cmsUInt32Number(intent), 0)
+                          : nullptr;
     if (t) {
         double src[4] = {0, 0, 0, 0}, dst[4] = {0, 0, 0, 0};
         for (int k = 0; k < in.size() && k < 4; ++k)
@@ -633,11 +640,12 @@ void TestDensitometer::readoutsAreLittleCmsFloatResults_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("intent");
     const QString gs = densifixture::cmyk();
-    QTest::newRow("sRGB near white") << srgbPath << QVector<double>{0.9991, 0.9987, 0.9996} << QString() << QString()
-                                     << 1;
+    QTest::newRow("sRGB near white") << srgbPath << QVector<double>{0.9991, 0.9987, 0.9996} << QString()
+                                     << QString() << 1;
     QTest::newRow("sRGB in a wide working space, to CMYK")
         << srgbPath << QVector<double>{0.8, 0.5, 0.2} << widePath << gs << 1;
-    QTest::newRow("wide-gamut green") << widePath << QVector<double>{0.0, 1.0, 0.0} << QString() << QString() << 1;
+    QTest::newRow("wide-gamut green")
+        << widePath << QVector<double>{0.0, 1.0, 0.0} << QString() << QString() << 1;
     QTest::newRow("wide-gamut green in its own working space")
         << widePath << QVector<double>{0.02, 0.97, 0.01} << widePath << QString() << 1;
     QTest::newRow("wide-gamut green, sRGB working space, to CMYK, perceptual")
@@ -685,17 +693,20 @@ void TestDensitometer::readoutsAreLittleCmsFloatResults()
         const QVector<double> shown{x.wrkRGB.r, x.wrkRGB.g, x.wrkRGB.b};
         QVERIFY2(near(shown, wrk, tolerance), QByteArray(text(shown) + " / " + text(wrk)).constData());
         const C::LabColor wrkLab = labOf(lcmsColour(work, QString(), intent, wrk));
-        QVERIFY2(near(x.wrkLab, wrkLab, tolerance), QByteArray(text(x.wrkLab) + " / " + text(wrkLab)).constData());
+        QVERIFY2(near(x.wrkLab, wrkLab, tolerance),
+                 QByteArray(text(x.wrkLab) + " / " + text(wrkLab)).constData());
     } else {
         QVERIFY(x.wrkLab.L < 0);
     }
 
     if (!output.isEmpty()) {
-        const QVector<double> out = work.isEmpty() ? lcmsColour(image, output, intent, pixel)
-                                                   : lcmsColour(work, output, intent, wrk);
-        QVERIFY2(near(x.outPixel, out, tolerance), QByteArray(text(x.outPixel) + " / " + text(out)).constData());
+        const QVector<double> out =
+            work.isEmpty() ? lcmsColour(image, output, intent, pixel) : lcmsColour(work, output, intent, wrk);
+        QVERIFY2(near(x.outPixel, out, tolerance),
+                 QByteArray(text(x.outPixel) + " / " + text(out)).constData());
         const C::LabColor outLab = labOf(lcmsColour(output, QString(), intent, out));
-        QVERIFY2(near(x.outLab, outLab, tolerance), QByteArray(text(x.outLab) + " / " + text(outLab)).constData());
+        QVERIFY2(near(x.outLab, outLab, tolerance),
+                 QByteArray(text(x.outLab) + " / " + text(outLab)).constData());
     } else {
         QVERIFY(x.outPixel.isEmpty() && x.outLab.L < 0);
     }
