@@ -1,10 +1,12 @@
 #include "DensiFixtures.h"
+#include "tests/colour/profiles/dcp/DcpFixtures.h"
 
 #include "../FreshHome.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
 
 #include <QSignalSpy>
@@ -217,6 +219,7 @@ private slots:
     void embeddedProfileForDefaultImages();
     void readoutsAreLittleCmsFloatResults_data();
     void readoutsAreLittleCmsFloatResults();
+    void cameraPixelsReadThroughTheCameraProfile();
     void cmykWithoutProfileReadsThroughTheShippedDefault_data();
     void cmykWithoutProfileReadsThroughTheShippedDefault();
     void spectralPixels_data();
@@ -710,6 +713,57 @@ void TestDensitometer::readoutsAreLittleCmsFloatResults()
     } else {
         QVERIFY(x.outPixel.isEmpty() && x.outLab.L < 0);
     }
+}
+
+void TestDensitometer::cameraPixelsReadThroughTheCameraProfile()
+{
+    // The camera profile converts the pixel to XYZ its own way; from there on the readout is
+    // Little CMS's float result.
+    DcpFixture fixture;
+    fixture.twoIlluminants = false;
+    fixture.toneCurve = false;
+    const QString path = dir.filePath(QStringLiteral("camera.dcp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fixture.bytes()) > 0);
+    file.close();
+    std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(path));
+    const auto* camera = dynamic_cast<const Qv_ColorProfileDCPIF*>(profile.get());
+    QVERIFY(camera);
+    const C::rgbColor rgb{0.4, 0.5, 0.3};
+    C::xyzColor xyz{};
+    QVERIFY(camera->matchColors(&rgb, &xyz, 1, nullptr));
+    const cmsCIEXYZ pcs{xyz.x, xyz.y, xyz.z};
+    cmsCIELab lab;
+    cmsXYZ2Lab(cmsD50_XYZ(), &lab, &pcs);
+
+    P p;
+    p.setImageType(P::imageTypeDCP);
+    p.setImageProfilePath(path);
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    Qv_Tarvik_Densitometer d;
+    Recorder r(d);
+    d.setImageParameter(p);
+    d.setImagePixel(QPoint(0, 0), kRGB, QVector<double>{rgb.r, rgb.g, rgb.b}, kUnit);
+    const Readout& x = r.last();
+    // The camera profile converts single pixels as images, to 16-bit XYZ.
+    const double tolerance = 0.01;
+    QVERIFY2(near(x.orgLab, C::LabColor{lab.L, lab.a, lab.b}, tolerance),
+             QByteArray(text(x.orgLab)).constData());
+
+    cmsHPROFILE xyzProfile = cmsCreateXYZProfile();
+    cmsHPROFILE srgb = cmsOpenProfileFromFile(srgbPath.toUtf8().constData(), "r");
+    cmsHTRANSFORM t = cmsCreateTransform(xyzProfile, TYPE_XYZ_DBL, srgb, TYPE_RGB_DBL, INTENT_PERCEPTUAL, 0);
+    double work[3] = {-1, -1, -1};
+    if (t) {
+        cmsDoTransform(t, &pcs, work, 1);
+        cmsDeleteTransform(t);
+    }
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(xyzProfile);
+    const QVector<double> shown{x.wrkRGB.r, x.wrkRGB.g, x.wrkRGB.b};
+    const QVector<double> expected{work[0], work[1], work[2]};
+    QVERIFY2(near(shown, expected, 1e-3), QByteArray(text(shown) + " / " + text(expected)).constData());
 }
 
 void TestDensitometer::cmykWithoutProfileReadsThroughTheShippedDefault_data()
