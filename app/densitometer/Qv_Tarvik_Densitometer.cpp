@@ -8,6 +8,7 @@
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/maths/spectral/StandardTables.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
@@ -95,7 +96,6 @@ Qv_Tarvik_Densitometer::Qv_Tarvik_Densitometer()
     labProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false));
     if (!labProfile)
         labProfile = Qv_ColorProfileIF::createLabProfile();
-    xyzProfile = Qv_ColorProfileIF::createXYZProfile();
     pcsLab = Qv_ColorProfileIF::createLabProfile();
     rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
     cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
@@ -114,7 +114,6 @@ Qv_Tarvik_Densitometer::~Qv_Tarvik_Densitometer()
     delete illuminantSpectrum;
     delete embeddedProfile;
     delete labProfile;
-    delete xyzProfile;
     delete pcsLab;
     delete rgbProfile;
     delete cmykProfile;
@@ -133,6 +132,9 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
         return;
     imageParameter = parameter;
     imageProfile.reset(imageProfileOf(imageParameter));
+    // Camera pixels convert at the set-up's colour temperature.
+    if (imageProfile && imageProfile->isDCP())
+        imageProfile->setTemperature(imageParameter.imageColorTemp());
     setupIlluminantSpectrum();
     setupSpotList();
     workProfile.reset(imageParameter.useWorkProfile() ? profileFromPath(imageParameter.workProfilePath())
@@ -262,8 +264,9 @@ void Qv_Tarvik_Densitometer::calcLabPixel()
 namespace {
 
 // One computation's view of the image: the profile its colour comes from and the colour's
-// values in that profile's space (see valueFormat). A camera pixel arrives here already
-// through its camera profile, as XYZ; a spectral one as the XYZ of its spectrum.
+// values in that profile's space (see valueFormat). Camera and spectral pixels arrive here as
+// the Lab of their XYZ (through the camera profile, from the spectrum), on the exact Lab
+// connection.
 struct Source
 {
     const Qv_ColorProfileIF* profile = nullptr;
@@ -332,28 +335,32 @@ C::LabColor labFromXYZ(const std::vector<double>& xyz)
     return C::LabColor{lab.L, lab.a, lab.b};
 }
 
-// A camera pixel through its camera profile into XYZ (Y = 1). The camera profile converts
-// whole images only (its own curves and maps as tables), so the pixel goes as a 1 x 1 16-bit
-// image, with the white balance and colour temperature of the set-up.
-bool cameraToXYZ(const Qv_ColorProfileIF& camera, const Qv_ColorProfileIF& xyzProfile, int space,
-                 const std::vector<double>& values, const QVector<double>& neutral, double temperature,
-                 std::vector<double>& xyz)
+// A camera pixel through its camera profile into XYZ (Y = 1). Readouts take the conversion the
+// image itself gets (its curves and maps read from tables, at the set-up's colour temperature),
+// so the pixel goes as a 1 x 1 16-bit image.
+bool cameraToXYZ(const Qv_ColorProfileIF& profile, int space, const std::vector<double>& values,
+                 const QVector<double>& neutral, double temperature, std::vector<double>& xyz)
 {
+    std::unique_ptr<Qv_ColorProfileIF> adjusted;
+    const Qv_ColorProfileIF* camera = &profile;
+    if (profile.temperature() != temperature) {
+        adjusted.reset(Qv_ColorProfileIF::createProfile(profile));
+        if (!adjusted)
+            return false;
+        adjusted->setTemperature(temperature);
+        camera = adjusted.get();
+    }
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(camera);
     const int channels = int(values.size());
     Image in(Qv_ColorImageIF::createColorImage(1, 1, Space(space), 16, channels, 0, false));
     Image out(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
-    std::unique_ptr<Qv_ColorMatchIF> match(Qv_ColorMatchIF::createColorMatch(
-        camera, xyzProfile, Qv_ColorWorldIF::relativeColorimetric, Qv_ColorMatchIF::c_blackPointComp_auto,
-        Qv_ColorMatchIF::c_blackPointComp_auto));
-    if (!in || !out || !match)
+    if (!dcp || !in || !out)
         return false;
     for (int k = 0; k < channels; ++k)
-        *reinterpret_cast<quint16*>(in->data(0, 0, k)) =
-            quint16(std::floor(values[size_t(k)] * 65535.0 + 0.5));
-    match->setTemperature(temperature);
+        *reinterpret_cast<quint16*>(in->data(0, 0, k)) = quint16(std::floor(values[size_t(k)] * 65535.0 + 0.5));
     // The neutral carries one value per source channel; a shorter one is not handed on.
     const double* n = neutral.size() >= channels ? neutral.constData() : nullptr;
-    if (!match->matchImage(*in, *out, n))
+    if (!dcp->matchImage(*in, *out, n))
         return false;
     xyz.resize(3);
     for (int k = 0; k < 3; ++k)
@@ -369,7 +376,7 @@ bool cameraToXYZ(const Qv_ColorProfileIF& camera, const Qv_ColorProfileIF& xyzPr
 static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int orgSpace,
                           const QVector<double>& orgPixel, const Qv_ColorProfileIF* image,
                           const Qv_ColorProfileIF* embedded, const Qv_ColorProfileIF* rgb,
-                          const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* xyz,
+                          const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* pcsLab,
                           const SPECTRUM* illuminantSpectrum, const QVector<double>& neutral, bool withLab)
 {
     const int type = p.imageType();
@@ -381,12 +388,12 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
         else if (orgSpace == int(Qv_ColorProfileIF::csRGB))
             src.profile = rgb;
     } else if (type == Qv_Tarvik_ImageParameter::imageTypeSpectral) {
-        src.profile = xyz;
+        src.profile = pcsLab;
         src.spectral = true;
     } else {
         src.profile = image;
     }
-    if (!src.profile || !xyz)
+    if (!src.profile || !pcsLab)
         return false;
     if (src.spectral) {
         QVector<double> percent(orgPixel.size());
@@ -426,8 +433,10 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
                 src.spectralLabSet = true;
             }
         }
-        // On to the profiles as connection-space XYZ (Y = 1).
-        src.values = {xyzValue.X / 100.0, xyzValue.Y / 100.0, xyzValue.Z / 100.0};
+        // On to the profiles as connection-space colour, through the exact Lab connection.
+        const C::LabColor lab = labFromXYZ({xyzValue.X / 100.0, xyzValue.Y / 100.0, xyzValue.Z / 100.0});
+        src.profile = pcsLab;
+        src.values = {lab.L, lab.a, lab.b};
         return allFinite(src.values);
     }
     // Multichannel images may carry more channels than their profile converts (spot channels
@@ -447,10 +456,11 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
     if (!src.profile->isDCP())
         return true;
     std::vector<double> cameraXYZ;
-    if (!cameraToXYZ(*src.profile, *xyz, space, src.values, neutral, p.imageColorTemp(), cameraXYZ))
+    if (!cameraToXYZ(*src.profile, space, src.values, neutral, p.imageColorTemp(), cameraXYZ))
         return false;
-    src.profile = xyz;
-    src.values.swap(cameraXYZ);
+    const C::LabColor lab = labFromXYZ(cameraXYZ);
+    src.profile = pcsLab;
+    src.values = {lab.L, lab.a, lab.b};
     return true;
 }
 
@@ -461,7 +471,7 @@ bool Qv_Tarvik_Densitometer::matchPixel()
     const Qv_ColorProfileIF* work = workProfile.get();
     Source src;
     if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, xyzProfile, illuminantSpectrum, rgbFactors, true) ||
+                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, rgbFactors, true) ||
         !pcsLab)
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
@@ -495,13 +505,13 @@ bool Qv_Tarvik_Densitometer::outputPixel()
     Source src;
     if (!output || !pcsLab ||
         !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, xyzProfile, illuminantSpectrum, rgbFactors, false))
+                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, rgbFactors, false))
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
     const int outputIntent = imageParameter.outputRenderIntent();
     std::vector<double> lab;
     if (src.spectral)
-        orgLab = labFromXYZ(src.values);
+        orgLab = labFromValues(src.values);
     else if (convertColour(*src.profile, *pcsLab, monitorIntent, src.values, lab))
         orgLab = labFromValues(lab);
     std::vector<double> out;
