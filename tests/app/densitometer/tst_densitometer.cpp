@@ -220,6 +220,7 @@ private slots:
     void readoutsAreLittleCmsFloatResults_data();
     void readoutsAreLittleCmsFloatResults();
     void cameraPixelsReadThroughTheCameraProfile();
+    void spectralPixelsGoOnExactly();
     void cmykWithoutProfileReadsThroughTheShippedDefault_data();
     void cmykWithoutProfileReadsThroughTheShippedDefault();
     void spectralPixels_data();
@@ -764,6 +765,39 @@ void TestDensitometer::cameraPixelsReadThroughTheCameraProfile()
     const QVector<double> shown{x.wrkRGB.r, x.wrkRGB.g, x.wrkRGB.b};
     const QVector<double> expected{work[0], work[1], work[2]};
     QVERIFY2(near(shown, expected, 1e-3), QByteArray(text(shown) + " / " + text(expected)).constData());
+}
+
+void TestDensitometer::spectralPixelsGoOnExactly()
+{
+    // A spectral pixel's colour (its XYZ, shown as Lab against D50 when there is an output)
+    // reaches the working space and the output as Little CMS's float results of that Lab.
+    P p;
+    p.setImageType(P::imageTypeSpectral);
+    p.setImageIlluminant(int(C::illuminantD50));
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(densifixture::cmyk());
+    p.setWorkRenderIntent(1);
+    p.setOutputRenderIntent(1);
+    Qv_Tarvik_Densitometer d;
+    Recorder r(d);
+    d.setImageParameter(p);
+    QVector<double> reflectance;
+    for (int k = 0; k < 31; ++k)
+        reflectance << 0.15 + 0.7 * k / 30.0; // a warm ramp
+    d.setImagePixel(QPoint(0, 0), kNAME, reflectance, kUnit);
+    const Readout& x = r.last();
+    QVERIFY2(x.orgLab.L > 0 && x.orgLab.b > 10, QByteArray(text(x.orgLab)).constData());
+    const QVector<double> org{x.orgLab.L, x.orgLab.a, x.orgLab.b};
+    const QVector<double> wrk = lcmsColour(QString(), srgbPath, 1, org);
+    const QVector<double> shown{x.wrkRGB.r, x.wrkRGB.g, x.wrkRGB.b};
+    QVERIFY2(near(shown, wrk, 1e-4), QByteArray(text(shown) + " / " + text(wrk)).constData());
+    const QVector<double> out = lcmsColour(srgbPath, densifixture::cmyk(), 1, wrk);
+    QVERIFY2(near(x.outPixel, out, 1e-4), QByteArray(text(x.outPixel) + " / " + text(out)).constData());
+    const C::LabColor outLab = labOf(lcmsColour(densifixture::cmyk(), QString(), 1, out));
+    QVERIFY2(near(x.outLab, outLab, 1e-4), QByteArray(text(x.outLab) + " / " + text(outLab)).constData());
 }
 
 void TestDensitometer::cmykWithoutProfileReadsThroughTheShippedDefault_data()
