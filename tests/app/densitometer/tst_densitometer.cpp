@@ -185,6 +185,24 @@ QVector<double> lcmsColour(const QString& from, const QString& to, int intent, c
     return out;
 }
 
+// A set-up that reads the image through a working space and onto a CMYK output, either left
+// out by an empty path, every intent the given one.
+P throughWorkAndOutput(int imageType, const QString& image, const QString& work, const QString& output, int intent)
+{
+    P p;
+    p.setImageType(imageType);
+    p.setImageProfilePath(image);
+    p.setUseWorkProfile(!work.isEmpty());
+    p.setWorkProfilePath(work);
+    p.setUseOutputProfile(!output.isEmpty());
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(output);
+    p.setMonitorRenderIntent(intent);
+    p.setWorkRenderIntent(intent);
+    p.setOutputRenderIntent(intent);
+    return p;
+}
+
 C::LabColor labOf(const QVector<double>& v)
 {
     return v.size() == 3 ? C::LabColor{v[0], v[1], v[2]} : C::LabColor{-1, 0, 0};
@@ -668,17 +686,7 @@ void TestDensitometer::readoutsAreLittleCmsFloatResults()
     QFETCH(QString, output);
     QFETCH(int, intent);
     const bool cmyk = pixel.size() == 4;
-    P p;
-    p.setImageType(cmyk ? P::imageTypeCMYK : P::imageTypeRGBSpace);
-    p.setImageProfilePath(image);
-    p.setUseWorkProfile(!work.isEmpty());
-    p.setWorkProfilePath(work);
-    p.setUseOutputProfile(!output.isEmpty());
-    p.setOutputType(P::outputTypeCMYKPrinter);
-    p.setOutputProfilePath(output);
-    p.setMonitorRenderIntent(intent);
-    p.setWorkRenderIntent(intent);
-    p.setOutputRenderIntent(intent);
+    const P p = throughWorkAndOutput(cmyk ? P::imageTypeCMYK : P::imageTypeRGBSpace, image, work, output, intent);
     Qv_Tarvik_Densitometer d;
     Recorder r(d);
     d.setImageParameter(p);
@@ -771,16 +779,8 @@ void TestDensitometer::spectralPixelsGoOnExactly()
 {
     // A spectral pixel's colour (its XYZ, shown as Lab against D50 when there is an output)
     // reaches the working space and the output as Little CMS's float results of that Lab.
-    P p;
-    p.setImageType(P::imageTypeSpectral);
+    P p = throughWorkAndOutput(P::imageTypeSpectral, QString(), srgbPath, densifixture::cmyk(), 1);
     p.setImageIlluminant(int(C::illuminantD50));
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(srgbPath);
-    p.setUseOutputProfile(true);
-    p.setOutputType(P::outputTypeCMYKPrinter);
-    p.setOutputProfilePath(densifixture::cmyk());
-    p.setWorkRenderIntent(1);
-    p.setOutputRenderIntent(1);
     Qv_Tarvik_Densitometer d;
     Recorder r(d);
     d.setImageParameter(p);
