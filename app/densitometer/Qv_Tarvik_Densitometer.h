@@ -76,7 +76,8 @@ private:
     void forgetLastPixel();
 
     Qv_ColorProfileIF* labProfile = nullptr;
-    Qv_ColorProfileIF* xyzProfile = nullptr;
+    // Readouts go to Lab through it: the transforms link it as the exact Lab connection.
+    Qv_ColorProfileIF* pcsLab = nullptr;
     Qv_ColorProfileIF* rgbProfile = nullptr;
     Qv_ColorProfileIF* cmykProfile = nullptr;
     Qv_ColorProfileIF* spectralProfile = nullptr;

@@ -1,7 +1,7 @@
 // One densitometer readout with a working space and an output profile active (Adobe RGB image
 // through an sRGB working space to a CMYK press, Ghostscript's default CMYK profile), after the
 // first readout of the set-up, beside the same five one-pixel conversions (image, working space
-// and output to XYZ; image to working space; working space to output) through bare Little CMS
+// and output to Lab; image to working space; working space to output) through bare Little CMS
 // floating-point transforms made beforehand.
 
 #include "app/Qv_Tarvik_ImageParameter.h"
@@ -76,30 +76,30 @@ void BM_BareLcmsReadout(benchmark::State& state)
     cmsHPROFILE adobe = cmsOpenProfileFromFile(f.adobe.toUtf8().constData(), "r");
     cmsHPROFILE srgb = cmsOpenProfileFromFile(f.srgb.toUtf8().constData(), "r");
     cmsHPROFILE press = cmsOpenProfileFromFile(kPress, "r");
-    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
-    cmsHTRANSFORM toXyz = cmsCreateTransform(adobe, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, 0, flags);
+    cmsHTRANSFORM toLab = cmsCreateTransform(adobe, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, 0, flags);
     cmsHTRANSFORM toWork = cmsCreateTransform(adobe, TYPE_RGB_DBL, srgb, TYPE_RGB_DBL, 0, flags);
-    cmsHTRANSFORM workToXyz = cmsCreateTransform(srgb, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, 0, flags);
+    cmsHTRANSFORM workToLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, 0, flags);
     cmsHTRANSFORM workToPress = cmsCreateTransform(srgb, TYPE_RGB_DBL, press, TYPE_CMYK_DBL, 0, flags);
-    cmsHTRANSFORM pressToXyz = cmsCreateTransform(press, TYPE_CMYK_DBL, xyz, TYPE_XYZ_DBL, 0, flags);
+    cmsHTRANSFORM pressToLab = cmsCreateTransform(press, TYPE_CMYK_DBL, lab, TYPE_Lab_DBL, 0, flags);
     long long i = 0;
     for (auto _ : state) {
         ++i;
         const double rgb[3] = {channel(i, 0), channel(i, 1), channel(i, 2)};
         double org[3], work[3], wrk[3], ink[4], out[3];
-        cmsDoTransform(toXyz, rgb, org, 1);
+        cmsDoTransform(toLab, rgb, org, 1);
         cmsDoTransform(toWork, rgb, work, 1);
-        cmsDoTransform(workToXyz, work, wrk, 1);
+        cmsDoTransform(workToLab, work, wrk, 1);
         cmsDoTransform(workToPress, work, ink, 1);
-        cmsDoTransform(pressToXyz, ink, out, 1);
+        cmsDoTransform(pressToLab, ink, out, 1);
         benchmark::DoNotOptimize(out);
         benchmark::DoNotOptimize(wrk);
         benchmark::DoNotOptimize(org);
     }
-    for (cmsHTRANSFORM t : {toXyz, toWork, workToXyz, workToPress, pressToXyz})
+    for (cmsHTRANSFORM t : {toLab, toWork, workToLab, workToPress, pressToLab})
         cmsDeleteTransform(t);
-    for (cmsHPROFILE h : {adobe, srgb, press, xyz})
+    for (cmsHPROFILE h : {adobe, srgb, press, lab})
         cmsCloseProfile(h);
 }
 
