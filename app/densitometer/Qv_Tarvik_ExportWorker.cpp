@@ -57,6 +57,13 @@ int channelsOf(int space)
     return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
 }
 
+std::shared_ptr<const RawImage> handedOver(RawImage&& image)
+{
+    auto pixels = std::make_shared<RawImage>();
+    pixels->swap(image);
+    return pixels;
+}
+
 bool isSpotOutput(int type)
 {
     return type == IP::outputTypeCMYKandSpots || type == IP::outputTypeSpotsOnly;
@@ -81,7 +88,7 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, const 
                                                const Qv_ColorProfileIF* imageProfile,
                                                const Qv_ColorProfileIF* workProfile,
                                                const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
-    : Qv_Tarvik_ExportWorker(exportPath, RawImage(image), imageColorSpace, parameter, sourceProfile, spectralProfile,
+    : Qv_Tarvik_ExportWorker(exportPath, std::make_shared<const RawImage>(image), imageColorSpace, parameter, sourceProfile, spectralProfile,
                              imageProfile, workProfile, outputProfile, spotListPath)
 {
 }
@@ -94,9 +101,23 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, RawIma
                                                const Qv_ColorProfileIF* imageProfile,
                                                const Qv_ColorProfileIF* workProfile,
                                                const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
-    : _exportPath(exportPath), _wantBitDepth(parameter.wantBitDepth())
+    : Qv_Tarvik_ExportWorker(exportPath, handedOver(std::move(image)), imageColorSpace, parameter, sourceProfile,
+                             spectralProfile, imageProfile, workProfile, outputProfile, spotListPath)
 {
-    _rawImage.swap(image);
+}
+
+Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, std::shared_ptr<const RawImage> image,
+                                               Qv_ColorProfileIF::eColorSpace imageColorSpace,
+                                               const Qv_Tarvik_ImageParameter& parameter,
+                                               const Qv_ColorProfileIF* sourceProfile,
+                                               const Qv_ColorProfileIF* spectralProfile,
+                                               const Qv_ColorProfileIF* imageProfile,
+                                               const Qv_ColorProfileIF* workProfile,
+                                               const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    : _exportPath(exportPath), _wantBitDepth(parameter.wantBitDepth()),
+      _image(image ? std::move(image) : std::make_shared<const RawImage>()), _rawImage(*_image)
+{
+    
     const QStringList& spotNames = parameter.spotNameList();
     _mixChannelCount = std::min(int(_rawImage.getChannels()), int(spotNames.size()));
     _imageColorSpace = int(imageColorSpace);
