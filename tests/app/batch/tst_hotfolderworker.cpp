@@ -398,8 +398,8 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem_data()
 
 void TestHotfolderWorker::stripsAsTheStepsGiveThem()
 {
-    // The strips, converted on several threads with matches built once, hold what converting
-    // each strip on its own gives.
+    // The strips, converted on several threads with a conversion built once, hold what
+    // converting each strip on its own gives.
     QFETCH(bool, toOutput);
     QFETCH(int, height);
     QFETCH(QString, kind);
@@ -450,7 +450,12 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem()
         std::unique_ptr<Qv_ColorImageIF> b(
             Qv_ColorImageIF::createColorImage(expected.data(), width, rows, space, 8, samples, 0, false));
         QVERIFY(a && b && chain.match(*a, *b));
-        QVERIFY2(written == expected, qPrintable(QStringLiteral("strip %1").arg(s)));
+        // Through the working space one shared transform skips the steps' rounding to 16 bits
+        // between them: a sample may differ from theirs by one 8-bit step, never more.
+        int worst = 0;
+        for (int i = 0; i < written.size(); ++i)
+            worst = std::max(worst, std::abs(int(uchar(written[i])) - int(uchar(expected[i]))));
+        QVERIFY2(worst <= (toOutput ? 1 : 0), qPrintable(QStringLiteral("strip %1: %2").arg(s).arg(worst)));
     }
     TIFFClose(tif);
 }

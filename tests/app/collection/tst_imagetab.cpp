@@ -556,7 +556,8 @@ QByteArray writtenPixels(const QString& path)
     if (written.loadImage(path) != Image::cLoadOk)
         return QByteArray();
     const RawImage& raw = written._rawImage;
-    return QByteArray(reinterpret_cast<const char*>(raw.getRow8(0)), int(raw.getBytesPerRow() * raw.getHeight()));
+    return QByteArray(reinterpret_cast<const char*>(raw.getRow8(0)),
+                      int(raw.getBytesPerRow() * raw.getHeight()));
 }
 
 void TestImageTab::exportKeepsItsPixelsWhileTheTabShowsAnother()
