@@ -516,12 +516,7 @@ bool Qv_Tarvik_HotfolderWorker::chainSetup(const Qv_ColorProfileIF* sourceProfil
         return false;
     // Straight into the work profile, or through it into the output profile.
     const Qv_ColorProfileIF* through = to == _workProfile ? nullptr : _workProfile;
-    setup.from = from;
-    setup.work = through;
-    setup.workIntent = _workRenderIntent;
-    setup.to = to;
-    setup.intent = intent;
-    setup.temperature = _imageColorTemp;
-    setup.whiteD50 = true;
+    // The caller gives the size of what is converted at once.
+    setup = {from, through, _workRenderIntent, to, intent, _imageColorTemp, true};
     return true;
 }

@@ -20,7 +20,6 @@ using Space = Qv_ColorProfileIF::eColorSpace;
 using Match = std::unique_ptr<Qv_ColorMatchIF>;
 
 constexpr int kCMYK = int(fourcc("CMYK"));
-constexpr int kXYZ = int(fourcc("XYZ "));
 constexpr int kLab = int(fourcc("Lab "));
 
 bool isMulti(int space)
@@ -184,11 +183,9 @@ bool BandMatcher::prepare(const RawImage& image, const SourceRows& how, int dest
         if (c.work)
             shared->links.push_back(link(c.work, c.workIntent));
         shared->links.push_back(link(to, c.intent));
-        // As the colour match: small images and linear-light XYZ (far too coarse on a grid in
-        // the shadows) go through the exact pipeline, the rest through the 16-bit table.
+        // As the colour match: small images through the exact pipeline, the rest the table.
         const int space = int(c.from->dataColorSpace());
-        const bool exact =
-            space == kXYZ || c.imagePixels < Qv_ColorWorldIF::precalculatedImagePixels(channelsOf(space));
+        const bool exact = c.imagePixels < Qv_ColorWorldIF::precalculatedImagePixels(channelsOf(space));
         shared->precision =
             exact ? Qv_TransformCache::Precision::exact : Qv_TransformCache::Precision::precalculated;
         if (to && Qv_TransformCache::convertImage(shared->links, *sampleSource, *sampleDestination,

@@ -436,15 +436,8 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
         return Image(
             Qv_ColorImageIF::createColorImage(out, width, count, Space(space), l.bits, channels, 0, false));
     };
-    Steps::ChainSetup setup;
-    setup.from = P;
-    setup.work = through;
-    setup.workIntent = _workRenderIntent;
-    setup.to = to;
-    setup.intent = intent;
-    setup.temperature = _imageColorTemp;
-    setup.whiteD50 = whiteD50;
-    setup.imagePixels = static_cast<long long>(width) * height;
+    const long long pixels = static_cast<long long>(width) * height;
+    const Steps::ChainSetup setup{P, through, _workRenderIntent, to, intent, _imageColorTemp, whiteD50, pixels};
     Steps::BandMatcher matcher(setup, threads);
     std::vector<std::vector<quint16>> scratch(size_t(std::max(1, threads)));
     if (!matcher.prepare(_rawImage, how, space, l.bits, channels))
