@@ -5,6 +5,7 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
@@ -426,7 +427,15 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem()
     }
     const QString output = f.processed + "/strips.tif";
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    // Every strip thread takes the one shared transform, built for the first file and kept for
+    // the next of the same set-up.
+    Qv_TransformCache::clear();
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+    QVERIFY(worker.processImage(source, f.processed + "/first.tif"));
+    const std::uint64_t built = Qv_TransformCache::builtCount();
+    QVERIFY2(built > before, "the strips did not go through the shared transform cache");
     QVERIFY(worker.processImage(source, output));
+    QCOMPARE(Qv_TransformCache::builtCount(), built);
 
     std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(srgbPath));
     std::unique_ptr<Qv_ColorProfileIF> cmyk(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));

@@ -510,12 +510,15 @@ void TestExport::throughTheWorkingSpaceHoldsToTheFloatChain()
     p.setWorkRenderIntent(1);
     p.setWantBitDepth(16);
     const QString path = dir.filePath(QStringLiteral("through the working space.tif"));
+    Qv_TransformCache::clear();
+    const std::uint64_t before = Qv_TransformCache::builtCount();
     {
         Qv_Tarvik_ExportWorker worker(path, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
                                       work.get(), output.get(), QString());
         QVERIFY(runExport(worker));
     }
     const std::uint64_t built = Qv_TransformCache::builtCount();
+    QVERIFY2(built > before, "the export did not go through the shared transform cache");
     {
         Qv_Tarvik_ExportWorker again(dir.filePath(QStringLiteral("again.tif")), image,
                                      Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), work.get(),
