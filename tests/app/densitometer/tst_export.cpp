@@ -134,6 +134,7 @@ private slots:
     void matchValues();
     void multichannelComplement();
     void resolutions();
+    void sharedPixelsOutliveTheCaller();
     void spectralImage_data();
     void spectralImage();
     void bandsGiveTheWholeImage_data();
@@ -328,6 +329,34 @@ void TestExport::resolutions()
     QCOMPARE(t.xres, 72.0f);
     QCOMPARE(t.yres, 300.0f);
     QCOMPARE(t.rowsPerStrip, 2);
+}
+
+void TestExport::sharedPixelsOutliveTheCaller()
+{
+    // The worker shares the caller's pixels instead of copying them: once the caller has let go
+    // of its share (an image tab showing another image), the export still writes the
+    // conversion of the pixels it was given.
+    RawImage image = image16(40, 30, 3, {52000, 30000, 9000});
+    for (int x = 0; x < 40; ++x)
+        image.getPixel16(uint(x), 7)[1] = quint16(x * 1600);
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    const QString copied = dir.filePath(QStringLiteral("copied.tif"));
+    Qv_Tarvik_ExportWorker copying(copied, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), nullptr,
+                                   cmyk.get(), QString());
+    QVERIFY(runExport(copying));
+
+    auto pixels = std::make_shared<RawImage>(image);
+    const QString shared = dir.filePath(QStringLiteral("shared.tif"));
+    Qv_Tarvik_ExportWorker sharing(shared, std::shared_ptr<const RawImage>(pixels), Qv_ColorProfileIF::csRGB, p,
+                                   nullptr, nullptr, srgb.get(), nullptr, cmyk.get(), QString());
+    pixels.reset();
+    QVERIFY(runExport(sharing));
+    const Tiff expected = readTiff(copied);
+    QVERIFY(!expected.data.isEmpty());
+    QVERIFY(readTiff(shared).data == expected.data);
 }
 
 void TestExport::spectralImage_data()
