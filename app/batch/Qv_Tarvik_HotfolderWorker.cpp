@@ -450,28 +450,28 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
                                                                  : int(Qv_ColorProfileIF::colorSpaceFromChannels(channels)),
                                                  effective);
 
-    // The strips are converted on every core, each thread with matches of its own built once
-    // for the whole image, and written in order.
+    // The strips are converted on every core, through one shared transform (or each thread with
+    // matches of its own) built once for the whole image, and written in order.
     const Qv_Tarvik_BandRunner::Edges strips = Qv_Tarvik_BandRunner::fixedBands(height, cRowsPerStrip);
     const int threads = threadsFor(height);
-    struct PerThread
-    {
-        std::unique_ptr<Steps::Chain> chain;
-        std::vector<quint16> scratch;
+    auto destinationRows = [&](unsigned char* out, int rows) {
+        return ImagePtr(Qv_ColorImageIF::createColorImage(out, width, rows, Space(destinationSpace), bits,
+                                                          samples, 0, false));
     };
-    std::vector<PerThread> perThread(size_t(std::max(1, threads)));
-    for (PerThread& t : perThread) {
-        t.chain = makeChain(sourceProfile);
-        if (!t.chain)
-            return false;
-    }
+    Steps::ChainSetup setup;
+    if (!chainSetup(sourceProfile, setup))
+        return false;
+    // The precision the colour match takes for a strip of the file.
+    setup.imagePixels = static_cast<long long>(width) * std::min(height, int(cRowsPerStrip));
+    Steps::BandMatcher matcher(setup, threads);
+    std::vector<std::vector<quint16>> scratch(size_t(std::max(1, threads)));
+    if (!matcher.prepare(*pixels, how, destinationSpace, bits, samples))
+        return false;
     auto convert = [&](int worker, int startY, int rows, unsigned char* out) {
-        PerThread& t = perThread[size_t(worker)];
         const std::pair<const RawImage*, int> at = from.rows(worker, startY);
-        ImagePtr source = Steps::sourceRows(*at.first, how, at.second, rows, t.scratch);
-        ImagePtr destination(Qv_ColorImageIF::createColorImage(out, width, rows, Space(destinationSpace), bits,
-                                                               samples, 0, false));
-        if (!source || !destination || !t.chain->match(*source, *destination))
+        ImagePtr source = Steps::sourceRows(*at.first, how, at.second, rows, scratch[size_t(worker)]);
+        ImagePtr destination = destinationRows(out, rows);
+        if (!source || !destination || !matcher.match(worker, *source, *destination))
             return false;
         if (destinationSpace == kLab && !destination->convertLab_ICC2CIE())
             return false;
@@ -492,8 +492,8 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     return file.commit();
 }
 
-std::unique_ptr<Qv_Tarvik_ConversionSteps::Chain>
-Qv_Tarvik_HotfolderWorker::makeChain(const Qv_ColorProfileIF* sourceProfile) const
+bool Qv_Tarvik_HotfolderWorker::chainSetup(const Qv_ColorProfileIF* sourceProfile,
+                                           Qv_Tarvik_ConversionSteps::ChainSetup& setup) const
 {
     const Qv_ColorProfileIF* from = _imageType == IP::imageTypeDefault    ? sourceProfile
                                     : _imageType == IP::imageTypeSpectral ? _xyzProfile
@@ -502,7 +502,7 @@ Qv_Tarvik_HotfolderWorker::makeChain(const Qv_ColorProfileIF* sourceProfile) con
     int intent = 1;
     if (_useOutputProfile) {
         if (_outputType == IP::outputTypeCMYKandSpots || _outputType == IP::outputTypeSpotsOnly)
-            return nullptr;
+            return false;
         to = _outputProfile;
         intent = _outputRenderIntent;
     } else if (_workProfile) {
@@ -513,12 +513,10 @@ Qv_Tarvik_HotfolderWorker::makeChain(const Qv_ColorProfileIF* sourceProfile) con
         intent = 1;
     }
     if (!from || !to)
-        return nullptr;
+        return false;
     // Straight into the work profile, or through it into the output profile.
     const Qv_ColorProfileIF* through = to == _workProfile ? nullptr : _workProfile;
-    auto chain = std::make_unique<Qv_Tarvik_ConversionSteps::Chain>(*from, through, _workRenderIntent, *to, intent,
-                                                                    _imageColorTemp, true);
-    if (!chain->isValid())
-        return nullptr;
-    return chain;
+    // The caller gives the size of what is converted at once.
+    setup = {from, through, _workRenderIntent, to, intent, _imageColorTemp, true};
+    return true;
 }

@@ -52,9 +52,10 @@ public:
     // The same for a TIFF read strip by strip while it is converted.
     bool saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
                   const QString& outputPath);
-    // The conversion of an image with this source profile into the file's pixels; null when
-    // there is none (spot outputs, a missing profile).
-    std::unique_ptr<Qv_Tarvik_ConversionSteps::Chain> makeChain(const Qv_ColorProfileIF* sourceProfile) const;
+    // What an image with this source profile is converted from and into for the file's pixels;
+    // false when there is no conversion (spot outputs, a missing profile).
+    bool chainSetup(const Qv_ColorProfileIF* sourceProfile,
+                    Qv_Tarvik_ConversionSteps::ChainSetup& setup) const;
     static QString uniqueFilePath(const QString& path);
     static QString tifFilePath(const QString& path);
 

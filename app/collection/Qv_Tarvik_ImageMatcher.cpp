@@ -213,12 +213,18 @@ const TransferFunctionIF* Qv_Tarvik_ImageMatcher::transferFunction() const
     return &_shownImage._transferFunction;
 }
 
+const RawImage& Qv_Tarvik_ImageMatcher::shownPixels() const
+{
+    static const RawImage none;
+    return _shownPixels ? *_shownPixels : none;
+}
+
 QSize Qv_Tarvik_ImageMatcher::shownImageSize() const
 {
     QMutexLocker lock(&_imageMutex);
-    if (_shownImage._rawImage.getSampleType() == 0)
+    if (shownPixels().getSampleType() == 0)
         return QSize();
-    return QSize(int(_shownImage._rawImage.getWidth()), int(_shownImage._rawImage.getHeight()));
+    return QSize(int(shownPixels().getWidth()), int(shownPixels().getHeight()));
 }
 
 bool Qv_Tarvik_ImageMatcher::isLoading() const
@@ -354,6 +360,10 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     {
         QMutexLocker imageLock(&_imageMutex);
         _shownImage.swap(_loadingImage);
+        // A running export keeps its share of the previous pixels.
+        auto pixels = std::make_shared<RawImage>();
+        pixels->swap(_shownImage._rawImage);
+        _shownPixels = std::move(pixels);
     }
     _imageChannels = n;
     _imageColorSpace = s;

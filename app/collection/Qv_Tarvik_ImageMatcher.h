@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QThread;
 class Qv_ColorImageIF;
@@ -180,6 +181,8 @@ private:
     int fixedDensiIndexOfSender() const;
     // Stops the tab's workers and waits for their threads, so that none outlives what it uses.
     void joinWorkers();
+    // The shown image's pixels (none when no image is shown); _imageMutex must be held.
+    const RawImage& shownPixels() const;
 
     Form* _ui;
     QPointer<Qv_Tarvik_CollectionWindow> _collection;
@@ -190,6 +193,9 @@ private:
     QString _imagePath;
     mutable QMutex _imageMutex;
     Image _shownImage;
+    // The shown image's pixels, kept apart from _shownImage and never changed, so that an export
+    // shares them instead of copying them and keeps them while another image is shown.
+    std::shared_ptr<const RawImage> _shownPixels;
     Image _loadingImage;
     mutable QMutex _loadingMutex;
     QTimer _loadTimer;

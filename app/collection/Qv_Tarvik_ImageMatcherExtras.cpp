@@ -227,7 +227,7 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
     delete _sampledImage;
     _sampledImage = nullptr;
     QMutexLocker lock(&_imageMutex);
-    RawImage& raw = _shownImage._rawImage;
+    const RawImage& raw = shownPixels();
     const int w = int(raw.getWidth());
     const int h = int(raw.getHeight());
     if (raw.getSampleType() == 0 || w == 0 || h == 0)
@@ -432,7 +432,7 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
 void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
 {
     QMutexLocker imageLock(&_imageMutex);
-    if (_shownImage._rawImage.getSampleType() == 0 || _shownImage._rawImage.getChannels() < _imageChannels) {
+    if (shownPixels().getSampleType() == 0 || shownPixels().getChannels() < _imageChannels) {
         showWarning(tr("There is no image to export.", "Error message dialog text"));
         return;
     }
@@ -455,8 +455,8 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
     const QString spotListPath = !spotFile.isEmpty() && QFileInfo::exists(spotFile)
                                      ? spotFile
                                      : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
-    // The worker copies the pixels and profiles it keeps, here in the GUI thread.
-    _exportWorker = new Qv_Tarvik_ExportWorker(exportImagePath, _shownImage._rawImage, _imageColorSpace,
+    // The worker shares the pixels and copies the profiles it keeps, here in the GUI thread.
+    _exportWorker = new Qv_Tarvik_ExportWorker(exportImagePath, _shownPixels, _imageColorSpace,
                                                _imageParameter, source, _spectralProfile, imageProfile.get(),
                                                workProfile.get(), outputProfile.get(), spotListPath);
     auto* thread = new QThread;

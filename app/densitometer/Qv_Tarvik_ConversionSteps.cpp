@@ -6,10 +6,12 @@
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_ColorWorldIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "image/core/RawImage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -18,6 +20,7 @@ using Space = Qv_ColorProfileIF::eColorSpace;
 using Match = std::unique_ptr<Qv_ColorMatchIF>;
 
 constexpr int kCMYK = int(fourcc("CMYK"));
+constexpr int kLab = int(fourcc("Lab "));
 
 bool isMulti(int space)
 {
@@ -109,6 +112,106 @@ bool Chain::match(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination)
     }
     return _between && _first->matchImage(source, *_between, nullptr) &&
            _second->matchImage(*_between, destination, nullptr);
+}
+
+// The chain's links for the transform cache, with the profiles they point to.
+struct BandMatcher::Shared
+{
+    std::unique_ptr<Qv_ColorProfileIF> target; // `to` with a D50 media white, where asked for
+    std::vector<Qv_ChainLink> links;
+    Qv_TransformCache::Precision precision = Qv_TransformCache::Precision::precalculated;
+};
+
+BandMatcher::BandMatcher(const ChainSetup& setup, int threads) : _setup(setup), _threads(std::max(1, threads))
+{}
+
+BandMatcher::~BandMatcher() = default;
+
+bool BandMatcher::isShared() const
+{
+    return _shared != nullptr;
+}
+
+bool BandMatcher::prepare(const RawImage& image, const SourceRows& how, int destinationSpace,
+                          int destinationBits, int destinationChannels)
+{
+    _shared.reset();
+    _chains.clear();
+    const ChainSetup& c = _setup;
+    if (!c.from || !c.to)
+        return false;
+    // One pixel of each layout, to try the shared transform on.
+    RawImage pixel;
+    pixel.allocate(1, 1, image.getChannels(), image.getBitsPerSample(), nullptr, nullptr, 0.0f, 0.0f);
+    if (pixel.getSampleType() == 0)
+        return false;
+    std::memset(pixel.getRow8(0), 0, pixel.getBytesPerRow());
+    std::vector<quint16> scratch;
+    const std::unique_ptr<Qv_ColorImageIF> sampleSource = sourceRows(pixel, how, 0, 1, scratch);
+    std::vector<unsigned char> out(size_t(std::max(0, destinationChannels)) *
+                                   size_t(std::max(8, destinationBits) / 8));
+    const std::unique_ptr<Qv_ColorImageIF> sampleDestination(Qv_ColorImageIF::createColorImage(
+        out.data(), 1, 1, Space(destinationSpace), destinationBits, destinationChannels, 0, false));
+    if (!sampleSource || !sampleDestination)
+        return false;
+    // Camera profiles are no ICC profiles; between the two steps a multichannel working space
+    // is held in 8 bits, which one transform cannot give; CIELab pixels keep the colour match's
+    // own encoding, which the readouts show.
+    const auto joins = [](const Qv_ColorProfileIF* p) {
+        const int space = int(p->dataColorSpace());
+        return !p->isDCP() && !isMulti(space) && space != kLab;
+    };
+    const bool linkable = joins(c.from) && joins(c.to) && (!c.work || joins(c.work));
+    if (linkable) {
+        auto shared = std::make_unique<Shared>();
+        const Qv_ColorProfileIF* to = c.to;
+        if (c.whiteD50 && c.intent != 3) {
+            shared->target.reset(Qv_ColorProfileIF::createProfile(*c.to));
+            int error = 0;
+            if (shared->target &&
+                shared->target->setXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50, &error))
+                to = shared->target.get();
+            else
+                to = nullptr;
+        }
+        const auto link = [](const Qv_ColorProfileIF* profile, int intent) {
+            return Qv_ChainLink{profile, Qv_ColorWorldIF::eRenderingIntent(intent),
+                                Qv_ColorMatchIF::c_blackPointComp_auto,
+                                Qv_ColorMatchIF::c_blackPointComp_auto};
+        };
+        shared->links.push_back(link(c.from, 0));
+        if (c.work)
+            shared->links.push_back(link(c.work, c.workIntent));
+        shared->links.push_back(link(to, c.intent));
+        // As the colour match: small images through the exact pipeline, the rest the table.
+        const int space = int(c.from->dataColorSpace());
+        const bool exact = c.imagePixels < Qv_ColorWorldIF::precalculatedImagePixels(channelsOf(space));
+        shared->precision =
+            exact ? Qv_TransformCache::Precision::exact : Qv_TransformCache::Precision::precalculated;
+        if (to && Qv_TransformCache::convertImage(shared->links, *sampleSource, *sampleDestination,
+                                                  shared->precision, 1)) {
+            _shared = std::move(shared);
+            return true;
+        }
+    }
+    for (int t = 0; t < _threads; ++t) {
+        _chains.push_back(std::make_unique<Chain>(*c.from, c.work, c.workIntent, *c.to, c.intent,
+                                                  c.temperature, c.whiteD50));
+        if (!_chains.back()->isValid()) {
+            _chains.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BandMatcher::match(int worker, const Qv_ColorImageIF& source, Qv_ColorImageIF& destination)
+{
+    if (_shared)
+        return Qv_TransformCache::convertImage(_shared->links, source, destination, _shared->precision, 1);
+    if (worker < 0 || size_t(worker) >= _chains.size())
+        return false;
+    return _chains[size_t(worker)]->match(source, destination);
 }
 
 bool matchThroughWork(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination, const Qv_ColorProfileIF& from,

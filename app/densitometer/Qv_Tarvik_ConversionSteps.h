@@ -46,11 +46,6 @@ private:
     int _workSpace = 0;
 };
 
-// Matches source into destination as a Chain with whiteD50 does.
-bool matchThroughWork(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination, const Qv_ColorProfileIF& from,
-                      const Qv_ColorProfileIF* work, int workIntent, const Qv_ColorProfileIF& to, int intent,
-                      double temperature);
-
 // How the rows of an image reach the colour match.
 struct SourceRows
 {
@@ -60,6 +55,54 @@ struct SourceRows
     int illuminantIndex = -1;
     bool illuminantSpectrumLoaded = false;
 };
+
+// What a job converts from and into, as a Chain takes it, and the size of the job's image.
+struct ChainSetup
+{
+    const Qv_ColorProfileIF* from = nullptr;
+    const Qv_ColorProfileIF* work = nullptr;
+    int workIntent = 0;
+    const Qv_ColorProfileIF* to = nullptr;
+    int intent = 0;
+    double temperature = 0.0;
+    bool whiteD50 = false;
+    long long imagePixels = 0;
+};
+
+// The conversion of a job's bands of rows. Where the shared transform cache links the chain
+// (ICC profiles of neither CIELab nor a multichannel space), every thread uses one
+// transform, built once and kept for the next job of the same set-up; otherwise each thread
+// has a Chain of its own, built once for the job.
+class BandMatcher
+{
+public:
+    BandMatcher(const ChainSetup& setup, int threads);
+    ~BandMatcher();
+    BandMatcher(const BandMatcher&) = delete;
+    BandMatcher& operator=(const BandMatcher&) = delete;
+
+    // Chooses how the bands are converted: rows laid out as image's, read as `how` says, into
+    // rows of the destination space, bits and channels. False when no conversion can be set up
+    // or the layouts are none the colour match takes.
+    bool prepare(const RawImage& image, const SourceRows& how, int destinationSpace, int destinationBits,
+                 int destinationChannels);
+    // Whether the bands go through one shared transform.
+    bool isShared() const;
+    // Converts a band in thread worker (0 .. threads - 1) after prepare().
+    bool match(int worker, const Qv_ColorImageIF& source, Qv_ColorImageIF& destination);
+
+private:
+    struct Shared;
+    ChainSetup _setup;
+    int _threads;
+    std::unique_ptr<Shared> _shared;
+    std::vector<std::unique_ptr<Chain>> _chains;
+};
+
+// Matches source into destination as a Chain with whiteD50 does.
+bool matchThroughWork(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination,
+                      const Qv_ColorProfileIF& from, const Qv_ColorProfileIF* work, int workIntent,
+                      const Qv_ColorProfileIF& to, int intent, double temperature);
 
 // Rows [startY, startY + rows) of image as a colour image: a view of the pixels, or (spectra,
 // float samples) 16-bit words made in scratch, which must outlive the result. Null when a row

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-Qv_Tarvik_ExportStripWorker::Qv_Tarvik_ExportStripWorker(RawImage& image, void* buffer, int channels, int startY,
+Qv_Tarvik_ExportStripWorker::Qv_Tarvik_ExportStripWorker(const RawImage& image, void* buffer, int channels, int startY,
                                                          int countY, Qv_Tarvik_ImageParameter::eOutputType outputType,
                                                          SpotListIF* spotList, const bool* channelActive)
     : _image(image),

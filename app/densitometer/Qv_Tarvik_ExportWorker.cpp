@@ -57,6 +57,13 @@ int channelsOf(int space)
     return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
 }
 
+std::shared_ptr<const RawImage> handedOver(RawImage&& image)
+{
+    auto pixels = std::make_shared<RawImage>();
+    pixels->swap(image);
+    return pixels;
+}
+
 bool isSpotOutput(int type)
 {
     return type == IP::outputTypeCMYKandSpots || type == IP::outputTypeSpotsOnly;
@@ -73,30 +80,37 @@ struct Qv_Tarvik_ExportWorker::Layout
     const Qv_ColorProfileIF* embedded = nullptr;
 };
 
-Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, const RawImage& image,
-                                               Qv_ColorProfileIF::eColorSpace imageColorSpace,
-                                               const Qv_Tarvik_ImageParameter& parameter,
-                                               const Qv_ColorProfileIF* sourceProfile,
-                                               const Qv_ColorProfileIF* spectralProfile,
-                                               const Qv_ColorProfileIF* imageProfile,
-                                               const Qv_ColorProfileIF* workProfile,
-                                               const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
-    : Qv_Tarvik_ExportWorker(exportPath, RawImage(image), imageColorSpace, parameter, sourceProfile, spectralProfile,
-                             imageProfile, workProfile, outputProfile, spotListPath)
+Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
+    const QString& exportPath, const RawImage& image, Qv_ColorProfileIF::eColorSpace imageColorSpace,
+    const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+    const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+    const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    : Qv_Tarvik_ExportWorker(exportPath, std::make_shared<const RawImage>(image), imageColorSpace, parameter,
+                             sourceProfile, spectralProfile, imageProfile, workProfile, outputProfile,
+                             spotListPath)
 {
 }
 
-Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, RawImage&& image,
-                                               Qv_ColorProfileIF::eColorSpace imageColorSpace,
-                                               const Qv_Tarvik_ImageParameter& parameter,
-                                               const Qv_ColorProfileIF* sourceProfile,
-                                               const Qv_ColorProfileIF* spectralProfile,
-                                               const Qv_ColorProfileIF* imageProfile,
-                                               const Qv_ColorProfileIF* workProfile,
-                                               const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
-    : _exportPath(exportPath), _wantBitDepth(parameter.wantBitDepth())
+Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
+    const QString& exportPath, RawImage&& image, Qv_ColorProfileIF::eColorSpace imageColorSpace,
+    const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+    const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+    const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    : Qv_Tarvik_ExportWorker(exportPath, handedOver(std::move(image)), imageColorSpace, parameter,
+                             sourceProfile, spectralProfile, imageProfile, workProfile, outputProfile,
+                             spotListPath)
+{}
+
+Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
+    const QString& exportPath, std::shared_ptr<const RawImage> image,
+    Qv_ColorProfileIF::eColorSpace imageColorSpace, const Qv_Tarvik_ImageParameter& parameter,
+    const Qv_ColorProfileIF* sourceProfile, const Qv_ColorProfileIF* spectralProfile,
+    const Qv_ColorProfileIF* imageProfile, const Qv_ColorProfileIF* workProfile,
+    const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    : _exportPath(exportPath), _wantBitDepth(parameter.wantBitDepth()),
+      _image(image ? std::move(image) : std::make_shared<const RawImage>()), _rawImage(*_image)
 {
-    _rawImage.swap(image);
+
     const QStringList& spotNames = parameter.spotNameList();
     _mixChannelCount = std::min(int(_rawImage.getChannels()), int(spotNames.size()));
     _imageColorSpace = int(imageColorSpace);
@@ -406,7 +420,8 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
         how.space = Steps::matchSpace(_imageColorSpace, P);
     }
 
-    // Every thread converts with matches of its own, built once for the whole image.
+    // One transform shared by every thread, or matches of each thread's own, built once for
+    // the whole image.
     const int width = int(_rawImage.getWidth());
     const int height = int(_rawImage.getHeight());
     std::vector<int> inputs{channelsOf(how.space)};
@@ -416,26 +431,22 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
         Qv_Tarvik_BandRunner::evenBands(height, Steps::bandCount(width, height, inputs, cMinimumBandRows));
     const int rows = (height + int(bands.size()) - 2) / std::max(1, int(bands.size()) - 1);
     const int threads = std::min(Qv_Tarvik_BandRunner::availableCores(), int(bands.size()) - 1);
-    struct PerThread
-    {
-        std::unique_ptr<Steps::Chain> chain;
-        std::vector<quint16> scratch;
-    };
-    std::vector<PerThread> perThread(size_t(std::max(1, threads)));
-    for (PerThread& t : perThread) {
-        t.chain = std::make_unique<Steps::Chain>(*P, through, _workRenderIntent, *to, intent, _imageColorTemp,
-                                                 whiteD50);
-        if (!t.chain->isValid())
-            return fail(tr("The colour conversion between the image's profiles cannot be set up."));
-    }
     const quint64 rowBytes = quint64(width) * quint64(l.samples) * quint64(l.bits / 8);
+    auto destinationRows = [&](unsigned char* out, int count) {
+        return Image(
+            Qv_ColorImageIF::createColorImage(out, width, count, Space(space), l.bits, channels, 0, false));
+    };
+    const long long pixels = static_cast<long long>(width) * height;
+    const Steps::ChainSetup setup{P, through, _workRenderIntent, to, intent, _imageColorTemp, whiteD50, pixels};
+    Steps::BandMatcher matcher(setup, threads);
+    std::vector<std::vector<quint16>> scratch(size_t(std::max(1, threads)));
+    if (!matcher.prepare(_rawImage, how, space, l.bits, channels))
+        return fail(tr("The colour conversion between the image's profiles cannot be set up."));
     std::atomic<bool> conversionFailed{false};
     auto convert = [&](int worker, int startY, int count, unsigned char* out) {
-        PerThread& t = perThread[size_t(worker)];
-        std::unique_ptr<Qv_ColorImageIF> source = Steps::sourceRows(_rawImage, how, startY, count, t.scratch);
-        Image destination(Qv_ColorImageIF::createColorImage(out, width, count, Space(space), l.bits, channels, 0,
-                                                            false));
-        if (!source || !destination || !t.chain->match(*source, *destination)) {
+        const Image source = Steps::sourceRows(_rawImage, how, startY, count, scratch[size_t(worker)]);
+        const Image destination = destinationRows(out, count);
+        if (!source || !destination || !matcher.match(worker, *source, *destination)) {
             conversionFailed = true;
             return false;
         }

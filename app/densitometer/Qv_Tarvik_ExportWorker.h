@@ -21,11 +21,12 @@ class SpotListIF;
 struct SPECTRUM;
 
 // Writes the colour-converted image of one image tab as an uncompressed single-strip TIFF. It
-// works on its own copies of the pixels and profiles, made in the constructor, so the caller
-// may drop its own at once (or hands its pixels over); it runs process() once in a thread of its
-// own. Colour conversions run in bands of rows on every usable core, each thread with colour
-// matches of its own built once, and the file's rows are written as the bands are done, so that
-// no second image is held. Spot outputs are mixed into 16-bit CIELab in 24 bands of rows, each
+// works on its own copies of the profiles, made in the constructor, and on pixels it shares with
+// the caller, which keeps them unchanged and may drop its own share at once; it runs process()
+// once in a thread of its own. Colour conversions run in bands of rows on every usable core,
+// through one transform from the shared cache where it links the chain (else each thread with
+// colour matches of its own built once), and the file's rows are written as the bands are done,
+// so that no second image is held. Spot outputs are mixed into 16-bit CIELab in 24 bands of rows, each
 // in a thread of its own, into one buffer of the whole file.
 //
 // The file is written beside the target under a temporary name and put in place only when the
@@ -42,6 +43,13 @@ public:
                            const Qv_ColorProfileIF* outputProfile, const QString& spotListPath);
     // The same with the pixels handed over instead of copied, for a caller that gives them up.
     Qv_Tarvik_ExportWorker(const QString& exportPath, RawImage&& image, Qv_ColorProfileIF::eColorSpace imageColorSpace,
+                           const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+                           const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+                           const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile,
+                           const QString& spotListPath);
+    // The same with the pixels shared: nobody may change them while the worker holds them.
+    Qv_Tarvik_ExportWorker(const QString& exportPath, std::shared_ptr<const RawImage> image,
+                           Qv_ColorProfileIF::eColorSpace imageColorSpace,
                            const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
                            const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
                            const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile,
@@ -100,7 +108,8 @@ private:
 
     QString _exportPath;
     int _wantBitDepth;
-    RawImage _rawImage;
+    std::shared_ptr<const RawImage> _image;
+    const RawImage& _rawImage;
     int _mixChannelCount;
     int _imageColorSpace;
     Qv_ColorProfileIF* _labProfile = nullptr;

@@ -5,6 +5,7 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
@@ -401,8 +402,8 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem_data()
 
 void TestHotfolderWorker::stripsAsTheStepsGiveThem()
 {
-    // The strips, converted on several threads with matches built once, hold what converting
-    // each strip on its own gives.
+    // The strips, converted on several threads with a conversion built once, hold what
+    // converting each strip on its own gives.
     QFETCH(bool, toOutput);
     QFETCH(int, height);
     QFETCH(QString, kind);
@@ -429,7 +430,15 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem()
     }
     const QString output = f.processed + "/strips.tif";
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    // Every strip thread takes the one shared transform, built for the first file and kept for
+    // the next of the same set-up.
+    Qv_TransformCache::clear();
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+    QVERIFY(worker.processImage(source, f.processed + "/first.tif"));
+    const std::uint64_t built = Qv_TransformCache::builtCount();
+    QVERIFY2(built > before, "the strips did not go through the shared transform cache");
     QVERIFY(worker.processImage(source, output));
+    QCOMPARE(Qv_TransformCache::builtCount(), built);
 
     std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(srgbPath));
     std::unique_ptr<Qv_ColorProfileIF> cmyk(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));
@@ -453,7 +462,12 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem()
         std::unique_ptr<Qv_ColorImageIF> b(
             Qv_ColorImageIF::createColorImage(expected.data(), width, rows, space, 8, samples, 0, false));
         QVERIFY(a && b && chain.match(*a, *b));
-        QVERIFY2(written == expected, qPrintable(QStringLiteral("strip %1").arg(s)));
+        // Through the working space one shared transform skips the steps' rounding to 16 bits
+        // between them: a sample may differ from theirs by one 8-bit step, never more.
+        int worst = 0;
+        for (int i = 0; i < written.size(); ++i)
+            worst = std::max(worst, std::abs(int(uchar(written[i])) - int(uchar(expected[i]))));
+        QVERIFY2(worst <= (toOutput ? 1 : 0), qPrintable(QStringLiteral("strip %1: %2").arg(s).arg(worst)));
     }
     TIFFClose(tif);
 }

@@ -162,6 +162,7 @@ private slots:
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
     void exportThatWritesNothingSaysWhy();
+    void exportKeepsItsPixelsWhileTheTabShowsAnother();
     void deletingATabStopsItsWorkers();
     void cancelledSetUpShowsNoLateResult();
     void cursorReadoutReportsImagePixels();
@@ -548,6 +549,48 @@ void TestImageTab::exportWritesTheConvertedImage()
     QCOMPARE(written._rawImage.getWidth(), 20u);
     QTest::qWait(200);
     QVERIFY(!QFileInfo::exists(path("second.tif")));
+}
+
+// The pixels of a written image as bytes, row after row; empty when it cannot be read.
+QByteArray writtenPixels(const QString& path)
+{
+    Image written;
+    if (written.loadImage(path) != Image::cLoadOk)
+        return QByteArray();
+    const RawImage& raw = written._rawImage;
+    return QByteArray(reinterpret_cast<const char*>(raw.getRow8(0)),
+                      int(raw.getBytesPerRow() * raw.getHeight()));
+}
+
+void TestImageTab::exportKeepsItsPixelsWhileTheTabShowsAnother()
+{
+    // The export shares the tab's pixels: the tab loading another image while it runs neither
+    // changes what it writes nor frees what it reads (the sanitizers see either).
+    QImage gradient(600, 400, QImage::Format_RGB888);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x * 255 / 599, y * 255 / 399, (x + y) % 256));
+    QVERIFY(gradient.save(path("gradient.png"), "PNG"));
+    QVERIFY(writePng(path("flat.png"), 30, 20, QImage::Format_RGB888, qRgb(250, 5, 5)));
+    auto tab = loadedTab(path("gradient.png"));
+    QVERIFY(tab);
+    tab->setImageParameter(srgbImageParameter(), false);
+    const QString alone = path("gradient alone.tif");
+    tab->startExportWorker(alone);
+    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the first export did not finish within 20 s", 20000);
+
+    const QString racing = path("gradient racing.tif");
+    tab->startExportWorker(racing);
+    QVERIFY(tab->isExporting());
+    QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
+    tab->setImagePath(path("flat.png"), true);
+    QVERIFY2(loaded.wait(5000) || !loaded.isEmpty(), "the second image was not loaded within 5 s");
+    QCOMPARE(tab->shownImageSize(), QSize(30, 20));
+    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the second export did not finish within 20 s", 20000);
+
+    const QByteArray expected = writtenPixels(alone);
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(writtenPixels(racing) == expected);
 }
 
 void TestImageTab::exportThatWritesNothingSaysWhy()

@@ -6,8 +6,9 @@
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
-#include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "image/core/RawImage.h"
 
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <lcms2.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -132,10 +134,13 @@ private slots:
     void matchValues();
     void multichannelComplement();
     void resolutions();
+    void sharedPixelsOutliveTheCaller();
     void spectralImage_data();
     void spectralImage();
     void bandsGiveTheWholeImage_data();
     void bandsGiveTheWholeImage();
+    void throughTheWorkingSpaceHoldsToTheFloatChain_data();
+    void throughTheWorkingSpaceHoldsToTheFloatChain();
     void cancelledExport();
     void failuresSayWhy_data();
     void failuresSayWhy();
@@ -326,6 +331,34 @@ void TestExport::resolutions()
     QCOMPARE(t.rowsPerStrip, 2);
 }
 
+void TestExport::sharedPixelsOutliveTheCaller()
+{
+    // The worker shares the caller's pixels instead of copying them: once the caller has let go
+    // of its share (an image tab showing another image), the export still writes the
+    // conversion of the pixels it was given.
+    RawImage image = image16(40, 30, 3, {52000, 30000, 9000});
+    for (int x = 0; x < 40; ++x)
+        image.getPixel16(uint(x), 7)[1] = quint16(x * 1600);
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    const QString copied = dir.filePath(QStringLiteral("copied.tif"));
+    Qv_Tarvik_ExportWorker copying(copied, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), nullptr,
+                                   cmyk.get(), QString());
+    QVERIFY(runExport(copying));
+
+    auto pixels = std::make_shared<RawImage>(image);
+    const QString shared = dir.filePath(QStringLiteral("shared.tif"));
+    Qv_Tarvik_ExportWorker sharing(shared, std::shared_ptr<const RawImage>(pixels), Qv_ColorProfileIF::csRGB, p,
+                                   nullptr, nullptr, srgb.get(), nullptr, cmyk.get(), QString());
+    pixels.reset();
+    QVERIFY(runExport(sharing));
+    const Tiff expected = readTiff(copied);
+    QVERIFY(!expected.data.isEmpty());
+    QVERIFY(readTiff(shared).data == expected.data);
+}
+
 void TestExport::spectralImage_data()
 {
     QTest::addColumn<int>("channels");
@@ -450,6 +483,147 @@ void TestExport::bandsGiveTheWholeImage()
         QVERIFY(destination->convertLab_ICC2CIE());
     QCOMPARE(t.data.size(), expected.size());
     QVERIFY(t.data == expected);
+}
+
+void TestExport::throughTheWorkingSpaceHoldsToTheFloatChain_data()
+{
+    QTest::addColumn<bool>("cmykOutput");
+    // Into RGB the one transform holds to the float chain closely; a CMYK table profile's own
+    // 16-bit precalculated grid strays further, so there it must do no worse than the two
+    // steps through a 16-bit image that it replaces.
+    QTest::newRow("RGB output") << false;
+    QTest::newRow("CMYK output") << true;
+}
+
+void TestExport::throughTheWorkingSpaceHoldsToTheFloatChain()
+{
+    // An export through a working space into an output profile runs as one transform: its
+    // colours stay near what the float chain gives (each step in floating point, the working
+    // space's values held to their range between them), and another export of the same set-up
+    // builds no transform.
+    QFETCH(bool, cmykOutput);
+    const int width = 400, height = 300; // above the precalculated grid's size
+    RawImage image;
+    image.allocate(uint(width), uint(height), 3, 16, nullptr, nullptr, 0, 0);
+    QVERIFY(image.getSampleType() != 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            quint16* px = image.getPixel16(uint(x), uint(y));
+            px[0] = quint16(x * 65535 / (width - 1));
+            px[1] = quint16(y * 65535 / (height - 1));
+            px[2] = quint16(((x * 7 + y * 13) % 256) * 257);
+        }
+    // A wider working space than the image's: the published Adobe RGB (1998) primaries.
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE workHandle = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    QVERIFY(workHandle);
+    cmsUInt32Number workSize = 0;
+    QVERIFY(cmsSaveProfileToMem(workHandle, nullptr, &workSize));
+    QByteArray workBytes(int(workSize), '\0');
+    QVERIFY(cmsSaveProfileToMem(workHandle, workBytes.data(), &workSize));
+    const Profile work(Qv_ColorProfileIF::createProfile(workBytes));
+    QVERIFY(work && work->isValid());
+
+    const Profile output(Qv_ColorProfileIF::createProfile(cmykOutput ? densifixture::cmyk() : srgbPath));
+    QVERIFY(output);
+    const int samples = cmykOutput ? 4 : 3;
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setUseOutputProfile(true);
+    p.setOutputType(cmykOutput ? P::outputTypeCMYKPrinter : P::outputTypeRGBPrinter);
+    p.setOutputRenderIntent(0);
+    p.setWorkRenderIntent(1);
+    p.setWantBitDepth(16);
+    const QString path = dir.filePath(QStringLiteral("through the working space.tif"));
+    Qv_TransformCache::clear();
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+    {
+        Qv_Tarvik_ExportWorker worker(path, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
+                                      work.get(), output.get(), QString());
+        QVERIFY(runExport(worker));
+    }
+    const std::uint64_t built = Qv_TransformCache::builtCount();
+    QVERIFY2(built > before, "the export did not go through the shared transform cache");
+    {
+        Qv_Tarvik_ExportWorker again(dir.filePath(QStringLiteral("again.tif")), image,
+                                     Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), work.get(),
+                                     output.get(), QString());
+        QVERIFY(runExport(again));
+    }
+    QCOMPARE(Qv_TransformCache::builtCount(), built);
+    const Tiff t = readTiff(path);
+    QCOMPARE(t.data.size(), width * height * samples * 2);
+    // The two steps through a 16-bit image in the working space.
+    QByteArray steps(t.data.size(), '\0');
+    {
+        std::unique_ptr<Qv_ColorImageIF> in(Qv_ColorImageIF::createColorImage(
+            image._data, width, height, Qv_ColorProfileIF::csRGB, 16, 3, 0, false));
+        std::unique_ptr<Qv_ColorImageIF> out(Qv_ColorImageIF::createColorImage(
+            steps.data(), width, height, output->dataColorSpace(), 16, samples, 0, false));
+        Qv_Tarvik_ConversionSteps::Chain chain(*srgb, work.get(), 1, *output, 0, 5000, true);
+        QVERIFY(in && out && chain.match(*in, *out));
+    }
+
+    const QByteArray srgbBytes = srgb->buffer();
+    cmsHPROFILE source = cmsOpenProfileFromMem(srgbBytes.constData(), cmsUInt32Number(srgbBytes.size()));
+    const QByteArray outputBytes = output->buffer();
+    cmsHPROFILE outputHandle =
+        cmsOpenProfileFromMem(outputBytes.constData(), cmsUInt32Number(outputBytes.size()));
+    const cmsUInt32Number deviceFormat = cmykOutput ? TYPE_CMYK_DBL : TYPE_RGB_DBL;
+    const double deviceScale = cmykOutput ? 100.0 : 1.0; // Little CMS's floating-point encodings
+    cmsHPROFILE labHandle = cmsCreateLab4Profile(nullptr);
+    QVERIFY(source && outputHandle && labHandle);
+    const cmsUInt32Number flags = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE;
+    cmsHTRANSFORM toWork = cmsCreateTransform(source, TYPE_RGB_DBL, workHandle, TYPE_RGB_DBL,
+                                              INTENT_RELATIVE_COLORIMETRIC, flags);
+    cmsHTRANSFORM toOutput =
+        cmsCreateTransform(workHandle, TYPE_RGB_DBL, outputHandle, deviceFormat, INTENT_PERCEPTUAL, flags);
+    cmsHTRANSFORM toLab = cmsCreateTransform(outputHandle, deviceFormat, labHandle, TYPE_Lab_DBL,
+                                             INTENT_RELATIVE_COLORIMETRIC, flags);
+    QVERIFY(toWork && toOutput && toLab);
+    // Colour differences to the float chain of the export and of the two steps.
+    double sum = 0.0, worst = 0.0, stepsSum = 0.0;
+    int count = 0;
+    for (int i = 0; i < width * height; i += 7, ++count) {
+        const quint16* px = image.getPixel16(uint(i % width), uint(i / width));
+        double rgb[3] = {px[0] / 65535.0, px[1] / 65535.0, px[2] / 65535.0}, between[3];
+        double expected[4], written[4], stepped[4];
+        cmsDoTransform(toWork, rgb, between, 1);
+        for (double& v : between)
+            v = std::min(1.0, std::max(0.0, v));
+        cmsDoTransform(toOutput, between, expected, 1);
+        const auto* stepsWords = reinterpret_cast<const quint16*>(steps.constData());
+        for (int c = 0; c < samples; ++c) {
+            written[c] = t.word(samples * i + c) * deviceScale / 65535.0;
+            stepped[c] = stepsWords[samples * i + c] * deviceScale / 65535.0;
+        }
+        cmsCIELab a, b, c;
+        cmsDoTransform(toLab, expected, &a, 1);
+        cmsDoTransform(toLab, written, &b, 1);
+        cmsDoTransform(toLab, stepped, &c, 1);
+        const double dE = cmsCIE2000DeltaE(&a, &b, 1, 1, 1);
+        sum += dE;
+        worst = std::max(worst, dE);
+        stepsSum += cmsCIE2000DeltaE(&a, &c, 1, 1, 1);
+    }
+    cmsDeleteTransform(toWork);
+    cmsDeleteTransform(toOutput);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(source);
+    cmsCloseProfile(outputHandle);
+    cmsCloseProfile(labHandle);
+    cmsCloseProfile(workHandle);
+    const double mean = sum / count;
+    const double stepsMean = stepsSum / count;
+    const QString figures =
+        QStringLiteral("dE00 mean %1, max %2; two steps: mean %3").arg(mean).arg(worst).arg(stepsMean);
+    QVERIFY2(worst <= 1.0 && mean <= stepsMean, qPrintable(figures));
+    if (!cmykOutput)
+        QVERIFY2(mean <= 0.05, qPrintable(figures));
 }
 
 void TestExport::cancelledExport()
