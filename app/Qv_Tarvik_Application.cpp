@@ -10,6 +10,7 @@
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/spectral/Qv_SpectralCMMIF.h"
+#include "image/cache/Qv_Tarvik_RawConvCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,8 @@ Qv_Tarvik_Application::Qv_Tarvik_Application(int& argc, char** argv)
     setOrganizationDomain(organisationDomain());
     setApplicationVersion(productVersion());
     setQuitOnLastWindowClosed(false);
+    // The image library keeps its decoded raw files in the folder the program names.
+    Qv_Tarvik_RawConvCache::setDirPath(Qv_Tarvik_ApplicationPaths::rawConvCacheDirPath());
 
     chooseDefaultDcpProfile();
     // The spectral CMM builds from the template and Lab profile the program ships.

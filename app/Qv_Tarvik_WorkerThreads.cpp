@@ -5,7 +5,13 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
+
+// Counts the stopAll() calls under way: a library's own threads are not QThreads of ours and
+// cannot see an interruption request.
+std::atomic<int> stopping{0};
 
 QMutex& registryMutex()
 {
@@ -51,16 +57,31 @@ int Qv_Tarvik_WorkerThreads::count()
 
 void Qv_Tarvik_WorkerThreads::stopAll()
 {
+    ++stopping;
+    // Every thread is told first, so that the stops run side by side rather than one after the
+    // other; threads tracked while the first ones are joined are told in the next round.
     for (;;) {
-        QThread* thread = nullptr;
+        QList<QThread*> threads;
         {
             QMutexLocker lock(&registryMutex());
-            if (registry().isEmpty())
-                return;
-            thread = registry().takeFirst();
+            threads.swap(registry());
         }
-        thread->requestInterruption();
-        thread->quit();
-        thread->wait();
+        if (threads.isEmpty())
+            break;
+        for (QThread* thread : threads) {
+            thread->requestInterruption();
+            thread->quit();
+        }
+        for (QThread* thread : threads)
+            thread->wait();
     }
+    --stopping;
+}
+
+bool Qv_Tarvik_WorkerThreads::stopRequested()
+{
+    if (stopping.load() > 0)
+        return true;
+    const QThread* current = QThread::currentThread();
+    return current && current->isInterruptionRequested();
 }

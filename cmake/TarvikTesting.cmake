@@ -1,15 +1,23 @@
-# tarvik_add_test(<name> SOURCES <files...> [LIBS <targets...>] [COMMA_LOCALE] [XVFB] [TIMEOUT <s>])
+# tarvik_add_test(<name> SOURCES <files...> [LIBS <targets...>] [COMMA_LOCALE] [XVFB [X_PLATFORM]] [TIMEOUT <s>])
 #
 # Builds one QtTest executable and registers it with CTest. Every test runs with its own
 # HOME and XDG folders, so no test touches a real user's settings or profiles.
 # COMMA_LOCALE registers a second run under de_DE.UTF-8, for code that reads or writes numbers.
-# XVFB runs the test under xvfb-run (OpenGL widgets); other widget tests use the offscreen platform.
+# XVFB runs the test under a virtual X server of its own (OpenGL widgets); other widget tests use the offscreen platform.
+# The leak check at exit can crash now and then ("Tracer caught signal 11") in a process with
+# dynamic TLS: this sanitizer runtime takes a TLS block that happens to start 16 bytes into a page
+# for one with an old glibc header and records a range read from before it, which the leak check
+# then scans. intercept_tls_get_addr=0 skips that recording; dynamic TLS is then not searched for
+# pointers, which no test here needs.
+# X_PLATFORM marks an XVFB test that starts Qt's X11 platform: its keyboard set-up (libxkbcommon-x11)
+# hands strndup a buffer bounded by its length but not terminated, which strict string checks
+# would stop at; the checks stay on for every other test.
 
 set(TARVIK_TEST_DATA "${PROJECT_SOURCE_DIR}/tests/data")
 set(TARVIK_LSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 
 function(tarvik_add_test name)
-    cmake_parse_arguments(T "COMMA_LOCALE;XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "COMMA_LOCALE;XVFB;X_PLATFORM" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
     target_compile_definitions(${name} PRIVATE TARVIK_TEST_DATA="${TARVIK_TEST_DATA}")
@@ -23,14 +31,17 @@ function(tarvik_add_test name)
         "XDG_RUNTIME_DIR=${home}/.runtime"
         "TARVIK_RESOURCES=${PROJECT_SOURCE_DIR}/resources"
         "QT_QPA_PLATFORM=offscreen"
-        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
         "LSAN_OPTIONS=suppressions=${TARVIK_LSAN_SUPPRESSIONS}:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    if(T_X_PLATFORM)
+        string(REPLACE "strict_string_checks=1" "strict_string_checks=0" env "${env}")
+    endif()
     file(MAKE_DIRECTORY "${home}/.config" "${home}/.local/share" "${home}/.cache" "${home}/.runtime")
     file(CHMOD "${home}/.runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
     if(T_XVFB)
-        set(command xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+        set(command "${PROJECT_SOURCE_DIR}/tests/support/with-own-xserver.sh" $<TARGET_FILE:${name}>)
         list(REMOVE_ITEM env "QT_QPA_PLATFORM=offscreen")
     else()
         set(command $<TARGET_FILE:${name}>)

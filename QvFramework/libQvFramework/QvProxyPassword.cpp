@@ -40,11 +40,16 @@ QString QvProxyPassword::unscramble(const QByteArray& stored)
     return QString::fromUtf8(bytes);
 }
 
-QString QvProxyPassword::read(const QSettings& store)
+QString QvProxyPassword::read(QSettings& store)
 {
     if (session().set)
         return session().value;
-    return unscramble(store.value(storeKey()).toByteArray());
+    if (!store.contains(storeKey()))
+        return QString();
+    const QString stored = unscramble(store.value(storeKey()).toByteArray());
+    keep(store, stored);
+    store.sync();
+    return stored;
 }
 
 void QvProxyPassword::keep(QSettings& store, const QString& password)

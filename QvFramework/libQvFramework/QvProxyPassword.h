@@ -7,13 +7,14 @@ class QSettings;
 
 // The proxy password. It is kept for the running session only and never written to the
 // preference store: a scrambled copy on disk would be the password in the clear to anyone who
-// reads the file. A copy that an older program left scrambled under "ppassword" is still read
-// until the user enters one here, which removes it from the store.
+// reads the file. A copy that an older program left scrambled under "ppassword" is taken into
+// the session the first time it is read and removed from the store at once.
 class QvProxyPassword
 {
 public:
-    // The password for this session, else the one the store holds scrambled, else empty.
-    static QString read(const QSettings& store);
+    // The password for this session, else the one the store holds scrambled (which then becomes
+    // the session's and leaves the store), else empty.
+    static QString read(QSettings& store);
     // Keeps the password for this session and removes any stored copy.
     static void keep(QSettings& store, const QString& password);
     // Forgets the session's password (the session ends).

@@ -3,6 +3,8 @@
 #include "app/Qv_Tarvik_AccessHolder.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/densitometer/Qv_Tarvik_BandRunner.h"
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
 #include "app/densitometer/Qv_Tarvik_TiffFile.h"
@@ -10,8 +12,11 @@
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "image/core/Image.h"
+#include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
+#include "image/tiff/TiffRows.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,7 +84,7 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
     _rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
     _cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
     if (_imageType == IP::imageTypeSpectral && !p.imageIlluminantName().isEmpty())
-        _illuminantSpectrum = Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(p.imageIlluminantName());
+        _illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(p.imageIlluminantName()));
     _imageProfile = profileFromPath(p.imageProfilePath());
     if (p.useWorkProfile())
         _workProfile = profileFromPath(p.workProfilePath());
@@ -92,7 +97,6 @@ Qv_Tarvik_HotfolderWorker::~Qv_Tarvik_HotfolderWorker()
     delete _xyzProfile;
     delete _rgbProfile;
     delete _cmykProfile;
-    delete _illuminantSpectrum;
     delete _imageProfile;
     delete _workProfile;
     delete _outputProfile;
@@ -106,13 +110,18 @@ void Qv_Tarvik_HotfolderWorker::requestCancel()
 
 bool Qv_Tarvik_HotfolderWorker::isCancelled() const
 {
+    return isCancelled(QThread::currentThread());
+}
+
+bool Qv_Tarvik_HotfolderWorker::isCancelled(const QThread* own) const
+{
     {
         QMutexLocker locker(&_mutex);
         if (_cancelRequested)
             return true;
     }
     // The program stops its worker threads this way before it destroys the settings and gate.
-    return QThread::currentThread()->isInterruptionRequested();
+    return (own && own->isInterruptionRequested()) || Qv_Tarvik_WorkerThreads::stopRequested();
 }
 
 bool Qv_Tarvik_HotfolderWorker::pause(int ms) const
@@ -134,7 +143,8 @@ void Qv_Tarvik_HotfolderWorker::process()
         if (name.isEmpty())
             continue;
         const QString sourcePath = _inputFolderPath + QLatin1Char('/') + name;
-        if (!QFileInfo::exists(sourcePath))
+        // Checked again as it is taken: a file written to meanwhile waits for the next round.
+        if (!isUnchanged(sourcePath))
             continue;
         emit progress(0.0);
         emit processing(name);
@@ -146,6 +156,9 @@ void Qv_Tarvik_HotfolderWorker::process()
             emit succeeded(name);
             target = _doneFolderPath;
         } else if (isCancelled()) {
+            emit progress(0.0);
+        } else if (!isUnchanged(sourcePath)) {
+            // It failed because it was still being written: it is taken again once it settles.
             emit progress(0.0);
         } else {
             emit error(name);
@@ -159,24 +172,43 @@ void Qv_Tarvik_HotfolderWorker::process()
 
 QString Qv_Tarvik_HotfolderWorker::imageNameToProcess() const
 {
+    // A file is settled when neither its size nor its modification time changed across the
+    // settle interval: a copy still under way changes one or the other.
     const QDir folder(_inputFolderPath);
     const QDir::Filters filters = QDir::Files | QDir::Readable;
     const QDir::SortFlags order = QDir::Time | QDir::Reversed;
     const QFileInfoList first = folder.entryInfoList(filters, order);
     if (first.isEmpty())
         return QString();
+    // Read now: a file information is filled in only when first asked, which after the pause
+    // would give the second state twice.
+    QHash<QString, FileState> states;
+    for (const QFileInfo& f : first)
+        states.insert(f.fileName(), stateOf(f));
     if (!pause(cSettleMs))
         return QString();
-    QHash<QString, qint64> sizes;
-    for (const QFileInfo& f : first)
-        sizes.insert(f.fileName(), f.size());
     const QFileInfoList second = QDir(_inputFolderPath).entryInfoList(filters, order);
     for (const QFileInfo& f : second) {
-        const auto it = sizes.constFind(f.fileName());
-        if (it != sizes.constEnd() && f.size() > 0 && f.size() == it.value())
+        const auto it = states.constFind(f.fileName());
+        const FileState now = stateOf(f);
+        if (it != states.constEnd() && now.size > 0 && now == it.value()) {
+            _settled = now;
             return f.fileName();
+        }
     }
     return QString();
+}
+
+Qv_Tarvik_HotfolderWorker::FileState Qv_Tarvik_HotfolderWorker::stateOf(const QFileInfo& info)
+{
+    return FileState{info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+bool Qv_Tarvik_HotfolderWorker::isUnchanged(const QString& path) const
+{
+    QFileInfo info(path);
+    info.setCaching(false);
+    return info.exists() && stateOf(info) == _settled;
 }
 
 QString Qv_Tarvik_HotfolderWorker::tifFilePath(const QString& path)
@@ -240,9 +272,18 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     // Every candidate name is taken: nothing is written over an existing file.
     if (QFileInfo::exists(outputPath))
         return false;
-    std::unique_ptr<Image> image(loadImage(sourcePath));
+    // A TIFF whose rows need no conversion is read as it is converted, strip by strip; any
+    // other file is loaded whole first.
+    std::unique_ptr<Image> image(new Image);
+    std::unique_ptr<TiffRows> rows;
+    const QString suffix = QFileInfo(sourcePath).suffix().toLower();
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        rows = TiffRows::open(sourcePath, *image);
+    if (!rows)
+        image.reset(loadImage(sourcePath));
     if (!image)
         return false;
+    const int channels = rows ? rows->channels() : image->_rawImage.getChannels();
     std::unique_ptr<Qv_ColorProfileIF> embedded;
     if (image->_iccProfile && image->_iccProfileSize > 0)
         embedded.reset(Qv_ColorProfileIF::createProfile(
@@ -250,11 +291,12 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     const Qv_ColorProfileIF* source = nullptr;
     if (embedded && embedded->isValid())
         source = embedded.get();
-    else if (image->_rawImage.getChannels() == 3)
+    else if (channels == 3)
         source = _rgbProfile;
-    else if (image->_rawImage.getChannels() == 4)
+    else if (channels == 4)
         source = _cmykProfile;
-    const bool ok = saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, outputPath);
+    const bool ok = rows ? saveRows(*rows, source, image->_iptc, image->_iptcSize, outputPath)
+                         : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, outputPath);
     if (ok)
         copyMetadata(sourcePath, outputPath);
     return ok;
@@ -269,24 +311,64 @@ void Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& sourcePath, const QS
     if (program.isEmpty())
         return;
     QProcess exiftool;
-    // Absolute paths, so that no file name can be read as an option.
-    exiftool.start(program, {QStringLiteral("-TagsFromFile"), QFileInfo(sourcePath).absoluteFilePath(),
-                             QFileInfo(outputPath).absoluteFilePath()});
-    if (!exiftool.waitForStarted(5000))
-        return;
-    if (!exiftool.waitForFinished(cExiftoolTimeoutMs)) {
-        exiftool.kill();
-        exiftool.waitForFinished(5000);
-        return;
-    }
-    if (exiftool.exitStatus() != QProcess::NormalExit || exiftool.exitCode() != 0)
+    // Absolute paths, so that no file name can be read as an option. The result is the worker's
+    // own fresh file: no backup copy of it is kept (it would lie in the output folder, where the
+    // next stage of a workflow would take it).
+    exiftool.start(program, {QStringLiteral("-overwrite_original"), QStringLiteral("-TagsFromFile"),
+                             QFileInfo(sourcePath).absoluteFilePath(), QFileInfo(outputPath).absoluteFilePath()});
+    // A stop kills it at once.
+    if (waitForProcess(exiftool, cExiftoolTimeoutMs, [this] { return isCancelled(); }) != ProcessEnd::Succeeded)
         qDebug("exiftool could not copy the metadata of %s", qPrintable(sourcePath));
 }
 
 bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile,
                                           const char* iptc, unsigned iptcSize, const QString& outputPath)
 {
-    if (!pixels || pixels->getSampleType() == 0 || outputPath.isEmpty())
+    if (!pixels || pixels->getSampleType() == 0)
+        return false;
+    Source source;
+    source.pixels = pixels;
+    source.rows = [pixels](int, int startY) { return std::make_pair(pixels, startY); };
+    return writeTiff(source, sourceProfile, iptc, iptcSize, outputPath);
+}
+
+bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
+                                         unsigned iptcSize, const QString& outputPath)
+{
+    // The shape of the image, without pixels; each converting thread reads its strip into a
+    // strip-high image of its own.
+    RawImage shape;
+    shape._sampleType = RawImage::sampleTypeForBits(rows.bitsPerSample());
+    shape._width = rows.width();
+    shape._height = rows.height();
+    shape._channels = quint16(rows.channels());
+    const int threads = threadsFor(int(rows.height()));
+    std::vector<RawImage> strips(static_cast<size_t>(threads));
+    for (RawImage& strip : strips) {
+        strip.allocate(rows.width(), std::min<quint32>(rows.height(), cRowsPerStrip), quint16(rows.channels()),
+                       quint16(rows.bitsPerSample()), nullptr, nullptr, 0.0f, 0.0f);
+        if (strip.getSampleType() == 0)
+            return false;
+    }
+    Source source;
+    source.pixels = &shape;
+    source.read = [&](int worker, int, int count) {
+        return rows.read(quint32(count), strips[size_t(worker)].getRow8(0));
+    };
+    source.rows = [&](int worker, int) { return std::make_pair<const RawImage*, int>(&strips[size_t(worker)], 0); };
+    return writeTiff(source, sourceProfile, iptc, iptcSize, outputPath);
+}
+
+int Qv_Tarvik_HotfolderWorker::threadsFor(int height)
+{
+    return std::max(1, std::min(Qv_Tarvik_BandRunner::availableCores(), (height + cRowsPerStrip - 1) / cRowsPerStrip));
+}
+
+bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProfileIF* sourceProfile,
+                                          const char* iptc, unsigned iptcSize, const QString& outputPath)
+{
+    const RawImage* pixels = from.pixels;
+    if (outputPath.isEmpty())
         return false;
     const int width = int(pixels->getWidth());
     const int height = int(pixels->getHeight());
@@ -350,68 +432,68 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
     const quint64 rowBytes = quint64(width) * quint64(samples) * quint64(bits / 8);
     if (stripSize <= 0 || quint64(stripSize) < rowBytes * quint64(std::min(height, int(cRowsPerStrip))))
         return false;
-    std::vector<unsigned char> buffer(size_t(stripSize), 0);
     if (height < 1)
         return file.commit();
 
-    const int observer = 0; // hot folders weight spectra with the 2° observer
-    const int illuminant = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
+    namespace Steps = Qv_Tarvik_ConversionSteps;
+    Steps::SourceRows how;
+    how.spectral = _imageType == IP::imageTypeSpectral;
+    how.observer = 0; // hot folders weight spectra with the 2° observer
+    how.illuminantIndex = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
+    how.illuminantSpectrumLoaded = _illuminantSpectrum != nullptr;
     const Qv_ColorProfileIF* effective =
         _imageType == IP::imageTypeDefault ? sourceProfile
                                            : _imageType == IP::imageTypeSpectral ? _xyzProfile : _imageProfile;
-    const int sourceSpace = Qv_Tarvik_ConversionSteps::matchSpace(
-        channels == 3 ? kRGB : channels == 4 ? kCMYK : int(Qv_ColorProfileIF::colorSpaceFromChannels(channels)),
-        effective);
-    const int sampleType = pixels->getSampleType();
-    const RawImage* words = pixels;
-    RawImage floatWords;
-    if (sampleType == 3 && _imageType != IP::imageTypeSpectral) {
-        if (!Qv_Tarvik_ConversionSteps::floatsToWords(*pixels, floatWords))
-            return false;
-        words = &floatWords;
-    }
+    how.space = how.spectral ? int(Qv_ColorProfileIF::csXYZ)
+                             : Steps::matchSpace(channels == 3   ? kRGB
+                                                 : channels == 4 ? kCMYK
+                                                                 : int(Qv_ColorProfileIF::colorSpaceFromChannels(channels)),
+                                                 effective);
 
-    int done = 0;
-    for (int strip = 0; done < height; ++strip) {
-        if (isCancelled())
-            return false;
-        const int rows = std::min(int(cRowsPerStrip), height - done);
-        ImagePtr source;
-        if (_imageType == IP::imageTypeSpectral) {
-            source.reset(Qv_ColorImageIF::createColorImage(width, rows, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
-            if (!source)
-                return false;
-            for (int y = 0; y < rows; ++y) {
-                quint16* dst = reinterpret_cast<quint16*>(source->data(y));
-                if (!Qv_Tarvik_SpectralPixel::rowToXYZ(*pixels, uint(done + y), observer, illuminant,
-                                                       _illuminantSpectrum != nullptr, dst))
-                    return false;
-            }
-        } else {
-            const bool eight = words->getSampleType() == 1;
-            void* rowData = const_cast<uchar*>(words->getRow8(uint(done)));
-            source.reset(Qv_ColorImageIF::createColorImage(rowData, width, rows, Space(sourceSpace), eight ? 8 : 16,
-                                                           channels, 0, false));
-        }
-        ImagePtr destination(Qv_ColorImageIF::createColorImage(buffer.data(), width, rows, Space(destinationSpace),
-                                                               bits, samples, 0, false));
-        if (!source || !destination || !matchStrip(sourceProfile, *source, *destination))
+    // The strips are converted on every core, through one shared transform (or each thread with
+    // matches of its own) built once for the whole image, and written in order.
+    const Qv_Tarvik_BandRunner::Edges strips = Qv_Tarvik_BandRunner::fixedBands(height, cRowsPerStrip);
+    const int threads = threadsFor(height);
+    auto destinationRows = [&](unsigned char* out, int rows) {
+        return ImagePtr(Qv_ColorImageIF::createColorImage(out, width, rows, Space(destinationSpace), bits,
+                                                          samples, 0, false));
+    };
+    Steps::ChainSetup setup;
+    if (!chainSetup(sourceProfile, setup))
+        return false;
+    // The precision the colour match takes for a strip of the file.
+    setup.imagePixels = static_cast<long long>(width) * std::min(height, int(cRowsPerStrip));
+    Steps::BandMatcher matcher(setup, threads);
+    std::vector<std::vector<quint16>> scratch(size_t(std::max(1, threads)));
+    if (!matcher.prepare(*pixels, how, destinationSpace, bits, samples))
+        return false;
+    auto convert = [&](int worker, int startY, int rows, unsigned char* out) {
+        const std::pair<const RawImage*, int> at = from.rows(worker, startY);
+        ImagePtr source = Steps::sourceRows(*at.first, how, at.second, rows, scratch[size_t(worker)]);
+        ImagePtr destination = destinationRows(out, rows);
+        if (!source || !destination || !matcher.match(worker, *source, *destination))
             return false;
         if (destinationSpace == kLab && !destination->convertLab_ICC2CIE())
             return false;
-        if (isMulti(destinationSpace) && !destination->invert(4, -1))
-            return false;
+        return !isMulti(destinationSpace) || destination->invert(4, -1);
+    };
+    auto write = [&](int startY, int rows, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
-        if (TIFFWriteEncodedStrip(tif, uint32_t(strip), buffer.data(), bytes) < bytes)
+        if (TIFFWriteEncodedStrip(tif, uint32_t(startY / cRowsPerStrip), const_cast<unsigned char*>(data), bytes) <
+            bytes)
             return false;
-        done += rows;
-        emit progress(0.2 + 0.8 * done / height);
-    }
+        emit progress(0.2 + 0.8 * (startY + rows) / height);
+        return true;
+    };
+    QThread* own = QThread::currentThread();
+    auto stopped = [&] { return isCancelled(own); };
+    if (!Qv_Tarvik_BandRunner::run(strips, threads, size_t(stripSize), from.read, convert, write, stopped))
+        return false;
     return file.commit();
 }
 
-bool Qv_Tarvik_HotfolderWorker::matchStrip(const Qv_ColorProfileIF* sourceProfile, const Qv_ColorImageIF& source,
-                                           Qv_ColorImageIF& destination) const
+bool Qv_Tarvik_HotfolderWorker::chainSetup(const Qv_ColorProfileIF* sourceProfile,
+                                           Qv_Tarvik_ConversionSteps::ChainSetup& setup) const
 {
     const Qv_ColorProfileIF* from = _imageType == IP::imageTypeDefault    ? sourceProfile
                                     : _imageType == IP::imageTypeSpectral ? _xyzProfile
@@ -434,6 +516,7 @@ bool Qv_Tarvik_HotfolderWorker::matchStrip(const Qv_ColorProfileIF* sourceProfil
         return false;
     // Straight into the work profile, or through it into the output profile.
     const Qv_ColorProfileIF* through = to == _workProfile ? nullptr : _workProfile;
-    return Qv_Tarvik_ConversionSteps::matchThroughWork(source, destination, *from, through, _workRenderIntent, *to,
-                                                       intent, _imageColorTemp);
+    // The caller gives the size of what is converted at once.
+    setup = {from, through, _workRenderIntent, to, intent, _imageColorTemp, true};
+    return true;
 }

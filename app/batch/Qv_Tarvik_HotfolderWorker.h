@@ -1,13 +1,20 @@
 #pragma once
 
 #include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 class Image;
-class Qv_ColorImageIF;
+class QFileInfo;
+class TiffRows;
+class QThread;
 class Qv_ColorProfileIF;
 class RawImage;
 struct SPECTRUM;
@@ -35,14 +42,20 @@ public:
     // How long the metadata copy may take before it is given up.
     static constexpr int cExiftoolTimeoutMs = 60000;
 
-    // The next file name whose size stayed the same over the settling time, or empty.
+    // The next file name whose size and modification time stayed the same over the settling
+    // time, or empty.
     QString imageNameToProcess() const;
     bool processImage(const QString& sourcePath, const QString& outputPath);
     Image* loadImage(const QString& path) const;
     bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
                    unsigned iptcSize, const QString& outputPath);
-    bool matchStrip(const Qv_ColorProfileIF* sourceProfile, const Qv_ColorImageIF& source,
-                    Qv_ColorImageIF& destination) const;
+    // The same for a TIFF read strip by strip while it is converted.
+    bool saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
+                  const QString& outputPath);
+    // What an image with this source profile is converted from and into for the file's pixels;
+    // false when there is no conversion (spot outputs, a missing profile).
+    bool chainSetup(const Qv_ColorProfileIF* sourceProfile,
+                    Qv_Tarvik_ConversionSteps::ChainSetup& setup) const;
     static QString uniqueFilePath(const QString& path);
     static QString tifFilePath(const QString& path);
 
@@ -58,7 +71,31 @@ signals:
     void error(QString imageName);
 
 private:
+    // Where the converting threads find the rows of the image: pixels gives the image's shape
+    // (and, loaded whole, its rows); rows(worker, startY) the image and row that hold startY
+    // for that thread; read, when set, fetches a strip's rows first.
+    struct Source
+    {
+        const RawImage* pixels = nullptr;
+        std::function<bool(int worker, int startY, int rows)> read;
+        std::function<std::pair<const RawImage*, int>(int worker, int startY)> rows;
+    };
+    bool writeTiff(const Source& from, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
+                   const QString& outputPath);
+    static int threadsFor(int height);
+
+    struct FileState
+    {
+        qint64 size = -1;
+        qint64 modified = 0;
+        bool operator==(const FileState& o) const { return size == o.size && modified == o.modified; }
+    };
+    static FileState stateOf(const QFileInfo& info);
+    // The file is still as it was when imageNameToProcess() found it settled.
+    bool isUnchanged(const QString& path) const;
     bool isCancelled() const;
+    // Cancelled, or the program asked the worker's thread own to stop.
+    bool isCancelled(const QThread* own) const;
     // Sleeps in short steps; false when cancelled meanwhile.
     bool pause(int ms) const;
     void copyMetadata(const QString& sourcePath, const QString& outputPath) const;
@@ -79,7 +116,7 @@ private:
     int _imageType;
     double _imageColorTemp;
     int _imageIlluminant;
-    SPECTRUM* _illuminantSpectrum = nullptr;
+    std::unique_ptr<SPECTRUM> _illuminantSpectrum;
     Qv_ColorProfileIF* _imageProfile = nullptr;
     Qv_ColorProfileIF* _workProfile = nullptr;
     int _workRenderIntent;
@@ -87,4 +124,5 @@ private:
     int _outputType;
     Qv_ColorProfileIF* _outputProfile = nullptr;
     int _outputRenderIntent;
+    mutable FileState _settled;
 };

@@ -34,6 +34,17 @@ Qv_ColorProfileIF* openProfile(const QString& path)
     return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
 }
 
+// The local files among dropped links.
+QList<QUrl> localFiles(const QMimeData* data)
+{
+    QList<QUrl> files;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+                files.append(url);
+    return files;
+}
+
 } // namespace
 
 Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* collection, QWidget* parent,
@@ -202,12 +213,18 @@ const TransferFunctionIF* Qv_Tarvik_ImageMatcher::transferFunction() const
     return &_shownImage._transferFunction;
 }
 
+const RawImage& Qv_Tarvik_ImageMatcher::shownPixels() const
+{
+    static const RawImage none;
+    return _shownPixels ? *_shownPixels : none;
+}
+
 QSize Qv_Tarvik_ImageMatcher::shownImageSize() const
 {
     QMutexLocker lock(&_imageMutex);
-    if (_shownImage._rawImage.getSampleType() == 0)
+    if (shownPixels().getSampleType() == 0)
         return QSize();
-    return QSize(int(_shownImage._rawImage.getWidth()), int(_shownImage._rawImage.getHeight()));
+    return QSize(int(shownPixels().getWidth()), int(shownPixels().getHeight()));
 }
 
 bool Qv_Tarvik_ImageMatcher::isLoading() const
@@ -343,6 +360,10 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     {
         QMutexLocker imageLock(&_imageMutex);
         _shownImage.swap(_loadingImage);
+        // A running export keeps its share of the previous pixels.
+        auto pixels = std::make_shared<RawImage>();
+        pixels->swap(_shownImage._rawImage);
+        _shownPixels = std::move(pixels);
     }
     _imageChannels = n;
     _imageColorSpace = s;
@@ -380,6 +401,7 @@ void Qv_Tarvik_ImageMatcher::cancelWorker()
     QMutexLocker loadLock(&_loadingMutex);
     QMutexLocker exportLock(&_exportMutex);
     QMutexLocker resultLock(&_resultMutex);
+    ++_resultRequest;
     if (_loadWorker)
         _loadWorker->requestCancel();
     if (_exportWorker)
@@ -445,9 +467,12 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
     const QString spotListPath =
         !spotFile.isEmpty() && QFileInfo::exists(spotFile) ? spotFile : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
 
-    _resultWorker = new Qv_Tarvik_ResultWorker(_scaledRawImage, _imageColorSpace, _imageParameter, source, monitor,
-                                               _spectralProfile, imageProfile.get(), _whiteBalance, workProfile.get(),
-                                               outputProfile.get(), spotListPath);
+    _resultWorker =
+        new Qv_Tarvik_ResultWorker(_scaledRawImage, _imageColorSpace, _imageParameter, source, monitor,
+                                   _spectralProfile, imageProfile.get(), _whiteBalance, workProfile.get(),
+                                   outputProfile.get(), spotListPath, _showGamutWarning);
+    const quint64 request = ++_resultRequest;
+    const bool withMap = _showGamutWarning;
     auto* thread = new QThread;
     _resultThread = thread;
     _resultWorker->moveToThread(thread);
@@ -457,8 +482,14 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(_resultWorker, &Qv_Tarvik_ResultWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchResultWorkerProgress,
             Qt::QueuedConnection);
-    connect(_resultWorker, &Qv_Tarvik_ResultWorker::result, this, &Qv_Tarvik_ImageMatcher::catchResult,
-            Qt::QueuedConnection);
+    connect(
+        _resultWorker, &Qv_Tarvik_ResultWorker::result, this,
+        [this, request, withMap](QImage result, QImage map) {
+            if (request == _resultRequest)
+                _resultHasMap = withMap;
+            catchResult(request, result, map);
+        },
+        Qt::QueuedConnection);
     Qv_Tarvik_WorkerThreads::track(thread);
     thread->start(QThread::LowPriority);
 }
@@ -476,13 +507,21 @@ void Qv_Tarvik_ImageMatcher::catchResultWorkerFinished()
 
 void Qv_Tarvik_ImageMatcher::catchExportWorkerFinished()
 {
-    QMutexLocker lock(&_exportMutex);
-    if (_exportWorker && sender() == _exportWorker) {
-        if (_exportThread)
-            _exportThread->wait();
-        delete _exportWorker;
-        _exportWorker = nullptr;
+    QString failure;
+    {
+        QMutexLocker lock(&_exportMutex);
+        if (_exportWorker && sender() == _exportWorker) {
+            if (_exportThread)
+                _exportThread->wait();
+            if (!_exportWorker->succeeded())
+                failure = _exportWorker->failure();
+            delete _exportWorker;
+            _exportWorker = nullptr;
+        }
     }
+    // An export that wrote nothing says why (a cancelled one has nothing to say).
+    if (!failure.isEmpty())
+        showWarning(failure);
 }
 
 void Qv_Tarvik_ImageMatcher::catchResultWorkerProgress(int percent)
@@ -498,8 +537,11 @@ void Qv_Tarvik_ImageMatcher::catchExportWorkerProgress(int percent)
     catchResultWorkerProgress(percent);
 }
 
-void Qv_Tarvik_ImageMatcher::catchResult(QImage result, QImage gamutWarningMap)
+void Qv_Tarvik_ImageMatcher::catchResult(quint64 request, QImage result, QImage gamutWarningMap)
 {
+    // A result of a superseded request (a cancelled set-up among them) never shows.
+    if (request != _resultRequest)
+        return;
     _resultImage = result;
     _gamutWarningMap = gamutWarningMap;
     showResult();
@@ -508,13 +550,13 @@ void Qv_Tarvik_ImageMatcher::catchResult(QImage result, QImage gamutWarningMap)
 
 void Qv_Tarvik_ImageMatcher::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (!localFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Qv_Tarvik_ImageMatcher::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (!localFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
@@ -525,9 +567,13 @@ void Qv_Tarvik_ImageMatcher::dragLeaveEvent(QDragLeaveEvent* event)
 
 void Qv_Tarvik_ImageMatcher::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData()->hasUrls())
+    // A web link leaves the tab as it was: its path would be empty, and the image it shows would
+    // drop out of the collection when saved.
+    const QList<QUrl> urls = localFiles(event->mimeData());
+    if (urls.isEmpty()) {
+        event->ignore();
         return;
-    const QList<QUrl> urls = event->mimeData()->urls();
+    }
     if (urls.size() == 1)
         setImagePath(urls.first().toLocalFile(), true);
     else

@@ -16,6 +16,9 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QThread;
 class Qv_ColorImageIF;
 class Qv_Tarvik_CollectionWindow;
@@ -102,8 +105,11 @@ public:
     void updateGamutWarning();
 
     static void applyGamutWarningMap(const QImage& map, QImage& image, const unsigned& colour);
+    // Rows are shared out over up to `threads` threads; `cancelled`, when given, is asked before
+    // each row, and a cancelled map is null.
     static QImage createGamutWarningMap(const Qv_ColorImageIF& labSource, const Qv_ColorImageIF& labTarget,
-                                        const Qv_ColorImageIF& target, double threshold);
+                                        const Qv_ColorImageIF& target, double threshold, int threads = 1,
+                                        const std::function<bool()>& cancelled = {});
 
 public slots:
     void cancelWorker();
@@ -115,7 +121,7 @@ public slots:
     void startResultWorker();
     void catchResultWorkerFinished();
     void catchResultWorkerProgress(int percent);
-    void catchResult(QImage result, QImage gamutWarningMap);
+    void catchResult(quint64 request, QImage result, QImage gamutWarningMap);
     void catchExportWorkerFinished();
     void catchExportWorkerProgress(int percent);
 
@@ -175,6 +181,8 @@ private:
     int fixedDensiIndexOfSender() const;
     // Stops the tab's workers and waits for their threads, so that none outlives what it uses.
     void joinWorkers();
+    // The shown image's pixels (none when no image is shown); _imageMutex must be held.
+    const RawImage& shownPixels() const;
 
     Form* _ui;
     QPointer<Qv_Tarvik_CollectionWindow> _collection;
@@ -185,6 +193,9 @@ private:
     QString _imagePath;
     mutable QMutex _imageMutex;
     Image _shownImage;
+    // The shown image's pixels, kept apart from _shownImage and never changed, so that an export
+    // shares them instead of copying them and keeps them while another image is shown.
+    std::shared_ptr<const RawImage> _shownPixels;
     Image _loadingImage;
     mutable QMutex _loadingMutex;
     QTimer _loadTimer;
@@ -217,6 +228,11 @@ private:
     QTimer _resultTimer;
     mutable QMutex _resultMutex;
     Qv_Tarvik_ResultWorker* _resultWorker = nullptr;
+    // The number of the newest result request: a result of any other is stale and dropped.
+    // Every start, cancel and replacement of the result moves it on.
+    quint64 _resultRequest = 0;
+    // Whether the shown result was made with its gamut-warning map.
+    bool _resultHasMap = false;
     QPointer<QThread> _resultThread;
     int _progressPercent = 0;
 };

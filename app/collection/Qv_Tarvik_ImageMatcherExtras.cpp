@@ -227,7 +227,7 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
     delete _sampledImage;
     _sampledImage = nullptr;
     QMutexLocker lock(&_imageMutex);
-    RawImage& raw = _shownImage._rawImage;
+    const RawImage& raw = shownPixels();
     const int w = int(raw.getWidth());
     const int h = int(raw.getHeight());
     if (raw.getSampleType() == 0 || w == 0 || h == 0)
@@ -263,7 +263,8 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
         return;
     }
 
-    SPECTRUM* illuminant = illuminantSpectrum(_imageParameter.imageIlluminantName());
+    const std::unique_ptr<SPECTRUM> illuminantFile(illuminantSpectrum(_imageParameter.imageIlluminantName()));
+    const SPECTRUM* illuminant = illuminantFile.get();
     const int observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
     const int weight =
         Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant()));
@@ -309,7 +310,6 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
             for (int k = 0; k < 3; ++k)
                 std::memcpy(_sampledImage->data(0, i, k), &lab16[k], 2);
         }
-    std::free(illuminant);
 }
 
 void Qv_Tarvik_ImageMatcher::calculateImageCloud()
@@ -423,7 +423,7 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
         return;
     if (settings)
         settings->setLastExportParent(QFileInfo(path).absolutePath());
-    if (QFileInfo(path).absoluteFilePath() == QFileInfo(_imagePath).absoluteFilePath())
+    if (Qv_Tarvik_ExportWorker::isSameFile(path, _imagePath))
         showWarning(tr("Cannot overwrite source image file!", "Error message dialog text"));
     else
         startExportWorker(path);
@@ -432,11 +432,15 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
 void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
 {
     QMutexLocker imageLock(&_imageMutex);
-    if (_shownImage._rawImage.getSampleType() == 0 || _shownImage._rawImage.getChannels() < _imageChannels)
+    if (shownPixels().getSampleType() == 0 || shownPixels().getChannels() < _imageChannels) {
+        showWarning(tr("There is no image to export.", "Error message dialog text"));
         return;
+    }
     QMutexLocker lock(&_exportMutex);
-    if (_exportWorker)
+    if (_exportWorker) {
+        showWarning(tr("An export of this image is still running.", "Error message dialog text"));
         return;
+    }
     Profile imageProfile(!_imageParameter.imageProfileData().isEmpty()
                              ? Qv_ColorProfileIF::createProfile(_imageParameter.imageProfileData())
                              : openProfile(_imageParameter.imageProfilePath()));
@@ -451,8 +455,8 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
     const QString spotListPath = !spotFile.isEmpty() && QFileInfo::exists(spotFile)
                                      ? spotFile
                                      : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
-    // The worker copies the pixels and profiles it keeps, here in the GUI thread.
-    _exportWorker = new Qv_Tarvik_ExportWorker(exportImagePath, _shownImage._rawImage, _imageColorSpace,
+    // The worker shares the pixels and copies the profiles it keeps, here in the GUI thread.
+    _exportWorker = new Qv_Tarvik_ExportWorker(exportImagePath, _shownPixels, _imageColorSpace,
                                                _imageParameter, source, _spectralProfile, imageProfile.get(),
                                                workProfile.get(), outputProfile.get(), spotListPath);
     auto* thread = new QThread;
@@ -515,6 +519,9 @@ void Qv_Tarvik_ImageMatcher::setShowGamutWarning(bool show)
     if (show == _showGamutWarning)
         return;
     _showGamutWarning = show;
+    // The map is made only while it is shown: a result made without it is made again.
+    if (show && !_resultHasMap && !_resultImage.isNull())
+        _resultTimer.start();
     showResult();
 }
 

@@ -3,7 +3,11 @@
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,7 +49,8 @@ void Qv_Tarvik_ImageMatcher::applyGamutWarningMap(const QImage& map, QImage& ima
 
 QImage Qv_Tarvik_ImageMatcher::createGamutWarningMap(const Qv_ColorImageIF& labSource,
                                                      const Qv_ColorImageIF& labTarget,
-                                                     const Qv_ColorImageIF& target, double threshold)
+                                                     const Qv_ColorImageIF& target, double threshold,
+                                                     int threads, const std::function<bool()>& cancelled)
 {
     QImage map(target.width(), target.height(), QImage::Format_MonoLSB);
     if (map.isNull())
@@ -68,28 +73,54 @@ QImage Qv_Tarvik_ImageMatcher::createGamutWarningMap(const Qv_ColorImageIF& labS
         return QImage();
     const bool words = target.isWordEntry();
     const unsigned full = words ? 65535u : 255u;
-    for (int y = 0; y < target.height(); ++y) {
-        uchar* bits = map.scanLine(y);
-        for (int x = 0; x < target.width(); ++x)
-            for (int k = 0; k < target.channels(); ++k) {
-                const unsigned char* p = target.data(y, x, k);
-                unsigned v;
-                if (words) {
-                    quint16 w;
-                    std::memcpy(&w, p, 2);
-                    v = w;
-                } else {
-                    v = *p;
-                }
-                if (v != 0 && v != full)
-                    continue;
-                const float dE = float(Qv_ColorimetryIF::deltaE(labAt(labSource, y, x), labAt(labTarget, y, x),
-                                                                Qv_ColorimetryIF::dE_CIEDE2000, nullptr, nullptr,
-                                                                nullptr));
-                if (dE > threshold)
-                    bits[x >> 3] |= uchar(1u << (x & 7));
-                break;
+    uchar* const base = map.bits();
+    const qsizetype bytesPerLine = map.bytesPerLine();
+    // Rows go to the threads in turn; each writes only its own rows of the map.
+    std::atomic<bool> stopped{false};
+    auto rows = [&](int first, int step) {
+        for (int y = first; y < target.height(); y += step) {
+            if (stopped || (cancelled && cancelled())) {
+                stopped = true;
+                return;
             }
-    }
+            uchar* bits = base + y * bytesPerLine;
+            for (int x = 0; x < target.width(); ++x)
+                for (int k = 0; k < target.channels(); ++k) {
+                    const unsigned char* p = target.data(y, x, k);
+                    unsigned v;
+                    if (words) {
+                        quint16 w;
+                        std::memcpy(&w, p, 2);
+                        v = w;
+                    } else {
+                        v = *p;
+                    }
+                    if (v != 0 && v != full)
+                        continue;
+                    const Qv_ColorimetryIF::LabColor a = labAt(labSource, y, x), b = labAt(labTarget, y, x);
+                    // CIEDE2000 never exceeds sqrt(4.5) times the Euclidean difference (its
+                    // weights are at least 1, a* is stretched by at most 1.5, the rotation term
+                    // at most doubles the chroma-hue product): pairs that close stay unmarked
+                    // without the full formula.
+                    const double dL = a.L - b.L, da = a.a - b.a, db = a.b - b.b;
+                    if (4.5 * (dL * dL + da * da + db * db) * 1.0001 <= threshold * threshold)
+                        break;
+                    const float dE = float(Qv_ColorimetryIF::deltaE(a, b, Qv_ColorimetryIF::dE_CIEDE2000,
+                                                                    nullptr, nullptr, nullptr));
+                    if (dE > threshold)
+                        bits[x >> 3] |= uchar(1u << (x & 7));
+                    break;
+                }
+        }
+    };
+    const int helpers = std::max(0, std::min(threads, target.height()) - 1);
+    std::vector<std::thread> pool;
+    for (int i = 1; i <= helpers; ++i)
+        pool.emplace_back(rows, i, helpers + 1);
+    rows(0, helpers + 1);
+    for (std::thread& t : pool)
+        t.join();
+    if (stopped)
+        return QImage();
     return map;
 }

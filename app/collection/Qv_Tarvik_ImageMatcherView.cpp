@@ -171,7 +171,7 @@ bool Qv_Tarvik_ImageMatcher::setZoomToFullSize()
     double f = 0.0;
     {
         QMutexLocker lock(&_imageMutex);
-        const RawImage& raw = _shownImage._rawImage;
+        const RawImage& raw = shownPixels();
         if (raw.getSampleType() != 0 && raw.getWidth() > 0 && raw.getHeight() > 0) {
             const QSize frame = frameCapacity();
             f = std::min(double(frame.width()) / raw.getWidth(), double(frame.height()) / raw.getHeight());
@@ -224,7 +224,7 @@ void Qv_Tarvik_ImageMatcher::updateZoomButtons()
     bool hasImage;
     {
         QMutexLocker lock(&_imageMutex);
-        const RawImage& raw = _shownImage._rawImage;
+        const RawImage& raw = shownPixels();
         hasImage = raw.getSampleType() != 0 && raw.getWidth() > 0 && raw.getHeight() > 0;
     }
     _ui->ledZoomPercent->setEnabled(hasImage);
@@ -239,7 +239,7 @@ void Qv_Tarvik_ImageMatcher::updateZoomPercent()
     bool hasImage;
     {
         QMutexLocker lock(&_imageMutex);
-        const RawImage& raw = _shownImage._rawImage;
+        const RawImage& raw = shownPixels();
         hasImage = raw.getSampleType() != 0 && raw.getWidth() > 0 && raw.getHeight() > 0;
     }
     if (!hasImage) {
@@ -256,7 +256,7 @@ void Qv_Tarvik_ImageMatcher::clampZoomCenter()
     int sw = -1, sh = -1;
     {
         QMutexLocker lock(&_imageMutex);
-        const RawImage& raw = _shownImage._rawImage;
+        const RawImage& raw = shownPixels();
         if (raw.getSampleType() != 0) {
             sw = qRound(raw.getWidth() * _zoomFactor);
             sh = qRound(raw.getHeight() * _zoomFactor);
@@ -278,7 +278,7 @@ void Qv_Tarvik_ImageMatcher::scaleRawImage()
     {
         QMutexLocker imageLock(&_imageMutex);
         QMutexLocker scaledLock(&_scaledMutex);
-        const RawImage& raw = _shownImage._rawImage;
+        const RawImage& raw = shownPixels();
         const double z = _zoomFactor;
         const int sw = raw.getSampleType() != 0 ? qRound(raw.getWidth() * z) : 0;
         const int sh = raw.getSampleType() != 0 ? qRound(raw.getHeight() * z) : 0;
@@ -402,7 +402,7 @@ void Qv_Tarvik_ImageMatcher::catchTrackedImageViewer(const QPoint& mouseDiff)
     int sw = -1, sh = -1;
     {
         QMutexLocker lock(&_imageMutex);
-        const RawImage& raw = _shownImage._rawImage;
+        const RawImage& raw = shownPixels();
         if (raw.getSampleType() != 0) {
             sw = qRound(raw.getWidth() * _zoomFactor);
             sh = qRound(raw.getHeight() * _zoomFactor);
@@ -422,7 +422,7 @@ QVector<double> Qv_Tarvik_ImageMatcher::rawPixelAtImagePos(const QPoint& imagePo
     const int r = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->pickerRadius() : 0;
     QVector<double> pixel;
     QMutexLocker lock(&_imageMutex);
-    const RawImage& raw = _shownImage._rawImage;
+    const RawImage& raw = shownPixels();
     if (raw.getSampleType() == 0)
         return pixel;
     const int w = int(raw.getWidth());
@@ -461,7 +461,7 @@ void Qv_Tarvik_ImageMatcher::autoWhiteBalance()
 {
     _whiteBalance.fill(1.0, 3);
     QMutexLocker lock(&_imageMutex);
-    RawImage& raw = _shownImage._rawImage;
+    const RawImage& raw = shownPixels();
     const int bits = raw.getBitsPerSample();
     if (raw.getSampleType() == 0 || raw.getWidth() == 0 || raw.getHeight() == 0 || bits <= 8 || bits > 16 ||
         _imageColorSpace != Qv_ColorProfileIF::csRGB)
@@ -544,6 +544,11 @@ void Qv_Tarvik_ImageMatcher::showResult()
 
 void Qv_Tarvik_ImageMatcher::setResultImage(const QImage& result, const QImage& gamutWarningMap)
 {
+    {
+        QMutexLocker lock(&_resultMutex);
+        ++_resultRequest;
+    }
+    _resultHasMap = !gamutWarningMap.isNull();
     _resultImage = result;
     _gamutWarningMap = gamutWarningMap;
     showResult();

@@ -3,14 +3,16 @@
 #include "app/Qv_Tarvik_AccessHolder.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "colour/framework/io/Qv_SaveFile.h"
 #include "image/chart/QTX2Target.h"
 #include "image/chart/Target2TIFF.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QStringList>
-#include <QThread>
 
 namespace {
 
@@ -55,7 +57,9 @@ bool Qv_Tarvik_LoadImageWorker::isCancelled()
 
 bool Qv_Tarvik_LoadImageWorker::cancelCallback(void* user)
 {
-    return user && static_cast<Qv_Tarvik_LoadImageWorker*>(user)->isCancelled();
+    // The program's stop ends a load too: LibRaw and the Ghostscript wait ask this callback.
+    return Qv_Tarvik_WorkerThreads::stopRequested() ||
+           (user && static_cast<Qv_Tarvik_LoadImageWorker*>(user)->isCancelled());
 }
 
 void Qv_Tarvik_LoadImageWorker::progressCallback(void* user, double fraction)
@@ -75,18 +79,35 @@ bool Qv_Tarvik_LoadImageWorker::loadChosenFile(const QString& suffix)
                                   fileName.left(fileName.size() - suffix.size()) + QStringLiteral("txt");
         if (QTX2Target(nativeUtf8(path).constData(), nativeUtf8(chartText).constData()) != 0)
             return false;
-        QDir().mkpath(Qv_Tarvik_ApplicationPaths::imagesDirPath());
         const QString textName = QFileInfo(chartText).fileName();
         loadPath = Qv_Tarvik_ApplicationPaths::imagesDirPath() + QLatin1Char('/') +
                    textName.left(textName.size() - suffix.size()) + QStringLiteral("tif");
-        Target2TIFF(nativeUtf8(chartText).constData(), nativeUtf8(loadPath).constData(), -1, -1, 25);
+        if (!makeChartPicture(chartText, loadPath))
+            return false;
     } else if (lower == QLatin1String("txt") || lower == QLatin1String("cie")) {
-        QDir().mkpath(Qv_Tarvik_ApplicationPaths::imagesDirPath());
         loadPath = Qv_Tarvik_ApplicationPaths::imagesDirPath() + QLatin1Char('/') +
                    fileName.left(fileName.size() - suffix.size()) + QStringLiteral("tif");
-        Target2TIFF(nativeUtf8(path).constData(), nativeUtf8(loadPath).constData(), -1, -1, 25);
+        if (!makeChartPicture(path, loadPath))
+            return false;
     }
     return ownImage.loadImage(loadPath) == Image::cLoadOk;
+}
+
+bool Qv_Tarvik_LoadImageWorker::makeChartPicture(const QString& chart, const QString& picture)
+{
+    // The converter tells its failure only by the file it did not write: it writes the pending
+    // replacement of the picture (new and empty until then), and only a picture it made replaces
+    // the one of the chart's name, so that a failed conversion never shows an older chart.
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    Qv_SaveFile::Pending pending(picture);
+    if (!pending.isOpen())
+        return false;
+    Target2TIFF(nativeUtf8(chart).constData(), nativeUtf8(pending.fileName()).constData(), -1, -1, 25);
+    if (QFileInfo(pending.fileName()).size() == 0) {
+        qDebug("No chart picture could be made of %s", qPrintable(chart));
+        return false;
+    }
+    return pending.commit();
 }
 
 void Qv_Tarvik_LoadImageWorker::loadImage()
@@ -114,14 +135,12 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
             if (Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance())
                 gate = settings->dcrawAccessLimiter();
         }
-        Qv_Tarvik_AccessHolder holder(gate, [] {
-            return QThread::currentThread()->isInterruptionRequested();
-        });
+        Qv_Tarvik_AccessHolder holder(gate, [] { return Qv_Tarvik_WorkerThreads::stopRequested(); });
         if (!needsRawGate(path) || holder.isHeld())
             loaded = loadChosenFile(suffix);
     }
 
-    if (loaded && !isCancelled()) {
+    if (loaded && !isCancelled() && !Qv_Tarvik_WorkerThreads::stopRequested()) {
         target.swap(ownImage);
         emit progress(1.0);
         emit success(true);

@@ -36,6 +36,8 @@ signals:
 private:
     bool isCancelled();
     bool loadChosenFile(const QString& suffix);
+    // Converts a measurement file into its chart picture; false when no picture was made.
+    static bool makeChartPicture(const QString& chart, const QString& picture);
 
     static bool cancelCallback(void* user);
     static void progressCallback(void* user, double fraction);

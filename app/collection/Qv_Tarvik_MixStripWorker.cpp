@@ -1,6 +1,5 @@
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
 
-#include "colour/profiles/match/Qv_ColorWorldIF.h"
 #include "colour/spots/SpotListIF.h"
 #include "image/core/RawImage.h"
 
@@ -11,11 +10,10 @@
 #include <vector>
 
 Qv_Tarvik_MixStripWorker::Qv_Tarvik_MixStripWorker(RawImage& image, QImage& result, int channels, int startY,
-                                                   int countY, int outputType, SpotListIF* spotList,
+                                                   int countY, SpotListIF* spotList,
                                                    const bool* activeChannels)
     : QObject(nullptr), m_image(image), m_result(result), m_channels(std::max(0, channels)), m_startY(startY),
-      m_countY(countY), m_outputType(outputType), m_spotList(spotList),
-      m_activeChannels(new bool[std::max(1, m_channels)]())
+      m_countY(countY), m_spotList(spotList), m_activeChannels(new bool[std::max(1, m_channels)]())
 {
     if (activeChannels)
         std::copy(activeChannels, activeChannels + m_channels, m_activeChannels);
@@ -78,14 +76,7 @@ void Qv_Tarvik_MixStripWorker::mixStrip()
                 tints[size_t(x) * m_channels + c] = tint;
             }
         std::vector<RGBCol> triples(size_t(width), RGBCol{0.0f, 0.0f, 0.0f});
-        QMutex* worldMutex = m_outputType == Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots
-                                 ? Qv_ColorWorldIF::mutex()
-                                 : nullptr;
-        if (worldMutex)
-            worldMutex->lock();
         m_spotList->mMixSpots(short(m_channels), tints.data(), 3, triples);
-        if (worldMutex)
-            worldMutex->unlock();
         QRgb* out = reinterpret_cast<QRgb*>(m_result.scanLine(row));
         auto byte = [](float v) {
             const double r = std::floor(double(v) + 0.5);

@@ -18,7 +18,7 @@ class Qv_Tarvik_MixStripWorker : public QObject
 
 public:
     Qv_Tarvik_MixStripWorker(RawImage& image, QImage& result, int channels, int startY, int countY,
-                             int outputType, SpotListIF* spotList, const bool* activeChannels);
+                             SpotListIF* spotList, const bool* activeChannels);
     ~Qv_Tarvik_MixStripWorker() override;
 
     Qv_Tarvik_MixStripWorker(const Qv_Tarvik_MixStripWorker&) = delete;
@@ -41,7 +41,6 @@ private:
     int m_channels;
     int m_startY;
     int m_countY;
-    int m_outputType;
     SpotListIF* m_spotList;
     bool* m_activeChannels;
     int m_cancel = 0;

@@ -1,6 +1,7 @@
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Cores.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
@@ -9,6 +10,7 @@
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
@@ -20,7 +22,6 @@
 #include <QThread>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
@@ -78,21 +79,28 @@ struct Qv_Tarvik_ResultWorker::Source
 };
 
 Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
-    const RawImage& scaledImage, Space colorSpace, const Parameter& parameter, const Qv_ColorProfileIF* sourceProfile,
-    const Qv_ColorProfileIF* monitorProfile, const Qv_ColorProfileIF* spectralProfile,
-    const Qv_ColorProfileIF* imageProfile, const QVector<double>& whiteBalance, const Qv_ColorProfileIF* workProfile,
-    const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    const RawImage& scaledImage, Space colorSpace, const Parameter& parameter,
+    const Qv_ColorProfileIF* sourceProfile, const Qv_ColorProfileIF* monitorProfile,
+    const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+    const QVector<double>& whiteBalance, const Qv_ColorProfileIF* workProfile,
+    const Qv_ColorProfileIF* outputProfile, const QString& spotListPath, bool wantGamutWarningMap)
     : QObject(nullptr), m_colorSpace(colorSpace),
-      m_labProfile(Qv_ColorProfileIF::createProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(kLab, false))),
-      m_xyzProfile(Qv_ColorProfileIF::createXYZProfile()), m_sourceProfile(copyOf(sourceProfile)),
-      m_monitorProfile(copyOf(monitorProfile)), m_spectralProfile(copyOf(spectralProfile)),
-      m_imageProfile(copyOf(imageProfile)), m_imageType(parameter.imageType()),
-      m_colorTemp(parameter.imageColorTemp()), m_whiteBalance(whiteBalance),
-      m_illuminant(parameter.imageIlluminant()), m_illuminantName(parameter.imageIlluminantName()),
-      m_workProfile(copyOf(workProfile)), m_workIntent(parameter.workRenderIntent()),
-      m_useOutputProfile(parameter.useOutputProfile()), m_outputType(parameter.outputType()),
-      m_outputProfile(copyOf(outputProfile)), m_outputIntent(parameter.outputRenderIntent()),
-      m_monitorIntent(parameter.monitorRenderIntent())
+      // Only the map converts to Lab, and only spectral images come as XYZ.
+      m_labProfile(wantGamutWarningMap ? Qv_ColorProfileIF::createProfile(
+                                             Qv_Tarvik_ApplicationPaths::defaultProfilePath(kLab, false))
+                                       : nullptr),
+      m_xyzProfile(parameter.imageType() == Parameter::imageTypeSpectral
+                       ? Qv_ColorProfileIF::createXYZProfile()
+                       : nullptr),
+      m_sourceProfile(copyOf(sourceProfile)), m_monitorProfile(copyOf(monitorProfile)),
+      m_spectralProfile(copyOf(spectralProfile)), m_imageProfile(copyOf(imageProfile)),
+      m_imageType(parameter.imageType()), m_colorTemp(parameter.imageColorTemp()),
+      m_whiteBalance(whiteBalance), m_illuminant(parameter.imageIlluminant()),
+      m_illuminantName(parameter.imageIlluminantName()), m_workProfile(copyOf(workProfile)),
+      m_workIntent(parameter.workRenderIntent()), m_useOutputProfile(parameter.useOutputProfile()),
+      m_outputType(parameter.outputType()), m_outputProfile(copyOf(outputProfile)),
+      m_outputIntent(parameter.outputRenderIntent()), m_monitorIntent(parameter.monitorRenderIntent()),
+      m_wantGamutWarningMap(wantGamutWarningMap), m_threads(Qv_Tarvik_Cores::usable())
 {
     // A deep copy without the camera names and resolutions; the extra block travels along.
     if (scaledImage.getSampleType() != 0) {
@@ -122,7 +130,7 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
         const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& file : files)
             if (file.completeBaseName() == m_illuminantName) {
-                m_illuminantSpectrum = CreateSpectrum(file.absoluteFilePath().toUtf8().constData());
+                m_illuminantSpectrum.reset(CreateSpectrum(file.absoluteFilePath().toUtf8().constData()));
                 break;
             }
     }
@@ -137,7 +145,11 @@ Qv_Tarvik_ResultWorker::~Qv_Tarvik_ResultWorker()
         QFile::remove(m_tempProfilePath);
     delete[] m_activeChannels;
     delete m_spotList;
-    std::free(m_illuminantSpectrum);
+}
+
+void Qv_Tarvik_ResultWorker::setThreadCount(int threads)
+{
+    m_threads = std::max(1, threads);
 }
 
 void Qv_Tarvik_ResultWorker::prepareSpotList(const Parameter& parameter, const QString& spotListPath)
@@ -212,6 +224,9 @@ void Qv_Tarvik_ResultWorker::prepareSpotList(const Parameter& parameter, const Q
 
 bool Qv_Tarvik_ResultWorker::isCancelled()
 {
+    // The program's teardown stops worker threads by an interruption request.
+    if (m_runThread && m_runThread->isInterruptionRequested())
+        return true;
     QMutexLocker lock(&m_cancelMutex);
     return m_cancel != 0;
 }
@@ -227,6 +242,7 @@ void Qv_Tarvik_ResultWorker::requestCancel()
 
 void Qv_Tarvik_ResultWorker::makeResult()
 {
+    m_runThread = QThread::currentThread();
     emit progress(0);
     if (!m_useOutputProfile || m_outputType > Parameter::outputTypeMonitor)
         matchResult();
@@ -235,8 +251,9 @@ void Qv_Tarvik_ResultWorker::makeResult()
     else
         outputResult();
     emit progress(0);
+    // The images go out shared: the worker writes neither again.
     if (!isCancelled())
-        emit result(m_result.copy(), m_gamutWarningMap.copy());
+        emit result(m_result, m_gamutWarningMap);
     emit finished();
 }
 
@@ -257,10 +274,10 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
     const int width = int(m_image.getWidth());
     const int height = int(m_image.getHeight());
     const int channels = m_image.getChannels();
+    // Filled by the conversion (see convertChain) or before the step-by-step paths.
     m_result = QImage(width, height, QImage::Format_RGB32);
     if (m_result.isNull())
         return false;
-    m_result.fill(0xFF000000u);
 
     Space space = m_colorSpace;
     if (source.profile && Qv_ColorProfileIF::isMultiChannelSpace(m_colorSpace)) {
@@ -291,6 +308,7 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
     }
     source.destination.reset(Qv_ColorImageIF::createColorImage(m_result, kRGB));
     if (!source.image || !source.destination) {
+        m_result.fill(0xFF000000u);
         source.image.reset();
         source.destination.reset();
         return false;
@@ -358,8 +376,30 @@ void Qv_Tarvik_ResultWorker::fallback(Source& source)
 void Qv_Tarvik_ResultWorker::matchResult()
 {
     Source source;
-    if (!prepareSource(source, true))
+    if (!prepareSource(source, true) || isCancelled())
         return;
+    if (source.profile && m_monitorProfile) {
+        std::vector<const Qv_ColorProfileIF*> profiles{source.profile};
+        std::vector<int> intents{0};
+        if (m_workProfile) {
+            profiles.push_back(m_workProfile.get());
+            intents.push_back(m_workIntent);
+        }
+        if (convertChain(source, profiles, intents, m_monitorProfile.get(), m_monitorIntent)) {
+            if (m_workProfile && m_wantGamutWarningMap)
+                m_gamutWarningMap = chainGamutWarningMap(source, profiles, intents);
+            return;
+        }
+        if (isCancelled())
+            return;
+    }
+    m_result.fill(0xFF000000u);
+    matchResultByStep(source);
+}
+
+// The chain one step at a time: for camera-profile sources, which Little CMS cannot link.
+void Qv_Tarvik_ResultWorker::matchResultByStep(Source& source)
+{
     bool done = false;
     if (source.profile && m_monitorProfile) {
         const double* neutral = m_whiteBalance.constData();
@@ -376,8 +416,9 @@ void Qv_Tarvik_ResultWorker::matchResult()
                 if (work->matchImage(*source.image, *intermediate, neutral) &&
                     monitor->matchImage(*intermediate, *source.destination, nullptr)) {
                     done = true;
-                    m_gamutWarningMap =
-                        createGamutWarningMap(*source.image, *source.profile, *intermediate, *m_workProfile);
+                    if (m_wantGamutWarningMap)
+                        m_gamutWarningMap = createGamutWarningMap(*source.image, *source.profile,
+                                                                  *intermediate, *m_workProfile);
                 }
             }
         } else {
@@ -398,12 +439,35 @@ void Qv_Tarvik_ResultWorker::matchResult()
 void Qv_Tarvik_ResultWorker::outputResult()
 {
     Source source;
-    if (!prepareSource(source, false))
+    if (!prepareSource(source, false) || isCancelled())
         return;
+    if (source.profile && m_outputProfile && m_monitorProfile) {
+        std::vector<const Qv_ColorProfileIF*> profiles{source.profile};
+        std::vector<int> intents{0};
+        if (m_workProfile) {
+            profiles.push_back(m_workProfile.get());
+            intents.push_back(m_workIntent);
+        }
+        profiles.push_back(m_outputProfile.get());
+        intents.push_back(m_outputIntent);
+        if (convertChain(source, profiles, intents, m_monitorProfile.get(), m_monitorIntent)) {
+            if (m_wantGamutWarningMap)
+                m_gamutWarningMap = chainGamutWarningMap(source, profiles, intents);
+            return;
+        }
+        if (isCancelled())
+            return;
+    }
+    m_result.fill(0xFF000000u);
     const Space outputSpace = m_outputProfile ? m_outputProfile->dataColorSpace() : kRGB;
     std::unique_ptr<Qv_ColorImageIF> output(imageInSpace(outputSpace, m_result.width(), m_result.height()));
-    if (!output)
-        return;
+    if (output)
+        outputResultByStep(source, *output);
+}
+
+// The chain one step at a time: for camera-profile sources, which Little CMS cannot link.
+void Qv_Tarvik_ResultWorker::outputResultByStep(Source& source, Qv_ColorImageIF& output)
+{
     bool done = false;
     if (source.profile && m_outputProfile && m_monitorProfile) {
         const double* neutral = m_whiteBalance.constData();
@@ -426,8 +490,8 @@ void Qv_Tarvik_ResultWorker::outputResult()
                     work->setTemperature(m_colorTemp);
                 prepareTail(*toOutput);
                 done = work->matchImage(*source.image, *intermediate, neutral) &&
-                       toOutput->matchImage(*intermediate, *output, nullptr) &&
-                       monitor->matchImage(*output, *source.destination, nullptr);
+                       toOutput->matchImage(*intermediate, output, nullptr) &&
+                       monitor->matchImage(output, *source.destination, nullptr);
             }
         } else {
             std::unique_ptr<Qv_ColorMatchIF> toOutput(makeMatch(*source.profile, *m_outputProfile, m_outputIntent));
@@ -435,15 +499,96 @@ void Qv_Tarvik_ResultWorker::outputResult()
                 if (source.profile->isDCP())
                     toOutput->setTemperature(m_colorTemp);
                 prepareTail(*toOutput);
-                done = toOutput->matchImage(*source.image, *output, neutral) &&
-                       monitor->matchImage(*output, *source.destination, nullptr);
+                done = toOutput->matchImage(*source.image, output, neutral) &&
+                       monitor->matchImage(output, *source.destination, nullptr);
             }
         }
-        if (done)
-            m_gamutWarningMap = createGamutWarningMap(*source.image, *source.profile, *output, *m_outputProfile);
+        if (done && m_wantGamutWarningMap)
+            m_gamutWarningMap =
+                createGamutWarningMap(*source.image, *source.profile, output, *m_outputProfile);
     }
     if (!done)
         fallback(source);
+}
+
+namespace {
+
+std::vector<Qv_ChainLink> chainOf(const std::vector<const Qv_ColorProfileIF*>& profiles,
+                                  const std::vector<int>& intents)
+{
+    std::vector<Qv_ChainLink> chain;
+    for (size_t i = 0; i < profiles.size(); ++i)
+        chain.push_back({profiles[i], Intent(intents[i]), Qv_ColorMatchIF::c_blackPointComp_auto,
+                         Qv_ColorMatchIF::c_blackPointComp_auto});
+    return chain;
+}
+
+// Linear-light XYZ (a spectral image's colours) is far too coarse on a precalculated grid in
+// the shadows; everything else takes the 16-bit table.
+Qv_TransformCache::Precision precisionFor(const Qv_ColorProfileIF& source)
+{
+    return source.dataColorSpace() == kXYZ ? Qv_TransformCache::Precision::exact
+                                           : Qv_TransformCache::Precision::precalculated;
+}
+
+} // namespace
+
+bool Qv_Tarvik_ResultWorker::convertChain(Source& source,
+                                          const std::vector<const Qv_ColorProfileIF*>& profiles,
+                                          const std::vector<int>& intents, const Qv_ColorProfileIF* monitor,
+                                          int monitorIntent)
+{
+    std::vector<Qv_ChainLink> chain = chainOf(profiles, intents);
+    chain.push_back({monitor, Intent(monitorIntent), Qv_ColorMatchIF::c_blackPointComp_auto,
+                     Qv_ColorMatchIF::c_blackPointComp_auto});
+    // The conversion writes red, green and blue; each band's thread makes its rows opaque.
+    uchar* const bits = m_result.bits();
+    const qsizetype bytesPerLine = m_result.bytesPerLine();
+    const int width = m_result.width();
+    const auto opaque = [bits, bytesPerLine, width](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+            for (int x = 0; x < width; ++x)
+                row[x] |= 0xFF000000u;
+        }
+    };
+    return Qv_TransformCache::convertImage(
+        chain, *source.image, *source.destination, precisionFor(*source.profile), m_threads,
+        [this] { return isCancelled(); }, opaque);
+}
+
+// The map of the pixels the chain's last profile cannot reproduce: the source and the
+// chain's rendering into that profile, both in CIELab, compared.
+QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
+                                                    const std::vector<const Qv_ColorProfileIF*>& profiles,
+                                                    const std::vector<int>& intents)
+{
+    if (!m_labProfile || profiles.size() < 2)
+        return QImage();
+    const Qv_ColorProfileIF& target = *profiles.back();
+    const int w = m_result.width();
+    const int h = m_result.height();
+    std::unique_ptr<Qv_ColorImageIF> rendered(imageInSpace(target.dataColorSpace(), w, h));
+    std::unique_ptr<Qv_ColorImageIF> labSource(
+        Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> labTarget(
+        Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
+    if (!rendered || !labSource || !labTarget)
+        return QImage();
+    const auto cancelled = [this] { return isCancelled(); };
+    const auto precision = precisionFor(*source.profile);
+    const auto toLab = [&](const Qv_ColorProfileIF& from) {
+        return chainOf({&from, m_labProfile.get()}, {0, 1});
+    };
+    if (!Qv_TransformCache::convertImage(chainOf(profiles, intents), *source.image, *rendered, precision,
+                                         m_threads, cancelled) ||
+        !Qv_TransformCache::convertImage(toLab(*source.profile), *source.image, *labSource, precision,
+                                         m_threads, cancelled) ||
+        !Qv_TransformCache::convertImage(toLab(target), *rendered, *labTarget,
+                                         Qv_TransformCache::Precision::precalculated, m_threads, cancelled))
+        return QImage();
+    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, *rendered, 0.1, m_threads,
+                                                         cancelled);
 }
 
 QImage Qv_Tarvik_ResultWorker::createGamutWarningMap(const Qv_ColorImageIF& source,
@@ -466,7 +611,7 @@ QImage Qv_Tarvik_ResultWorker::createGamutWarningMap(const Qv_ColorImageIF& sour
     if (!fromSource->matchImage(source, *labSource, m_whiteBalance.constData()) ||
         !fromTarget->matchImage(target, *labTarget, nullptr))
         return QImage();
-    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, target, 0.1);
+    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, target, 0.1, m_threads);
 }
 
 void Qv_Tarvik_ResultWorker::mixResult()
@@ -487,7 +632,9 @@ void Qv_Tarvik_ResultWorker::mixResult()
         return;
     m_result.fill(0xFF000000u);
 
-    const int n = m_outputType == Parameter::outputTypeCMYKandSpots ? 1 : cSpotStrips;
+    // The spot list's transforms keep no cache, so process colour and spots alike mix in
+    // every strip at once.
+    const int n = cSpotStrips;
     const int height = m_result.height();
     {
         QMutexLocker stripLock(&m_stripMutex);
@@ -518,8 +665,8 @@ void Qv_Tarvik_ResultWorker::mixResult()
 
 void Qv_Tarvik_ResultWorker::startStripThread(int startY, int countY)
 {
-    auto* strip = new Qv_Tarvik_MixStripWorker(m_image, m_result, m_mixChannels, startY, countY, m_outputType,
-                                               m_spotList, m_activeChannels);
+    auto* strip = new Qv_Tarvik_MixStripWorker(m_image, m_result, m_mixChannels, startY, countY, m_spotList,
+                                               m_activeChannels);
     auto* thread = new QThread;
     strip->moveToThread(thread);
     connect(thread, &QThread::started, strip, &Qv_Tarvik_MixStripWorker::process);
@@ -544,6 +691,8 @@ void Qv_Tarvik_ResultWorker::catchStripProgress(int startY, int countY, int perm
     }
     if (!isCancelled())
         emitProgress();
+    else
+        requestCancel(); // reaches the strips also when the teardown stopped this thread
     if (permille > 999 || isCancelling) {
         if (m_runningStrips > 0)
             --m_runningStrips;

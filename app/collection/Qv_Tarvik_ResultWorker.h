@@ -13,6 +13,7 @@
 #include <QWaitCondition>
 
 #include <memory>
+#include <vector>
 
 class QThread;
 class Qv_ColorImageIF;
@@ -25,6 +26,8 @@ struct SPECTRUM;
 // (a profile, or a spot-colour mix) to the monitor, with a map of the pixels the working or
 // output condition cannot reproduce. Everything it needs is copied in the constructor, which
 // runs in the tab's thread; the result travels by signal, and a cancelled worker sends none.
+// The chain runs as one shared transform from the transform cache, in bands on the cores
+// the process may use; the map is made only when it is wanted.
 class Qv_Tarvik_ResultWorker : public QObject
 {
     Q_OBJECT
@@ -37,7 +40,7 @@ public:
                            const Qv_ColorProfileIF* monitorProfile, const Qv_ColorProfileIF* spectralProfile,
                            const Qv_ColorProfileIF* imageProfile, const QVector<double>& whiteBalance,
                            const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile,
-                           const QString& spotListPath);
+                           const QString& spotListPath, bool wantGamutWarningMap = true);
     ~Qv_Tarvik_ResultWorker() override;
 
     Qv_Tarvik_ResultWorker(const Qv_Tarvik_ResultWorker&) = delete;
@@ -49,6 +52,8 @@ public:
     bool hasSpotList() const { return m_spotList != nullptr; }
     // The file the process profile was written to for the spot mixing; empty when none.
     const QString& temporaryProfilePath() const { return m_tempProfilePath; }
+    // Threads the conversion may use (at least 1); all usable cores unless set.
+    void setThreadCount(int threads);
 
 public slots:
     void makeResult();
@@ -70,6 +75,12 @@ private:
     bool isCancelled();
     void matchResult();
     void outputResult();
+    bool convertChain(Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,
+                      const std::vector<int>& intents, const Qv_ColorProfileIF* monitor, int monitorIntent);
+    QImage chainGamutWarningMap(const Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,
+                                const std::vector<int>& intents);
+    void matchResultByStep(Source& source);
+    void outputResultByStep(Source& source, Qv_ColorImageIF& output);
     void mixResult();
     void startStripThread(int startY, int countY);
     bool prepareSource(Source& source, bool inMatchResult);
@@ -99,7 +110,10 @@ private:
     std::unique_ptr<Qv_ColorProfileIF> m_outputProfile;
     int m_outputIntent;
     int m_monitorIntent;
-    SPECTRUM* m_illuminantSpectrum = nullptr;
+    std::unique_ptr<SPECTRUM> m_illuminantSpectrum;
+    bool m_wantGamutWarningMap = true;
+    int m_threads = 1;
+    QThread* m_runThread = nullptr;
     SpotListIF* m_spotList = nullptr;
     bool* m_activeChannels = nullptr;
     QImage m_result;

@@ -5,8 +5,15 @@
 
 #include <charconv>
 #include <climits>
+#include <cstring>
+#include <utility>
 
 namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Fixed point with two decimals in a field of five, always with a decimal point.
 QByteArray number(float value)
@@ -14,66 +21,59 @@ QByteArray number(float value)
     return QString::asprintf("%5.2f", double(value)).toLatin1();
 }
 
-// A small reader in the manner of sscanf: numbers skip leading white space, literals must match.
+// A small reader in the manner of sscanf over a part of a text: numbers skip leading white space,
+// literals must match. It never reads past the end it was given.
 class Scanner
 {
 public:
-    explicit Scanner(const QByteArray& text, int at = 0) : m_text(text), m_at(at) {}
+    Scanner(const char* begin, const char* end) : m_at(begin), m_end(end) {}
 
-    // Only white space from here on.
-    bool atEnd()
-    {
-        skipSpace();
-        return m_at >= m_text.size();
-    }
+    const char* position() const { return m_at; }
 
     bool readFloat(float* value)
     {
         skipSpace();
-        const char* begin = m_text.constData() + m_at;
-        const char* end = m_text.constData() + m_text.size();
-        const char* start = begin;
-        if (start < end && *start == '+')
+        const char* start = m_at;
+        if (start < m_end && *start == '+')
             ++start;
         float parsed = 0.0f;
-        const auto result = std::from_chars(start, end, parsed, std::chars_format::general);
+        const auto result = std::from_chars(start, m_end, parsed, std::chars_format::general);
         // A leading '+' may not be followed by a second sign.
-        if (result.ec == std::errc::invalid_argument || (start != begin && start < end && *start == '-'))
+        if (result.ec == std::errc::invalid_argument || (start != m_at && start < m_end && *start == '-'))
             return false;
         if (result.ec == std::errc::result_out_of_range)
             return false;
         *value = parsed;
-        m_at = int(result.ptr - m_text.constData());
+        m_at = result.ptr;
         return true;
     }
 
     bool readInt(int* value)
     {
         skipSpace();
-        const char* p = m_text.constData() + m_at;
-        const char* end = m_text.constData() + m_text.size();
+        const char* p = m_at;
         bool negative = false;
-        if (p < end && (*p == '+' || *p == '-')) {
+        if (p < m_end && (*p == '+' || *p == '-')) {
             negative = *p == '-';
             ++p;
         }
-        if (p >= end || *p < '0' || *p > '9')
+        if (p >= m_end || *p < '0' || *p > '9')
             return false;
         long long v = 0;
-        while (p < end && *p >= '0' && *p <= '9') {
+        while (p < m_end && *p >= '0' && *p <= '9') {
             if (v < INT_MAX)
                 v = v * 10 + (*p - '0');
             ++p;
         }
         v = negative ? -v : v;
         *value = v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : int(v));
-        m_at = int(p - m_text.constData());
+        m_at = p;
         return true;
     }
 
     bool literal(char c)
     {
-        if (m_at < m_text.size() && m_text.at(m_at) == c) {
+        if (m_at < m_end && *m_at == c) {
             ++m_at;
             return true;
         }
@@ -83,17 +83,20 @@ public:
 private:
     void skipSpace()
     {
-        while (m_at < m_text.size()) {
-            const char c = m_text.at(m_at);
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
-                break;
+        while (m_at < m_end && isSpace(*m_at))
             ++m_at;
-        }
     }
 
-    const QByteArray& m_text;
-    int m_at;
+    const char* m_at;
+    const char* m_end;
 };
+
+// The first c in [from, end), or end.
+const char* find(const char* from, const char* end, char c)
+{
+    const void* hit = std::memchr(from, c, std::size_t(end - from));
+    return hit ? static_cast<const char*>(hit) : end;
+}
 
 void parseRecord(const QByteArray& text, aaAaa::aaSpline& spline)
 {
@@ -101,12 +104,12 @@ void parseRecord(const QByteArray& text, aaAaa::aaSpline& spline)
     const int keyAt = text.indexOf(key);
     if (keyAt < 0)
         return;
-    const int afterKey = keyAt + key.size();
+    const char* const textEnd = text.constData() + text.size();
+    const char* const afterKey = text.constData() + keyAt + key.size();
 
     // Bounds, in the file's order bottom, left, top, right; reading stops at the first mismatch.
     {
-        const QByteArray head = text.mid(afterKey);
-        Scanner s(head);
+        Scanner s(afterKey, textEnd);
         float v = 0.0f;
         if (s.readFloat(&v)) {
             spline.minY = v;
@@ -121,31 +124,32 @@ void parseRecord(const QByteArray& text, aaAaa::aaSpline& spline)
         }
     }
 
-    const int colon = text.indexOf(':', afterKey);
-    int semicolon = text.indexOf(';', afterKey);
-    if (semicolon < 0)
-        semicolon = text.size();
-    if (colon < 0 || colon >= semicolon)
+    const char* const colon = find(afterKey, textEnd, ':');
+    const char* const recordEnd = find(afterKey, textEnd, ';');
+    if (colon >= recordEnd)
         return;
-    const QByteArray rest = text.mid(colon + 1, semicolon - colon - 1);
+    const char* const rest = colon + 1;
     int count = 0;
     {
-        Scanner s(rest);
+        Scanner s(rest, recordEnd);
         if (!s.readInt(&count))
             return;
     }
-    const int pointsColon = rest.indexOf(':');
-    const QByteArray points = pointsColon < 0 ? QByteArray() : rest.mid(pointsColon + 1);
+    const char* const pointsColon = find(rest, recordEnd, ':');
+    const char* at = pointsColon == recordEnd ? recordEnd : pointsColon + 1;
+    // The record has text left while `at` lies before the end of its last non-blank character.
+    const char* textLeftEnd = recordEnd;
+    while (textLeftEnd > at && isSpace(textLeftEnd[-1]))
+        --textLeftEnd;
 
     // Pairs are read while the record has text left: a count larger than the pairs present
-    // does not make up points from nothing. The pairs are walked by position; cutting the
-    // text after each pair would copy a megabyte file once per point.
+    // does not make up points from nothing. Each pair is read where the one before began, past
+    // two commas, so the walk through the record is one pass.
     std::vector<aaAaa::aaPoint> read;
     aaAaa::aaPoint previous;
-    int at = 0;
-    for (int i = 0; i < count && !Scanner(points, at).atEnd(); ++i) {
+    for (int i = 0; i < count && at < textLeftEnd; ++i) {
         aaAaa::aaPoint p = previous;
-        Scanner s(points, at);
+        Scanner s(at, recordEnd);
         float v = 0.0f;
         if (s.readFloat(&v)) {
             p.x = v;
@@ -154,12 +158,12 @@ void parseRecord(const QByteArray& text, aaAaa::aaSpline& spline)
         }
         read.push_back(p);
         previous = p;
-        for (int skip = 0; skip < 2 && at < points.size(); ++skip) {
-            const int comma = points.indexOf(',', at);
-            at = comma < 0 ? points.size() : comma + 1;
+        for (int skip = 0; skip < 2 && at < recordEnd; ++skip) {
+            const char* comma = find(at, recordEnd, ',');
+            at = comma == recordEnd ? recordEnd : comma + 1;
         }
     }
-    spline.points = read;
+    spline.points = std::move(read);
 }
 
 } // namespace

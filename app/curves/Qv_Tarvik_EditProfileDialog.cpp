@@ -122,7 +122,8 @@ bool Qv_Tarvik_EditProfileDialog::findCurve()
         m_uneditedAt = static_cast<const char*>(unedited) - m_unedited.constData();
     // The profile layer hands out the values as they lie in the file: a big-endian ("MM")
     // profile holds big-endian floats.
-    m_bigEndian = m_isDCP && m_unedited.startsWith("MMRC");
+    bool big = false;
+    m_bigEndian = m_isDCP && Qv_ColorProfileIF::isDcpHeader(m_unedited, &big) && big;
     return true;
 }
 
@@ -276,6 +277,10 @@ void Qv_Tarvik_EditProfileDialog::accept()
             m_curveAt = static_cast<const char*>(data) - m_profile.constData();
     }
 
+    // A big-endian profile of an earlier version of this program is saved with the standard
+    // magic: other readers refuse the older one.
+    if (m_isDCP)
+        Qv_ColorProfileIF::setStandardDcpMagic(m_profile);
     const bool saved = Qv_SaveFile::write(name, m_profile);
     if (saved) {
         m_profilePath = name;

@@ -1,13 +1,17 @@
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 
+#include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
 #include "colour/maths/FourCC.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
+#include "colour/profiles/match/Qv_ColorWorldIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "image/core/RawImage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -16,6 +20,7 @@ using Space = Qv_ColorProfileIF::eColorSpace;
 using Match = std::unique_ptr<Qv_ColorMatchIF>;
 
 constexpr int kCMYK = int(fourcc("CMYK"));
+constexpr int kLab = int(fourcc("Lab "));
 
 bool isMulti(int space)
 {
@@ -52,48 +57,213 @@ int matchSpace(int imageSpace, const Qv_ColorProfileIF* profile)
     return imageSpace;
 }
 
+void floatsToWords(const float* in, quint16* out, quint64 count)
+{
+    for (quint64 i = 0; i < count; ++i) {
+        const float f = in[i];
+        out[i] = std::isnan(f) ? 0 : quint16(std::floor(std::min(1.0f, std::max(0.0f, f)) * 65535.0f + 0.5f));
+    }
+}
+
 bool floatsToWords(const RawImage& floats, RawImage& words)
 {
     const quint16 channels = floats.getChannels();
     words.allocate(floats.getWidth(), floats.getHeight(), channels, 16, nullptr, nullptr, 0, 0);
     if (words.getSampleType() != 2)
         return false;
-    const quint64 n = quint64(floats.getWidth()) * quint64(floats.getHeight()) * quint64(channels);
-    const float* in = floats.getRow32(0);
-    quint16* out = words.getRow16(0);
-    for (quint64 i = 0; i < n; ++i) {
-        const float f = in[i];
-        out[i] = std::isnan(f) ? 0 : quint16(std::floor(std::min(1.0f, std::max(0.0f, f)) * 65535.0f + 0.5f));
+    floatsToWords(floats.getRow32(0), words.getRow16(0),
+                  quint64(floats.getWidth()) * quint64(floats.getHeight()) * quint64(channels));
+    return true;
+}
+
+Chain::Chain(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF* work, int workIntent,
+             const Qv_ColorProfileIF& to, int intent, double temperature, bool whiteD50)
+{
+    _first = work ? makeMatch(from, *work, workIntent) : makeMatch(from, to, intent);
+    if (work) {
+        _second = makeMatch(*work, to, intent);
+        _workSpace = int(work->dataColorSpace());
+    }
+    if (_first && from.isDCP())
+        _first->setTemperature(temperature);
+    Qv_ColorMatchIF* last = work ? _second.get() : _first.get();
+    if (last && whiteD50 && intent != 3)
+        last->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+}
+
+Chain::~Chain() = default;
+
+bool Chain::isValid() const
+{
+    return _first && (_workSpace == 0 || _second);
+}
+
+bool Chain::match(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination)
+{
+    if (!isValid())
+        return false;
+    if (!_second)
+        return _first->matchImage(source, destination, nullptr);
+    // The image between the two steps is kept for the next image of the same size.
+    if (!_between || _between->width() != source.width() || _between->height() != source.height()) {
+        const int ws = _workSpace;
+        _between.reset(Qv_ColorImageIF::createColorImage(source.width(), source.height(), Space(ws),
+                                                         isMulti(ws) ? 8 : 16, channelsOf(ws), 0, false));
+    }
+    return _between && _first->matchImage(source, *_between, nullptr) &&
+           _second->matchImage(*_between, destination, nullptr);
+}
+
+// The chain's links for the transform cache, with the profiles they point to.
+struct BandMatcher::Shared
+{
+    std::unique_ptr<Qv_ColorProfileIF> target; // `to` with a D50 media white, where asked for
+    std::vector<Qv_ChainLink> links;
+    Qv_TransformCache::Precision precision = Qv_TransformCache::Precision::precalculated;
+};
+
+BandMatcher::BandMatcher(const ChainSetup& setup, int threads) : _setup(setup), _threads(std::max(1, threads))
+{}
+
+BandMatcher::~BandMatcher() = default;
+
+bool BandMatcher::isShared() const
+{
+    return _shared != nullptr;
+}
+
+bool BandMatcher::prepare(const RawImage& image, const SourceRows& how, int destinationSpace,
+                          int destinationBits, int destinationChannels)
+{
+    _shared.reset();
+    _chains.clear();
+    const ChainSetup& c = _setup;
+    if (!c.from || !c.to)
+        return false;
+    // One pixel of each layout, to try the shared transform on.
+    RawImage pixel;
+    pixel.allocate(1, 1, image.getChannels(), image.getBitsPerSample(), nullptr, nullptr, 0.0f, 0.0f);
+    if (pixel.getSampleType() == 0)
+        return false;
+    std::memset(pixel.getRow8(0), 0, pixel.getBytesPerRow());
+    std::vector<quint16> scratch;
+    const std::unique_ptr<Qv_ColorImageIF> sampleSource = sourceRows(pixel, how, 0, 1, scratch);
+    std::vector<unsigned char> out(size_t(std::max(0, destinationChannels)) *
+                                   size_t(std::max(8, destinationBits) / 8));
+    const std::unique_ptr<Qv_ColorImageIF> sampleDestination(Qv_ColorImageIF::createColorImage(
+        out.data(), 1, 1, Space(destinationSpace), destinationBits, destinationChannels, 0, false));
+    if (!sampleSource || !sampleDestination)
+        return false;
+    // Camera profiles are no ICC profiles; between the two steps a multichannel working space
+    // is held in 8 bits, which one transform cannot give; CIELab pixels keep the colour match's
+    // own encoding, which the readouts show.
+    const auto joins = [](const Qv_ColorProfileIF* p) {
+        const int space = int(p->dataColorSpace());
+        return !p->isDCP() && !isMulti(space) && space != kLab;
+    };
+    const bool linkable = joins(c.from) && joins(c.to) && (!c.work || joins(c.work));
+    if (linkable) {
+        auto shared = std::make_unique<Shared>();
+        const Qv_ColorProfileIF* to = c.to;
+        if (c.whiteD50 && c.intent != 3) {
+            shared->target.reset(Qv_ColorProfileIF::createProfile(*c.to));
+            int error = 0;
+            if (shared->target &&
+                shared->target->setXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50, &error))
+                to = shared->target.get();
+            else
+                to = nullptr;
+        }
+        const auto link = [](const Qv_ColorProfileIF* profile, int intent) {
+            return Qv_ChainLink{profile, Qv_ColorWorldIF::eRenderingIntent(intent),
+                                Qv_ColorMatchIF::c_blackPointComp_auto,
+                                Qv_ColorMatchIF::c_blackPointComp_auto};
+        };
+        shared->links.push_back(link(c.from, 0));
+        if (c.work)
+            shared->links.push_back(link(c.work, c.workIntent));
+        shared->links.push_back(link(to, c.intent));
+        // As the colour match: small images through the exact pipeline, the rest the table.
+        const int space = int(c.from->dataColorSpace());
+        const bool exact = c.imagePixels < Qv_ColorWorldIF::precalculatedImagePixels(channelsOf(space));
+        shared->precision =
+            exact ? Qv_TransformCache::Precision::exact : Qv_TransformCache::Precision::precalculated;
+        if (to && Qv_TransformCache::convertImage(shared->links, *sampleSource, *sampleDestination,
+                                                  shared->precision, 1)) {
+            _shared = std::move(shared);
+            return true;
+        }
+    }
+    for (int t = 0; t < _threads; ++t) {
+        _chains.push_back(std::make_unique<Chain>(*c.from, c.work, c.workIntent, *c.to, c.intent,
+                                                  c.temperature, c.whiteD50));
+        if (!_chains.back()->isValid()) {
+            _chains.clear();
+            return false;
+        }
     }
     return true;
+}
+
+bool BandMatcher::match(int worker, const Qv_ColorImageIF& source, Qv_ColorImageIF& destination)
+{
+    if (_shared)
+        return Qv_TransformCache::convertImage(_shared->links, source, destination, _shared->precision, 1);
+    if (worker < 0 || size_t(worker) >= _chains.size())
+        return false;
+    return _chains[size_t(worker)]->match(source, destination);
 }
 
 bool matchThroughWork(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination, const Qv_ColorProfileIF& from,
                       const Qv_ColorProfileIF* work, int workIntent, const Qv_ColorProfileIF& to, int intent,
                       double temperature)
 {
-    if (!work) {
-        Match m = makeMatch(from, to, intent);
-        if (!m)
-            return false;
-        if (from.isDCP())
-            m->setTemperature(temperature);
-        if (intent != 3)
-            m->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
-        return m->matchImage(source, destination, nullptr);
+    Chain chain(from, work, workIntent, to, intent, temperature, true);
+    return chain.match(source, destination);
+}
+
+std::unique_ptr<Qv_ColorImageIF> sourceRows(const RawImage& image, const SourceRows& how, int startY, int rows,
+                                            std::vector<quint16>& scratch)
+{
+    using ImagePtr = std::unique_ptr<Qv_ColorImageIF>;
+    const int width = int(image.getWidth());
+    const int channels = image.getChannels();
+    const int type = image.getSampleType();
+    if (startY < 0 || rows < 1 || quint64(startY) + quint64(rows) > image.getHeight())
+        return nullptr;
+    if (how.spectral) {
+        scratch.resize(size_t(width) * size_t(rows) * 3);
+        for (int y = 0; y < rows; ++y)
+            if (!Qv_Tarvik_SpectralPixel::rowToXYZ(image, uint(startY + y), how.observer, how.illuminantIndex,
+                                                   how.illuminantSpectrumLoaded,
+                                                   scratch.data() + size_t(y) * size_t(width) * 3))
+                return nullptr;
+        return ImagePtr(Qv_ColorImageIF::createColorImage(scratch.data(), width, rows, Qv_ColorProfileIF::csXYZ, 16,
+                                                          3, 0, false));
     }
-    const int ws = int(work->dataColorSpace());
-    std::unique_ptr<Qv_ColorImageIF> between(Qv_ColorImageIF::createColorImage(
-        source.width(), source.height(), Space(ws), isMulti(ws) ? 8 : 16, channelsOf(ws), 0, false));
-    Match m1 = makeMatch(from, *work, workIntent);
-    Match m2 = makeMatch(*work, to, intent);
-    if (!between || !m1 || !m2)
-        return false;
-    if (from.isDCP())
-        m1->setTemperature(temperature);
-    if (intent != 3)
-        m2->setOutputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
-    return m1->matchImage(source, *between, nullptr) && m2->matchImage(*between, destination, nullptr);
+    void* pixels = const_cast<uchar*>(image.getRow8(uint(startY)));
+    if (type == 3) {
+        const quint64 count = quint64(width) * quint64(rows) * quint64(channels);
+        scratch.resize(size_t(count));
+        floatsToWords(image.getRow32(uint(startY)), scratch.data(), count);
+        pixels = scratch.data();
+    }
+    return ImagePtr(Qv_ColorImageIF::createColorImage(pixels, width, rows, Space(how.space), type == 1 ? 8 : 16,
+                                                      channels, 0, false));
+}
+
+int bandCount(int width, int height, const std::vector<int>& inputChannels, int minimumRows)
+{
+    const long long whole = (long long)(std::max(0, width)) * std::max(0, height);
+    long long least = 0;
+    for (int channels : inputChannels) {
+        const long long threshold = Qv_ColorWorldIF::precalculatedImagePixels(channels);
+        if (whole >= threshold)
+            least = std::max(least, threshold);
+    }
+    const long long rows = std::max<long long>({width > 0 ? (least + width - 1) / width : 1, minimumRows, 1});
+    // Even bands of at least `rows` rows each: the height divided by it, rounded down.
+    return int(std::max<long long>(1, height / rows));
 }
 
 } // namespace Qv_Tarvik_ConversionSteps

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
 class Qv_ColorImageIF;
+class Qv_ColorMatchIF;
 class Qv_ColorProfileIF;
 class RawImage;
 
@@ -13,14 +19,101 @@ namespace Qv_Tarvik_ConversionSteps {
 int matchSpace(int imageSpace, const Qv_ColorProfileIF* profile);
 
 // Float samples (0..1) as 16-bit words, NaN as 0, since the colour match takes no floats.
-// False when the words cannot be allocated.
+void floatsToWords(const float* in, quint16* out, quint64 count);
+// The same for a whole image; false when the words cannot be allocated.
 bool floatsToWords(const RawImage& floats, RawImage& words);
 
-// Matches source into destination from `from` to `to`, through `work` first when one is given.
-// A camera profile takes the colour temperature; every intent but absolute colorimetric
-// (3) writes into a D50 media white.
-bool matchThroughWork(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination, const Qv_ColorProfileIF& from,
-                      const Qv_ColorProfileIF* work, int workIntent, const Qv_ColorProfileIF& to, int intent,
-                      double temperature);
+// The conversion from `from` to `to`, through `work` first when one is given, with its matches
+// built once and used for any number of images (of one thread at a time). A camera profile
+// takes the colour temperature; with whiteD50 every intent but absolute colorimetric (3)
+// writes into a D50 media white.
+class Chain
+{
+public:
+    Chain(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF* work, int workIntent, const Qv_ColorProfileIF& to,
+          int intent, double temperature, bool whiteD50);
+    ~Chain();
+    Chain(const Chain&) = delete;
+    Chain& operator=(const Chain&) = delete;
+
+    bool isValid() const;
+    bool match(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination);
+
+private:
+    std::unique_ptr<Qv_ColorMatchIF> _first;
+    std::unique_ptr<Qv_ColorMatchIF> _second;
+    std::unique_ptr<Qv_ColorImageIF> _between;
+    int _workSpace = 0;
+};
+
+// How the rows of an image reach the colour match.
+struct SourceRows
+{
+    int space = 0;              // the colour space the pixels are matched in
+    bool spectral = false;      // channel values are a spectrum, weighted into 16-bit XYZ
+    int observer = 0;           // for spectra, as Qv_Tarvik_SpectralPixel::toXYZ takes them
+    int illuminantIndex = -1;
+    bool illuminantSpectrumLoaded = false;
+};
+
+// What a job converts from and into, as a Chain takes it, and the size of the job's image.
+struct ChainSetup
+{
+    const Qv_ColorProfileIF* from = nullptr;
+    const Qv_ColorProfileIF* work = nullptr;
+    int workIntent = 0;
+    const Qv_ColorProfileIF* to = nullptr;
+    int intent = 0;
+    double temperature = 0.0;
+    bool whiteD50 = false;
+    long long imagePixels = 0;
+};
+
+// The conversion of a job's bands of rows. Where the shared transform cache links the chain
+// (ICC profiles of neither CIELab nor a multichannel space), every thread uses one
+// transform, built once and kept for the next job of the same set-up; otherwise each thread
+// has a Chain of its own, built once for the job.
+class BandMatcher
+{
+public:
+    BandMatcher(const ChainSetup& setup, int threads);
+    ~BandMatcher();
+    BandMatcher(const BandMatcher&) = delete;
+    BandMatcher& operator=(const BandMatcher&) = delete;
+
+    // Chooses how the bands are converted: rows laid out as image's, read as `how` says, into
+    // rows of the destination space, bits and channels. False when no conversion can be set up
+    // or the layouts are none the colour match takes.
+    bool prepare(const RawImage& image, const SourceRows& how, int destinationSpace, int destinationBits,
+                 int destinationChannels);
+    // Whether the bands go through one shared transform.
+    bool isShared() const;
+    // Converts a band in thread worker (0 .. threads - 1) after prepare().
+    bool match(int worker, const Qv_ColorImageIF& source, Qv_ColorImageIF& destination);
+
+private:
+    struct Shared;
+    ChainSetup _setup;
+    int _threads;
+    std::unique_ptr<Shared> _shared;
+    std::vector<std::unique_ptr<Chain>> _chains;
+};
+
+// Matches source into destination as a Chain with whiteD50 does.
+bool matchThroughWork(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination,
+                      const Qv_ColorProfileIF& from, const Qv_ColorProfileIF* work, int workIntent,
+                      const Qv_ColorProfileIF& to, int intent, double temperature);
+
+// Rows [startY, startY + rows) of image as a colour image: a view of the pixels, or (spectra,
+// float samples) 16-bit words made in scratch, which must outlive the result. Null when a row
+// cannot be converted.
+std::unique_ptr<Qv_ColorImageIF> sourceRows(const RawImage& image, const SourceRows& how, int startY, int rows,
+                                            std::vector<quint16>& scratch);
+
+// How many bands of even height a width × height image is converted in through transforms of
+// these input channel counts, so that each band takes the path the whole image would (see
+// Qv_ColorWorldIF::precalculatedImagePixels) and has at least minimumRows rows (or the image
+// is one band).
+int bandCount(int width, int height, const std::vector<int>& inputChannels, int minimumRows);
 
 } // namespace Qv_Tarvik_ConversionSteps

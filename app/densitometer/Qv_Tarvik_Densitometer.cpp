@@ -8,10 +8,12 @@
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/maths/spectral/StandardTables.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
-#include "colour/profiles/lcms/Qv_LcmsImageRows.h"
+#include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_ColorWorldIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
@@ -33,7 +35,6 @@ namespace {
 constexpr int kNone = int(fourcc("    "));
 const C::LabColor kNoLab{-1.0, 0.0, 0.0};
 const C::rgbColor kNoRGB{-1.0, -1.0, -1.0};
-const C::xyzColor kD50{0.96422, 1.0, 0.82521};
 
 bool available(const C::LabColor& lab)
 {
@@ -74,53 +75,6 @@ int channelsOf(int space)
     return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
 }
 
-// A 1 x 1 image in the given space: 8 bits for multichannel spaces, 16 otherwise.
-Image sampleFor(int space, int channels)
-{
-    if (channels < 1)
-        return nullptr;
-    return Image(Qv_ColorImageIF::createColorImage(1, 1, Space(space), isMulti(space) ? 8 : 16, channels, 0, false));
-}
-
-void fillSample(Qv_ColorImageIF& image, const QVector<double>& values)
-{
-    const int n = std::min(image.channels(), values.size());
-    for (int k = 0; k < n; ++k) {
-        const double v = std::clamp(values[k], 0.0, 1.0);
-        if (std::isnan(values[k]))
-            continue;
-        if (image.isByteEntry())
-            *image.data(0, 0, k) = uchar(std::floor(v * 255.0 + 0.5));
-        else
-            *reinterpret_cast<quint16*>(image.data(0, 0, k)) = quint16(std::floor(v * 65535.0 + 0.5));
-    }
-}
-
-QVector<double> sampleValues(const Qv_ColorImageIF& image)
-{
-    QVector<double> values(image.channels());
-    const double scale = Qv_LcmsImageRows::entryScale(image);
-    for (int k = 0; k < image.channels(); ++k) {
-        if (image.isByteEntry())
-            values[k] = *image.data(0, 0, k) / scale;
-        else
-            values[k] = *reinterpret_cast<const quint16*>(image.data(0, 0, k)) / scale;
-    }
-    return values;
-}
-
-quint16 word(const Qv_ColorImageIF& image, int k)
-{
-    return *reinterpret_cast<const quint16*>(image.data(0, 0, k));
-}
-
-C::LabColor labFromXYZSample(const Qv_ColorImageIF& xyz)
-{
-    const double scale = 1.0 / 32768.0;
-    const C::xyzColor c{word(xyz, 0) * scale, word(xyz, 1) * scale, word(xyz, 2) * scale};
-    return c.toLab(kD50);
-}
-
 C::rgbColor rgbFromValues(const QVector<double>& v)
 {
     if (v.isEmpty())
@@ -142,7 +96,7 @@ Qv_Tarvik_Densitometer::Qv_Tarvik_Densitometer()
     labProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false));
     if (!labProfile)
         labProfile = Qv_ColorProfileIF::createLabProfile();
-    xyzProfile = Qv_ColorProfileIF::createXYZProfile();
+    pcsLab = Qv_ColorProfileIF::createLabProfile();
     rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
     cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
     spectralProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath());
@@ -160,7 +114,7 @@ Qv_Tarvik_Densitometer::~Qv_Tarvik_Densitometer()
     delete illuminantSpectrum;
     delete embeddedProfile;
     delete labProfile;
-    delete xyzProfile;
+    delete pcsLab;
     delete rgbProfile;
     delete cmykProfile;
     delete spectralProfile;
@@ -177,16 +131,20 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
     if (!(parameter != imageParameter))
         return;
     imageParameter = parameter;
+    imageProfile.reset(imageProfileOf(imageParameter));
+    // Camera pixels convert at the set-up's colour temperature.
+    if (imageProfile && imageProfile->isDCP())
+        imageProfile->setTemperature(imageParameter.imageColorTemp());
     setupIlluminantSpectrum();
     setupSpotList();
-    auto spaceOf = [](bool use, const QString& path) {
-        if (!use)
-            return int(Qv_ColorProfileIF::csRGB);
-        std::unique_ptr<Qv_ColorProfileIF> profile(profileFromPath(path));
-        return profile ? int(profile->dataColorSpace()) : int(Qv_ColorProfileIF::csRGB);
+    workProfile.reset(imageParameter.useWorkProfile() ? profileFromPath(imageParameter.workProfilePath())
+                                                      : nullptr);
+    outputProfile.reset(profileFromPath(imageParameter.outputProfilePath()));
+    auto spaceOf = [](bool use, const std::unique_ptr<Qv_ColorProfileIF>& profile) {
+        return use && profile ? int(profile->dataColorSpace()) : int(Qv_ColorProfileIF::csRGB);
     };
-    workSpace = spaceOf(imageParameter.useWorkProfile(), imageParameter.workProfilePath());
-    outSpace = spaceOf(imageParameter.useOutputProfile(), imageParameter.outputProfilePath());
+    workSpace = spaceOf(imageParameter.useWorkProfile(), workProfile);
+    outSpace = spaceOf(imageParameter.useOutputProfile(), outputProfile);
     forgetLastPixel();
     calcLabPixel();
     emitImagePixel();
@@ -305,44 +263,121 @@ void Qv_Tarvik_Densitometer::calcLabPixel()
 
 namespace {
 
-// One computation's view of the image: its source profile and its source sample.
+// One computation's view of the image: the profile its colour comes from and the colour's
+// values in that profile's space (see valueFormat). Camera and spectral pixels arrive here as
+// the Lab of their XYZ (through the camera profile, from the spectrum), on the exact Lab
+// connection.
 struct Source
 {
     const Qv_ColorProfileIF* profile = nullptr;
-    std::unique_ptr<Qv_ColorProfileIF> owned;
-    Image sample;
+    std::vector<double> values;
     bool spectral = false;
     bool spectralLabSet = false;
     C::LabColor spectralLab{-1.0, 0.0, 0.0};
 };
 
-bool runMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int intent, const Qv_ColorImageIF& in,
-              Qv_ColorImageIF& out, const QVector<double>* neutral, double temperature)
+// How one colour travels to and from the transform cache: device values in Little CMS's
+// normalised doubles (0..1), Lab as L*, a*, b* themselves, XYZ on the Y = 1 scale.
+cmsUInt32Number valueFormat(const Qv_ColorProfileIF& profile)
 {
-    std::unique_ptr<Qv_ColorMatchIF> match(Qv_ColorMatchIF::createColorMatch(
-        from, to, Qv_ColorWorldIF::eRenderingIntent(intent), Qv_ColorMatchIF::c_blackPointComp_auto,
-        Qv_ColorMatchIF::c_blackPointComp_auto));
-    if (!match)
+    const int space = int(profile.dataColorSpace());
+    if (space == int(Qv_ColorProfileIF::csLab))
+        return TYPE_Lab_DBL;
+    if (space == int(Qv_ColorProfileIF::csXYZ))
+        return TYPE_XYZ_DBL;
+    return Qv_ColorWorld_LCMS::doubleFormat(channelsOf(space));
+}
+
+bool allFinite(const std::vector<double>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// One colour from one ICC profile to another through the exact transform of the cache, built
+// once per set-up; no table and no integer step on the way. Device values that come out are
+// held to 0..1, as an image in that space holds them; Lab and XYZ stay as they are.
+bool convertColour(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int intent,
+                   const std::vector<double>& in, std::vector<double>& out)
+{
+    const std::vector<Qv_ChainLink> chain{
+        {&from, Qv_ColorWorldIF::perceptual, Qv_ColorMatchIF::c_blackPointComp_auto,
+         Qv_ColorMatchIF::c_blackPointComp_auto},
+        {&to, Qv_ColorWorldIF::eRenderingIntent(intent), Qv_ColorMatchIF::c_blackPointComp_auto,
+         Qv_ColorMatchIF::c_blackPointComp_auto}};
+    const auto transform = Qv_TransformCache::transform(chain, valueFormat(from), valueFormat(to),
+                                                        Qv_TransformCache::Precision::exact);
+    if (!transform || in.size() < size_t(transform->inputChannels()))
         return false;
-    const double* n = nullptr;
-    if (neutral != nullptr) {
-        if (from.isDCP())
-            match->setTemperature(temperature);
-        // The neutral carries one value per source channel; a shorter one is not handed on.
-        if (neutral->size() >= in.channels())
-            n = neutral->constData();
+    out.assign(size_t(transform->outputChannels()), 0.0);
+    transform->apply(in.data(), out.data(), 1);
+    if (!allFinite(out))
+        return false;
+    const int space = int(to.dataColorSpace());
+    if (space != int(Qv_ColorProfileIF::csLab) && space != int(Qv_ColorProfileIF::csXYZ))
+        for (double& v : out)
+            v = std::clamp(v, 0.0, 1.0);
+    return true;
+}
+
+C::LabColor labFromValues(const std::vector<double>& v)
+{
+    return v.size() < 3 ? kNoLab : C::LabColor{v[0], v[1], v[2]};
+}
+
+// Lab (D50) of XYZ on the Y = 1 scale, against the connection white the transforms use.
+C::LabColor labFromXYZ(const std::vector<double>& xyz)
+{
+    if (xyz.size() < 3)
+        return kNoLab;
+    const cmsCIEXYZ in{xyz[0], xyz[1], xyz[2]};
+    cmsCIELab lab;
+    cmsXYZ2Lab(cmsD50_XYZ(), &lab, &in);
+    return C::LabColor{lab.L, lab.a, lab.b};
+}
+
+// A camera pixel through its camera profile into XYZ (Y = 1). Readouts take the conversion the
+// image itself gets (its curves and maps read from tables, at the set-up's colour temperature),
+// so the pixel goes as a 1 x 1 16-bit image.
+bool cameraToXYZ(const Qv_ColorProfileIF& profile, int space, const std::vector<double>& values,
+                 const QVector<double>& neutral, double temperature, std::vector<double>& xyz)
+{
+    std::unique_ptr<Qv_ColorProfileIF> adjusted;
+    const Qv_ColorProfileIF* camera = &profile;
+    if (profile.temperature() != temperature) {
+        adjusted.reset(Qv_ColorProfileIF::createProfile(profile));
+        if (!adjusted)
+            return false;
+        adjusted->setTemperature(temperature);
+        camera = adjusted.get();
     }
-    return match->matchImage(in, out, n);
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(camera);
+    const int channels = int(values.size());
+    Image in(Qv_ColorImageIF::createColorImage(1, 1, Space(space), 16, channels, 0, false));
+    Image out(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+    if (!dcp || !in || !out)
+        return false;
+    for (int k = 0; k < channels; ++k)
+        *reinterpret_cast<quint16*>(in->data(0, 0, k)) = quint16(std::floor(values[size_t(k)] * 65535.0 + 0.5));
+    // The neutral carries one value per source channel; a shorter one is not handed on.
+    const double* n = neutral.size() >= channels ? neutral.constData() : nullptr;
+    if (!dcp->matchImage(*in, *out, n))
+        return false;
+    xyz.resize(3);
+    for (int k = 0; k < 3; ++k)
+        xyz[size_t(k)] = *reinterpret_cast<const quint16*>(out->data(0, 0, k)) / 32768.0;
+    return true;
 }
 
 } // namespace
 
-// Fills the source of a computation; false when no sample could be made. For spectral
-// images the original Lab is worked out here (withLab) as the spectral rules give it.
+// Fills the source of a computation; false when the pixel has no colour through the profiles
+// of the set-up. For spectral images the original Lab is worked out here (withLab) as the
+// spectral rules give it.
 static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int orgSpace,
-                          const QVector<double>& orgPixel, const Qv_ColorProfileIF* embedded,
-                          const Qv_ColorProfileIF* rgb, const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* xyz,
-                          const SPECTRUM* illuminantSpectrum, bool withLab)
+                          const QVector<double>& orgPixel, const Qv_ColorProfileIF* image,
+                          const Qv_ColorProfileIF* embedded, const Qv_ColorProfileIF* rgb,
+                          const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* pcsLab,
+                          const SPECTRUM* illuminantSpectrum, const QVector<double>& neutral, bool withLab)
 {
     const int type = p.imageType();
     if (type == Qv_Tarvik_ImageParameter::imageTypeDefault) {
@@ -353,12 +388,13 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
         else if (orgSpace == int(Qv_ColorProfileIF::csRGB))
             src.profile = rgb;
     } else if (type == Qv_Tarvik_ImageParameter::imageTypeSpectral) {
-        src.profile = xyz;
+        src.profile = pcsLab;
         src.spectral = true;
     } else {
-        src.owned.reset(imageProfileOf(p));
-        src.profile = src.owned.get();
+        src.profile = image;
     }
+    if (!src.profile || !pcsLab)
+        return false;
     if (src.spectral) {
         QVector<double> percent(orgPixel.size());
         for (int k = 0; k < orgPixel.size(); ++k)
@@ -397,25 +433,34 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
                 src.spectralLabSet = true;
             }
         }
-        src.sample.reset(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
-        if (!src.sample)
-            return false;
-        const double v[3] = {xyzValue.X, xyzValue.Y, xyzValue.Z};
-        for (int k = 0; k < 3; ++k)
-            *reinterpret_cast<quint16*>(src.sample->data(0, 0, k)) = Qv_Tarvik_SpectralPixel::xyzSample(v[k]);
-        return true;
+        // On to the profiles as connection-space colour, through the exact Lab connection.
+        const C::LabColor lab = labFromXYZ({xyzValue.X / 100.0, xyzValue.Y / 100.0, xyzValue.Z / 100.0});
+        src.profile = pcsLab;
+        src.values = {lab.L, lab.a, lab.b};
+        return allFinite(src.values);
     }
+    // Multichannel images may carry more channels than their profile converts (spot channels
+    // after the process colours): those beyond the profile's are not part of its colour.
     int space = orgSpace;
-    if (isMulti(orgSpace) && src.profile) {
+    if (isMulti(orgSpace)) {
         const int ps = int(src.profile->dataColorSpace());
         if (ps == int(Qv_ColorProfileIF::csCMYK) || (isMulti(ps) && channelsOf(ps) <= channelsOf(orgSpace)))
             space = ps;
     }
-    src.sample.reset(Qv_ColorImageIF::createColorImage(1, 1, Space(space), isMulti(orgSpace) ? 8 : 16,
-                                                       orgPixel.size(), 0, false));
-    if (!src.sample)
+    const int channels = channelsOf(space);
+    if (space != int(src.profile->dataColorSpace()) || channels < 1 || orgPixel.size() < channels)
         return false;
-    fillSample(*src.sample, orgPixel);
+    src.values.resize(size_t(channels));
+    for (int k = 0; k < channels; ++k)
+        src.values[size_t(k)] = std::isnan(orgPixel[k]) ? 0.0 : std::clamp(orgPixel[k], 0.0, 1.0);
+    if (!src.profile->isDCP())
+        return true;
+    std::vector<double> cameraXYZ;
+    if (!cameraToXYZ(*src.profile, space, src.values, neutral, p.imageColorTemp(), cameraXYZ))
+        return false;
+    const C::LabColor lab = labFromXYZ(cameraXYZ);
+    src.profile = pcsLab;
+    src.values = {lab.L, lab.a, lab.b};
     return true;
 }
 
@@ -423,39 +468,31 @@ bool Qv_Tarvik_Densitometer::matchPixel()
 {
     if (orgPixel.isEmpty())
         return false;
-    std::unique_ptr<Qv_ColorProfileIF> work;
-    if (imageParameter.useWorkProfile())
-        work.reset(profileFromPath(imageParameter.workProfilePath()));
+    const Qv_ColorProfileIF* work = workProfile.get();
     Source src;
-    if (!prepareSource(src, imageParameter, orgSpace, orgPixel, embeddedProfile, rgbProfile, cmykProfile,
-                       xyzProfile, illuminantSpectrum, true)
-        || !src.profile || !xyzProfile)
+    if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
+                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, rgbFactors, true) ||
+        !pcsLab)
         return false;
-    Image xyz(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
-    if (!xyz)
-        return false;
-    const double kelvin = imageParameter.imageColorTemp();
     const int monitorIntent = imageParameter.monitorRenderIntent();
+    std::vector<double> lab;
     bool ok = true;
     if (src.spectral) {
         if (src.spectralLabSet)
             orgLab = src.spectralLab;
     } else {
-        ok = runMatch(*src.profile, *xyzProfile, monitorIntent, *src.sample, *xyz, &rgbFactors, kelvin);
+        ok = convertColour(*src.profile, *pcsLab, monitorIntent, src.values, lab);
         if (ok)
-            orgLab = labFromXYZSample(*xyz);
+            orgLab = labFromValues(lab);
     }
     if (!work)
         return ok;
-    const int ws = int(work->dataColorSpace());
-    Image wrk = sampleFor(ws, channelsOf(ws));
-    if (!wrk)
+    std::vector<double> wrk;
+    if (!convertColour(*src.profile, *work, imageParameter.workRenderIntent(), src.values, wrk))
         return false;
-    if (!runMatch(*src.profile, *work, imageParameter.workRenderIntent(), *src.sample, *wrk, &rgbFactors, kelvin))
-        return false;
-    wrkRGB = rgbFromValues(sampleValues(*wrk));
-    if (runMatch(*work, *xyzProfile, monitorIntent, *wrk, *xyz, nullptr, kelvin))
-        wrkLab = labFromXYZSample(*xyz);
+    wrkRGB = rgbFromValues(QVector<double>(wrk.begin(), wrk.end()));
+    if (convertColour(*work, *pcsLab, monitorIntent, wrk, lab))
+        wrkLab = labFromValues(lab);
     return true;
 }
 
@@ -463,50 +500,37 @@ bool Qv_Tarvik_Densitometer::outputPixel()
 {
     if (orgPixel.isEmpty())
         return false;
-    std::unique_ptr<Qv_ColorProfileIF> work;
-    if (imageParameter.useWorkProfile())
-        work.reset(profileFromPath(imageParameter.workProfilePath()));
-    std::unique_ptr<Qv_ColorProfileIF> output(profileFromPath(imageParameter.outputProfilePath()));
-    if (!output || !xyzProfile)
-        return false;
-    const int os = int(output->dataColorSpace());
-    Image out = sampleFor(os, channelsOf(os));
+    const Qv_ColorProfileIF* work = workProfile.get();
+    const Qv_ColorProfileIF* output = outputProfile.get();
     Source src;
-    if (!out
-        || !prepareSource(src, imageParameter, orgSpace, orgPixel, embeddedProfile, rgbProfile, cmykProfile,
-                          xyzProfile, illuminantSpectrum, false)
-        || !src.profile)
+    if (!output || !pcsLab ||
+        !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
+                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, rgbFactors, false))
         return false;
-    Image xyz(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
-    if (!xyz)
-        return false;
-    const double kelvin = imageParameter.imageColorTemp();
     const int monitorIntent = imageParameter.monitorRenderIntent();
     const int outputIntent = imageParameter.outputRenderIntent();
+    std::vector<double> lab;
     if (src.spectral)
-        orgLab = labFromXYZSample(*src.sample);
-    else if (runMatch(*src.profile, *xyzProfile, monitorIntent, *src.sample, *xyz, &rgbFactors, kelvin))
-        orgLab = labFromXYZSample(*xyz);
+        orgLab = labFromValues(src.values);
+    else if (convertColour(*src.profile, *pcsLab, monitorIntent, src.values, lab))
+        orgLab = labFromValues(lab);
+    std::vector<double> out;
     if (work) {
-        const int ws = int(work->dataColorSpace());
-        Image wrk = sampleFor(ws, channelsOf(ws));
-        if (!wrk
-            || !runMatch(*src.profile, *work, imageParameter.workRenderIntent(), *src.sample, *wrk, &rgbFactors,
-                         kelvin))
+        std::vector<double> wrk;
+        if (!convertColour(*src.profile, *work, imageParameter.workRenderIntent(), src.values, wrk))
             return false;
-        wrkRGB = rgbFromValues(sampleValues(*wrk));
-        if (runMatch(*work, *xyzProfile, monitorIntent, *wrk, *xyz, nullptr, kelvin))
-            wrkLab = labFromXYZSample(*xyz);
-        if (!runMatch(*work, *output, outputIntent, *wrk, *out, nullptr, kelvin)
-            || !runMatch(*output, *xyzProfile, monitorIntent, *out, *xyz, nullptr, kelvin))
+        wrkRGB = rgbFromValues(QVector<double>(wrk.begin(), wrk.end()));
+        if (convertColour(*work, *pcsLab, monitorIntent, wrk, lab))
+            wrkLab = labFromValues(lab);
+        if (!convertColour(*work, *output, outputIntent, wrk, out))
             return false;
-    } else {
-        if (!runMatch(*src.profile, *output, outputIntent, *src.sample, *out, &rgbFactors, kelvin)
-            || !runMatch(*output, *xyzProfile, monitorIntent, *out, *xyz, nullptr, kelvin))
-            return false;
+    } else if (!convertColour(*src.profile, *output, outputIntent, src.values, out)) {
+        return false;
     }
-    outPixel = sampleValues(*out);
-    outLab = labFromXYZSample(*xyz);
+    if (!convertColour(*output, *pcsLab, monitorIntent, out, lab))
+        return false;
+    outPixel = QVector<double>(out.begin(), out.end());
+    outLab = labFromValues(lab);
     return true;
 }
 
@@ -553,7 +577,6 @@ void Qv_Tarvik_Densitometer::setupSpotList()
     if (type != Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots
         && type != Qv_Tarvik_ImageParameter::outputTypeSpotsOnly)
         return;
-    std::unique_ptr<Qv_ColorProfileIF> imageProfile(imageProfileOf(imageParameter));
     const Qv_ColorProfileIF* defaultProfile = embeddedProfile;
     if (!defaultProfile && orgSpace == int(Qv_ColorProfileIF::csCMYK))
         defaultProfile = cmykProfile;

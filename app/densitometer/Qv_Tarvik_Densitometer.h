@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QVector>
 
+#include <memory>
+
 class Qv_ColorProfileIF;
 class SpotListIF;
 struct SPECTRUM;
@@ -74,11 +76,17 @@ private:
     void forgetLastPixel();
 
     Qv_ColorProfileIF* labProfile = nullptr;
-    Qv_ColorProfileIF* xyzProfile = nullptr;
+    // Readouts go to Lab through it: the transforms link it as the exact Lab connection.
+    Qv_ColorProfileIF* pcsLab = nullptr;
     Qv_ColorProfileIF* rgbProfile = nullptr;
     Qv_ColorProfileIF* cmykProfile = nullptr;
     Qv_ColorProfileIF* spectralProfile = nullptr;
     Qv_ColorProfileIF* embeddedProfile = nullptr;
+    // The profiles the image parameter names, opened once per set-up: readouts reuse them, and
+    // through them the conversions in the transform cache.
+    std::unique_ptr<Qv_ColorProfileIF> imageProfile;
+    std::unique_ptr<Qv_ColorProfileIF> workProfile;
+    std::unique_ptr<Qv_ColorProfileIF> outputProfile;
     int channelCount = 0;
     Qv_Tarvik_ImageParameter imageParameter;
     QVector<double> rgbFactors;

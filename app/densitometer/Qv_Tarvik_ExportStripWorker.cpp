@@ -1,5 +1,6 @@
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 
+#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "colour/profiles/match/Qv_ColorWorldIF.h"
 #include "colour/spots/SpotListIF.h"
 #include "image/core/RawImage.h"
@@ -10,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-Qv_Tarvik_ExportStripWorker::Qv_Tarvik_ExportStripWorker(RawImage& image, void* buffer, int channels, int startY,
+Qv_Tarvik_ExportStripWorker::Qv_Tarvik_ExportStripWorker(const RawImage& image, void* buffer, int channels, int startY,
                                                          int countY, Qv_Tarvik_ImageParameter::eOutputType outputType,
                                                          SpotListIF* spotList, const bool* channelActive)
     : _image(image),
@@ -49,8 +50,13 @@ void Qv_Tarvik_ExportStripWorker::requestCancel()
 
 bool Qv_Tarvik_ExportStripWorker::cancelled()
 {
-    QMutexLocker locker(&_mutex);
-    return _cancelRequested != 0;
+    {
+        QMutexLocker locker(&_mutex);
+        if (_cancelRequested != 0)
+            return true;
+    }
+    // The program's stop reaches the bands directly: they run in threads it does not track.
+    return Qv_Tarvik_WorkerThreads::stopRequested();
 }
 
 namespace {

@@ -16,7 +16,7 @@ class Qv_Tarvik_ExportStripWorker : public QObject
     Q_OBJECT
 
 public:
-    Qv_Tarvik_ExportStripWorker(RawImage& image, void* buffer, int channels, int startY, int countY,
+    Qv_Tarvik_ExportStripWorker(const RawImage& image, void* buffer, int channels, int startY, int countY,
                                 Qv_Tarvik_ImageParameter::eOutputType outputType, SpotListIF* spotList,
                                 const bool* channelActive);
     ~Qv_Tarvik_ExportStripWorker() override;
@@ -37,7 +37,7 @@ signals:
 private:
     bool cancelled();
 
-    RawImage& _image;
+    const RawImage& _image;
     void* _buffer;
     int _channels;
     int startY;

@@ -2,6 +2,8 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/densitometer/Qv_Tarvik_BandRunner.h"
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
@@ -11,12 +13,16 @@
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QTemporaryFile>
 #include <QThread>
 
 #include <tiffio.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +33,6 @@
 
 using Space = Qv_ColorProfileIF::eColorSpace;
 using Image = std::unique_ptr<Qv_ColorImageIF>;
-using Match = std::unique_ptr<Qv_ColorMatchIF>;
 using IP = Qv_Tarvik_ImageParameter;
 
 namespace {
@@ -52,16 +57,16 @@ int channelsOf(int space)
     return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
 }
 
+std::shared_ptr<const RawImage> handedOver(RawImage&& image)
+{
+    auto pixels = std::make_shared<RawImage>();
+    pixels->swap(image);
+    return pixels;
+}
+
 bool isSpotOutput(int type)
 {
     return type == IP::outputTypeCMYKandSpots || type == IP::outputTypeSpotsOnly;
-}
-
-Match makeMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int intent)
-{
-    return Match(Qv_ColorMatchIF::createColorMatch(from, to, Qv_ColorWorldIF::eRenderingIntent(intent),
-                                                   Qv_ColorMatchIF::c_blackPointComp_auto,
-                                                   Qv_ColorMatchIF::c_blackPointComp_auto));
 }
 
 } // namespace
@@ -75,26 +80,39 @@ struct Qv_Tarvik_ExportWorker::Layout
     const Qv_ColorProfileIF* embedded = nullptr;
 };
 
-// The image the match and output paths convert: a view of the pixel copy, or a 16-bit XYZ image
-// made from spectral pixels or from 32-bit float samples.
-struct Qv_Tarvik_ExportWorker::SourceImage
+Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
+    const QString& exportPath, const RawImage& image, Qv_ColorProfileIF::eColorSpace imageColorSpace,
+    const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+    const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+    const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    : Qv_Tarvik_ExportWorker(exportPath, std::make_shared<const RawImage>(image), imageColorSpace, parameter,
+                             sourceProfile, spectralProfile, imageProfile, workProfile, outputProfile,
+                             spotListPath)
 {
-    Image image;
-    RawImage words; // 16-bit copy of float samples
-};
+}
 
-Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, const RawImage& image,
-                                               Qv_ColorProfileIF::eColorSpace imageColorSpace,
-                                               const Qv_Tarvik_ImageParameter& parameter,
-                                               const Qv_ColorProfileIF* sourceProfile,
-                                               const Qv_ColorProfileIF* spectralProfile,
-                                               const Qv_ColorProfileIF* imageProfile,
-                                               const Qv_ColorProfileIF* workProfile,
-                                               const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
-    : _exportPath(exportPath), _wantBitDepth(parameter.wantBitDepth()), _rawImage(image)
+Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
+    const QString& exportPath, RawImage&& image, Qv_ColorProfileIF::eColorSpace imageColorSpace,
+    const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+    const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+    const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    : Qv_Tarvik_ExportWorker(exportPath, handedOver(std::move(image)), imageColorSpace, parameter,
+                             sourceProfile, spectralProfile, imageProfile, workProfile, outputProfile,
+                             spotListPath)
+{}
+
+Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
+    const QString& exportPath, std::shared_ptr<const RawImage> image,
+    Qv_ColorProfileIF::eColorSpace imageColorSpace, const Qv_Tarvik_ImageParameter& parameter,
+    const Qv_ColorProfileIF* sourceProfile, const Qv_ColorProfileIF* spectralProfile,
+    const Qv_ColorProfileIF* imageProfile, const Qv_ColorProfileIF* workProfile,
+    const Qv_ColorProfileIF* outputProfile, const QString& spotListPath)
+    : _exportPath(exportPath), _wantBitDepth(parameter.wantBitDepth()),
+      _image(image ? std::move(image) : std::make_shared<const RawImage>()), _rawImage(*_image)
 {
+
     const QStringList& spotNames = parameter.spotNameList();
-    _mixChannelCount = std::min(int(image.getChannels()), int(spotNames.size()));
+    _mixChannelCount = std::min(int(_rawImage.getChannels()), int(spotNames.size()));
     _imageColorSpace = int(imageColorSpace);
     _labProfile = Qv_ColorProfileIF::createProfile(
         Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false));
@@ -116,15 +134,15 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(const QString& exportPath, const 
     _outputRenderIntent = parameter.outputRenderIntent();
     _monitorRenderIntent = parameter.monitorRenderIntent();
     if (_imageColorSpace == kNAME)
-        _mixChannelCount = image.getChannels();
+        _mixChannelCount = _rawImage.getChannels();
 
-    _channelActive = new bool[size_t(std::max(1, _mixChannelCount))];
+    _channelActive.reset(new bool[size_t(std::max(1, _mixChannelCount))]());
     const std::vector<bool>& active = parameter.channelActiveList();
     for (int i = 0; i < _mixChannelCount; ++i)
         _channelActive[i] = size_t(i) < active.size() && active[size_t(i)];
 
     if (_imageType == IP::imageTypeSpectral && !_imageIlluminantName.isEmpty())
-        _illuminantSpectrum = Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageIlluminantName);
+        _illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageIlluminantName));
 
     if (!isSpotOutput(_outputType))
         return;
@@ -190,9 +208,7 @@ Qv_Tarvik_ExportWorker::~Qv_Tarvik_ExportWorker()
 {
     if (!_tempProfilePath.isEmpty() && QFile::exists(_tempProfilePath))
         QFile::remove(_tempProfilePath);
-    delete[] _channelActive;
     delete _spotList;
-    delete _illuminantSpectrum;
     delete _labProfile;
     delete _xyzProfile;
     delete _sourceProfile;
@@ -205,6 +221,7 @@ Qv_Tarvik_ExportWorker::~Qv_Tarvik_ExportWorker()
 void Qv_Tarvik_ExportWorker::process()
 {
     _cancelRequested = 0;
+    _failure.clear();
     emit progress(0);
     _succeeded = exportToPath(_exportPath);
     emit progress(0);
@@ -249,20 +266,40 @@ Qv_Tarvik_ExportWorker::Layout Qv_Tarvik_ExportWorker::layout() const
     return l;
 }
 
+bool Qv_Tarvik_ExportWorker::fail(const QString& why)
+{
+    // A cancel or the program's stop is no failure to report.
+    if (!stopRequested())
+        _failure = why;
+    return false;
+}
+
+bool Qv_Tarvik_ExportWorker::stopRequested() const
+{
+    return _cancelRequested != 0 || (_thread && _thread->isInterruptionRequested()) ||
+           Qv_Tarvik_WorkerThreads::stopRequested();
+}
+
 bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
 {
-    if (_rawImage.getSampleType() == 0 || int(_rawImage.getChannels()) < _mixChannelCount || path.isEmpty())
-        return false;
+    _thread = QThread::currentThread();
+    if (path.isEmpty())
+        return fail(tr("No file name was given for the export."));
+    if (_rawImage.getSampleType() == 0 || int(_rawImage.getChannels()) < _mixChannelCount)
+        return fail(tr("There is no image to export."));
     const Layout l = layout();
     const quint64 width = _rawImage.getWidth();
     const quint64 height = _rawImage.getHeight();
     const quint64 bytes = width * height * quint64(l.samples) * quint64(l.bits / 8);
-    if (l.samples < 1 || bytes == 0 || bytes > RawImage::cMaxBufferBytes)
-        return false;
+    if (l.samples < 1)
+        return fail(tr("The output profile has no colour channels to write."));
+    if (bytes == 0 || bytes > RawImage::cMaxBufferBytes)
+        return fail(tr("The image is too large for an uncompressed TIFF file."));
     Qv_Tarvik_TiffFile file(path);
     TIFF* tif = file.tiff();
     if (!tif)
-        return false;
+        return fail(tr("The file %1 cannot be created.").arg(QDir::toNativeSeparators(path)));
+    const QString notWritten = tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(path));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, l.bits);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
@@ -281,27 +318,44 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     }
     const tmsize_t size = TIFFStripSize(tif);
     if (size <= 0 || quint64(size) != bytes)
-        return false;
+        return fail(tr("The image is too large for an uncompressed TIFF file."));
+    if (!(_useOutputProfile && isSpotOutput(_outputType))) {
+        if (!writeConverted(tif, l))
+            return _failure.isEmpty() ? fail(notWritten) : false;
+        return file.commit() || fail(notWritten);
+    }
     void* buffer = _TIFFmalloc(size);
     if (!buffer)
-        return false;
+        return fail(tr("There is not enough memory to export the image."));
     // Cleared, so that nothing of the process's memory can reach a file.
     std::memset(buffer, 0, size_t(size));
-    const bool filled = makeBuffer(buffer);
+    const bool filled = mixBuffer(buffer);
     const bool written = filled && TIFFWriteEncodedStrip(tif, 0, buffer, size) == size;
     _TIFFfree(buffer);
+    if (!filled)
+        return fail(_spotList ? tr("The spot colours could not be mixed.")
+                              : tr("The spot list could not be read, so the spot colours cannot be mixed."));
     if (!written)
-        return false;
-    return file.commit();
+        return fail(notWritten);
+    return file.commit() || fail(notWritten);
 }
 
-bool Qv_Tarvik_ExportWorker::makeBuffer(void* buffer)
+bool Qv_Tarvik_ExportWorker::isSameFile(const QString& path, const QString& source)
 {
-    if (_useOutputProfile && !isSpotOutput(_outputType))
-        return outputBuffer(buffer);
-    if (_useOutputProfile)
-        return mixBuffer(buffer);
-    return matchBuffer(buffer);
+    if (path.isEmpty() || source.isEmpty())
+        return false;
+    struct stat a, b;
+    const QByteArray pathName = QFile::encodeName(path);
+    const QByteArray sourceName = QFile::encodeName(source);
+    if (::stat(pathName.constData(), &a) == 0 && ::stat(sourceName.constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    // One of them does not exist (yet): the same place once links and ".." are resolved.
+    auto place = [](const QString& p) {
+        const QFileInfo info(p);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+    };
+    return place(path) == place(source);
 }
 
 const Qv_ColorProfileIF* Qv_Tarvik_ExportWorker::sourceProfileForMatch() const
@@ -313,94 +367,110 @@ const Qv_ColorProfileIF* Qv_Tarvik_ExportWorker::sourceProfileForMatch() const
     return _imageProfile;
 }
 
-bool Qv_Tarvik_ExportWorker::makeSource(SourceImage& source) const
+bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
 {
+    namespace Steps = Qv_Tarvik_ConversionSteps;
+    const Qv_ColorProfileIF* P = sourceProfileForMatch();
+    // Into the output profile through the working space, or into the working space (CIELab
+    // when there is none).
+    const Qv_ColorProfileIF* to = nullptr;
+    const Qv_ColorProfileIF* through = nullptr;
+    int intent = 0;
+    int space = 0;
+    int channels = 3;
+    bool whiteD50 = false;
+    if (_useOutputProfile) {
+        to = _outputProfile;
+        through = _workProfile;
+        intent = _outputRenderIntent;
+        whiteD50 = true;
+        if (!to)
+            return fail(tr("No output profile is chosen to export into."));
+        space = int(to->dataColorSpace());
+        channels = channelsOf(space);
+        // The rows hold the file's samples; a profile of another channel count (an RGB file
+        // through a CMYK profile) would write past them.
+        if (channels != l.samples)
+            return fail(tr("The output profile's %1 colour channels do not fit the chosen output type (%2 channels).")
+                            .arg(channels)
+                            .arg(l.samples));
+    } else {
+        to = _workProfile ? _workProfile : _labProfile;
+        intent = _workProfile ? _workRenderIntent : _monitorRenderIntent;
+        const int toSpace = to ? int(to->dataColorSpace()) : 0;
+        if (toSpace != kLab && toSpace != kRGB)
+            return fail(tr("Only an RGB or Lab working space can be exported; choose an output profile to write "
+                           "other colour spaces."));
+        const bool lab = toSpace == kLab;
+        if (lab != (l.photometric == PHOTOMETRIC_CIELAB))
+            return fail(tr("The working space does not fit the file's colour space."));
+        space = lab ? kLab : kRGB;
+    }
+    if (!P)
+        return fail(tr("The image has no colour profile to convert it from; assign one in the image set-up."));
+
+    Steps::SourceRows how;
+    how.spectral = _imageType == IP::imageTypeSpectral;
+    if (how.spectral) {
+        how.observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
+        how.illuminantIndex = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
+        how.illuminantSpectrumLoaded = _illuminantSpectrum != nullptr;
+        how.space = int(Qv_ColorProfileIF::csXYZ);
+    } else {
+        how.space = Steps::matchSpace(_imageColorSpace, P);
+    }
+
+    // One transform shared by every thread, or matches of each thread's own, built once for
+    // the whole image.
     const int width = int(_rawImage.getWidth());
     const int height = int(_rawImage.getHeight());
-    const int channels = _rawImage.getChannels();
-    const int type = _rawImage.getSampleType();
-    if (_imageType == IP::imageTypeSpectral) {
-        source.image.reset(
-            Qv_ColorImageIF::createColorImage(width, height, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
-        if (!source.image)
+    std::vector<int> inputs{channelsOf(how.space)};
+    if (through)
+        inputs.push_back(channelsOf(int(through->dataColorSpace())));
+    const Qv_Tarvik_BandRunner::Edges bands =
+        Qv_Tarvik_BandRunner::evenBands(height, Steps::bandCount(width, height, inputs, cMinimumBandRows));
+    const int rows = (height + int(bands.size()) - 2) / std::max(1, int(bands.size()) - 1);
+    const int threads = std::min(Qv_Tarvik_BandRunner::availableCores(), int(bands.size()) - 1);
+    const quint64 rowBytes = quint64(width) * quint64(l.samples) * quint64(l.bits / 8);
+    auto destinationRows = [&](unsigned char* out, int count) {
+        return Image(
+            Qv_ColorImageIF::createColorImage(out, width, count, Space(space), l.bits, channels, 0, false));
+    };
+    const long long pixels = static_cast<long long>(width) * height;
+    const Steps::ChainSetup setup{P, through, _workRenderIntent, to, intent, _imageColorTemp, whiteD50, pixels};
+    Steps::BandMatcher matcher(setup, threads);
+    std::vector<std::vector<quint16>> scratch(size_t(std::max(1, threads)));
+    if (!matcher.prepare(_rawImage, how, space, l.bits, channels))
+        return fail(tr("The colour conversion between the image's profiles cannot be set up."));
+    std::atomic<bool> conversionFailed{false};
+    auto convert = [&](int worker, int startY, int count, unsigned char* out) {
+        const Image source = Steps::sourceRows(_rawImage, how, startY, count, scratch[size_t(worker)]);
+        const Image destination = destinationRows(out, count);
+        if (!source || !destination || !matcher.match(worker, *source, *destination)) {
+            conversionFailed = true;
             return false;
-        const int observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
-        const int ill = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
-        for (int y = 0; y < height; ++y) {
-            quint16* dst = reinterpret_cast<quint16*>(source.image->data(y));
-            if (!Qv_Tarvik_SpectralPixel::rowToXYZ(_rawImage, uint(y), observer, ill, _illuminantSpectrum != nullptr,
-                                                   dst))
-                return false;
         }
+        if (space == kLab)
+            return destination->convertLab_ICC2CIE();
+        if (_useOutputProfile && isMulti(space) && channels != 4)
+            return destination->invert(4, -1);
         return true;
-    }
-    const int space = Qv_Tarvik_ConversionSteps::matchSpace(_imageColorSpace, sourceProfileForMatch());
-    void* pixels = _rawImage._data;
-    if (type == 3) {
-        if (!Qv_Tarvik_ConversionSteps::floatsToWords(_rawImage, source.words))
-            return false;
-        pixels = source.words._data;
-    }
-    source.image.reset(Qv_ColorImageIF::createColorImage(pixels, width, height, Space(space), type == 1 ? 8 : 16,
-                                                         channels, 0, false));
-    return source.image != nullptr;
-}
-
-bool Qv_Tarvik_ExportWorker::matchBuffer(void* buffer)
-{
-    if (!buffer)
-        return false;
-    const Qv_ColorProfileIF* D = _workProfile ? _workProfile : _labProfile;
-    const int intent = _workProfile ? _workRenderIntent : _monitorRenderIntent;
-    const Qv_ColorProfileIF* P = sourceProfileForMatch();
-    if (!P || !D)
-        return false;
-    const Layout l = layout();
-    const bool lab = int(D->dataColorSpace()) == kLab;
-    if (lab != (l.photometric == PHOTOMETRIC_CIELAB))
-        return false;
-    Image destination(Qv_ColorImageIF::createColorImage(buffer, int(_rawImage.getWidth()), int(_rawImage.getHeight()),
-                                                        Space(lab ? kLab : kRGB), l.bits, 3, 0, false));
-    SourceImage source;
-    if (!destination || !makeSource(source))
-        return false;
-    Match match = makeMatch(*P, *D, intent);
-    if (!match)
-        return false;
-    if (P->isDCP())
-        match->setTemperature(_imageColorTemp);
-    if (!match->matchImage(*source.image, *destination, nullptr))
-        return false;
-    return lab ? destination->convertLab_ICC2CIE() : true;
-}
-
-bool Qv_Tarvik_ExportWorker::outputBuffer(void* buffer)
-{
-    if (!buffer)
-        return false;
-    const Qv_ColorProfileIF* P = sourceProfileForMatch();
-    if (!P || !_outputProfile)
-        return false;
-    const int S = int(_outputProfile->dataColorSpace());
-    const int channels = channelsOf(S);
-    const Layout l = layout();
-    // The buffer holds the file's samples; a profile of another channel count (an RGB file
-    // through a CMYK profile) would write past it.
-    if (channels != l.samples)
-        return false;
-    Image destination(Qv_ColorImageIF::createColorImage(buffer, int(_rawImage.getWidth()), int(_rawImage.getHeight()),
-                                                        Space(S), l.bits, channels, 0, false));
-    SourceImage source;
-    if (!destination || !makeSource(source))
-        return false;
-    const bool ok = Qv_Tarvik_ConversionSteps::matchThroughWork(*source.image, *destination, *P, _workProfile,
-                                                                _workRenderIntent, *_outputProfile,
-                                                                _outputRenderIntent, _imageColorTemp);
-    if (!ok)
-        return false;
-    if (isMulti(S))
-        return channels == 4 ? true : destination->invert(4, -1);
-    return true;
+    };
+    auto write = [&](int startY, int count, const unsigned char* data) {
+        for (int y = 0; y < count; ++y)
+            if (TIFFWriteScanline(tif, const_cast<unsigned char*>(data + quint64(y) * rowBytes), quint32(startY + y),
+                                  0) != 1)
+                return false;
+        return true;
+    };
+    auto stopped = [this] { return stopRequested(); };
+    // The file is one strip: libtiff would otherwise gather all of it in memory before writing.
+    if (!TIFFWriteBufferSetup(tif, nullptr, tmsize_t(cWriteBufferBytes)))
+        return fail(tr("There is not enough memory to export the image."));
+    if (Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(rows), convert, write, stopped))
+        return true;
+    // Whatever failed, a conversion or the file, the caller says which when it is the file.
+    return conversionFailed ? fail(tr("The colour conversion of the image failed.")) : false;
 }
 
 bool Qv_Tarvik_ExportWorker::mixBuffer(void* buffer)
@@ -442,13 +512,13 @@ bool Qv_Tarvik_ExportWorker::mixBuffer(void* buffer)
     }
     qDeleteAll(strips);
     // A cancelled mix stopped part-way: its bands are incomplete.
-    return _spotList != nullptr && !_cancelRequested;
+    return _spotList != nullptr && !stopRequested();
 }
 
 void Qv_Tarvik_ExportWorker::startStripThread(void* buffer, int startY, int countY)
 {
     auto* strip = new Qv_Tarvik_ExportStripWorker(_rawImage, buffer, _mixChannelCount, startY, countY,
-                                                  IP::eOutputType(_outputType), _spotList, _channelActive);
+                                                  IP::eOutputType(_outputType), _spotList, _channelActive.get());
     auto* thread = new QThread;
     strip->moveToThread(thread);
     connect(thread, &QThread::started, strip, &Qv_Tarvik_ExportStripWorker::process);

@@ -12,16 +12,22 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <memory>
 
 class QThread;
+typedef struct tiff TIFF;
 class Qv_Tarvik_ExportStripWorker;
 class SpotListIF;
 struct SPECTRUM;
 
 // Writes the colour-converted image of one image tab as an uncompressed single-strip TIFF. It
-// works on its own copies of the pixels and profiles, made in the constructor, so the caller
-// may drop its own at once; it runs process() once in a thread of its own. Spot outputs are
-// mixed into 16-bit CIELab in 24 bands of rows, each in a thread of its own.
+// works on its own copies of the profiles, made in the constructor, and on pixels it shares with
+// the caller, which keeps them unchanged and may drop its own share at once; it runs process()
+// once in a thread of its own. Colour conversions run in bands of rows on every usable core,
+// through one transform from the shared cache where it links the chain (else each thread with
+// colour matches of its own built once), and the file's rows are written as the bands are done,
+// so that no second image is held. Spot outputs are mixed into 16-bit CIELab in 24 bands of rows, each
+// in a thread of its own, into one buffer of the whole file.
 //
 // The file is written beside the target under a temporary name and put in place only when the
 // conversion succeeded, so a failed or cancelled export leaves an existing file whole.
@@ -35,6 +41,19 @@ public:
                            const Qv_ColorProfileIF* sourceProfile, const Qv_ColorProfileIF* spectralProfile,
                            const Qv_ColorProfileIF* imageProfile, const Qv_ColorProfileIF* workProfile,
                            const Qv_ColorProfileIF* outputProfile, const QString& spotListPath);
+    // The same with the pixels handed over instead of copied, for a caller that gives them up.
+    Qv_Tarvik_ExportWorker(const QString& exportPath, RawImage&& image, Qv_ColorProfileIF::eColorSpace imageColorSpace,
+                           const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+                           const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+                           const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile,
+                           const QString& spotListPath);
+    // The same with the pixels shared: nobody may change them while the worker holds them.
+    Qv_Tarvik_ExportWorker(const QString& exportPath, std::shared_ptr<const RawImage> image,
+                           Qv_ColorProfileIF::eColorSpace imageColorSpace,
+                           const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+                           const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+                           const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile,
+                           const QString& spotListPath);
     ~Qv_Tarvik_ExportWorker() override;
 
     Qv_Tarvik_ExportWorker(const Qv_Tarvik_ExportWorker&) = delete;
@@ -42,15 +61,23 @@ public:
 
     static constexpr int cStrips = 24;
 
+    // Rows converted together; more where the colour match needs more pixels to take the
+    // path it takes for the whole image.
+    static constexpr int cMinimumBandRows = 16;
+    // What libtiff gathers before it writes to the file.
+    static constexpr int cWriteBufferBytes = 1 << 20;
+
     // Converts and writes; true when the file is in place.
     bool exportToPath(const QString& path);
-    bool makeBuffer(void* buffer);
-    bool matchBuffer(void* buffer);
-    bool outputBuffer(void* buffer);
+    // Whether writing to path would replace the file at source: the same file reached through
+    // symbolic links, "..", or another hard link (same device and inode).
+    static bool isSameFile(const QString& path, const QString& source);
     bool mixBuffer(void* buffer);
 
     // Outcome of the last process(): whether the file was written.
     bool succeeded() const { return _succeeded; }
+    // Why the last export wrote nothing, for the user; empty after a success or a cancel.
+    const QString& failure() const { return _failure; }
     bool hasSpotList() const { return _spotList != nullptr; }
     const QString& tempProfilePath() const { return _tempProfilePath; }
 
@@ -71,13 +98,18 @@ private:
     struct Layout;
     Layout layout() const;
     const Qv_ColorProfileIF* sourceProfileForMatch() const;
-    struct SourceImage;
-    bool makeSource(SourceImage& source) const;
+    // Converts the image band by band on every core into the rows of the one-strip file.
+    bool writeConverted(TIFF* tif, const Layout& l);
+    // Keeps why for the user (unless the export was cancelled or stopped); false.
+    bool fail(const QString& why);
+    // Cancelled, or the program asked the export's thread (or every worker) to stop.
+    bool stopRequested() const;
     void startStripThread(void* buffer, int startY, int countY);
 
     QString _exportPath;
     int _wantBitDepth;
-    RawImage _rawImage;
+    std::shared_ptr<const RawImage> _image;
+    const RawImage& _rawImage;
     int _mixChannelCount;
     int _imageColorSpace;
     Qv_ColorProfileIF* _labProfile = nullptr;
@@ -96,9 +128,9 @@ private:
     Qv_ColorProfileIF* _outputProfile = nullptr;
     int _outputRenderIntent;
     int _monitorRenderIntent;
-    SPECTRUM* _illuminantSpectrum = nullptr;
+    std::unique_ptr<SPECTRUM> _illuminantSpectrum;
     SpotListIF* _spotList = nullptr;
-    bool* _channelActive = nullptr;
+    std::unique_ptr<bool[]> _channelActive;
     std::atomic<int> _cancelRequested{0};
     int _runningStrips = 0;
     QMutex _stripMutex;
@@ -112,4 +144,6 @@ private:
     QMutex _progressMutex;
     QString _tempProfilePath;
     bool _succeeded = false;
+    QString _failure;
+    QThread* _thread = nullptr;
 };

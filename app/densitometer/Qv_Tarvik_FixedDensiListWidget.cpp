@@ -10,7 +10,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +36,14 @@ Qv_Tarvik_FixedDensiListWidget::Qv_Tarvik_FixedDensiListWidget(QWidget* parent, 
     vly->addItem(new QSpacerItem(10, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     _scrollArea->setWidget(_contents);
     verticalLayout->addWidget(_scrollArea);
+    // A new panel reaches the scroll range only once the layouts have run, which takes as long as
+    // it takes: follow the range until the user or a selection sets the position.
+    QScrollBar* bar = _scrollArea->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        if (_followEnd)
+            catchScrollDownToEnd();
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { _followEnd = false; });
 }
 
 QVBoxLayout* Qv_Tarvik_FixedDensiListWidget::contentLayout() const
@@ -71,7 +78,8 @@ void Qv_Tarvik_FixedDensiListWidget::catchItemAdded(int imageColorSpace, int ima
     row->addWidget(panel);
     row->addItem(new QSpacerItem(0, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
     vly->insertWidget(_itemWidgets.size() - 1, box);
-    QTimer::singleShot(100, this, &Qv_Tarvik_FixedDensiListWidget::catchScrollDownToEnd);
+    _followEnd = true;
+    catchScrollDownToEnd();
 }
 
 void Qv_Tarvik_FixedDensiListWidget::catchItemRemoved(int index)
@@ -136,6 +144,7 @@ void Qv_Tarvik_FixedDensiListWidget::catchSelectItem(int index)
             box->setFlat(k == index);
     if (index < 0 || index >= n)
         return;
+    _followEnd = false;
     QScrollBar* bar = _scrollArea ? _scrollArea->verticalScrollBar() : nullptr;
     if (!bar)
         return;

@@ -52,4 +52,6 @@ private:
     QScrollArea* _scrollArea = nullptr;
     QWidget* _contents = nullptr;
     QList<Qv_Tarvik_DensitometerWidget*> _itemWidgets;
+    // The last added panel is kept in view while the layouts settle.
+    bool _followEnd = false;
 };

@@ -1,30 +1,41 @@
-// Conversion of an image tab's visible region (1000 x 750 pixels, 16-bit RGB) by the result
-// worker, from Adobe RGB to an sRGB monitor, without and with a working space and its
-// gamut-warning map, beside a bare Little CMS transform of the same buffer into the same
-// 32-bit display pixels (precalculated 16-bit path).
+// Conversion of an image tab's visible region (1920 x 1080 pixels, 16-bit RGB) by the result
+// worker, beside a bare Little CMS precalculated 16-bit transform of the same chain into the
+// same 32-bit display pixels, on one thread and on all usable cores.
+//
+// The chains: Adobe RGB to an sRGB monitor; Adobe RGB through an sRGB working space and a CMYK
+// press (Ghostscript's default CMYK profile) to the monitor, without the gamut-warning map
+// (not shown) and with it. Each worker iteration is a whole request as the tab makes it: a new
+// worker with its own copies of the image and the profiles, then its result.
 
+#include "app/Qv_Tarvik_Cores.h"
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int kWidth = 1000;
-constexpr int kHeight = 750;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+const char* const kPress = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
 struct Fixture
 {
     QTemporaryDir dir;
     std::unique_ptr<Qv_ColorProfileIF> adobe{Qv_ColorProfileIF::createAdobeRGBProfile()};
     std::unique_ptr<Qv_ColorProfileIF> srgb{Qv_ColorProfileIF::createSRGBProfile()};
+    std::unique_ptr<Qv_ColorProfileIF> press{Qv_ColorProfileIF::createProfile(QString::fromLatin1(kPress))};
     RawImage image;
 
     Fixture()
@@ -48,60 +59,136 @@ Fixture& fixture()
     return f;
 }
 
-void run(benchmark::State& state, bool withWork)
+int threadsOf(const benchmark::State& state)
 {
-    Fixture& f = fixture();
-    Qv_Tarvik_ImageParameter parameter;
-    parameter.setUseWorkProfile(withWork);
-    Qv_Tarvik_ResultWorker worker(f.image, Qv_ColorProfileIF::csRGB, parameter, f.adobe.get(), f.srgb.get(), nullptr,
-                                  nullptr, QVector<double>{1, 1, 1}, withWork ? f.srgb.get() : nullptr, nullptr,
-                                  QString());
-    for (auto _ : state) {
-        worker.makeResult();
-        benchmark::DoNotOptimize(worker.resultImage().constBits());
-    }
+    return state.range(0) > 0 ? int(state.range(0)) : Qv_Tarvik_Cores::usable();
+}
+
+void setRate(benchmark::State& state)
+{
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    state.counters["threads"] = threadsOf(state);
+}
+
+void run(benchmark::State& state, bool withWork, bool withOutput, bool withMap)
+{
+    Fixture& f = fixture();
+    if (withOutput && !f.press->isValid()) {
+        state.SkipWithError("no CMYK press profile");
+        return;
+    }
+    Qv_Tarvik_ImageParameter parameter;
+    parameter.setUseWorkProfile(withWork);
+    parameter.setUseOutputProfile(withOutput);
+    parameter.setOutputType(Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter);
+    auto request = [&] {
+        Qv_Tarvik_ResultWorker worker(f.image, Qv_ColorProfileIF::csRGB, parameter, f.adobe.get(),
+                                      f.srgb.get(), nullptr, nullptr, QVector<double>{1, 1, 1},
+                                      withWork ? f.srgb.get() : nullptr, withOutput ? f.press.get() : nullptr,
+                                      QString(), withMap);
+        worker.setThreadCount(threadsOf(state));
+        worker.makeResult();
+        benchmark::DoNotOptimize(worker.resultImage().constBits());
+        return !withMap || !worker.gamutWarningMap().isNull();
+    };
+    // The set-up's first request builds its transforms (as the bare transform below is built
+    // before its loop); the measured requests repeat it, as zoom and scroll do.
+    if (!request()) {
+        state.SkipWithError("no gamut-warning map: no Lab profile in the resources (TARVIK_RESOURCES)");
+        return;
+    }
+    for (auto _ : state)
+        request();
+    setRate(state);
 }
 
 void BM_ResultToMonitor(benchmark::State& state)
 {
-    run(state, false);
+    run(state, false, false, false);
 }
 
-void BM_ResultThroughWorkingSpaceWithMap(benchmark::State& state)
+void BM_ResultWorkingSpaceAndOutput(benchmark::State& state)
 {
-    run(state, true);
+    run(state, true, true, false);
+}
+
+void BM_ResultWorkingSpaceAndOutputWithMap(benchmark::State& state)
+{
+    run(state, true, true, true);
+}
+
+// The bare transform on the same rows, split into the same bands over the threads.
+void bare(benchmark::State& state, bool chain)
+{
+    Fixture& f = fixture();
+    cmsHPROFILE adobe = cmsOpenProfileFromFile(f.dir.filePath("adobe.icc").toUtf8().constData(), "r");
+    cmsHPROFILE srgb = cmsOpenProfileFromFile(f.dir.filePath("srgb.icc").toUtf8().constData(), "r");
+    cmsHPROFILE press = chain ? cmsOpenProfileFromFile(kPress, "r") : nullptr;
+    if (chain && !press) {
+        state.SkipWithError("no CMYK press profile");
+        cmsCloseProfile(adobe);
+        cmsCloseProfile(srgb);
+        return;
+    }
+    // A device profile in the middle of a Little CMS chain is entered as output and again as input.
+    std::vector<cmsHPROFILE> profiles = chain
+                                            ? std::vector<cmsHPROFILE>{adobe, srgb, srgb, press, press, srgb}
+                                            : std::vector<cmsHPROFILE>{adobe, srgb};
+    cmsHTRANSFORM t = cmsCreateMultiprofileTransform(profiles.data(), cmsUInt32Number(profiles.size()),
+                                                     TYPE_RGB_16, TYPE_BGRA_8, INTENT_PERCEPTUAL,
+                                                     cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE);
+    std::vector<quint32> pixels(size_t(kWidth) * kHeight, 0xFF000000u);
+    const int threads = threadsOf(state);
+    for (auto _ : state) {
+        auto rows = [&](int first, int last) {
+            for (int y = first; y < last; ++y)
+                cmsDoTransform(t, f.image.getRow16(uint(y)), &pixels[size_t(y) * kWidth], kWidth);
+        };
+        std::vector<std::thread> pool;
+        for (int i = 1; i < threads; ++i)
+            pool.emplace_back(rows, i * kHeight / threads, (i + 1) * kHeight / threads);
+        rows(0, kHeight / threads);
+        for (std::thread& th : pool)
+            th.join();
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    setRate(state);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(adobe);
+    cmsCloseProfile(srgb);
+    if (press)
+        cmsCloseProfile(press);
 }
 
 void BM_BareLcmsTransform(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    cmsHPROFILE in = cmsOpenProfileFromFile(f.dir.filePath("adobe.icc").toUtf8().constData(), "r");
-    cmsHPROFILE out = cmsOpenProfileFromFile(f.dir.filePath("srgb.icc").toUtf8().constData(), "r");
-    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_16, out, TYPE_BGRA_8, INTENT_PERCEPTUAL,
-                                         cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE);
-    std::vector<quint32> pixels(size_t(kWidth) * kHeight);
-    for (auto _ : state) {
-        cmsDoTransform(t, f.image._data, pixels.data(), cmsUInt32Number(pixels.size()));
-        benchmark::DoNotOptimize(pixels.data());
-    }
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
-    cmsDeleteTransform(t);
-    cmsCloseProfile(in);
-    cmsCloseProfile(out);
+    bare(state, false);
+}
+
+void BM_BareLcmsChain(benchmark::State& state)
+{
+    bare(state, true);
 }
 
 } // namespace
 
-BENCHMARK(BM_ResultToMonitor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResultThroughWorkingSpaceWithMap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareLcmsTransform)->Unit(benchmark::kMillisecond);
+// Argument: threads (0: every usable core).
+BENCHMARK(BM_ResultToMonitor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareLcmsTransform)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResultWorkingSpaceAndOutput)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResultWorkingSpaceAndOutputWithMap)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BareLcmsChain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("TARVIK_RESOURCES"))
+        qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -74,8 +75,12 @@ Buffers& buffers()
     return b;
 }
 
+// The cores the benchmark may run on, so that a run under taskset gets one band per core.
 int threadCount()
 {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
     const unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? int(n) : 1;
 }

@@ -1,7 +1,6 @@
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
 #include "colour/framework/io/Qv_SaveFile.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "image/core/RawImage.h"
 
 #include <QCoreApplication>
@@ -14,11 +13,22 @@
 Qv_Tarvik_RawConvCache* Qv_Tarvik_RawConvCache::sInstance = nullptr;
 QMutex Qv_Tarvik_RawConvCache::sMutexInstance;
 
+QString Qv_Tarvik_RawConvCache::sDirPath;
+
+bool Qv_Tarvik_RawConvCache::setDirPath(const QString& dirPath)
+{
+    QMutexLocker lock(&sMutexInstance);
+    if (sInstance)
+        return sInstance->dirPath() == dirPath;
+    sDirPath = dirPath;
+    return true;
+}
+
 Qv_Tarvik_RawConvCache* Qv_Tarvik_RawConvCache::instance()
 {
     QMutexLocker lock(&sMutexInstance);
-    if (!sInstance) {
-        sInstance = new Qv_Tarvik_RawConvCache(Qv_Tarvik_ApplicationPaths::rawConvCacheDirPath());
+    if (!sInstance && !sDirPath.isEmpty()) {
+        sInstance = new Qv_Tarvik_RawConvCache(sDirPath);
         // The first raw load usually runs in a worker thread, which ends; the slots of the
         // preferences dialog must still reach the cache, so it lives in the main thread.
         if (QCoreApplication* app = QCoreApplication::instance())

@@ -14,7 +14,11 @@ class Qv_Tarvik_RawConvCache : public QObject
 public:
     static constexpr qint64 cPreferredMaxCacheSize = 500000000;
 
-    // The process-wide cache over the application's raw-conversion folder.
+    // The folder of the process-wide cache, handed down by the application before the first raw
+    // load. Taken only while no process-wide cache exists; false otherwise.
+    static bool setDirPath(const QString& dirPath);
+    // The process-wide cache over that folder; null while no folder was handed down (raw files
+    // are then decoded without a cache).
     static Qv_Tarvik_RawConvCache* instance();
     static bool hasInstance();
     static void destroyInstance();
@@ -50,5 +54,6 @@ private:
     QMutex _mutex;
 
     static Qv_Tarvik_RawConvCache* sInstance;
+    static QString sDirPath;
     static QMutex sMutexInstance;
 };

@@ -202,7 +202,7 @@ int Image::loadImage(const QString& path)
             TIFF* tiff = openTiffForReading(path);
             ok = tiff && loadTiffImage(tiff, &path);
         } else if (isJpegHead(head)) {
-            ok = loadOtherImage(path);
+            ok = loadJpegImage(path);
             if (ok)
                 loadICCProfileFromJPEG(path, &_iccProfileSize, &_iccProfile, &_exifInfo, &_make, &_model);
         } else {

@@ -87,9 +87,18 @@ public:
     void reportProgress(double fraction) const;
 
 private:
+    // Reads the metadata of files it streams as the loader does.
+    friend class TiffRows;
+
     void reset();
     void trimCameraNames();
     bool loadRawImage(const QString& path);
+    // A JPEG: CMYK ones (also Adobe's inverted form) through libjpeg as four channels, the
+    // others through Qt.
+    bool loadJpegImage(const QString& path);
+    // Reads a CMYK JPEG; *cmyk tells whether its header named CMYK (or YCCK) at all: a header
+    // libjpeg cannot read names none.
+    bool readCmykJpeg(const QByteArray& bytes, bool* cmyk);
     // The readers of the remaining file kinds (hyperspectral, PDF, tagged spectral, swatch).
     bool loadBinaryFileImage(const QString& extension, const QString& path);
     bool readTiffStrips(TIFF* handle, const QString* path);

@@ -1,12 +1,40 @@
 #include "image/core/Image.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QFile>
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <jpeglib.h>
+#include <jerror.h>
+
 namespace {
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back to the
+// decoder's set-up, which cleans up.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+    bool cut = false;  // the data ended early: libjpeg fills the missing rows with grey
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    info->err->format_message(info, text);
+    qDebug("JPEG: %s", text);
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1);
+}
+
+void jpegNoteWarning(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegError*>(info->err)->cut = true;
+}
 
 // Reads exactly n bytes, or fails.
 bool readExact(QFile& file, qint64 n, QByteArray* out)
@@ -18,6 +46,87 @@ bool readExact(QFile& file, qint64 n, QByteArray* out)
 }
 
 } // namespace
+
+bool Image::loadJpegImage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    bool cmyk = false;
+    const bool read = readCmykJpeg(bytes, &cmyk);
+    // Grey and RGB pictures go through Qt's reader; CMYK ones are read as CMYK, so that their
+    // embedded CMYK profile applies (Qt would hand over its own rough RGB).
+    return cmyk ? read : loadOtherImage(path);
+}
+
+bool Image::readCmykJpeg(const QByteArray& bytes, bool* cmyk)
+{
+    *cmyk = false;
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.emit_message = jpegNoteWarning;
+    // Nothing that needs a destructor lives between setjmp and a jump back to it.
+    if (setjmp(error.back)) {
+        jpeg_destroy_decompress(&info);
+        _rawImage.freeData();
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    *cmyk = true;
+    info.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 4 || info.output_width == 0 || info.output_height == 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const JDIMENSION width = info.output_width, height = info.output_height;
+    _rawImage.freeData();
+    _rawImage.allocate(width, height, 4, 8, nullptr, nullptr, 0.0f, 0.0f);
+    if (_rawImage.getSampleType() == 0) {
+        qDebug("JPEG: image of %u x %u pixels too large", unsigned(width), unsigned(height));
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // Adobe's writers store CMYK inverted (0 full ink) and say so with their marker; the image
+    // holds ink amounts (0 no ink), as CMYK TIFFs and CMYK profiles do.
+    const bool inverted = info.saw_Adobe_marker;
+    while (info.output_scanline < height) {
+        const JDIMENSION y = info.output_scanline;
+        JSAMPROW row = _rawImage.getRow8(y);
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            break;
+        if (inverted)
+            for (JDIMENSION i = 0; i < width * 4; ++i)
+                row[i] = JSAMPLE(255 - row[i]);
+        reportProgress(double(y + 1) * _progressScale / height);
+        if (isCancelRequested()) {
+            jpeg_destroy_decompress(&info);
+            _rawImage.freeData();
+            return false;
+        }
+    }
+    if (info.output_scanline < height || error.cut) {
+        qDebug("JPEG: %u of %u rows decoded", unsigned(info.output_scanline), unsigned(height));
+        jpeg_destroy_decompress(&info);
+        _rawImage.freeData();
+        return false;
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    _rawImageType = 2;
+    return true;
+}
 
 bool Image::loadICCProfileFromJPEG(const QString& path, quint32* size, char** data, ExifInfo* exif, QString* make,
                                    QString* model)

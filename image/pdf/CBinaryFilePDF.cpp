@@ -1,12 +1,13 @@
 #include "image/pdf/CBinaryFilePDF.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
 #include "image/tiff/TiffOpen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -80,18 +81,19 @@ QStringList CBinaryFilePDF::ghostscriptArguments(const QString& workDir, const Q
             QFileInfo(documentPath).absoluteFilePath()};
 }
 
-QStringList CBinaryFilePDF::separationNames(const QByteArray& log)
+QList<QByteArray> CBinaryFilePDF::separationNames(const QByteArray& log)
 {
     // Two forms of the line: "%%SeparationName: <name>" up to the line's end, and, from the
-    // "-dPrintSpotCMYK" report, "%%SeparationColor: "<name>" 100% ink = ...".
-    QStringList names;
+    // "-dPrintSpotCMYK" report, "%%SeparationColor: "<name>" 100% ink = ...". The names are
+    // the document's bytes, whatever their encoding.
+    QList<QByteArray> names;
     const QList<QByteArray> lines = log.split('\n');
     for (QByteArray line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);
         const int nameAt = line.indexOf("%%SeparationName: ");
         if (nameAt >= 0) {
-            names.append(QString::fromUtf8(line.mid(nameAt + 18)));
+            names.append(line.mid(nameAt + 18));
             continue;
         }
         const int colourAt = line.indexOf("%%SeparationColor: \"");
@@ -99,10 +101,22 @@ QStringList CBinaryFilePDF::separationNames(const QByteArray& log)
             const int start = colourAt + 20;
             const int end = line.lastIndexOf('"');
             if (end > start)
-                names.append(QString::fromUtf8(line.mid(start, end - start)));
+                names.append(line.mid(start, end - start));
         }
     }
     return names;
+}
+
+QByteArray CBinaryFilePDF::separationOfFile(const QString& fileName)
+{
+    // Ghostscript writes "%XX" for every character a file name cannot hold ("/", ":", "\\"), for
+    // "%" itself and for every byte outside ASCII: a name is found only through its decoded form.
+    static const QString head = QStringLiteral("p001(");
+    static const QString tail = QStringLiteral(").tif");
+    if (!fileName.startsWith(head) || !fileName.endsWith(tail) || fileName.size() <= head.size() + tail.size())
+        return {};
+    const QString inner = fileName.mid(head.size(), fileName.size() - head.size() - tail.size());
+    return QByteArray::fromPercentEncoding(QFile::encodeName(inner));
 }
 
 bool CBinaryFilePDF::readPDF(const char* path)
@@ -114,10 +128,7 @@ bool CBinaryFilePDF::readPDF(const char* path)
         return false;
 
     // A private folder of its own for every conversion, removed with its content on every path.
-    QString base = Qv_Tarvik_ApplicationPaths::tempDirPath();
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    QTemporaryDir work(base + QStringLiteral("/TarvikPDF-XXXXXX"));
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/TarvikPDF-XXXXXX"));
     if (!work.isValid())
         return false;
     const QString folder = work.path();
@@ -131,20 +142,7 @@ bool CBinaryFilePDF::readPDF(const char* path)
     gs.setStandardOutputFile(logPath, QIODevice::Truncate);
     gs.setStandardInputFile(QProcess::nullDevice());
     gs.start(program, arguments, QIODevice::ReadOnly);
-    if (!gs.waitForStarted(10000))
-        return false;
-    int waited = 0;
-    while (!gs.waitForFinished(200)) {
-        waited += 200;
-        if (gs.state() == QProcess::NotRunning)
-            break;
-        if (waited >= cTimeoutMs || isCancelRequested()) {
-            gs.kill();
-            gs.waitForFinished(5000);
-            return false;
-        }
-    }
-    if (gs.exitStatus() != QProcess::NormalExit || gs.exitCode() != 0)
+    if (waitForProcess(gs, cTimeoutMs, [this] { return isCancelRequested(); }) != ProcessEnd::Succeeded)
         return false;
 
     QByteArray log;
@@ -154,22 +152,29 @@ bool CBinaryFilePDF::readPDF(const char* path)
     logFile.close();
 
     // Page 1's separation files, exactly by name: process colours first, then the spot colours
-    // in the order Ghostscript reported them.
-    QStringList wanted;
+    // in the order Ghostscript reported them. A reported separation without its file fails the
+    // load: the channels would no longer line up with the document's separations.
+    QHash<QByteArray, QString> byName;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QByteArray name = separationOfFile(entry.fileName());
+        if (!name.isEmpty() && !entry.isSymLink())
+            byName.insert(name, entry.filePath());
+    }
+    QList<QByteArray> wanted;
     for (const char* colour : cProcessColours)
-        wanted.append(QString::fromLatin1(colour));
+        wanted.append(QByteArray(colour));
     wanted += separationNames(log);
     QStringList files;
-    for (const QString& name : wanted) {
-        const QString file = folder + QStringLiteral("/p001(") + name + QStringLiteral(").tif");
-        if (name.contains(QLatin1Char('/')) || files.contains(file))
-            continue;
-        const QFileInfo info(file);
-        if (info.isFile() && !info.isSymLink())
-            files.append(file);
+    for (const QByteArray& name : wanted) {
+        const auto found = byName.constFind(name);
+        if (found == byName.constEnd()) {
+            std::fprintf(stderr, "CBinaryFilePDF - no separation file for '%s'\n", name.constData());
+            return false;
+        }
+        if (!files.contains(found.value()))
+            files.append(found.value());
     }
-    if (files.isEmpty())
-        return false;
     return interleave(files);
 }
 

@@ -3,6 +3,7 @@
 #include "image/readers/CBinaryFile.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,10 @@ public:
     // Ghostscript's arguments for rendering `documentPath` into `workDir`.
     static QStringList ghostscriptArguments(const QString& workDir, const QString& documentPath);
     // Spot-colour names from Ghostscript's output, in the order of their lines.
-    static QStringList separationNames(const QByteArray& log);
+    static QList<QByteArray> separationNames(const QByteArray& log);
+    // The separation a file of page 1 holds ("p001(<name>).tif", with Ghostscript's "%XX"
+    // escapes decoded), or nothing for any other file.
+    static QByteArray separationOfFile(const QString& fileName);
     // The program to run: "gs" on the PATH, or the empty text when there is none.
     static QString ghostscriptProgram();
 

@@ -78,7 +78,8 @@ bool decodeRaw(Image& image, const QString& path)
 bool Image::loadRawImage(const QString& path)
 {
     qDebug("QImage: name '%s'", qUtf8Printable(path.left(path.size() - 4)));
-    const QByteArray cached = Qv_Tarvik_RawConvCache::instance()->get(path);
+    Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
+    const QByteArray cached = cache ? cache->get(path) : QByteArray();
     if (!cached.isEmpty()) {
         _rawImage.fromByteArray(cached);
         if (_rawImage.getSampleType() != 0 && !isRawConversion(_rawImage))

@@ -3,7 +3,10 @@
 #include "image/core/Image.h"
 
 #include <algorithm>
+#include <sched.h>
+#include <thread>
 #include <utility>
+#include <vector>
 
 int libRaw_progressCallback(void* data, LibRaw_progress stage, int iteration, int expected)
 {
@@ -33,6 +36,48 @@ int rawDecimationFactor(int width, int height)
     return longer > 2000 ? longer / 2000 : 1;
 }
 
+namespace {
+
+// The cores this process may run on (an affinity set by taskset included).
+int usableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return n;
+    }
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? int(n) : 1;
+}
+
+// Runs work(first, last) over [0, rows) in bands, one thread a band; images too small to gain
+// from threads run in the calling thread, and so do bands for which no thread can be had.
+template <typename Work>
+void inBands(int rows, long long pixelsPerRow, Work work)
+{
+    constexpr long long pixelsPerBand = 1 << 16;
+    const long long byPixels = (long long)rows * pixelsPerRow / pixelsPerBand;
+    const int bands = int(std::max(1LL, std::min({(long long)usableCores(), byPixels, (long long)rows})));
+    const auto edge = [&](int b) { return int((long long)rows * b / bands); };
+    std::vector<std::thread> threads;
+    int b = 1;
+    try {
+        threads.reserve(std::size_t(bands) - 1);
+        for (; b < bands; ++b)
+            threads.emplace_back(work, edge(b), edge(b + 1));
+    } catch (const std::exception&) {
+        // Out of threads: the rest is done here.
+    }
+    for (int rest = b; rest < bands; ++rest)
+        work(edge(rest), edge(rest + 1));
+    work(edge(0), edge(1));
+    for (std::thread& t : threads)
+        t.join();
+}
+
+} // namespace
+
 int copyMemImageDecimated(const LibRaw& decoder, void* scan0, int stride, int bgr, int decimation)
 {
     const int n = decimation < 1 ? 1 : decimation;
@@ -57,32 +102,36 @@ int copyMemImageDecimated(const LibRaw& decoder, void* scan0, int stride, int bg
             col = iw - 1 - col;
         return (long long)row * iw + col;
     };
+    // The flip maps output rows and columns onto the buffer linearly: an origin and two steps.
+    const long long origin = flipIndex(0, 0);
+    const long long columnStep = flipIndex(0, 1) - origin;
+    const long long rowStep = flipIndex(1, 0) - origin;
     const int colors = std::min(std::max(int(d.idata.colors), 1), 4);
+    int order[4];
+    for (int c = 0; c < colors; ++c)
+        order[c] = bgr ? colors - 1 - c : c;
     const bool eightBits = d.params.output_bps == 8;
-    long long source = flipIndex(0, 0);
-    const long long columnStep = flipIndex(0, 1) - source;
-    const long long rowStep = flipIndex(1, 0) - flipIndex(0, width);
-    uchar* out = static_cast<uchar*>(scan0);
-    for (int row = 0; row < height; ++row, source += rowStep) {
-        if (n >= 2 && row % n != n - 1) {
-            source += (long long)width * columnStep;
-            continue;
-        }
-        uchar* p8 = out;
-        ushort* p16 = reinterpret_cast<ushort*>(out);
-        for (int col = 0; col < width; ++col, source += columnStep) {
-            if (n >= 2 && col % n != n - 1)
-                continue;
-            const ushort* pixel = d.image[source];
-            for (int c = 0; c < colors; ++c) {
-                const ushort value = pixel[bgr ? colors - 1 - c : c];
-                if (eightBits)
-                    *p8++ = uchar(value >> 8);
-                else
-                    *p16++ = value;
+    // Only rows and columns n - 1, 2n - 1, ... are kept; each kept row is read and written
+    // straight from its own position, so bands of rows can go to separate threads.
+    const int rows = height / n, columns = width / n;
+    const long long keptColumnStep = columnStep * n;
+    const ushort(*const image)[4] = d.image;
+    uchar* const out = static_cast<uchar*>(scan0);
+    inBands(rows, columns, [=](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            long long source = origin + (long long)(r * n + n - 1) * rowStep + (long long)(n - 1) * columnStep;
+            uchar* p8 = out + (long long)r * stride;
+            ushort* p16 = reinterpret_cast<ushort*>(p8);
+            for (int c = 0; c < columns; ++c, source += keptColumnStep) {
+                const ushort* pixel = image[source];
+                for (int k = 0; k < colors; ++k) {
+                    if (eightBits)
+                        *p8++ = uchar(pixel[order[k]] >> 8);
+                    else
+                        *p16++ = pixel[order[k]];
+                }
             }
         }
-        out += stride;
-    }
+    });
     return 0;
 }

@@ -143,6 +143,10 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
         qDebug("TIFF: tiled layout, not supported");
         return false;
     }
+    // CIELab's a* and b* are signed by nature: a writer that says so (SampleFormat 2, as libvips
+    // writes) stores the same bits as one that does not, L* too on its full unsigned scale.
+    if (photometric == PHOTOMETRIC_CIELAB && sampleFormat == SAMPLEFORMAT_INT && bps == 16)
+        sampleFormat = SAMPLEFORMAT_UINT;
     const bool integer8or16 = sampleFormat == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16);
     const bool float32 = sampleFormat == SAMPLEFORMAT_IEEEFP && bps == 32;
     if (!integer8or16 && !float32) {

@@ -3,11 +3,43 @@
 #include "app/Qv_Tarvik_WorkerThreads.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
+
+// Owns a test thread: on every way out of the test function, a failed check included, `unblock`
+// ends whatever wait the thread is in and the thread is joined, so no thread outlives the test's
+// stack that it refers to.
+class JoinedThread
+{
+public:
+    JoinedThread(QThread* thread, std::function<void()> unblock)
+        : _thread(thread), _unblock(std::move(unblock))
+    {
+        _thread->start();
+    }
+    ~JoinedThread()
+    {
+        _unblock();
+        if (!_thread->wait(60000))
+            qFatal("A test thread still ran 60 s after its wait was released");
+        delete _thread;
+    }
+    JoinedThread(const JoinedThread&) = delete;
+    JoinedThread& operator=(const JoinedThread&) = delete;
+    QThread* operator->() const { return _thread; }
+
+private:
+    QThread* _thread;
+    std::function<void()> _unblock;
+};
+
+// Long enough for any load, short enough to fail well inside the test's time-out.
+constexpr int kJoinMs = 30000;
 
 class TestAccessLimiter : public QObject
 {
@@ -70,20 +102,24 @@ void TestAccessLimiter::waiterOfEitherKindGetsTheGate()
 
     std::atomic<bool> got{false};
     std::atomic<bool> cancel{false};
-    QThread* waiter = QThread::create([&] {
-        const bool ok = waiterPolls ? gate.waitForAccess([&] { return cancel.load(); }, 1000)
-                                    : gate.waitForAccess();
-        got = ok;
-    });
-    waiter->start();
+    // The cancel test polls only every ten minutes: a waiter that gets the gate within the
+    // join bound was woken by the release itself.
+    JoinedThread waiter(QThread::create([&] {
+                            const bool ok = waiterPolls
+                                                ? gate.waitForAccess([&] { return cancel.load(); }, 600000)
+                                                : gate.waitForAccess();
+                            got = ok;
+                        }),
+                        [&] {
+                            cancel = true;
+                            gate.releaseAccess();
+                        });
     QThread::msleep(50);
     QVERIFY(!got.load());
     gate.releaseAccess();
-    // The release itself must wake the waiter, well before its poll interval of a second.
-    QVERIFY(waiter->wait(500));
+    QVERIFY2(waiter->wait(kJoinMs), "the waiter was not woken by the release");
     QVERIFY(got.load());
     QVERIFY(!gate.requestAccess());
-    delete waiter;
 }
 
 void TestAccessLimiter::manyWorkersNeverOverlapAndNeverHang()
@@ -113,7 +149,9 @@ void TestAccessLimiter::manyWorkersNeverOverlapAndNeverHang()
     for (QThread* t : threads)
         t->start();
     for (QThread* t : threads) {
-        QVERIFY(t->wait(20000));
+        // A worker that never ends has the gate stuck; returning would leave it on this stack.
+        if (!t->wait(kJoinMs))
+            qFatal("A worker still waited for the gate after 30 s");
         delete t;
     }
     QCOMPARE(done.load(), 6 * 200);
@@ -127,13 +165,15 @@ void TestAccessLimiter::cancelledWaitTakesNothing()
     QVERIFY(gate.requestAccess());
     std::atomic<bool> cancel{false};
     std::atomic<bool> result{true};
-    QThread* waiter = QThread::create([&] { result = gate.waitForAccess([&] { return cancel.load(); }, 10); });
-    waiter->start();
-    QThread::msleep(30);
-    cancel = true;
-    QVERIFY(waiter->wait(2000));
-    QVERIFY(!result.load());
-    delete waiter;
+    {
+        JoinedThread waiter(
+            QThread::create([&] { result = gate.waitForAccess([&] { return cancel.load(); }, 10); }),
+            [&] { cancel = true; });
+        QThread::msleep(30);
+        cancel = true;
+        QVERIFY2(waiter->wait(kJoinMs), "the cancelled waiter did not return");
+        QVERIFY(!result.load());
+    }
 
     // The cancelled waiter took no place: after the one release the gate opens exactly once.
     gate.releaseAccess();
@@ -204,8 +244,10 @@ void TestAccessLimiter::stoppingAllWorkersEndsEveryWait()
         t->start();
     }
     Qv_Tarvik_WorkerThreads::track(looping); // tracked once only
-    QVERIFY(done->wait(5000));
-    QTRY_COMPARE(Qv_Tarvik_WorkerThreads::count(), 2);
+    // A failed check still stops the waiter before the gate it waits on goes.
+    auto stopOnExit = qScopeGuard([] { Qv_Tarvik_WorkerThreads::stopAll(); });
+    QVERIFY(done->wait(kJoinMs));
+    QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 2, kJoinMs);
 
     Qv_Tarvik_WorkerThreads::stopAll();
     QCOMPARE(Qv_Tarvik_WorkerThreads::count(), 0);

@@ -16,7 +16,7 @@
 #include <QtTest>
 
 #include "FreshHome.h"
-#include "ModalAnswer.h"
+#include "tests/support/ModalAnswer.h"
 
 static FreshHome freshHome;
 
@@ -149,6 +149,7 @@ public:
     explicit TestAppRestore(Qv_Tarvik_Application* app) : app(app) {}
 
 private slots:
+    void cleanup() { checkModalAnswers(); }
     void windowsComeBackWithNamesAndPlaces();
     void contentsComeBack();
     void defaultCameraProfileIsKept();

@@ -10,6 +10,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 #include "colour/profiles/spectral/Qv_SpectralCMMIF.h"
+#include "image/cache/Qv_Tarvik_RawConvCache.h"
 
 #include <QDir>
 #include <QLabel>
@@ -26,7 +27,7 @@
 #include <memory>
 
 #include "FreshHome.h"
-#include "ModalAnswer.h"
+#include "tests/support/ModalAnswer.h"
 
 static FreshHome freshHome;
 
@@ -66,6 +67,7 @@ private slots:
     void minimizeTakesTheActiveCollection();
     void quitsWhenNoWindowIsLeft();
     void quitStoresAndAsksNothing();
+    void cleanup() { checkModalAnswers(); }
 
 private:
     static QMenuBar* barOf(QWidget* w);
@@ -122,6 +124,9 @@ void TestAppSession::firstStart()
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tarvik"));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("2.1.0"));
     QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+    // The program hands the image library the folder of its raw-conversion cache.
+    QVERIFY(Qv_Tarvik_RawConvCache::instance());
+    QCOMPARE(Qv_Tarvik_RawConvCache::instance()->dirPath(), Qv_Tarvik_ApplicationPaths::rawConvCacheDirPath());
 
     QCOMPARE(app->collections().size(), 1);
     Win* first = app->collections().first();
@@ -387,9 +392,7 @@ void TestAppSession::rename()
     Win* win = app->collections().first();
     QString shownTitle;
     QString shownName;
-    answerModal([&](QWidget* w) {
-        auto* dialog = qobject_cast<Qv_Tarvik_RenameDialog*>(w);
-        QVERIFY(dialog);
+    answerModal<Qv_Tarvik_RenameDialog>([&](Qv_Tarvik_RenameDialog* dialog) {
         shownTitle = dialog->windowTitle();
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("ledName"));
         shownName = edit->text();
@@ -432,20 +435,16 @@ void TestAppSession::save()
     const QString folder = Qv_Tarvik_ApplicationPaths::collectionDirPath();
     QString shownFolder;
     QString shownName;
-    answerModal([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(dialog);
-        shownFolder = dialog->directory().absolutePath();
-        const QStringList selected = dialog->selectedFiles();
-        shownName = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
-        if (QFileInfo(selected.value(0)).isDir())
-            shownName.clear();
-        if (typed.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(folder + "/" + typed);
-            QMetaObject::invokeMethod(dialog, "accept");
+    answerModal<QFileDialog>([&](QFileDialog* dialog) {
+        // What the dialog suggested, as it first came up.
+        if (shownFolder.isNull()) {
+            shownFolder = dialog->directory().absolutePath();
+            const QStringList selected = dialog->selectedFiles();
+            shownName = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
+            if (QFileInfo(selected.value(0)).isDir())
+                shownName.clear();
         }
+        typeIntoFileDialog(dialog, typed.isEmpty() ? QString() : folder + "/" + typed);
     });
     const bool saved = app->saveCollection(win);
     QCOMPARE(saved, !file.isEmpty());
@@ -467,7 +466,7 @@ void TestAppSession::failedSaveKeepsTheTitle()
     QVERIFY(QDir().mkpath(folder + "/Blocked.xml")); // the file to be written is a folder
     answerFileDialog(folder + "/Blocked");
     QString message;
-    QTimer::singleShot(0, [&] { answerMessageBox(QMessageBox::Ok, &message); });
+    answerMessageBox(QMessageBox::Ok, &message);
     QVERIFY(!app->saveCollection(win));
     QVERIFY(message.contains(QStringLiteral("could not be saved")));
     QCOMPARE(win->windowTitle(), QStringLiteral("Unsaved"));
@@ -494,7 +493,7 @@ void TestAppSession::closeQuestion()
 
     // Yes, then the save dialog is cancelled: nothing saved, the collection stays open.
     answerMessageBox(QMessageBox::Yes);
-    QTimer::singleShot(0, [] { answerFileDialog(QString()); });
+    answerFileDialog(QString());
     QVERIFY(!win->close());
     flush();
     QVERIFY(app->collections().contains(win));
@@ -502,7 +501,7 @@ void TestAppSession::closeQuestion()
     // Yes and a name: saved, then closed.
     answerMessageBox(QMessageBox::Yes);
     const QString path = Qv_Tarvik_ApplicationPaths::collectionDirPath() + "/Trip";
-    QTimer::singleShot(0, [path] { answerFileDialog(path); });
+    answerFileDialog(path);
     QVERIFY(win->close());
     flush();
     QVERIFY(!app->collections().contains(win));
@@ -570,7 +569,7 @@ void TestAppSession::panels()
     QFETCH(QString, shows);
     QString name;
     QString content;
-    answerModal([&](QWidget* w) {
+    answerModal<QWidget>([&](QWidget* w) {
         name = w->objectName();
         if (auto* box = qobject_cast<QMessageBox*>(w))
             content = box->text();

@@ -1,5 +1,6 @@
 // The program itself under a real X server: it starts, shows its collection window with its
 // menu bar, and quits on its Quit shortcut, leaving its settings and its log behind.
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QtTest>
@@ -26,8 +27,9 @@ QString TestProgram::xdotool(const QStringList& arguments, bool* ok, int timeout
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
     if (!p.waitForFinished(timeoutMs)) {
+        qWarning("xdotool %s did not end within %d ms", qPrintable(arguments.join(' ')), timeoutMs);
         p.kill();
-        p.waitForFinished();
+        p.waitForFinished(5000);
         return QString();
     }
     if (ok)
@@ -56,9 +58,18 @@ void TestProgram::startShowAndQuit()
     program.start(QStringLiteral(TARVIK_PROGRAM), QStringList());
     QVERIFY(program.waitForStarted(10000));
 
-    // The first collection window appears under its default title.
-    const QString found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Collection 1$"});
-    QVERIFY2(!found.isEmpty(), "no collection window");
+    // The first collection window appears under its default title. A started program under a
+    // sanitizer on a loaded machine takes its time: the search is repeated up to a deadline.
+    QString found;
+    QDeadlineTimer deadline(60000);
+    while (program.state() == QProcess::Running && !deadline.hasExpired()) {
+        found = xdotool({"search", "--onlyvisible", "--name", "^Collection 1$"});
+        if (!found.isEmpty())
+            break;
+        QTest::qWait(250);
+    }
+    QVERIFY2(program.state() == QProcess::Running, "the program ended before it showed its collection window");
+    QVERIFY2(!found.isEmpty(), "no window titled 'Collection 1' within 60 s");
     const QString window = found.split('\n').first();
     // Its menu bar is part of the window: the window has some height above its content.
     const QString geometry = xdotool({"getwindowgeometry", window});
@@ -66,10 +77,10 @@ void TestProgram::startShowAndQuit()
 
     bool ok = false;
     xdotool({"windowfocus", "--sync", window}, &ok);
-    QVERIFY(ok);
+    QVERIFY2(ok, "the collection window did not take the focus");
     QTest::qWait(200);
     xdotool({"key", "--clearmodifiers", "ctrl+q"}, &ok);
-    QVERIFY(ok);
+    QVERIFY2(ok, "the Quit shortcut could not be sent");
     QVERIFY2(program.waitForFinished(30000), "the program did not quit");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);

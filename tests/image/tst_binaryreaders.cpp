@@ -9,6 +9,7 @@
 #include "tests/support/BigEndianAppend.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -295,7 +296,8 @@ QVector<QByteArray> labSwatches(int n)
 // A one-page PDF 72 × 36 points (100 × 50 pixels at 100 dpi): black on the left half, the
 // spot colour "Spot One" full in the next quarter, "Gold" at half strength in the last quarter,
 // and a cyan square in the corner. With `spots` false only the black and cyan parts are drawn.
-QByteArray pdfDocument(bool spots)
+// `firstSpot` is the first spot colour's name as a PDF name token.
+QByteArray pdfDocument(bool spots, const QByteArray& firstSpot = "Spot#20One")
 {
     QVector<QByteArray> objects;
     objects.append("<< /Type /Catalog /Pages 2 0 R >>");
@@ -307,7 +309,7 @@ QByteArray pdfDocument(bool spots)
         content += "/CS1 cs 1 scn 36 0 18 36 re f /CS2 cs 0.5 scn 54 0 18 36 re f ";
     content += "1 0 0 0 k 0 0 7.2 7.2 re f";
     objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    objects.append("[/Separation /Spot#20One /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+    objects.append("[/Separation /" + firstSpot + " /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
                    "/C1 [0 1 0 0] /N 1 >>]");
     objects.append("[/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
                    "/C1 [0 0.3 1 0] /N 1 >>]");
@@ -367,6 +369,8 @@ private slots:
 
     void pdfNames_data();
     void pdfNames();
+    void pdfSeparationFiles_data();
+    void pdfSeparationFiles();
     void pdfArguments();
     void pdfSeparations_data();
     void pdfSeparations();
@@ -1104,22 +1108,52 @@ void TestBinaryReaders::aseHostile()
 void TestBinaryReaders::pdfNames_data()
 {
     QTest::addColumn<QByteArray>("log");
-    QTest::addColumn<QStringList>("names");
-    QTest::newRow("none") << QByteArray("GPL Ghostscript\nPage 1\n") << QStringList();
+    QTest::addColumn<QList<QByteArray>>("names");
+    using Names = QList<QByteArray>;
+    QTest::newRow("none") << QByteArray("GPL Ghostscript\nPage 1\n") << Names();
     QTest::newRow("name lines") << QByteArray("Page 1\n%%SeparationName: Spot One\r\n%%SeparationName: Gold\n")
-                                << QStringList({"Spot One", "Gold"});
+                                << Names({"Spot One", "Gold"});
     QTest::newRow("colour lines")
         << QByteArray("%%SeparationColor: \"Spot One\" 100% ink = 0 32760 0 0 CMYK\n"
                       "%%SeparationColor: \"Pantone 8\"\" 100% ink = 0 9828 32760 0 CMYK\n")
-        << QStringList({"Spot One", "Pantone 8\""});
-    QTest::newRow("case matters") << QByteArray("%%separationname: Gold\n") << QStringList();
+        << Names({"Spot One", "Pantone 8\""});
+    // The document's bytes as they are, also where they are not UTF-8.
+    QTest::newRow("slash and Latin-1 bytes")
+        << QByteArray("%%SeparationColor: \"PANTONE 123/C\" 100% ink = 0 1 0 0 CMYK\n%%SeparationName: Gr\xfcn\n")
+        << Names({"PANTONE 123/C", "Gr\xfcn"});
+    QTest::newRow("case matters") << QByteArray("%%separationname: Gold\n") << Names();
 }
 
 void TestBinaryReaders::pdfNames()
 {
     QFETCH(QByteArray, log);
-    QFETCH(QStringList, names);
+    QFETCH(QList<QByteArray>, names);
     QCOMPARE(CBinaryFilePDF::separationNames(log), names);
+}
+
+// Ghostscript's file names, as version 10 writes them for the separations named.
+void TestBinaryReaders::pdfSeparationFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("process colour") << "p001(Cyan).tif" << QByteArray("Cyan");
+    QTest::newRow("escaped slash") << "p001(PANTONE 123%2FC).tif" << QByteArray("PANTONE 123/C");
+    QTest::newRow("escaped percent, colon, backslash")
+        << "p001(Gold%25x(a)%3Ab%5Cc*d?e\"<|).tif" << QByteArray("Gold%x(a):b\\c*d?e\"<|");
+    QTest::newRow("escaped percent before hex digits") << "p001(Pct%2541).tif" << QByteArray("Pct%41");
+    QTest::newRow("escaped UTF-8 bytes") << "p001(Gr%C3%BCn).tif" << QByteArray("Gr\xc3\xbcn");
+    QTest::newRow("escaped Latin-1 byte") << "p001(Gr%FCn).tif" << QByteArray("Gr\xfcn");
+    QTest::newRow("composite page") << "p001.tif" << QByteArray();
+    QTest::newRow("another page") << "p002(Cyan).tif" << QByteArray();
+    QTest::newRow("empty name") << "p001().tif" << QByteArray();
+    QTest::newRow("log file") << "colorList.txt" << QByteArray();
+}
+
+void TestBinaryReaders::pdfSeparationFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, name);
+    QCOMPARE(CBinaryFilePDF::separationOfFile(file), name);
 }
 
 void TestBinaryReaders::pdfArguments()
@@ -1138,10 +1172,16 @@ void TestBinaryReaders::pdfSeparations_data()
 {
     QTest::addColumn<bool>("spots");
     QTest::addColumn<QString>("name");
-    QTest::newRow("process colours only") << false << QStringLiteral("plain.pdf");
-    QTest::newRow("two spot colours") << true << QStringLiteral("spots.pdf");
-    QTest::newRow("blanks and shell characters") << true << QStringLiteral("a b;$(touch x) 'q' \"%d\".pdf");
-    QTest::newRow("name like an option") << false << QStringLiteral("-dNOSAFER.pdf");
+    QTest::addColumn<QByteArray>("firstSpot");
+    const QByteArray spotOne = "Spot#20One";
+    QTest::newRow("process colours only") << false << QStringLiteral("plain.pdf") << spotOne;
+    QTest::newRow("two spot colours") << true << QStringLiteral("spots.pdf") << spotOne;
+    QTest::newRow("blanks and shell characters") << true << QStringLiteral("a b;$(touch x) 'q' \"%d\".pdf") << spotOne;
+    QTest::newRow("name like an option") << false << QStringLiteral("-dNOSAFER.pdf") << spotOne;
+    // Ghostscript escapes these in the separation's file name.
+    QTest::newRow("spot name with a slash") << true << QStringLiteral("slash.pdf") << QByteArray("PANTONE#20123#2FC");
+    QTest::newRow("spot name with percent, colon and accent")
+        << true << QStringLiteral("accent.pdf") << QByteArray("Gr#C3#BCn#2541#3Ax");
 }
 
 void TestBinaryReaders::pdfSeparations()
@@ -1150,7 +1190,8 @@ void TestBinaryReaders::pdfSeparations()
         QSKIP("Ghostscript is not installed");
     QFETCH(bool, spots);
     QFETCH(QString, name);
-    QVERIFY(writeFile(path(name), pdfDocument(spots)));
+    QFETCH(QByteArray, firstSpot);
+    QVERIFY(writeFile(path(name), pdfDocument(spots, firstSpot)));
     CallbackRecorder recorder;
     Image image;
     image._progressCallback = CallbackRecorder::progress;
@@ -1200,6 +1241,32 @@ void TestBinaryReaders::pdfFailures()
         QCOMPARE(image.loadImage(path("cancel.pdf")), int(Image::cLoadFailed));
         QCOMPARE(image._rawImage.getSampleType(), 0);
         image._cancelCallback = nullptr;
+
+        // A stand-in Ghostscript hands over the real separation files of the plain document
+        // and reports one spot colour more: a reported separation without its file fails the
+        // load, rather than giving fewer channels than the document has.
+        const QString made = path("made");
+        QVERIFY(QDir().mkpath(made));
+        QProcess real;
+        real.start(CBinaryFilePDF::ghostscriptProgram(), CBinaryFilePDF::ghostscriptArguments(made, path("cancel.pdf")));
+        QVERIFY2(real.waitForFinished(60000), "Ghostscript did not finish the plain document");
+        QCOMPARE(real.exitCode(), 0);
+        const QString bin = path("fakebin");
+        QVERIFY(QDir().mkpath(bin));
+        const QByteArray pathVariable = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + pathVariable);
+        for (const bool reportsMissing : {false, true}) {
+            const QByteArray script = "#!/bin/sh\nfor a; do case \"$a\" in -sOutputFile=*) out=\"${a#-sOutputFile=}\";; esac; done\n"
+                                      "cp '" + QFile::encodeName(made) + "'/p001*.tif \"$(dirname \"$out\")\"/ || exit 1\n" +
+                                      (reportsMissing ? "echo '%%SeparationName: Missing'\n" : "");
+            QVERIFY(writeFile(bin + "/gs", script));
+            QVERIFY(QFile::setPermissions(bin + "/gs", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            Image loaded;
+            QCOMPARE(loaded.loadImage(path("cancel.pdf")), int(reportsMissing ? Image::cLoadFailed : Image::cLoadOk));
+            QCOMPARE(int(loaded._rawImage.getChannels()), reportsMissing ? 0 : 4);
+        }
+        qputenv("PATH", pathVariable);
+        QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
     // A missing document, and no Ghostscript on the PATH.
     QCOMPARE(image.loadImage(path("missing.pdf")), int(Image::cLoadFailed));

@@ -1,5 +1,6 @@
 #include "CallbackRecorder.h"
 #include "TestFiles.h"
+#include "TestJpeg.h"
 #include "TestTiff.h"
 #include "image/core/Image.h"
 
@@ -160,6 +161,8 @@ private slots:
     void tiffJpegCompressedStrips();
     void tiffCieLab_data();
     void tiffCieLab();
+    void tiffLabForms_data();
+    void tiffLabForms();
     void tiffMetadata_data();
     void tiffMetadata();
     void tiffMakerProfile_data();
@@ -170,6 +173,8 @@ private slots:
 
     void jpegProfileAndExif_data();
     void jpegProfileAndExif();
+    void jpegCmyk_data();
+    void jpegCmyk();
     void exifBufferBounds_data();
     void exifBufferBounds();
     void qtFormats();
@@ -517,6 +522,69 @@ void TestImageLoad::tiffCieLab()
     for (uint i = 0; i < 6; ++i)
         got.append(bits == 8 ? image._rawImage.getSample8(i) : image._rawImage.getSample16(i));
     QCOMPARE(got, loaded);
+}
+
+// One set of colours in every 16-bit Lab form a TIFF can hold reads as the same ICC Lab.
+void TestImageLoad::tiffLabForms_data()
+{
+    QTest::addColumn<QString>("file");       // a file of tests/data, or empty: one written here
+    QTest::addColumn<int>("photometric");
+    QTest::addColumn<int>("sampleFormat");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("ICC Lab") << QString() << int(PHOTOMETRIC_ICCLAB) << int(SAMPLEFORMAT_UINT) << false;
+    QTest::newRow("CIELab, unsigned samples") << QString() << int(PHOTOMETRIC_CIELAB) << int(SAMPLEFORMAT_UINT) << false;
+    QTest::newRow("CIELab, signed samples") << QString() << int(PHOTOMETRIC_CIELAB) << int(SAMPLEFORMAT_INT) << false;
+    QTest::newRow("CIELab, signed samples, BE") << QString() << int(PHOTOMETRIC_CIELAB) << int(SAMPLEFORMAT_INT) << true;
+    QTest::newRow("CIELab, signed samples, written by libvips")
+        << QStringLiteral(TARVIK_TEST_DATA "/image/lab16-signed-vips.tif") << 0 << 0 << false;
+}
+
+void TestImageLoad::tiffLabForms()
+{
+    QFETCH(QString, file);
+    QFETCH(int, photometric);
+    QFETCH(int, sampleFormat);
+    QFETCH(bool, bigEndian);
+    struct Lab {
+        double L, a, b;
+    };
+    const Lab colours[] = {{75, -100, 100}, {100, 0, 0}, {0, 127, -128}};
+    if (file.isEmpty()) {
+        TestTiff tiff;
+        tiff.width = 3;
+        tiff.height = 1;
+        tiff.bps = 16;
+        tiff.photometric = quint16(photometric);
+        tiff.sampleFormat = quint16(sampleFormat);
+        tiff.bigEndian = bigEndian;
+        QVector<quint16> samples;
+        for (const Lab& c : colours) {
+            if (photometric == PHOTOMETRIC_ICCLAB)
+                samples << quint16(std::lround(c.L * 652.80)) << quint16(std::lround((c.a + 128) * 256))
+                        << quint16(std::lround((c.b + 128) * 256));
+            else
+                samples << quint16(std::lround(c.L * 655.35)) << quint16(qint16(std::lround(c.a * 256)))
+                        << quint16(qint16(std::lround(c.b * 256)));
+        }
+        tiff.pixels = QByteArray(reinterpret_cast<const char*>(samples.constData()), samples.size() * 2);
+        file = path(QStringLiteral("labform.tif"));
+        QVERIFY(tiff.write(file));
+    }
+    Image image;
+    QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
+    QCOMPARE(image._rawImageType, 3);
+    QCOMPARE(int(image._rawImage.getBitsPerSample()), 16);
+    QCOMPARE(int(image._rawImage.getChannels()), 3);
+    for (int i = 0; i < 3; ++i) {
+        const Lab& c = colours[i];
+        const double want[3] = {c.L * 652.80, (c.a + 128) * 256, (c.b + 128) * 256};
+        for (int k = 0; k < 3; ++k) {
+            const int got = image._rawImage.getSample16(uint(i * 3 + k));
+            // One unit for L*'s rescaling from the full scale.
+            QVERIFY2(std::abs(got - int(std::lround(want[k]))) <= 1,
+                     qPrintable(QStringLiteral("pixel %1 sample %2: %3, not %4").arg(i).arg(k).arg(got).arg(want[k])));
+        }
+    }
 }
 
 void TestImageLoad::tiffMetadata_data()
@@ -938,6 +1006,74 @@ void TestImageLoad::imageValueSemantics()
     QCOMPARE(r.fractions, QVector<double>{0.25});
     r.cancelAfter = 0;
     QVERIFY(image_isCancelReqCallback(&plain));
+}
+
+// Two 16 × 16 halves of ink (200, 100, 50, 20) and (0, 30, 240, 255): whole blocks of the
+// colour-subsampled YCCK form too; the pixels compared stay clear of the smoothing across the
+// seam.
+void TestImageLoad::jpegCmyk_data()
+{
+    QTest::addColumn<QString>("file");  // a file of tests/data, or empty: one written here
+    QTest::addColumn<int>("space");
+    QTest::addColumn<bool>("adobe");
+    QTest::addColumn<bool>("profile");
+    QTest::newRow("Adobe CMYK, inverted, with profile") << QString() << int(JCS_CMYK) << true << true;
+    QTest::newRow("Adobe YCCK, inverted") << QString() << int(JCS_YCCK) << true << false;
+    QTest::newRow("CMYK without Adobe marker, with profile") << QString() << int(JCS_CMYK) << false << true;
+    QTest::newRow("CMYK written by libvips") << QStringLiteral(TARVIK_TEST_DATA "/image/cmyk-vips.jpg") << 0 << true
+                                             << false;
+}
+
+void TestImageLoad::jpegCmyk()
+{
+    QFETCH(QString, file);
+    QFETCH(int, space);
+    QFETCH(bool, adobe);
+    QFETCH(bool, profile);
+    const int width = 32, height = 16;
+    const unsigned char left[4] = {200, 100, 50, 20}, right[4] = {0, 30, 240, 255};
+    if (file.isEmpty()) {
+        std::vector<unsigned char> ink;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ink.insert(ink.end(), x < 16 ? left : right, (x < 16 ? left : right) + 4);
+        file = path(QStringLiteral("cmyk.jpg"));
+        QVERIFY(writeCmykJpeg(file, width, height, ink, J_COLOR_SPACE(space), adobe, profile ? _profile : QByteArray()));
+    }
+    CallbackRecorder recorder;
+    Image image;
+    image._progressCallback = CallbackRecorder::progress;
+    image._callbackUserData = &recorder;
+    QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
+    QCOMPARE(image._rawImageType, 2);
+    QCOMPARE(int(image._rawImage.getChannels()), 4);
+    QCOMPARE(int(image._rawImage.getBitsPerSample()), 8);
+    QCOMPARE(int(image._rawImage.getWidth()), width);
+    QCOMPARE(int(image._rawImage.getHeight()), height);
+    QVERIFY(!recorder.fractions.isEmpty());
+    QCOMPARE(recorder.fractions.last(), 1.0);
+    for (uint y : {0u, 7u, 15u})
+        for (uint x : {0u, 9u, 22u, 31u})
+            for (uint k = 0; k < 4; ++k) {
+                const int want = x < 16 ? left[k] : right[k];
+                const int got = image._rawImage.getValue8(x, y, k);
+                QVERIFY2(std::abs(got - want) <= 3,
+                         qPrintable(QStringLiteral("(%1, %2) ink %3: %4, not %5").arg(x).arg(y).arg(k).arg(got).arg(want)));
+            }
+    // The embedded profile comes with the pixels it belongs to.
+    QCOMPARE(QByteArray(image._iccProfile, int(image._iccProfileSize)), profile ? _profile : QByteArray());
+
+    // Cut inside its data, the file fails rather than showing grey rows; a cancel stops it.
+    QFile whole(file);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QVERIFY(writeFile(path(QStringLiteral("cut.jpg")), bytes.left(bytes.size() - 60)));
+    QCOMPARE(image.loadImage(path(QStringLiteral("cut.jpg"))), int(Image::cLoadFailed));
+    QCOMPARE(image._rawImage.getSampleType(), 0);
+    recorder.cancelAfter = 0;
+    image._cancelCallback = CallbackRecorder::cancel;
+    QCOMPARE(image.loadImage(file), int(Image::cLoadFailed));
+    QCOMPARE(image._rawImage.getSampleType(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestImageLoad)

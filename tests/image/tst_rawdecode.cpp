@@ -105,6 +105,8 @@ private slots:
     void decimatingCopy_data();
     void decimatingCopy();
     void decimatingCopyOutOfOrder();
+    void decimatingCopyInBands_data();
+    void decimatingCopyInBands();
 
     void decodeDng_data();
     void decodeDng();
@@ -136,6 +138,20 @@ void TestRawDecode::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     _colourDng = path(QStringLiteral("colour.dng"));
     QVERIFY(writeTestDng(_colourDng, 64, 48));
+
+    // No process-wide cache until its folder is handed down: raw files decode all the same.
+    QVERIFY(!Qv_Tarvik_RawConvCache::instance());
+    QVERIFY(!Qv_Tarvik_RawConvCache::hasInstance());
+    {
+        Image image;
+        QCOMPARE(image.loadImage(_colourDng), 2);
+        QCOMPARE(image._rawImage.getWidth(), 64u);
+    }
+    QVERIFY(Qv_Tarvik_RawConvCache::setDirPath(path(QStringLiteral("handed down/rawConvCache"))));
+    QVERIFY(Qv_Tarvik_RawConvCache::instance());
+    // Once the cache exists its folder stays: another is refused, the same one taken.
+    QVERIFY(!Qv_Tarvik_RawConvCache::setDirPath(path(QStringLiteral("another"))));
+    QVERIFY(Qv_Tarvik_RawConvCache::setDirPath(path(QStringLiteral("handed down/rawConvCache"))));
 }
 
 void TestRawDecode::init()
@@ -214,6 +230,50 @@ void TestRawDecode::decimatingCopyOutOfOrder()
     QCOMPARE(out[0], ushort(7));
 }
 
+void TestRawDecode::decimatingCopyInBands_data()
+{
+    QTest::addColumn<int>("flip");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("bgr");
+    QTest::newRow("as stored") << 0 << 1 << 0;
+    QTest::newRow("turned 180, n = 3") << 3 << 3 << 0;
+    QTest::newRow("turned 90 clockwise, n = 2") << 6 << 2 << 0;
+    QTest::newRow("turned 90 counter-clockwise, colours reversed") << 5 << 1 << 1;
+}
+
+// An image large enough to be copied in several bands: every output pixel holds the samples of
+// the stored pixel that the turn and the decimation put there, and nothing is written past it.
+void TestRawDecode::decimatingCopyInBands()
+{
+    QFETCH(int, flip);
+    QFETCH(int, n);
+    QFETCH(int, bgr);
+    const int iw = 640, ih = 480;
+    ProcessedImage processed(iw, ih, flip);
+    const bool turned = flip & 4;
+    const int outW = (turned ? ih : iw) / n, outH = (turned ? iw : ih) / n;
+    std::vector<ushort> out(size_t(outW) * outH * 3 + 1, 0xBEEF);
+    QCOMPARE(copyMemImageDecimated(processed.raw, out.data(), outW * 3 * 2, bgr, n), 0);
+    QCOMPARE(out.back(), ushort(0xBEEF));
+    for (int r = 0; r < outH; ++r)
+        for (int c = 0; c < outW; ++c) {
+            const int row = r * n + n - 1, col = c * n + n - 1;
+            int sr = row, sc = col;
+            if (flip == 3)
+                sr = ih - 1 - row, sc = iw - 1 - col;
+            else if (flip == 5)
+                sr = col, sc = iw - 1 - row;
+            else if (flip == 6)
+                sr = ih - 1 - col, sc = row;
+            for (int k = 0; k < 3; ++k) {
+                const int channel = bgr ? 2 - k : k;
+                const ushort want = ushort(sr * 100 + sc + channel * 10000);
+                if (out[(size_t(r) * outW + c) * 3 + k] != want)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 sample %3").arg(c).arg(r).arg(k)));
+            }
+        }
+}
+
 void TestRawDecode::decodeDng_data()
 {
     QTest::addColumn<int>("width");
@@ -225,6 +285,7 @@ void TestRawDecode::decodeDng_data()
     QTest::newRow("colour, 12 bits packed") << 64 << 48 << false << 1 << 12;
     QTest::newRow("monochrome") << 40 << 30 << true << 1 << 16;
     QTest::newRow("wide, decimated by 2") << 4200 << 40 << false << 2 << 16;
+    QTest::newRow("large enough for several bands") << 1200 << 800 << false << 1 << 12;
 }
 
 void TestRawDecode::decodeDng()
@@ -314,8 +375,7 @@ void TestRawDecode::cacheServesTheLoad()
 {
     Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
     QVERIFY(Qv_Tarvik_RawConvCache::hasInstance());
-    QCOMPARE(cache->dirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                   QStringLiteral("/rawConvCache"));
+    QCOMPARE(cache->dirPath(), path(QStringLiteral("handed down/rawConvCache")));
     QVERIFY(cache->add(_colourDng, byteForm(3, 2, 3, 16, 6000.0f)));
     const QByteArray digest = QCryptographicHash::hash(readFile(_colourDng), QCryptographicHash::Sha1);
     QVERIFY(QFile::exists(cache->dirPath() + QLatin1Char('/') + QString::fromLatin1(digest.toHex())));

@@ -1,5 +1,7 @@
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 
+#include "colour/framework/colorimetry/HsvConversion.h"
+
 #include <cmath>
 
 namespace {
@@ -132,70 +134,12 @@ void C::lab2xyz(const LabColor* in, xyzColor* out, int n, const xyzColor& white)
 
 void C::rgbColor::setFromHsv(double hue, double saturation, double value)
 {
-    if (!(saturation > 0.0)) {
-        r = g = b = value;
-        return;
-    }
-    double h = hue;
-    // A hue that is not a number or infinite would never leave these loops.
-    if (std::isfinite(h)) {
-        if (h < 0.0 || h >= 6.0)
-            h = std::fmod(h, 6.0);
-        if (h < 0.0)
-            h += 6.0;
-        if (h >= 6.0)
-            h -= 6.0;
-    }
-    const double fi = std::floor(h);
-    const int i = (fi >= 0.0 && fi <= 5.0) ? int(fi) : -1;
-    const double f = h - fi;
-    const double p = value * (1.0 - saturation);
-    const double q = value * (1.0 - saturation * f);
-    const double t = value * (1.0 - saturation * (1.0 - f));
-    switch (i) {
-    case 0: r = value; g = t; b = p; break;
-    case 1: r = q; g = value; b = p; break;
-    case 2: r = p; g = value; b = t; break;
-    case 3: r = p; g = q; b = value; break;
-    case 4: r = t; g = p; b = value; break;
-    case 5: r = value; g = p; b = q; break;
-    default: r = g = b = 0.0; break;
-    }
+    hsv::toRgb(hue, saturation, value, r, g, b);
 }
 
 void C::rgbColor::setToHsv(double* hue, double* saturation, double* value) const
 {
-    double mx = r;
-    if (g > mx)
-        mx = g;
-    if (b > mx)
-        mx = b;
-    double mn = r;
-    if (g < mn)
-        mn = g;
-    if (b < mn)
-        mn = b;
-    const double d = mx - mn;
-    double h = 0.0;
-    double s = 0.0;
-    if (d > 0.0) {
-        if (r == mx) {
-            h = (g - b) / d;
-            if (h < 0.0)
-                h += 6.0;
-        } else if (g == mx) {
-            h = (b - r) / d + 2.0;
-        } else {
-            h = (r - g) / d + 4.0;
-        }
-        s = d / mx;
-    }
-    if (hue)
-        *hue = h;
-    if (saturation)
-        *saturation = s;
-    if (value)
-        *value = mx;
+    hsv::fromRgb(r, g, b, hue, saturation, value);
 }
 
 double C::sRGB_Gamma_forward(double x)

@@ -5,7 +5,7 @@
 
 class Qv_ColorProfileIF;
 
-// The one place where the profile factories hand DNG camera profiles ("IIRC"/"MMRC" bytes,
+// The one place where the profile factories hand DNG camera profiles ("IIRC"/"MMCR"/"MMRC" bytes,
 // ".dcp" paths, copies of objects whose isDCP() is true) to their implementation.
 // Each function returns a new object owned by the caller, or null.
 struct Qv_ColorProfileDCPSeam

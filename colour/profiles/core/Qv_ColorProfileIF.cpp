@@ -7,7 +7,22 @@
 
 static bool isDcpBytes(const QByteArray& bytes)
 {
-    return bytes.startsWith("IIRC") || bytes.startsWith("MMRC");
+    return Qv_ColorProfileIF::isDcpHeader(bytes);
+}
+
+bool Qv_ColorProfileIF::isDcpHeader(const QByteArray& bytes, bool* bigEndian)
+{
+    const bool little = bytes.startsWith("IIRC");
+    const bool big = bytes.startsWith("MMCR") || bytes.startsWith("MMRC");
+    if (bigEndian)
+        *bigEndian = big;
+    return little || big;
+}
+
+void Qv_ColorProfileIF::setStandardDcpMagic(QByteArray& bytes)
+{
+    if (bytes.startsWith("MMRC"))
+        bytes.replace(2, 2, "CR");
 }
 
 static Qv_ColorProfileIF* validOrNull(Qv_ColorProfileIF* profile)

@@ -215,6 +215,12 @@ public:
     static ProfileList getOutputProfileList(const ColorSpaceSet& spaces);
 
     static bool isLutType(QByteArray& bytes);
+    // True when the bytes begin like a DNG camera profile: "IIRC" (little-endian), "MMCR"
+    // (big-endian, the standard's magic) or "MMRC" (big-endian, as earlier files of this
+    // program have it); *bigEndian, when given, tells the byte order.
+    static bool isDcpHeader(const QByteArray& bytes, bool* bigEndian = nullptr);
+    // The standard magic for a big-endian DNG camera profile ("MMCR").
+    static void setStandardDcpMagic(QByteArray& bytes);
     static bool dataA2BxCurve(QByteArray& bytes, eTagID tag, int* curveCount, int* pointCount, int* bits,
                               bool* flag, void** data, void** data2, void** data3);
     static bool dataDCPCurve(QByteArray& bytes, int* curveCount, int* pointCount, int* bits, bool* flag,

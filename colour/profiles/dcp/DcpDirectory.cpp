@@ -1,19 +1,13 @@
 #include "colour/profiles/dcp/DcpDirectory.h"
 
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
 #include <cstring>
 
 DcpDirectory::DcpDirectory(const QByteArray& bytes)
     : m_data(reinterpret_cast<const unsigned char*>(bytes.constData())), m_size(std::uint64_t(bytes.size()))
 {
-    if (m_size < 8)
-        return;
-    if (m_data[0] == 'I' && m_data[1] == 'I')
-        m_bigEndian = false;
-    else if (m_data[0] == 'M' && m_data[1] == 'M')
-        m_bigEndian = true;
-    else
-        return;
-    if (m_data[2] != 'R' || m_data[3] != 'C')
+    if (m_size < 8 || !Qv_ColorProfileIF::isDcpHeader(bytes, &m_bigEndian))
         return;
     m_directory = u32(4);
     if (m_directory + 14 > m_size)

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-// The header and tag directory of DNG camera profile bytes: "II" or "MM", then "RC", then the
-// offset of the one directory. Every number in the file is in the byte order of its first two
-// bytes. Only whole entries that lie within the bytes are offered, and every range asked for
-// is checked against the size in 64-bit arithmetic, so nothing past the end is ever read.
+// The header and tag directory of DNG camera profile bytes: "IIRC" or "MMCR" (or "MMRC", which
+// earlier files of this program have), then the offset of the one directory. Every number in the
+// file is in the byte order of its first two bytes. Only whole entries that lie within the bytes
+// are offered, and every range asked for is checked against the size in 64-bit arithmetic, so
+// nothing past the end is ever read.
 class DcpDirectory
 {
 public:
@@ -32,7 +33,7 @@ public:
 
     explicit DcpDirectory(const QByteArray& bytes);
 
-    // The header names a byte order and "RC", and the directory offset leaves room for the
+    // The header is one of those magics, and the directory offset leaves room for the
     // entry count and one entry.
     bool isValid() const { return m_valid; }
     bool bigEndian() const { return m_bigEndian; }

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-// A DNG camera profile read from a ".dcp" file or from bytes beginning "IIRC" or "MMRC".
+// A DNG camera profile read from a ".dcp" file or from bytes beginning "IIRC", "MMCR" or "MMRC".
 // Whether it is valid depends only on its source (the file exists, or bytes were given); a
 // source that holds no profile gives a grey profile without a tone curve, which converts nothing.
 //

@@ -3,10 +3,13 @@
 
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 
+#include "colour/framework/colorimetry/HsvConversion.h"
+#include "colour/profiles/dcp/DcpLookupTables.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -44,13 +47,17 @@ inline void mult(const double m[3][3], double a, double b, double c, double out[
     out[2] = m[2][0] * a + m[2][1] * b + m[2][2] * c;
 }
 
-// value x 32768 to the nearest integer, halves away from zero, limited to 0..65535.
+// value x 32768 to the nearest integer, halves away from zero, limited to 0..65535. (Rounded
+// by hand: the library call costs more than the rest of the step.)
 inline std::uint16_t encodeXYZ(double v)
 {
-    const double n = std::round(v * 32768.0);
-    if (!(n > 0.0))
+    const double n = v * 32768.0;
+    if (!(n >= 0.5))
         return 0;
-    return n >= 65535.0 ? 65535 : std::uint16_t(n);
+    if (n >= 65534.5)
+        return 65535;
+    const auto whole = std::uint16_t(n);
+    return n - whole >= 0.5 ? std::uint16_t(whole + 1) : whole;
 }
 
 inline double lerp(double a, double b, double f)
@@ -195,17 +202,49 @@ std::unique_ptr<double[]> Qv_ColorProfileDCP::createHueSatMap() const
     return table;
 }
 
-void Qv_ColorProfileDCP::applyHueSatMap(unsigned hueDivisions, unsigned saturationDivisions,
-                                        unsigned valueDivisions, const double* table,
-                                        Qv_ColorimetryIF::xyzColor& colour) const
+namespace {
+
+// What the hue/sat map step needs besides the colour: the same for every pixel of a call.
+template <typename Element>
+struct HueSatGrid
 {
-    if (!table || hueDivisions < 1 || saturationDivisions < 2 || valueDivisions < 1)
-        return;
+    unsigned hueDivisions;
+    unsigned saturationDivisions;
+    unsigned valueDivisions;
+    const Element* table;
+    bool srgbValues;
+    const double (*fromProPhoto)[3] = proPhotoInverse();
+};
+
+// The sRGB value axis evaluated exactly, for colours and single calls.
+struct ExactValueAxis
+{
+    double encode(double v) const { return C::sRGB_Gamma_forward(v); }
+    double decode(double v) const { return C::sRGB_Gamma_inverse(v); }
+};
+
+// The sRGB value axis from the shared tables, for whole images.
+struct TabledValueAxis
+{
+    const UnitIntervalTable& encoding = srgbEncodingTable();
+    const UnitIntervalTable& decoding = srgbDecodingTable();
+    double encode(double v) const { return encoding.at(v); }
+    double decode(double v) const { return decoding.at(v); }
+};
+
+// The DNG hue/sat map on one XYZ colour in place; valueAxis encodes and decodes values of 0..1.
+template <typename Element, typename ValueAxis>
+void mapHueSat(const HueSatGrid<Element>& g, const ValueAxis& valueAxis, C::xyzColor& colour)
+{
+    const unsigned hueDivisions = g.hueDivisions;
+    const unsigned saturationDivisions = g.saturationDivisions;
+    const unsigned valueDivisions = g.valueDivisions;
+    const Element* const table = g.table;
     double rgb[3];
     mult(proPhoto, colour.x, colour.y, colour.z, rgb);
     C::rgbColor c{limit01(rgb[0]), limit01(rgb[1]), limit01(rgb[2])};
     double h, s, v;
-    c.setToHsv(&h, &s, &v);
+    hsv::fromRgb(c.r, c.g, c.b, &h, &s, &v);
 
     const double hueScale = hueDivisions < 2 ? 0.0 : hueDivisions / 6.0;
     const double hScaled = h * hueScale;
@@ -223,14 +262,14 @@ void Qv_ColorProfileDCP::applyHueSatMap(unsigned hueDivisions, unsigned saturati
     }
     const double hFraction = hScaled - hIndex0;
     const double sFraction = sScaled - sIndex0;
-    const bool srgbValues = m_content.hueSatEncoding == 1;
+    const bool srgbValues = g.srgbValues;
 
     // The triple at (hue, saturation) of one value plane, interpolated along hue and saturation.
-    const auto planeTriple = [&](const double* plane, double out[3]) {
-        const double* a0 = plane + 3 * (std::size_t(hIndex0) * saturationDivisions + sIndex0);
-        const double* a1 = plane + 3 * (std::size_t(hIndex1) * saturationDivisions + sIndex0);
-        const double* b0 = a0 + 3;
-        const double* b1 = a1 + 3;
+    const auto planeTriple = [&](const Element* plane, double out[3]) {
+        const Element* a0 = plane + 3 * (std::size_t(hIndex0) * saturationDivisions + sIndex0);
+        const Element* a1 = plane + 3 * (std::size_t(hIndex1) * saturationDivisions + sIndex0);
+        const Element* b0 = a0 + 3;
+        const Element* b1 = a1 + 3;
         for (int k = 0; k < 3; ++k)
             out[k] = lerp(lerp(a0[k], a1[k], hFraction), lerp(b0[k], b1[k], hFraction), sFraction);
     };
@@ -241,7 +280,7 @@ void Qv_ColorProfileDCP::applyHueSatMap(unsigned hueDivisions, unsigned saturati
         planeTriple(table, triple);
     } else {
         if (srgbValues)
-            value = C::sRGB_Gamma_forward(limit01(v));
+            value = valueAxis.encode(limit01(v));
         const double vScaled = value * (valueDivisions - 1);
         unsigned vIndex0 = vScaled > 0.0 ? unsigned(vScaled) : 0u;
         if (vIndex0 > valueDivisions - 2)
@@ -267,13 +306,26 @@ void Qv_ColorProfileDCP::applyHueSatMap(unsigned hueDivisions, unsigned saturati
     // Only a three-dimensional table has an encoded value axis: a two-dimensional one scales
     // the linear value, which must not be decoded again.
     if (srgbValues && valueDivisions >= 2)
-        v2 = C::sRGB_Gamma_inverse(v2);
-    c.setFromHsv(h, s, v2);
+        v2 = valueAxis.decode(v2);
+    hsv::toRgb(h, s, v2, c.r, c.g, c.b);
     double xyz[3];
-    mult(proPhotoInverse(), c.r, c.g, c.b, xyz);
+    mult(g.fromProPhoto, c.r, c.g, c.b, xyz);
     colour.x = limit01(xyz[0]);
     colour.y = limit01(xyz[1]);
     colour.z = limit01(xyz[2]);
+}
+
+} // namespace
+
+void Qv_ColorProfileDCP::applyHueSatMap(unsigned hueDivisions, unsigned saturationDivisions,
+                                        unsigned valueDivisions, const double* table,
+                                        Qv_ColorimetryIF::xyzColor& colour) const
+{
+    if (!table || hueDivisions < 1 || saturationDivisions < 2 || valueDivisions < 1)
+        return;
+    const HueSatGrid<double> grid{hueDivisions, saturationDivisions, valueDivisions, table,
+                                  m_content.hueSatEncoding == 1};
+    mapHueSat(grid, ExactValueAxis(), colour);
 }
 
 bool Qv_ColorProfileDCP::matchColors(const Qv_ColorimetryIF::rgbColor* in, Qv_ColorimetryIF::xyzColor* out,
@@ -337,9 +389,20 @@ bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImage
     if (!destination.isWordEntry() || destination.channels() < 3)
         return false;
 
-    const unsigned hueDivisions = table ? unsigned(m_content.hueSatDims[0]) : 0;
-    const unsigned saturationDivisions = table ? unsigned(m_content.hueSatDims[1]) : 0;
-    const unsigned valueDivisions = table ? unsigned(m_content.hueSatDims[2]) : 0;
+    // What does not depend on the pixel is made once: the tone curve and the sRGB value axis of
+    // the map become tables read by interpolation, which keeps the result within a small
+    // fraction of a CIEDE2000 unit of the exact form (matchColors).
+    // The map is read in single precision, half the memory for the same corrections.
+    std::vector<float> mapTable;
+    if (table)
+        mapTable.assign(table.get(), table.get() + DcpContent::tableSize(m_content.hueSatDims));
+    const HueSatGrid<float> grid{table ? unsigned(m_content.hueSatDims[0]) : 0,
+                                 table ? unsigned(m_content.hueSatDims[1]) : 0,
+                                 table ? unsigned(m_content.hueSatDims[2]) : 0, mapTable.data(),
+                                 m_content.hueSatEncoding == 1};
+    const TabledValueAxis valueAxis;
+    const UnitIntervalTable toneTable = hasMatrix ? UnitIntervalTable::of(curve) : UnitIntervalTable();
+    const auto tone = [&](double x) { return x >= 0.0 && x <= 1.0 ? toneTable.at(x) : curve.apply(x); };
     const long long srcColumn = source.columnOffset();
     const long long srcChannel = source.channelOffset();
     const long long dstColumn = destination.columnOffset();
@@ -365,12 +428,12 @@ bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImage
                 mult(m, sample(src, 0), sample(src, 1), sample(src, 2), xyz);
                 c = {xyz[0], xyz[1], xyz[2]};
                 if (hasCurve) {
-                    c.x = curve.apply(c.x);
-                    c.y = curve.apply(c.y);
-                    c.z = curve.apply(c.z);
+                    c.x = tone(c.x);
+                    c.y = tone(c.y);
+                    c.z = tone(c.z);
                 }
                 if (table)
-                    applyHueSatMap(hueDivisions, saturationDivisions, valueDivisions, table.get(), c);
+                    mapHueSat(grid, valueAxis, c);
             } else {
                 const Qv_ColorimetryIF::LabColor lab{100.0 * curve.apply(sample(src, 0)), 0.0, 0.0};
                 c = lab.toxyz(d50);

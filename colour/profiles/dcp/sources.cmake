@@ -12,6 +12,7 @@ list(APPEND TARVIK_PROFILES_SOURCES
     dcp/Qv_ColorProfileDCPIF.h dcp/Qv_ColorProfileDCPIF.cpp
     dcp/DcpProfileFolder.h dcp/DcpProfileFolder.cpp
     dcp/Qv_ColorProfileDCP.h dcp/Qv_ColorProfileDCP.cpp
+    dcp/DcpLookupTables.h dcp/DcpLookupTables.cpp
     dcp/Qv_ColorProfileDCPConversion.cpp
     dcp/Qv_ColorProfileDCPDump.cpp
 )

@@ -5,6 +5,7 @@
 #include "colour/profiles/lcms/IccTagParse.h"
 #include "colour/profiles/lcms/Qv_LcmsLog.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <limits>
@@ -58,6 +59,9 @@ Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const Qv_ColorProfileIF& other)
     Qv_ColorProfile_LCMS copy = source->m_bytes.isEmpty() ? Qv_ColorProfile_LCMS(source->m_path)
                                                           : Qv_ColorProfile_LCMS(source->m_bytes);
     swap(copy);
+    // The copy parsed the original bytes again: it shares their digest, not the edits.
+    if (!source->m_edited)
+        m_identity = source->m_identity;
 }
 
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const Qv_ColorProfile_LCMS& other)
@@ -76,6 +80,8 @@ void Qv_ColorProfile_LCMS::swap(Qv_ColorProfile_LCMS& other) noexcept
     m_bytes.swap(other.m_bytes);
     m_path.swap(other.m_path);
     std::swap(m_profile, other.m_profile);
+    std::swap(m_edited, other.m_edited);
+    m_identity.swap(other.m_identity);
 }
 
 void swap(Qv_ColorProfile_LCMS& a, Qv_ColorProfile_LCMS& b) noexcept
@@ -86,6 +92,28 @@ void swap(Qv_ColorProfile_LCMS& a, Qv_ColorProfile_LCMS& b) noexcept
 cmsHPROFILE Qv_ColorProfile_LCMS::lcmsProfile() const
 {
     return m_profile;
+}
+
+QByteArray Qv_ColorProfile_LCMS::identity() const
+{
+    if (!m_identity.isEmpty() || !m_profile)
+        return m_identity;
+    QByteArray bytes;
+    if (m_edited) {
+        cmsUInt32Number size = 0;
+        if (cmsSaveProfileToMem(m_profile, nullptr, &size) && size > 0) {
+            bytes.resize(int(size));
+            if (!cmsSaveProfileToMem(m_profile, bytes.data(), &size))
+                bytes.clear();
+        }
+        bytes.prepend("edited");
+    } else {
+        bytes = buffer();
+    }
+    if (bytes.isEmpty() || bytes == "edited")
+        return {};
+    m_identity = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    return m_identity;
 }
 
 Qv_ColorProfile_LCMS* Qv_ColorProfile_LCMS::createSysProfile()
@@ -196,6 +224,8 @@ bool Qv_ColorProfile_LCMS::setXYZTag(eTagID tag, const Qv_ColorimetryIF::xyzColo
         return false;
     double stored[3];
     IccTagParse::xyz(replaced, stored);
+    m_edited = true;
+    m_identity.clear();
     // A tag Little CMS knows is written in its cooked form, so transforms built afterwards see
     // the new value; only private signatures go in as raw bytes.
     switch (sig) {

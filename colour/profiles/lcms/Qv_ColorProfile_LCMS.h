@@ -41,6 +41,11 @@ public:
     // The parsed profile for building transforms; null when there is none. Owned by this object.
     cmsHPROFILE lcmsProfile() const;
 
+    // A digest that two objects share exactly when they describe the same profile: of the
+    // bytes the profile came from, or, once a tag was changed in memory, of the profile as it
+    // now stands. Empty for an invalid object. Worked out once and kept until the next change.
+    QByteArray identity() const;
+
     // An empty, invalid object.
     static Qv_ColorProfile_LCMS* createSysProfile();
 
@@ -51,6 +56,8 @@ private:
     QByteArray m_bytes;
     QString m_path;
     cmsHPROFILE m_profile = nullptr;
+    bool m_edited = false;
+    mutable QByteArray m_identity;
 };
 
 void swap(Qv_ColorProfile_LCMS& a, Qv_ColorProfile_LCMS& b) noexcept;

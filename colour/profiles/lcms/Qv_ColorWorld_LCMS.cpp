@@ -39,8 +39,9 @@ cmsHPROFILE ownCopy(const Qv_ColorProfileIF* profile, cmsHPROFILE parsed)
     return Qv_LcmsWorldContext::openProfile(bytes.constData(), unsigned(bytes.size()));
 }
 
-// The stored media white, or D50 when the profile has none.
-void mediaWhite(const Qv_ColorProfileIF* profile, double white[3])
+} // namespace
+
+void Qv_ColorWorld_LCMS::mediaWhite(const Qv_ColorProfileIF* profile, double white[3])
 {
     std::copy(kD50, kD50 + 3, white);
     C::xyzColor w{};
@@ -52,16 +53,18 @@ void mediaWhite(const Qv_ColorProfileIF* profile, double white[3])
     }
 }
 
+cmsUInt32Number Qv_ColorWorld_LCMS::doubleFormat(int channels)
+{
+    return FLOAT_SH(1) | CHANNELS_SH(cmsUInt32Number(channels)) | BYTES_SH(0);
+}
+
+namespace {
+
 cmsColorSpaceSignature spaceOf(cmsHPROFILE profile, bool output)
 {
     const cmsProfileClassSignature cls = cmsGetDeviceClass(profile);
     const bool link = cls == cmsSigLinkClass || cls == cmsSigAbstractClass;
     return output && link ? cmsGetPCS(profile) : cmsGetColorSpace(profile);
-}
-
-cmsUInt32Number doubleFormat(int channels)
-{
-    return FLOAT_SH(1) | CHANNELS_SH(cmsUInt32Number(channels)) | BYTES_SH(0);
 }
 
 // Colour records and the values the transforms take.
@@ -115,6 +118,7 @@ Qv_ColorWorld_LCMS::Qv_ColorWorld_LCMS(const Qv_ColorProfileIF* src, const Qv_Co
         mediaWhite(dst, destinationWhite);
         const PcsStep step = mediaWhiteStep(sourceWhite, destinationWhite);
         build(src, dst, INTENT_RELATIVE_COLORIMETRIC, &step);
+        m_absolute = true;
         return;
     }
     build(src, dst, convertRenderingIntent(intent), nullptr);
@@ -182,7 +186,10 @@ cmsHTRANSFORM Qv_ColorWorld_LCMS::precalculated(cmsUInt32Number inputFormat, cms
     for (const Precalculated& p : m_precalculated)
         if (p.inputFormat == inputFormat && p.outputFormat == outputFormat)
             return p.transform;
-    cmsHTRANSFORM transform = createTransform(inputFormat, outputFormat, cmsFLAGS_HIGHRESPRECALC);
+    // Little CMS pins white onto white in a precalculated table unless it is told the intent
+    // is absolute, which it cannot see in the media-white step.
+    cmsHTRANSFORM transform = createTransform(
+        inputFormat, outputFormat, cmsFLAGS_HIGHRESPRECALC | (m_absolute ? cmsFLAGS_NOWHITEONWHITEFIXUP : 0));
     if (transform)
         m_precalculated.push_back({inputFormat, outputFormat, transform});
     return transform;
@@ -192,9 +199,15 @@ cmsHTRANSFORM Qv_ColorWorld_LCMS::precalculated(cmsUInt32Number inputFormat, cms
 // three channels, 23 for four, 7 beyond); below that many pixels the exact transform is cheaper.
 long long Qv_ColorWorld_LCMS::precalculationNodes() const
 {
-    const int side = m_inputChannels <= 3 ? 49 : m_inputChannels == 4 ? 23 : 7;
+    return precalculatedImagePixels(m_inputChannels);
+}
+
+long long Qv_ColorWorldIF::precalculatedImagePixels(int inputChannels)
+{
+    const int side = inputChannels <= 3 ? 49 : inputChannels == 4 ? 23 : 7;
     long long nodes = 1;
-    for (int i = 0; i < m_inputChannels; ++i)
+    // Held below overflow: no image comes near such a grid anyway.
+    for (int i = 0; i < inputChannels && nodes < (1LL << 56); ++i)
         nodes *= side;
     return nodes;
 }

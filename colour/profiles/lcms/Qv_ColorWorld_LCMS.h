@@ -78,6 +78,10 @@ public:
     static PcsStep blackPointStep(double c);
     // Absolute colorimetric: XYZ' = XYZ * sourceWhite / destinationWhite.
     static PcsStep mediaWhiteStep(const double sourceWhite[3], const double destinationWhite[3]);
+    // The stored media white ('wtpt'), or D50 when the profile has none.
+    static void mediaWhite(const Qv_ColorProfileIF* profile, double white[3]);
+    // n channels of doubles in Little CMS's normalised encoding.
+    static cmsUInt32Number doubleFormat(int channels);
 
 private:
     struct Precalculated {
@@ -101,6 +105,7 @@ private:
     cmsHPROFILE m_profiles[3] = {nullptr, nullptr, nullptr};
     int m_profileCount = 0;
     cmsUInt32Number m_intent = INTENT_PERCEPTUAL;
+    bool m_absolute = false;
     cmsHTRANSFORM m_float = nullptr;
     int m_inputChannels = 0;
     int m_outputChannels = 0;

@@ -53,6 +53,11 @@ public:
                              int count) const = 0;
     // Images of equal size whose channels cover the colour spaces of the two profiles.
     virtual bool matchImage(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst) const = 0;
+    // The fewest pixels an image of this many input channels must have to go through the
+    // precalculated 16-bit transform rather than the exact one (XYZ images never do). Callers
+    // that convert an image in parts keep every part on the side of the whole image, so that
+    // the parts give the pixels the whole would.
+    static long long precalculatedImagePixels(int inputChannels);
 
     // A new world owned by the caller, or null: for intent 4, for a missing or non-ICC profile
     // on either side, and for a pair the engine refuses.

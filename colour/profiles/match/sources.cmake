@@ -11,6 +11,8 @@ list(APPEND TARVIK_PROFILES_SOURCES
     match/Qv_ColorMatchCamera.cpp
     match/Qv_ColorMatchSelfCheck.cpp
     match/Qv_ColorImageMatched.cpp
+    match/Qv_TransformCache.h
+    match/Qv_TransformCache.cpp
     match/Qv_GamutCheckerIF.h
     match/Qv_GamutChecker.h
     match/Qv_GamutChecker.cpp

@@ -37,10 +37,19 @@ QList<QScreen*> orderedScreens()
     return screens;
 }
 
-constexpr int kDbusTimeoutMs = 1000;
 // Larger than any display profile worth using; a bigger property is ignored.
 constexpr std::uint32_t kMaxPropertyBytes = 64u * 1024u * 1024u;
 } // namespace
+
+Qv_ColorPlatform_Linux::Qv_ColorPlatform_Linux() = default;
+
+Qv_ColorPlatform_Linux::Qv_ColorPlatform_Linux(const QDBusConnection& colordBus, int timeoutMs)
+    : _colordBus(std::make_unique<QDBusConnection>(colordBus))
+    , _colordTimeoutMs(timeoutMs)
+{
+}
+
+Qv_ColorPlatform_Linux::~Qv_ColorPlatform_Linux() = default;
 
 QString Qv_ColorPlatform_Linux::profileFolder(Qv_ColorProfileIF::eProfileDomain domain) const
 {
@@ -89,38 +98,40 @@ QString Qv_ColorPlatform_Linux::displayProfilePath(std::uint32_t displayId) cons
 namespace {
 // One call to colord with a short time-out; no introspection, so a missing or slow service
 // costs at most the time-out.
-QVariant colordCall(const QString& path, const QString& interface, const QString& method,
-                    const QVariantList& arguments)
+QVariant colordCall(const QDBusConnection& bus, int timeoutMs, const QString& path, const QString& interface,
+                    const QString& method, const QVariantList& arguments)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ColorManager"), path,
                                                        interface, method);
     call.setArguments(arguments);
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kDbusTimeoutMs);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().first();
 }
 
-QVariant colordProperty(const QString& path, const QString& interface, const QString& name)
+QVariant colordProperty(const QDBusConnection& bus, int timeoutMs, const QString& path, const QString& interface,
+                        const QString& name)
 {
-    const QVariant value = colordCall(path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                      {interface, name});
+    const QVariant value =
+        colordCall(bus, timeoutMs, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, name});
     return value.value<QDBusVariant>().variant();
 }
 } // namespace
 
-QString Qv_ColorPlatform_Linux::colordProfile(const QString& outputName)
+QString Qv_ColorPlatform_Linux::colordProfile(const QString& outputName) const
 {
-    if (outputName.isEmpty() || !QDBusConnection::systemBus().isConnected())
+    const QDBusConnection bus = _colordBus ? *_colordBus : QDBusConnection::systemBus();
+    if (outputName.isEmpty() || !bus.isConnected())
         return {};
     const QString manager = QStringLiteral("org.freedesktop.ColorManager");
-    const QVariant device = colordCall(QStringLiteral("/org/freedesktop/ColorManager"), manager,
+    const QVariant device = colordCall(bus, _colordTimeoutMs, QStringLiteral("/org/freedesktop/ColorManager"), manager,
                                        QStringLiteral("FindDeviceByProperty"),
                                        {QStringLiteral("XRANDR_name"), outputName});
     const QString devicePath = device.value<QDBusObjectPath>().path();
     if (devicePath.isEmpty())
         return {};
-    const QVariant profiles = colordProperty(devicePath, manager + QStringLiteral(".Device"), QStringLiteral("Profiles"));
+    const QVariant profiles = colordProperty(bus, _colordTimeoutMs, devicePath, manager + QStringLiteral(".Device"), QStringLiteral("Profiles"));
     QList<QDBusObjectPath> paths;
     if (profiles.canConvert<QDBusArgument>())
         profiles.value<QDBusArgument>() >> paths;
@@ -129,7 +140,7 @@ QString Qv_ColorPlatform_Linux::colordProfile(const QString& outputName)
     if (paths.isEmpty())
         return {};
     const QString file =
-        colordProperty(paths.first().path(), manager + QStringLiteral(".Profile"), QStringLiteral("Filename")).toString();
+        colordProperty(bus, _colordTimeoutMs, paths.first().path(), manager + QStringLiteral(".Profile"), QStringLiteral("Filename")).toString();
     return QFileInfo(file).isFile() ? file : QString();
 }
 

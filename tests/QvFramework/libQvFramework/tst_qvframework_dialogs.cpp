@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "QvFramework/libQvFramework/ProxyDialog.h"
 #include "QvFramework/libQvFramework/QvFramework.h"
@@ -59,20 +60,6 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-// Runs a modal dialog's session: each time a modal window is up, the step gets it; the step
-// closes it when done. The polling ends when no modal window is left, or with its owner.
-void whileModal(QObject* owner, const std::function<void(QWidget*)>& step)
-{
-    auto* poll = new QTimer(owner);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            step(modal);
-        else
-            poll->deleteLater();
-    });
-    poll->start(20);
-}
-
 } // namespace
 
 class TestQvFrameworkDialogs : public QObject
@@ -82,6 +69,7 @@ class TestQvFrameworkDialogs : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { checkModalAnswers(); }
     void proxyOpensFromStore_data();
     void proxyOpensFromStore();
     void proxyOk_data();
@@ -138,7 +126,8 @@ void TestQvFrameworkDialogs::init()
 QString TestQvFrameworkDialogs::runUpdate(UpdateDialog& dialog, const QString& installed)
 {
     QString shown;
-    whileModal(&dialog, [&shown](QWidget* modal) {
+    // The dialog is answered once its result shows.
+    answerModal<UpdateDialog>([&shown](UpdateDialog* modal) {
         auto* label = modal->findChild<QLabel*>(QStringLiteral("label"));
         if (label && label->isVisible()) {
             shown = label->text();
@@ -189,6 +178,14 @@ void TestQvFrameworkDialogs::proxyOpensFromStore()
     QCOMPARE(child<QLineEdit>(&dialog, "lineEditUser")->text(), stored.value("puser").toString());
     QCOMPARE(child<QLineEdit>(&dialog, "lineEditPassword")->text(), password);
     QCOMPARE(child<QLineEdit>(&dialog, "lineEditPassword")->echoMode(), QLineEdit::Password);
+    // A stored scrambled copy left the store, on disk too, as the dialog opened, without OK;
+    // the session keeps it for the next opening.
+    QVERIFY(!shared->contains(QStringLiteral("ppassword")));
+    QVERIFY(!QSettings(shared->fileName(), QSettings::NativeFormat).contains(QStringLiteral("ppassword")));
+    {
+        ProxyDialog again(nullptr, shared.get());
+        QCOMPARE(child<QLineEdit>(&again, "lineEditPassword")->text(), password);
+    }
 
     // Ticking the login box enables its fields.
     QTest::mouseClick(child<QCheckBox>(&dialog, "checkBoxNeedLogin"), Qt::LeftButton);
@@ -204,24 +201,26 @@ void TestQvFrameworkDialogs::proxyOk_data()
 
     const QVariantMap before{{"puseproxy", true}, {"phost", "old.lan"}, {"pport", "8080"}, {"ptype", "SOCKS5"},
                              {"plogin", true},    {"puser", "old"},     {"ppassword", "b2xk"}};
+    // The scrambled password of an older program left the store when the dialog read it.
     QVariantMap emptyHost = before;
+    emptyHost.remove("ppassword");
     emptyHost["puseproxy"] = false;
     QTest::newRow("empty host") << QStringList{"", "3128", "0", "1", "u", "p"} << emptyHost << "";
     QTest::newRow("empty port") << QStringList{"h", "", "0", "1", "u", "p"} << emptyHost << "";
 
     QVariantMap noLogin = before;
+    noLogin.remove("ppassword");
     noLogin["phost"] = "proxy.lan";
     noLogin["pport"] = "3128";
     noLogin["ptype"] = "HTTP";
     noLogin["plogin"] = false;
-    QTest::newRow("login cleared keeps user and password")
+    QTest::newRow("login cleared keeps the user")
         << QStringList{"proxy.lan", "3128", "0", "0", "new", "new"} << noLogin << "";
 
     QVariantMap login = noLogin;
     login["ptype"] = "SOCKS5";
     login["plogin"] = true;
     login["puser"] = "ann";
-    login.remove("ppassword");
     QTest::newRow("login: password for the session only")
         << QStringList{"proxy.lan", "3128", "1", "1", "ann", QString::fromUtf8("s\xc3\xa9same")} << login
         << QString::fromUtf8("s\xc3\xa9same");
@@ -275,7 +274,7 @@ void TestQvFrameworkDialogs::proxyCancelAndClose()
     {
         ProxyDialog dialog(nullptr, shared.get());
         child<QLineEdit>(&dialog, "lineEditHost")->setText(QStringLiteral("changed"));
-        QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+        answerModal<ProxyDialog>([](ProxyDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QCOMPARE(shared->value(QStringLiteral("puseproxy")).toBool(), true);
         dialog.close();
@@ -333,8 +332,10 @@ void TestQvFrameworkDialogs::updateResults()
     QFETCH(QString, expected);
 
     server.reply = reply;
+    // Long enough for the request to reach the loopback server under any load, short enough
+    // to keep the test quick.
     if (reply.isEmpty())
-        QvrSOAPRequest::setTimeoutMs(100);
+        QvrSOAPRequest::setTimeoutMs(5000);
     UpdateDialog dialog(nullptr, framework.get());
     QCOMPARE(runUpdate(dialog, installed), expected);
     QCOMPARE(server.requests.size(), 1);
@@ -417,20 +418,19 @@ void TestQvFrameworkDialogs::updateProxyBox()
     QCOMPARE(proxyBox->isChecked(), storedBefore);
 
     int seen = 0;
-    whileModal(&dialog, [&seen, proxyAction](QWidget* modal) {
-        auto* proxy = qobject_cast<ProxyDialog*>(modal);
-        if (!proxy)
-            return;
-        ++seen;
-        if (proxyAction == QLatin1String("cancel")) {
-            proxy->pCancel();
-            return;
-        }
-        proxy->findChild<QLineEdit*>(QStringLiteral("lineEditHost"))->setText(QStringLiteral("127.0.0.1"));
-        proxy->findChild<QLineEdit*>(QStringLiteral("lineEditPort"))
-            ->setText(proxyAction == QLatin1String("ok") ? QStringLiteral("1") : QString());
-        proxy->pOK();
-    });
+    if (proxyDialogs > 0)
+        answerModal<ProxyDialog>([&seen, proxyAction](ProxyDialog* proxy) {
+            ++seen;
+            if (proxyAction == QLatin1String("cancel")) {
+                proxy->pCancel();
+                return;
+            }
+            proxy->findChild<QLineEdit*>(QStringLiteral("lineEditHost"))
+                ->setText(QStringLiteral("127.0.0.1"));
+            proxy->findChild<QLineEdit*>(QStringLiteral("lineEditPort"))
+                ->setText(proxyAction == QLatin1String("ok") ? QStringLiteral("1") : QString());
+            proxy->pOK();
+        });
     QTest::mouseClick(proxyBox, Qt::LeftButton);
     QCOMPARE(seen, proxyDialogs);
     QCOMPARE(proxyBox->isChecked(), boxAfter);
@@ -453,7 +453,7 @@ void TestQvFrameworkDialogs::updateLink()
     LinkCatcher catcher;
     server.reply = latest("3.0", "Tarvik 3.0.tgz");
     UpdateDialog dialog(nullptr, framework.get());
-    whileModal(&dialog, [](QWidget* modal) {
+    answerModal<UpdateDialog>([](UpdateDialog* modal) {
         auto* label = modal->findChild<QLabel*>(QStringLiteral("label"));
         if (!label || !label->isVisible())
             return;

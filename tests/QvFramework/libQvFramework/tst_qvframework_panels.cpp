@@ -1,3 +1,5 @@
+#include "tests/support/ModalAnswer.h"
+
 #include "QvFramework/libQvFramework/AboutDialog.h"
 #include "QvFramework/libQvFramework/QvFramework.h"
 #include "QvFramework/libQvFramework/QvFrameworkEntry.h"
@@ -34,10 +36,7 @@ struct Shown {
 Shown readPanel(const std::function<void()>& open)
 {
     Shown shown;
-    QTimer::singleShot(0, [&shown] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
+    answerModal<QWidget>([&shown](QWidget* modal) {
         shown.name = modal->objectName();
         for (QLabel* label : modal->findChildren<QLabel*>())
             shown.labels.insert(label->objectName(), label->text());
@@ -96,6 +95,7 @@ void TestQvFrameworkPanels::init()
 
 void TestQvFrameworkPanels::cleanup()
 {
+    checkModalAnswers();
     resources.reset();
 }
 

@@ -299,8 +299,13 @@ void TestQvrSOAPRequest::storedPassword()
     shared()->setValue(QStringLiteral("ppassword"), scrambled(QByteArray("pw\0ignored", 10)));
     shared()->sync();
     QCOMPARE(QvrSOAPRequest().preparedProxy().password(), QStringLiteral("pw"));
+    // The first read took the stored copy into the session and removed it from the store, on
+    // disk too; the session still has it.
+    QVERIFY(!shared()->contains(QStringLiteral("ppassword")));
+    QVERIFY(!QSettings(shared()->fileName(), QSettings::NativeFormat).contains(QStringLiteral("ppassword")));
+    QCOMPARE(QvrSOAPRequest().preparedProxy().password(), QStringLiteral("pw"));
 
-    // A password entered in this session wins and the stored copy goes.
+    // A password entered in this session wins.
     QvProxyPassword::keep(*shared(), QStringLiteral("fresh"));
     QVERIFY(!shared()->contains(QStringLiteral("ppassword")));
     QCOMPARE(QvrSOAPRequest().preparedProxy().password(), QStringLiteral("fresh"));

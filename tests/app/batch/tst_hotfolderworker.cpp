@@ -4,17 +4,24 @@
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include <tiffio.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 static FreshHome freshHome;
 
@@ -39,7 +46,17 @@ struct Folders
     QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 };
 
-bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& icc)
+// Rows of 8-bit RGB, the same every run, that vary across the image.
+QByteArray gradient(int width, int height)
+{
+    QByteArray rows(width * height * 3, '\0');
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i] = char((i * 37 + (i / (width * 3)) * 11) % 256);
+    return rows;
+}
+
+bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& icc,
+                  const QByteArray& pixels = QByteArray(), int samples = 3)
 {
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tif)
@@ -47,18 +64,34 @@ bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& 
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    const quint16 alpha[1] = {EXTRASAMPLE_UNASSALPHA};
+    if (samples == 4)
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, alpha);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
     if (!icc.isEmpty())
         TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
-    QByteArray rows(width * height * 3, '\0');
-    for (int i = 0; i < rows.size(); ++i)
-        rows[i] = char(i % 3 == 0 ? 200 : i % 3 == 1 ? 100 : 50);
+    QByteArray rows = pixels;
+    if (rows.isEmpty()) {
+        rows.resize(width * height * 3);
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i] = char(i % 3 == 0 ? 200 : i % 3 == 1 ? 100 : 50);
+    }
     const bool ok = TIFFWriteEncodedStrip(tif, 0, rows.data(), rows.size()) == rows.size();
     TIFFClose(tif);
     return ok;
+}
+
+// An executable shell script at path.
+bool writeScript(const QString& path, const QByteArray& body)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body) < 0)
+        return false;
+    script.close();
+    return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 struct TiffInfo
@@ -116,7 +149,9 @@ struct Running
     ~Running()
     {
         worker->requestCancel();
-        thread.wait(30000);
+        // The worker uses the fixture's folders: it must end before they go.
+        if (!thread.wait(60000))
+            qFatal("The hot-folder worker still ran 60 s after it was cancelled");
     }
 };
 
@@ -130,16 +165,32 @@ private slots:
     void initTestCase();
     void fileNames();
     void settledFiles();
+    void changingFilesAreNotSettled_data();
+    void changingFilesAreNotSettled();
+    void fileStillWrittenWaits();
     void convertsIntoWorkingSpace();
     void labWithoutWorkingSpace();
+    void stripsAsTheStepsGiveThem_data();
+    void stripsAsTheStepsGiveThem();
     void failuresGoToTheErrorFolder_data();
     void failuresGoToTheErrorFolder();
     void metadataCopiedThroughExiftoolOnPath();
+    void realExiftoolLeavesNoBackup();
+    void stopKillsExiftool();
     void cancelledBeforeStart();
     void cancelledWhileConverting();
     void rawFilesWaitForTheGate();
 
 private:
+    // Image type 0 into the sRGB working space.
+    P workParameter() const
+    {
+        P p;
+        p.setUseWorkProfile(true);
+        p.setWorkProfilePath(srgbPath);
+        return p;
+    }
+
     QTemporaryDir dir;
     QString srgbPath;
     QByteArray srgbBytes;
@@ -152,11 +203,7 @@ void TestHotfolderWorker::initTestCase()
     // machine has the real one.
     const QString bin = dir.filePath("bin");
     QDir().mkpath(bin);
-    QFile script(bin + "/exiftool");
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexit 0\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(writeScript(bin + "/exiftool", "exit 0\n"));
     qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
     srgbPath = densifixture::srgb(dir.path());
     QFile f(srgbPath);
@@ -194,9 +241,12 @@ void TestHotfolderWorker::settledFiles()
     for (const char* name : {"new.tif", "old.tif"}) {
         QFile file(f.input + "/" + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("data");
-        file.setFileTime(qstrcmp(name, "old.tif") == 0 ? now.addSecs(-60) : now.addSecs(-5),
-                         QFileDevice::FileModificationTime);
+        QCOMPARE(file.write("data"), qint64(4));
+        // The data reaches the disk first: a write still buffered would stamp the file with now.
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(qstrcmp(name, "old.tif") == 0 ? now.addSecs(-60) : now.addSecs(-5),
+                                 QFileDevice::FileModificationTime));
+        file.close();
     }
     QCOMPARE(worker.imageNameToProcess(), QStringLiteral("old.tif"));
     // Folders and hidden files are not files to take.
@@ -207,6 +257,83 @@ void TestHotfolderWorker::settledFiles()
     hidden.write("data");
     hidden.close();
     QCOMPARE(worker.imageNameToProcess(), QString());
+}
+
+void TestHotfolderWorker::changingFilesAreNotSettled_data()
+{
+    QTest::addColumn<bool>("sameSize");
+    QTest::newRow("growing") << false;
+    QTest::newRow("rewritten at the same size") << true;
+}
+
+void TestHotfolderWorker::changingFilesAreNotSettled()
+{
+    // A file written to during the settle interval is not taken, whether its size changes or
+    // only its modification time.
+    QFETCH(bool, sameSize);
+    Folders f;
+    const QString path = f.input + "/copying.tif";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("data");
+    }
+    Qv_Tarvik_HotfolderWorker worker(P(), f.input, f.processed, f.done, f.error);
+    std::atomic<bool> writing{true};
+    // Bounded: it stops by itself after 20 s whatever happens to the test.
+    std::thread writer([&] {
+        for (int i = 0; writing && i < 1000; ++i) {
+            QFile file(path);
+            if (!file.open(sameSize ? QIODevice::WriteOnly : QIODevice::Append))
+                break;
+            file.write("data");
+            file.close();
+            QThread::msleep(20);
+        }
+    });
+    const QString taken = worker.imageNameToProcess();
+    writing = false;
+    writer.join();
+    QCOMPARE(taken, QString());
+    // Once the writing stopped, it settles.
+    QCOMPARE(worker.imageNameToProcess(), QStringLiteral("copying.tif"));
+}
+
+void TestHotfolderWorker::fileStillWrittenWaits()
+{
+    // The file is cut short when it is taken and grows while it is read: the failed attempt
+    // leaves it in place, and once it is complete it is converted.
+    Folders f;
+    const QString complete = f.dir.filePath("complete.tif");
+    QVERIFY(writeRgbTiff(complete, 16, 16, srgbBytes));
+    QFile c(complete);
+    QVERIFY(c.open(QIODevice::ReadOnly));
+    const QByteArray bytes = c.readAll();
+    const QString staged = f.dir.filePath("late.tif");
+    {
+        QFile s(staged);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write(bytes.left(bytes.size() / 2));
+    }
+    const QString path = f.input + "/late.tif";
+    const P p = workParameter();
+    Running run(p, f);
+    std::atomic<int> attempts{0};
+    // Runs in the worker's thread as it takes the file, before it reads it.
+    connect(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing, run.worker.get(), [&] {
+        QFile file(path);
+        if (++attempts == 1) {
+            if (file.open(QIODevice::Append))
+                file.write("more");
+        } else if (file.open(QIODevice::WriteOnly)) {
+            file.write(bytes);
+        }
+    }, Qt::DirectConnection);
+    QVERIFY(QFile::rename(staged, path));
+    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"late.tif"}, 30000);
+    QVERIFY(f.files(f.error).isEmpty());
+    QCOMPARE(int(attempts), 2);
+    QCOMPARE(run.failed->size(), 0);
 }
 
 void TestHotfolderWorker::convertsIntoWorkingSpace()
@@ -263,6 +390,88 @@ void TestHotfolderWorker::labWithoutWorkingSpace()
     QVERIFY(t.icc.isEmpty());
 }
 
+void TestHotfolderWorker::stripsAsTheStepsGiveThem_data()
+{
+    QTest::addColumn<bool>("toOutput");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("kind"); // an RGB TIFF is read strip by strip; one with alpha is loaded whole
+    QTest::newRow("working space, short last strip") << false << 250 << "tif";
+    QTest::newRow("CMYK through the working space") << true << 420 << "tif";
+    QTest::newRow("CMYK, loaded whole") << true << 420 << "rgba";
+}
+
+void TestHotfolderWorker::stripsAsTheStepsGiveThem()
+{
+    // The strips, converted on several threads with a conversion built once, hold what
+    // converting each strip on its own gives.
+    QFETCH(bool, toOutput);
+    QFETCH(int, height);
+    QFETCH(QString, kind);
+    const int width = 300;
+    Folders f;
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    p.setWorkRenderIntent(1);
+    p.setUseOutputProfile(toOutput);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(densifixture::cmyk());
+    p.setOutputRenderIntent(0);
+    const QByteArray pixels = gradient(width, height);
+    const QString source = f.input + "/strips.tif";
+    if (kind == "tif") {
+        QVERIFY(writeRgbTiff(source, width, height, srgbBytes, pixels));
+    } else {
+        QByteArray rgba;
+        for (int i = 0; i < width * height; ++i)
+            rgba += pixels.mid(3 * i, 3) + char(255);
+        QVERIFY(writeRgbTiff(source, width, height, srgbBytes, rgba, 4));
+    }
+    const QString output = f.processed + "/strips.tif";
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    // Every strip thread takes the one shared transform, built for the first file and kept for
+    // the next of the same set-up.
+    Qv_TransformCache::clear();
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+    QVERIFY(worker.processImage(source, f.processed + "/first.tif"));
+    const std::uint64_t built = Qv_TransformCache::builtCount();
+    QVERIFY2(built > before, "the strips did not go through the shared transform cache");
+    QVERIFY(worker.processImage(source, output));
+    QCOMPARE(Qv_TransformCache::builtCount(), built);
+
+    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(srgbPath));
+    std::unique_ptr<Qv_ColorProfileIF> cmyk(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));
+    QVERIFY(srgb && cmyk);
+    const int samples = toOutput ? 4 : 3;
+    const auto space = toOutput ? Qv_ColorProfileIF::csCMYK : Qv_ColorProfileIF::csRGB;
+    TIFF* tif = TIFFOpen(QFile::encodeName(output).constData(), "r");
+    QVERIFY(tif);
+    const int strips = int(TIFFNumberOfStrips(tif));
+    QCOMPARE(strips, (height + 99) / 100);
+    for (int s = 0; s < strips; ++s) {
+        const int rows = std::min(100, height - 100 * s);
+        QByteArray written(width * rows * samples, '\0');
+        QCOMPARE(int(TIFFReadEncodedStrip(tif, uint32_t(s), written.data(), written.size())), written.size());
+        Qv_Tarvik_ConversionSteps::Chain chain(*srgb, toOutput ? srgb.get() : nullptr, 1,
+                                               toOutput ? *cmyk : *srgb, toOutput ? 0 : 1, 5000, true);
+        QByteArray in = pixels.mid(100 * s * width * 3, rows * width * 3);
+        QByteArray expected(written.size(), '\0');
+        std::unique_ptr<Qv_ColorImageIF> a(Qv_ColorImageIF::createColorImage(in.data(), width, rows,
+                                                                             Qv_ColorProfileIF::csRGB, 8, 3, 0, false));
+        std::unique_ptr<Qv_ColorImageIF> b(
+            Qv_ColorImageIF::createColorImage(expected.data(), width, rows, space, 8, samples, 0, false));
+        QVERIFY(a && b && chain.match(*a, *b));
+        // Through the working space one shared transform skips the steps' rounding to 16 bits
+        // between them: a sample may differ from theirs by one 8-bit step, never more.
+        int worst = 0;
+        for (int i = 0; i < written.size(); ++i)
+            worst = std::max(worst, std::abs(int(uchar(written[i])) - int(uchar(expected[i]))));
+        QVERIFY2(worst <= (toOutput ? 1 : 0), qPrintable(QStringLiteral("strip %1: %2").arg(s).arg(worst)));
+    }
+    TIFFClose(tif);
+}
+
 void TestHotfolderWorker::failuresGoToTheErrorFolder_data()
 {
     QTest::addColumn<bool>("spotOutput");
@@ -306,19 +515,12 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
     const QString bin = f.dir.filePath("bin");
     QDir().mkpath(bin);
     const QString log = f.dir.filePath("exiftool.log");
-    {
-        QFile script(bin + "/exiftool");
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(log) +
-                     "\"\nif [ -f \"$2\" ]; then echo present >> \"" + QFile::encodeName(log) + "\"; fi\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    }
+    QVERIFY(writeScript(bin + "/exiftool", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                               QFile::encodeName(log) + "\"\nif [ -f \"$3\" ]; then echo present >> \"" +
+                                               QFile::encodeName(log) + "\"; fi\n"));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
-    P p;
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(srgbPath);
+    const P p = workParameter();
     const QString staged = f.dir.filePath("-meta.tif");
     QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
     {
@@ -330,11 +532,53 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
     QFile recorded(log);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = recorded.readAll().split('\n');
-    QVERIFY(lines.size() >= 4);
-    QCOMPARE(lines[0], QByteArray("-TagsFromFile"));
-    QCOMPARE(lines[1], QFile::encodeName(QFileInfo(f.input + "/-meta.tif").absoluteFilePath()));
-    QCOMPARE(lines[2], QFile::encodeName(QFileInfo(f.processed + "/-meta.tif").absoluteFilePath()));
-    QCOMPARE(lines[3], QByteArray("present"));
+    QVERIFY(lines.size() >= 5);
+    // The result is written in place, without a backup copy beside it.
+    QCOMPARE(lines[0], QByteArray("-overwrite_original"));
+    QCOMPARE(lines[1], QByteArray("-TagsFromFile"));
+    QCOMPARE(lines[2], QFile::encodeName(QFileInfo(f.input + "/-meta.tif").absoluteFilePath()));
+    QCOMPARE(lines[3], QFile::encodeName(QFileInfo(f.processed + "/-meta.tif").absoluteFilePath()));
+    QCOMPARE(lines[4], QByteArray("present"));
+}
+
+void TestHotfolderWorker::realExiftoolLeavesNoBackup()
+{
+    // With the real exiftool (the stand-in of the other tests taken off PATH) the output folder
+    // holds the result only.
+    const QByteArray oldPath = qgetenv("PATH");
+    const QByteArray standIn = QFile::encodeName(dir.filePath("bin")) + ":";
+    qputenv("PATH", oldPath.startsWith(standIn) ? oldPath.mid(standIn.size()) : oldPath);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+        QSKIP("exiftool is not installed");
+    Folders f;
+    const P p = workParameter();
+    const QString source = f.input + "/real.tif";
+    QVERIFY(writeRgbTiff(source, 4, 4, srgbBytes));
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    QVERIFY(worker.processImage(source, f.processed + "/real.tif"));
+    QCOMPARE(QDir(f.processed).entryList(QDir::Files | QDir::Hidden), QStringList{"real.tif"});
+}
+
+void TestHotfolderWorker::stopKillsExiftool()
+{
+    // An exiftool that would run for a minute is killed when the worker is deactivated.
+    Folders f;
+    const QString bin = f.dir.filePath("bin");
+    QDir().mkpath(bin);
+    const QString started = f.dir.filePath("started");
+    QVERIFY(writeScript(bin + "/exiftool", "touch \"" + QFile::encodeName(started) + "\"\nexec sleep 60\n"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    const P p = workParameter();
+    const QString staged = f.dir.filePath("slow.tif");
+    QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
+    Running run(p, f);
+    QVERIFY(QFile::rename(staged, f.input + "/slow.tif"));
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(started), "exiftool was not started within 30 s", 30000);
+    run.worker->requestCancel();
+    QTRY_VERIFY2_WITH_TIMEOUT(run.finished->size() == 1, "the worker did not end within 20 s of the cancel", 20000);
 }
 
 void TestHotfolderWorker::cancelledBeforeStart()
@@ -358,9 +602,7 @@ void TestHotfolderWorker::cancelledWhileConverting()
 {
     // Deactivated as the file is taken: no output remains, the source stays, and no error.
     Folders f;
-    P p;
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(srgbPath);
+    const P p = workParameter();
     const QString staged = f.dir.filePath("long.tif");
     QVERIFY(writeRgbTiff(staged, 64, 300, srgbBytes));
     Running run(p, f);
@@ -383,9 +625,7 @@ void TestHotfolderWorker::rawFilesWaitForTheGate()
     Qv_Tarvik_AccessLimiter* gate = Qv_Tarvik_Settings::instance()->dcrawAccessLimiter();
     QVERIFY(gate);
     Folders f;
-    P p;
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(srgbPath);
+    const P p = workParameter();
     const QString direct = f.dir.filePath("first.tif");
     QVERIFY(writeRgbTiff(direct, 4, 4, srgbBytes));
     QVERIFY(gate->requestAccess());

@@ -4,8 +4,11 @@
 
 #include "../../colour/spots/SpotFixtures.h"
 #include "../FreshHome.h"
+#include "tests/support/ModalAnswer.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
+#include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -31,22 +33,6 @@ QString label(const Qv_Tarvik_CollectionWindow& w, const char* name)
 {
     auto* l = w.findChild<Qv_Tarvik_ElidedLabel*>(name);
     return l ? l->fullText() : QStringLiteral("<missing>");
-}
-
-// Works the next modal dialog once it shows, as a user would.
-void whenModal(std::function<void(QDialog*)> act)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
 }
 
 QImage solid(QRgb colour)
@@ -64,6 +50,7 @@ class TestCollectionWindow : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup() { checkModalAnswers(); }
     void spotNamesFillSixteenEntries();
     void newWindowState();
     void imageLabel_data();
@@ -236,7 +223,7 @@ void TestCollectionWindow::cancelPutsBackRecordsAndResults()
     const int before = window.imageParameter().monitorRenderIntent();
     const int other = before == 2 ? 0 : 2;
     int seen = -1;
-    whenModal([&](QDialog* dialog) {
+    answerModal<Qv_Tarvik_MonitorProfileDialog>([&](Qv_Tarvik_MonitorProfileDialog* dialog) {
         auto* combo = dialog->findChild<QComboBox*>();
         QVERIFY(combo);
         combo->setCurrentIndex(combo->findData(other));
@@ -259,7 +246,7 @@ void TestCollectionWindow::cancelWithoutChangeTouchesNothing()
     Qv_Tarvik_CollectionWindow window;
     window.setImagePathList({"/nowhere/a.tif"});
     const P before = window.imageParameter();
-    whenModal([](QDialog* dialog) { dialog->reject(); });
+    answerModal<Qv_Tarvik_WorkProfileDialog>([](Qv_Tarvik_WorkProfileDialog* dialog) { dialog->reject(); });
     window.catchChooseWorkProfile();
     QVERIFY(window.imageParameter() == before);
     QVERIFY(window.imageTab(0)->resultImage().isNull());

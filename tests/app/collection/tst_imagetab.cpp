@@ -4,12 +4,21 @@
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 
 #include "../FreshHome.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/LcmsProfiles.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -132,6 +141,7 @@ class TestImageTab : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup() { checkModalAnswers(); }
     void settingThePath();
     void loadAcceptsAndConvertsTheVisibleRegion();
     void burstOfPathsLoadsOnce();
@@ -151,14 +161,30 @@ private slots:
     void windowTabsAndButtons();
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
+    void exportThatWritesNothingSaysWhy();
+    void exportKeepsItsPixelsWhileTheTabShowsAnother();
     void deletingATabStopsItsWorkers();
+    void cancelledSetUpShowsNoLateResult();
     void cursorReadoutReportsImagePixels();
+    void droppedLinksTakeLocalFilesOnly_data();
+    void droppedLinksTakeLocalFilesOnly();
     void labReadoutAgreesWithExport_data();
     void labReadoutAgreesWithExport();
 
 private:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    // An RGB-space set-up with an sRGB image profile saved beside the test files.
+    P srgbImageParameter() const
+    {
+        std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
+        if (!srgb || !srgb->save(path("srgb.icc")))
+            return P();
+        P parameter;
+        parameter.setImageType(P::imageTypeRGBSpace);
+        parameter.setImageProfilePath(path("srgb.icc"));
+        return parameter;
+    }
 };
 
 void TestImageTab::initTestCase()
@@ -508,11 +534,8 @@ void TestImageTab::exportWritesTheConvertedImage()
 {
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
-    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
-    QVERIFY(srgb && srgb->save(path("srgb.icc")));
-    P parameter;
-    parameter.setImageType(P::imageTypeRGBSpace);
-    parameter.setImageProfilePath(path("srgb.icc"));
+    const P parameter = srgbImageParameter();
+    QCOMPARE(parameter.imageProfilePath(), path("srgb.icc"));
     tab->setImageParameter(parameter, false);
     const QString target = path("exported.tif");
     tab->startExportWorker(target);
@@ -526,6 +549,77 @@ void TestImageTab::exportWritesTheConvertedImage()
     QCOMPARE(written._rawImage.getWidth(), 20u);
     QTest::qWait(200);
     QVERIFY(!QFileInfo::exists(path("second.tif")));
+}
+
+// The pixels of a written image as bytes, row after row; empty when it cannot be read.
+QByteArray writtenPixels(const QString& path)
+{
+    Image written;
+    if (written.loadImage(path) != Image::cLoadOk)
+        return QByteArray();
+    const RawImage& raw = written._rawImage;
+    return QByteArray(reinterpret_cast<const char*>(raw.getRow8(0)),
+                      int(raw.getBytesPerRow() * raw.getHeight()));
+}
+
+void TestImageTab::exportKeepsItsPixelsWhileTheTabShowsAnother()
+{
+    // The export shares the tab's pixels: the tab loading another image while it runs neither
+    // changes what it writes nor frees what it reads (the sanitizers see either).
+    QImage gradient(600, 400, QImage::Format_RGB888);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x * 255 / 599, y * 255 / 399, (x + y) % 256));
+    QVERIFY(gradient.save(path("gradient.png"), "PNG"));
+    QVERIFY(writePng(path("flat.png"), 30, 20, QImage::Format_RGB888, qRgb(250, 5, 5)));
+    auto tab = loadedTab(path("gradient.png"));
+    QVERIFY(tab);
+    tab->setImageParameter(srgbImageParameter(), false);
+    const QString alone = path("gradient alone.tif");
+    tab->startExportWorker(alone);
+    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the first export did not finish within 20 s", 20000);
+
+    const QString racing = path("gradient racing.tif");
+    tab->startExportWorker(racing);
+    QVERIFY(tab->isExporting());
+    QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
+    tab->setImagePath(path("flat.png"), true);
+    QVERIFY2(loaded.wait(5000) || !loaded.isEmpty(), "the second image was not loaded within 5 s");
+    QCOMPARE(tab->shownImageSize(), QSize(30, 20));
+    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the second export did not finish within 20 s", 20000);
+
+    const QByteArray expected = writtenPixels(alone);
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(writtenPixels(racing) == expected);
+}
+
+void TestImageTab::exportThatWritesNothingSaysWhy()
+{
+    // A CMYK working space cannot be written as an RGB or Lab file: no file, and a warning says
+    // why.
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    P parameter = srgbImageParameter();
+    QCOMPARE(parameter.imageProfilePath(), path("srgb.icc"));
+    parameter.setUseWorkProfile(true);
+    parameter.setWorkProfilePath(lcmsprofiles::ghostscriptCmykPath());
+    tab->setImageParameter(parameter, false);
+    const QString target = path("cmyk working space.tif");
+    tab->startExportWorker(target);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
+    auto warning = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                if (box->isVisible())
+                    return box->text();
+        return QString();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(warning().contains(QStringLiteral("working space")),
+                              "no warning about the working space within 10 s", 10000);
+    QVERIFY(!QFileInfo::exists(target));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w))
+            w->close();
 }
 
 void TestImageTab::deletingATabStopsItsWorkers()
@@ -542,6 +636,48 @@ void TestImageTab::deletingATabStopsItsWorkers()
     QVERIFY(tab->isComputing());
     tab.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestImageTab::cancelledSetUpShowsNoLateResult()
+{
+    // A result the dialog's live preview started arrives after the Cancel: the tab keeps
+    // showing what it showed before the dialog.
+    Qv_Tarvik_CollectionWindow window;
+    window.setImagePathList({path("rgb.png")});
+    window.show();
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    QVERIFY(tab);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->resultImage().isNull() && !tab->isComputing(), 10000);
+    QImage before(tab->resultImage().size(), QImage::Format_RGB32);
+    before.fill(qRgb(1, 2, 3));
+    tab->setResultImage(before, QImage());
+    const int intent = window.imageParameter().monitorRenderIntent();
+    bool started = false, finished = false;
+    answerModal<Qv_Tarvik_MonitorProfileDialog>([&](Qv_Tarvik_MonitorProfileDialog* dialog) {
+        auto* combo = dialog->findChild<QComboBox*>();
+        if (!combo) {
+            dialog->reject();
+            return;
+        }
+        combo->setCurrentIndex(combo->findData(intent == 2 ? 0 : 2));
+        // Run the preview until its worker starts, then let it finish without handling its
+        // result: the result waits in the queue while the user presses Cancel.
+        QElapsedTimer clock;
+        clock.start();
+        while (Qv_Tarvik_WorkerThreads::count() == 0 && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        started = Qv_Tarvik_WorkerThreads::count() > 0;
+        while (Qv_Tarvik_WorkerThreads::count() > 0 && clock.elapsed() < 20000)
+            QThread::msleep(5);
+        finished = Qv_Tarvik_WorkerThreads::count() == 0;
+        dialog->reject();
+    });
+    window.catchChooseMonitorProfile();
+    QVERIFY2(started, "the preview's result worker did not start within 10 s");
+    QVERIFY2(finished, "the preview's result worker did not finish within 20 s");
+    QTest::qWait(200);
+    QCOMPARE(window.imageParameter().monitorRenderIntent(), intent);
+    QCOMPARE(tab->resultImage(), before);
 }
 
 void TestImageTab::cursorReadoutReportsImagePixels()
@@ -561,6 +697,60 @@ void TestImageTab::cursorReadoutReportsImagePixels()
     QVERIFY(qAbs(inside[0] - 200.0 / 255.0) < 1e-9);
     // Beyond the image: no measurement.
     QVERIFY(pixels.at(1).at(2).value<QVector<double>>().isEmpty());
+}
+
+void TestImageTab::droppedLinksTakeLocalFilesOnly_data()
+{
+    QTest::addColumn<QStringList>("links");     // "@name" stands for a file of the test folder
+    QTest::addColumn<QString>("path");          // the tab's path after the drop, "@name" as above
+    QTest::addColumn<QStringList>("forwarded");  // the links handed on to the window
+    QTest::addColumn<bool>("accepted");
+    const QString web = QStringLiteral("https://example.org/rgb.png");
+    QTest::newRow("one local file") << QStringList{"@rgb.png"} << "@rgb.png" << QStringList() << true;
+    QTest::newRow("one web link") << QStringList{web} << "@other.png" << QStringList() << false;
+    QTest::newRow("a link of another scheme") << QStringList{"ftp://example.org/rgb.png"} << "@other.png"
+                                              << QStringList() << false;
+    QTest::newRow("web link and one local file") << QStringList{web, "@rgb.png"} << "@rgb.png" << QStringList() << true;
+    QTest::newRow("two local files and a web link")
+        << QStringList{"@rgb.png", web, "@grey.tif"} << "@other.png" << QStringList{"@rgb.png", "@grey.tif"} << true;
+}
+
+void TestImageTab::droppedLinksTakeLocalFilesOnly()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, path);
+    QFETCH(QStringList, forwarded);
+    QFETCH(bool, accepted);
+    const auto url = [this](const QString& link) {
+        return link.startsWith('@') ? QUrl::fromLocalFile(this->path(link.mid(1))) : QUrl(link);
+    };
+    QList<QUrl> urls, forwardedUrls;
+    for (const QString& link : links)
+        urls << url(link);
+    for (const QString& link : forwarded)
+        forwardedUrls << url(link);
+
+    Qv_Tarvik_ImageMatcher tab(nullptr);
+    tab.resize(300, 300);
+    tab.show();
+    QVERIFY(tab.setImagePath(this->path("other.png"), false));
+    QSignalSpy dropped(&tab, &Qv_Tarvik_ImageMatcher::dropped);
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tab, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tab, &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    QCOMPARE(tab.imagePath(), this->path(path.mid(1)));
+    if (forwardedUrls.isEmpty()) {
+        QCOMPARE(dropped.count(), 0);
+    } else {
+        QCOMPARE(dropped.count(), 1);
+        QCOMPARE(dropped.first().at(0).value<QList<QUrl>>(), forwardedUrls);
+    }
+    QTRY_VERIFY(!tab.isLoading());
 }
 
 void TestImageTab::labReadoutAgreesWithExport_data()

@@ -4,7 +4,11 @@
 #include "app/Qv_Tarvik_AccessLimiter.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "../../image/TestDng.h"
 
+#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -12,6 +16,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 static FreshHome freshHome;
@@ -41,7 +46,9 @@ struct RunningLoad
     ~RunningLoad()
     {
         thread->quit();
-        thread->wait();
+        // The thread works on this object's members: it must end before they go.
+        if (!thread->wait(60000))
+            qFatal("The image-loading thread still ran 60 s after it was asked to quit");
         delete worker;
         delete thread;
     }
@@ -85,6 +92,8 @@ private slots:
     void cancelBeforeStartIsForgotten();
     void chartFileBecomesChartImage();
     void rawLoadWaitsForTheGate();
+    void programStopEndsALongLoad_data();
+    void programStopEndsALongLoad();
 
 private:
     QTemporaryDir dir;
@@ -142,17 +151,31 @@ void TestLoadImageWorker::failedLoadLeavesTarget_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("missing file") << "missing.png" << QByteArray();
-    QTest::newRow("not a picture") << "garbage.png" << QByteArray("this is not a picture at all");
-    QTest::newRow("rejected qtx") << "broken.qtx" << QByteArray("xx");
+    // A chart picture of the file's name left from an earlier load: never shown for a chart
+    // that cannot be converted.
+    QTest::addColumn<bool>("olderPicture");
+    QTest::newRow("missing file") << "missing.png" << QByteArray() << false;
+    QTest::newRow("not a picture") << "garbage.png" << QByteArray("this is not a picture at all") << false;
+    QTest::newRow("rejected qtx") << "broken.qtx" << QByteArray("xx") << false;
+    QTest::newRow("chart without patches, older picture there")
+        << "empty-chart.txt" << QByteArray("CGATS.17\nBEGIN_DATA_FORMAT\nEND_DATA_FORMAT\n") << true;
+    QTest::newRow("chart that is not one, older picture there")
+        << "text-chart.cie" << QByteArray("nothing measured here\n") << true;
 }
 
 void TestLoadImageWorker::failedLoadLeavesTarget()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
+    QFETCH(bool, olderPicture);
     if (!content.isEmpty())
         QVERIFY(writeFile(path(file), content));
+    const QString picture =
+        Qv_Tarvik_ApplicationPaths::imagesDirPath() + '/' + QFileInfo(file).completeBaseName() + ".tif";
+    if (olderPicture) {
+        QVERIFY(QDir().mkpath(Qv_Tarvik_ApplicationPaths::imagesDirPath()));
+        QVERIFY(writePng(picture, 5, 5, qRgb(0, 255, 0)));
+    }
     Image target;
     QCOMPARE(target.loadImage(path("blue.png")), int(Image::cLoadOk));
 
@@ -162,6 +185,13 @@ void TestLoadImageWorker::failedLoadLeavesTarget()
     QCOMPARE(load.lastProgress(), 0.0);
     QCOMPARE(target._rawImage.getWidth(), 3u);
     QCOMPARE(target._rawImage.getValue8(0, 0, 2), uchar(255));
+    if (olderPicture) {
+        // The older picture stays as it was, and the failed conversion left nothing behind.
+        QCOMPARE(QImage(picture).size(), QSize(5, 5));
+        QCOMPARE(QDir(Qv_Tarvik_ApplicationPaths::imagesDirPath())
+                     .entryList({"." + QFileInfo(picture).fileName() + "*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
 }
 
 void TestLoadImageWorker::cancelDuringLoadHandsNothingOver()
@@ -204,6 +234,22 @@ void TestLoadImageWorker::chartFileBecomesChartImage()
     // Four 25-pixel patches with their border: a picture, not the text file.
     QCOMPARE(target._rawImage.getChannels(), quint16(3));
     QVERIFY(target._rawImage.getWidth() >= 25u * 2);
+
+    // Made again over a picture of its name, reached through a link: the link stays and the
+    // picture keeps its permission bits.
+    const QString real = path("real-target.tif");
+    QVERIFY(QFile::rename(chartImage, real));
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::link(real, chartImage));
+    Image again;
+    RunningLoad reload(again, path("target.cie"));
+    QTRY_VERIFY(reload.done());
+    QCOMPARE(reload.success->count(), 1);
+    QVERIFY(QFileInfo(chartImage).isSymLink());
+    // Owner, group and others (the "user" flags repeat the owner's for the running user).
+    QCOMPARE(QFile::permissions(real) & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(again._rawImage.getWidth(), target._rawImage.getWidth());
+    QFile::remove(chartImage);
 }
 
 void TestLoadImageWorker::rawLoadWaitsForTheGate()
@@ -223,6 +269,71 @@ void TestLoadImageWorker::rawLoadWaitsForTheGate()
     // The worker gave its place back.
     QVERIFY(gate->requestAccess());
     gate->releaseAccess();
+}
+
+void TestLoadImageWorker::programStopEndsALongLoad_data()
+{
+    QTest::addColumn<QString>("file");
+    // Each load is caught in its middle: the raw decoder once it reports progress, the PDF
+    // conversion once the stand-in Ghostscript (a minute long) has started.
+    QTest::newRow("raw decode") << "long.dng";
+    QTest::newRow("Ghostscript conversion") << "long.pdf";
+}
+
+void TestLoadImageWorker::programStopEndsALongLoad()
+{
+    QFETCH(QString, file);
+    const bool pdf = file.endsWith(QLatin1String(".pdf"));
+    const QByteArray pathVariable = qgetenv("PATH");
+    const QString started = path("gs-started");
+    QFile::remove(started);
+    if (pdf) {
+        QDir().mkpath(path("slowbin"));
+        const QString gs = path("slowbin/gs");
+        QVERIFY(writeFile(gs, "#!/bin/sh\ntouch '" + started.toUtf8() + "'\nexec sleep 60\n"));
+        QVERIFY(QFile::setPermissions(gs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(writeFile(path(file), "%PDF-1.4\n"));
+        qputenv("PATH", QFile::encodeName(path("slowbin")) + ':' + pathVariable);
+    } else {
+        QVERIFY(writeTestDng(path(file), 600, 400));
+    }
+
+    Image target;
+    QCOMPARE(target.loadImage(path("blue.png")), int(Image::cLoadOk));
+    RunningLoad load(target, path(file), false);
+    // The decoder is held at its first progress report until the stop is under way, so that
+    // the load is surely still running when the program stops.
+    std::atomic<bool> decoding{false};
+    QObject::connect(
+        load.worker, &Qv_Tarvik_LoadImageWorker::progress, load.worker,
+        [&decoding](double fraction) {
+            if (fraction <= 0.0 || decoding.exchange(true))
+                return;
+            QElapsedTimer held;
+            held.start();
+            while (!Qv_Tarvik_WorkerThreads::stopRequested() && held.elapsed() < 10000)
+                QThread::msleep(5);
+        },
+        Qt::DirectConnection);
+    Qv_Tarvik_WorkerThreads::track(load.thread);
+    load.thread->start();
+    if (pdf)
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(started), "the stand-in Ghostscript did not start", 10000);
+    else
+        QTRY_VERIFY2_WITH_TIMEOUT(decoding.load(), "the raw decoder reported no progress", 10000);
+
+    QElapsedTimer clock;
+    clock.start();
+    Qv_Tarvik_WorkerThreads::stopAll();
+    const qint64 stopMs = clock.elapsed();
+    qputenv("PATH", pathVariable);
+    QVERIFY(load.thread->isFinished());
+    // The stop ended the load, not its end: nothing was handed over, and the minute-long
+    // Ghostscript was not waited for.
+    QVERIFY2(stopMs < 20000, "the stop waited for the outside program");
+    QCOMPARE(load.success->count(), 0);
+    QCOMPARE(target._rawImage.getWidth(), 3u);
+    QCOMPARE(load.finished->count(), 1);
 }
 
 QTEST_MAIN(TestLoadImageWorker)

@@ -3,16 +3,20 @@
 
 #include "../../colour/spots/SpotFixtures.h"
 #include "../FreshHome.h"
+#include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -108,17 +112,22 @@ private slots:
     void chainToMonitor_data();
     void chainToMonitor();
     void workingSpaceFlagsClippedColours();
+    void repeatedRequestsBuildNoTransform_data();
+    void repeatedRequestsBuildNoTransform();
     void outputChainGivesMap_data();
     void outputChainGivesMap();
     void staticMapRules();
     void applyMap();
     void spectralImages_data();
     void spectralImages();
+    void spectralWithIlluminantFile();
     void cancelledWorkerSendsNothing();
     void spotStrips_data();
     void spotStrips();
     void spotStripsCancelled();
     void bytesProfileWrittenForSpotMixing();
+    void stopsWhenItsThreadIsInterrupted_data();
+    void stopsWhenItsThreadIsInterrupted();
 
 private:
     QTemporaryDir dir;
@@ -201,6 +210,73 @@ void TestResultWorker::workingSpaceFlagsClippedColours()
     QVERIFY(qGreen(r.result().pixel(0, 0)) > 250);
 }
 
+void TestResultWorker::repeatedRequestsBuildNoTransform_data()
+{
+    QTest::addColumn<bool>("withMap");
+    QTest::newRow("map hidden") << false;
+    QTest::newRow("map shown") << true;
+}
+
+// Each request is a new worker with its own copies of the profiles; zoom and scroll change
+// only the region. Only the first request of a set-up builds transforms.
+void TestResultWorker::repeatedRequestsBuildNoTransform()
+{
+    QFETCH(bool, withMap);
+    Profile press(Qv_ColorProfileIF::createProfile(
+        QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc")));
+    QVERIFY(press && press->isValid());
+    P parameter;
+    parameter.setUseWorkProfile(true);
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(P::outputTypeCMYKPrinter);
+    parameter.setOutputRenderIntent(3);
+    auto request = [&](int w, int h, int threads = 0) {
+        Profile source(Qv_ColorProfileIF::createProfile(*adobe)),
+            monitor(Qv_ColorProfileIF::createProfile(*srgb)), work(Qv_ColorProfileIF::createProfile(*srgb)),
+            output(Qv_ColorProfileIF::createProfile(*press));
+        const RawImage rgb =
+            rawImage(w, h, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
+        Run r;
+        r.worker.reset(new Qv_Tarvik_ResultWorker(
+            rgb, Qv_ColorProfileIF::csRGB, parameter, source.get(), monitor.get(), nullptr, nullptr,
+            QVector<double>{1.0, 1.0, 1.0}, work.get(), output.get(), QString(), withMap));
+        r.results.reset(new QSignalSpy(r.worker.get(), &Qv_Tarvik_ResultWorker::result));
+        if (threads > 0)
+            r.worker->setThreadCount(threads);
+        r.worker->makeResult();
+        return r;
+    };
+    Qv_TransformCache::clear();
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+    Run first = request(64, 48);
+    QCOMPARE(first.results->count(), 1);
+    QCOMPARE(first.map().isNull(), !withMap);
+    // Every stored pixel is opaque, as RGB32 requires.
+    const QImage shown = first.result();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            QCOMPARE(reinterpret_cast<const QRgb*>(shown.constScanLine(y))[x] >> 24, 0xFFu);
+    const std::uint64_t built = Qv_TransformCache::builtCount();
+    QVERIFY(built > before);
+    Run again = request(64, 48);
+    Run zoomed = request(97, 31);
+    QCOMPARE(Qv_TransformCache::builtCount(), built);
+    QCOMPARE(again.result(), first.result());
+    QCOMPARE(zoomed.result().size(), QSize(97, 31));
+    // Bands on one thread give what bands on many give, the map included.
+    Run single = request(64, 48, 1), many = request(64, 48, 5);
+    QCOMPARE(single.result(), first.result());
+    QCOMPARE(many.result(), first.result());
+    QCOMPARE(single.map(), many.map());
+    // Another intent is another set-up: built once.
+    parameter.setMonitorRenderIntent(parameter.monitorRenderIntent() == 1 ? 0 : 1);
+    request(64, 48);
+    const std::uint64_t rebuilt = Qv_TransformCache::builtCount();
+    QVERIFY(rebuilt > built);
+    request(64, 48);
+    QCOMPARE(Qv_TransformCache::builtCount(), rebuilt);
+}
+
 void TestResultWorker::outputChainGivesMap_data()
 {
     QTest::addColumn<int>("outputType");
@@ -247,6 +323,9 @@ void TestResultWorker::staticMapRules()
     QVERIFY(bit(map, 0, 0));
     QVERIFY(!bit(map, 1, 0));
     QVERIFY(!bit(map, 2, 0));
+    // Shared out over threads it is the same map; a cancelled one is none.
+    QCOMPARE(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 4), map);
+    QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 1, [] { return true; }).isNull());
 
     // A six-channel target gives no map; neither do images of other sizes.
     std::unique_ptr<Qv_ColorImageIF> six(Qv_ColorImageIF::createColorImage(3, 1, Qv_ColorProfileIF::cs6CLR, 8, 6, 0, false));
@@ -311,6 +390,28 @@ void TestResultWorker::spectralImages()
     QCOMPARE(r.progress->last().at(0).toInt(), 0);
 }
 
+void TestResultWorker::spectralWithIlluminantFile()
+{
+    // An illuminant named by its file in the program's illuminant folder is read with the
+    // worker and goes with it (the sanitizer run checks how).
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/Tungsten test.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "BEGIN_DATA_FORMAT\nnm400 nm500 nm600 nm700\nEND_DATA_FORMAT\nBEGIN_DATA\n20 50 90 120\nEND_DATA\n");
+    file.close();
+    const RawImage spectral = rawImage(3, 2, 4, 16, [](int, int, int) { return 65535; });
+    P parameter;
+    parameter.setImageType(P::imageTypeSpectral);
+    parameter.setImageIlluminantName(QStringLiteral("Tungsten test"));
+    Run r = makeRun(spectral, Qv_ColorProfileIF::csNAME, parameter, Profiles{nullptr, srgb.get()});
+    QCOMPARE(r.results->count(), 1);
+    QCOMPARE(r.result().size(), QSize(3, 2));
+    r.worker.reset();
+    QVERIFY(file.remove());
+}
+
 void TestResultWorker::cancelledWorkerSendsNothing()
 {
     const RawImage spectral = rawImage(8, 8, 31, 8, [](int, int, int) { return 200; });
@@ -336,7 +437,8 @@ void TestResultWorker::spotStrips_data()
     QTest::addColumn<bool>("mixed");
     QTest::newRow("24 strips over 10 rows") << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE", "BLUE"} << true;
     QTest::newRow("24 strips over 30 rows") << int(P::outputTypeSpotsOnly) << 30 << QStringList{"ORANGE", "BLUE"} << true;
-    QTest::newRow("one strip") << int(P::outputTypeCMYKandSpots) << 5 << QStringList{"ORANGE", "BLUE"} << true;
+    QTest::newRow("process colour and spots over 5 rows")
+        << int(P::outputTypeCMYKandSpots) << 5 << QStringList{"ORANGE", "BLUE"} << true;
     QTest::newRow("no spot names") << int(P::outputTypeSpotsOnly) << 10 << QStringList() << false;
     QTest::newRow("unknown list file") << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE"} << false;
 }
@@ -424,6 +526,53 @@ void TestResultWorker::bytesProfileWrittenForSpotMixing()
         QCOMPARE(r.results->count(), 1);
     }
     QVERIFY(!QFile::exists(written));
+}
+
+void TestResultWorker::stopsWhenItsThreadIsInterrupted_data()
+{
+    QTest::addColumn<bool>("spots");
+    QTest::newRow("spectral rows") << false;
+    QTest::newRow("spot-mixing strips") << true;
+}
+
+// The program's teardown stops its worker threads by an interruption request and waits for
+// them: a result far from done stops without sending anything.
+void TestResultWorker::stopsWhenItsThreadIsInterrupted()
+{
+    QFETCH(bool, spots);
+    P parameter;
+    RawImage image;
+    Space space = Qv_ColorProfileIF::csNAME;
+    if (spots) {
+        image = rawImage(3000, 3000, 2, 8, [](int x, int, int c) { return c == 0 ? x % 256 : 0; });
+        parameter.setUseOutputProfile(true);
+        parameter.setOutputType(P::outputTypeSpotsOnly);
+        parameter.setSpotNameList({"ORANGE", "BLUE"});
+        parameter.setChannelActiveList(std::vector<bool>{true, true});
+        space = Qv_ColorProfileIF::cs2CLR;
+    } else {
+        image = rawImage(2000, 1500, 16, 8, [](int x, int, int) { return x % 256; });
+        parameter.setImageType(P::imageTypeSpectral);
+    }
+    Run r = makeRun(image, space, parameter, Profiles{nullptr, srgb.get()}, spotListPath, false);
+    QThread thread;
+    r.worker->moveToThread(&thread);
+    std::atomic<bool> running{false};
+    connect(
+        r.worker.get(), &Qv_Tarvik_ResultWorker::progress, r.worker.get(),
+        [&running](int percent) {
+            if (percent > 0)
+                running = true;
+        },
+        Qt::DirectConnection);
+    connect(&thread, &QThread::started, r.worker.get(), &Qv_Tarvik_ResultWorker::makeResult);
+    connect(r.worker.get(), &Qv_Tarvik_ResultWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    thread.start();
+    QTRY_VERIFY2_WITH_TIMEOUT(running, "the result worker reported no progress within 20 s", 20000);
+    thread.requestInterruption();
+    thread.quit();
+    QVERIFY2(thread.wait(10000), "the result worker did not stop within 10 s of the stop request");
+    QCOMPARE(r.results->count(), 0);
 }
 
 QTEST_MAIN(TestResultWorker)

@@ -1,6 +1,6 @@
 #include "tests/app/FreshHome.h"
-#include "tests/app/ModalAnswer.h"
 #include "tests/colour/profiles/dcp/DcpTestFile.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/curves/Qv_Tarvik_CurveFile.h"
@@ -30,9 +30,9 @@ Q_DECLARE_METATYPE(std::vector<aaPoint>)
 namespace {
 
 // A small camera profile with the tone curve given as x0, y0, x1, y1, ...
-QByteArray dcpBytes(const QVector<float>& curve, bool big = false)
+QByteArray dcpBytes(const QVector<float>& curve, bool big = false, const char* magic = nullptr)
 {
-    DcpTestFile f(big);
+    DcpTestFile f(big, magic);
     f.text(50708, "Quorvel Q7");
     const double matrix[3][3] = {{0.8498, -0.2633, -0.0295}, {-0.5423, 1.2869, 0.2860}, {-0.0777, 0.1077, 0.8124}};
     f.matrix(50721, matrix);
@@ -64,7 +64,7 @@ QVector<float> toneCurve(QByteArray bytes)
     void* data = nullptr;
     if (!Qv_ColorProfileIF::dataDCPCurve(bytes, nullptr, &pairs, nullptr, nullptr, &data, nullptr, nullptr))
         return {};
-    const bool big = bytes.startsWith("MMRC");
+    const bool big = bytes.startsWith("MM");
     QVector<float> out;
     for (int i = 0; i < 2 * pairs; ++i) {
         quint32 raw = 0;
@@ -174,6 +174,7 @@ void TestEditProfileDialog::initTestCase()
 
 void TestEditProfileDialog::cleanup()
 {
+    checkModalAnswers();
     QDir(curvesDir()).removeRecursively();
 }
 
@@ -314,7 +315,7 @@ void TestEditProfileDialog::returnCancels()
     Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
     dialog.setResult(-1);
     auto* items = dialog.findChild<QComboBox*>(QStringLiteral("comboBox_item"));
-    answerModal([items](QWidget*) {
+    answerModal<Qv_Tarvik_EditProfileDialog>([items](Qv_Tarvik_EditProfileDialog*) {
         items->setFocus();
         QTest::keyClick(items, Qt::Key_Return);
     });
@@ -328,6 +329,7 @@ void TestEditProfileDialog::saveProfile_data()
     QTest::addColumn<QString>("saved");
     QTest::newRow("dcp") << dcpBytes(sCurve) << "Studio.daylight.dcp" << "Studio.daylight.dcp";
     QTest::newRow("dcp, other case") << dcpBytes(sCurve, true) << "curve.DCP" << "curve.DCP.dcp";
+    QTest::newRow("big-endian dcp of the earlier magic") << dcpBytes(sCurve, true, "MMRC") << "old" << "old.dcp";
     QTest::newRow("icc branch keeps .ICM") << QByteArray("no profile") << "sample.ICM" << "sample.ICM";
     QTest::newRow("icc branch appends") << QByteArray("no profile") << "sample" << "sample.icc";
 }
@@ -349,8 +351,10 @@ void TestEditProfileDialog::saveProfile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), profile);
-    if (profile.startsWith("IIRC") || profile.startsWith("MMRC")) {
-        // Only the profile name changed: the curve is as it was.
+    if (Qv_ColorProfileIF::isDcpHeader(bytes)) {
+        // Only the profile name changed, and a big-endian profile has the standard magic: the
+        // curve is as it was.
+        QCOMPARE(profile.left(4), bytes.startsWith("MM") ? QByteArray("MMCR") : QByteArray("IIRC"));
         QCOMPARE(toneCurve(profile), toneCurve(bytes));
         std::unique_ptr<Qv_ColorProfileIF> p(Qv_ColorProfileIF::createProfile(path));
         QVERIFY(p);
@@ -397,7 +401,7 @@ void TestEditProfileDialog::entryPoint()
     ChangeCounter counter;
     // Cancelled after a reset: the change reached the receiver, nothing is saved, the path
     // stays and the bytes are cleared.
-    answerModal([](QWidget* w) {
+    answerModal<Qv_Tarvik_EditProfileDialog>([](Qv_Tarvik_EditProfileDialog* w) {
         w->findChild<QPushButton*>(QStringLiteral("ged_reset_PBN"))->click();
         w->findChild<QPushButton*>(QStringLiteral("ged_cancel_PBN"))->click();
     });
@@ -409,7 +413,7 @@ void TestEditProfileDialog::entryPoint()
 
     // Accepted: the saved profile becomes the path.
     const QString saved = folder.filePath(QStringLiteral("edited.dcp"));
-    answerModal([saved](QWidget* w) {
+    answerModal<Qv_Tarvik_EditProfileDialog>([saved](Qv_Tarvik_EditProfileDialog* w) {
         answerFileDialog(saved);
         w->findChild<QPushButton*>(QStringLiteral("ged_ok_PBN"))->click();
     });
@@ -479,14 +483,14 @@ void TestEditProfileDialog::parse_data()
     QTest::newRow("negative numbers") << head + "RGB(-5.50,-1.00--2.00,3.00):2:-1.50,-2.00,4.00,-0.25;\n" << true
                                       << std::vector<aaPoint>{{-1.5f, -2.0f}, {4.0f, -0.25f}}
                                       << QVector<float>{-5.5f, -1.0f, -2.0f, 3.0f};
-    {
-        // Near the size limit: every pair is read, each once.
-        QByteArray many = head + "RGB(0,0-255,255):100000:";
-        for (int i = 0; i < 100000; ++i)
-            many += i + 1 < 100000 ? "1.00,2.00," : "1.00,2.00;\n";
-        QTest::newRow("a hundred thousand points") << many << true << std::vector<aaPoint>(100000, aaPoint{1, 2})
-                                                   << QVector<float>{0, 0, 255, 255};
-    }
+    // A file near the size limit: every one of its points is read, none lost or made up.
+    std::vector<aaPoint> many;
+    for (int i = 0; i < 74000; ++i)
+        many.push_back({float(i % 256) + 0.25f * float(i % 4), float((i * 7) % 256) + 0.5f});
+    const QByteArray large = curveText(many);
+    QVERIFY(large.size() > Qv_Tarvik_CurveFile::maxFileSize * 9 / 10);
+    QVERIFY(large.size() <= Qv_Tarvik_CurveFile::maxFileSize);
+    QTest::newRow("a mebibyte of points") << large << true << many << QVector<float>{0, 0, 255, 255};
     QTest::newRow("text ends at NUL") << head + QByteArray("RGB(0,0-255,255):2:1,2,3,4;", 27) + '\0' + "RGB(9"
                                       << true << std::vector<aaPoint>{{1, 2}, {3, 4}}
                                       << QVector<float>{0, 0, 255, 255};

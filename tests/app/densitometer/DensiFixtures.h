@@ -4,6 +4,7 @@
 // by the spot-list writer of the spot tests. Files go into the given folder.
 
 #include "../../colour/spots/SpotFixtures.h"
+#include "tests/colour/profiles/MatchFixtures.h"
 #include "tests/support/LcmsProfiles.h"
 
 #include <QDir>
@@ -31,6 +32,12 @@ inline QString srgb(const QString& dir)
 inline QString lab(const QString& dir)
 {
     return saveProfile(cmsCreateLab4Profile(nullptr), dir + QStringLiteral("/Lab test.icc"));
+}
+
+// A version 4 RGB profile whose pure green lies beyond a* -128.
+inline QString wideGamut(const QString& dir)
+{
+    return saveProfile(matchfixtures::wideGamutV4(), dir + QStringLiteral("/wide v4.icc"));
 }
 
 // A CMYK printer profile shipped by Debian (libgs-common).

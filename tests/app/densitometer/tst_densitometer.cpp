@@ -1,19 +1,25 @@
 #include "DensiFixtures.h"
+#include "tests/colour/profiles/dcp/DcpFixtures.h"
 
 #include "../FreshHome.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 static FreshHome freshHome;
 
@@ -101,6 +107,117 @@ C::LabColor lcmsLab(const QString& profilePath, cmsUInt32Number format, const do
 
 const QVector<double> kUnit{1.0, 1.0, 1.0};
 
+QByteArray text(const QVector<double>& v)
+{
+    QByteArray s;
+    for (double x : v)
+        s += (s.isEmpty() ? "" : ", ") + QByteArray::number(x);
+    return s;
+}
+
+// Little CMS's own intents, less the black-point compensation it adds by itself to
+// perceptual and saturation links with version 4 profiles: the program compensates black
+// points only where the user asks for it.
+cmsPipeline* withoutAutomaticBpc(cmsContext context, cmsUInt32Number count, cmsUInt32Number intents[],
+                                 cmsHPROFILE profiles[], cmsBool[], cmsFloat64Number adaptation[],
+                                 cmsUInt32Number flags)
+{
+    std::vector<cmsBool> off(count, FALSE);
+    return _cmsDefaultICCintents(context, count, intents, profiles, off.data(), adaptation, flags);
+}
+
+cmsContext referenceContext()
+{
+    static cmsPluginRenderingIntent saturation{
+        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr},
+        INTENT_SATURATION,
+        withoutAutomaticBpc,
+        "saturation"};
+    static cmsPluginRenderingIntent perceptual{
+        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturation.base},
+        INTENT_PERCEPTUAL,
+        withoutAutomaticBpc,
+        "perceptual"};
+    static const cmsContext context = cmsCreateContext(&perceptual, nullptr);
+    return context;
+}
+
+// One colour through Little CMS's own float transform from one profile to another (an empty
+// path: its Lab profile), device values 0..1 in and out (held to 0..1 on the way out, as a
+// readout shows them), Lab as L*, a*, b*.
+QVector<double> lcmsColour(const QString& from, const QString& to, int intent, const QVector<double>& in)
+{
+    const cmsContext c = referenceContext();
+    struct Side
+    {
+        cmsHPROFILE h;
+        cmsUInt32Number format = 0;
+        double scale = 1.0;
+    };
+    auto side = [c](const QString& path) {
+        Side s{path.isEmpty() ? cmsCreateLab4ProfileTHR(c, nullptr)
+                              : cmsOpenProfileFromFileTHR(c, path.toUtf8().constData(), "r")};
+        const cmsColorSpaceSignature space = s.h ? cmsGetColorSpace(s.h) : cmsSigLabData;
+        s.format = space == cmsSigRgbData    ? TYPE_RGB_DBL
+                   : space == cmsSigCmykData ? TYPE_CMYK_DBL
+                                             : TYPE_Lab_DBL;
+        s.scale = space == cmsSigCmykData ? 100.0 : 1.0;
+        return s;
+    };
+    const Side a = side(from), b = side(to);
+    QVector<double> out;
+    cmsHTRANSFORM t = a.h && b.h
+                          ? cmsCreateTransformTHR(c, a.h, a.format, b.h, b.format, cmsUInt32Number(intent), 0)
+                          : nullptr;
+    if (t) {
+        double src[4] = {0, 0, 0, 0}, dst[4] = {0, 0, 0, 0};
+        for (int k = 0; k < in.size() && k < 4; ++k)
+            src[k] = in[k] * a.scale;
+        cmsDoTransform(t, src, dst, 1);
+        cmsDeleteTransform(t);
+        const int n = T_CHANNELS(b.format);
+        for (int k = 0; k < n; ++k)
+            out << (b.format == TYPE_Lab_DBL ? dst[k] : std::clamp(dst[k] / b.scale, 0.0, 1.0));
+    }
+    for (cmsHPROFILE h : {a.h, b.h})
+        if (h)
+            cmsCloseProfile(h);
+    return out;
+}
+
+// A set-up that reads the image through a working space and onto a CMYK output, either left
+// out by an empty path, every intent the given one.
+P throughWorkAndOutput(int imageType, const QString& image, const QString& work, const QString& output, int intent)
+{
+    P p;
+    p.setImageType(imageType);
+    p.setImageProfilePath(image);
+    p.setUseWorkProfile(!work.isEmpty());
+    p.setWorkProfilePath(work);
+    p.setUseOutputProfile(!output.isEmpty());
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(output);
+    p.setMonitorRenderIntent(intent);
+    p.setWorkRenderIntent(intent);
+    p.setOutputRenderIntent(intent);
+    return p;
+}
+
+C::LabColor labOf(const QVector<double>& v)
+{
+    return v.size() == 3 ? C::LabColor{v[0], v[1], v[2]} : C::LabColor{-1, 0, 0};
+}
+
+bool near(const QVector<double>& x, const QVector<double>& y, double tolerance)
+{
+    if (x.size() != y.size())
+        return false;
+    for (int k = 0; k < x.size(); ++k)
+        if (!(std::abs(x[k] - y[k]) <= tolerance))
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestDensitometer : public QObject
@@ -118,6 +235,10 @@ private slots:
     void outputProfileReadout();
     void mismatchedProfileGivesNoReadout();
     void embeddedProfileForDefaultImages();
+    void readoutsAreLittleCmsFloatResults_data();
+    void readoutsAreLittleCmsFloatResults();
+    void cameraPixelsReadThroughTheCameraProfile();
+    void spectralPixelsGoOnExactly();
     void cmykWithoutProfileReadsThroughTheShippedDefault_data();
     void cmykWithoutProfileReadsThroughTheShippedDefault();
     void spectralPixels_data();
@@ -129,7 +250,7 @@ private slots:
 
 private:
     QTemporaryDir dir;
-    QString srgbPath, labPath, sixPath;
+    QString srgbPath, labPath, sixPath, widePath, shippedCmykPath;
 };
 
 void TestDensitometer::initTestCase()
@@ -138,7 +259,13 @@ void TestDensitometer::initTestCase()
     srgbPath = densifixture::srgb(dir.path());
     labPath = densifixture::lab(dir.path());
     sixPath = densifixture::sixColour(dir.path());
-    QVERIFY(!srgbPath.isEmpty() && !labPath.isEmpty() && !sixPath.isEmpty());
+    widePath = densifixture::wideGamut(dir.path());
+    QVERIFY(!srgbPath.isEmpty() && !labPath.isEmpty() && !sixPath.isEmpty() && !widePath.isEmpty());
+    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
+    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
+    shippedCmykPath = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
+    qputenv("TARVIK_RESOURCES", resources);
+    QVERIFY2(QFile::exists(shippedCmykPath), qPrintable(shippedCmykPath));
     QVERIFY(QFile::exists(densifixture::cmyk()));
 }
 
@@ -305,6 +432,24 @@ void TestDensitometer::outputProfileReadout()
     // Output against work when there is one, else against the original.
     const C::LabColor& reference = withWork ? x.wrkLab : x.orgLab;
     QVERIFY(qFuzzyCompare(r.output, C::deltaE(x.outLab, reference, C::dE_CIEDE2000, nullptr, nullptr, nullptr)));
+
+    // Further readouts of the same set-up, and a second densitometer with it, build no
+    // conversion; a changed set-up builds its own once.
+    const std::uint64_t built = Qv_TransformCache::builtCount();
+    d.setImagePixel(QPoint(1, 0), kRGB, QVector<double>{0.9, 0.1, 0.2}, kUnit);
+    d.setImagePixel(QPoint(2, 0), kRGB, QVector<double>{0.0, 0.0, 0.0}, kUnit);
+    Qv_Tarvik_Densitometer other;
+    other.setImageParameter(p);
+    other.setImagePixel(QPoint(0, 0), kRGB, QVector<double>{0.5, 0.5, 0.5}, kUnit);
+    QCOMPARE(Qv_TransformCache::builtCount(), built);
+    QVERIFY(r.last().outLab.L >= 0);
+    Qv_TransformCache::clear();
+    p.setOutputRenderIntent(0);
+    d.setImageParameter(p);
+    const std::uint64_t rebuilt = Qv_TransformCache::builtCount();
+    QVERIFY(rebuilt > built);
+    d.setImagePixel(QPoint(3, 0), kRGB, QVector<double>{0.2, 0.7, 0.1}, kUnit);
+    QCOMPARE(Qv_TransformCache::builtCount(), rebuilt);
 }
 
 void TestDensitometer::mismatchedProfileGivesNoReadout()
@@ -503,6 +648,156 @@ void TestDensitometer::equalParameterEmitsNothing()
     r.order.clear();
     d.setImageParameter(q);
     QCOMPARE(r.order.size(), 4);
+}
+
+void TestDensitometer::readoutsAreLittleCmsFloatResults_data()
+{
+    // Every row of a readout against Little CMS's float transforms of the same steps: the
+    // original to Lab, the original to the working space and on to Lab, the working space
+    // (else the original) to the output and on to Lab. No 16-bit step on the way, no clipped
+    // Lab: near-white values and greens beyond a* -128 read exactly.
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QVector<double>>("pixel");
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("intent");
+    const QString gs = densifixture::cmyk();
+    QTest::newRow("sRGB near white") << srgbPath << QVector<double>{0.9991, 0.9987, 0.9996} << QString()
+                                     << QString() << 1;
+    QTest::newRow("sRGB in a wide working space, to CMYK")
+        << srgbPath << QVector<double>{0.8, 0.5, 0.2} << widePath << gs << 1;
+    QTest::newRow("wide-gamut green")
+        << widePath << QVector<double>{0.0, 1.0, 0.0} << QString() << QString() << 1;
+    QTest::newRow("wide-gamut green in its own working space")
+        << widePath << QVector<double>{0.02, 0.97, 0.01} << widePath << QString() << 1;
+    QTest::newRow("wide-gamut green, sRGB working space, to CMYK, perceptual")
+        << widePath << QVector<double>{0.1, 0.9, 0.2} << srgbPath << gs << 0;
+    QTest::newRow("shipped CMYK in the sRGB working space")
+        << shippedCmykPath << QVector<double>{0.2, 0.4, 0.1, 0.3} << srgbPath << QString() << 1;
+    QTest::newRow("shipped CMYK to another press, saturation")
+        << shippedCmykPath << QVector<double>{0.7, 0.1, 0.5, 0.05} << QString() << gs << 2;
+}
+
+void TestDensitometer::readoutsAreLittleCmsFloatResults()
+{
+    QFETCH(QString, image);
+    QFETCH(QVector<double>, pixel);
+    QFETCH(QString, work);
+    QFETCH(QString, output);
+    QFETCH(int, intent);
+    const bool cmyk = pixel.size() == 4;
+    const P p = throughWorkAndOutput(cmyk ? P::imageTypeCMYK : P::imageTypeRGBSpace, image, work, output, intent);
+    Qv_Tarvik_Densitometer d;
+    Recorder r(d);
+    d.setImageParameter(p);
+    d.setImagePixel(QPoint(0, 0), cmyk ? kCMYK : kRGB, pixel, kUnit);
+    const Readout& x = r.last();
+    const double tolerance = 1e-4;
+
+    const C::LabColor org = labOf(lcmsColour(image, QString(), intent, pixel));
+    QVERIFY2(near(x.orgLab, org, tolerance), QByteArray(text(x.orgLab) + " / " + text(org)).constData());
+    if (QByteArray(QTest::currentDataTag()) == "wide-gamut green")
+        QVERIFY2(org.a < -129.0, QByteArray(text(org)).constData());
+
+    QVector<double> wrk;
+    if (!work.isEmpty()) {
+        wrk = lcmsColour(image, work, intent, pixel);
+        const QVector<double> shown{x.wrkRGB.r, x.wrkRGB.g, x.wrkRGB.b};
+        QVERIFY2(near(shown, wrk, tolerance), QByteArray(text(shown) + " / " + text(wrk)).constData());
+        const C::LabColor wrkLab = labOf(lcmsColour(work, QString(), intent, wrk));
+        QVERIFY2(near(x.wrkLab, wrkLab, tolerance),
+                 QByteArray(text(x.wrkLab) + " / " + text(wrkLab)).constData());
+    } else {
+        QVERIFY(x.wrkLab.L < 0);
+    }
+
+    if (!output.isEmpty()) {
+        const QVector<double> out =
+            work.isEmpty() ? lcmsColour(image, output, intent, pixel) : lcmsColour(work, output, intent, wrk);
+        QVERIFY2(near(x.outPixel, out, tolerance),
+                 QByteArray(text(x.outPixel) + " / " + text(out)).constData());
+        const C::LabColor outLab = labOf(lcmsColour(output, QString(), intent, out));
+        QVERIFY2(near(x.outLab, outLab, tolerance),
+                 QByteArray(text(x.outLab) + " / " + text(outLab)).constData());
+    } else {
+        QVERIFY(x.outPixel.isEmpty() && x.outLab.L < 0);
+    }
+}
+
+void TestDensitometer::cameraPixelsReadThroughTheCameraProfile()
+{
+    // The camera profile converts the pixel to XYZ its own way; from there on the readout is
+    // Little CMS's float result.
+    DcpFixture fixture;
+    fixture.twoIlluminants = false;
+    fixture.toneCurve = false;
+    const QString path = dir.filePath(QStringLiteral("camera.dcp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fixture.bytes()) > 0);
+    file.close();
+    std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(path));
+    const auto* camera = dynamic_cast<const Qv_ColorProfileDCPIF*>(profile.get());
+    QVERIFY(camera);
+    const C::rgbColor rgb{0.4, 0.5, 0.3};
+    C::xyzColor xyz{};
+    QVERIFY(camera->matchColors(&rgb, &xyz, 1, nullptr));
+    const cmsCIEXYZ pcs{xyz.x, xyz.y, xyz.z};
+    cmsCIELab lab;
+    cmsXYZ2Lab(cmsD50_XYZ(), &lab, &pcs);
+
+    P p;
+    p.setImageType(P::imageTypeDCP);
+    p.setImageProfilePath(path);
+    p.setUseWorkProfile(true);
+    p.setWorkProfilePath(srgbPath);
+    Qv_Tarvik_Densitometer d;
+    Recorder r(d);
+    d.setImageParameter(p);
+    d.setImagePixel(QPoint(0, 0), kRGB, QVector<double>{rgb.r, rgb.g, rgb.b}, kUnit);
+    const Readout& x = r.last();
+    // The camera profile converts single pixels as images, to 16-bit XYZ.
+    const double tolerance = 0.01;
+    QVERIFY2(near(x.orgLab, C::LabColor{lab.L, lab.a, lab.b}, tolerance),
+             QByteArray(text(x.orgLab)).constData());
+
+    cmsHPROFILE xyzProfile = cmsCreateXYZProfile();
+    cmsHPROFILE srgb = cmsOpenProfileFromFile(srgbPath.toUtf8().constData(), "r");
+    cmsHTRANSFORM t = cmsCreateTransform(xyzProfile, TYPE_XYZ_DBL, srgb, TYPE_RGB_DBL, INTENT_PERCEPTUAL, 0);
+    double work[3] = {-1, -1, -1};
+    if (t) {
+        cmsDoTransform(t, &pcs, work, 1);
+        cmsDeleteTransform(t);
+    }
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(xyzProfile);
+    const QVector<double> shown{x.wrkRGB.r, x.wrkRGB.g, x.wrkRGB.b};
+    const QVector<double> expected{work[0], work[1], work[2]};
+    QVERIFY2(near(shown, expected, 1e-3), QByteArray(text(shown) + " / " + text(expected)).constData());
+}
+
+void TestDensitometer::spectralPixelsGoOnExactly()
+{
+    // A spectral pixel's colour (its XYZ, shown as Lab against D50 when there is an output)
+    // reaches the working space and the output as Little CMS's float results of that Lab.
+    P p = throughWorkAndOutput(P::imageTypeSpectral, QString(), srgbPath, densifixture::cmyk(), 1);
+    p.setImageIlluminant(int(C::illuminantD50));
+    Qv_Tarvik_Densitometer d;
+    Recorder r(d);
+    d.setImageParameter(p);
+    QVector<double> reflectance;
+    for (int k = 0; k < 31; ++k)
+        reflectance << 0.15 + 0.7 * k / 30.0; // a warm ramp
+    d.setImagePixel(QPoint(0, 0), kNAME, reflectance, kUnit);
+    const Readout& x = r.last();
+    QVERIFY2(x.orgLab.L > 0 && x.orgLab.b > 10, QByteArray(text(x.orgLab)).constData());
+    const QVector<double> org{x.orgLab.L, x.orgLab.a, x.orgLab.b};
+    const QVector<double> wrk = lcmsColour(QString(), srgbPath, 1, org);
+    const QVector<double> shown{x.wrkRGB.r, x.wrkRGB.g, x.wrkRGB.b};
+    QVERIFY2(near(shown, wrk, 1e-4), QByteArray(text(shown) + " / " + text(wrk)).constData());
+    const QVector<double> out = lcmsColour(srgbPath, densifixture::cmyk(), 1, wrk);
+    QVERIFY2(near(x.outPixel, out, 1e-4), QByteArray(text(x.outPixel) + " / " + text(out)).constData());
+    const C::LabColor outLab = labOf(lcmsColour(densifixture::cmyk(), QString(), 1, out));
+    QVERIFY2(near(x.outLab, outLab, 1e-4), QByteArray(text(x.outLab) + " / " + text(outLab)).constData());
 }
 
 void TestDensitometer::cmykWithoutProfileReadsThroughTheShippedDefault_data()

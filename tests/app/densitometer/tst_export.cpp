@@ -4,8 +4,11 @@
 #include "../FreshHome.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "image/core/RawImage.h"
 
 #include <QSignalSpy>
@@ -13,7 +16,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <lcms2.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -45,7 +50,8 @@ struct Tiff
 Tiff readTiff(const QString& path)
 {
     Tiff t;
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    // Strips as written: libtiff would cut one large strip into small ones when reading.
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "rc");
     if (!tif)
         return t;
     t.exists = true;
@@ -128,8 +134,18 @@ private slots:
     void matchValues();
     void multichannelComplement();
     void resolutions();
+    void sharedPixelsOutliveTheCaller();
     void spectralImage_data();
     void spectralImage();
+    void bandsGiveTheWholeImage_data();
+    void bandsGiveTheWholeImage();
+    void throughTheWorkingSpaceHoldsToTheFloatChain_data();
+    void throughTheWorkingSpaceHoldsToTheFloatChain();
+    void cancelledExport();
+    void failuresSayWhy_data();
+    void failuresSayWhy();
+    void sameFile_data();
+    void sameFile();
     void failureKeepsTheOldFile();
     void fullDiskKeepsTheOldFile();
     void spotExport();
@@ -315,13 +331,44 @@ void TestExport::resolutions()
     QCOMPARE(t.rowsPerStrip, 2);
 }
 
+void TestExport::sharedPixelsOutliveTheCaller()
+{
+    // The worker shares the caller's pixels instead of copying them: once the caller has let go
+    // of its share (an image tab showing another image), the export still writes the
+    // conversion of the pixels it was given.
+    RawImage image = image16(40, 30, 3, {52000, 30000, 9000});
+    for (int x = 0; x < 40; ++x)
+        image.getPixel16(uint(x), 7)[1] = quint16(x * 1600);
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    const QString copied = dir.filePath(QStringLiteral("copied.tif"));
+    Qv_Tarvik_ExportWorker copying(copied, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), nullptr,
+                                   cmyk.get(), QString());
+    QVERIFY(runExport(copying));
+
+    auto pixels = std::make_shared<RawImage>(image);
+    const QString shared = dir.filePath(QStringLiteral("shared.tif"));
+    Qv_Tarvik_ExportWorker sharing(shared, std::shared_ptr<const RawImage>(pixels), Qv_ColorProfileIF::csRGB, p,
+                                   nullptr, nullptr, srgb.get(), nullptr, cmyk.get(), QString());
+    pixels.reset();
+    QVERIFY(runExport(sharing));
+    const Tiff expected = readTiff(copied);
+    QVERIFY(!expected.data.isEmpty());
+    QVERIFY(readTiff(shared).data == expected.data);
+}
+
 void TestExport::spectralImage_data()
 {
     QTest::addColumn<int>("channels");
     QTest::addColumn<bool>("written");
-    QTest::newRow("31 bands") << 31 << true;
-    QTest::newRow("16 bands") << 16 << true;
-    QTest::newRow("one band") << 1 << false;
+    QTest::addColumn<bool>("illuminantFile");
+    QTest::newRow("31 bands") << 31 << true << false;
+    QTest::newRow("16 bands") << 16 << true << false;
+    QTest::newRow("one band") << 1 << false << false;
+    // The illuminant read from a file is owned and released by the worker (sanitizer build).
+    QTest::newRow("illuminant file") << 31 << true << true;
 }
 
 void TestExport::spectralImage()
@@ -329,10 +376,22 @@ void TestExport::spectralImage()
     // A flat 50 % reflector (128 of 255 in every band) is L* 76.2 in the CIELab file.
     QFETCH(int, channels);
     QFETCH(bool, written);
+    QFETCH(bool, illuminantFile);
     P p;
     p.setImageType(P::imageTypeSpectral);
     p.setImageIlluminant(Qv_ColorimetryIF::illuminantD50);
-    const QString path = dir.filePath(QStringLiteral("spectral %1.tif").arg(channels));
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    if (illuminantFile) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(spotfixture::writeSpotFile(folder + QStringLiteral("/Flat.txt"),
+                                           {spotfixture::patch("F", "", 0, [](int) { return 100.0; })}));
+        p.setImageIlluminantName(QStringLiteral("Flat"));
+    }
+    const auto removeFolder = qScopeGuard([&] {
+        if (illuminantFile)
+            QDir(folder).removeRecursively();
+    });
+    const QString path = dir.filePath(QStringLiteral("spectral %1 %2.tif").arg(channels).arg(illuminantFile));
     Qv_Tarvik_ExportWorker worker(path, image8(2, 2, channels, {128}), Qv_ColorProfileIF::csNAME, p, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, QString());
     QCOMPARE(runExport(worker), written);
@@ -348,6 +407,333 @@ void TestExport::spectralImage()
         QVERIFY(std::abs(t.signedWord(3 * px + 1)) < 256);
         QVERIFY(std::abs(t.signedWord(3 * px + 2)) < 256);
     }
+}
+
+void TestExport::bandsGiveTheWholeImage_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bits"); // of the image; 32 for float samples
+    QTest::addColumn<bool>("toOutput");
+    // Small images take the exact transform in many thin bands; large ones the precalculated
+    // one in bands each large enough to take it too.
+    QTest::newRow("Lab, thin bands") << 64 << 200 << 8 << false;
+    QTest::newRow("float samples into RGB") << 48 << 150 << 32 << false;
+    QTest::newRow("CMYK through RGB, precalculated") << 120 << 2100 << 16 << true;
+}
+
+void TestExport::bandsGiveTheWholeImage()
+{
+    // The export converts band by band on several threads; its rows are those of converting
+    // the whole image at once.
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, bits);
+    QFETCH(bool, toOutput);
+    RawImage image;
+    image.allocate(uint(width), uint(height), 3, ushort(bits), nullptr, nullptr, 0, 0);
+    QVERIFY(image.getSampleType() != 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double v = std::fmod(0.37 * x + 0.11 * y * (c + 1) + 0.29 * c, 1.0);
+                const uint i = uint((y * width + x) * 3 + c);
+                if (bits == 8)
+                    image._data[i] = uchar(std::lround(v * 255));
+                else if (bits == 16)
+                    reinterpret_cast<quint16*>(image._data)[i] = quint16(std::lround(v * 65535));
+                else
+                    reinterpret_cast<float*>(image._data)[i] = float(v);
+            }
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setUseOutputProfile(toOutput);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputRenderIntent(0);
+    p.setWorkRenderIntent(1);
+    p.setWantBitDepth(bits == 8 ? 8 : 16);
+    const Qv_ColorProfileIF* work = bits == 8 ? lab.get() : srgb.get();
+    const Qv_ColorProfileIF* output = toOutput ? cmyk.get() : nullptr;
+    const QString path = dir.filePath(QStringLiteral("bands %1.tif").arg(QTest::currentDataTag()));
+    Qv_Tarvik_ExportWorker worker(path, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), work,
+                                  output, QString());
+    QVERIFY(runExport(worker));
+    const Tiff t = readTiff(path);
+    QCOMPARE(t.strips, 1);
+
+    // The whole image through the same steps at once.
+    RawImage words;
+    void* pixels = image._data;
+    if (bits == 32) {
+        QVERIFY(Qv_Tarvik_ConversionSteps::floatsToWords(image, words));
+        pixels = words._data;
+    }
+    std::unique_ptr<Qv_ColorImageIF> source(Qv_ColorImageIF::createColorImage(
+        pixels, width, height, Qv_ColorProfileIF::csRGB, bits == 8 ? 8 : 16, 3, 0, false));
+    const Space space = toOutput ? Qv_ColorProfileIF::csCMYK : work->dataColorSpace();
+    const int samples = toOutput ? 4 : 3;
+    QByteArray expected(width * height * samples * 2, '\0');
+    std::unique_ptr<Qv_ColorImageIF> destination(
+        Qv_ColorImageIF::createColorImage(expected.data(), width, height, space, 16, samples, 0, false));
+    QVERIFY(source && destination);
+    Qv_Tarvik_ConversionSteps::Chain chain(*srgb, toOutput ? work : nullptr, 1,
+                                           toOutput ? *cmyk : *work, toOutput ? 0 : 1, 5000, toOutput);
+    QVERIFY(chain.match(*source, *destination));
+    if (space == Qv_ColorProfileIF::csLab)
+        QVERIFY(destination->convertLab_ICC2CIE());
+    QCOMPARE(t.data.size(), expected.size());
+    QVERIFY(t.data == expected);
+}
+
+void TestExport::throughTheWorkingSpaceHoldsToTheFloatChain_data()
+{
+    QTest::addColumn<bool>("cmykOutput");
+    // Into RGB the one transform holds to the float chain closely; a CMYK table profile's own
+    // 16-bit precalculated grid strays further, so there it must do no worse than the two
+    // steps through a 16-bit image that it replaces.
+    QTest::newRow("RGB output") << false;
+    QTest::newRow("CMYK output") << true;
+}
+
+void TestExport::throughTheWorkingSpaceHoldsToTheFloatChain()
+{
+    // An export through a working space into an output profile runs as one transform: its
+    // colours stay near what the float chain gives (each step in floating point, the working
+    // space's values held to their range between them), and another export of the same set-up
+    // builds no transform.
+    QFETCH(bool, cmykOutput);
+    const int width = 400, height = 300; // above the precalculated grid's size
+    RawImage image;
+    image.allocate(uint(width), uint(height), 3, 16, nullptr, nullptr, 0, 0);
+    QVERIFY(image.getSampleType() != 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            quint16* px = image.getPixel16(uint(x), uint(y));
+            px[0] = quint16(x * 65535 / (width - 1));
+            px[1] = quint16(y * 65535 / (height - 1));
+            px[2] = quint16(((x * 7 + y * 13) % 256) * 257);
+        }
+    // A wider working space than the image's: the published Adobe RGB (1998) primaries.
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE workHandle = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    QVERIFY(workHandle);
+    cmsUInt32Number workSize = 0;
+    QVERIFY(cmsSaveProfileToMem(workHandle, nullptr, &workSize));
+    QByteArray workBytes(int(workSize), '\0');
+    QVERIFY(cmsSaveProfileToMem(workHandle, workBytes.data(), &workSize));
+    const Profile work(Qv_ColorProfileIF::createProfile(workBytes));
+    QVERIFY(work && work->isValid());
+
+    const Profile output(Qv_ColorProfileIF::createProfile(cmykOutput ? densifixture::cmyk() : srgbPath));
+    QVERIFY(output);
+    const int samples = cmykOutput ? 4 : 3;
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setUseOutputProfile(true);
+    p.setOutputType(cmykOutput ? P::outputTypeCMYKPrinter : P::outputTypeRGBPrinter);
+    p.setOutputRenderIntent(0);
+    p.setWorkRenderIntent(1);
+    p.setWantBitDepth(16);
+    const QString path = dir.filePath(QStringLiteral("through the working space.tif"));
+    Qv_TransformCache::clear();
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+    {
+        Qv_Tarvik_ExportWorker worker(path, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
+                                      work.get(), output.get(), QString());
+        QVERIFY(runExport(worker));
+    }
+    const std::uint64_t built = Qv_TransformCache::builtCount();
+    QVERIFY2(built > before, "the export did not go through the shared transform cache");
+    {
+        Qv_Tarvik_ExportWorker again(dir.filePath(QStringLiteral("again.tif")), image,
+                                     Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), work.get(),
+                                     output.get(), QString());
+        QVERIFY(runExport(again));
+    }
+    QCOMPARE(Qv_TransformCache::builtCount(), built);
+    const Tiff t = readTiff(path);
+    QCOMPARE(t.data.size(), width * height * samples * 2);
+    // The two steps through a 16-bit image in the working space.
+    QByteArray steps(t.data.size(), '\0');
+    {
+        std::unique_ptr<Qv_ColorImageIF> in(Qv_ColorImageIF::createColorImage(
+            image._data, width, height, Qv_ColorProfileIF::csRGB, 16, 3, 0, false));
+        std::unique_ptr<Qv_ColorImageIF> out(Qv_ColorImageIF::createColorImage(
+            steps.data(), width, height, output->dataColorSpace(), 16, samples, 0, false));
+        Qv_Tarvik_ConversionSteps::Chain chain(*srgb, work.get(), 1, *output, 0, 5000, true);
+        QVERIFY(in && out && chain.match(*in, *out));
+    }
+
+    const QByteArray srgbBytes = srgb->buffer();
+    cmsHPROFILE source = cmsOpenProfileFromMem(srgbBytes.constData(), cmsUInt32Number(srgbBytes.size()));
+    const QByteArray outputBytes = output->buffer();
+    cmsHPROFILE outputHandle =
+        cmsOpenProfileFromMem(outputBytes.constData(), cmsUInt32Number(outputBytes.size()));
+    const cmsUInt32Number deviceFormat = cmykOutput ? TYPE_CMYK_DBL : TYPE_RGB_DBL;
+    const double deviceScale = cmykOutput ? 100.0 : 1.0; // Little CMS's floating-point encodings
+    cmsHPROFILE labHandle = cmsCreateLab4Profile(nullptr);
+    QVERIFY(source && outputHandle && labHandle);
+    const cmsUInt32Number flags = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE;
+    cmsHTRANSFORM toWork = cmsCreateTransform(source, TYPE_RGB_DBL, workHandle, TYPE_RGB_DBL,
+                                              INTENT_RELATIVE_COLORIMETRIC, flags);
+    cmsHTRANSFORM toOutput =
+        cmsCreateTransform(workHandle, TYPE_RGB_DBL, outputHandle, deviceFormat, INTENT_PERCEPTUAL, flags);
+    cmsHTRANSFORM toLab = cmsCreateTransform(outputHandle, deviceFormat, labHandle, TYPE_Lab_DBL,
+                                             INTENT_RELATIVE_COLORIMETRIC, flags);
+    QVERIFY(toWork && toOutput && toLab);
+    // Colour differences to the float chain of the export and of the two steps.
+    double sum = 0.0, worst = 0.0, stepsSum = 0.0;
+    int count = 0;
+    for (int i = 0; i < width * height; i += 7, ++count) {
+        const quint16* px = image.getPixel16(uint(i % width), uint(i / width));
+        double rgb[3] = {px[0] / 65535.0, px[1] / 65535.0, px[2] / 65535.0}, between[3];
+        double expected[4], written[4], stepped[4];
+        cmsDoTransform(toWork, rgb, between, 1);
+        for (double& v : between)
+            v = std::min(1.0, std::max(0.0, v));
+        cmsDoTransform(toOutput, between, expected, 1);
+        const auto* stepsWords = reinterpret_cast<const quint16*>(steps.constData());
+        for (int c = 0; c < samples; ++c) {
+            written[c] = t.word(samples * i + c) * deviceScale / 65535.0;
+            stepped[c] = stepsWords[samples * i + c] * deviceScale / 65535.0;
+        }
+        cmsCIELab a, b, c;
+        cmsDoTransform(toLab, expected, &a, 1);
+        cmsDoTransform(toLab, written, &b, 1);
+        cmsDoTransform(toLab, stepped, &c, 1);
+        const double dE = cmsCIE2000DeltaE(&a, &b, 1, 1, 1);
+        sum += dE;
+        worst = std::max(worst, dE);
+        stepsSum += cmsCIE2000DeltaE(&a, &c, 1, 1, 1);
+    }
+    cmsDeleteTransform(toWork);
+    cmsDeleteTransform(toOutput);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(source);
+    cmsCloseProfile(outputHandle);
+    cmsCloseProfile(labHandle);
+    cmsCloseProfile(workHandle);
+    const double mean = sum / count;
+    const double stepsMean = stepsSum / count;
+    const QString figures =
+        QStringLiteral("dE00 mean %1, max %2; two steps: mean %3").arg(mean).arg(worst).arg(stepsMean);
+    QVERIFY2(worst <= 1.0 && mean <= stepsMean, qPrintable(figures));
+    if (!cmykOutput)
+        QVERIFY2(mean <= 0.05, qPrintable(figures));
+}
+
+void TestExport::cancelledExport()
+{
+    // A cancel (or the program's stop request to the thread) ends the conversion between bands;
+    // no file is left.
+    const QString path = dir.filePath(QStringLiteral("cancelled match.tif"));
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    Qv_Tarvik_ExportWorker worker(path, image8(64, 400, 3, {10, 200, 30}), Qv_ColorProfileIF::csRGB, p, nullptr,
+                                  nullptr, srgb.get(), nullptr, nullptr, QString());
+    worker.requestCancel();
+    QVERIFY(!worker.exportToPath(path));
+    QVERIFY(!QFile::exists(path));
+
+    Qv_Tarvik_ExportWorker stopped(path, image8(64, 400, 3, {10, 200, 30}), Qv_ColorProfileIF::csRGB, p, nullptr,
+                                   nullptr, srgb.get(), nullptr, nullptr, QString());
+    std::atomic<int> result{-1};
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        QThread::currentThread()->requestInterruption();
+        result = stopped.exportToPath(path) ? 1 : 0;
+    }));
+    thread->start();
+    QVERIFY2(thread->wait(30000), "the export thread did not end within 30 s");
+    QCOMPARE(int(result), 0);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestExport::failuresSayWhy_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("withSource");
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<int>("outputType"); // -1: no output profile used
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("file"); // "": no name; "missing/...": a folder that does not exist
+    QTest::addColumn<bool>("written");
+    QTest::newRow("written") << 3 << true << "srgb" << -1 << "" << "ok.tif" << true;
+    QTest::newRow("grey image without a profile") << 1 << false << "" << -1 << "" << "grey.tif" << false;
+    QTest::newRow("CMYK working space") << 3 << true << "cmyk" << -1 << "" << "cmykwork.tif" << false;
+    QTest::newRow("no output profile") << 3 << true << "" << int(P::outputTypeCMYKPrinter) << "" << "noout.tif"
+                                       << false;
+    QTest::newRow("RGB file through a CMYK profile")
+        << 3 << true << "" << int(P::outputTypeRGBPrinter) << "cmyk" << "rgbcmyk.tif" << false;
+    QTest::newRow("no file name") << 3 << true << "srgb" << -1 << "" << "" << false;
+    QTest::newRow("folder missing") << 3 << true << "srgb" << -1 << "" << "missing/x.tif" << false;
+}
+
+void TestExport::failuresSayWhy()
+{
+    // An export that writes nothing says why; one that is written says nothing.
+    QFETCH(int, channels);
+    QFETCH(bool, withSource);
+    QFETCH(QString, work);
+    QFETCH(int, outputType);
+    QFETCH(QString, output);
+    QFETCH(QString, file);
+    QFETCH(bool, written);
+    auto profile = [&](const QString& name) -> const Qv_ColorProfileIF* {
+        return name == "srgb" ? srgb.get() : name == "cmyk" ? cmyk.get() : nullptr;
+    };
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseOutputProfile(outputType >= 0);
+    p.setOutputType(std::max(0, outputType));
+    const QString path = file.isEmpty() ? QString() : dir.filePath(file);
+    Qv_Tarvik_ExportWorker worker(path, image8(3, 2, channels, {120, 60, 30}),
+                                  channels == 1 ? Qv_ColorProfileIF::csGRAY : Qv_ColorProfileIF::csRGB, p,
+                                  withSource ? srgb.get() : nullptr, nullptr, nullptr, profile(work), profile(output),
+                                  QString());
+    QCOMPARE(runExport(worker), written);
+    QCOMPARE(worker.failure().isEmpty(), written);
+    if (!path.isEmpty())
+        QCOMPARE(QFile::exists(path), written);
+}
+
+void TestExport::sameFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("the same path") << "real/x.tif" << true;
+    QTest::newRow("through a linked folder") << "link/x.tif" << true;
+    QTest::newRow("through ..") << "real/sub/../x.tif" << true;
+    QTest::newRow("a link to the file") << "real/symbolic.tif" << true;
+    QTest::newRow("a hard link") << "real/hard.tif" << true;
+    QTest::newRow("another file") << "real/y.tif" << false;
+    QTest::newRow("a new file in the linked folder") << "link/new.tif" << false;
+    QTest::newRow("the source's name, elsewhere") << "other/x.tif" << false;
+}
+
+void TestExport::sameFile()
+{
+    // The guard against overwriting the image being exported sees through links.
+    QFETCH(QString, path);
+    QFETCH(bool, same);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QDir b(base.path());
+    QVERIFY(b.mkpath("real/sub") && b.mkpath("other"));
+    for (const char* name : {"real/x.tif", "real/y.tif", "other/x.tif"}) {
+        QFile f(b.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(name);
+    }
+    QVERIFY(QFile::link(b.filePath("real"), b.filePath("link")));
+    QVERIFY(QFile::link(b.filePath("real/x.tif"), b.filePath("real/symbolic.tif")));
+    QCOMPARE(::link(QFile::encodeName(b.filePath("real/x.tif")).constData(),
+                    QFile::encodeName(b.filePath("real/hard.tif")).constData()),
+             0);
+    QCOMPARE(Qv_Tarvik_ExportWorker::isSameFile(b.filePath(path), b.filePath("real/x.tif")), same);
 }
 
 void TestExport::failureKeepsTheOldFile()

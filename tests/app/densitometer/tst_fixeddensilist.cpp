@@ -105,7 +105,7 @@ void TestFixedDensiList::selectionAndScrolling()
     w.catchItemAdded(kRGB, 3);
     QScrollBar* bar = w.scrollArea()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
-    // The last added panel is scrolled into view shortly after.
+    // The last added panel is scrolled into view once it is laid out.
     QTRY_COMPARE(bar->value(), bar->maximum());
     w.catchSelectItem(0);
     QCOMPARE(bar->value(), 0);
@@ -117,6 +117,15 @@ void TestFixedDensiList::selectionAndScrolling()
     w.catchSelectItem(-1);
     QVERIFY(!flat(w, 0) && !flat(w, 1) && !flat(w, 2));
     QCOMPARE(bar->value(), qRound(0.5 * bar->maximum()));
+
+    // Once the user moves the list, a later change of its range leaves the position alone.
+    w.catchItemAdded(kRGB, 3);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    const int range = bar->maximum();
+    w.resize(400, 120);
+    QTRY_VERIFY(bar->maximum() > range);
+    QCOMPARE(bar->value(), 0);
 }
 
 void TestFixedDensiList::spectraFileOfRgbPanels()

@@ -1,13 +1,15 @@
 #include "../FreshHome.h"
-#include "../ModalAnswer.h"
 #include "ProfileFixtures.h"
 #include "SpotListFiles.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
+#include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
 #include "colour/maths/spectral/StandardTables.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 
@@ -119,6 +121,7 @@ class TestImageProfileDialog : public QObject
     QString icc, dcp, defaults;
 
 private slots:
+    void cleanup() { checkModalAnswers(); }
     void initTestCase();
     void cleanupTestCase();
     void offeredTypes_data();
@@ -552,11 +555,11 @@ void TestImageProfileDialog::curveEditor()
     QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
     QString title;
     int bytesWhileOpen = 0;
-    answerModal([&](QWidget* w) {
+    answerModal<Qv_Tarvik_EditProfileDialog>([&](Qv_Tarvik_EditProfileDialog* w) {
         title = w->windowTitle();
         bytesWhileOpen = s.data.size();
         QMetaObject::invokeMethod(w, "signalChanged"); // an edit, passed on
-        qobject_cast<QDialog*>(w)->reject();
+        w->reject();
     });
     child<QPushButton>(*d, "pbnEditProfile")->click();
     QCOMPARE(title, QStringLiteral("Profile Curve Editor"));
@@ -587,7 +590,7 @@ void TestImageProfileDialog::privateDataViewer()
     auto d = s.make();
     QString title;
     int texts = -1;
-    answerModal([&](QWidget* w) {
+    answerModal<Qv_Tarvik_ProfilePrivateDataDialog>([&](Qv_Tarvik_ProfilePrivateDataDialog* w) {
         title = w->windowTitle();
         texts = w->findChildren<QPlainTextEdit*>().size();
         w->close();

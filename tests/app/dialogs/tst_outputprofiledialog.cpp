@@ -1,10 +1,11 @@
 #include "../FreshHome.h"
-#include "../ModalAnswer.h"
 #include "ProfileFixtures.h"
 #include "SpotListFiles.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
+#include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,6 +81,7 @@ class TestOutputProfileDialog : public QObject
     QString rgbPrinter, cmykPrinter, makerCmyk, sixColour, monitor;
 
 private slots:
+    void cleanup() { checkModalAnswers(); }
     void initTestCase();
     void spotTypesOffered_data();
     void spotTypesOffered();
@@ -391,15 +393,15 @@ void TestOutputProfileDialog::spotListChosen()
     QSignalSpy spy(d.get(), &Qv_Tarvik_OutputProfileDialog::signalChanged);
 
     // Cancelled: nothing changes.
-    answerModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    answerModal<Qv_Tarvik_SpotListDialog>([](Qv_Tarvik_SpotListDialog* w) { w->reject(); });
     child<QPushButton>(*d, "pbnSpotList")->click();
     QCOMPARE(spy.count(), 0);
     QCOMPARE(d->spotListName(), QStringLiteral("five.CIE"));
 
-    answerModal([](QWidget* w) {
+    answerModal<Qv_Tarvik_SpotListDialog>([](Qv_Tarvik_SpotListDialog* w) {
         auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
         combo->setCurrentIndex(combo->findText(QStringLiteral("three")));
-        qobject_cast<QDialog*>(w)->accept();
+        w->accept();
     });
     child<QPushButton>(*d, "pbnSpotList")->click();
     QCOMPARE(spy.count(), 1);

@@ -1,13 +1,14 @@
 #include "../FreshHome.h"
-#include "../ModalAnswer.h"
 #include "ProfileFixtures.h"
 #include "SpotListFiles.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_PreferencesDialog.h"
+#include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
 
@@ -42,19 +43,13 @@ Qv_Tarvik_Settings* settings()
     return Qv_Tarvik_Settings::instance();
 }
 
-// Records the text of the next message box and presses `button`; the poll ends with the dialog.
-void watchMessageBoxes(QObject* owner, QStringList* seen, QMessageBox::StandardButton button = QMessageBox::Ok)
+// Notes the text of the next message box and presses `button`.
+void answerNoting(QStringList* seen, QMessageBox::StandardButton button = QMessageBox::Ok)
 {
-    auto* poll = new QTimer(owner);
-    QObject::connect(poll, &QTimer::timeout, poll, [seen, button] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            if (!box->isVisible())
-                return;
-            *seen << box->text();
-            box->button(button)->click();
-        }
+    answerModal<QMessageBox>([seen, button](QMessageBox* box) {
+        *seen << box->text();
+        box->button(button)->click();
     });
-    poll->start(10);
 }
 
 void writeSparse(const QString& path, qint64 size)
@@ -73,6 +68,7 @@ class TestPreferencesDialog : public QObject
     QString profiles;
 
 private slots:
+    void cleanup() { checkModalAnswers(); }
     void initTestCase();
     void cleanupTestCase();
     void profileCombos();
@@ -95,6 +91,8 @@ void TestPreferencesDialog::initTestCase()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    // As the program does at its start.
+    QVERIFY(Qv_Tarvik_RawConvCache::setDirPath(Qv_Tarvik_ApplicationPaths::rawConvCacheDirPath()));
     qputenv("TARVIK_RESOURCES", QFile::encodeName(resources.path()));
     QVERIFY(fixtures::writeRGB(resources.filePath(Qv_Tarvik_ApplicationPaths::resourceProfileName(Qv_ColorProfileIF::csRGB)),
                                QStringLiteral("Resource RGB"), cmsSigColorSpaceClass));
@@ -236,14 +234,14 @@ void TestPreferencesDialog::clearRawCache()
     QStringList seen;
     {
         Qv_Tarvik_PreferencesDialog d;
-        watchMessageBoxes(&d, &seen, QMessageBox::No);
+        answerNoting(&seen, QMessageBox::No);
         child<QPushButton>(d, "pbnClearRawConvCache")->click();
         QCOMPARE(seen, QStringList{"Do you want to remove ALL cached raw conversions?"});
         QVERIFY(QFile::exists(folder + QStringLiteral("/a")));
     }
 
     Qv_Tarvik_PreferencesDialog d2;
-    watchMessageBoxes(&d2, &seen, QMessageBox::Yes);
+    answerNoting(&seen, QMessageBox::Yes);
     child<QPushButton>(d2, "pbnClearRawConvCache")->click();
     QVERIFY(!QFile::exists(folder + QStringLiteral("/a")));
     QCOMPARE(child<QPushButton>(d2, "pbnCleanupRawConvCache")->text(),
@@ -258,14 +256,14 @@ void TestPreferencesDialog::languages()
     QCOMPARE(texts(combo), (QStringList{"German", "English"}));
     QCOMPARE(combo->currentText(), QStringLiteral("English"));
     QStringList seen;
-    watchMessageBoxes(&d, &seen);
-
+    answerNoting(&seen);
     emit combo->activated(1);
     QCOMPARE(settings()->language(), QStringLiteral("en"));
     QCOMPARE(seen, QStringList{"ENGLISH : The changed language will take effect after the next start of the program."});
     emit combo->activated(1);
     QCOMPARE(seen.size(), 1);
     combo->setCurrentIndex(0);
+    answerNoting(&seen);
     emit combo->activated(0);
     QCOMPARE(settings()->language(), QStringLiteral("de"));
     QCOMPARE(seen.value(1), QStringLiteral("DEUTSCH : Die Spracheinstellungen werden beim nächsten Programmstart übernommen."));
@@ -283,14 +281,13 @@ void TestPreferencesDialog::gamutWarningColour()
     auto* button = child<QPushButton>(d, "pbnGamutWarnColor");
     QCOMPARE(button->styleSheet(), QStringLiteral("background-color: rgb(16,32,48);"));
 
-    answerModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    answerModal<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
     button->click();
     QCOMPARE(settings()->gamutWarningColor(), 0x80102030u);
 
     // Confirming the same colour stores its opaque form.
     QColor started;
-    answerModal([&started](QWidget* w) {
-        auto* dialog = qobject_cast<QColorDialog*>(w);
+    answerModal<QColorDialog>([&started](QColorDialog* dialog) {
         started = dialog->currentColor();
         dialog->accept();
     });
@@ -298,8 +295,7 @@ void TestPreferencesDialog::gamutWarningColour()
     QCOMPARE(started, QColor(16, 32, 48));
     QCOMPARE(settings()->gamutWarningColor(), 0xFF102030u);
 
-    answerModal([](QWidget* w) {
-        auto* dialog = qobject_cast<QColorDialog*>(w);
+    answerModal<QColorDialog>([](QColorDialog* dialog) {
         dialog->setCurrentColor(QColor(0, 255, 0));
         dialog->accept();
     });
@@ -335,13 +331,13 @@ void TestPreferencesDialog::chooseSpotList()
     settings()->setSpotListName(QStringLiteral("first.CIE"));
     Qv_Tarvik_PreferencesDialog d;
     auto choose = [](bool accept) {
-        answerModal([accept](QWidget* w) {
+        answerModal<Qv_Tarvik_SpotListDialog>([accept](Qv_Tarvik_SpotListDialog* w) {
             auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
             combo->setCurrentIndex(combo->findText(QStringLiteral("second")));
             if (accept)
-                qobject_cast<QDialog*>(w)->accept();
+                w->accept();
             else
-                qobject_cast<QDialog*>(w)->reject();
+                w->reject();
         });
     };
     choose(false);

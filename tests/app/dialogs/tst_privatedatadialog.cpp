@@ -1,5 +1,5 @@
 #include "../FreshHome.h"
-#include "../ModalAnswer.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
@@ -44,6 +44,7 @@ class TestPrivateDataDialog : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { checkModalAnswers(); }
     void pairsAndStretch();
     void shownTags_data();
     void shownTags();

@@ -1,6 +1,6 @@
 #include "../FreshHome.h"
-#include "../ModalAnswer.h"
 #include "SpotListFiles.h"
+#include "tests/support/ModalAnswer.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
@@ -42,18 +42,12 @@ QByteArray contents(const QString& path)
 // Picks several files in the next file dialog.
 void answerFiles(const QString& dir, const QStringList& names)
 {
-    answerModal([dir, names](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog) {
-            w->close();
-            return;
-        }
+    answerModal<QFileDialog>([dir, names](QFileDialog* dialog) {
         dialog->setDirectory(dir);
         QString quoted;
         for (const QString& n : names)
             quoted += QLatin1Char('"') + n + QStringLiteral("\" ");
-        dialog->selectFile(quoted.trimmed());
-        QMetaObject::invokeMethod(dialog, "accept");
+        typeIntoFileDialog(dialog, quoted.trimmed());
     });
 }
 } // namespace
@@ -69,6 +63,7 @@ class TestSpotListDialog : public QObject
     QString inFolder(const QString& name) const { return folder + QLatin1Char('/') + name; }
 
 private slots:
+    void cleanup() { checkModalAnswers(); }
     void initTestCase();
     void init();
     void builtInList();
@@ -265,15 +260,7 @@ void TestSpotListDialog::importFiles()
     Qv_Tarvik_SpotListDialog d(QStringLiteral("b.CIE"), {});
     QString message;
     answerFiles(outside.path(), {QStringLiteral("a.CIE"), QStringLiteral("new1.CIE"), QStringLiteral("new2.CIE")});
-    auto* poll = new QTimer(&d);
-    connect(poll, &QTimer::timeout, poll, [poll, &message] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
-            poll->stop();
-        }
-    });
-    poll->start(10);
+    answerMessageBox(QMessageBox::Ok, &message);
     d.findChild<QPushButton*>(QStringLiteral("pbnImport"))->click();
     QCOMPARE(message, QStringLiteral("Cannot import Spot List 'a.CIE' because it is already present!"));
     QCOMPARE(contents(inFolder(QStringLiteral("a.CIE"))), existing);

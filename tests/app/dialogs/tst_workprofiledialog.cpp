@@ -5,6 +5,7 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
 
 #include <QCheckBox>
@@ -15,7 +16,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "../ModalAnswer.h"
+#include "tests/support/ModalAnswer.h"
 
 #include <memory>
 
@@ -54,6 +55,7 @@ class TestWorkProfileDialog : public QObject
     }
 
 private slots:
+    void cleanup() { checkModalAnswers(); }
     void initTestCase();
     void cleanupTestCase();
     void initialKind_data();
@@ -306,10 +308,10 @@ void TestWorkProfileDialog::curveEditor()
     QVERIFY(edit->isEnabled());
     QSignalSpy spy(&d, &Qv_Tarvik_WorkProfileDialog::signalChanged);
     QByteArray whileOpen;
-    answerModal([&](QWidget* w) {
+    answerModal<Qv_Tarvik_EditProfileDialog>([&](Qv_Tarvik_EditProfileDialog* w) {
         whileOpen = data;
         QMetaObject::invokeMethod(w, "signalChanged");
-        qobject_cast<QDialog*>(w)->reject();
+        w->reject();
     });
     // The kind's list does not hold the camera profile, so the button is pressed directly.
     d.catchClickedEditProfile();

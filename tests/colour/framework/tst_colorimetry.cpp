@@ -305,6 +305,13 @@ void TestColorimetry::hsv_data()
     QTest::newRow("-4.5 wraps to 1.5") << -4.5 << 1.0 << 1.0 << 0.5 << 1.0 << 0.0;
     QTest::newRow("blue") << 4.0 << 1.0 << 1.0 << 0.0 << 0.0 << 1.0;
     QTest::newRow("sextant 5") << 5.5 << 1.0 << 0.8 << 0.8 << 0.0 << 0.4;
+    // Every sextant at half saturation, where value, p, q and t all differ.
+    QTest::newRow("sextant 0, half saturation") << 0.25 << 0.5 << 0.8 << 0.8 << 0.5 << 0.4;
+    QTest::newRow("sextant 1, half saturation") << 1.25 << 0.5 << 0.8 << 0.7 << 0.8 << 0.4;
+    QTest::newRow("sextant 2, half saturation") << 2.25 << 0.5 << 0.8 << 0.4 << 0.8 << 0.5;
+    QTest::newRow("sextant 3, half saturation") << 3.25 << 0.5 << 0.8 << 0.4 << 0.7 << 0.8;
+    QTest::newRow("sextant 4, half saturation") << 4.25 << 0.5 << 0.8 << 0.5 << 0.4 << 0.8;
+    QTest::newRow("sextant 5, half saturation") << 5.25 << 0.5 << 0.8 << 0.8 << 0.4 << 0.7;
     QTest::newRow("grey") << 3.0 << 0.0 << 0.4 << 0.4 << 0.4 << 0.4;
     QTest::newRow("negative saturation is grey") << 3.0 << -1.0 << 0.4 << 0.4 << 0.4 << 0.4;
     // A hue that is not a finite number gives black, and does not hang.

@@ -865,6 +865,31 @@ void TestColourMatch::absoluteIntentUsesStoredWhite()
         setEntry(*src, 0, 0, k, 65535);
     QVERIFY(absolute->matchImage(*src, *dst, nullptr));
     QVERIFY(qAbs(int(entry(*dst, 0, 0, 2)) - int(std::lround(stored.z * 32768))) <= 3);
+
+    // The precalculated table keeps the paper's tint too: bare paper on a press shows on the
+    // monitor as the exact transform shows it, not pinned to the monitor's white.
+    Profile press(Qv_ColorProfileIF::createProfile(cmykLutPath())), monitor = srgb();
+    QVERIFY(press && press->isValid());
+    World world(
+        Qv_ColorWorldIF::createMatchWorld(press.get(), monitor.get(), Qv_ColorWorldIF::absoluteColorimetric));
+    auto* lcms = dynamic_cast<Qv_ColorWorld_LCMS*>(world.get());
+    QVERIFY(lcms);
+    Img paper(Qv_ColorImageIF::createColorImage(1, 1, kCMYK, 16, 4, 0, false));
+    Img exact(Qv_ColorImageIF::createColorImage(1, 1, kRGB, 16, 3, 0, false));
+    Img fast(Qv_ColorImageIF::createColorImage(1, 1, kRGB, 16, 3, 0, false));
+    for (int k = 0; k < 4; ++k)
+        setEntry(*paper, 0, 0, k, 0);
+    lcms->setImagePath(Qv_ColorWorld_LCMS::ImagePath::floatingPoint);
+    QVERIFY(lcms->matchImage(*paper, *exact));
+    lcms->setImagePath(Qv_ColorWorld_LCMS::ImagePath::precalculated);
+    QVERIFY(lcms->matchImage(*paper, *fast));
+    QVERIFY(entry(*exact, 0, 0, 2) < 60000);
+    for (int k = 0; k < 3; ++k)
+        QVERIFY2(qAbs(int(entry(*exact, 0, 0, k)) - int(entry(*fast, 0, 0, k))) <= 256,
+                 qPrintable(QString("channel %1: %2 exact, %3 precalculated")
+                                .arg(k)
+                                .arg(entry(*exact, 0, 0, k))
+                                .arg(entry(*fast, 0, 0, k))));
 }
 
 void TestColourMatch::matchFactoriesAndSetters()

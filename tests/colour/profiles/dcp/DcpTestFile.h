@@ -14,7 +14,11 @@
 class DcpTestFile
 {
 public:
-    explicit DcpTestFile(bool bigEndian = false) : m_big(bigEndian) {}
+    // `magic` replaces the standard one ("IIRC", "MMCR"), as earlier files or lying ones have it.
+    explicit DcpTestFile(bool bigEndian = false, const char* magic = nullptr)
+        : m_big(bigEndian), m_magic(magic ? magic : bigEndian ? "MMCR" : "IIRC")
+    {
+    }
 
     void raw(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t valueField)
     {
@@ -62,7 +66,7 @@ public:
 
     QByteArray bytes() const
     {
-        QByteArray out(m_big ? "MMRC" : "IIRC");
+        QByteArray out = m_magic;
         out += u32(8);
         const std::uint32_t dataStart = 8 + 2 + 12 * std::uint32_t(m_entries.size());
         out += u16(std::uint16_t(m_entries.size()));
@@ -111,6 +115,7 @@ private:
         bool hasData;
     };
     bool m_big;
+    QByteArray m_magic;
     QVector<E> m_entries;
 };
 

@@ -5,7 +5,9 @@
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
 #include <QtTest>
+#include <lcms2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -405,50 +407,73 @@ private slots:
         QVERIFY(!Dcp(Qv_ColorProfileDCP::createProfile(fx.bytes()))->createHueSatMap());
     }
 
-    // Camera images of every kind convert pixel by pixel as matchColors converts the same values.
+    // Camera images of every kind convert pixel by pixel as matchColors converts the same values:
+    // within 0.02 CIEDE2000 (Little CMS's formula) where the image conversion reads the tone
+    // curve and the map's value axis from tables, and to the last bit where it has none.
     void matchImageAgreesWithColours_data()
     {
         QTest::addColumn<int>("bits");
         QTest::addColumn<bool>("big");
         QTest::addColumn<bool>("two");
-        QTest::addColumn<int>("value"); // 0: no map
+        QTest::addColumn<QVector<int>>("map"); // hue, saturation, value divisions; empty: no map
         QTest::addColumn<bool>("curve");
         QTest::addColumn<bool>("srgb");
-        QTest::newRow("16-bit, II, two illuminants, 3-D map, curve") << 16 << false << true << 8 << true << false;
-        QTest::newRow("16-bit, MM, 3-D map, sRGB axis") << 16 << true << true << 8 << true << true;
-        QTest::newRow("8-bit, MM, one illuminant, 2-D map") << 8 << true << false << 1 << true << false;
-        QTest::newRow("16-bit, no map, no curve") << 16 << false << true << 0 << false << false;
-        QTest::newRow("8-bit, 2-D map, no curve") << 8 << false << true << 1 << false << false;
+        QTest::newRow("16-bit, II, two illuminants, 3-D map, curve")
+            << 16 << false << true << QVector<int>{18, 6, 8} << true << false;
+        QTest::newRow("16-bit, MM, 3-D map, sRGB axis") << 16 << true << true << QVector<int>{18, 6, 8} << true << true;
+        QTest::newRow("16-bit, camera-sized 3-D map, sRGB axis")
+            << 16 << false << true << QVector<int>{90, 30, 25} << true << true;
+        QTest::newRow("8-bit, MM, one illuminant, 2-D map") << 8 << true << false << QVector<int>{18, 6, 1} << true
+                                                            << false;
+        QTest::newRow("16-bit, no map, no curve") << 16 << false << true << QVector<int>{} << false << false;
+        QTest::newRow("8-bit, 2-D map, no curve") << 8 << false << true << QVector<int>{18, 6, 1} << false << false;
     }
     void matchImageAgreesWithColours()
     {
         QFETCH(int, bits);
         QFETCH(bool, big);
         QFETCH(bool, two);
-        QFETCH(int, value);
+        QFETCH(QVector<int>, map);
         QFETCH(bool, curve);
         QFETCH(bool, srgb);
         DcpFixture fx;
         fx.big = big, fx.twoIlluminants = two, fx.toneCurve = curve, fx.srgbEncoding = srgb;
-        if (value > 0)
-            fx.hue = 18, fx.saturation = 6, fx.value = value;
+        if (!map.isEmpty())
+            fx.hue = map[0], fx.saturation = map[1], fx.value = map[2];
         const Dcp p(Qv_ColorProfileDCP::createProfile(fx.bytes()));
         QVERIFY(p);
         p->setTemperature(4800);
-        const Image src(Qv_ColorImageIF::createColorImage(17, 9, CS::csRGB, bits, 3, 0, false));
-        const Image dst(Qv_ColorImageIF::createColorImage(17, 9, CS::csXYZ, 16, 3, 0, false));
+        const int w = 64, h = 48;
+        const Image src(Qv_ColorImageIF::createColorImage(w, h, CS::csRGB, bits, 3, 0, false));
+        const Image dst(Qv_ColorImageIF::createColorImage(w, h, CS::csXYZ, 16, 3, 0, false));
         fillCamera(*src);
         QVERIFY(p->matchImage(*src, *dst, nullptr));
-        for (int r = 0; r < 9; ++r)
-            for (int c = 0; c < 17; ++c) {
-                const C::rgbColor in{cameraSample(*src, r, c, 0), cameraSample(*src, r, c, 1),
-                                     cameraSample(*src, r, c, 2)};
-                C::xyzColor out;
-                QVERIFY(p->matchColors(&in, &out, 1, nullptr));
-                QCOMPARE(xyzSample(*dst, r, c, 0), encoded(out.x));
-                QCOMPARE(xyzSample(*dst, r, c, 1), encoded(out.y));
-                QCOMPARE(xyzSample(*dst, r, c, 2), encoded(out.z));
+        QVector<C::rgbColor> in;
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                in.append({cameraSample(*src, r, c, 0), cameraSample(*src, r, c, 1), cameraSample(*src, r, c, 2)});
+        QVector<C::xyzColor> colours(in.size());
+        QVERIFY(p->matchColors(in.constData(), colours.data(), in.size(), nullptr));
+        const bool exact = map.isEmpty() && !curve;
+        double worst = 0.0;
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+                const C::xyzColor& out = colours[r * w + c];
+                if (exact) {
+                    QCOMPARE(xyzSample(*dst, r, c, 0), encoded(out.x));
+                    QCOMPARE(xyzSample(*dst, r, c, 1), encoded(out.y));
+                    QCOMPARE(xyzSample(*dst, r, c, 2), encoded(out.z));
+                    continue;
+                }
+                const cmsCIEXYZ want{out.x, out.y, out.z};
+                const cmsCIEXYZ got{xyzSample(*dst, r, c, 0) / 32768.0, xyzSample(*dst, r, c, 1) / 32768.0,
+                                    xyzSample(*dst, r, c, 2) / 32768.0};
+                cmsCIELab wantLab, gotLab;
+                cmsXYZ2Lab(cmsD50_XYZ(), &wantLab, &want);
+                cmsXYZ2Lab(cmsD50_XYZ(), &gotLab, &got);
+                worst = std::max(worst, cmsCIE2000DeltaE(&wantLab, &gotLab, 1.0, 1.0, 1.0));
             }
+        QVERIFY2(worst <= 0.02, qPrintable(QStringLiteral("largest CIEDE2000 %1").arg(worst)));
     }
 
     void greyImages_data()

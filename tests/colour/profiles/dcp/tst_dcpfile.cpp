@@ -22,9 +22,9 @@ const double cm1[3][3] = {{0.8498, -0.2633, -0.0295}, {-0.5423, 1.2869, 0.286}, 
 const double cm2[3][3] = {{0.7171, -0.1986, -0.0648}, {-0.8085, 1.5555, 0.2718}, {-0.217, 0.2512, 0.7457}};
 
 // Model, both matrices with illuminants A and D65, name and a three-point tone curve.
-DcpTestFile standardFile(bool big)
+DcpTestFile standardFile(bool big, const char* magic = nullptr)
 {
-    DcpTestFile f(big);
+    DcpTestFile f(big, magic);
     f.text(50708, "Quorvel Q1");
     f.matrix(50721, cm1);
     f.matrix(50722, cm2);
@@ -196,14 +196,17 @@ private slots:
     void readsBothByteOrders_data()
     {
         QTest::addColumn<bool>("big");
-        QTest::newRow("II") << false;
-        QTest::newRow("MM") << true;
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("II") << false << QByteArray("IIRC");
+        QTest::newRow("MM, the standard's magic") << true << QByteArray("MMCR");
+        QTest::newRow("MM, the magic of earlier files") << true << QByteArray("MMRC");
     }
     void readsBothByteOrders()
     {
         QFETCH(bool, big);
+        QFETCH(QByteArray, magic);
         DcpContent c;
-        QVERIFY(DcpReader::read(ExactBytes(standardFile(big).bytes()).view(), c));
+        QVERIFY(DcpReader::read(ExactBytes(standardFile(big, magic.constData()).bytes()).view(), c));
         QCOMPARE(c.cameraModel, QStringLiteral("Quorvel Q1"));
         QCOMPARE(c.profileName, QStringLiteral("Q1 Standard"));
         QVERIFY(sameMatrix(c.colorMatrix1, cm1, 1e-12));
@@ -397,6 +400,8 @@ private slots:
         QTest::newRow("wrong magic") << QByteArray("IIRX").append(good.mid(4)) << false << "";
         QTest::newRow("TIFF magic") << QByteArray("II*\0", 4).append(good.mid(4)) << false << "";
         QTest::newRow("mixed byte order") << QByteArray("IMRC").append(good.mid(4)) << false << "";
+        QTest::newRow("little-endian with the big-endian letters") << QByteArray("IICR").append(good.mid(4)) << false
+                                                                   << "";
         QTest::newRow("cut inside the data area") << good.left(good.size() - 30) << true << "";
         QTest::newRow("cut after the name") << good.left(good.size() - 24) << true << "Q1 Standard";
 

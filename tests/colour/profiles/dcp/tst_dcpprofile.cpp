@@ -112,6 +112,7 @@ private slots:
         QTest::addColumn<bool>("dcp");
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("MMRC then rubbish") << QByteArray("MMRC\0\0\0\x08\0\0acsp", 14) << true;
+        QTest::newRow("MMCR then rubbish") << QByteArray("MMCR\0\0\0\x08\0\0acsp", 14) << true;
         QTest::newRow("IIRC only") << QByteArray("IIRC") << true;
         QTest::newRow("TIFF") << QByteArray("II*\0\x08\0\0\0", 8) << false;
     }

@@ -1,0 +1,168 @@
+// The program's TIFF export and hot-folder conversion of one file, end to end (read, convert,
+// write), as a command that compare_tools.sh times beside other tools. Also writes the test
+// input and compares two TIFF files sample by sample.
+//
+//   export_driver make-input <file.tif> <width> <height>
+//   export_driver export <in.tif> <out.tif> <output profile>
+//   export_driver hotfolder <in.tif> <out.tif> <output profile>
+//   export_driver compare <a.tif> <b.tif>
+
+#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "image/core/Image.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <lcms2.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using P = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+// 16-bit RGB in strips of 128 rows with an embedded sRGB profile: smooth ramps with a little
+// pseudo-random texture, so that the transform sees many different colours.
+int makeInput(const QString& path, int width, int height)
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(srgb, nullptr, &size);
+    std::vector<char> icc(size);
+    cmsSaveProfileToMem(srgb, icc.data(), &size);
+    cmsCloseProfile(srgb);
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return 1;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 128u);
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(size), icc.data());
+    std::vector<quint16> row(size_t(width) * 3);
+    quint32 noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int n = int(noise >> 22) - 512;
+            const int v[3] = {x * 65535 / width + n, y * 65535 / height - n, (x + y) * 65535 / (width + height) + n / 2};
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 3 + size_t(c)] = quint16(std::min(65535, std::max(0, v[c])));
+        }
+        if (TIFFWriteScanline(tif, row.data(), quint32(y), 0) != 1) {
+            TIFFClose(tif);
+            return 1;
+        }
+    }
+    TIFFClose(tif);
+    return 0;
+}
+
+P cmykParameter(const QString& outputProfilePath)
+{
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseWorkProfile(false);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(outputProfilePath);
+    p.setOutputRenderIntent(0);
+    p.setWantBitDepth(16);
+    return p;
+}
+
+std::unique_ptr<Qv_ColorProfileIF> embeddedProfile(const Image& image)
+{
+    if (!image._iccProfile || image._iccProfileSize == 0)
+        return nullptr;
+    return std::unique_ptr<Qv_ColorProfileIF>(
+        Qv_ColorProfileIF::createProfile(QByteArray(image._iccProfile, int(image._iccProfileSize))));
+}
+
+// As the image tab does it, except that the loaded pixels are handed to the export instead
+// of staying on screen.
+int exportFile(const QString& in, const QString& out, const QString& profilePath)
+{
+    Image image;
+    if (image.loadImage(in) != Image::cLoadOk)
+        return 2;
+    const std::unique_ptr<Qv_ColorProfileIF> source = embeddedProfile(image);
+    const std::unique_ptr<Qv_ColorProfileIF> output(Qv_ColorProfileIF::createProfile(profilePath));
+    if (!source || !output)
+        return 3;
+    Qv_Tarvik_ExportWorker worker(out, std::move(image._rawImage), Qv_ColorProfileIF::csRGB, cmykParameter(profilePath),
+                                  source.get(), nullptr, nullptr, nullptr, output.get(), QString());
+    return worker.exportToPath(out) ? 0 : 4;
+}
+
+// The hot folder's conversion of one file as it takes it from its input folder, with the
+// metadata copy by exiftool left out (PATH holds no programs).
+int hotfolderFile(const QString& in, const QString& out, const QString& profilePath)
+{
+    qputenv("PATH", "");
+    Qv_Tarvik_HotfolderWorker worker(cmykParameter(profilePath), QString(), QString(), QString(), QString());
+    return worker.processImage(in, out) ? 0 : 4;
+}
+
+// Samples that differ and the largest difference, over the whole image.
+int compare(const QString& a, const QString& b)
+{
+    TIFF* ta = TIFFOpen(QFile::encodeName(a).constData(), "r");
+    TIFF* tb = TIFFOpen(QFile::encodeName(b).constData(), "r");
+    if (!ta || !tb)
+        return 2;
+    quint32 wa = 0, ha = 0, wb = 0, hb = 0;
+    TIFFGetField(ta, TIFFTAG_IMAGEWIDTH, &wa);
+    TIFFGetField(ta, TIFFTAG_IMAGELENGTH, &ha);
+    TIFFGetField(tb, TIFFTAG_IMAGEWIDTH, &wb);
+    TIFFGetField(tb, TIFFTAG_IMAGELENGTH, &hb);
+    if (wa != wb || ha != hb || TIFFScanlineSize(ta) != TIFFScanlineSize(tb))
+        return 3;
+    std::vector<quint16> ra(size_t(TIFFScanlineSize(ta)) / 2), rb(ra.size());
+    quint64 differ = 0;
+    int largest = 0;
+    for (quint32 y = 0; y < ha; ++y) {
+        if (TIFFReadScanline(ta, ra.data(), y, 0) != 1 || TIFFReadScanline(tb, rb.data(), y, 0) != 1)
+            return 4;
+        for (size_t i = 0; i < ra.size(); ++i)
+            if (ra[i] != rb[i]) {
+                ++differ;
+                largest = std::max(largest, std::abs(int(ra[i]) - int(rb[i])));
+            }
+    }
+    std::printf("%llu of %llu samples differ, largest difference %d\n", static_cast<unsigned long long>(differ),
+                static_cast<unsigned long long>(quint64(wa) * ha * (ra.size() / wa)), largest);
+    TIFFClose(ta);
+    TIFFClose(tb);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() == 5 && a[1] == QLatin1String("make-input"))
+        return makeInput(a[2], a[3].toInt(), a[4].toInt());
+    if (a.size() == 5 && a[1] == QLatin1String("export"))
+        return exportFile(a[2], a[3], a[4]);
+    if (a.size() == 5 && a[1] == QLatin1String("hotfolder"))
+        return hotfolderFile(a[2], a[3], a[4]);
+    if (a.size() == 4 && a[1] == QLatin1String("compare"))
+        return compare(a[2], a[3]);
+    std::fprintf(stderr, "usage: export_driver make-input|export|hotfolder|compare ...\n");
+    return 1;
+}

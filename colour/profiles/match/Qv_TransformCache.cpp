@@ -1,0 +1,451 @@
+#include "colour/profiles/match/Qv_TransformCache.h"
+
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
+#include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
+#include "colour/profiles/lcms/Qv_LcmsImageRows.h"
+#include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
+#include "colour/profiles/match/Qv_ColorMatch.h"
+
+#include <QDataStream>
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Intent = Qv_ColorWorldIF::eRenderingIntent;
+
+constexpr int kDefaultCapacity = 32;
+// Rows per band of a threaded conversion: small enough that a cancel is seen soon and the
+// threads share the work evenly, large enough that picking a band costs nothing.
+constexpr int kBandRows = 16;
+
+using Future = std::shared_future<std::shared_ptr<const Qv_SharedTransform>>;
+
+struct Entry
+{
+    Future future;
+    std::uint64_t lastUse = 0;
+};
+
+struct Cache
+{
+    std::mutex mutex;
+    QHash<QByteArray, Entry> entries;
+    std::uint64_t clock = 0;
+    int capacity = kDefaultCapacity;
+    std::atomic<std::uint64_t> built{0};
+
+    // Drops the least recently used entries beyond the capacity (called with the mutex held).
+    void trim()
+    {
+        while (entries.size() > capacity) {
+            auto oldest = entries.begin();
+            for (auto it = entries.begin(); it != entries.end(); ++it)
+                if (it->lastUse < oldest->lastUse)
+                    oldest = it;
+            entries.erase(oldest);
+        }
+    }
+};
+
+Cache& cache()
+{
+    static Cache c;
+    return c;
+}
+
+const Qv_ColorProfile_LCMS* iccProfile(const Qv_ColorProfileIF* profile)
+{
+    const auto* icc = dynamic_cast<const Qv_ColorProfile_LCMS*>(profile);
+    return icc && !icc->isDCP() && icc->lcmsProfile() ? icc : nullptr;
+}
+
+bool isPcsSpace(cmsColorSpaceSignature space)
+{
+    return space == cmsSigLabData || space == cmsSigXYZData;
+}
+
+// Negative black points all mean "estimate".
+double blackKey(double y)
+{
+    return y >= 0.0 ? y : -1.0;
+}
+
+QByteArray keyOf(const std::vector<Qv_ChainLink>& chain, cmsUInt32Number inputFormat,
+                 cmsUInt32Number outputFormat, Qv_TransformCache::Precision precision)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << quint32(inputFormat) << quint32(outputFormat) << qint32(precision) << quint32(chain.size());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const Qv_ChainLink& link = chain[i];
+        const Qv_ColorProfile_LCMS* icc = iccProfile(link.profile);
+        const QByteArray identity = icc ? icc->identity() : QByteArray();
+        if (identity.isEmpty())
+            return {};
+        out << identity;
+        if (i == 0)
+            continue;
+        out << qint32(link.intent);
+        if (link.intent == Qv_ColorWorldIF::relativeColorimetricBPC)
+            out << blackKey(link.sourceBlackY) << blackKey(link.destinationBlackY);
+    }
+    return key;
+}
+
+// An abstract profile that leaves device values of the space as they are within 0..1 and
+// clips them outside: Little CMS's 16-bit curves clip what they read.
+cmsHPROFILE createClipLink(cmsColorSpaceSignature space)
+{
+    cmsContext context = Qv_LcmsWorldContext::context();
+    const cmsUInt32Number channels = cmsChannelsOf(space);
+    if (!context || channels < 1 || channels > cmsMAXCHANNELS)
+        return nullptr;
+    const cmsUInt16Number ends[2] = {0, 65535};
+    cmsToneCurve* line = cmsBuildTabulatedToneCurve16(context, 2, ends);
+    if (!line)
+        return nullptr;
+    std::vector<cmsToneCurve*> curves(channels, line);
+    cmsPipeline* lut = cmsPipelineAlloc(context, channels, channels);
+    cmsStage* stage = lut ? cmsStageAllocToneCurves(context, channels, curves.data()) : nullptr;
+    cmsFreeToneCurve(line);
+    const bool inserted = stage && cmsPipelineInsertStage(lut, cmsAT_BEGIN, stage);
+    if (stage && !inserted)
+        cmsStageFree(stage);
+    cmsHPROFILE profile = inserted ? cmsCreateProfilePlaceholder(context) : nullptr;
+    bool ok = profile != nullptr;
+    if (ok) {
+        cmsSetProfileVersion(profile, 4.3);
+        cmsSetDeviceClass(profile, cmsSigLinkClass);
+        cmsSetColorSpace(profile, space);
+        cmsSetPCS(profile, space);
+        ok = cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    }
+    if (lut)
+        cmsPipelineFree(lut);
+    if (!ok && profile) {
+        cmsCloseProfile(profile);
+        profile = nullptr;
+    }
+    return profile;
+}
+
+// The compensation scale between two profiles, the black points estimated as a colour match
+// does; -1 when there is none.
+double compensationScale(const Qv_ChainLink& from, const Qv_ChainLink& to)
+{
+    Qv_ColorMatch match(Qv_ColorProfileIF::createProfile(*from.profile),
+                        Qv_ColorProfileIF::createProfile(*to.profile),
+                        Qv_ColorWorldIF::relativeColorimetricBPC, to.sourceBlackY, to.destinationBlackY);
+    match.updateMatchWorld();
+    return match.blackPointCompensationScaleFactor();
+}
+
+// The profiles Little CMS links, each with its intent, and those the build made itself.
+class LinkList
+{
+public:
+    ~LinkList()
+    {
+        for (cmsHPROFILE p : m_made)
+            cmsCloseProfile(p);
+    }
+    void add(cmsHPROFILE profile, cmsUInt32Number intent)
+    {
+        m_profiles.push_back(profile);
+        m_intents.push_back(intent);
+    }
+    // A profile of the chain; a Lab identity profile links as the exact Lab connection, as in
+    // the colour worlds, so that Lab values are neither clipped nor quantised.
+    bool addLink(cmsHPROFILE profile, cmsUInt32Number intent)
+    {
+        if (Qv_LcmsWorldContext::isLabIdentity(profile))
+            return addMade(Qv_LcmsWorldContext::exactLabProfile(), intent);
+        add(profile, intent);
+        return true;
+    }
+    bool addMade(cmsHPROFILE profile, cmsUInt32Number intent)
+    {
+        if (!profile)
+            return false;
+        m_made.push_back(profile);
+        add(profile, intent);
+        return true;
+    }
+    cmsHTRANSFORM create(cmsUInt32Number inputFormat, cmsUInt32Number outputFormat, cmsUInt32Number flags)
+    {
+        const std::size_t n = m_profiles.size();
+        std::vector<cmsBool> bpc(n, FALSE);
+        std::vector<cmsFloat64Number> adaptation(n, 1.0);
+        return cmsCreateExtendedTransform(Qv_LcmsWorldContext::context(), cmsUInt32Number(n),
+                                          m_profiles.data(), bpc.data(), m_intents.data(), adaptation.data(),
+                                          nullptr, 0, inputFormat, outputFormat, flags);
+    }
+
+private:
+    std::vector<cmsHPROFILE> m_profiles;
+    std::vector<cmsUInt32Number> m_intents;
+    std::vector<cmsHPROFILE> m_made;
+};
+
+std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>& chain,
+                                                cmsUInt32Number inputFormat, cmsUInt32Number outputFormat,
+                                                Qv_TransformCache::Precision precision)
+{
+    // Each link's intent as Little CMS takes it, and the connection-space step it needs.
+    const std::size_t n = chain.size();
+    std::vector<cmsUInt32Number> intents(n, INTENT_RELATIVE_COLORIMETRIC);
+    std::vector<std::unique_ptr<Qv_ColorWorld_LCMS::PcsStep>> steps(n);
+    for (std::size_t i = 1; i < n; ++i) {
+        const Intent intent = chain[i].intent;
+        if (intent == Qv_ColorWorldIF::absoluteColorimetric) {
+            double from[3], to[3];
+            Qv_ColorWorld_LCMS::mediaWhite(chain[i - 1].profile, from);
+            Qv_ColorWorld_LCMS::mediaWhite(chain[i].profile, to);
+            steps[i].reset(new Qv_ColorWorld_LCMS::PcsStep(Qv_ColorWorld_LCMS::mediaWhiteStep(from, to)));
+        } else if (intent == Qv_ColorWorldIF::relativeColorimetricBPC) {
+            const double c = compensationScale(chain[i - 1], chain[i]);
+            if (!(c > 0.0))
+                return nullptr;
+            steps[i].reset(new Qv_ColorWorld_LCMS::PcsStep(Qv_ColorWorld_LCMS::blackPointStep(c)));
+        } else {
+            intents[i] = Qv_ColorWorld_LCMS::convertRenderingIntent(intent);
+        }
+    }
+
+    LinkList links;
+    if (!links.addLink(iccProfile(chain[0].profile)->lcmsProfile(), intents[1]))
+        return nullptr;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (steps[i] &&
+            !links.addMade(Qv_LcmsWorldContext::createPcsStepProfile(steps[i]->scale, steps[i]->offset),
+                           INTENT_RELATIVE_COLORIMETRIC))
+            return nullptr;
+        cmsHPROFILE profile = iccProfile(chain[i].profile)->lcmsProfile();
+        if (!links.addLink(profile, intents[i]))
+            return nullptr;
+        const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+        // A device profile in the middle is entered once as output and once as input, with
+        // its values clipped between, as the 16-bit image of the older per-step chain was;
+        // a profile whose data are connection-space colours passes them straight on.
+        if (i + 1 < n && !isPcsSpace(space)) {
+            if (!links.addMade(createClipLink(space), intents[i + 1]) ||
+                !links.addLink(profile, intents[i + 1]))
+                return nullptr;
+        }
+    }
+
+    // Exact transforms of integer pixels would otherwise get Little CMS's default table.
+    cmsUInt32Number flags = cmsFLAGS_NOCACHE;
+    flags |= precision == Qv_TransformCache::Precision::precalculated ? cmsFLAGS_HIGHRESPRECALC
+                                                                      : cmsFLAGS_NOOPTIMIZE;
+    // Little CMS pins white onto white in a precalculated table unless it is told the intent
+    // is absolute, which it cannot see in the media-white step.
+    for (std::size_t i = 1; i < n; ++i)
+        if (chain[i].intent == Qv_ColorWorldIF::absoluteColorimetric)
+            flags |= cmsFLAGS_NOWHITEONWHITEFIXUP;
+    cmsHTRANSFORM transform = links.create(inputFormat, outputFormat, flags);
+    if (!transform)
+        return nullptr;
+    cache().built.fetch_add(1);
+    cmsHPROFILE first = iccProfile(chain.front().profile)->lcmsProfile();
+    cmsHPROFILE last = iccProfile(chain.back().profile)->lcmsProfile();
+    const cmsProfileClassSignature lastClass = cmsGetDeviceClass(last);
+    const cmsColorSpaceSignature outputSpace =
+        lastClass == cmsSigLinkClass || lastClass == cmsSigAbstractClass ? cmsGetPCS(last)
+                                                                         : cmsGetColorSpace(last);
+    return std::make_shared<Qv_SharedTransform>(transform, int(cmsChannelsOf(cmsGetColorSpace(first))),
+                                                int(cmsChannelsOf(outputSpace)));
+}
+
+} // namespace
+
+Qv_SharedTransform::Qv_SharedTransform(cmsHTRANSFORM transform, int inputChannels, int outputChannels)
+    : m_transform(transform), m_inputChannels(inputChannels), m_outputChannels(outputChannels)
+{}
+
+Qv_SharedTransform::~Qv_SharedTransform()
+{
+    if (m_transform)
+        cmsDeleteTransform(m_transform);
+}
+
+cmsUInt32Number Qv_SharedTransform::inputFormat() const
+{
+    return cmsGetTransformInputFormat(m_transform);
+}
+
+cmsUInt32Number Qv_SharedTransform::outputFormat() const
+{
+    return cmsGetTransformOutputFormat(m_transform);
+}
+
+void Qv_SharedTransform::apply(const void* in, void* out, unsigned count) const
+{
+    cmsDoTransform(m_transform, in, out, count);
+}
+
+bool Qv_SharedTransform::applyRows(const void* in, std::ptrdiff_t inStride, void* out,
+                                   std::ptrdiff_t outStride, int width, int height, int threads,
+                                   const std::function<bool()>& cancelled,
+                                   const std::function<void(int, int)>& bandDone) const
+{
+    if (width <= 0 || height <= 0)
+        return !(cancelled && cancelled());
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    std::atomic<int> next{0};
+    std::atomic<bool> stopped{false};
+    auto work = [&] {
+        for (;;) {
+            if (stopped.load(std::memory_order_relaxed))
+                return;
+            if (cancelled && cancelled()) {
+                stopped = true;
+                return;
+            }
+            const int band = next.fetch_add(1);
+            if (band >= bands)
+                return;
+            const int end = std::min(height, (band + 1) * kBandRows);
+            for (int row = band * kBandRows; row < end; ++row)
+                cmsDoTransform(m_transform, static_cast<const unsigned char*>(in) + row * inStride,
+                               static_cast<unsigned char*>(out) + row * outStride, cmsUInt32Number(width));
+            if (bandDone)
+                bandDone(band * kBandRows, end);
+        }
+    };
+    const int helpers = std::max(0, std::min(threads, bands) - 1);
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(helpers));
+    for (int i = 0; i < helpers; ++i)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    return !stopped;
+}
+
+std::shared_ptr<const Qv_SharedTransform> Qv_TransformCache::transform(const std::vector<Qv_ChainLink>& chain,
+                                                                       cmsUInt32Number inputFormat,
+                                                                       cmsUInt32Number outputFormat,
+                                                                       Precision precision)
+{
+    if (chain.size() < 2)
+        return nullptr;
+    for (const Qv_ChainLink& link : chain)
+        if (!iccProfile(link.profile))
+            return nullptr;
+    const QByteArray key = keyOf(chain, inputFormat, outputFormat, precision);
+    if (key.isEmpty())
+        return nullptr;
+
+    Cache& c = cache();
+    std::promise<std::shared_ptr<const Qv_SharedTransform>> promise;
+    Future future;
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        auto it = c.entries.find(key);
+        if (it != c.entries.end()) {
+            it->lastUse = ++c.clock;
+            future = it->future;
+        } else {
+            Entry entry;
+            entry.future = promise.get_future().share();
+            entry.lastUse = ++c.clock;
+            c.entries.insert(key, entry);
+            c.trim();
+        }
+    }
+    if (future.valid())
+        return future.get();
+
+    std::shared_ptr<const Qv_SharedTransform> made;
+    try {
+        made = build(chain, inputFormat, outputFormat, precision);
+    } catch (...) {
+        made = nullptr;
+    }
+    promise.set_value(made);
+    if (!made) {
+        // A failure is not kept: the next request tries again.
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.entries.remove(key);
+    }
+    return made;
+}
+
+bool Qv_TransformCache::convertImage(const std::vector<Qv_ChainLink>& chain, const Qv_ColorImageIF& source,
+                                     Qv_ColorImageIF& destination, Precision precision, int threads,
+                                     const std::function<bool()>& cancelled,
+                                     const std::function<void(int, int)>& bandDone)
+{
+    if (chain.size() < 2 || source.width() != destination.width() || source.height() != destination.height())
+        return false;
+    const Qv_ColorProfile_LCMS* first = iccProfile(chain.front().profile);
+    const Qv_ColorProfile_LCMS* last = iccProfile(chain.back().profile);
+    if (!first || !last)
+        return false;
+    const cmsColorSpaceSignature inputSpace = cmsGetColorSpace(first->lcmsProfile());
+    const cmsColorSpaceSignature outputSpace = cmsGetColorSpace(last->lcmsProfile());
+    // As the colour match: each image in its profile's colour space.
+    if (std::uint32_t(source.colorSpace()) != std::uint32_t(inputSpace) ||
+        std::uint32_t(destination.colorSpace()) != std::uint32_t(outputSpace))
+        return false;
+    cmsUInt32Number inputFormat = 0, outputFormat = 0;
+    long long inputShift = 0, outputShift = 0;
+    if (!Qv_LcmsImageRows::directFormat(source, int(cmsChannelsOf(inputSpace)),
+                                        std::max(0, _cmsLCMScolorSpace(inputSpace)), inputFormat,
+                                        inputShift) ||
+        !Qv_LcmsImageRows::directFormat(destination, int(cmsChannelsOf(outputSpace)),
+                                        std::max(0, _cmsLCMScolorSpace(outputSpace)), outputFormat,
+                                        outputShift))
+        return false;
+    const auto transform = Qv_TransformCache::transform(chain, inputFormat, outputFormat, precision);
+    if (!transform)
+        return false;
+    if (source.width() == 0 || source.height() == 0)
+        return true;
+    return transform->applyRows(source.data(0) + inputShift, std::ptrdiff_t(source.rowOffset()),
+                                destination.data(0) + outputShift, std::ptrdiff_t(destination.rowOffset()),
+                                source.width(), source.height(), threads, cancelled, bandDone);
+}
+
+std::uint64_t Qv_TransformCache::builtCount()
+{
+    return cache().built.load();
+}
+
+int Qv_TransformCache::size()
+{
+    Cache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.entries.size();
+}
+
+int Qv_TransformCache::capacity()
+{
+    Cache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.capacity;
+}
+
+void Qv_TransformCache::setCapacity(int entries)
+{
+    Cache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.capacity = std::max(1, entries);
+    c.trim();
+}
+
+void Qv_TransformCache::clear()
+{
+    Cache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.entries.clear();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class Image;
+typedef struct tiff TIFF;
+
+// A TIFF file read row by row instead of whole, for a caller that converts it as it goes. Only
+// files whose rows the whole-image loader would take over as they are (strips of contiguous
+// 8- or 16-bit unsigned samples: RGB with three, separated with four) are opened so; their
+// rows then hold what the loader gives.
+class TiffRows
+{
+public:
+    // Null for any other file, or one libtiff cannot open. The file's metadata (embedded
+    // profile, IPTC block, camera names) is read into metadata, its pixels are not.
+    static std::unique_ptr<TiffRows> open(const QString& path, Image& metadata);
+    ~TiffRows();
+    TiffRows(const TiffRows&) = delete;
+    TiffRows& operator=(const TiffRows&) = delete;
+
+    quint32 width() const { return m_width; }
+    quint32 height() const { return m_height; }
+    int channels() const { return m_channels; }
+    int bitsPerSample() const { return m_bits; }
+    // The next count rows in file order into rows (width × channels samples each); false when
+    // they cannot be read or would run past the image.
+    bool read(quint32 count, unsigned char* rows);
+
+private:
+    TiffRows() = default;
+
+    TIFF* m_tiff = nullptr;
+    quint32 m_width = 0;
+    quint32 m_height = 0;
+    int m_channels = 0;
+    int m_bits = 0;
+    quint32 m_next = 0;
+};

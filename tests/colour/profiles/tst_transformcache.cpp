@@ -1,0 +1,460 @@
+#include "MatchFixtures.h"
+
+#include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
+#include "colour/profiles/match/Qv_ColorMatch.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace matchfixtures;
+using Intent = Qv_ColorWorldIF::eRenderingIntent;
+using Precision = Qv_TransformCache::Precision;
+using Chain = std::vector<Qv_ChainLink>;
+
+namespace {
+
+// 16-bit RGB samples: a grid over the cube, corners and edges included.
+std::vector<cmsUInt16Number> rgbGrid(int side)
+{
+    std::vector<cmsUInt16Number> v;
+    for (int r = 0; r < side; ++r)
+        for (int g = 0; g < side; ++g)
+            for (int b = 0; b < side; ++b)
+                for (int c : {r, g, b})
+                    v.push_back(cmsUInt16Number(c * 65535 / (side - 1)));
+    return v;
+}
+
+// A bare Little CMS floating-point step between two profiles' bytes. Absolute colorimetric
+// scales connection-space XYZ by the two stored media whites (ICC.1), which Little CMS's own
+// absolute intent does not do for version 2 display profiles: that step goes through XYZ.
+class BareStep
+{
+public:
+    BareStep(const Qv_ColorProfileIF& a, const Qv_ColorProfileIF& b, int intent)
+    {
+        const QByteArray x = a.buffer(), y = b.buffer();
+        m_from = cmsOpenProfileFromMem(x.constData(), cmsUInt32Number(x.size()));
+        m_to = cmsOpenProfileFromMem(y.constData(), cmsUInt32Number(y.size()));
+        const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+        if (intent != INTENT_ABSOLUTE_COLORIMETRIC) {
+            m_first = cmsCreateTransform(m_from, format(m_from), m_to, format(m_to), cmsUInt32Number(intent),
+                                         flags);
+            return;
+        }
+        m_xyz = cmsCreateXYZProfile();
+        m_first = cmsCreateTransform(m_from, format(m_from), m_xyz, TYPE_XYZ_DBL,
+                                     INTENT_RELATIVE_COLORIMETRIC, flags);
+        m_second =
+            cmsCreateTransform(m_xyz, TYPE_XYZ_DBL, m_to, format(m_to), INTENT_RELATIVE_COLORIMETRIC, flags);
+        const auto* w1 = static_cast<const cmsCIEXYZ*>(cmsReadTag(m_from, cmsSigMediaWhitePointTag));
+        const auto* w2 = static_cast<const cmsCIEXYZ*>(cmsReadTag(m_to, cmsSigMediaWhitePointTag));
+        const cmsCIEXYZ d50 = *cmsD50_XYZ();
+        const cmsCIEXYZ s = w1 ? *w1 : d50, d = w2 ? *w2 : d50;
+        m_scale[0] = s.X / d.X, m_scale[1] = s.Y / d.Y, m_scale[2] = s.Z / d.Z;
+    }
+    ~BareStep()
+    {
+        for (cmsHTRANSFORM t : {m_first, m_second})
+            if (t)
+                cmsDeleteTransform(t);
+        for (cmsHPROFILE p : {m_from, m_to, m_xyz})
+            if (p)
+                cmsCloseProfile(p);
+    }
+    bool isValid() const { return m_first && (!m_xyz || m_second); }
+    void operator()(const double* in, double* out) const
+    {
+        if (!m_xyz) {
+            cmsDoTransform(m_first, in, out, 1);
+            return;
+        }
+        double xyz[3];
+        cmsDoTransform(m_first, in, xyz, 1);
+        for (int k = 0; k < 3; ++k)
+            xyz[k] *= m_scale[k];
+        cmsDoTransform(m_second, xyz, out, 1);
+    }
+
+private:
+    static cmsUInt32Number format(cmsHPROFILE p)
+    {
+        return FLOAT_SH(1) | CHANNELS_SH(cmsChannelsOf(cmsGetColorSpace(p))) | BYTES_SH(0);
+    }
+    cmsHPROFILE m_from = nullptr, m_to = nullptr, m_xyz = nullptr;
+    cmsHTRANSFORM m_first = nullptr, m_second = nullptr;
+    double m_scale[3] = {1, 1, 1};
+};
+
+// CIELab (D50) of sRGB values 0..1, by Little CMS.
+struct SrgbToLab
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    ~SrgbToLab()
+    {
+        cmsDeleteTransform(t);
+        cmsCloseProfile(srgb);
+        cmsCloseProfile(lab);
+    }
+    cmsCIELab operator()(const double* rgb) const
+    {
+        cmsCIELab out;
+        cmsDoTransform(t, rgb, &out, 1);
+        return out;
+    }
+};
+
+Profile srgb()
+{
+    return Profile(Qv_ColorProfileIF::createSRGBProfile());
+}
+
+Chain chainOf(std::initializer_list<std::pair<const Qv_ColorProfileIF*, Intent>> links)
+{
+    Chain chain;
+    for (const auto& l : links)
+        chain.push_back({l.first, l.second, -1.0, -1.0});
+    return chain;
+}
+
+} // namespace
+
+class TestTransformCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+    void reusesOneTransformPerSetUp();
+    void keepsTheMostRecentlyUsed();
+    void buildsOnceForManyThreads();
+    void refusesChainsItCannotBuild_data();
+    void refusesChainsItCannotBuild();
+    void precalculatedChainFollowsFloatSteps_data();
+    void precalculatedChainFollowsFloatSteps();
+    void compensatedLinkMatchesTheColourMatch();
+    void rowsOnThreadsMatchOnePass();
+    void labIdentityLinksExactly();
+};
+
+void TestTransformCache::init()
+{
+    Qv_TransformCache::clear();
+    Qv_TransformCache::setCapacity(32);
+}
+
+void TestTransformCache::cleanupTestCase()
+{
+    Qv_TransformCache::clear();
+}
+
+void TestTransformCache::reusesOneTransformPerSetUp()
+{
+    Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    Profile monitor = srgb();
+    Profile monitorAgain(Qv_ColorProfileIF::createProfile(*monitor));
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+
+    auto first = Qv_TransformCache::transform(
+        chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}), TYPE_RGB_16,
+        TYPE_BGRA_8, Precision::precalculated);
+    QVERIFY(first);
+    QCOMPARE(first->inputChannels(), 3);
+    QCOMPARE(first->outputChannels(), 3);
+    // Another object with the same bytes is the same set-up.
+    auto again = Qv_TransformCache::transform(
+        chainOf({{adobe.get(), Intent::perceptual}, {monitorAgain.get(), Intent::perceptual}}), TYPE_RGB_16,
+        TYPE_BGRA_8, Precision::precalculated);
+    QCOMPARE(again.get(), first.get());
+    QCOMPARE(Qv_TransformCache::builtCount(), before + 1);
+
+    // Each of intent, format, precision and a tag changed in memory is another set-up.
+    auto other = Qv_TransformCache::transform(
+        chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::absoluteColorimetric}}),
+        TYPE_RGB_16, TYPE_BGRA_8, Precision::precalculated);
+    QVERIFY(other && other != first);
+    QVERIFY(Qv_TransformCache::transform(
+                chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}),
+                TYPE_RGB_16, TYPE_RGB_16, Precision::precalculated) != first);
+    QVERIFY(Qv_TransformCache::transform(
+                chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}),
+                TYPE_RGB_16, TYPE_BGRA_8, Precision::exact) != first);
+    int err = 0;
+    QVERIFY(monitorAgain->setXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, {0.95, 1.0, 1.08}, &err));
+    auto edited = Qv_TransformCache::transform(
+        chainOf({{adobe.get(), Intent::perceptual}, {monitorAgain.get(), Intent::absoluteColorimetric}}),
+        TYPE_RGB_16, TYPE_BGRA_8, Precision::precalculated);
+    QVERIFY(edited && edited != other);
+    QCOMPARE(Qv_TransformCache::builtCount(), before + 5);
+}
+
+void TestTransformCache::keepsTheMostRecentlyUsed()
+{
+    Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    Profile monitor = srgb();
+    Qv_TransformCache::setCapacity(2);
+    auto get = [&](Intent intent) {
+        return Qv_TransformCache::transform(
+            chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), intent}}), TYPE_RGB_16, TYPE_RGB_16,
+            Precision::precalculated);
+    };
+    const auto a = get(Intent::perceptual);
+    get(Intent::relativeColorimetric);
+    QCOMPARE(get(Intent::perceptual), a); // now the most recent
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+    get(Intent::saturation); // drops the relative one
+    QCOMPARE(Qv_TransformCache::size(), 2);
+    QCOMPARE(get(Intent::perceptual), a);
+    QCOMPARE(Qv_TransformCache::builtCount(), before + 1);
+    get(Intent::relativeColorimetric);
+    QCOMPARE(Qv_TransformCache::builtCount(), before + 2);
+    // A transform handed out outlives its entry.
+    Qv_TransformCache::clear();
+    QCOMPARE(Qv_TransformCache::size(), 0);
+    cmsUInt16Number in[3] = {1000, 30000, 65535}, out[3] = {};
+    a->apply(in, out, 1);
+    QVERIFY(out[2] > 0);
+}
+
+void TestTransformCache::buildsOnceForManyThreads()
+{
+    Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    Profile cmyk(Qv_ColorProfileIF::createProfile(cmykLutPath()));
+    QVERIFY(cmyk && cmyk->isValid());
+    // Each thread asks with its own copies of the profiles, as every worker holds its own.
+    std::vector<Profile> copies;
+    for (int i = 0; i < 8; ++i) {
+        copies.emplace_back(Qv_ColorProfileIF::createProfile(*adobe));
+        copies.emplace_back(Qv_ColorProfileIF::createProfile(*cmyk));
+    }
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+    std::vector<const Qv_SharedTransform*> got(8, nullptr);
+    std::vector<std::shared_ptr<const Qv_SharedTransform>> keep(8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            keep[size_t(i)] =
+                Qv_TransformCache::transform(chainOf({{copies[size_t(2 * i)].get(), Intent::perceptual},
+                                                      {copies[size_t(2 * i + 1)].get(), Intent::perceptual}}),
+                                             TYPE_RGB_16, TYPE_CMYK_16, Precision::precalculated);
+            got[size_t(i)] = keep[size_t(i)].get();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    QCOMPARE(Qv_TransformCache::builtCount(), before + 1);
+    for (const Qv_SharedTransform* t : got) {
+        QVERIFY(t);
+        QCOMPARE(t, got[0]);
+    }
+}
+
+void TestTransformCache::refusesChainsItCannotBuild_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("one profile") << 0;
+    QTest::newRow("missing profile") << 1;
+    QTest::newRow("invalid profile") << 2;
+    QTest::newRow("grey profile last, RGB pixels out") << 3;
+}
+
+void TestTransformCache::refusesChainsItCannotBuild()
+{
+    QFETCH(int, which);
+    Profile monitor = srgb();
+    Profile invalid(Qv_ColorProfileIF::createProfile(QByteArray("not a profile")));
+    Profile grey = grayProfile();
+    Chain chain;
+    switch (which) {
+    case 0:
+        chain = chainOf({{monitor.get(), Intent::perceptual}});
+        break;
+    case 1:
+        chain = chainOf({{monitor.get(), Intent::perceptual}, {nullptr, Intent::perceptual}});
+        break;
+    case 2:
+        chain = chainOf({{monitor.get(), Intent::perceptual}, {invalid.get(), Intent::perceptual}});
+        break;
+    default: // Little CMS refuses RGB pixels for a chain that ends in grey
+        chain = chainOf({{monitor.get(), Intent::perceptual}, {grey.get(), Intent::perceptual}});
+        break;
+    }
+    const std::uint64_t before = Qv_TransformCache::builtCount();
+    QVERIFY(!Qv_TransformCache::transform(chain, TYPE_RGB_16, TYPE_RGB_16, Precision::precalculated));
+    QCOMPARE(Qv_TransformCache::builtCount(), before);
+    QCOMPARE(Qv_TransformCache::size(), 0);
+}
+
+void TestTransformCache::precalculatedChainFollowsFloatSteps_data()
+{
+    QTest::addColumn<int>("workIntent");
+    QTest::addColumn<int>("outputIntent");
+    QTest::addColumn<int>("monitorIntent");
+    QTest::newRow("perceptual throughout") << 0 << 0 << 0;
+    QTest::newRow("relative to the working space, perceptual output") << 1 << 0 << 1;
+    QTest::newRow("saturation output, absolute monitor") << 1 << 2 << 3;
+}
+
+// Adobe RGB through an sRGB working space and a CMYK press to an sRGB monitor, in one
+// precalculated 16-bit pass, against the three steps in Little CMS's exact floating point
+// with the device values clipped between them.
+void TestTransformCache::precalculatedChainFollowsFloatSteps()
+{
+    QFETCH(int, workIntent);
+    QFETCH(int, outputIntent);
+    QFETCH(int, monitorIntent);
+    Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    Profile work = srgb();
+    Profile cmyk(Qv_ColorProfileIF::createProfile(cmykLutPath()));
+    Profile monitor = srgb();
+    QVERIFY(cmyk && cmyk->isValid());
+    auto chain = Qv_TransformCache::transform(chainOf({{adobe.get(), Intent::perceptual},
+                                                       {work.get(), Intent(workIntent)},
+                                                       {cmyk.get(), Intent(outputIntent)},
+                                                       {monitor.get(), Intent(monitorIntent)}}),
+                                              TYPE_RGB_16, TYPE_RGB_16, Precision::precalculated);
+    QVERIFY(chain);
+    BareStep s1(*adobe, *work, workIntent), s2(*work, *cmyk, outputIntent),
+        s3(*cmyk, *monitor, monitorIntent);
+    QVERIFY(s1.isValid() && s2.isValid() && s3.isValid());
+    SrgbToLab toLab;
+
+    const std::vector<cmsUInt16Number> in = rgbGrid(17);
+    const size_t n = in.size() / 3;
+    std::vector<cmsUInt16Number> out(in.size());
+    chain->apply(in.data(), out.data(), unsigned(n));
+    double sum = 0.0, worst = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        double rgb[3], mid[3], ink[4], shown[3], fast[3];
+        for (int k = 0; k < 3; ++k)
+            rgb[k] = in[3 * i + k] / 65535.0;
+        s1(rgb, mid);
+        for (double& v : mid)
+            v = qBound(0.0, v, 1.0);
+        s2(mid, ink);
+        for (double& v : ink)
+            v = qBound(0.0, v, 1.0);
+        s3(ink, shown);
+        for (int k = 0; k < 3; ++k) {
+            shown[k] = qBound(0.0, shown[k], 1.0);
+            fast[k] = out[3 * i + k] / 65535.0;
+        }
+        const cmsCIELab a = toLab(shown), b = toLab(fast);
+        const double d = cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
+        sum += d;
+        worst = std::max(worst, d);
+    }
+    const double mean = sum / double(n);
+    QVERIFY2(mean <= 0.05, qPrintable(QString("mean dE00 %1").arg(mean)));
+    QVERIFY2(worst <= 1.0, qPrintable(QString("max dE00 %1").arg(worst)));
+}
+
+// The compensated intent as a link of a chain gives what the colour match gives for it.
+void TestTransformCache::compensatedLinkMatchesTheColourMatch()
+{
+    Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    Profile grey22 = fromLcms(lcmsprofiles::rgbGamma22(2.1));
+    Chain links =
+        chainOf({{adobe.get(), Intent::perceptual}, {grey22.get(), Intent::relativeColorimetricBPC}});
+    links[1].sourceBlackY = 0.0;
+    links[1].destinationBlackY = 4.0;
+    auto chain = Qv_TransformCache::transform(links, Qv_ColorWorld_LCMS::doubleFormat(3),
+                                              Qv_ColorWorld_LCMS::doubleFormat(3), Precision::exact);
+    QVERIFY(chain);
+    Qv_ColorMatch match(Qv_ColorProfileIF::createProfile(*adobe), Qv_ColorProfileIF::createProfile(*grey22),
+                        Intent::relativeColorimetricBPC, 0.0, 4.0);
+    const Qv_ColorimetryIF::rgbColor colours[] = {
+        {0, 0, 0}, {0.05, 0.1, 0.02}, {0.5, 0.5, 0.5}, {1, 0.2, 0.7}, {1, 1, 1}};
+    for (const auto& c : colours) {
+        Qv_ColorimetryIF::rgbColor expected{};
+        QVERIFY(match.matchColors(&c, &expected, 1));
+        double in[3] = {c.r, c.g, c.b}, out[3];
+        chain->apply(in, out, 1);
+        QVERIFY2(std::abs(out[0] - expected.r) < 1e-4 && std::abs(out[1] - expected.g) < 1e-4 &&
+                     std::abs(out[2] - expected.b) < 1e-4,
+                 qPrintable(QString("%1 %2 %3 against %4 %5 %6")
+                                .arg(out[0])
+                                .arg(out[1])
+                                .arg(out[2])
+                                .arg(expected.r)
+                                .arg(expected.g)
+                                .arg(expected.b)));
+    }
+    // A black point that leaves no room for the compensation gives no transform.
+    links[1].sourceBlackY = 100.0;
+    QVERIFY(!Qv_TransformCache::transform(links, Qv_ColorWorld_LCMS::doubleFormat(3),
+                                          Qv_ColorWorld_LCMS::doubleFormat(3), Precision::exact));
+}
+
+void TestTransformCache::rowsOnThreadsMatchOnePass()
+{
+    Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    Profile monitor = srgb();
+    auto t = Qv_TransformCache::transform(
+        chainOf({{adobe.get(), Intent::perceptual}, {monitor.get(), Intent::perceptual}}), TYPE_RGB_16,
+        TYPE_BGRA_8, Precision::precalculated);
+    QVERIFY(t);
+    // Rows with padding on both sides, and a height that is no multiple of the bands.
+    const int width = 37, height = 101, inStride = width * 6 + 10, outStride = width * 4 + 8;
+    std::vector<unsigned char> in(size_t(inStride) * height);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<unsigned char>(i * 7919 % 251);
+    std::vector<unsigned char> one(size_t(outStride) * height, 0), many(one);
+    for (int y = 0; y < height; ++y)
+        t->apply(&in[size_t(y) * inStride], &one[size_t(y) * outStride], unsigned(width));
+    QVERIFY(t->applyRows(in.data(), inStride, many.data(), outStride, width, height, 6));
+    QVERIFY(one == many);
+
+    // A cancel stops the bands: not every row is written, and the call says so.
+    std::vector<unsigned char> cut(one.size(), 0);
+    std::atomic<int> asked{0};
+    QVERIFY(!t->applyRows(in.data(), inStride, cut.data(), outStride, width, height, 1,
+                          [&] { return asked.fetch_add(1) >= 2; }));
+    QVERIFY(cut != one);
+}
+
+// A Lab identity profile in a chain is Little CMS's own Lab profile, beyond the range its
+// tables hold too, as in the colour worlds.
+void TestTransformCache::labIdentityLinksExactly()
+{
+    Profile lab(Qv_ColorProfileIF::createLabProfile()), monitor = srgb();
+    auto t = Qv_TransformCache::transform(
+        chainOf({{lab.get(), Intent::perceptual}, {monitor.get(), Intent::relativeColorimetric}}),
+        Qv_ColorWorld_LCMS::doubleFormat(3), Qv_ColorWorld_LCMS::doubleFormat(3), Precision::exact);
+    QVERIFY(t);
+    const cmsCIELab in[3] = {{60, -150, 40}, {50, 0, 0}, {80, 20, 135}};
+    cmsHPROFILE exact = cmsCreateLab4Profile(nullptr);
+    const QByteArray bytes = monitor->buffer();
+    cmsHPROFILE rgb = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsHTRANSFORM bare =
+        cmsCreateTransform(exact, TYPE_Lab_DBL, rgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    QVERIFY(bare);
+    for (const cmsCIELab& c : in) {
+        const double normalised[3] = {c.L / 100.0, (c.a + 128.0) / 255.0, (c.b + 128.0) / 255.0};
+        double got[3], expected[3];
+        t->apply(normalised, got, 1);
+        cmsDoTransform(bare, &c, expected, 1);
+        for (int k = 0; k < 3; ++k)
+            QVERIFY2(std::abs(got[k] - expected[k]) < 1e-5,
+                     qPrintable(QString("Lab %1 %2 %3, channel %4: %5 against %6")
+                                    .arg(c.L)
+                                    .arg(c.a)
+                                    .arg(c.b)
+                                    .arg(k)
+                                    .arg(got[k])
+                                    .arg(expected[k])));
+    }
+    cmsDeleteTransform(bare);
+    cmsCloseProfile(rgb);
+    cmsCloseProfile(exact);
+}
+
+QTEST_GUILESS_MAIN(TestTransformCache)
+#include "tst_transformcache.moc"

@@ -1,0 +1,58 @@
+#include "image/core/ProcessWait.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ProcessEnd)
+
+class TestProcessWait : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ends_data();
+    void ends();
+};
+
+void TestProcessWait::ends_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("cancelAfter"); // asks answered "no" before the cancel; -1 never
+    QTest::addColumn<ProcessEnd>("end");
+    const QString sh = QStringLiteral("/bin/sh");
+    QTest::newRow("exit 0") << sh << "exit 0" << 30000 << -1 << ProcessEnd::Succeeded;
+    QTest::newRow("exit 3") << sh << "exit 3" << 30000 << -1 << ProcessEnd::Failed;
+    QTest::newRow("killed by a signal") << sh << "kill -9 $$" << 30000 << -1 << ProcessEnd::Failed;
+    QTest::newRow("no such program") << "/nonexistent/program" << "" << 30000 << -1 << ProcessEnd::Failed;
+    QTest::newRow("runs past its time-out") << sh << "sleep 60" << 300 << -1 << ProcessEnd::TimedOut;
+    QTest::newRow("cancelled while running") << sh << "sleep 60" << 120000 << 3 << ProcessEnd::Cancelled;
+    QTest::newRow("cancelled at once") << sh << "sleep 60" << 120000 << 0 << ProcessEnd::Cancelled;
+    QTest::newRow("finishes before a late cancel") << sh << "exit 0" << 30000 << 1000000 << ProcessEnd::Succeeded;
+}
+
+void TestProcessWait::ends()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, script);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, cancelAfter);
+    QFETCH(ProcessEnd, end);
+
+    QProcess process;
+    process.start(program, {QStringLiteral("-c"), script});
+    int asked = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const ProcessEnd got = waitForProcess(process, timeoutMs, [&] { return cancelAfter >= 0 && asked++ >= cancelAfter; });
+    QCOMPARE(got, end);
+    // Whatever the end, the program is gone when the call returns, and a killed one was not
+    // waited for: "sleep 60" would have held the call for a minute.
+    QCOMPARE(process.state(), QProcess::NotRunning);
+    QVERIFY2(clock.elapsed() < 20000, "the wait did not stop the program");
+}
+
+QTEST_GUILESS_MAIN(TestProcessWait)
+#include "tst_processwait.moc"
