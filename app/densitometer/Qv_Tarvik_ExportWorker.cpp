@@ -456,17 +456,13 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
             return destination->invert(4, -1);
         return true;
     };
-    auto write = [&](int startY, int count, const unsigned char* data) {
-        for (int y = 0; y < count; ++y)
-            if (TIFFWriteScanline(tif, const_cast<unsigned char*>(data + quint64(y) * rowBytes), quint32(startY + y),
-                                  0) != 1)
-                return false;
-        return true;
+    // The file is one uncompressed strip in this machine's byte order: each band's rows are
+    // appended to it as they stand, with no copy through libtiff's buffer.
+    auto write = [&](int, int count, const unsigned char* data) {
+        const tmsize_t bytes = tmsize_t(quint64(count) * rowBytes);
+        return TIFFWriteRawStrip(tif, 0, const_cast<unsigned char*>(data), bytes) == bytes;
     };
     auto stopped = [this] { return stopRequested(); };
-    // The file is one strip: libtiff would otherwise gather all of it in memory before writing.
-    if (!TIFFWriteBufferSetup(tif, nullptr, tmsize_t(cWriteBufferBytes)))
-        return fail(tr("There is not enough memory to export the image."));
     if (Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(rows), convert, write, stopped))
         return true;
     // Whatever failed, a conversion or the file, the caller says which when it is the file.

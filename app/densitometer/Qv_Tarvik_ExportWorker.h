@@ -64,8 +64,6 @@ public:
     // Rows converted together; more where the colour match needs more pixels to take the
     // path it takes for the whole image.
     static constexpr int cMinimumBandRows = 16;
-    // What libtiff gathers before it writes to the file.
-    static constexpr int cWriteBufferBytes = 1 << 20;
 
     // Converts and writes; true when the file is in place.
     bool exportToPath(const QString& path);

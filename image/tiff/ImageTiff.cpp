@@ -1,15 +1,21 @@
 #include "image/core/Image.h"
 
+#include "image/core/RowBands.h"
 #include "image/tiff/MakerProfile.h"
 #include "image/tiff/TiffLab.h"
 
 #include <QDebug>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,6 +87,93 @@ struct RowRule {
             s += spp;
         }
     }
+};
+
+// Reads count bytes at offset, however many calls the system takes; false when the file ends
+// first or a read fails.
+bool readFully(int fd, uchar* to, quint64 count, quint64 offset)
+{
+    while (count > 0) {
+        const ssize_t got = ::pread(fd, to, size_t(std::min<quint64>(count, 1u << 30)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        offset += quint64(got);
+        count -= quint64(got);
+    }
+    return true;
+}
+
+// Uncompressed strips whose bytes are the image's samples as they stand, read on every usable
+// core straight into the image. Not taken (open() false) where libtiff would change the bytes it
+// reads (another byte or bit order) or a strip holds fewer bytes than its rows, so that libtiff's
+// strip-by-strip reading gives those files exactly what it always gave.
+class PlainStrips
+{
+public:
+    bool open(TIFF* tif, quint32 length, quint32 rowsPerStrip, quint64 rowBytes, int bps)
+    {
+        quint16 fillOrder = FILLORDER_MSB2LSB;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+        if ((bps > 8 && TIFFIsByteSwapped(tif)) || fillOrder != FILLORDER_MSB2LSB)
+            return false;
+        const int fd = TIFFFileno(tif);
+        struct stat file;
+        if (fd < 0 || ::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode))
+            return false;
+        const quint64 fileSize = quint64(file.st_size);
+        const quint32 strips = (length - 1) / rowsPerStrip + 1;
+        if (TIFFNumberOfStrips(tif) < strips)
+            return false;
+        // libtiff may load the strip table lazily: it is taken here, in one thread.
+        std::vector<quint64> offsets(strips);
+        for (quint32 s = 0; s < strips; ++s) {
+            const quint64 want = quint64(std::min(rowsPerStrip, length - s * rowsPerStrip)) * rowBytes;
+            offsets[s] = TIFFGetStrileOffset(tif, s);
+            if (TIFFGetStrileByteCount(tif, s) < want || offsets[s] > fileSize || want > fileSize - offsets[s])
+                return false;
+        }
+        m_fd = fd;
+        m_offsets.swap(offsets);
+        m_length = length;
+        m_rowsPerStrip = rowsPerStrip;
+        m_rowBytes = rowBytes;
+        m_samplesPerStrip = (long long)(rowBytes / quint64(bps / 8)) * rowsPerStrip;
+        return true;
+    }
+
+    // How many strips to read at once: enough for every core, and a few megabytes for each.
+    quint32 batch() const
+    {
+        const quint64 stripBytes = std::max<quint64>(1, m_rowBytes * m_rowsPerStrip);
+        const quint64 cores = quint64(usableCores());
+        return quint32(std::max<quint64>(cores, (cores << 22) / stripBytes));
+    }
+
+    // Strips [first, last) into image; false when one cannot be read whole.
+    bool read(RawImage& image, quint32 first, quint32 last) const
+    {
+        std::atomic<bool> failed{false};
+        inBands(int(last - first), m_samplesPerStrip, [&](int from, int to) {
+            for (quint32 s = first + quint32(from); s < first + quint32(to) && !failed.load(); ++s) {
+                const quint32 row = s * m_rowsPerStrip;
+                const quint64 want = quint64(std::min(m_rowsPerStrip, m_length - row)) * m_rowBytes;
+                if (!readFully(m_fd, image.getRow8(row), want, m_offsets[s]))
+                    failed = true;
+            }
+        });
+        return !failed;
+    }
+
+private:
+    int m_fd = -1;
+    std::vector<quint64> m_offsets;
+    quint32 m_length = 0;
+    quint32 m_rowsPerStrip = 1;
+    quint64 m_rowBytes = 0;
+    long long m_samplesPerStrip = 0;
 };
 
 const char* photometricText(int pi)
@@ -231,9 +324,22 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
     const quint32 stripCount = (length - 1) / rowsPerStrip + 1;
     bool cancelled = false;
     quint32 row = 0;
+    PlainStrips plain;
+    const bool inBatches = compression == COMPRESSION_NONE && rule.plain() &&
+                           plain.open(tif, length, rowsPerStrip, rowBytes, bps);
+    quint32 batchEnd = 0;
     for (quint32 strip = 0; row < length; ++strip) {
         const quint32 rows = std::min(rowsPerStrip, length - row);
-        if (rule.plain()) {
+        if (inBatches) {
+            if (strip >= batchEnd) {
+                batchEnd = std::min(stripCount, strip + plain.batch());
+                if (!plain.read(_rawImage, strip, batchEnd)) {
+                    qDebug("TIFF: strips %u to %u could not be read", strip, batchEnd - 1);
+                    _rawImage.freeData();
+                    return false;
+                }
+            }
+        } else if (rule.plain()) {
             // Rows that need no conversion are decoded straight into the image.
             const tmsize_t want = tmsize_t(quint64(rows) * rowBytes);
             if (TIFFReadEncodedStrip(tif, strip, _rawImage.getRow8(row), want) != want) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <cstring>
 #include <tiffio.h>
 
@@ -20,6 +21,7 @@ struct TestTiff {
     quint32 rowsPerStrip = 2;
     bool bigEndian = false;
     bool tiled = false;
+    bool stripsReversed = false;  // strips stored last first (contiguous samples only)
     QVector<quint16> extraSamples;
     QByteArray icc;
     QByteArray iptc;
@@ -96,7 +98,13 @@ struct TestTiff {
             TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
             const quint64 rb = planar == PLANARCONFIG_CONTIG ? rowBytes() : quint64(width) * bps / 8;
             const quint32 planes = planar == PLANARCONFIG_CONTIG ? 1 : spp;
-            for (quint32 s = 0; s < planes && ok; ++s) {
+            const quint32 strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+            for (quint32 s = strips; stripsReversed && s-- > 0 && ok;) {
+                const quint32 rows = std::min(rowsPerStrip, height - s * rowsPerStrip);
+                QByteArray strip = pixels.mid(int(rb * s * rowsPerStrip), int(rb * rows));
+                ok = TIFFWriteEncodedStrip(tif, s, strip.data(), strip.size()) == strip.size();
+            }
+            for (quint32 s = 0; s < planes && ok && !stripsReversed; ++s) {
                 for (quint32 y = 0; y < height && ok; ++y) {
                     QByteArray row = pixels.mid(int(rb * (y + quint64(height) * s)), int(rb));
                     ok = TIFFWriteScanline(tif, row.data(), y, quint16(s)) == 1;

@@ -156,6 +156,8 @@ private slots:
 
     void tiffLayouts_data();
     void tiffLayouts();
+    void tiffManyStrips_data();
+    void tiffManyStrips();
     void tiffRefusedLayouts_data();
     void tiffRefusedLayouts();
     void tiffJpegCompressedStrips();
@@ -393,6 +395,53 @@ void TestImageLoad::tiffLayouts()
             }
         }
     }
+}
+
+void TestImageLoad::tiffManyStrips_data()
+{
+    QTest::addColumn<int>("spp");
+    QTest::addColumn<int>("bps");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<bool>("stripsReversed");
+    QTest::addColumn<int>("rowsPerStrip");
+    QTest::newRow("16-bit RGB") << 3 << 16 << false << false << 16;
+    QTest::newRow("16-bit RGB, strips stored last first") << 3 << 16 << false << true << 16;
+    QTest::newRow("16-bit RGB BE") << 3 << 16 << true << false << 16;
+    QTest::newRow("8-bit CMYK, short last strip") << 4 << 8 << false << false << 23;
+    QTest::newRow("16-bit CMYK BE, strips stored last first") << 4 << 16 << true << true << 7;
+}
+
+// Images of many strips, large enough to be read on several threads: every row where it belongs.
+void TestImageLoad::tiffManyStrips()
+{
+    QFETCH(int, spp);
+    QFETCH(int, bps);
+    QFETCH(bool, bigEndian);
+    QFETCH(bool, stripsReversed);
+    QFETCH(int, rowsPerStrip);
+    TestTiff tiff;
+    tiff.width = 301;
+    tiff.height = 257;
+    tiff.spp = quint16(spp);
+    tiff.bps = quint16(bps);
+    tiff.photometric = spp == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED;
+    tiff.bigEndian = bigEndian;
+    tiff.stripsReversed = stripsReversed;
+    tiff.rowsPerStrip = quint32(rowsPerStrip);
+    const QString file = path(QStringLiteral("strips.tif"));
+    QVERIFY(tiff.write(file));
+
+    Image image;
+    QCOMPARE(image.loadImage(file), 2);
+    const RawImage& raw = image._rawImage;
+    QCOMPARE(raw.getWidth(), tiff.width);
+    QCOMPARE(raw.getHeight(), tiff.height);
+    QCOMPARE(int(raw.getChannels()), spp);
+    QCOMPARE(int(raw.getBitsPerSample()), bps);
+    const int rowBytes = int(tiff.rowBytes());
+    for (quint32 y = 0; y < tiff.height; ++y)
+        QVERIFY2(std::memcmp(raw.getRow8(y), tiff.pixels.constData() + y * rowBytes, size_t(rowBytes)) == 0,
+                 qPrintable(QStringLiteral("row %1").arg(y)));
 }
 
 void TestImageLoad::tiffRefusedLayouts_data()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
+// The cores this process may run on (an affinity set by taskset included), at least 1.
+int usableCores();
+
+// Runs work(first, last) over [0, rows) in bands, one thread a band; images too small to gain
+// from threads run in the calling thread, and so do bands for which no thread can be had.
+template <typename Work>
+void inBands(int rows, long long pixelsPerRow, Work work)
+{
+    constexpr long long pixelsPerBand = 1 << 16;
+    const long long byPixels = (long long)rows * pixelsPerRow / pixelsPerBand;
+    const int bands = int(std::max(1LL, std::min({(long long)usableCores(), byPixels, (long long)rows})));
+    const auto edge = [&](int b) { return int((long long)rows * b / bands); };
+    std::vector<std::thread> threads;
+    int b = 1;
+    try {
+        threads.reserve(std::size_t(bands) - 1);
+        for (; b < bands; ++b)
+            threads.emplace_back(work, edge(b), edge(b + 1));
+    } catch (const std::exception&) {
+        // Out of threads: the rest is done here.
+    }
+    for (int rest = b; rest < bands; ++rest)
+        work(edge(rest), edge(rest + 1));
+    work(edge(0), edge(1));
+    for (std::thread& t : threads)
+        t.join();
+}
