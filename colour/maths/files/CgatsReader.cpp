@@ -563,11 +563,15 @@ bool classify(Layout* layout)
     for (const Field& f : fields)
         usesBlock = usesBlock || f.role == Role::BlockSample;
     if (usesBlock) {
+        // The file's numbers are checked before they become integers: converting a value
+        // beyond the integer's range (1e34) is undefined. Not-a-number fails every comparison.
+        if (!(std::abs(layout->blockStart) <= 1e6) || !(std::abs(layout->blockEnd) <= 1e6) ||
+            !(std::abs(layout->blockInc) <= 1e6))
+            return false;
         const long long start = static_cast<long long>(layout->blockStart);
         const long long end = static_cast<long long>(layout->blockEnd);
         const long long step = static_cast<long long>(layout->blockInc);
-        if (std::abs(layout->blockStart) > 1e6 || std::abs(layout->blockEnd) > 1e6 || step <= 0 || end < start ||
-            (end - start) / step + 1 > kSpectrumSamples)
+        if (step <= 0 || end < start || (end - start) / step + 1 > kSpectrumSamples)
             return false;
     }
     return true;

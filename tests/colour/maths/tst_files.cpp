@@ -657,6 +657,12 @@ private slots:
         QTest::newRow("spectrum block too long")
             << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 380\nSPECTRUM_END 780\nSPECTRUM_INC 1\nBEGIN_DATA_FORMAT\nVA VB\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n")
             << short(-1);
+        QTest::newRow("spectrum block with a step beyond every integer")
+            << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 400\nSPECTRUM_END 410\nSPECTRUM_INC 1e34\nBEGIN_DATA_FORMAT\nVA VB\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n")
+            << short(-1);
+        QTest::newRow("spectrum block with a step beyond int")
+            << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 400\nSPECTRUM_END 410\nSPECTRUM_INC 1e18\nBEGIN_DATA_FORMAT\nVA VB\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n")
+            << short(-1);
         QTest::newRow("spectrum block")
             << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 400\nSPECTRUM_END 410\nSPECTRUM_INC 10\nBEGIN_DATA_FORMAT\nVA VB\nEND_DATA_FORMAT\nBEGIN_DATA\n10 20\nEND_DATA\n")
             << short(0);
