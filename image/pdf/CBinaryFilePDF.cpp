@@ -138,6 +138,11 @@ bool CBinaryFilePDF::readPDF(const char* path)
     std::fprintf(stderr, "%s %s\n", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))));
 
     QProcess gs;
+    // Ghostscript keeps scratch files in TMPDIR and leaves them behind when it is killed on a
+    // cancel or a stop: they go into the work folder, which is removed on every path.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder);
+    gs.setProcessEnvironment(environment);
     gs.setProcessChannelMode(QProcess::MergedChannels);
     gs.setStandardOutputFile(logPath, QIODevice::Truncate);
     gs.setStandardInputFile(QProcess::nullDevice());

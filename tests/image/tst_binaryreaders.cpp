@@ -1265,6 +1265,16 @@ void TestBinaryReaders::pdfFailures()
             QCOMPARE(loaded.loadImage(path("cancel.pdf")), int(reportsMissing ? Image::cLoadFailed : Image::cLoadOk));
             QCOMPARE(int(loaded._rawImage.getChannels()), reportsMissing ? 0 : 4);
         }
+        // A Ghostscript cancelled while it runs is killed with its scratch files in TMPDIR: they
+        // go with the work folder.
+        QVERIFY(writeFile(bin + "/gs", "#!/bin/sh\n: > \"${TMPDIR:-/tmp}/gs_scratch\"\nexec sleep 60\n"));
+        QVERIFY(QFile::setPermissions(bin + "/gs", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        Image killed;
+        CallbackRecorder stopper;
+        stopper.cancelAfter = 25;
+        killed._cancelCallback = CallbackRecorder::cancel;
+        killed._callbackUserData = &stopper;
+        QCOMPARE(killed.loadImage(path("cancel.pdf")), int(Image::cLoadFailed));
         qputenv("PATH", pathVariable);
         QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
