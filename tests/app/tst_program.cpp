@@ -1,6 +1,7 @@
 // The program itself under a real X server: it starts, shows its collection window with its
 // menu bar, and quits on its Quit shortcut, leaving its settings and its log behind.
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QtTest>
@@ -78,10 +79,18 @@ void TestProgram::startShowAndQuit()
     bool ok = false;
     xdotool({"windowfocus", "--sync", window}, &ok);
     QVERIFY2(ok, "the collection window did not take the focus");
-    QTest::qWait(200);
-    xdotool({"key", "--clearmodifiers", "ctrl+q"}, &ok);
-    QVERIFY2(ok, "the Quit shortcut could not be sent");
-    QVERIFY2(program.waitForFinished(30000), "the program did not quit");
+    // A window that has just taken the focus may not yet route keys to its menu bar: the
+    // shortcut is sent again until the program ends, up to a deadline.
+    QElapsedTimer quitting;
+    quitting.start();
+    bool sent = false;
+    while (program.state() != QProcess::NotRunning && quitting.elapsed() < 30000) {
+        xdotool({"key", "--clearmodifiers", "ctrl+q"}, &ok);
+        sent = sent || ok;
+        program.waitForFinished(1000);
+    }
+    QVERIFY2(sent, "the Quit shortcut could not be sent");
+    QVERIFY2(program.state() == QProcess::NotRunning, "the program did not quit within 30 s of the Quit shortcut");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 
