@@ -7,7 +7,7 @@
 #include "app/densitometer/Qv_Tarvik_BandRunner.h"
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
-#include "app/densitometer/Qv_Tarvik_TiffFile.h"
+#include "image/tiff/TiffSaveFile.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
@@ -405,7 +405,7 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     if (!labCase && samples != 3)
         destinationSpace = _useOutputProfile && _outputProfile ? outputSpace : kCMYK;
 
-    Qv_Tarvik_TiffFile file(outputPath);
+    TiffSaveFile file(outputPath);
     TIFF* tif = file.tiff();
     if (!tif)
         return false;

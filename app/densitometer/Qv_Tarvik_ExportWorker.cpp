@@ -7,7 +7,7 @@
 #include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
-#include "app/densitometer/Qv_Tarvik_TiffFile.h"
+#include "image/tiff/TiffSaveFile.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/spots/SpSpotProcessIF.h"
@@ -295,7 +295,7 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
         return fail(tr("The output profile has no colour channels to write."));
     if (bytes == 0 || bytes > RawImage::cMaxBufferBytes)
         return fail(tr("The image is too large for an uncompressed TIFF file."));
-    Qv_Tarvik_TiffFile file(path);
+    TiffSaveFile file(path);
     TIFF* tif = file.tiff();
     if (!tif)
         return fail(tr("The file %1 cannot be created.").arg(QDir::toNativeSeparators(path)));

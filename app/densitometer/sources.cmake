@@ -5,7 +5,6 @@ list(APPEND TARVIK_APP_SOURCES
     densitometer/Qv_Tarvik_BandRunner.h densitometer/Qv_Tarvik_BandRunner.cpp
     densitometer/Qv_Tarvik_Densitometer.h densitometer/Qv_Tarvik_Densitometer.cpp
     densitometer/Qv_Tarvik_DensitometerWidget.h densitometer/Qv_Tarvik_DensitometerWidget.cpp
-    densitometer/Qv_Tarvik_TiffFile.h densitometer/Qv_Tarvik_TiffFile.cpp
     densitometer/Qv_Tarvik_ExportStripWorker.h densitometer/Qv_Tarvik_ExportStripWorker.cpp
     densitometer/Qv_Tarvik_ExportWorker.h densitometer/Qv_Tarvik_ExportWorker.cpp
     densitometer/Qv_Tarvik_FixedDensiListWidget.h densitometer/Qv_Tarvik_FixedDensiListWidget.cpp

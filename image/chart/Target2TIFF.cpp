@@ -1,6 +1,5 @@
 #include "image/chart/Target2TIFF.h"
 
-#include "colour/framework/io/Qv_SaveFile.h"
 #include "colour/maths/FourCC.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/curves/Curves.h"
@@ -10,6 +9,7 @@
 #include "colour/maths/records/MeasurementStatus.h"
 #include "colour/maths/toolkit/SpectrumTools.h"
 #include "image/core/RawImage.h"
+#include "image/tiff/TiffSaveFile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -119,34 +119,6 @@ void relay288(CollectData& set)
     set.mAllocate(int(cells.size()));
     std::memcpy(set.patches, cells.data(), cells.size() * sizeof(G_COLOR));
 }
-
-// Opens a file next to `outPath` to be renamed over it once the picture is complete, so that a
-// failed or interrupted drawing never leaves a partial picture under the final name.
-struct PendingTiff {
-    Qv_SaveFile::Pending file;
-    TIFF* tiff = nullptr;
-
-    explicit PendingTiff(const QString& outPath) : file(outPath)
-    {
-        if (file.isOpen())
-            tiff = TIFF_Init_Write(QFile::encodeName(file.fileName()).constData());
-    }
-    ~PendingTiff()
-    {
-        if (tiff)
-            TIFFClose(tiff);
-    }
-    bool commit()
-    {
-        if (!tiff)
-            return false;
-        // TIFFClose() reports nothing; the flush tells whether the directory reached the disk.
-        const bool flushed = TIFFFlush(tiff) == 1;
-        TIFFClose(tiff);
-        tiff = nullptr;
-        return flushed && file.commit();
-    }
-};
 
 } // namespace
 
@@ -276,8 +248,8 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, 
         return 0;
     }
 
-    PendingTiff pending(QFile::decodeName(outPath));
-    TIFF* tiff = pending.tiff;
+    TiffSaveFile pending(QFile::decodeName(outPath));
+    TIFF* tiff = pending.tiff();
     if (!tiff) {
         std::fprintf(stderr, "Error, cannot create %s\n", outPath);
         return 0;
@@ -432,8 +404,8 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows)
         return -99;
     }
 
-    PendingTiff pending(QFile::decodeName(outPath));
-    TIFF* tiff = pending.tiff;
+    TiffSaveFile pending(QFile::decodeName(outPath));
+    TIFF* tiff = pending.tiff();
     if (!tiff) {
         std::fprintf(stderr, "Error, cannot create %s\n", outPath);
         return -99;

@@ -10,14 +10,14 @@ typedef struct tiff TIFF;
 // target only when it is complete, so that a failed or cancelled write leaves an old file whole
 // and no partial file behind. Destroying it without commit() removes the temporary file. Through
 // a symbolic link the file it points to is replaced; a replaced file keeps its permissions.
-class Qv_Tarvik_TiffFile
+class TiffSaveFile
 {
 public:
-    explicit Qv_Tarvik_TiffFile(const QString& targetPath);
-    ~Qv_Tarvik_TiffFile();
+    explicit TiffSaveFile(const QString& targetPath);
+    ~TiffSaveFile();
 
-    Qv_Tarvik_TiffFile(const Qv_Tarvik_TiffFile&) = delete;
-    Qv_Tarvik_TiffFile& operator=(const Qv_Tarvik_TiffFile&) = delete;
+    TiffSaveFile(const TiffSaveFile&) = delete;
+    TiffSaveFile& operator=(const TiffSaveFile&) = delete;
 
     // The open libtiff handle, or null when the file could not be created.
     TIFF* tiff() const { return m_tiff; }
