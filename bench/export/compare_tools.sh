@@ -2,10 +2,15 @@
 # The program's TIFF export and hot-folder conversion of a 6000 x 4000 16-bit RGB TIFF into a
 # 16-bit CMYK TIFF (perceptual, Ghostscript's CMYK profile), end to end (read, convert, write),
 # beside Little CMS's tificc (same precalculated transform: -c2) and libvips' icc_transform,
-# in one run: wall time and peak memory of each, as the best of a few runs, and the ratios to
-# tificc and vips. The CPU sets are "all", one core and two cores unless given.
+# in one run. The CPU sets are "all", one core and two cores unless given.
 #
-#   bench/export/compare_tools.sh [build dir, default build/release] [runs, default 3] [cpu sets...]
+#   bench/export/compare_tools.sh [build dir, default build/release] [rounds, default 5] [cpu sets...]
+#
+# Each round runs every tool once, one after the other, so that a slower or faster spell of a
+# shared machine falls on all of them alike; the figures are medians over the rounds, and each
+# ratio is the median of the ratios taken round by round. Peak memory is the whole process's
+# (maximum resident set); "start MB" is the same tool's footprint when it starts and does no
+# work (libraries loaded), and "own MB" the peak above it: what the conversion itself holds.
 #
 # The build dir needs -DTARVIK_BUILD_BENCH=ON (export_driver). The driver's export loads the
 # file as an image tab does and hands the pixels to the export; its hot-folder run takes the
@@ -13,7 +18,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build/release}"
-runs="${2:-3}"
+rounds="${2:-5}"
 shift $(( $# > 2 ? 2 : $# ))
 cpusets=("$@")
 [ ${#cpusets[@]} -gt 0 ] || cpusets=(all 0 0,1)
@@ -27,40 +32,76 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$driver" make-input "$work/in.tif" 6000 4000
+tools=(tificc vips export hotfolder)
 
-# best <cpus> <command...>: the fastest of $runs runs, "seconds peak-KB".
-best() {
-    local cpus="$1"; shift
-    local pin=()
-    [ "$cpus" = all ] || pin=(taskset -c "$cpus")
-    local bestTime="" bestMem=""
-    for _ in $(seq "$runs"); do
-        rm -f "$work/out.tif"
-        /usr/bin/time -f "%e %M" -o "$work/time" "${pin[@]}" "$@" >/dev/null 2>"$work/err" ||
-            { cat "$work/err" >&2; exit 1; }
-        read -r t m < "$work/time"
-        if [ -z "$bestTime" ] || awk -v a="$t" -v b="$bestTime" 'BEGIN { exit !(a < b) }'; then
-            bestTime="$t"; bestMem="$m"
-        fi
-    done
-    echo "$bestTime $bestMem"
+# command <tool>: the words of that tool's conversion of in.tif into out.tif.
+command_of() {
+    case "$1" in
+    tificc) echo tificc -c2 -t0 -w16 -o "$profile" "$work/in.tif" "$work/out.tif" ;;
+    vips) echo vips icc_transform "$work/in.tif" "$work/out.tif" "$profile" --embedded --intent perceptual --depth 16 ;;
+    export) echo "$driver" export "$work/in.tif" "$work/out.tif" "$profile" ;;
+    hotfolder) echo "$driver" hotfolder "$work/in.tif" "$work/out.tif" "$profile" ;;
+    esac
 }
 
+# idle <tool>: the same program started with nothing to do (its exit status does not matter).
+idle_of() {
+    case "$1" in
+    tificc) echo tificc ;;
+    vips) echo vips --version ;;
+    export | hotfolder) echo "$driver" ;;
+    esac
+}
+
+# measure <pin...> -- <command...>: "seconds peak-KB" of one run; a failing conversion stops all.
+measure() {
+    local pin=()
+    while [ "$1" != -- ]; do pin+=("$1"); shift; done
+    shift
+    /usr/bin/time -f "%e %M" -o "$work/time" "${pin[@]}" "$@" >/dev/null 2>"$work/err" ||
+        { cat "$work/err" >&2; exit 1; }
+    cat "$work/time"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
 for cpus in "${cpusets[@]}"; do
-    echo "== CPUs: $cpus"
-    declare -A T M
-    T[tificc]= ; read -r T[tificc] M[tificc] < <(best "$cpus" tificc -c2 -t0 -w16 -o "$profile" "$work/in.tif" "$work/out.tif")
-    cp "$work/out.tif" "$work/tificc.tif"
-    read -r T[vips] M[vips] < <(best "$cpus" vips icc_transform "$work/in.tif" "$work/out.tif" "$profile" \
-        --embedded --intent perceptual --depth 16)
-    read -r T[export] M[export] < <(best "$cpus" "$driver" export "$work/in.tif" "$work/out.tif" "$profile")
-    echo "   export pixels against tificc: $("$driver" compare "$work/out.tif" "$work/tificc.tif")"
-    read -r T[hotfolder] M[hotfolder] < <(best "$cpus" "$driver" hotfolder "$work/in.tif" "$work/out.tif" "$profile")
-    echo "   hot-folder pixels against tificc: $("$driver" compare "$work/out.tif" "$work/tificc.tif")"
-    printf '   %-10s %8s %9s %12s %12s %14s\n' tool seconds "peak MB" "time/tificc" "time/vips" "memory/tificc"
-    for tool in tificc vips export hotfolder; do
-        awk -v n="$tool" -v t="${T[$tool]}" -v m="${M[$tool]}" -v tt="${T[tificc]}" -v tv="${T[vips]}" \
-            -v mt="${M[tificc]}" 'BEGIN { printf "   %-10s %8.2f %9.1f %12.2f %12.2f %14.2f\n", n, t, m / 1024, t / tt, t / tv, m / mt }'
+    echo "== CPUs: $cpus ($rounds rounds)"
+    pin=()
+    [ "$cpus" = all ] || pin=(taskset -c "$cpus")
+    rm -f "$work"/*.t "$work"/*.m
+    for tool in "${tools[@]}"; do
+        # shellcheck disable=SC2046
+        for _ in 1 2 3; do /usr/bin/time -f "%M" -o "$work/time" "${pin[@]}" $(idle_of "$tool") >/dev/null 2>&1 || true
+            cat "$work/time" | tail -1 >> "$work/$tool.idle"; done
     done
-    unset T M
+    for _ in $(seq "$rounds"); do
+        for tool in "${tools[@]}"; do
+            rm -f "$work/out.tif"
+            # shellcheck disable=SC2046
+            read -r t m < <(measure "${pin[@]}" -- $(command_of "$tool"))
+            echo "$t" >> "$work/$tool.t"
+            echo "$m" >> "$work/$tool.m"
+            case "$tool" in
+            tificc) cp "$work/out.tif" "$work/tificc.tif" ;;
+            export | hotfolder) "$driver" compare "$work/out.tif" "$work/tificc.tif" > "$work/$tool.same" ;;
+            esac
+        done
+    done
+    echo "   export pixels against tificc: $(cat "$work/export.same")"
+    echo "   hot-folder pixels against tificc: $(cat "$work/hotfolder.same")"
+    # ratio <a> <b> <t|m>: the median of a/b taken round by round.
+    ratio() { paste "$work/$1.$3" "$work/$2.$3" | awk '{ print ($2 > 0) ? $1 / $2 : 0 }' | median; }
+    printf '   %-10s %8s %9s %9s %8s %12s %10s %14s %12s\n' tool seconds "peak MB" "start MB" "own MB" \
+        "time/tificc" "time/vips" "memory/tificc" "own/tificc"
+    ownTificc=$(awk -v p="$(median < "$work/tificc.m")" -v s="$(median < "$work/tificc.idle")" 'BEGIN { print p - s }')
+    for tool in "${tools[@]}"; do
+        t=$(median < "$work/$tool.t")
+        m=$(median < "$work/$tool.m")
+        s=$(median < "$work/$tool.idle")
+        awk -v n="$tool" -v t="$t" -v m="$m" -v s="$s" -v rt="$(ratio "$tool" tificc t)" -v rv="$(ratio "$tool" vips t)" \
+            -v rm="$(ratio "$tool" tificc m)" -v ot="$ownTificc" \
+            'BEGIN { printf "   %-10s %8.2f %9.1f %9.1f %8.1f %12.2f %10.2f %14.2f %12.2f\n",
+                     n, t, m / 1024, s / 1024, (m - s) / 1024, rt, rv, rm, (m - s) / ot }'
+    done
 done
