@@ -452,7 +452,7 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
 
     // The strips are converted on every core, through one shared transform (or each thread with
     // matches of its own) built once for the whole image, and written in order.
-    const Qv_Tarvik_BandRunner::Edges strips = Qv_Tarvik_BandRunner::fixedBands(height, cRowsPerStrip);
+    Qv_Tarvik_BandRunner::Edges bands = Qv_Tarvik_BandRunner::fixedBands(height, cRowsPerStrip);
     const int threads = threadsFor(height);
     auto destinationRows = [&](unsigned char* out, int rows) {
         return ImagePtr(Qv_ColorImageIF::createColorImage(out, width, rows, Space(destinationSpace), bits,
@@ -467,6 +467,14 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     std::vector<std::vector<quint16>> scratch(size_t(std::max(1, threads)));
     if (!matcher.prepare(*pixels, how, destinationSpace, bits, samples))
         return false;
+    // Through one shared transform the band size changes nothing in the result, so the strips
+    // are converted in bands small enough that each band is still in the core's cache when it
+    // is written; a strip's bands are appended to it in turn. Matches of each thread's own
+    // choose their precision by the pixels of a call, so they keep whole strips.
+    static_assert(cRowsPerStrip % cSharedBandRows == 0, "a band lies in one strip");
+    const int bandRows = matcher.isShared() ? cSharedBandRows : cRowsPerStrip;
+    if (bandRows != cRowsPerStrip)
+        bands = Qv_Tarvik_BandRunner::fixedBands(height, bandRows);
     auto convert = [&](int worker, int startY, int rows, unsigned char* out) {
         const std::pair<const RawImage*, int> at = from.rows(worker, startY);
         ImagePtr source = Steps::sourceRows(*at.first, how, at.second, rows, scratch[size_t(worker)]);
@@ -479,15 +487,17 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     };
     auto write = [&](int startY, int rows, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
-        if (TIFFWriteEncodedStrip(tif, uint32_t(startY / cRowsPerStrip), const_cast<unsigned char*>(data), bytes) <
-            bytes)
+        // Uncompressed strips in this machine's byte order: written as they stand, with no copy
+        // through libtiff's buffer.
+        if (TIFFWriteRawStrip(tif, uint32_t(startY / cRowsPerStrip), const_cast<unsigned char*>(data), bytes) != bytes)
             return false;
         emit progress(0.2 + 0.8 * (startY + rows) / height);
         return true;
     };
     QThread* own = QThread::currentThread();
     auto stopped = [&] { return isCancelled(own); };
-    if (!Qv_Tarvik_BandRunner::run(strips, threads, size_t(stripSize), from.read, convert, write, stopped))
+    if (!Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(std::min(height, bandRows)), from.read,
+                                    convert, write, stopped))
         return false;
     return file.commit();
 }

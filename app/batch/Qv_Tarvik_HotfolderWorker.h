@@ -39,6 +39,8 @@ public:
     static constexpr int cPollMs = 100;
     static constexpr int cSettleMs = 500;
     static constexpr int cRowsPerStrip = 100;
+    // Rows converted and written at a time within a strip; divides cRowsPerStrip.
+    static constexpr int cSharedBandRows = 20;
     // How long the metadata copy may take before it is given up.
     static constexpr int cExiftoolTimeoutMs = 60000;
 

@@ -449,9 +449,13 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem()
     QVERIFY(tif);
     const int strips = int(TIFFNumberOfStrips(tif));
     QCOMPARE(strips, (height + 99) / 100);
+    // A strip is written in several bands: each strip must hold its own rows and no more.
+    const uint64_t* stripBytes = nullptr;
+    QVERIFY(TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &stripBytes) == 1 && stripBytes);
     for (int s = 0; s < strips; ++s) {
         const int rows = std::min(100, height - 100 * s);
         QByteArray written(width * rows * samples, '\0');
+        QCOMPARE(qint64(stripBytes[s]), qint64(written.size()));
         QCOMPARE(int(TIFFReadEncodedStrip(tif, uint32_t(s), written.data(), written.size())), written.size());
         Qv_Tarvik_ConversionSteps::Chain chain(*srgb, toOutput ? srgb.get() : nullptr, 1,
                                                toOutput ? *cmyk : *srgb, toOutput ? 0 : 1, 5000, true);
