@@ -8,7 +8,8 @@
 #
 # Each round runs every tool once, one after the other, so that a slower or faster spell of a
 # shared machine falls on all of them alike; the figures are medians over the rounds, and each
-# ratio is the median of the ratios taken round by round. Peak memory is the whole process's
+# ratio is the median of the ratios taken round by round. Every run starts with the page cache
+# written out (sync, not timed), so that no run pays for writing back the one before it. Peak memory is the whole process's
 # (maximum resident set); "start MB" is the same tool's footprint when it starts and does no
 # work (libraries loaded), and "own MB" the peak above it: what the conversion itself holds.
 #
@@ -24,7 +25,7 @@ cpusets=("$@")
 [ ${#cpusets[@]} -gt 0 ] || cpusets=(all 0 0,1)
 driver="$build/bench/export/export_driver"
 profile=/usr/share/color/icc/ghostscript/default_cmyk.icc
-for tool in "$driver" tificc vips /usr/bin/time taskset; do
+for tool in "$driver" tificc vips /usr/bin/time taskset sync; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 [ -r "$profile" ] || { echo "missing: $profile (package ghostscript)" >&2; exit 1; }
@@ -34,13 +35,13 @@ trap 'rm -rf "$work"' EXIT
 "$driver" make-input "$work/in.tif" 6000 4000
 tools=(tificc vips export hotfolder)
 
-# command <tool>: the words of that tool's conversion of in.tif into out.tif.
+# command <tool>: the words of that tool's conversion of in.tif into <tool>.tif.
 command_of() {
     case "$1" in
-    tificc) echo tificc -c2 -t0 -w16 -o "$profile" "$work/in.tif" "$work/out.tif" ;;
-    vips) echo vips icc_transform "$work/in.tif" "$work/out.tif" "$profile" --embedded --intent perceptual --depth 16 ;;
-    export) echo "$driver" export "$work/in.tif" "$work/out.tif" "$profile" ;;
-    hotfolder) echo "$driver" hotfolder "$work/in.tif" "$work/out.tif" "$profile" ;;
+    tificc) echo tificc -c2 -t0 -w16 -o "$profile" "$work/in.tif" "$work/$1.tif" ;;
+    vips) echo vips icc_transform "$work/in.tif" "$work/$1.tif" "$profile" --embedded --intent perceptual --depth 16 ;;
+    export) echo "$driver" export "$work/in.tif" "$work/$1.tif" "$profile" ;;
+    hotfolder) echo "$driver" hotfolder "$work/in.tif" "$work/$1.tif" "$profile" ;;
     esac
 }
 
@@ -77,19 +78,16 @@ for cpus in "${cpusets[@]}"; do
     done
     for _ in $(seq "$rounds"); do
         for tool in "${tools[@]}"; do
-            rm -f "$work/out.tif"
+            rm -f "$work/$tool.tif"
+            sync
             # shellcheck disable=SC2046
             read -r t m < <(measure "${pin[@]}" -- $(command_of "$tool"))
             echo "$t" >> "$work/$tool.t"
             echo "$m" >> "$work/$tool.m"
-            case "$tool" in
-            tificc) cp "$work/out.tif" "$work/tificc.tif" ;;
-            export | hotfolder) "$driver" compare "$work/out.tif" "$work/tificc.tif" > "$work/$tool.same" ;;
-            esac
         done
     done
-    echo "   export pixels against tificc: $(cat "$work/export.same")"
-    echo "   hot-folder pixels against tificc: $(cat "$work/hotfolder.same")"
+    echo "   export pixels against tificc: $("$driver" compare "$work/export.tif" "$work/tificc.tif")"
+    echo "   hot-folder pixels against tificc: $("$driver" compare "$work/hotfolder.tif" "$work/tificc.tif")"
     # ratio <a> <b> <t|m>: the median of a/b taken round by round.
     ratio() { paste "$work/$1.$3" "$work/$2.$3" | awk '{ print ($2 > 0) ? $1 / $2 : 0 }' | median; }
     printf '   %-10s %8s %9s %9s %8s %12s %10s %14s %12s\n' tool seconds "peak MB" "start MB" "own MB" \
