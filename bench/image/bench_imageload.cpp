@@ -64,8 +64,10 @@ void loadTiff(benchmark::State& state, const char* name)
     const QString path = fixture(name);
     for (auto _ : state) {
         Image image;
-        if (image.loadImage(path) != 2)
+        if (image.loadImage(path) != 2) {
             state.SkipWithError("not loaded");
+            break;
+        }
         benchmark::DoNotOptimize(image._rawImage.getRow16(0));
     }
     state.SetItemsProcessed(state.iterations() * qint64(cWidth) * cHeight);
@@ -95,8 +97,10 @@ void tiffcp(benchmark::State& state, const char* name)
     for (auto _ : state) {
         const int code = QProcess::execute(QStringLiteral("tiffcp"),
                                            {QStringLiteral("-c"), QStringLiteral("none"), fixture(name), out});
-        if (code != 0)
+        if (code != 0) {
             state.SkipWithError("tiffcp failed");
+            break;
+        }
     }
     QFile::remove(out);
     state.SetItemsProcessed(state.iterations() * qint64(cWidth) * cHeight);
@@ -108,13 +112,17 @@ void rawLoad(benchmark::State& state, bool cached)
     Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
     if (cached) {
         Image first;
-        if (first.loadImage(path) != 2 || !cache->add(path, first._rawImage.toByteArray()))
+        if (!cache || first.loadImage(path) != 2 || !cache->add(path, first._rawImage.toByteArray())) {
             state.SkipWithError("no cache entry");
+            return;
+        }
     }
     for (auto _ : state) {
         Image image;
-        if (image.loadImage(path) != 2)
+        if (image.loadImage(path) != 2) {
             state.SkipWithError("not loaded");
+            break;
+        }
         benchmark::DoNotOptimize(image._rawImage.getRow16(0));
     }
     state.SetItemsProcessed(state.iterations() * qint64(cWidth) * cHeight);
@@ -138,6 +146,8 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     gDir = &dir;
+    if (!Qv_Tarvik_RawConvCache::setDirPath(dir.filePath(QStringLiteral("rawConvCache"))))
+        return 1;
     if (!writeRgb16(fixture("rgb16.tif"), COMPRESSION_NONE) ||
         !writeRgb16(fixture("rgb16-deflate.tif"), COMPRESSION_ADOBE_DEFLATE) ||
         !writeTestDng(fixture("decoded.dng"), cWidth, cHeight, false, 12) || !QFile::copy(fixture("decoded.dng"), fixture("cached.dng")))
