@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <future>
 #include <functional>
 #include <stdexcept>
 
@@ -165,11 +166,23 @@ void TestAccessLimiter::cancelledWaitTakesNothing()
     QVERIFY(gate.requestAccess());
     std::atomic<bool> cancel{false};
     std::atomic<bool> result{true};
+    // The waiter asks its cancel first thing: the first question says it has entered its wait.
+    std::promise<void> entered;
+    std::future<void> hasEntered = entered.get_future();
+    std::atomic<bool> asked{false};
     {
-        JoinedThread waiter(
-            QThread::create([&] { result = gate.waitForAccess([&] { return cancel.load(); }, 10); }),
-            [&] { cancel = true; });
-        QThread::msleep(30);
+        JoinedThread waiter(QThread::create([&] {
+                                result = gate.waitForAccess(
+                                    [&] {
+                                        if (!asked.exchange(true))
+                                            entered.set_value();
+                                        return cancel.load();
+                                    },
+                                    10);
+                            }),
+                            [&] { cancel = true; });
+        QVERIFY2(hasEntered.wait_for(std::chrono::milliseconds(kJoinMs)) == std::future_status::ready,
+                 "the waiter did not enter its wait");
         cancel = true;
         QVERIFY2(waiter->wait(kJoinMs), "the cancelled waiter did not return");
         QVERIFY(!result.load());

@@ -10,6 +10,7 @@
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -280,15 +281,18 @@ void TestHotfolderWorker::changingFilesAreNotSettled()
     }
     Qv_Tarvik_HotfolderWorker worker(P(), f.input, f.processed, f.done, f.error);
     std::atomic<bool> writing{true};
-    // Bounded: it stops by itself after 20 s whatever happens to the test.
+    // Writes without pause until the worker has answered, so that however the threads are
+    // scheduled the file changes within its settle interval; bounded: it stops by itself
+    // after 20 s whatever happens to the test.
     std::thread writer([&] {
-        for (int i = 0; writing && i < 1000; ++i) {
+        const QDeadlineTimer deadline(20000);
+        while (writing && !deadline.hasExpired()) {
             QFile file(path);
             if (!file.open(sameSize ? QIODevice::WriteOnly : QIODevice::Append))
                 break;
             file.write("data");
             file.close();
-            QThread::msleep(20);
+            std::this_thread::yield();
         }
     });
     const QString taken = worker.imageNameToProcess();

@@ -547,7 +547,8 @@ void TestImageTab::exportWritesTheConvertedImage()
     Image written;
     QCOMPARE(written.loadImage(target), int(Image::cLoadOk));
     QCOMPARE(written._rawImage.getWidth(), 20u);
-    QTest::qWait(200);
+    // Had the second request started a worker, it would have written its file by its end.
+    QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 10000);
     QVERIFY(!QFileInfo::exists(path("second.tif")));
 }
 
@@ -675,7 +676,9 @@ void TestImageTab::cancelledSetUpShowsNoLateResult()
     window.catchChooseMonitorProfile();
     QVERIFY2(started, "the preview's result worker did not start within 10 s");
     QVERIFY2(finished, "the preview's result worker did not finish within 20 s");
-    QTest::qWait(200);
+    // The worker has ended, so its result is queued by now: hand it to the tab.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(window.imageParameter().monitorRenderIntent(), intent);
     QCOMPARE(tab->resultImage(), before);
 }
