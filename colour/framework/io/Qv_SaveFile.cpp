@@ -9,8 +9,17 @@
 
 namespace Qv_SaveFile {
 
+namespace {
+
+std::string finalTarget(const QString& path)
+{
+    return FileReplacement::finalTarget(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
 Pending::Pending(const QString& path)
-    : m_target(FileReplacement::finalTarget(QFile::encodeName(path).toStdString()))
+    : m_target(finalTarget(path))
 {
     if (m_target.empty())
         return;
@@ -58,7 +67,9 @@ bool commit(QSaveFile& file)
 
 bool write(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
+    // QSaveFile follows links itself, but takes a ".." after a linked folder back lexically: it
+    // is given the file the links finally name.
+    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(finalTarget(path))));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {

@@ -88,7 +88,7 @@ private slots:
     void replacesThroughLinksKeepingPermissions_data()
     {
         QTest::addColumn<bool>("pending"); // Pending and a write by name, else write()
-        QTest::addColumn<QString>("link"); // "", "absolute" or "relative"
+        QTest::addColumn<QString>("link"); // "", "absolute", "relative" or "linked folder"
         QTest::addColumn<int>("mode");     // of the existing file; -1 for none
         for (const bool pending : {false, true}) {
             const char* form = pending ? "pending" : "write";
@@ -97,6 +97,7 @@ private slots:
             QTest::addRow("%s: absolute link to 0604", form) << pending << "absolute" << 0604;
             QTest::addRow("%s: relative link to 0660", form) << pending << "relative" << 0660;
             QTest::addRow("%s: link to no file yet", form) << pending << "absolute" << -1;
+            QTest::addRow("%s: relative link in a linked folder", form) << pending << "linked folder" << 0640;
         }
     }
     void replacesThroughLinksKeepingPermissions()
@@ -112,7 +113,14 @@ private slots:
             QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
         }
         QString path = real;
-        if (!link.isEmpty()) {
+        if (link == QLatin1String("linked folder")) {
+            // links/hop -> ../other, other/link.bin -> ../real/data.bin: the ".." leads out of
+            // "other", where the kernel takes it, and not back into "links".
+            QVERIFY(QDir(root.path()).mkpath(QStringLiteral("other")));
+            QVERIFY(QFile::link(QStringLiteral("../other"), root.filePath(QStringLiteral("links/hop"))));
+            QVERIFY(QFile::link(QStringLiteral("../real/data.bin"), root.filePath(QStringLiteral("other/link.bin"))));
+            path = root.filePath(QStringLiteral("links/hop/link.bin"));
+        } else if (!link.isEmpty()) {
             path = root.filePath(QStringLiteral("links/link.bin"));
             const QString to = link == QLatin1String("absolute") ? real : QStringLiteral("../real/data.bin");
             QVERIFY(QFile::link(to, path));
