@@ -60,7 +60,8 @@ int createBeside(const std::string& target, TempName naming, std::string* temp)
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::size_t slash = target.rfind('/') + 1; // 0 without a folder
-    const std::string stem = target.substr(0, slash) + (naming == TempName::Hidden ? "." : "") + target.substr(slash) + '.';
+    const std::string stem =
+        target.substr(0, slash) + (naming == TempName::Hidden ? "." : "") + target.substr(slash) + '.';
     std::random_device seed;
     std::mt19937 pick(seed());
     std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kChars) - 2);

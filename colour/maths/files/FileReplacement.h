@@ -17,7 +17,11 @@ std::string finalTarget(const std::string& path);
 
 // How the temporary file is named: "name.XXXXXX", or ".name.XXXXXX" so that listings of the
 // folder pass over it.
-enum class TempName { Visible, Hidden };
+enum class TempName
+{
+    Visible,
+    Hidden
+};
 
 // Creates a new, empty file beside `target` under a name nobody else uses, with the permission
 // bits of the file it will replace or, for a new one, the creation mask's. Answers its open

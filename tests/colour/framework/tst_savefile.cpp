@@ -118,7 +118,8 @@ private slots:
             // "other", where the kernel takes it, and not back into "links".
             QVERIFY(QDir(root.path()).mkpath(QStringLiteral("other")));
             QVERIFY(QFile::link(QStringLiteral("../other"), root.filePath(QStringLiteral("links/hop"))));
-            QVERIFY(QFile::link(QStringLiteral("../real/data.bin"), root.filePath(QStringLiteral("other/link.bin"))));
+            QVERIFY(QFile::link(QStringLiteral("../real/data.bin"),
+                                root.filePath(QStringLiteral("other/link.bin"))));
             path = root.filePath(QStringLiteral("links/hop/link.bin"));
         } else if (!link.isEmpty()) {
             path = root.filePath(QStringLiteral("links/link.bin"));
