@@ -8,6 +8,7 @@
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "tests/support/StandInProgram.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -85,16 +86,6 @@ bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& 
     return ok;
 }
 
-// An executable shell script at path.
-bool writeScript(const QString& path, const QByteArray& body)
-{
-    QFile script(path);
-    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body) < 0)
-        return false;
-    script.close();
-    return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
 struct TiffInfo
 {
     bool ok = false;
@@ -164,6 +155,7 @@ class TestHotfolderWorker : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void fileNames();
     void settledFiles();
     void changingFilesAreNotSettled_data();
@@ -193,6 +185,7 @@ private:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<StandInProgram> quietExiftool;
     QString srgbPath;
     QByteArray srgbBytes;
 };
@@ -202,14 +195,17 @@ void TestHotfolderWorker::initTestCase()
     QVERIFY(dir.isValid());
     // A stand-in exiftool that does nothing, so that the results do not depend on whether the
     // machine has the real one.
-    const QString bin = dir.filePath("bin");
-    QDir().mkpath(bin);
-    QVERIFY(writeScript(bin + "/exiftool", "exit 0\n"));
-    qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
+    quietExiftool.reset(new StandInProgram(dir.filePath("bin"), "exiftool", "exit 0\n"));
+    QVERIFY(quietExiftool->ok());
     srgbPath = densifixture::srgb(dir.path());
     QFile f(srgbPath);
     QVERIFY(f.open(QIODevice::ReadOnly));
     srgbBytes = f.readAll();
+}
+
+void TestHotfolderWorker::cleanupTestCase()
+{
+    quietExiftool.reset();
 }
 
 void TestHotfolderWorker::fileNames()
@@ -520,14 +516,12 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
     // A stand-in exiftool first on PATH records its arguments and whether the source was still
     // in place when it ran.
     Folders f;
-    const QString bin = f.dir.filePath("bin");
-    QDir().mkpath(bin);
     const QString log = f.dir.filePath("exiftool.log");
-    QVERIFY(writeScript(bin + "/exiftool", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                               QFile::encodeName(log) + "\"\nif [ -f \"$3\" ]; then echo present >> \"" +
-                                               QFile::encodeName(log) + "\"; fi\n"));
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
+    const QByteArray logged = QFile::encodeName(log);
+    const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
+                                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + logged
+                                      + "\"\nif [ -f \"$3\" ]; then echo present >> \"" + logged + "\"; fi\n");
+    QVERIFY(exiftool.ok());
     const P p = workParameter();
     const QString staged = f.dir.filePath("-meta.tif");
     QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
@@ -536,7 +530,6 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
         QVERIFY(QFile::rename(staged, f.input + "/-meta.tif"));
         QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"-meta.tif"}, 30000);
     }
-    qputenv("PATH", oldPath);
     QFile recorded(log);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = recorded.readAll().split('\n');
@@ -572,13 +565,10 @@ void TestHotfolderWorker::stopKillsExiftool()
 {
     // An exiftool that would run for a minute is killed when the worker is deactivated.
     Folders f;
-    const QString bin = f.dir.filePath("bin");
-    QDir().mkpath(bin);
     const QString started = f.dir.filePath("started");
-    QVERIFY(writeScript(bin + "/exiftool", "touch \"" + QFile::encodeName(started) + "\"\nexec sleep 60\n"));
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
-    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
+                                  "touch \"" + QFile::encodeName(started) + "\"\nexec sleep 60\n");
+    QVERIFY(exiftool.ok());
     const P p = workParameter();
     const QString staged = f.dir.filePath("slow.tif");
     QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
