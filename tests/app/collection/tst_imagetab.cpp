@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -600,6 +601,12 @@ void TestImageTab::exportThatWritesNothingSaysWhy()
     // why.
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
+    // The warning is not modal: it goes however the test ends, so that it meets no later test.
+    const auto closeWarnings = qScopeGuard([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                w->close();
+    });
     P parameter = srgbImageParameter();
     QCOMPARE(parameter.imageProfilePath(), path("srgb.icc"));
     parameter.setUseWorkProfile(true);
@@ -618,9 +625,6 @@ void TestImageTab::exportThatWritesNothingSaysWhy()
     QTRY_VERIFY2_WITH_TIMEOUT(warning().contains(QStringLiteral("working space")),
                               "no warning about the working space within 10 s", 10000);
     QVERIFY(!QFileInfo::exists(target));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMessageBox*>(w))
-            w->close();
 }
 
 void TestImageTab::deletingATabStopsItsWorkers()
