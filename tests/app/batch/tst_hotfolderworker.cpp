@@ -1,5 +1,6 @@
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
+#include "../../image/TestTiff.h"
 #include "app/Qv_Tarvik_AccessLimiter.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
@@ -60,30 +61,21 @@ QByteArray gradient(int width, int height)
 bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& icc,
                   const QByteArray& pixels = QByteArray(), int samples = 3)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-    const quint16 alpha[1] = {EXTRASAMPLE_UNASSALPHA};
+    TestTiff t;
+    t.width = quint32(width);
+    t.height = quint32(height);
+    t.spp = quint16(samples);
+    t.rowsPerStrip = quint32(height);
     if (samples == 4)
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, alpha);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
-    if (!icc.isEmpty())
-        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
-    QByteArray rows = pixels;
-    if (rows.isEmpty()) {
-        rows.resize(width * height * 3);
-        for (int i = 0; i < rows.size(); ++i)
-            rows[i] = char(i % 3 == 0 ? 200 : i % 3 == 1 ? 100 : 50);
+        t.extraSamples = {EXTRASAMPLE_UNASSALPHA};
+    t.icc = icc;
+    t.pixels = pixels;
+    if (t.pixels.isEmpty()) {
+        t.pixels.resize(width * height * samples);
+        for (int i = 0; i < t.pixels.size(); ++i)
+            t.pixels[i] = char(i % 3 == 0 ? 200 : i % 3 == 1 ? 100 : 50);
     }
-    const bool ok = TIFFWriteEncodedStrip(tif, 0, rows.data(), rows.size()) == rows.size();
-    TIFFClose(tif);
-    return ok;
+    return t.write(path);
 }
 
 struct TiffInfo
