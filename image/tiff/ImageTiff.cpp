@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <vector>
@@ -114,17 +113,16 @@ bool readFully(int fd, uchar* to, quint64 count, quint64 offset)
 class PlainStrips
 {
 public:
-    bool open(TIFF* tif, quint32 length, quint32 rowsPerStrip, quint64 rowBytes, int bps)
+    // fileSize: the file's size, as libtiff gave it.
+    bool open(TIFF* tif, quint64 fileSize, quint32 length, quint32 rowsPerStrip, quint64 rowBytes, int bps)
     {
         quint16 fillOrder = FILLORDER_MSB2LSB;
         TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
         if ((bps > 8 && TIFFIsByteSwapped(tif)) || fillOrder != FILLORDER_MSB2LSB)
             return false;
         const int fd = TIFFFileno(tif);
-        struct stat file;
-        if (fd < 0 || ::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode))
+        if (fd < 0)
             return false;
-        const quint64 fileSize = quint64(file.st_size);
         const quint32 strips = (length - 1) / rowsPerStrip + 1;
         if (TIFFNumberOfStrips(tif) < strips)
             return false;
@@ -280,7 +278,7 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
     quint32 row = 0;
     PlainStrips plain;
     const bool inBatches = layout.compression == COMPRESSION_NONE && rule.plain() &&
-                           plain.open(tif, length, rowsPerStrip, rowBytes, bps);
+                           plain.open(tif, layout.fileSize, length, rowsPerStrip, rowBytes, bps);
     quint32 batchEnd = 0;
     for (quint32 strip = 0; row < length; ++strip) {
         const quint32 rows = std::min(rowsPerStrip, length - row);
