@@ -14,6 +14,7 @@
 #include "image/core/Image.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
+#include "image/core/UsableCores.h"
 #include "image/tiff/TiffRows.h"
 
 #include <QDateTime>
@@ -361,7 +362,7 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF
 
 int Qv_Tarvik_HotfolderWorker::threadsFor(int height)
 {
-    return std::max(1, std::min(Qv_Tarvik_BandRunner::availableCores(), (height + cRowsPerStrip - 1) / cRowsPerStrip));
+    return std::max(1, std::min(usableCores(), (height + cRowsPerStrip - 1) / cRowsPerStrip));
 }
 
 bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProfileIF* sourceProfile,

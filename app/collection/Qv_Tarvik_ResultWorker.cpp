@@ -1,7 +1,6 @@
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Cores.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
@@ -13,6 +12,7 @@
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
+#include "image/core/UsableCores.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +100,7 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
       m_workIntent(parameter.workRenderIntent()), m_useOutputProfile(parameter.useOutputProfile()),
       m_outputType(parameter.outputType()), m_outputProfile(copyOf(outputProfile)),
       m_outputIntent(parameter.outputRenderIntent()), m_monitorIntent(parameter.monitorRenderIntent()),
-      m_wantGamutWarningMap(wantGamutWarningMap), m_threads(Qv_Tarvik_Cores::usable())
+      m_wantGamutWarningMap(wantGamutWarningMap), m_threads(usableCores())
 {
     // A deep copy without the camera names and resolutions; the extra block travels along.
     if (scaledImage.getSampleType() != 0) {

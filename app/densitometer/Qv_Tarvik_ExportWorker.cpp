@@ -8,6 +8,7 @@
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
 #include "image/tiff/TiffSaveFile.h"
+#include "image/core/UsableCores.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/spots/SpSpotProcessIF.h"
@@ -430,7 +431,7 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
     const Qv_Tarvik_BandRunner::Edges bands =
         Qv_Tarvik_BandRunner::evenBands(height, Steps::bandCount(width, height, inputs, cMinimumBandRows));
     const int rows = (height + int(bands.size()) - 2) / std::max(1, int(bands.size()) - 1);
-    const int threads = std::min(Qv_Tarvik_BandRunner::availableCores(), int(bands.size()) - 1);
+    const int threads = std::min(usableCores(), int(bands.size()) - 1);
     const quint64 rowBytes = quint64(width) * quint64(l.samples) * quint64(l.bits / 8);
     auto destinationRows = [&](unsigned char* out, int count) {
         return Image(
