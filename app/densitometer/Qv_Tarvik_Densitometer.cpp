@@ -17,8 +17,6 @@
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -544,18 +542,8 @@ bool Qv_Tarvik_Densitometer::mixPixel()
     for (int k = 0; k < orgPixel.size(); ++k)
         tints[size_t(k)] = (size_t(k) < active.size() && active[size_t(k)]) ? float(orgPixel[k] * 100.0) : 0.0f;
     std::vector<LABCol> lab(1, LABCol{0.0f, 0.0f, 0.0f});
-    short status = 0;
     const short channels = short(std::min(orgPixel.size(), 32767));
-    QMutex* lock = imageParameter.outputType() == Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots
-                       ? Qv_ColorWorldIF::mutex()
-                       : nullptr;
-    if (lock) {
-        QMutexLocker locker(lock);
-        status = spotList->mMixSpots(channels, tints.data(), 3, lab);
-    } else {
-        status = spotList->mMixSpots(channels, tints.data(), 3, lab);
-    }
-    if (status != 0)
+    if (spotList->mMixSpots(channels, tints.data(), 3, lab) != 0)
         return false;
     outLab = labOf(lab[0]);
     return true;

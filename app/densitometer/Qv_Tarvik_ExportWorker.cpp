@@ -514,8 +514,8 @@ bool Qv_Tarvik_ExportWorker::mixBuffer(void* buffer)
 
 void Qv_Tarvik_ExportWorker::startStripThread(void* buffer, int startY, int countY)
 {
-    auto* strip = new Qv_Tarvik_ExportStripWorker(_rawImage, buffer, _mixChannelCount, startY, countY,
-                                                  IP::eOutputType(_outputType), _spotList, _channelActive.get());
+    auto* strip = new Qv_Tarvik_ExportStripWorker(_rawImage, buffer, _mixChannelCount, startY, countY, _spotList,
+                                                  _channelActive.get());
     auto* thread = new QThread;
     strip->moveToThread(thread);
     connect(thread, &QThread::started, strip, &Qv_Tarvik_ExportStripWorker::process);
