@@ -4,6 +4,7 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
+#include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
@@ -14,9 +15,7 @@
 #include "colour/spots/SpotListIF.h"
 #include "image/core/UsableCores.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QTemporaryFile>
 #include <QThread>
@@ -125,15 +124,8 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
     for (int i = 0; i < m_mixChannels; ++i)
         m_activeChannels[i] = size_t(i) < active.size() && active[size_t(i)];
 
-    if (m_imageType == Parameter::imageTypeSpectral && !m_illuminantName.isEmpty()) {
-        QDir folder(Qv_Tarvik_ApplicationPaths::illuminantsDirPath());
-        const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-        for (const QFileInfo& file : files)
-            if (file.completeBaseName() == m_illuminantName) {
-                m_illuminantSpectrum.reset(CreateSpectrum(file.absoluteFilePath().toUtf8().constData()));
-                break;
-            }
-    }
+    if (m_imageType == Parameter::imageTypeSpectral)
+        m_illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(m_illuminantName));
 
     if (m_outputType == Parameter::outputTypeCMYKandSpots || m_outputType == Parameter::outputTypeSpotsOnly)
         prepareSpotList(parameter, spotListPath);
