@@ -1,13 +1,12 @@
 #include "colour/framework/io/Qv_SaveFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LinkedSaveTarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -104,19 +103,9 @@ private slots:
         QFETCH(bool, pending);
         QFETCH(QString, link);
         QFETCH(int, mode);
-        QTemporaryDir root;
-        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("real")) && QDir(root.path()).mkpath(QStringLiteral("links")));
-        const QString real = root.filePath(QStringLiteral("real/data.bin"));
-        if (mode >= 0) {
-            QVERIFY(Qv_SaveFile::write(real, "old"));
-            QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
-        }
-        QString path = real;
-        if (!link.isEmpty()) {
-            path = root.filePath(QStringLiteral("links/link.bin"));
-            const QString to = link == QLatin1String("absolute") ? real : QStringLiteral("../real/data.bin");
-            QVERIFY(QFile::link(to, path));
-        }
+        const LinkedSaveTarget target(QStringLiteral("data.bin"), link, mode);
+        QVERIFY(target.ok());
+        const QString path = target.path();
         if (pending) {
             Qv_SaveFile::Pending file(path);
             QVERIFY(file.isOpen());
@@ -130,15 +119,10 @@ private slots:
         }
         if (!link.isEmpty())
             QVERIFY(QFileInfo(path).isSymLink());
-        QCOMPARE(readAll(real), QByteArray("new"));
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        struct stat st;
-        QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
-        QCOMPARE(int(st.st_mode & 07777), mode >= 0 ? mode : int(0666 & ~mask));
-        const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-        QCOMPARE(QDir(root.filePath(QStringLiteral("real"))).entryList(all).size(), 1);
-        QCOMPARE(QDir(root.filePath(QStringLiteral("links"))).entryList(all).size(), link.isEmpty() ? 0 : 1);
+        QCOMPARE(readAll(target.real()), QByteArray("new"));
+        QCOMPARE(fileMode(target.real()), mode >= 0 ? mode : newFileMode());
+        QCOMPARE(target.entries(QStringLiteral("real")), 1);
+        QCOMPARE(target.entries(QStringLiteral("links")), link.isEmpty() ? 0 : 1);
     }
 
     // Without a commit, or when the target cannot be replaced, the target stays as it was and
