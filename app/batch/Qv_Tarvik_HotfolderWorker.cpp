@@ -14,6 +14,7 @@
 #include "image/core/Image.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
+#include "image/core/UsableCores.h"
 #include "image/tiff/TiffRows.h"
 
 #include <QDateTime>
@@ -34,7 +35,6 @@
 #include <vector>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
-using ImagePtr = std::unique_ptr<Qv_ColorImageIF>;
 using IP = Qv_Tarvik_ImageParameter;
 
 namespace {
@@ -361,7 +361,7 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF
 
 int Qv_Tarvik_HotfolderWorker::threadsFor(int height)
 {
-    return std::max(1, std::min(Qv_Tarvik_BandRunner::availableCores(), (height + cRowsPerStrip - 1) / cRowsPerStrip));
+    return std::max(1, std::min(usableCores(), (height + cRowsPerStrip - 1) / cRowsPerStrip));
 }
 
 bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProfileIF* sourceProfile,
@@ -454,17 +454,12 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     // matches of its own) built once for the whole image, and written in order.
     Qv_Tarvik_BandRunner::Edges bands = Qv_Tarvik_BandRunner::fixedBands(height, cRowsPerStrip);
     const int threads = threadsFor(height);
-    auto destinationRows = [&](unsigned char* out, int rows) {
-        return ImagePtr(Qv_ColorImageIF::createColorImage(out, width, rows, Space(destinationSpace), bits,
-                                                          samples, 0, false));
-    };
     Steps::ChainSetup setup;
     if (!chainSetup(sourceProfile, setup))
         return false;
     // The precision the colour match takes for a strip of the file.
     setup.imagePixels = static_cast<long long>(width) * std::min(height, int(cRowsPerStrip));
     Steps::BandMatcher matcher(setup, threads);
-    std::vector<std::vector<quint16>> scratch(size_t(std::max(1, threads)));
     if (!matcher.prepare(*pixels, how, destinationSpace, bits, samples))
         return false;
     // Through one shared transform the band size changes nothing in the result, so the strips
@@ -477,13 +472,7 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         bands = Qv_Tarvik_BandRunner::fixedBands(height, bandRows);
     auto convert = [&](int worker, int startY, int rows, unsigned char* out) {
         const std::pair<const RawImage*, int> at = from.rows(worker, startY);
-        ImagePtr source = Steps::sourceRows(*at.first, how, at.second, rows, scratch[size_t(worker)]);
-        ImagePtr destination = destinationRows(out, rows);
-        if (!source || !destination || !matcher.match(worker, *source, *destination))
-            return false;
-        if (destinationSpace == kLab && !destination->convertLab_ICC2CIE())
-            return false;
-        return !isMulti(destinationSpace) || destination->invert(4, -1);
+        return matcher.convert(worker, *at.first, at.second, rows, out);
     };
     auto write = [&](int startY, int rows, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);

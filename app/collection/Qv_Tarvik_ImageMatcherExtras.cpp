@@ -7,6 +7,7 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
+#include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/files/CgatsReader.h"
@@ -72,18 +73,6 @@ Qv_ColorImageIF* sampleRow(Qv_ColorImageIF& sampled, Space imageSpace, const Qv_
         space = p;
     return Qv_ColorImageIF::createColorImage(sampled.data(0), sampled.width(), 1, space, sampled.bitsPerChannel(),
                                              sampled.channels(), 0, false);
-}
-
-SPECTRUM* illuminantSpectrum(const QString& name)
-{
-    if (name.isEmpty())
-        return nullptr;
-    const QFileInfoList files = QDir(Qv_Tarvik_ApplicationPaths::illuminantsDirPath())
-                                    .entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-    for (const QFileInfo& file : files)
-        if (file.completeBaseName() == name)
-            return CreateSpectrum(file.absoluteFilePath().toUtf8().constData());
-    return nullptr;
 }
 
 } // namespace
@@ -263,7 +252,8 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
         return;
     }
 
-    const std::unique_ptr<SPECTRUM> illuminantFile(illuminantSpectrum(_imageParameter.imageIlluminantName()));
+    const std::unique_ptr<SPECTRUM> illuminantFile(
+        Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageParameter.imageIlluminantName()));
     const SPECTRUM* illuminant = illuminantFile.get();
     const int observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
     const int weight =

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -75,10 +76,12 @@ QImage Qv_Tarvik_ImageMatcher::createGamutWarningMap(const Qv_ColorImageIF& labS
     const unsigned full = words ? 65535u : 255u;
     uchar* const base = map.bits();
     const qsizetype bytesPerLine = map.bytesPerLine();
-    // Rows go to the threads in turn; each writes only its own rows of the map.
+    // Each thread claims the next row not yet taken and writes only the rows it claimed, so
+    // the map is whole whichever threads took part.
     std::atomic<bool> stopped{false};
-    auto rows = [&](int first, int step) {
-        for (int y = first; y < target.height(); y += step) {
+    std::atomic<int> nextRow{0};
+    auto rows = [&] {
+        for (int y = nextRow++; y < target.height(); y = nextRow++) {
             if (stopped || (cancelled && cancelled())) {
                 stopped = true;
                 return;
@@ -115,9 +118,14 @@ QImage Qv_Tarvik_ImageMatcher::createGamutWarningMap(const Qv_ColorImageIF& labS
     };
     const int helpers = std::max(0, std::min(threads, target.height()) - 1);
     std::vector<std::thread> pool;
-    for (int i = 1; i <= helpers; ++i)
-        pool.emplace_back(rows, i, helpers + 1);
-    rows(0, helpers + 1);
+    try {
+        pool.reserve(size_t(helpers));
+        for (int i = 0; i < helpers; ++i)
+            pool.emplace_back(rows);
+    } catch (const std::exception&) {
+        // Out of threads: the caller takes the rows no thread claims.
+    }
+    rows();
     for (std::thread& t : pool)
         t.join();
     if (stopped)

@@ -1,10 +1,10 @@
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Cores.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
+#include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
@@ -13,10 +13,9 @@
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
+#include "image/core/UsableCores.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QTemporaryFile>
 #include <QThread>
@@ -100,7 +99,7 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
       m_workIntent(parameter.workRenderIntent()), m_useOutputProfile(parameter.useOutputProfile()),
       m_outputType(parameter.outputType()), m_outputProfile(copyOf(outputProfile)),
       m_outputIntent(parameter.outputRenderIntent()), m_monitorIntent(parameter.monitorRenderIntent()),
-      m_wantGamutWarningMap(wantGamutWarningMap), m_threads(Qv_Tarvik_Cores::usable())
+      m_wantGamutWarningMap(wantGamutWarningMap), m_threads(usableCores())
 {
     // A deep copy without the camera names and resolutions; the extra block travels along.
     if (scaledImage.getSampleType() != 0) {
@@ -125,15 +124,8 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
     for (int i = 0; i < m_mixChannels; ++i)
         m_activeChannels[i] = size_t(i) < active.size() && active[size_t(i)];
 
-    if (m_imageType == Parameter::imageTypeSpectral && !m_illuminantName.isEmpty()) {
-        QDir folder(Qv_Tarvik_ApplicationPaths::illuminantsDirPath());
-        const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-        for (const QFileInfo& file : files)
-            if (file.completeBaseName() == m_illuminantName) {
-                m_illuminantSpectrum.reset(CreateSpectrum(file.absoluteFilePath().toUtf8().constData()));
-                break;
-            }
-    }
+    if (m_imageType == Parameter::imageTypeSpectral)
+        m_illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(m_illuminantName));
 
     if (m_outputType == Parameter::outputTypeCMYKandSpots || m_outputType == Parameter::outputTypeSpotsOnly)
         prepareSpotList(parameter, spotListPath);

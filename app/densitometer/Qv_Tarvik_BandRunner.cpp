@@ -1,7 +1,5 @@
 #include "app/densitometer/Qv_Tarvik_BandRunner.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
@@ -12,15 +10,6 @@
 #include <vector>
 
 namespace Qv_Tarvik_BandRunner {
-
-int availableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 namespace {
 

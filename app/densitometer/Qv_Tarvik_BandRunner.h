@@ -22,9 +22,6 @@ using Read = std::function<bool(int worker, int startY, int rows)>;
 // Polled between bands: true stops the run.
 using Stopped = std::function<bool()>;
 
-// The cores this process may run on (its CPU affinity), at least 1.
-int availableCores();
-
 // Band edges: band b holds rows [edges[b], edges[b + 1]).
 using Edges = std::vector<int>;
 // height rows in bands of rows rows, the last one holding what is left.

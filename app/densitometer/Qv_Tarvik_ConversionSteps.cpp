@@ -137,6 +137,11 @@ bool BandMatcher::prepare(const RawImage& image, const SourceRows& how, int dest
 {
     _shared.reset();
     _chains.clear();
+    _how = how;
+    _destinationSpace = destinationSpace;
+    _destinationBits = destinationBits;
+    _destinationChannels = destinationChannels;
+    _scratch.assign(size_t(_threads), {});
     const ChainSetup& c = _setup;
     if (!c.from || !c.to)
         return false;
@@ -212,6 +217,23 @@ bool BandMatcher::match(int worker, const Qv_ColorImageIF& source, Qv_ColorImage
     if (worker < 0 || size_t(worker) >= _chains.size())
         return false;
     return _chains[size_t(worker)]->match(source, destination);
+}
+
+bool BandMatcher::convert(int worker, const RawImage& image, int firstRow, int rows, unsigned char* out)
+{
+    if (worker < 0 || size_t(worker) >= _scratch.size())
+        return false;
+    const std::unique_ptr<Qv_ColorImageIF> source = sourceRows(image, _how, firstRow, rows, _scratch[size_t(worker)]);
+    const std::unique_ptr<Qv_ColorImageIF> destination(
+        Qv_ColorImageIF::createColorImage(out, int(image.getWidth()), rows, Space(_destinationSpace),
+                                          _destinationBits, _destinationChannels, 0, false));
+    if (!source || !destination || !match(worker, *source, *destination))
+        return false;
+    if (_destinationSpace == kLab)
+        return destination->convertLab_ICC2CIE();
+    // Separated files of more than four inks hold those past the fourth inverted, as the
+    // image reader takes them.
+    return !isMulti(_destinationSpace) || _destinationChannels <= 4 || destination->invert(4, -1);
 }
 
 bool matchThroughWork(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination, const Qv_ColorProfileIF& from,

@@ -69,10 +69,10 @@ struct ChainSetup
     long long imagePixels = 0;
 };
 
-// The conversion of a job's bands of rows. Where the shared transform cache links the chain
-// (ICC profiles of neither CIELab nor a multichannel space), every thread uses one
-// transform, built once and kept for the next job of the same set-up; otherwise each thread
-// has a Chain of its own, built once for the job.
+// The conversion of a job's bands of rows into a file's rows. Where the shared transform cache
+// links the chain (ICC profiles of neither CIELab nor a multichannel space), every thread uses
+// one transform, built once and kept for the next job of the same set-up; otherwise each
+// thread has a Chain of its own, built once for the job.
 class BandMatcher
 {
 public:
@@ -88,15 +88,23 @@ public:
                  int destinationChannels);
     // Whether the bands go through one shared transform.
     bool isShared() const;
-    // Converts a band in thread worker (0 .. threads - 1) after prepare().
-    bool match(int worker, const Qv_ColorImageIF& source, Qv_ColorImageIF& destination);
+    // Converts rows [firstRow, firstRow + rows) of image (laid out as prepare()'s) into out, rows
+    // of the destination layout as the file stores them, in thread worker (0 .. threads - 1).
+    bool convert(int worker, const RawImage& image, int firstRow, int rows, unsigned char* out);
 
 private:
     struct Shared;
+    bool match(int worker, const Qv_ColorImageIF& source, Qv_ColorImageIF& destination);
+
     ChainSetup _setup;
     int _threads;
     std::unique_ptr<Shared> _shared;
     std::vector<std::unique_ptr<Chain>> _chains;
+    SourceRows _how;
+    int _destinationSpace = 0;
+    int _destinationBits = 0;
+    int _destinationChannels = 0;
+    std::vector<std::vector<quint16>> _scratch; // per thread, for sourceRows
 };
 
 // Matches source into destination as a Chain with whiteD50 does.

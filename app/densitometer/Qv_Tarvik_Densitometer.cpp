@@ -17,8 +17,6 @@
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +98,7 @@ Qv_Tarvik_Densitometer::Qv_Tarvik_Densitometer()
     rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
     cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
     spectralProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath());
+    setCameraTemperature();
     rgbFactors = {1.0, 1.0, 1.0};
     orgLab = wrkLab = outLab = C::LabColor{0.0, 0.0, 0.0};
     wrkRGB = C::rgbColor{0.0, 0.0, 0.0};
@@ -132,14 +131,13 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
         return;
     imageParameter = parameter;
     imageProfile.reset(imageProfileOf(imageParameter));
-    // Camera pixels convert at the set-up's colour temperature.
-    if (imageProfile && imageProfile->isDCP())
-        imageProfile->setTemperature(imageParameter.imageColorTemp());
+    setCameraTemperature();
     setupIlluminantSpectrum();
     setupSpotList();
     workProfile.reset(imageParameter.useWorkProfile() ? profileFromPath(imageParameter.workProfilePath())
                                                       : nullptr);
-    outputProfile.reset(profileFromPath(imageParameter.outputProfilePath()));
+    outputProfile.reset(imageParameter.useOutputProfile() ? profileFromPath(imageParameter.outputProfilePath())
+                                                          : nullptr);
     auto spaceOf = [](bool use, const std::unique_ptr<Qv_ColorProfileIF>& profile) {
         return use && profile ? int(profile->dataColorSpace()) : int(Qv_ColorProfileIF::csRGB);
     };
@@ -151,6 +149,14 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
     emitDeltaEs();
 }
 
+void Qv_Tarvik_Densitometer::setCameraTemperature()
+{
+    // Camera pixels convert at the set-up's colour temperature, whichever profile reads them.
+    for (Qv_ColorProfileIF* profile : {imageProfile.get(), embeddedProfile, rgbProfile, cmykProfile})
+        if (profile && profile->isDCP())
+            profile->setTemperature(imageParameter.imageColorTemp());
+}
+
 void Qv_Tarvik_Densitometer::setEmbeddedProfile(const Qv_ColorProfileIF* profile)
 {
     if (profile != nullptr || embeddedProfile != nullptr) {
@@ -160,6 +166,7 @@ void Qv_Tarvik_Densitometer::setEmbeddedProfile(const Qv_ColorProfileIF* profile
     }
     if (profile != nullptr)
         embeddedProfile = Qv_ColorProfileIF::createProfile(*profile);
+    setCameraTemperature();
     calcLabPixel();
     emitImagePixel();
     emitDeltaEs();
@@ -336,21 +343,12 @@ C::LabColor labFromXYZ(const std::vector<double>& xyz)
 }
 
 // A camera pixel through its camera profile into XYZ (Y = 1). Readouts take the conversion the
-// image itself gets (its curves and maps read from tables, at the set-up's colour temperature),
-// so the pixel goes as a 1 x 1 16-bit image.
+// image itself gets (its curves and maps read from tables, at the colour temperature the
+// profile holds: the set-up's), so the pixel goes as a 1 x 1 16-bit image.
 bool cameraToXYZ(const Qv_ColorProfileIF& profile, int space, const std::vector<double>& values,
-                 const QVector<double>& neutral, double temperature, std::vector<double>& xyz)
+                 const QVector<double>& neutral, std::vector<double>& xyz)
 {
-    std::unique_ptr<Qv_ColorProfileIF> adjusted;
-    const Qv_ColorProfileIF* camera = &profile;
-    if (profile.temperature() != temperature) {
-        adjusted.reset(Qv_ColorProfileIF::createProfile(profile));
-        if (!adjusted)
-            return false;
-        adjusted->setTemperature(temperature);
-        camera = adjusted.get();
-    }
-    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(camera);
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(&profile);
     const int channels = int(values.size());
     Image in(Qv_ColorImageIF::createColorImage(1, 1, Space(space), 16, channels, 0, false));
     Image out(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
@@ -456,7 +454,7 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
     if (!src.profile->isDCP())
         return true;
     std::vector<double> cameraXYZ;
-    if (!cameraToXYZ(*src.profile, space, src.values, neutral, p.imageColorTemp(), cameraXYZ))
+    if (!cameraToXYZ(*src.profile, space, src.values, neutral, cameraXYZ))
         return false;
     const C::LabColor lab = labFromXYZ(cameraXYZ);
     src.profile = pcsLab;
@@ -544,18 +542,8 @@ bool Qv_Tarvik_Densitometer::mixPixel()
     for (int k = 0; k < orgPixel.size(); ++k)
         tints[size_t(k)] = (size_t(k) < active.size() && active[size_t(k)]) ? float(orgPixel[k] * 100.0) : 0.0f;
     std::vector<LABCol> lab(1, LABCol{0.0f, 0.0f, 0.0f});
-    short status = 0;
     const short channels = short(std::min(orgPixel.size(), 32767));
-    QMutex* lock = imageParameter.outputType() == Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots
-                       ? Qv_ColorWorldIF::mutex()
-                       : nullptr;
-    if (lock) {
-        QMutexLocker locker(lock);
-        status = spotList->mMixSpots(channels, tints.data(), 3, lab);
-    } else {
-        status = spotList->mMixSpots(channels, tints.data(), 3, lab);
-    }
-    if (status != 0)
+    if (spotList->mMixSpots(channels, tints.data(), 3, lab) != 0)
         return false;
     outLab = labOf(lab[0]);
     return true;

@@ -66,6 +66,7 @@ private:
     bool matchPixel();
     bool outputPixel();
     bool mixPixel();
+    void setCameraTemperature();
     void setupIlluminantSpectrum();
     void setupSpotList();
     void clearOrgPixel();

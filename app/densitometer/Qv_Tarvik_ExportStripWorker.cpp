@@ -1,7 +1,6 @@
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 
 #include "app/Qv_Tarvik_WorkerThreads.h"
-#include "colour/profiles/match/Qv_ColorWorldIF.h"
 #include "colour/spots/SpotListIF.h"
 #include "image/core/RawImage.h"
 
@@ -12,14 +11,12 @@
 #include <vector>
 
 Qv_Tarvik_ExportStripWorker::Qv_Tarvik_ExportStripWorker(const RawImage& image, void* buffer, int channels, int startY,
-                                                         int countY, Qv_Tarvik_ImageParameter::eOutputType outputType,
-                                                         SpotListIF* spotList, const bool* channelActive)
+                                                         int countY, SpotListIF* spotList, const bool* channelActive)
     : _image(image),
       _buffer(buffer),
       _channels(std::max(0, channels)),
       startY(startY),
       countY(countY),
-      _outputType(outputType),
       _spotList(spotList),
       _channelActive(new bool[size_t(std::max(1, _channels))])
 {
@@ -85,7 +82,6 @@ void Qv_Tarvik_ExportStripWorker::convertToLab()
     const int type = _image.getSampleType();
     std::vector<float> values(size_t(W) * size_t(_channels));
     std::vector<LABCol> out(static_cast<size_t>(W));
-    QMutex* lock = _outputType == Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots ? Qv_ColorWorldIF::mutex() : nullptr;
     for (int y = 0; y < countY; ++y) {
         if (cancelled())
             break;
@@ -111,12 +107,7 @@ void Qv_Tarvik_ExportStripWorker::convertToLab()
             }
         }
         std::fill(out.begin(), out.end(), LABCol{0.0f, 0.0f, 0.0f});
-        if (lock) {
-            QMutexLocker locker(lock);
-            _spotList->mMixSpots(short(_channels), values.data(), 3, out);
-        } else {
-            _spotList->mMixSpots(short(_channels), values.data(), 3, out);
-        }
+        _spotList->mMixSpots(short(_channels), values.data(), 3, out);
         quint16* dst = static_cast<quint16*>(_buffer) + size_t(row) * size_t(W) * 3;
         for (int x = 0; x < W; ++x) {
             const LABCol& lab = out[size_t(x)];

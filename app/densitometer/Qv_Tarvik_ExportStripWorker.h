@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/Qv_Tarvik_ImageParameter.h"
-
 #include <QMutex>
 #include <QObject>
 
@@ -17,8 +15,7 @@ class Qv_Tarvik_ExportStripWorker : public QObject
 
 public:
     Qv_Tarvik_ExportStripWorker(const RawImage& image, void* buffer, int channels, int startY, int countY,
-                                Qv_Tarvik_ImageParameter::eOutputType outputType, SpotListIF* spotList,
-                                const bool* channelActive);
+                                SpotListIF* spotList, const bool* channelActive);
     ~Qv_Tarvik_ExportStripWorker() override;
 
     Qv_Tarvik_ExportStripWorker(const Qv_Tarvik_ExportStripWorker&) = delete;
@@ -42,7 +39,6 @@ private:
     int _channels;
     int startY;
     int countY;
-    int _outputType;
     SpotListIF* _spotList;
     bool* _channelActive;
     int _cancelRequested = 0;

@@ -8,6 +8,7 @@
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
 #include "image/tiff/TiffSaveFile.h"
+#include "image/core/UsableCores.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/spots/SpSpotProcessIF.h"
@@ -32,7 +33,6 @@
 #include <vector>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
-using Image = std::unique_ptr<Qv_ColorImageIF>;
 using IP = Qv_Tarvik_ImageParameter;
 
 namespace {
@@ -430,31 +430,19 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
     const Qv_Tarvik_BandRunner::Edges bands =
         Qv_Tarvik_BandRunner::evenBands(height, Steps::bandCount(width, height, inputs, cMinimumBandRows));
     const int rows = (height + int(bands.size()) - 2) / std::max(1, int(bands.size()) - 1);
-    const int threads = std::min(Qv_Tarvik_BandRunner::availableCores(), int(bands.size()) - 1);
+    const int threads = std::min(usableCores(), int(bands.size()) - 1);
     const quint64 rowBytes = quint64(width) * quint64(l.samples) * quint64(l.bits / 8);
-    auto destinationRows = [&](unsigned char* out, int count) {
-        return Image(
-            Qv_ColorImageIF::createColorImage(out, width, count, Space(space), l.bits, channels, 0, false));
-    };
     const long long pixels = static_cast<long long>(width) * height;
     const Steps::ChainSetup setup{P, through, _workRenderIntent, to, intent, _imageColorTemp, whiteD50, pixels};
     Steps::BandMatcher matcher(setup, threads);
-    std::vector<std::vector<quint16>> scratch(size_t(std::max(1, threads)));
     if (!matcher.prepare(_rawImage, how, space, l.bits, channels))
         return fail(tr("The colour conversion between the image's profiles cannot be set up."));
     std::atomic<bool> conversionFailed{false};
     auto convert = [&](int worker, int startY, int count, unsigned char* out) {
-        const Image source = Steps::sourceRows(_rawImage, how, startY, count, scratch[size_t(worker)]);
-        const Image destination = destinationRows(out, count);
-        if (!source || !destination || !matcher.match(worker, *source, *destination)) {
-            conversionFailed = true;
-            return false;
-        }
-        if (space == kLab)
-            return destination->convertLab_ICC2CIE();
-        if (_useOutputProfile && isMulti(space) && channels != 4)
-            return destination->invert(4, -1);
-        return true;
+        if (matcher.convert(worker, _rawImage, startY, count, out))
+            return true;
+        conversionFailed = true;
+        return false;
     };
     // The file is one uncompressed strip in this machine's byte order: each band's rows are
     // appended to it as they stand, with no copy through libtiff's buffer.
@@ -513,8 +501,8 @@ bool Qv_Tarvik_ExportWorker::mixBuffer(void* buffer)
 
 void Qv_Tarvik_ExportWorker::startStripThread(void* buffer, int startY, int countY)
 {
-    auto* strip = new Qv_Tarvik_ExportStripWorker(_rawImage, buffer, _mixChannelCount, startY, countY,
-                                                  IP::eOutputType(_outputType), _spotList, _channelActive.get());
+    auto* strip = new Qv_Tarvik_ExportStripWorker(_rawImage, buffer, _mixChannelCount, startY, countY, _spotList,
+                                                  _channelActive.get());
     auto* thread = new QThread;
     strip->moveToThread(thread);
     connect(thread, &QThread::started, strip, &Qv_Tarvik_ExportStripWorker::process);

@@ -7,9 +7,9 @@
 // (not shown) and with it. Each worker iteration is a whole request as the tab makes it: a new
 // worker with its own copies of the image and the profiles, then its result.
 
-#include "app/Qv_Tarvik_Cores.h"
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "image/core/UsableCores.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -61,7 +61,7 @@ Fixture& fixture()
 
 int threadsOf(const benchmark::State& state)
 {
-    return state.range(0) > 0 ? int(state.range(0)) : Qv_Tarvik_Cores::usable();
+    return state.range(0) > 0 ? int(state.range(0)) : usableCores();
 }
 
 void setRate(benchmark::State& state)

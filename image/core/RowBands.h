@@ -1,12 +1,11 @@
 #pragma once
 
+#include "image/core/UsableCores.h"
+
 #include <algorithm>
 #include <exception>
 #include <thread>
 #include <vector>
-
-// The cores this process may run on (an affinity set by taskset included), at least 1.
-int usableCores();
 
 // Runs work(first, last) over [0, rows) in bands, one thread a band; images too small to gain
 // from threads run in the calling thread, and so do bands for which no thread can be had.

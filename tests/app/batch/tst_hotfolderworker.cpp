@@ -155,6 +155,7 @@ private slots:
     void fileStillWrittenWaits();
     void convertsIntoWorkingSpace();
     void labWithoutWorkingSpace();
+    void fourInksWrittenAsConverted();
     void stripsAsTheStepsGiveThem_data();
     void stripsAsTheStepsGiveThem();
     void failuresGoToTheErrorFolder_data();
@@ -380,6 +381,57 @@ void TestHotfolderWorker::labWithoutWorkingSpace()
     QCOMPARE(t.photometric, PHOTOMETRIC_CIELAB);
     QCOMPARE(t.bits, 16);
     QVERIFY(t.icc.isEmpty());
+}
+
+void TestHotfolderWorker::fourInksWrittenAsConverted()
+{
+    // Through a profile of four inks that are no CMYK (the CMYK fixture's tables under a
+    // four-colour space) the file holds the four channels as the conversion gives them: only
+    // inks past the fourth are stored complemented.
+    Folders f;
+    cmsHPROFILE h = cmsOpenProfileFromFile(densifixture::cmyk().toUtf8().constData(), "r");
+    QVERIFY(h);
+    cmsSetColorSpace(h, cmsSig4colorData);
+    const QString fourPath = densifixture::saveProfile(h, f.dir.filePath("four inks.icc"));
+    QVERIFY(!fourPath.isEmpty());
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseWorkProfile(false);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeMultiChPrinter);
+    p.setOutputProfilePath(fourPath);
+    p.setOutputRenderIntent(1);
+    const int width = 30, height = 20;
+    QByteArray pixels = gradient(width, height);
+    const QString source = f.input + "/inks.tif";
+    QVERIFY(writeRgbTiff(source, width, height, srgbBytes, pixels));
+    const QString output = f.processed + "/inks.tif";
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    QVERIFY(worker.processImage(source, output));
+    const TiffInfo t = readInfo(output);
+    QVERIFY(t.ok);
+    QCOMPARE(t.photometric, PHOTOMETRIC_SEPARATED);
+    QCOMPARE(t.samples, 4);
+    QCOMPARE(t.bits, 8);
+    TIFF* tif = TIFFOpen(QFile::encodeName(output).constData(), "r");
+    QVERIFY(tif);
+    QByteArray written(width * height * 4, '\0');
+    const int read = int(TIFFReadEncodedStrip(tif, 0, written.data(), written.size()));
+    TIFFClose(tif);
+    QCOMPARE(read, written.size());
+
+    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(srgbPath));
+    std::unique_ptr<Qv_ColorProfileIF> four(Qv_ColorProfileIF::createProfile(fourPath));
+    QVERIFY(srgb && four);
+    QCOMPARE(four->dataColorSpace(), Qv_ColorProfileIF::cs4CLR);
+    Qv_Tarvik_ConversionSteps::Chain chain(*srgb, nullptr, 0, *four, 1, 5000, true);
+    QByteArray expected(written.size(), '\0');
+    std::unique_ptr<Qv_ColorImageIF> a(
+        Qv_ColorImageIF::createColorImage(pixels.data(), width, height, Qv_ColorProfileIF::csRGB, 8, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> b(Qv_ColorImageIF::createColorImage(expected.data(), width, height,
+                                                                         Qv_ColorProfileIF::cs4CLR, 8, 4, 0, false));
+    QVERIFY(a && b && chain.match(*a, *b));
+    QCOMPARE(written, expected);
 }
 
 void TestHotfolderWorker::stripsAsTheStepsGiveThem_data()

@@ -3,6 +3,7 @@
 
 #include "../../colour/spots/SpotFixtures.h"
 #include "../FreshHome.h"
+#include "../ThreadRefusal.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
@@ -117,6 +118,8 @@ private slots:
     void outputChainGivesMap_data();
     void outputChainGivesMap();
     void staticMapRules();
+    void mapWhenThreadsRunOut_data();
+    void mapWhenThreadsRunOut();
     void applyMap();
     void spectralImages_data();
     void spectralImages();
@@ -332,6 +335,45 @@ void TestResultWorker::staticMapRules()
     QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *six, 0.1).isNull());
     auto shortLab = labRow({{50, 0, 0}});
     QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*shortLab, *labB, *rgb, 0.1).isNull());
+}
+
+void TestResultWorker::mapWhenThreadsRunOut_data()
+{
+    QTest::addColumn<int>("threadsAllowed");
+    QTest::newRow("no thread") << 0;
+    QTest::newRow("one thread of three") << 1;
+}
+
+void TestResultWorker::mapWhenThreadsRunOut()
+{
+    // A map shared out over threads the process cannot start is still made whole, by the
+    // threads that did start and the caller.
+    QFETCH(int, threadsAllowed);
+    constexpr int w = 4, h = 24;
+    std::unique_ptr<Qv_ColorImageIF> labA(Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csLab, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> labB(Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csLab, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> rgb(Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csRGB, 8, 3, 0, false));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Every pixel clipped; every other one (in a pattern across rows) far from its source.
+            const quint16 a[3] = {quint16(50 * 652.8), quint16((128 + 40) * 256), quint16(128 * 256)};
+            const quint16 b[3] = {a[0], quint16((128 + ((x + y) % 3 == 0 ? 10 : 40)) * 256), a[2]};
+            for (int k = 0; k < 3; ++k) {
+                std::memcpy(labA->data(y, x, k), &a[k], 2);
+                std::memcpy(labB->data(y, x, k), &b[k], 2);
+                *rgb->data(y, x, k) = k == 0 ? 255 : 40;
+            }
+        }
+    const QImage expected = Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 1);
+    QCOMPARE(expected.size(), QSize(w, h));
+    QVERIFY(bit(expected, 0, 0));
+    QVERIFY(!bit(expected, 1, 0));
+    QImage map;
+    {
+        const ThreadRefusal refusal(threadsAllowed);
+        map = Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 4);
+    }
+    QCOMPARE(map, expected);
 }
 
 void TestResultWorker::applyMap()

@@ -1,4 +1,6 @@
-#include "image/core/RowBands.h"
+#include "image/core/UsableCores.h"
+
+#include <thread>
 
 #include <sched.h>
 
