@@ -4,6 +4,7 @@
 #include "colour/profiles/core/IccTagTable.h"
 #include "colour/profiles/lcms/IccTagParse.h"
 #include "colour/profiles/lcms/Qv_LcmsLog.h"
+#include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -100,12 +101,7 @@ QByteArray Qv_ColorProfile_LCMS::identity() const
         return m_identity;
     QByteArray bytes;
     if (m_edited) {
-        cmsUInt32Number size = 0;
-        if (cmsSaveProfileToMem(m_profile, nullptr, &size) && size > 0) {
-            bytes.resize(int(size));
-            if (!cmsSaveProfileToMem(m_profile, bytes.data(), &size))
-                bytes.clear();
-        }
+        bytes = Qv_LcmsWorldContext::profileBytes(m_profile);
         bytes.prepend("edited");
     } else {
         bytes = buffer();

@@ -6,6 +6,7 @@
 #include <lcms2_plugin.h>
 
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcWorld, "tarvik.lcms.world")
@@ -55,15 +56,20 @@ cmsContext Qv_LcmsWorldContext::context()
 
 cmsHPROFILE Qv_LcmsWorldContext::copyProfile(cmsHPROFILE profile)
 {
-    if (!profile || !context())
-        return nullptr;
+    const QByteArray bytes = profileBytes(profile);
+    return openProfile(bytes.constData(), unsigned(bytes.size()));
+}
+
+QByteArray Qv_LcmsWorldContext::profileBytes(cmsHPROFILE profile)
+{
     cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
-        return nullptr;
+    if (!profile || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0 ||
+        size > cmsUInt32Number(std::numeric_limits<int>::max()))
+        return {};
     QByteArray bytes(int(size), '\0');
     if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-        return nullptr;
-    return cmsOpenProfileFromMemTHR(context(), bytes.constData(), size);
+        return {};
+    return bytes;
 }
 
 cmsHPROFILE Qv_LcmsWorldContext::openProfile(const char* bytes, unsigned size)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <lcms2.h>
 
 // The Little CMS context in which the colour worlds build their transforms. Its rendering
@@ -15,6 +17,9 @@ public:
     // An independent copy of a parsed profile in the world context, tags changed in memory
     // included; null when the profile cannot be copied. The caller closes it.
     static cmsHPROFILE copyProfile(cmsHPROFILE profile);
+    // The profile as Little CMS writes it out, tags changed in memory included; empty when
+    // it cannot be written.
+    static QByteArray profileBytes(cmsHPROFILE profile);
     // A profile parsed from bytes in the world context, or null.
     static cmsHPROFILE openProfile(const char* bytes, unsigned size);
 
