@@ -1,5 +1,6 @@
 #include "MatchFixtures.h"
 
+#include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
 #include "colour/profiles/match/Qv_ColorMatch.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
@@ -134,6 +135,8 @@ private slots:
     void init();
     void cleanupTestCase();
     void reusesOneTransformPerSetUp();
+    void fileProfileKeepsTheBytesItParsed_data();
+    void fileProfileKeepsTheBytesItParsed();
     void keepsTheMostRecentlyUsed();
     void buildsOnceForManyThreads();
     void refusesChainsItCannotBuild_data();
@@ -194,6 +197,74 @@ void TestTransformCache::reusesOneTransformPerSetUp()
         TYPE_RGB_16, TYPE_BGRA_8, Precision::precalculated);
     QVERIFY(edited && edited != other);
     QCOMPARE(Qv_TransformCache::builtCount(), before + 5);
+}
+
+void TestTransformCache::fileProfileKeepsTheBytesItParsed_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("loaded again after the file changed") << false;
+    QTest::newRow("copied after the file changed") << true;
+}
+
+// A profile loaded from a file is the profile it parsed, whatever the file holds later: two
+// objects that parsed different bytes never share a transform.
+void TestTransformCache::fileProfileKeepsTheBytesItParsed()
+{
+    QFETCH(bool, copy);
+    Profile before = srgb(), after(Qv_ColorProfileIF::createAdobeRGBProfile()), monitor = srgb();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("profile.icc");
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    auto convert = [&](const Qv_ColorProfileIF* profile, double out[3]) {
+        auto t = Qv_TransformCache::transform(
+            chainOf({{profile, Intent::perceptual}, {monitor.get(), Intent::relativeColorimetric}}),
+            Qv_ColorWorld_LCMS::doubleFormat(3), Qv_ColorWorld_LCMS::doubleFormat(3), Precision::exact);
+        const double in[3] = {0.1, 0.8, 0.2};
+        if (t)
+            t->apply(in, out, 1);
+        return bool(t);
+    };
+
+    QVERIFY(write(before->buffer()));
+    Profile first(Qv_ColorProfileIF::createProfile(path));
+    QVERIFY(first && first->isValid());
+    double firstOut[3], secondOut[3];
+    if (copy)
+        QVERIFY(convert(first.get(), firstOut));
+    QVERIFY(write(after->buffer()));
+    Profile second(copy ? Qv_ColorProfileIF::createProfile(*first) : Qv_ColorProfileIF::createProfile(path));
+    QVERIFY(second && second->isValid());
+    const auto* a = dynamic_cast<const Qv_ColorProfile_LCMS*>(first.get());
+    const auto* b = dynamic_cast<const Qv_ColorProfile_LCMS*>(second.get());
+    QVERIFY(a && b);
+    QVERIFY(!a->identity().isEmpty());
+    QVERIFY(a->identity() != b->identity());
+
+    QVERIFY(convert(first.get(), firstOut));
+    QVERIFY(convert(second.get(), secondOut));
+    BareStep fromBefore(*before, *monitor, INTENT_RELATIVE_COLORIMETRIC),
+        fromAfter(*after, *monitor, INTENT_RELATIVE_COLORIMETRIC);
+    QVERIFY(fromBefore.isValid() && fromAfter.isValid());
+    const double in[3] = {0.1, 0.8, 0.2};
+    double expectedFirst[3], expectedSecond[3];
+    fromBefore(in, expectedFirst);
+    fromAfter(in, expectedSecond);
+    // The two profiles are far enough apart for the fixture to tell them.
+    QVERIFY(std::abs(expectedFirst[0] - expectedSecond[0]) > 0.05);
+    for (int k = 0; k < 6; ++k) {
+        const double got = k < 3 ? firstOut[k] : secondOut[k - 3];
+        const double expected = k < 3 ? expectedFirst[k] : expectedSecond[k - 3];
+        QVERIFY2(std::abs(got - expected) < 1e-5,
+                 qPrintable(QString("%1 profile, channel %2: %3 against %4")
+                                .arg(k < 3 ? "first" : "second")
+                                .arg(k % 3)
+                                .arg(got)
+                                .arg(expected)));
+    }
 }
 
 void TestTransformCache::keepsTheMostRecentlyUsed()
