@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -323,8 +324,13 @@ bool Qv_SharedTransform::applyRows(const void* in, std::ptrdiff_t inStride, void
     const int helpers = std::max(0, std::min(threads, bands) - 1);
     std::vector<std::thread> pool;
     pool.reserve(std::size_t(helpers));
-    for (int i = 0; i < helpers; ++i)
-        pool.emplace_back(work);
+    for (int i = 0; i < helpers; ++i) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
     work();
     for (std::thread& t : pool)
         t.join();
