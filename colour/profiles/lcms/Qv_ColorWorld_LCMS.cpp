@@ -31,8 +31,8 @@ cmsHPROFILE engineProfile(const Qv_ColorProfileIF* profile)
 // its media white still comes from the profile object (mediaWhite).
 cmsHPROFILE ownCopy(const Qv_ColorProfileIF* profile, cmsHPROFILE parsed)
 {
-    if (Qv_LcmsWorldContext::isLabIdentity(parsed))
-        return Qv_LcmsWorldContext::exactLabProfile();
+    if (cmsHPROFILE exact = Qv_LcmsWorldContext::exactLabInPlaceOf(parsed))
+        return exact;
     if (cmsHPROFILE copy = Qv_LcmsWorldContext::copyProfile(parsed))
         return copy;
     const QByteArray bytes = profile->buffer();
@@ -58,14 +58,19 @@ cmsUInt32Number Qv_ColorWorld_LCMS::doubleFormat(int channels)
     return FLOAT_SH(1) | CHANNELS_SH(cmsUInt32Number(channels)) | BYTES_SH(0);
 }
 
-namespace {
-
-cmsColorSpaceSignature spaceOf(cmsHPROFILE profile, bool output)
+cmsColorSpaceSignature Qv_ColorWorld_LCMS::spaceOf(cmsHPROFILE profile, bool output)
 {
     const cmsProfileClassSignature cls = cmsGetDeviceClass(profile);
     const bool link = cls == cmsSigLinkClass || cls == cmsSigAbstractClass;
     return output && link ? cmsGetPCS(profile) : cmsGetColorSpace(profile);
 }
+
+cmsUInt32Number Qv_ColorWorld_LCMS::whiteFixupFlags(bool absolute)
+{
+    return absolute ? cmsFLAGS_NOWHITEONWHITEFIXUP : 0;
+}
+
+namespace {
 
 // Colour records and the values the transforms take.
 template <typename T>
@@ -186,10 +191,8 @@ cmsHTRANSFORM Qv_ColorWorld_LCMS::precalculated(cmsUInt32Number inputFormat, cms
     for (const Precalculated& p : m_precalculated)
         if (p.inputFormat == inputFormat && p.outputFormat == outputFormat)
             return p.transform;
-    // Little CMS pins white onto white in a precalculated table unless it is told the intent
-    // is absolute, which it cannot see in the media-white step.
-    cmsHTRANSFORM transform = createTransform(
-        inputFormat, outputFormat, cmsFLAGS_HIGHRESPRECALC | (m_absolute ? cmsFLAGS_NOWHITEONWHITEFIXUP : 0));
+    cmsHTRANSFORM transform =
+        createTransform(inputFormat, outputFormat, cmsFLAGS_HIGHRESPRECALC | whiteFixupFlags(m_absolute));
     if (transform)
         m_precalculated.push_back({inputFormat, outputFormat, transform});
     return transform;

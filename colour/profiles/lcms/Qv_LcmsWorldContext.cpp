@@ -149,6 +149,11 @@ bool Qv_LcmsWorldContext::isLabIdentity(cmsHPROFILE profile)
     return identity;
 }
 
+cmsHPROFILE Qv_LcmsWorldContext::exactLabInPlaceOf(cmsHPROFILE profile)
+{
+    return isLabIdentity(profile) ? exactLabProfile() : nullptr;
+}
+
 cmsHPROFILE Qv_LcmsWorldContext::exactLabProfile()
 {
     cmsContext c = context();

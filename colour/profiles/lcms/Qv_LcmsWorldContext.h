@@ -32,6 +32,9 @@ public:
     // encodable Lab value to itself (the generic Lab profile, for instance). Such tables stop
     // a* and b* at -128..127 and quantise; the worlds put exactLabProfile() in their place.
     static bool isLabIdentity(cmsHPROFILE profile);
+    // exactLabProfile() when the profile is a Lab identity, to be linked in its place; null
+    // for any other profile. The caller closes it.
+    static cmsHPROFILE exactLabInPlaceOf(cmsHPROFILE profile);
     // Little CMS's own Lab profile (D50) in the world context: curves of gamma 1 and no
     // table, so that float transforms carry any Lab value through unchanged. The caller
     // closes it.

@@ -166,8 +166,8 @@ public:
     // the colour worlds, so that Lab values are neither clipped nor quantised.
     bool addLink(cmsHPROFILE profile, cmsUInt32Number intent)
     {
-        if (Qv_LcmsWorldContext::isLabIdentity(profile))
-            return addMade(Qv_LcmsWorldContext::exactLabProfile(), intent);
+        if (cmsHPROFILE exact = Qv_LcmsWorldContext::exactLabInPlaceOf(profile))
+            return addMade(exact, intent);
         add(profile, intent);
         return true;
     }
@@ -246,23 +246,17 @@ std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>&
     cmsUInt32Number flags = cmsFLAGS_NOCACHE;
     flags |= precision == Qv_TransformCache::Precision::precalculated ? cmsFLAGS_HIGHRESPRECALC
                                                                       : cmsFLAGS_NOOPTIMIZE;
-    // Little CMS pins white onto white in a precalculated table unless it is told the intent
-    // is absolute, which it cannot see in the media-white step.
     for (std::size_t i = 1; i < n; ++i)
-        if (chain[i].intent == Qv_ColorWorldIF::absoluteColorimetric)
-            flags |= cmsFLAGS_NOWHITEONWHITEFIXUP;
+        flags |= Qv_ColorWorld_LCMS::whiteFixupFlags(chain[i].intent == Qv_ColorWorldIF::absoluteColorimetric);
     cmsHTRANSFORM transform = links.create(inputFormat, outputFormat, flags);
     if (!transform)
         return nullptr;
     cache().built.fetch_add(1);
     cmsHPROFILE first = iccProfile(chain.front().profile)->lcmsProfile();
     cmsHPROFILE last = iccProfile(chain.back().profile)->lcmsProfile();
-    const cmsProfileClassSignature lastClass = cmsGetDeviceClass(last);
-    const cmsColorSpaceSignature outputSpace =
-        lastClass == cmsSigLinkClass || lastClass == cmsSigAbstractClass ? cmsGetPCS(last)
-                                                                         : cmsGetColorSpace(last);
-    return std::make_shared<Qv_SharedTransform>(transform, int(cmsChannelsOf(cmsGetColorSpace(first))),
-                                                int(cmsChannelsOf(outputSpace)));
+    return std::make_shared<Qv_SharedTransform>(
+        transform, int(cmsChannelsOf(Qv_ColorWorld_LCMS::spaceOf(first, false))),
+        int(cmsChannelsOf(Qv_ColorWorld_LCMS::spaceOf(last, true))));
 }
 
 } // namespace
@@ -397,9 +391,9 @@ bool Qv_TransformCache::convertImage(const std::vector<Qv_ChainLink>& chain, con
     const Qv_ColorProfile_LCMS* last = iccProfile(chain.back().profile);
     if (!first || !last)
         return false;
-    const cmsColorSpaceSignature inputSpace = cmsGetColorSpace(first->lcmsProfile());
-    const cmsColorSpaceSignature outputSpace = cmsGetColorSpace(last->lcmsProfile());
-    // As the colour match: each image in its profile's colour space.
+    const cmsColorSpaceSignature inputSpace = Qv_ColorWorld_LCMS::spaceOf(first->lcmsProfile(), false);
+    const cmsColorSpaceSignature outputSpace = Qv_ColorWorld_LCMS::spaceOf(last->lcmsProfile(), true);
+    // As the colour match: each image in the colour space of its end of the chain.
     if (std::uint32_t(source.colorSpace()) != std::uint32_t(inputSpace) ||
         std::uint32_t(destination.colorSpace()) != std::uint32_t(outputSpace))
         return false;
