@@ -33,8 +33,10 @@ public:
     // a* and b* at -128..127 and quantise; the worlds put exactLabProfile() in their place.
     static bool isLabIdentity(cmsHPROFILE profile);
     // exactLabProfile() when the profile is a Lab identity, to be linked in its place; null
-    // for any other profile. The caller closes it.
-    static cmsHPROFILE exactLabInPlaceOf(cmsHPROFILE profile);
+    // for any other profile. The caller closes it. The answer is kept under the profile's
+    // identity (Qv_ColorProfile_LCMS::identity), so that each profile is tried once; an empty
+    // identity keeps nothing.
+    static cmsHPROFILE exactLabInPlaceOf(cmsHPROFILE profile, const QByteArray& identity);
     // Little CMS's own Lab profile (D50) in the world context: curves of gamma 1 and no
     // table, so that float transforms carry any Lab value through unchanged. The caller
     // closes it.

@@ -164,11 +164,11 @@ public:
     }
     // A profile of the chain; a Lab identity profile links as the exact Lab connection, as in
     // the colour worlds, so that Lab values are neither clipped nor quantised.
-    bool addLink(cmsHPROFILE profile, cmsUInt32Number intent)
+    bool addLink(const Qv_ColorProfile_LCMS* icc, cmsUInt32Number intent)
     {
-        if (cmsHPROFILE exact = Qv_LcmsWorldContext::exactLabInPlaceOf(profile))
+        if (cmsHPROFILE exact = Qv_LcmsWorldContext::exactLabInPlaceOf(icc->lcmsProfile(), icc->identity()))
             return addMade(exact, intent);
-        add(profile, intent);
+        add(icc->lcmsProfile(), intent);
         return true;
     }
     bool addMade(cmsHPROFILE profile, cmsUInt32Number intent)
@@ -221,23 +221,22 @@ std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>&
     }
 
     LinkList links;
-    if (!links.addLink(iccProfile(chain[0].profile)->lcmsProfile(), intents[1]))
+    if (!links.addLink(iccProfile(chain[0].profile), intents[1]))
         return nullptr;
     for (std::size_t i = 1; i < n; ++i) {
         if (steps[i] &&
             !links.addMade(Qv_LcmsWorldContext::createPcsStepProfile(steps[i]->scale, steps[i]->offset),
                            INTENT_RELATIVE_COLORIMETRIC))
             return nullptr;
-        cmsHPROFILE profile = iccProfile(chain[i].profile)->lcmsProfile();
-        if (!links.addLink(profile, intents[i]))
+        const Qv_ColorProfile_LCMS* icc = iccProfile(chain[i].profile);
+        if (!links.addLink(icc, intents[i]))
             return nullptr;
-        const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+        const cmsColorSpaceSignature space = cmsGetColorSpace(icc->lcmsProfile());
         // A device profile in the middle is entered once as output and once as input, with
         // its values clipped between, as the 16-bit image of the older per-step chain was;
         // a profile whose data are connection-space colours passes them straight on.
         if (i + 1 < n && !isPcsSpace(space)) {
-            if (!links.addMade(createClipLink(space), intents[i + 1]) ||
-                !links.addLink(profile, intents[i + 1]))
+            if (!links.addMade(createClipLink(space), intents[i + 1]) || !links.addLink(icc, intents[i + 1]))
                 return nullptr;
         }
     }
