@@ -14,6 +14,7 @@
 #include <atomic>
 #include <exception>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -137,15 +138,28 @@ cmsHPROFILE createClipLink(cmsColorSpaceSignature space)
     return profile;
 }
 
-// The compensation scale between two profiles, the black points estimated as a colour match
-// does; -1 when there is none.
+// The compensation scale between two profiles, a black point that is not given estimated as
+// a colour match does; -1 when there is none.
 double compensationScale(const Qv_ChainLink& from, const Qv_ChainLink& to)
 {
-    Qv_ColorMatch match(Qv_ColorProfileIF::createProfile(*from.profile),
-                        Qv_ColorProfileIF::createProfile(*to.profile),
-                        Qv_ColorWorldIF::relativeColorimetricBPC, to.sourceBlackY, to.destinationBlackY);
-    match.updateMatchWorld();
-    return match.blackPointCompensationScaleFactor();
+    double sY = to.sourceBlackY, dY = to.destinationBlackY;
+    if (sY < 0.0 || dY < 0.0) {
+        // The estimate needs none of the match's profiles or worlds. It is made on a fresh
+        // copy, as a colour match made for the pair would: a parsed profile that transforms
+        // have read is written out a little differently.
+        const Qv_ColorMatch estimator(nullptr, nullptr, Qv_ColorWorldIF::relativeColorimetricBPC, -1.0, -1.0);
+        auto estimate = [&](const Qv_ColorProfileIF* profile) {
+            const std::unique_ptr<Qv_ColorProfileIF> copy(Qv_ColorProfileIF::createProfile(*profile));
+            return copy ? estimator.estimateBlackPoint(*copy) : -1.0;
+        };
+        if (sY < 0.0)
+            sY = estimate(from.profile);
+        if (dY < 0.0)
+            dY = estimate(to.profile);
+    }
+    if (!(sY >= 0.0 && sY < 100.0 && dY >= 0.0 && dY < 100.0))
+        return -1.0;
+    return (1.0 - dY / 100.0) / (1.0 - sY / 100.0);
 }
 
 // The profiles Little CMS links, each with its intent, and those the build made itself.
