@@ -1,9 +1,7 @@
 // The TIFF export of a 16-bit RGB image into a 16-bit RGB working space, beside a bare Little
-// CMS transform of the same pixels written by libtiff; and one densitometer readout through an
-// image and a working profile, beside one bare Little CMS float transform of one colour.
+// CMS transform of the same pixels written by libtiff.
 
 #include "app/Qv_Tarvik_ImageParameter.h"
-#include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/RawImage.h"
@@ -97,53 +95,10 @@ void BM_ExportBaseline(benchmark::State& state)
         benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_Readout(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    Qv_Tarvik_Densitometer d;
-    Qv_Tarvik_ImageParameter p;
-    p.setImageType(Qv_Tarvik_ImageParameter::imageTypeRGBSpace);
-    p.setImageProfilePath(f.profilePath);
-    p.setUseWorkProfile(true);
-    p.setWorkProfilePath(f.profilePath);
-    d.setImageParameter(p);
-    const QVector<double> factors{1, 1, 1};
-    int i = 0;
-    for (auto _ : state) {
-        // A new colour each time, so that every readout is computed.
-        const double v = (i++ % 1000) / 1000.0;
-        d.setImagePixel(QPoint(1, 1), int(Qv_ColorProfileIF::csRGB), QVector<double>{v, 0.5, 1.0 - v}, factors);
-    }
-    state.counters["readouts/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void BM_ReadoutBaseline(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    cmsHPROFILE a = cmsOpenProfileFromFile(QFile::encodeName(f.profilePath).constData(), "r");
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    int i = 0;
-    for (auto _ : state) {
-        // The same work once over: a transform made, one colour converted, the transform freed.
-        cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-        const double v = (i++ % 1000) / 1000.0;
-        const double in[3] = {v, 0.5, 1.0 - v};
-        cmsCIELab out;
-        cmsDoTransform(t, in, &out, 1);
-        benchmark::DoNotOptimize(out);
-        cmsDeleteTransform(t);
-    }
-    cmsCloseProfile(lab);
-    cmsCloseProfile(a);
-    state.counters["readouts/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 } // namespace
 
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Readout)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadoutBaseline)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

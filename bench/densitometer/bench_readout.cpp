@@ -1,8 +1,8 @@
-// One densitometer readout with a working space and an output profile active (Adobe RGB image
-// through an sRGB working space to a CMYK press, Ghostscript's default CMYK profile), after the
-// first readout of the set-up, beside the same five one-pixel conversions (image, working space
-// and output to Lab; image to working space; working space to output) through bare Little CMS
-// floating-point transforms made beforehand.
+// One densitometer readout of an Adobe RGB image through an sRGB working space, after the first
+// readout of the set-up, beside the same one-pixel conversions through bare Little CMS
+// floating-point transforms made beforehand: image and working space to Lab, image to working
+// space. The argument adds an output profile, a CMYK press (Ghostscript's default CMYK profile),
+// and with it two conversions more: working space to output, output to Lab.
 
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
@@ -46,17 +46,21 @@ double channel(long long i, int k)
     return double((i * 7 + k * 31) % 997) / 996.0;
 }
 
+// state.range(0): 1 with the output profile, 0 without.
 void BM_DensitometerReadout(benchmark::State& state)
 {
+    const bool output = state.range(0) != 0;
     Fixture& f = fixture();
     Qv_Tarvik_ImageParameter p;
     p.setImageType(Qv_Tarvik_ImageParameter::imageTypeRGBSpace);
     p.setImageProfilePath(f.adobe);
     p.setUseWorkProfile(true);
     p.setWorkProfilePath(f.srgb);
-    p.setUseOutputProfile(true);
-    p.setOutputType(Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter);
-    p.setOutputProfilePath(QString::fromLatin1(kPress));
+    if (output) {
+        p.setUseOutputProfile(true);
+        p.setOutputType(Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter);
+        p.setOutputProfilePath(QString::fromLatin1(kPress));
+    }
     Qv_Tarvik_Densitometer d;
     d.setImageParameter(p);
     const QVector<double> factors{1.0, 1.0, 1.0};
@@ -72,6 +76,7 @@ void BM_DensitometerReadout(benchmark::State& state)
 
 void BM_BareLcmsReadout(benchmark::State& state)
 {
+    const bool output = state.range(0) != 0;
     Fixture& f = fixture();
     cmsHPROFILE adobe = cmsOpenProfileFromFile(f.adobe.toUtf8().constData(), "r");
     cmsHPROFILE srgb = cmsOpenProfileFromFile(f.srgb.toUtf8().constData(), "r");
@@ -91,9 +96,11 @@ void BM_BareLcmsReadout(benchmark::State& state)
         cmsDoTransform(toLab, rgb, org, 1);
         cmsDoTransform(toWork, rgb, work, 1);
         cmsDoTransform(workToLab, work, wrk, 1);
-        cmsDoTransform(workToPress, work, ink, 1);
-        cmsDoTransform(pressToLab, ink, out, 1);
-        benchmark::DoNotOptimize(out);
+        if (output) {
+            cmsDoTransform(workToPress, work, ink, 1);
+            cmsDoTransform(pressToLab, ink, out, 1);
+            benchmark::DoNotOptimize(out);
+        }
         benchmark::DoNotOptimize(wrk);
         benchmark::DoNotOptimize(org);
     }
@@ -105,8 +112,8 @@ void BM_BareLcmsReadout(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DensitometerReadout)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareLcmsReadout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DensitometerReadout)->ArgName("output")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareLcmsReadout)->ArgName("output")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

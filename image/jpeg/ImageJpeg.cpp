@@ -1,8 +1,11 @@
 #include "image/core/Image.h"
+#include "image/qt/ImageQt.h"
 
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -58,7 +61,12 @@ bool Image::loadJpegImage(const QString& path)
     const bool read = readCmykJpeg(bytes, &cmyk);
     // Grey and RGB pictures go through Qt's reader; CMYK ones are read as CMYK, so that their
     // embedded CMYK profile applies (Qt would hand over its own rough RGB).
-    return cmyk ? read : loadOtherImage(path);
+    if (cmyk)
+        return read;
+    // Qt decodes the bytes already read, and picks its reader by the file's suffix first, as
+    // it does when it reads the file itself.
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    return takeQtPicture(QImage::fromData(bytes, suffix.constData()), *this);
 }
 
 bool Image::readCmykJpeg(const QByteArray& bytes, bool* cmyk)

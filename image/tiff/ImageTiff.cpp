@@ -3,6 +3,7 @@
 #include "image/core/RowBands.h"
 #include "image/tiff/MakerProfile.h"
 #include "image/tiff/TiffLab.h"
+#include "image/tiff/TiffOpen.h"
 
 #include <QDebug>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <vector>
@@ -113,17 +113,16 @@ bool readFully(int fd, uchar* to, quint64 count, quint64 offset)
 class PlainStrips
 {
 public:
-    bool open(TIFF* tif, quint32 length, quint32 rowsPerStrip, quint64 rowBytes, int bps)
+    // fileSize: the file's size, as libtiff gave it.
+    bool open(TIFF* tif, quint64 fileSize, quint32 length, quint32 rowsPerStrip, quint64 rowBytes, int bps)
     {
         quint16 fillOrder = FILLORDER_MSB2LSB;
         TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
         if ((bps > 8 && TIFFIsByteSwapped(tif)) || fillOrder != FILLORDER_MSB2LSB)
             return false;
         const int fd = TIFFFileno(tif);
-        struct stat file;
-        if (fd < 0 || ::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode))
+        if (fd < 0)
             return false;
-        const quint64 fileSize = quint64(file.st_size);
         const quint32 strips = (length - 1) / rowsPerStrip + 1;
         if (TIFFNumberOfStrips(tif) < strips)
             return false;
@@ -216,68 +215,21 @@ bool Image::loadTiffImage(TIFF* handle, const QString* path)
 bool Image::readTiffStrips(TIFF* tif, const QString*)
 {
     _isQvProfile = false;
-    quint32 width = 0, length = 0;
-    quint16 bps = 1, spp = 1, sampleFormat = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE;
-    quint16 photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-
-    if (planar != PLANARCONFIG_CONTIG) {
-        qDebug("Planes: not contiguous, bad.");
+    TiffLayout layout;
+    QString why;
+    if (!readTiffLayout(tif, layout, why)) {
+        qDebug("%s", qPrintable(why));
         return false;
     }
-    if (TIFFIsTiled(tif)) {
-        qDebug("TIFF: tiled layout, not supported");
-        return false;
-    }
-    // CIELab's a* and b* are signed by nature: a writer that says so (SampleFormat 2, as libvips
-    // writes) stores the same bits as one that does not, L* too on its full unsigned scale.
-    if (photometric == PHOTOMETRIC_CIELAB && sampleFormat == SAMPLEFORMAT_INT && bps == 16)
-        sampleFormat = SAMPLEFORMAT_UINT;
-    const bool integer8or16 = sampleFormat == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16);
-    const bool float32 = sampleFormat == SAMPLEFORMAT_IEEEFP && bps == 32;
-    if (!integer8or16 && !float32) {
-        qDebug("TIFF: %d-bit samples of format %d, not supported", int(bps), int(sampleFormat));
-        return false;
-    }
-    if (width == 0 || length == 0 || spp == 0) {
-        qDebug("TIFF: empty image");
-        return false;
-    }
-    const bool threeComponents = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_CIELAB ||
-                                 photometric == PHOTOMETRIC_ICCLAB || photometric == PHOTOMETRIC_YCBCR;
-    if (threeComponents && spp < 3) {
-        // Readers of RGB and Lab images take three channels for granted.
-        qDebug("TIFF: photometric interpretation %d with %d samples, not supported", int(photometric), int(spp));
-        return false;
-    }
+    const quint32 width = layout.width, length = layout.length;
+    const quint16 bps = layout.bps, spp = layout.spp, sampleFormat = layout.sampleFormat;
+    const quint16 photometric = layout.photometric;
+    const quint64 rowBytes = layout.rowBytes;
 
     quint32 rowsPerStrip = length;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::min(std::max<quint32>(rowsPerStrip, 1), length);
     const quint32 strips = TIFFNumberOfStrips(tif);
-    if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR) {
-        // libtiff turns the JPEG data into RGB itself.
-        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-        photometric = PHOTOMETRIC_RGB;
-    }
-
-    const quint64 rowBytes = (quint64(spp) * width * bps + 7) / 8;
-    if (quint64(TIFFScanlineSize64(tif)) != rowBytes) {
-        qDebug("TIFF: packed or subsampled rows, not supported");
-        return false;
-    }
-    const quint64 fileSize = quint64(TIFFGetSizeProc(tif)(TIFFClientdata(tif)));
-    if (compression == COMPRESSION_NONE && (rowBytes > fileSize || quint64(length) > fileSize / rowBytes)) {
-        qDebug("TIFF: the file is shorter than its image");
-        return false;
-    }
 
     if (_debug) {
         qDebug("TIFF: Image is %ld x %ld pixels", long(width), long(length));
@@ -325,8 +277,8 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
     bool cancelled = false;
     quint32 row = 0;
     PlainStrips plain;
-    const bool inBatches = compression == COMPRESSION_NONE && rule.plain() &&
-                           plain.open(tif, length, rowsPerStrip, rowBytes, bps);
+    const bool inBatches = layout.compression == COMPRESSION_NONE && rule.plain() &&
+                           plain.open(tif, layout.fileSize, length, rowsPerStrip, rowBytes, bps);
     quint32 batchEnd = 0;
     for (quint32 strip = 0; row < length; ++strip) {
         const quint32 rows = std::min(rowsPerStrip, length - row);

@@ -8,9 +8,9 @@ class Image;
 typedef struct tiff TIFF;
 
 // A TIFF file read row by row instead of whole, for a caller that converts it as it goes. Only
-// files whose rows the whole-image loader would take over as they are (strips of contiguous
-// 8- or 16-bit unsigned samples: RGB with three, separated with four) are opened so; their
-// rows then hold what the loader gives.
+// files the whole-image loader reads (readTiffLayout) and whose rows it takes over as they are
+// (8- or 16-bit unsigned samples: RGB with three, separated with four) are opened so; their rows
+// then hold what the loader gives.
 class TiffRows
 {
 public:

@@ -1,6 +1,7 @@
 #include "app/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LinkedSaveTarget.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -331,19 +332,14 @@ void TestCollectionFile::savingKeepsPermissionsAndLinks()
     QVERIFY(Qv_Tarvik_CollectionXml(link).write(0, {"/new.tif"}, {P()}, P(), {{}}, false));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(Qv_Tarvik_CollectionXml(real).imageList(), QStringList({"/new.tif"}));
-    struct stat st;
-    QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
-    QCOMPARE(int(st.st_mode & 07777), 0664);
+    QCOMPARE(fileMode(real), 0664);
     QCOMPARE(QDir(dir.filePath(QStringLiteral("mine"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList(QStringLiteral("group.xml")));
 
     // A new collection gets the mode the creation mask gives any new file, not a private one.
     const QString fresh = dir.filePath(QStringLiteral("shared/new.xml"));
     QVERIFY(Qv_Tarvik_CollectionXml(fresh).write(0, {"/a.tif"}, {P()}, P(), {{}}, false));
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &st), 0);
-    QCOMPARE(int(st.st_mode & 07777), int(0666 & ~mask));
+    QCOMPARE(fileMode(fresh), newFileMode());
 }
 
 void TestCollectionFile::manyFilesInOneRun()

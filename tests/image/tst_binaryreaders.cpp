@@ -7,9 +7,11 @@
 #include "image/swatch/CBinaryFileASE.h"
 #include "image/tagged/CBinaryFileAIX.h"
 #include "tests/support/BigEndianAppend.h"
+#include "tests/support/StandInProgram.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -1251,40 +1253,37 @@ void TestBinaryReaders::pdfFailures()
         real.start(CBinaryFilePDF::ghostscriptProgram(), CBinaryFilePDF::ghostscriptArguments(made, path("cancel.pdf")));
         QVERIFY2(real.waitForFinished(60000), "Ghostscript did not finish the plain document");
         QCOMPARE(real.exitCode(), 0);
-        const QString bin = path("fakebin");
-        QVERIFY(QDir().mkpath(bin));
-        const QByteArray pathVariable = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin) + ':' + pathVariable);
+        const auto handOver = [&made](bool reportsMissing) {
+            return "for a; do case \"$a\" in -sOutputFile=*) out=\"${a#-sOutputFile=}\";; esac; done\n"
+                   "cp '" + QFile::encodeName(made) + "'/p001*.tif \"$(dirname \"$out\")\"/ || exit 1\n" +
+                   (reportsMissing ? "echo '%%SeparationName: Missing'\n" : "");
+        };
+        StandInProgram gs(path("fakebin"), "gs", handOver(false));
+        QVERIFY(gs.ok());
         for (const bool reportsMissing : {false, true}) {
-            const QByteArray script = "#!/bin/sh\nfor a; do case \"$a\" in -sOutputFile=*) out=\"${a#-sOutputFile=}\";; esac; done\n"
-                                      "cp '" + QFile::encodeName(made) + "'/p001*.tif \"$(dirname \"$out\")\"/ || exit 1\n" +
-                                      (reportsMissing ? "echo '%%SeparationName: Missing'\n" : "");
-            QVERIFY(writeFile(bin + "/gs", script));
-            QVERIFY(QFile::setPermissions(bin + "/gs", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(gs.write(handOver(reportsMissing)));
             Image loaded;
             QCOMPARE(loaded.loadImage(path("cancel.pdf")), int(reportsMissing ? Image::cLoadFailed : Image::cLoadOk));
             QCOMPARE(int(loaded._rawImage.getChannels()), reportsMissing ? 0 : 4);
         }
         // A Ghostscript cancelled while it runs is killed with its scratch files in TMPDIR: they
         // go with the work folder.
-        QVERIFY(writeFile(bin + "/gs", "#!/bin/sh\n: > \"${TMPDIR:-/tmp}/gs_scratch\"\nexec sleep 60\n"));
-        QVERIFY(QFile::setPermissions(bin + "/gs", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(gs.write(": > \"${TMPDIR:-/tmp}/gs_scratch\"\nexec sleep 60\n"));
         Image killed;
         CallbackRecorder stopper;
         stopper.cancelAfter = 25;
         killed._cancelCallback = CallbackRecorder::cancel;
         killed._callbackUserData = &stopper;
         QCOMPARE(killed.loadImage(path("cancel.pdf")), int(Image::cLoadFailed));
-        qputenv("PATH", pathVariable);
         QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
     // A missing document, and no Ghostscript on the PATH.
     QCOMPARE(image.loadImage(path("missing.pdf")), int(Image::cLoadFailed));
     const QByteArray pathVariable = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&pathVariable] { qputenv("PATH", pathVariable); });
     qputenv("PATH", QFile::encodeName(_dir.path()));
     QVERIFY(writeFile(path("plain2.pdf"), pdfDocument(false)));
     QCOMPARE(image.loadImage(path("plain2.pdf")), int(Image::cLoadFailed));
-    qputenv("PATH", pathVariable);
 }
 
 QTEST_GUILESS_MAIN(TestBinaryReaders)

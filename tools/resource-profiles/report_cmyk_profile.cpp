@@ -10,10 +10,9 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -24,58 +23,44 @@ struct Patch
     cmsCIELab lab;
 };
 
-std::vector<Patch> readPatches(const char* path)
+// The patches of the first table of a CGATS file, read with Little CMS's parser; false, with a
+// message, when the file cannot be read, lacks a column named above, or a patch has no number
+// in one of them.
+bool readPatches(const char* path, std::vector<Patch>& patches)
 {
-    std::ifstream in(path);
-    std::vector<std::string> fields;
-    std::vector<Patch> patches;
-    std::string line;
-    bool format = false, data = false;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first == "BEGIN_DATA_FORMAT") {
-            format = true;
-        } else if (first == "END_DATA_FORMAT") {
-            format = false;
-        } else if (format) {
-            fields.push_back(first);
-            for (std::string w; words >> w;)
-                fields.push_back(w);
-        } else if (first == "BEGIN_DATA") {
-            data = true;
-        } else if (first == "END_DATA") {
-            data = false;
-        } else if (data && !first.empty()) {
-            std::vector<std::string> values{first};
-            for (std::string w; words >> w;)
-                values.push_back(w);
-            if (values.size() != fields.size())
-                continue;
-            Patch p{};
-            for (size_t i = 0; i < fields.size(); ++i) {
-                const double v = std::stod(values[i]);
-                const std::string& f = fields[i];
-                if (f == "CMYK_C")
-                    p.cmyk[0] = v;
-                if (f == "CMYK_M")
-                    p.cmyk[1] = v;
-                if (f == "CMYK_Y")
-                    p.cmyk[2] = v;
-                if (f == "CMYK_K")
-                    p.cmyk[3] = v;
-                if (f == "LAB_L")
-                    p.lab.L = v;
-                if (f == "LAB_A")
-                    p.lab.a = v;
-                if (f == "LAB_B")
-                    p.lab.b = v;
-            }
-            patches.push_back(p);
+    cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, path);
+    if (!it8) {
+        std::fprintf(stderr, "%s: not a CGATS file Little CMS can read\n", path);
+        return false;
+    }
+    const char* const names[7] = {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K", "LAB_L", "LAB_A", "LAB_B"};
+    int columns[7];
+    bool ok = true;
+    for (int i = 0; i < 7 && ok; ++i) {
+        columns[i] = cmsIT8FindDataFormat(it8, names[i]);
+        if (columns[i] < 0) {
+            std::fprintf(stderr, "%s: no %s column\n", path, names[i]);
+            ok = false;
         }
     }
-    return patches;
+    const int rows = ok ? int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS")) : 0;
+    for (int r = 0; r < rows && ok; ++r) {
+        double v[7];
+        for (int i = 0; i < 7 && ok; ++i) {
+            // Little CMS reads a text it cannot take as a number as 0: the text is checked here.
+            const char* text = cmsIT8GetDataRowCol(it8, r, columns[i]);
+            char* end = nullptr;
+            v[i] = text ? std::strtod(text, &end) : 0.0;
+            if (!text || end == text || *end != '\0' || !std::isfinite(v[i])) {
+                std::fprintf(stderr, "%s: patch %d has no number in %s\n", path, r + 1, names[i]);
+                ok = false;
+            }
+        }
+        if (ok)
+            patches.push_back(Patch{{v[0], v[1], v[2], v[3]}, {v[4], v[5], v[6]}});
+    }
+    cmsIT8Free(it8);
+    return ok;
 }
 
 void report(const char* what, std::vector<double> d, double* mean, double* p95)
@@ -98,7 +83,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <profile.icc> <measurements.ti3>\n", argv[0]);
         return 2;
     }
-    const std::vector<Patch> patches = readPatches(argv[2]);
+    std::vector<Patch> patches;
+    if (!readPatches(argv[2], patches))
+        return 2;
     cmsHPROFILE cmyk = cmsOpenProfileFromFile(argv[1], "r");
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     if (patches.empty() || !cmyk || !lab) {

@@ -1,56 +1,34 @@
 #include "colour/framework/io/Qv_SaveFile.h"
 
+#include "colour/maths/files/FileReplacement.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 
-#include <cstdio>
-
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Qv_SaveFile {
 
 namespace {
 
-constexpr int kMaxLinks = 40; // as the kernel's own limit on a chain of links
-
-// The file a path finally names, so that the replacement goes where the data live and a
-// symbolic link stays a link (one that points nowhere names the file it points to).
-QString resolvedTarget(const QString& path)
+std::string finalTarget(const QString& path)
 {
-    QFileInfo info(path);
-    for (int depth = 0; depth < kMaxLinks && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.absoluteFilePath();
+    return FileReplacement::finalTarget(QFile::encodeName(path).toStdString());
 }
 
 } // namespace
 
 Pending::Pending(const QString& path)
+    : m_target(finalTarget(path))
 {
-    if (path.isEmpty())
+    if (m_target.empty())
         return;
-    m_target = resolvedTarget(path);
-    const QFileInfo target(m_target);
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100 && m_fileName.isEmpty(); ++attempt) {
-        QString name = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
-        for (int k = 0; k < 6; ++k)
-            name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)]);
-        // NewOnly creates the file with mode 0666, which the creation mask then narrows.
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            struct stat old;
-            if (::stat(QFile::encodeName(m_target).constData(), &old) == 0 && ::fchmod(file.handle(), old.st_mode & 07777) != 0) {
-                file.remove();
-                return;
-            }
-            m_fileName = name;
-        } else if (!QFileInfo::exists(name)) {
-            return; // the folder does not take new files
-        }
-    }
+    std::string temp;
+    const int fd = FileReplacement::createBeside(m_target, FileReplacement::TempName::Hidden, &temp);
+    if (fd < 0)
+        return;
+    ::close(fd); // the caller writes it by name
+    m_fileName = QFile::decodeName(QByteArray::fromStdString(temp));
 }
 
 Pending::~Pending()
@@ -62,12 +40,9 @@ bool Pending::commit()
 {
     if (m_fileName.isEmpty())
         return false;
-    if (std::rename(QFile::encodeName(m_fileName).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        discard();
-        return false;
-    }
+    const QByteArray temp = QFile::encodeName(m_fileName);
     m_fileName.clear();
-    return true;
+    return FileReplacement::replace(temp.toStdString(), m_target);
 }
 
 void Pending::discard()
@@ -92,7 +67,9 @@ bool commit(QSaveFile& file)
 
 bool write(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
+    // QSaveFile follows links itself, but takes a ".." after a linked folder back lexically: it
+    // is given the file the links finally name.
+    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(finalTarget(path))));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {

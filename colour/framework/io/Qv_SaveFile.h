@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 class QIODevice;
 class QSaveFile;
 
@@ -49,7 +51,7 @@ public:
     void discard();
 
 private:
-    QString m_target;
+    std::string m_target; // in the file system's encoding
     QString m_fileName;
 };
 

@@ -11,6 +11,8 @@ list(APPEND TARVIK_MATHS_SOURCES
 list(APPEND TARVIK_MATHS_SOURCES
     files/AtomicTextFile.h
     files/AtomicTextFile.cpp
+    files/FileReplacement.h
+    files/FileReplacement.cpp
     files/CgatsNumbers.h
     files/CgatsNumbers.cpp
     files/CgatsWriters.cpp

@@ -1,5 +1,6 @@
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
+#include "../../image/TestTiff.h"
 #include "app/Qv_Tarvik_AccessLimiter.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
@@ -8,6 +9,7 @@
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "tests/support/StandInProgram.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -59,40 +61,21 @@ QByteArray gradient(int width, int height)
 bool writeRgbTiff(const QString& path, int width, int height, const QByteArray& icc,
                   const QByteArray& pixels = QByteArray(), int samples = 3)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-    const quint16 alpha[1] = {EXTRASAMPLE_UNASSALPHA};
+    TestTiff t;
+    t.width = quint32(width);
+    t.height = quint32(height);
+    t.spp = quint16(samples);
+    t.rowsPerStrip = quint32(height);
     if (samples == 4)
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, alpha);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
-    if (!icc.isEmpty())
-        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
-    QByteArray rows = pixels;
-    if (rows.isEmpty()) {
-        rows.resize(width * height * 3);
-        for (int i = 0; i < rows.size(); ++i)
-            rows[i] = char(i % 3 == 0 ? 200 : i % 3 == 1 ? 100 : 50);
+        t.extraSamples = {EXTRASAMPLE_UNASSALPHA};
+    t.icc = icc;
+    t.pixels = pixels;
+    if (t.pixels.isEmpty()) {
+        t.pixels.resize(width * height * samples);
+        for (int i = 0; i < t.pixels.size(); ++i)
+            t.pixels[i] = char(i % 3 == 0 ? 200 : i % 3 == 1 ? 100 : 50);
     }
-    const bool ok = TIFFWriteEncodedStrip(tif, 0, rows.data(), rows.size()) == rows.size();
-    TIFFClose(tif);
-    return ok;
-}
-
-// An executable shell script at path.
-bool writeScript(const QString& path, const QByteArray& body)
-{
-    QFile script(path);
-    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body) < 0)
-        return false;
-    script.close();
-    return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return t.write(path);
 }
 
 struct TiffInfo
@@ -164,6 +147,7 @@ class TestHotfolderWorker : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void fileNames();
     void settledFiles();
     void changingFilesAreNotSettled_data();
@@ -193,6 +177,7 @@ private:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<StandInProgram> quietExiftool;
     QString srgbPath;
     QByteArray srgbBytes;
 };
@@ -202,14 +187,17 @@ void TestHotfolderWorker::initTestCase()
     QVERIFY(dir.isValid());
     // A stand-in exiftool that does nothing, so that the results do not depend on whether the
     // machine has the real one.
-    const QString bin = dir.filePath("bin");
-    QDir().mkpath(bin);
-    QVERIFY(writeScript(bin + "/exiftool", "exit 0\n"));
-    qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
+    quietExiftool.reset(new StandInProgram(dir.filePath("bin"), "exiftool", "exit 0\n"));
+    QVERIFY(quietExiftool->ok());
     srgbPath = densifixture::srgb(dir.path());
     QFile f(srgbPath);
     QVERIFY(f.open(QIODevice::ReadOnly));
     srgbBytes = f.readAll();
+}
+
+void TestHotfolderWorker::cleanupTestCase()
+{
+    quietExiftool.reset();
 }
 
 void TestHotfolderWorker::fileNames()
@@ -520,14 +508,12 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
     // A stand-in exiftool first on PATH records its arguments and whether the source was still
     // in place when it ran.
     Folders f;
-    const QString bin = f.dir.filePath("bin");
-    QDir().mkpath(bin);
     const QString log = f.dir.filePath("exiftool.log");
-    QVERIFY(writeScript(bin + "/exiftool", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                               QFile::encodeName(log) + "\"\nif [ -f \"$3\" ]; then echo present >> \"" +
-                                               QFile::encodeName(log) + "\"; fi\n"));
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
+    const QByteArray logged = QFile::encodeName(log);
+    const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
+                                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + logged
+                                      + "\"\nif [ -f \"$3\" ]; then echo present >> \"" + logged + "\"; fi\n");
+    QVERIFY(exiftool.ok());
     const P p = workParameter();
     const QString staged = f.dir.filePath("-meta.tif");
     QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
@@ -536,7 +522,6 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
         QVERIFY(QFile::rename(staged, f.input + "/-meta.tif"));
         QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"-meta.tif"}, 30000);
     }
-    qputenv("PATH", oldPath);
     QFile recorded(log);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = recorded.readAll().split('\n');
@@ -572,13 +557,10 @@ void TestHotfolderWorker::stopKillsExiftool()
 {
     // An exiftool that would run for a minute is killed when the worker is deactivated.
     Folders f;
-    const QString bin = f.dir.filePath("bin");
-    QDir().mkpath(bin);
     const QString started = f.dir.filePath("started");
-    QVERIFY(writeScript(bin + "/exiftool", "touch \"" + QFile::encodeName(started) + "\"\nexec sleep 60\n"));
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
-    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
+                                  "touch \"" + QFile::encodeName(started) + "\"\nexec sleep 60\n");
+    QVERIFY(exiftool.ok());
     const P p = workParameter();
     const QString staged = f.dir.filePath("slow.tif");
     QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));

@@ -4,6 +4,7 @@
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 
 #include "../FreshHome.h"
+#include "../../image/TestTiff.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/LcmsProfiles.h"
 #include "app/Qv_Tarvik_Settings.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,34 +69,24 @@ bool writeGreyTiff(const QString& path, int w, int h, uint8_t value)
 // A CIELab TIFF (L* over the full scale, a* and b* signed) of one colour, 8 or 16 bits.
 bool writeLabTiff(const QString& path, int bits, double L, double a, double b)
 {
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tiff)
-        return false;
-    const int w = 4, h = 2;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_CIELAB));
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
-    std::vector<uint8_t> row8;
-    std::vector<uint16_t> row16;
-    for (int x = 0; x < w; ++x) {
-        if (bits == 8)
-            row8.insert(row8.end(), {uint8_t(std::lround(L * 2.55)), uint8_t(int8_t(std::lround(a))),
-                                     uint8_t(int8_t(std::lround(b)))});
-        else
-            row16.insert(row16.end(),
-                         {uint16_t(std::lround(L * 655.35)), uint16_t(int16_t(std::lround(a * 256))),
-                          uint16_t(int16_t(std::lround(b * 256)))});
+    TestTiff t;
+    t.width = 4;
+    t.height = 2;
+    t.rowsPerStrip = 2;
+    t.bps = quint16(bits);
+    t.photometric = PHOTOMETRIC_CIELAB;
+    QByteArray pixel;
+    if (bits == 8) {
+        for (const uint8_t v : {uint8_t(std::lround(L * 2.55)), uint8_t(int8_t(std::lround(a))),
+                                uint8_t(int8_t(std::lround(b)))})
+            pixel.append(char(v));
+    } else {
+        const uint16_t v[3] = {uint16_t(std::lround(L * 655.35)), uint16_t(int16_t(std::lround(a * 256))),
+                               uint16_t(int16_t(std::lround(b * 256)))};
+        pixel = QByteArray(reinterpret_cast<const char*>(v), sizeof v);
     }
-    void* row = bits == 8 ? static_cast<void*>(row8.data()) : static_cast<void*>(row16.data());
-    bool ok = true;
-    for (int y = 0; y < h && ok; ++y)
-        ok = TIFFWriteScanline(tiff, row, uint32_t(y), 0) >= 0;
-    TIFFClose(tiff);
-    return ok;
+    t.pixels = pixel.repeated(int(t.width * t.height));
+    return t.write(path);
 }
 
 // The first pixel of a CIELab TIFF as L*, a*, b*; L* -1 when the file is not one.
@@ -600,6 +592,12 @@ void TestImageTab::exportThatWritesNothingSaysWhy()
     // why.
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
+    // The warning is not modal: it goes however the test ends, so that it meets no later test.
+    const auto closeWarnings = qScopeGuard([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                w->close();
+    });
     P parameter = srgbImageParameter();
     QCOMPARE(parameter.imageProfilePath(), path("srgb.icc"));
     parameter.setUseWorkProfile(true);
@@ -618,9 +616,6 @@ void TestImageTab::exportThatWritesNothingSaysWhy()
     QTRY_VERIFY2_WITH_TIMEOUT(warning().contains(QStringLiteral("working space")),
                               "no warning about the working space within 10 s", 10000);
     QVERIFY(!QFileInfo::exists(target));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMessageBox*>(w))
-            w->close();
 }
 
 void TestImageTab::deletingATabStopsItsWorkers()

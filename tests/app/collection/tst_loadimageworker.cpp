@@ -6,11 +6,13 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
 #include "../../image/TestDng.h"
+#include "tests/support/StandInProgram.h"
 
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -284,16 +286,13 @@ void TestLoadImageWorker::programStopEndsALongLoad()
 {
     QFETCH(QString, file);
     const bool pdf = file.endsWith(QLatin1String(".pdf"));
-    const QByteArray pathVariable = qgetenv("PATH");
     const QString started = path("gs-started");
     QFile::remove(started);
+    std::unique_ptr<StandInProgram> ghostscript;
     if (pdf) {
-        QDir().mkpath(path("slowbin"));
-        const QString gs = path("slowbin/gs");
-        QVERIFY(writeFile(gs, "#!/bin/sh\ntouch '" + started.toUtf8() + "'\nexec sleep 60\n"));
-        QVERIFY(QFile::setPermissions(gs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ghostscript.reset(new StandInProgram(path("slowbin"), "gs", "touch '" + started.toUtf8() + "'\nexec sleep 60\n"));
+        QVERIFY(ghostscript->ok());
         QVERIFY(writeFile(path(file), "%PDF-1.4\n"));
-        qputenv("PATH", QFile::encodeName(path("slowbin")) + ':' + pathVariable);
     } else {
         QVERIFY(writeTestDng(path(file), 600, 400));
     }
@@ -316,6 +315,8 @@ void TestLoadImageWorker::programStopEndsALongLoad()
         },
         Qt::DirectConnection);
     Qv_Tarvik_WorkerThreads::track(load.thread);
+    // A failed check below must not leave the load (and the minute-long stand-in) running.
+    const auto stopAll = qScopeGuard([] { Qv_Tarvik_WorkerThreads::stopAll(); });
     load.thread->start();
     if (pdf)
         QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(started), "the stand-in Ghostscript did not start", 10000);
@@ -326,7 +327,7 @@ void TestLoadImageWorker::programStopEndsALongLoad()
     clock.start();
     Qv_Tarvik_WorkerThreads::stopAll();
     const qint64 stopMs = clock.elapsed();
-    qputenv("PATH", pathVariable);
+    ghostscript.reset();
     QVERIFY(load.thread->isFinished());
     // The stop ended the load, not its end: nothing was handed over, and the minute-long
     // Ghostscript was not waited for.

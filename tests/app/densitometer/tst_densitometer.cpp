@@ -142,47 +142,22 @@ cmsContext referenceContext()
     return context;
 }
 
-// One colour through Little CMS's own float transform from one profile to another (an empty
-// path: its Lab profile), device values 0..1 in and out (held to 0..1 on the way out, as a
-// readout shows them), Lab as L*, a*, b*.
+// One colour through Little CMS's own float transform from one profile file to another (an
+// empty path: its Lab profile), device values held to 0..1 on the way out, as a readout shows
+// them.
 QVector<double> lcmsColour(const QString& from, const QString& to, int intent, const QVector<double>& in)
 {
-    const cmsContext c = referenceContext();
-    struct Side
-    {
-        cmsHPROFILE h;
-        cmsUInt32Number format = 0;
-        double scale = 1.0;
-    };
-    auto side = [c](const QString& path) {
-        Side s{path.isEmpty() ? cmsCreateLab4ProfileTHR(c, nullptr)
-                              : cmsOpenProfileFromFileTHR(c, path.toUtf8().constData(), "r")};
-        const cmsColorSpaceSignature space = s.h ? cmsGetColorSpace(s.h) : cmsSigLabData;
-        s.format = space == cmsSigRgbData    ? TYPE_RGB_DBL
-                   : space == cmsSigCmykData ? TYPE_CMYK_DBL
-                                             : TYPE_Lab_DBL;
-        s.scale = space == cmsSigCmykData ? 100.0 : 1.0;
-        return s;
-    };
-    const Side a = side(from), b = side(to);
-    QVector<double> out;
-    cmsHTRANSFORM t = a.h && b.h
-                          ? cmsCreateTransformTHR(c, a.h, a.format, b.h, b.format, cmsUInt32Number(intent), 0)
-                          : nullptr;
-    if (t) {
-        double src[4] = {0, 0, 0, 0}, dst[4] = {0, 0, 0, 0};
-        for (int k = 0; k < in.size() && k < 4; ++k)
-            src[k] = in[k] * a.scale;
-        cmsDoTransform(t, src, dst, 1);
-        cmsDeleteTransform(t);
-        const int n = T_CHANNELS(b.format);
-        for (int k = 0; k < n; ++k)
-            out << (b.format == TYPE_Lab_DBL ? dst[k] : std::clamp(dst[k] / b.scale, 0.0, 1.0));
+    QByteArray bytes[2];
+    const QString paths[2] = {from, to};
+    for (int i = 0; i < 2; ++i) {
+        if (paths[i].isEmpty())
+            continue;
+        QFile f(paths[i]);
+        bytes[i] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        if (bytes[i].isEmpty())
+            return {};
     }
-    for (cmsHPROFILE h : {a.h, b.h})
-        if (h)
-            cmsCloseProfile(h);
-    return out;
+    return matchfixtures::lcmsColour(bytes[0], bytes[1], intent, in, referenceContext(), true);
 }
 
 // A set-up that reads the image through a working space and onto a CMYK output, either left

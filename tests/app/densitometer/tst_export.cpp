@@ -513,19 +513,8 @@ void TestExport::throughTheWorkingSpaceHoldsToTheFloatChain()
             px[1] = quint16(y * 65535 / (height - 1));
             px[2] = quint16(((x * 7 + y * 13) % 256) * 257);
         }
-    // A wider working space than the image's: the published Adobe RGB (1998) primaries.
-    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE workHandle = cmsCreateRGBProfile(&d65, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    QVERIFY(workHandle);
-    cmsUInt32Number workSize = 0;
-    QVERIFY(cmsSaveProfileToMem(workHandle, nullptr, &workSize));
-    QByteArray workBytes(int(workSize), '\0');
-    QVERIFY(cmsSaveProfileToMem(workHandle, workBytes.data(), &workSize));
-    const Profile work(Qv_ColorProfileIF::createProfile(workBytes));
+    // A wider working space than the image's.
+    const Profile work(Qv_ColorProfileIF::createAdobeRGBProfile());
     QVERIFY(work && work->isValid());
 
     const Profile output(Qv_ColorProfileIF::createProfile(cmykOutput ? densifixture::cmyk() : srgbPath));
@@ -575,8 +564,10 @@ void TestExport::throughTheWorkingSpaceHoldsToTheFloatChain()
         cmsOpenProfileFromMem(outputBytes.constData(), cmsUInt32Number(outputBytes.size()));
     const cmsUInt32Number deviceFormat = cmykOutput ? TYPE_CMYK_DBL : TYPE_RGB_DBL;
     const double deviceScale = cmykOutput ? 100.0 : 1.0; // Little CMS's floating-point encodings
+    const QByteArray workBytes = work->buffer();
+    cmsHPROFILE workHandle = cmsOpenProfileFromMem(workBytes.constData(), cmsUInt32Number(workBytes.size()));
     cmsHPROFILE labHandle = cmsCreateLab4Profile(nullptr);
-    QVERIFY(source && outputHandle && labHandle);
+    QVERIFY(source && outputHandle && workHandle && labHandle);
     const cmsUInt32Number flags = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE;
     cmsHTRANSFORM toWork = cmsCreateTransform(source, TYPE_RGB_DBL, workHandle, TYPE_RGB_DBL,
                                               INTENT_RELATIVE_COLORIMETRIC, flags);

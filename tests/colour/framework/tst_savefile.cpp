@@ -1,13 +1,12 @@
 #include "colour/framework/io/Qv_SaveFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LinkedSaveTarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -88,7 +87,7 @@ private slots:
     void replacesThroughLinksKeepingPermissions_data()
     {
         QTest::addColumn<bool>("pending"); // Pending and a write by name, else write()
-        QTest::addColumn<QString>("link"); // "", "absolute" or "relative"
+        QTest::addColumn<QString>("link"); // "", "absolute", "relative" or "linked folder"
         QTest::addColumn<int>("mode");     // of the existing file; -1 for none
         for (const bool pending : {false, true}) {
             const char* form = pending ? "pending" : "write";
@@ -97,6 +96,7 @@ private slots:
             QTest::addRow("%s: absolute link to 0604", form) << pending << "absolute" << 0604;
             QTest::addRow("%s: relative link to 0660", form) << pending << "relative" << 0660;
             QTest::addRow("%s: link to no file yet", form) << pending << "absolute" << -1;
+            QTest::addRow("%s: relative link in a linked folder", form) << pending << "linked folder" << 0640;
         }
     }
     void replacesThroughLinksKeepingPermissions()
@@ -104,18 +104,19 @@ private slots:
         QFETCH(bool, pending);
         QFETCH(QString, link);
         QFETCH(int, mode);
-        QTemporaryDir root;
-        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("real")) && QDir(root.path()).mkpath(QStringLiteral("links")));
-        const QString real = root.filePath(QStringLiteral("real/data.bin"));
-        if (mode >= 0) {
-            QVERIFY(Qv_SaveFile::write(real, "old"));
-            QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
-        }
-        QString path = real;
-        if (!link.isEmpty()) {
-            path = root.filePath(QStringLiteral("links/link.bin"));
-            const QString to = link == QLatin1String("absolute") ? real : QStringLiteral("../real/data.bin");
-            QVERIFY(QFile::link(to, path));
+        const bool viaFolder = link == QLatin1String("linked folder");
+        const LinkedSaveTarget target(QStringLiteral("data.bin"), viaFolder ? QString() : link, mode);
+        QVERIFY(target.ok());
+        QString path = target.path();
+        if (viaFolder) {
+            // links/hop -> ../other, other/link.bin -> ../real/data.bin: the ".." leads out of
+            // "other", where the kernel takes it, and not back into "links".
+            QDir root(QFileInfo(target.real()).absolutePath());
+            QVERIFY(root.cdUp() && root.mkpath(QStringLiteral("other")));
+            QVERIFY(QFile::link(QStringLiteral("../other"), root.filePath(QStringLiteral("links/hop"))));
+            QVERIFY(QFile::link(QStringLiteral("../real/data.bin"),
+                                root.filePath(QStringLiteral("other/link.bin"))));
+            path = root.filePath(QStringLiteral("links/hop/link.bin"));
         }
         if (pending) {
             Qv_SaveFile::Pending file(path);
@@ -130,15 +131,10 @@ private slots:
         }
         if (!link.isEmpty())
             QVERIFY(QFileInfo(path).isSymLink());
-        QCOMPARE(readAll(real), QByteArray("new"));
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        struct stat st;
-        QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
-        QCOMPARE(int(st.st_mode & 07777), mode >= 0 ? mode : int(0666 & ~mask));
-        const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-        QCOMPARE(QDir(root.filePath(QStringLiteral("real"))).entryList(all).size(), 1);
-        QCOMPARE(QDir(root.filePath(QStringLiteral("links"))).entryList(all).size(), link.isEmpty() ? 0 : 1);
+        QCOMPARE(readAll(target.real()), QByteArray("new"));
+        QCOMPARE(fileMode(target.real()), mode >= 0 ? mode : newFileMode());
+        QCOMPARE(target.entries(QStringLiteral("real")), 1);
+        QCOMPARE(target.entries(QStringLiteral("links")), link.isEmpty() ? 0 : 1);
     }
 
     // Without a commit, or when the target cannot be replaced, the target stays as it was and

@@ -6,6 +6,7 @@
 #include "colour/maths/records/CollectData.h"
 #include "colour/maths/records/MeasurementStatus.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
+#include "tests/support/LinkedSaveTarget.h"
 
 #include <QtTest>
 
@@ -13,9 +14,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -801,36 +799,17 @@ private slots:
     {
         QFETCH(QString, link);
         QFETCH(int, mode);
-        QTemporaryDir root;
-        QVERIFY(QDir(root.path()).mkpath("real") && QDir(root.path()).mkpath("links"));
-        const QString real = root.filePath("real/data.txt");
-        if (mode >= 0) {
-            QFile f(real);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("OLD");
-            f.close();
-            QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
-        }
-        QString path = real;
-        if (!link.isEmpty()) {
-            path = root.filePath("links/link.txt");
-            const QString to = link == "absolute" ? real : QStringLiteral("../real/data.txt");
-            QCOMPARE(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(path).constData()), 0);
-        }
+        const LinkedSaveTarget target(QStringLiteral("data.txt"), link, mode);
+        QVERIFY(target.ok());
         auto set = makeSet(2);
-        QCOMPARE(set->mSave(path.toLocal8Bit().constData(), 0x1, 0, nullptr), short(0));
+        QCOMPARE(set->mSave(target.path().toLocal8Bit().constData(), 0x1, 0, nullptr), short(0));
         if (!link.isEmpty())
-            QVERIFY(QFileInfo(path).isSymLink());
-        QVERIFY(contents(real).startsWith("Reference File\n"));
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        struct stat st;
-        QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
-        QCOMPARE(int(st.st_mode & 07777), mode >= 0 ? mode : int(0666 & ~mask));
+            QVERIFY(QFileInfo(target.path()).isSymLink());
+        QVERIFY(contents(target.real()).startsWith("Reference File\n"));
+        QCOMPARE(fileMode(target.real()), mode >= 0 ? mode : newFileMode());
         // Nothing is left beside either file.
-        QCOMPARE(QDir(root.filePath("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
-        QCOMPARE(QDir(root.filePath("links")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).size(),
-                 link.isEmpty() ? 0 : 1);
+        QCOMPARE(target.entries("real"), 1);
+        QCOMPARE(target.entries("links"), link.isEmpty() ? 0 : 1);
     }
 
     void ignoredPatchesAreLeftOut()

@@ -133,6 +133,56 @@ inline Profile smoothCmykProfile()
     return fromLcms(h);
 }
 
+// One colour through Little CMS's own float transform from one profile to another (empty
+// bytes: Little CMS's built-in Lab profile), in the given context (nullptr: the global one).
+// Device values go in and come out 0..1, CMYK too (held to 0..1 on the way out when
+// clampDevice is set, as a readout shows them); Lab as L*, a*, b*. Empty when Little CMS cannot
+// build the transform.
+inline QVector<double> lcmsColour(const QByteArray& from, const QByteArray& to, int intent,
+                                  const QVector<double>& in, cmsContext context = nullptr,
+                                  bool clampDevice = false)
+{
+    struct Side
+    {
+        cmsHPROFILE h = nullptr;
+        cmsUInt32Number format = TYPE_Lab_DBL;
+        double scale = 1.0;
+        ~Side()
+        {
+            if (h)
+                cmsCloseProfile(h);
+        }
+    };
+    auto open = [context](const QByteArray& bytes, Side& s) {
+        s.h = bytes.isEmpty() ? cmsCreateLab4ProfileTHR(context, nullptr)
+                              : cmsOpenProfileFromMemTHR(context, bytes.constData(), cmsUInt32Number(bytes.size()));
+        const cmsColorSpaceSignature space = s.h ? cmsGetColorSpace(s.h) : cmsSigLabData;
+        s.format = space == cmsSigRgbData    ? TYPE_RGB_DBL
+                   : space == cmsSigCmykData ? TYPE_CMYK_DBL
+                                             : TYPE_Lab_DBL;
+        s.scale = space == cmsSigCmykData ? 100.0 : 1.0; // Little CMS's floating-point CMYK is 0..100
+    };
+    Side a, b;
+    open(from, a);
+    open(to, b);
+    if (!a.h || !b.h)
+        return {};
+    cmsHTRANSFORM t = cmsCreateTransformTHR(context, a.h, a.format, b.h, b.format, cmsUInt32Number(intent), 0);
+    if (!t)
+        return {};
+    double src[4] = {0, 0, 0, 0}, dst[4] = {0, 0, 0, 0};
+    for (int k = 0; k < in.size() && k < 4; ++k)
+        src[k] = in[k] * a.scale;
+    cmsDoTransform(t, src, dst, 1);
+    cmsDeleteTransform(t);
+    QVector<double> out;
+    for (int k = 0; k < int(T_CHANNELS(b.format)); ++k) {
+        const double v = b.format == TYPE_Lab_DBL ? dst[k] : dst[k] / b.scale;
+        out << (clampDevice && b.format != TYPE_Lab_DBL ? std::clamp(v, 0.0, 1.0) : v);
+    }
+    return out;
+}
+
 // Runs transicc without precalculation on one value per line; each result line split into
 // numbers. Device values go in as transicc expects them: RGB 0..255, CMYK 0..100.
 inline QVector<QVector<double>> transicc(const QString& input, const QString& output, int intent,

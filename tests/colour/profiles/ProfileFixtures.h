@@ -2,6 +2,7 @@
 
 // Profiles made by Little CMS for the profile tests.
 
+#include "tests/support/BigEndianAppend.h"
 #include "tests/support/LcmsProfiles.h"
 
 #include <QByteArray>
@@ -138,6 +139,20 @@ inline QByteArray rgbWithLocalizedDescription()
     return save(h);
 }
 
+// An 'mluc' tag of one enUS record followed by `text`: the record count and size and the
+// record's text length and offset are written as given, so that a test can make them lie.
+inline QByteArray mlucTag(std::uint32_t count, std::uint32_t recordSize, std::uint32_t length,
+                          std::uint32_t offset, const QByteArray& text)
+{
+    QByteArray tag("mluc\0\0\0\0", 8);
+    bigendian::be32(tag, count);
+    bigendian::be32(tag, recordSize);
+    tag += "enUS";
+    bigendian::be32(tag, length);
+    bigendian::be32(tag, offset);
+    return tag + text;
+}
+
 // A v4 profile whose 'mluc' description counts its terminating zero (or zeros) into the
 // record's length, as many profile writers do.
 inline QByteArray rgbWithZeroEndedDescription(const QString& name, int zeros)
@@ -145,14 +160,8 @@ inline QByteArray rgbWithZeroEndedDescription(const QString& name, int zeros)
     QByteArray text;
     for (const QChar c : name + QString(zeros, QChar(0)))
         text.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
-    QByteArray tag("mluc\0\0\0\0\0\0\0\1\0\0\0\x0c"
-                   "enUS",
-                   20);
-    for (const int v : {text.size(), 28})
-        tag.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-    tag.append(text);
     cmsHPROFILE h = rgbHandle(4.3, nullptr);
-    writeRaw(h, cmsSigProfileDescriptionTag, tag);
+    writeRaw(h, cmsSigProfileDescriptionTag, mlucTag(1, 12, std::uint32_t(text.size()), 28, text));
     return save(h);
 }
 

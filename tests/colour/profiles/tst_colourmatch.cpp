@@ -440,25 +440,18 @@ void TestColourMatch::labConnectionIsExact()
     Profile l = labProfile();
     QVERIFY(rgb && l);
     const QByteArray bytes = rgb->buffer();
-    cmsHPROFILE engineRgb = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
-    cmsHPROFILE engineLab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab =
-        cmsCreateTransform(engineRgb, TYPE_RGB_DBL, engineLab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsHTRANSFORM fromLab =
-        cmsCreateTransform(engineLab, TYPE_Lab_DBL, engineRgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-    QVERIFY(toLab && fromLab);
-
     QVector<C::rgbColor> colours;
     for (int i = 0; i < 125; ++i)
         colours << C::rgbColor{i % 5 / 4.0, i / 5 % 5 / 4.0, i / 25 / 4.0};
-    QVector<C::LabColor> expected(colours.size());
-    cmsDoTransform(toLab, colours.constData(), expected.data(), cmsUInt32Number(colours.size()));
-    QVector<C::rgbColor> expectedBack(colours.size());
-    cmsDoTransform(fromLab, expected.constData(), expectedBack.data(), cmsUInt32Number(colours.size()));
-    cmsDeleteTransform(toLab);
-    cmsDeleteTransform(fromLab);
-    cmsCloseProfile(engineRgb);
-    cmsCloseProfile(engineLab);
+    QVector<C::LabColor> expected;
+    QVector<C::rgbColor> expectedBack;
+    for (const C::rgbColor& c : colours) {
+        const QVector<double> lab = lcmsColour(bytes, QByteArray(), INTENT_RELATIVE_COLORIMETRIC, {c.r, c.g, c.b});
+        const QVector<double> back = lcmsColour(QByteArray(), bytes, INTENT_RELATIVE_COLORIMETRIC, lab);
+        QVERIFY(lab.size() == 3 && back.size() == 3);
+        expected << C::LabColor{lab[0], lab[1], lab[2]};
+        expectedBack << C::rgbColor{back[0], back[1], back[2]};
+    }
     const C::LabColor green = expected[5 * 4]; // (0, 1, 0)
     if (wide)
         QVERIFY2(green.a < -200.0, qPrintable(QString::number(green.a)));
@@ -528,17 +521,13 @@ void TestColourMatch::onlyLabIdentitiesConnectExactly()
     const C::LabColor in[3] = {{60, -150, 40}, {50, 0, 0}, {80, 20, 135}};
     C::rgbColor out[3];
     QVERIFY(world->matchColors(in, out, 3));
-    const QByteArray sBytes = s->buffer();
-    cmsHPROFILE engine = identity ? cmsCreateLab4Profile(nullptr)
-                                  : cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
-    cmsHPROFILE rgb = cmsOpenProfileFromMem(sBytes.constData(), cmsUInt32Number(sBytes.size()));
-    cmsHTRANSFORM t = cmsCreateTransform(engine, TYPE_Lab_DBL, rgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-    QVERIFY(t);
     C::rgbColor expected[3];
-    cmsDoTransform(t, in, expected, 3);
-    cmsDeleteTransform(t);
-    cmsCloseProfile(rgb);
-    cmsCloseProfile(engine);
+    for (int i = 0; i < 3; ++i) {
+        const QVector<double> e = lcmsColour(identity ? QByteArray() : bytes, s->buffer(),
+                                             INTENT_RELATIVE_COLORIMETRIC, {in[i].L, in[i].a, in[i].b});
+        QVERIFY(e.size() == 3);
+        expected[i] = C::rgbColor{e[0], e[1], e[2]};
+    }
     for (int i = 0; i < 3; ++i)
         QVERIFY2(std::fabs(out[i].r - expected[i].r) < 1e-5 && std::fabs(out[i].g - expected[i].g) < 1e-5 &&
                      std::fabs(out[i].b - expected[i].b) < 1e-5,

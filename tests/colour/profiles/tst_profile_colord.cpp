@@ -9,6 +9,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -38,6 +39,7 @@ public:
         QString output;       // the output name that has a device; empty: none has
         QStringList profiles; // the device's profile objects
         QString filename;     // what each profile names as its file
+        bool silent = false;  // takes every question and answers none
     };
 
     void setup(const Setup& s)
@@ -60,6 +62,8 @@ public:
         const QVariantList args = message.arguments();
         _asked << message.path() + QLatin1Char(' ') + message.member() + QLatin1Char(' ') +
                       (args.isEmpty() ? QString() : args.value(args.size() - 1).toString());
+        if (_setup.silent)
+            return true;
         QDBusMessage reply;
         if (message.path() == kRoot && message.member() == QLatin1String("FindDeviceByProperty") &&
             args.size() == 2) {
@@ -98,6 +102,8 @@ private:
 // Generous: the answers come from a thread of this process, which a loaded machine may keep
 // waiting; the time-out path has its own row.
 constexpr int kAnswerMs = 20000;
+// The time-out of the row whose colord never answers.
+constexpr int kSilentMs = 300;
 
 } // namespace
 
@@ -165,11 +171,13 @@ void TestProfileColord::displayProfile_data()
     QTest::addColumn<int>("profiles");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("found");
-    QTest::newRow("the device's first profile") << true << 2 << "display.icc" << true;
-    QTest::newRow("no device for the output") << false << 1 << "display.icc" << false;
-    QTest::newRow("a device without profiles") << true << 0 << "display.icc" << false;
-    QTest::newRow("a profile whose file is gone") << true << 1 << "missing.icc" << false;
-    QTest::newRow("a profile that names a folder") << true << 1 << "" << false;
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("the device's first profile") << true << 2 << "display.icc" << true << false;
+    QTest::newRow("no device for the output") << false << 1 << "display.icc" << false << false;
+    QTest::newRow("a device without profiles") << true << 0 << "display.icc" << false << false;
+    QTest::newRow("a profile whose file is gone") << true << 1 << "missing.icc" << false << false;
+    QTest::newRow("a profile that names a folder") << true << 1 << "" << false << false;
+    QTest::newRow("a colord that never answers") << true << 1 << "display.icc" << false << true;
 }
 
 void TestProfileColord::displayProfile()
@@ -178,6 +186,7 @@ void TestProfileColord::displayProfile()
     QFETCH(int, profiles);
     QFETCH(QString, file);
     QFETCH(bool, found);
+    QFETCH(bool, silent);
     const QString output = QGuiApplication::primaryScreen()->name();
     const QString path = _files.filePath(QStringLiteral("display.icc"));
     QVERIFY(fixtures::writeFile(path, fixtures::rgb(2.2, "colord display")));
@@ -187,12 +196,18 @@ void TestProfileColord::displayProfile()
     for (int i = 0; i < profiles; ++i)
         setup.profiles << kRoot + QStringLiteral("/profiles/p%1").arg(i);
     setup.filename = file.isEmpty() ? _files.path() : _files.filePath(file);
+    setup.silent = silent;
     _service->setup(setup);
 
     QDBusConnection client = QDBusConnection::connectToBus(_address, QStringLiteral("client"));
     QVERIFY(client.isConnected());
-    const Qv_ColorPlatform_Linux platform(client, kAnswerMs);
+    const Qv_ColorPlatform_Linux platform(client, silent ? kSilentMs : kAnswerMs);
+    QElapsedTimer asking;
+    asking.start();
     const QString shown = platform.displayProfilePath(0);
+    // Only a hang is caught here: the bus's own default time-out is 25 s.
+    if (silent)
+        QVERIFY2(asking.elapsed() < kAnswerMs / 2, "the lookup waited past its time-out for a colord that never answers");
     QCOMPARE(shown, found ? path : QString());
     if (found) {
         std::unique_ptr<Qv_ColorProfileIF> p(Qv_ColorProfileIF::createProfile(shown));
@@ -203,7 +218,7 @@ void TestProfileColord::displayProfile()
     const QStringList asked = _service->asked();
     QVERIFY(!asked.isEmpty());
     QCOMPARE(asked.first(), kRoot + QStringLiteral(" FindDeviceByProperty ") + output);
-    if (deviceForThisOutput && profiles > 0)
+    if (deviceForThisOutput && profiles > 0 && !silent)
         QCOMPARE(asked.last(), kRoot + QStringLiteral("/profiles/p0 Get Filename"));
 }
 

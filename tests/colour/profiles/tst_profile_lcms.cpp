@@ -267,17 +267,15 @@ namespace {
 
 QByteArray be32Bytes(std::uint32_t v)
 {
-    QByteArray b(4, '\0');
-    fixtures::setBe32(b, 0, v);
+    QByteArray b;
+    bigendian::be32(b, v);
     return b;
 }
 
-// An 'mluc' tag with one record: count and record size as given, then the record's language,
-// length and offset (one UTF-16 'A' after the record when it points there).
+// An 'mluc' tag with one record (one UTF-16 'A' after the record, where a sound offset points).
 QByteArray mluc(std::uint32_t count, std::uint32_t recordSize, std::uint32_t length, std::uint32_t offset)
 {
-    return QByteArray("mluc\0\0\0\0", 8) + be32Bytes(count) + be32Bytes(recordSize) + "enUS" + be32Bytes(length) +
-           be32Bytes(offset) + QByteArray("\0A", 2);
+    return fixtures::mlucTag(count, recordSize, length, offset, QByteArray("\0A", 2));
 }
 
 } // namespace

@@ -64,9 +64,48 @@ QVector<double> reflectance(int kind)
     return r;
 }
 
+// Viewing conditions of the 2° observer and a CIE illuminant, both on 380..780 nm by 5 nm, built
+// here from the CIE framework so that a wrong observer or illuminant in the shipped conditions
+// does not go into profile and expectation alike.
 SpectralViewingConditions viewingConditions(C::eIlluminant illuminant, int illuminantSteps = 81)
 {
-    return SpectralFolderProfiles::viewingConditions(illuminant, illuminantSteps);
+    SpectralViewingConditions v;
+    v.standardObserver = 1;
+    v.observerStart = IccFields::floatToHalf(380.0f);
+    v.observerEnd = IccFields::floatToHalf(780.0f);
+    v.observerSteps = 81;
+    Qv_CIEStandardIF::SpectrumVector cmf = Qv_CIEStandardIF::createObserver(C::CIE_1931_2deg, 380, 780, 81);
+    v.observer.resize(3 * 81);
+    for (int k = 0; k < 3; ++k)
+        cmf[k]->copyOut(v.observer.data() + 81 * k, 81);
+    Qv_CIEStandardIF::deleteVector(cmf);
+    v.standardIlluminant = 1;
+    v.colorTemperature = 5000.0f;
+    v.illuminantStart = v.observerStart;
+    v.illuminantEnd = v.observerEnd;
+    v.illuminantSteps = std::uint16_t(illuminantSteps);
+    if (illuminantSteps > 0) {
+        std::unique_ptr<Qv_ColorSpectrumIF> s(Qv_CIEStandardIF::createIlluminant(illuminant, 380, 780, illuminantSteps));
+        v.illuminant.resize(illuminantSteps);
+        s->copyOut(v.illuminant.data(), illuminantSteps);
+    }
+    for (int i = 0; i < 3; ++i)
+        v.illuminantXYZ[i] = v.surroundXYZ[i] = float(kD50[i]);
+    return v;
+}
+
+// The white (Y = 1) of an illuminant of the conditions above under an observer on 380..780 nm.
+void observedWhite(C::eObserver observer, C::eIlluminant illuminant, double w[3])
+{
+    const SpectralViewingConditions v = viewingConditions(illuminant);
+    Qv_CIEStandardIF::SpectrumVector cmf = Qv_CIEStandardIF::createObserver(observer, 380, 780, 81);
+    std::unique_ptr<Qv_ColorSpectrumIF> s(Qv_ColorSpectrumIF::createSpectrum(380, 780, 81, v.illuminant.constData(), false));
+    double XYZ[3];
+    for (int k = 0; k < 3; ++k)
+        XYZ[k] = s->dot(*cmf[k]);
+    Qv_CIEStandardIF::deleteVector(cmf);
+    for (int k = 0; k < 3; ++k)
+        w[k] = XYZ[k] / XYZ[1];
 }
 
 struct TemplateParts
@@ -147,21 +186,6 @@ double deltaE(const C::LabColor& a, const C::LabColor& b)
 QString labText(const C::LabColor& c)
 {
     return QStringLiteral("(%1, %2, %3)").arg(c.L).arg(c.a).arg(c.b);
-}
-
-// The white of an illuminant under the 2° observer on 380..780 nm, Y = 1.
-void illuminantWhite(C::eIlluminant illuminant, double w[3])
-{
-    const SpectralViewingConditions v = viewingConditions(illuminant);
-    std::unique_ptr<Qv_ColorSpectrumIF> s(Qv_ColorSpectrumIF::createSpectrum(380, 780, 81, v.illuminant.constData(), false));
-    double XYZ[3];
-    for (int k = 0; k < 3; ++k) {
-        std::unique_ptr<Qv_ColorSpectrumIF> f(
-            Qv_ColorSpectrumIF::createSpectrum(380, 780, 81, v.observer.constData() + 81 * k, false));
-        XYZ[k] = s->dot(*f);
-    }
-    for (int k = 0; k < 3; ++k)
-        w[k] = XYZ[k] / XYZ[1];
 }
 
 } // namespace
@@ -434,6 +458,45 @@ private slots:
                                                      Qv_ColorWorldIF::absoluteColorimetric));
     }
 
+    // The whites the expectations below adapt from, against the published tristimulus values
+    // of the CIE illuminants (Y = 100). Those are summed from 360 nm on, these over 380..780 nm:
+    // within 0.08, where the other observer's white is at least 0.2 away in X or Z.
+    void whitesAgainstPublishedValues_data()
+    {
+        QTest::addColumn<C::eObserver>("observer");
+        QTest::addColumn<C::eIlluminant>("illuminant");
+        QTest::addColumn<double>("X");
+        QTest::addColumn<double>("Z");
+        QTest::newRow("2deg D50") << C::CIE_1931_2deg << C::illuminantD50 << 96.422 << 82.521;
+        QTest::newRow("10deg D50") << C::CIE_1964_10deg << C::illuminantD50 << 96.720 << 81.427;
+        QTest::newRow("2deg D65") << C::CIE_1931_2deg << C::illuminantD65 << 95.047 << 108.883;
+        QTest::newRow("10deg D65") << C::CIE_1964_10deg << C::illuminantD65 << 94.811 << 107.304;
+        QTest::newRow("2deg A") << C::CIE_1931_2deg << C::illuminantA << 109.850 << 35.585;
+        QTest::newRow("10deg A") << C::CIE_1964_10deg << C::illuminantA << 111.144 << 35.200;
+    }
+    void whitesAgainstPublishedValues()
+    {
+        QFETCH(C::eObserver, observer);
+        QFETCH(C::eIlluminant, illuminant);
+        QFETCH(double, X);
+        QFETCH(double, Z);
+        double w[3];
+        observedWhite(observer, illuminant, w);
+        QVERIFY2(std::fabs(100.0 * w[0] - X) < 0.08 && std::fabs(100.0 * w[2] - Z) < 0.08,
+                 qPrintable(QString("%1 %2 vs %3 %4").arg(100.0 * w[0]).arg(100.0 * w[2]).arg(X).arg(Z)));
+    }
+
+    // The conditions the program ships are the ones this test builds from the CIE framework.
+    void shippedViewingConditionsAreTheCieOnes()
+    {
+        for (C::eIlluminant illuminant : {C::illuminantD50, C::illuminantD65, C::illuminantA}) {
+            QCOMPARE(SpectralFolderProfiles::viewingConditions(illuminant).serialise(),
+                     viewingConditions(illuminant).serialise());
+            QCOMPARE(SpectralFolderProfiles::viewingConditions(illuminant, 3).serialise(),
+                     viewingConditions(illuminant, 3).serialise());
+        }
+    }
+
     // Lab of smooth reflectances against the CIE framework on the same grid and against the
     // measurement library's tables, for absolute and relative intents, observers and
     // illuminants.
@@ -464,17 +527,7 @@ private slots:
 
         // The white the profile was adapted to, from the observer over the template's range.
         double w[3];
-        {
-            SpectralViewingConditions v = viewingConditions(illuminant);
-            Qv_CIEStandardIF::SpectrumVector cmf = Qv_CIEStandardIF::createObserver(observer, 380, 780, 81);
-            std::unique_ptr<Qv_ColorSpectrumIF> s(Qv_ColorSpectrumIF::createSpectrum(380, 780, 81, v.illuminant.constData(), false));
-            double XYZ[3];
-            for (int k = 0; k < 3; ++k)
-                XYZ[k] = s->dot(*cmf[k]);
-            Qv_CIEStandardIF::deleteVector(cmf);
-            for (int k = 0; k < 3; ++k)
-                w[k] = XYZ[k] / XYZ[1];
-        }
+        observedWhite(observer, illuminant, w);
         double adapt[3][3];
         C::getBradfordMapWhite(w, kD50, adapt);
 
@@ -595,7 +648,7 @@ private slots:
         QCOMPARE(v.standardIlluminant, 1u);
         QCOMPARE(v.colorTemperature, 5000.0f);
         double d50w[3];
-        illuminantWhite(C::illuminantD50, d50w);
+        observedWhite(C::CIE_1931_2deg, C::illuminantD50, d50w);
         QCOMPARE(std::int32_t(IccFields::readU32(p->tag(fourcc("wtpt")).constData() + 16)), IccFields::toS15Fixed16(d50w[2]));
         QCOMPARE(p->headerU32(SpectralProfileBytes::kRenderingIntent), 3u); // the template's, for intent 0
         // Building writes nothing into the folder.

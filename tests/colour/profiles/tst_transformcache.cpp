@@ -578,17 +578,14 @@ void TestTransformCache::labIdentityLinksExactly()
         Qv_ColorWorld_LCMS::doubleFormat(3), Qv_ColorWorld_LCMS::doubleFormat(3), Precision::exact);
     QVERIFY(t);
     const cmsCIELab in[3] = {{60, -150, 40}, {50, 0, 0}, {80, 20, 135}};
-    cmsHPROFILE exact = cmsCreateLab4Profile(nullptr);
     const QByteArray bytes = monitor->buffer();
-    cmsHPROFILE rgb = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
-    cmsHTRANSFORM bare =
-        cmsCreateTransform(exact, TYPE_Lab_DBL, rgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-    QVERIFY(bare);
     for (const cmsCIELab& c : in) {
         const double normalised[3] = {c.L / 100.0, (c.a + 128.0) / 255.0, (c.b + 128.0) / 255.0};
-        double got[3], expected[3];
+        double got[3];
         t->apply(normalised, got, 1);
-        cmsDoTransform(bare, &c, expected, 1);
+        const QVector<double> expected =
+            lcmsColour(QByteArray(), bytes, INTENT_RELATIVE_COLORIMETRIC, {c.L, c.a, c.b});
+        QVERIFY(expected.size() == 3);
         for (int k = 0; k < 3; ++k)
             QVERIFY2(std::abs(got[k] - expected[k]) < 1e-5,
                      qPrintable(QString("Lab %1 %2 %3, channel %4: %5 against %6")
@@ -599,9 +596,6 @@ void TestTransformCache::labIdentityLinksExactly()
                                     .arg(got[k])
                                     .arg(expected[k])));
     }
-    cmsDeleteTransform(bare);
-    cmsCloseProfile(rgb);
-    cmsCloseProfile(exact);
 }
 
 QTEST_GUILESS_MAIN(TestTransformCache)
