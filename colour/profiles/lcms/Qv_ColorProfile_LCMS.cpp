@@ -4,6 +4,7 @@
 #include "colour/profiles/core/IccTagTable.h"
 #include "colour/profiles/lcms/IccTagParse.h"
 #include "colour/profiles/lcms/Qv_LcmsLog.h"
+#include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -33,21 +34,32 @@ static QByteArray readWholeFile(const QString& path)
     return bytes;
 }
 
+static QByteArray digestOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+}
+
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS() = default;
 
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const QByteArray& bytes)
     : m_bytes(bytes) // Qt's implicit sharing: a later write to the caller's array copies it
 {
     m_profile = openFromBytes(m_bytes);
-    if (!m_profile)
+    if (m_profile)
+        m_identity = digestOf(m_bytes);
+    else
         m_bytes.clear();
 }
 
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const QString& path)
     : m_path(path)
 {
-    m_profile = openFromBytes(readWholeFile(path));
-    if (!m_profile)
+    // The digest is of the bytes parsed here: the file may change before anyone asks.
+    const QByteArray bytes = readWholeFile(path);
+    m_profile = openFromBytes(bytes);
+    if (m_profile)
+        m_identity = digestOf(bytes);
+    else
         m_path.clear();
 }
 
@@ -59,9 +71,6 @@ Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const Qv_ColorProfileIF& other)
     Qv_ColorProfile_LCMS copy = source->m_bytes.isEmpty() ? Qv_ColorProfile_LCMS(source->m_path)
                                                           : Qv_ColorProfile_LCMS(source->m_bytes);
     swap(copy);
-    // The copy parsed the original bytes again: it shares their digest, not the edits.
-    if (!source->m_edited)
-        m_identity = source->m_identity;
 }
 
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const Qv_ColorProfile_LCMS& other)
@@ -80,7 +89,6 @@ void Qv_ColorProfile_LCMS::swap(Qv_ColorProfile_LCMS& other) noexcept
     m_bytes.swap(other.m_bytes);
     m_path.swap(other.m_path);
     std::swap(m_profile, other.m_profile);
-    std::swap(m_edited, other.m_edited);
     m_identity.swap(other.m_identity);
 }
 
@@ -96,23 +104,6 @@ cmsHPROFILE Qv_ColorProfile_LCMS::lcmsProfile() const
 
 QByteArray Qv_ColorProfile_LCMS::identity() const
 {
-    if (!m_identity.isEmpty() || !m_profile)
-        return m_identity;
-    QByteArray bytes;
-    if (m_edited) {
-        cmsUInt32Number size = 0;
-        if (cmsSaveProfileToMem(m_profile, nullptr, &size) && size > 0) {
-            bytes.resize(int(size));
-            if (!cmsSaveProfileToMem(m_profile, bytes.data(), &size))
-                bytes.clear();
-        }
-        bytes.prepend("edited");
-    } else {
-        bytes = buffer();
-    }
-    if (bytes.isEmpty() || bytes == "edited")
-        return {};
-    m_identity = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
     return m_identity;
 }
 
@@ -224,20 +215,26 @@ bool Qv_ColorProfile_LCMS::setXYZTag(eTagID tag, const Qv_ColorimetryIF::xyzColo
         return false;
     double stored[3];
     IccTagParse::xyz(replaced, stored);
-    m_edited = true;
-    m_identity.clear();
     // A tag Little CMS knows is written in its cooked form, so transforms built afterwards see
     // the new value; only private signatures go in as raw bytes.
+    bool written = false;
     switch (sig) {
     case fourcc("wtpt"): case fourcc("bkpt"): case fourcc("rXYZ"): case fourcc("gXYZ"): case fourcc("bXYZ"):
     case fourcc("lumi"): {
         cmsCIEXYZ xyz{stored[0], stored[1], stored[2]};
-        return cmsWriteTag(m_profile, cmsTagSignature(sig), &xyz);
-    }
-    default:
+        written = cmsWriteTag(m_profile, cmsTagSignature(sig), &xyz);
         break;
     }
-    return cmsWriteRawTag(m_profile, cmsTagSignature(sig), replaced.constData(), cmsUInt32Number(replaced.size()));
+    default:
+        written = cmsWriteRawTag(m_profile, cmsTagSignature(sig), replaced.constData(),
+                                 cmsUInt32Number(replaced.size()));
+        break;
+    }
+    // Worked out now rather than when first asked, so that identity() only reads and may be
+    // called from many threads at once.
+    const QByteArray edited = Qv_LcmsWorldContext::profileBytes(m_profile);
+    m_identity = edited.isEmpty() ? QByteArray() : digestOf("edited" + edited);
+    return written;
 }
 
 bool Qv_ColorProfile_LCMS::getTRCTag(eTagID, QVector<int>*, double*)

@@ -42,8 +42,9 @@ public:
     cmsHPROFILE lcmsProfile() const;
 
     // A digest that two objects share exactly when they describe the same profile: of the
-    // bytes the profile came from, or, once a tag was changed in memory, of the profile as it
-    // now stands. Empty for an invalid object. Worked out once and kept until the next change.
+    // bytes this object parsed, or, once a tag was changed in memory, of the profile as it
+    // now stands. Empty for an invalid object. Worked out when the profile is made or changed,
+    // so that reading it is safe from many threads.
     QByteArray identity() const;
 
     // An empty, invalid object.
@@ -56,8 +57,7 @@ private:
     QByteArray m_bytes;
     QString m_path;
     cmsHPROFILE m_profile = nullptr;
-    bool m_edited = false;
-    mutable QByteArray m_identity;
+    QByteArray m_identity;
 };
 
 void swap(Qv_ColorProfile_LCMS& a, Qv_ColorProfile_LCMS& b) noexcept;

@@ -19,21 +19,21 @@ namespace {
 constexpr double kXyzEncoding = 32768.0 / 65535.0;
 constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
 
-cmsHPROFILE engineProfile(const Qv_ColorProfileIF* profile)
+const Qv_ColorProfile_LCMS* engineProfile(const Qv_ColorProfileIF* profile)
 {
     const auto* icc = dynamic_cast<const Qv_ColorProfile_LCMS*>(profile);
-    return icc && !icc->isDCP() ? icc->lcmsProfile() : nullptr;
+    return icc && !icc->isDCP() && icc->lcmsProfile() ? icc : nullptr;
 }
 
 // The world's own copy: the parsed profile as it stands (tags changed in memory included),
 // or, should Little CMS fail to write it out, the profile's bytes. A Lab identity profile
 // becomes the exact Lab connection, so that Lab values are neither clipped nor quantised;
 // its media white still comes from the profile object (mediaWhite).
-cmsHPROFILE ownCopy(const Qv_ColorProfileIF* profile, cmsHPROFILE parsed)
+cmsHPROFILE ownCopy(const Qv_ColorProfile_LCMS* profile)
 {
-    if (Qv_LcmsWorldContext::isLabIdentity(parsed))
-        return Qv_LcmsWorldContext::exactLabProfile();
-    if (cmsHPROFILE copy = Qv_LcmsWorldContext::copyProfile(parsed))
+    if (cmsHPROFILE exact = Qv_LcmsWorldContext::exactLabInPlaceOf(profile->lcmsProfile(), profile->identity()))
+        return exact;
+    if (cmsHPROFILE copy = Qv_LcmsWorldContext::copyProfile(profile->lcmsProfile()))
         return copy;
     const QByteArray bytes = profile->buffer();
     return Qv_LcmsWorldContext::openProfile(bytes.constData(), unsigned(bytes.size()));
@@ -58,14 +58,19 @@ cmsUInt32Number Qv_ColorWorld_LCMS::doubleFormat(int channels)
     return FLOAT_SH(1) | CHANNELS_SH(cmsUInt32Number(channels)) | BYTES_SH(0);
 }
 
-namespace {
-
-cmsColorSpaceSignature spaceOf(cmsHPROFILE profile, bool output)
+cmsColorSpaceSignature Qv_ColorWorld_LCMS::spaceOf(cmsHPROFILE profile, bool output)
 {
     const cmsProfileClassSignature cls = cmsGetDeviceClass(profile);
     const bool link = cls == cmsSigLinkClass || cls == cmsSigAbstractClass;
     return output && link ? cmsGetPCS(profile) : cmsGetColorSpace(profile);
 }
+
+cmsUInt32Number Qv_ColorWorld_LCMS::whiteFixupFlags(bool absolute)
+{
+    return absolute ? cmsFLAGS_NOWHITEONWHITEFIXUP : 0;
+}
+
+namespace {
 
 // Colour records and the values the transforms take.
 template <typename T>
@@ -144,15 +149,15 @@ Qv_ColorWorld_LCMS::~Qv_ColorWorld_LCMS()
 void Qv_ColorWorld_LCMS::build(const Qv_ColorProfileIF* src, const Qv_ColorProfileIF* dst, cmsUInt32Number intent,
                                const PcsStep* step)
 {
-    cmsHPROFILE source = engineProfile(src);
-    cmsHPROFILE destination = engineProfile(dst);
+    const Qv_ColorProfile_LCMS* source = engineProfile(src);
+    const Qv_ColorProfile_LCMS* destination = engineProfile(dst);
     if (!source || !destination)
         return;
     // Own copies, so that the world does not depend on the profile objects, and the 16-bit
     // transform can be built when the first large image comes.
-    m_profiles[0] = ownCopy(src, source);
+    m_profiles[0] = ownCopy(source);
     m_profiles[1] = step ? Qv_LcmsWorldContext::createPcsStepProfile(step->scale, step->offset) : nullptr;
-    m_profiles[2] = ownCopy(dst, destination);
+    m_profiles[2] = ownCopy(destination);
     if (!m_profiles[0] || !m_profiles[2] || (step && !m_profiles[1]))
         return;
     if (!step)
@@ -186,10 +191,8 @@ cmsHTRANSFORM Qv_ColorWorld_LCMS::precalculated(cmsUInt32Number inputFormat, cms
     for (const Precalculated& p : m_precalculated)
         if (p.inputFormat == inputFormat && p.outputFormat == outputFormat)
             return p.transform;
-    // Little CMS pins white onto white in a precalculated table unless it is told the intent
-    // is absolute, which it cannot see in the media-white step.
-    cmsHTRANSFORM transform = createTransform(
-        inputFormat, outputFormat, cmsFLAGS_HIGHRESPRECALC | (m_absolute ? cmsFLAGS_NOWHITEONWHITEFIXUP : 0));
+    cmsHTRANSFORM transform =
+        createTransform(inputFormat, outputFormat, cmsFLAGS_HIGHRESPRECALC | whiteFixupFlags(m_absolute));
     if (transform)
         m_precalculated.push_back({inputFormat, outputFormat, transform});
     return transform;

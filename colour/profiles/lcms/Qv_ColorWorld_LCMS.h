@@ -82,6 +82,14 @@ public:
     static void mediaWhite(const Qv_ColorProfileIF* profile, double white[3]);
     // n channels of doubles in Little CMS's normalised encoding.
     static cmsUInt32Number doubleFormat(int channels);
+    // The colour space of the values a profile takes in at the start of a transform (output
+    // false) or gives out at its end (output true): a device link or abstract profile gives
+    // its connection space, any other profile its data colour space either way.
+    static cmsColorSpaceSignature spaceOf(cmsHPROFILE profile, bool output);
+    // The transform flags that keep Little CMS from pinning white onto white in a
+    // precalculated table where the intent is absolute, which it cannot see in the
+    // media-white step.
+    static cmsUInt32Number whiteFixupFlags(bool absolute);
 
 private:
     struct Precalculated {

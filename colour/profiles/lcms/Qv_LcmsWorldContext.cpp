@@ -1,11 +1,14 @@
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QLoggingCategory>
 
 #include <lcms2_plugin.h>
 
 #include <cstdlib>
+#include <limits>
+#include <mutex>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcWorld, "tarvik.lcms.world")
@@ -55,15 +58,20 @@ cmsContext Qv_LcmsWorldContext::context()
 
 cmsHPROFILE Qv_LcmsWorldContext::copyProfile(cmsHPROFILE profile)
 {
-    if (!profile || !context())
-        return nullptr;
+    const QByteArray bytes = profileBytes(profile);
+    return openProfile(bytes.constData(), unsigned(bytes.size()));
+}
+
+QByteArray Qv_LcmsWorldContext::profileBytes(cmsHPROFILE profile)
+{
     cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
-        return nullptr;
+    if (!profile || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0 ||
+        size > cmsUInt32Number(std::numeric_limits<int>::max()))
+        return {};
     QByteArray bytes(int(size), '\0');
     if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-        return nullptr;
-    return cmsOpenProfileFromMemTHR(context(), bytes.constData(), size);
+        return {};
+    return bytes;
 }
 
 cmsHPROFILE Qv_LcmsWorldContext::openProfile(const char* bytes, unsigned size)
@@ -103,12 +111,21 @@ cmsHPROFILE Qv_LcmsWorldContext::createPcsStepProfile(const double scale[3], con
     return profile;
 }
 
-bool Qv_LcmsWorldContext::isLabIdentity(cmsHPROFILE profile)
+namespace {
+
+bool mayBeLabIdentity(cmsHPROFILE profile)
 {
     if (!profile || cmsGetColorSpace(profile) != cmsSigLabData || cmsGetPCS(profile) != cmsSigLabData)
         return false;
     const cmsProfileClassSignature cls = cmsGetDeviceClass(profile);
-    if (cls != cmsSigColorSpaceClass && cls != cmsSigAbstractClass)
+    return cls == cmsSigColorSpaceClass || cls == cmsSigAbstractClass;
+}
+
+} // namespace
+
+bool Qv_LcmsWorldContext::isLabIdentity(cmsHPROFILE profile)
+{
+    if (!mayBeLabIdentity(profile))
         return false;
     cmsHPROFILE exact = exactLabProfile();
     if (!exact)
@@ -141,6 +158,33 @@ bool Qv_LcmsWorldContext::isLabIdentity(cmsHPROFILE profile)
     }
     cmsCloseProfile(exact);
     return identity;
+}
+
+cmsHPROFILE Qv_LcmsWorldContext::exactLabInPlaceOf(cmsHPROFILE profile, const QByteArray& identity)
+{
+    if (!mayBeLabIdentity(profile))
+        return nullptr;
+    if (identity.isEmpty())
+        return isLabIdentity(profile) ? exactLabProfile() : nullptr;
+    // Only Lab profiles come this far, and a program meets few of them: the answers are kept
+    // for the whole run.
+    static std::mutex mutex;
+    static QHash<QByteArray, bool> known;
+    bool labIdentity = false;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = known.constFind(identity);
+        found = it != known.constEnd();
+        if (found)
+            labIdentity = it.value();
+    }
+    if (!found) {
+        labIdentity = isLabIdentity(profile);
+        std::lock_guard<std::mutex> lock(mutex);
+        known.insert(identity, labIdentity);
+    }
+    return labIdentity ? exactLabProfile() : nullptr;
 }
 
 cmsHPROFILE Qv_LcmsWorldContext::exactLabProfile()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <lcms2.h>
 
 // The Little CMS context in which the colour worlds build their transforms. Its rendering
@@ -15,6 +17,9 @@ public:
     // An independent copy of a parsed profile in the world context, tags changed in memory
     // included; null when the profile cannot be copied. The caller closes it.
     static cmsHPROFILE copyProfile(cmsHPROFILE profile);
+    // The profile as Little CMS writes it out, tags changed in memory included; empty when
+    // it cannot be written.
+    static QByteArray profileBytes(cmsHPROFILE profile);
     // A profile parsed from bytes in the world context, or null.
     static cmsHPROFILE openProfile(const char* bytes, unsigned size);
 
@@ -27,6 +32,11 @@ public:
     // encodable Lab value to itself (the generic Lab profile, for instance). Such tables stop
     // a* and b* at -128..127 and quantise; the worlds put exactLabProfile() in their place.
     static bool isLabIdentity(cmsHPROFILE profile);
+    // exactLabProfile() when the profile is a Lab identity, to be linked in its place; null
+    // for any other profile. The caller closes it. The answer is kept under the profile's
+    // identity (Qv_ColorProfile_LCMS::identity), so that each profile is tried once; an empty
+    // identity keeps nothing.
+    static cmsHPROFILE exactLabInPlaceOf(cmsHPROFILE profile, const QByteArray& identity);
     // Little CMS's own Lab profile (D50) in the world context: curves of gamma 1 and no
     // table, so that float transforms carry any Lab value through unchanged. The caller
     // closes it.

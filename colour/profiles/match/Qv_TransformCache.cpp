@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -136,15 +138,28 @@ cmsHPROFILE createClipLink(cmsColorSpaceSignature space)
     return profile;
 }
 
-// The compensation scale between two profiles, the black points estimated as a colour match
-// does; -1 when there is none.
+// The compensation scale between two profiles, a black point that is not given estimated as
+// a colour match does; -1 when there is none.
 double compensationScale(const Qv_ChainLink& from, const Qv_ChainLink& to)
 {
-    Qv_ColorMatch match(Qv_ColorProfileIF::createProfile(*from.profile),
-                        Qv_ColorProfileIF::createProfile(*to.profile),
-                        Qv_ColorWorldIF::relativeColorimetricBPC, to.sourceBlackY, to.destinationBlackY);
-    match.updateMatchWorld();
-    return match.blackPointCompensationScaleFactor();
+    double sY = to.sourceBlackY, dY = to.destinationBlackY;
+    if (sY < 0.0 || dY < 0.0) {
+        // The estimate needs none of the match's profiles or worlds. It is made on a fresh
+        // copy, as a colour match made for the pair would: a parsed profile that transforms
+        // have read is written out a little differently.
+        const Qv_ColorMatch estimator(nullptr, nullptr, Qv_ColorWorldIF::relativeColorimetricBPC, -1.0, -1.0);
+        auto estimate = [&](const Qv_ColorProfileIF* profile) {
+            const std::unique_ptr<Qv_ColorProfileIF> copy(Qv_ColorProfileIF::createProfile(*profile));
+            return copy ? estimator.estimateBlackPoint(*copy) : -1.0;
+        };
+        if (sY < 0.0)
+            sY = estimate(from.profile);
+        if (dY < 0.0)
+            dY = estimate(to.profile);
+    }
+    if (!(sY >= 0.0 && sY < 100.0 && dY >= 0.0 && dY < 100.0))
+        return -1.0;
+    return (1.0 - dY / 100.0) / (1.0 - sY / 100.0);
 }
 
 // The profiles Little CMS links, each with its intent, and those the build made itself.
@@ -163,11 +178,11 @@ public:
     }
     // A profile of the chain; a Lab identity profile links as the exact Lab connection, as in
     // the colour worlds, so that Lab values are neither clipped nor quantised.
-    bool addLink(cmsHPROFILE profile, cmsUInt32Number intent)
+    bool addLink(const Qv_ColorProfile_LCMS* icc, cmsUInt32Number intent)
     {
-        if (Qv_LcmsWorldContext::isLabIdentity(profile))
-            return addMade(Qv_LcmsWorldContext::exactLabProfile(), intent);
-        add(profile, intent);
+        if (cmsHPROFILE exact = Qv_LcmsWorldContext::exactLabInPlaceOf(icc->lcmsProfile(), icc->identity()))
+            return addMade(exact, intent);
+        add(icc->lcmsProfile(), intent);
         return true;
     }
     bool addMade(cmsHPROFILE profile, cmsUInt32Number intent)
@@ -220,23 +235,22 @@ std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>&
     }
 
     LinkList links;
-    if (!links.addLink(iccProfile(chain[0].profile)->lcmsProfile(), intents[1]))
+    if (!links.addLink(iccProfile(chain[0].profile), intents[1]))
         return nullptr;
     for (std::size_t i = 1; i < n; ++i) {
         if (steps[i] &&
             !links.addMade(Qv_LcmsWorldContext::createPcsStepProfile(steps[i]->scale, steps[i]->offset),
                            INTENT_RELATIVE_COLORIMETRIC))
             return nullptr;
-        cmsHPROFILE profile = iccProfile(chain[i].profile)->lcmsProfile();
-        if (!links.addLink(profile, intents[i]))
+        const Qv_ColorProfile_LCMS* icc = iccProfile(chain[i].profile);
+        if (!links.addLink(icc, intents[i]))
             return nullptr;
-        const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+        const cmsColorSpaceSignature space = cmsGetColorSpace(icc->lcmsProfile());
         // A device profile in the middle is entered once as output and once as input, with
         // its values clipped between, as the 16-bit image of the older per-step chain was;
         // a profile whose data are connection-space colours passes them straight on.
         if (i + 1 < n && !isPcsSpace(space)) {
-            if (!links.addMade(createClipLink(space), intents[i + 1]) ||
-                !links.addLink(profile, intents[i + 1]))
+            if (!links.addMade(createClipLink(space), intents[i + 1]) || !links.addLink(icc, intents[i + 1]))
                 return nullptr;
         }
     }
@@ -245,23 +259,17 @@ std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>&
     cmsUInt32Number flags = cmsFLAGS_NOCACHE;
     flags |= precision == Qv_TransformCache::Precision::precalculated ? cmsFLAGS_HIGHRESPRECALC
                                                                       : cmsFLAGS_NOOPTIMIZE;
-    // Little CMS pins white onto white in a precalculated table unless it is told the intent
-    // is absolute, which it cannot see in the media-white step.
     for (std::size_t i = 1; i < n; ++i)
-        if (chain[i].intent == Qv_ColorWorldIF::absoluteColorimetric)
-            flags |= cmsFLAGS_NOWHITEONWHITEFIXUP;
+        flags |= Qv_ColorWorld_LCMS::whiteFixupFlags(chain[i].intent == Qv_ColorWorldIF::absoluteColorimetric);
     cmsHTRANSFORM transform = links.create(inputFormat, outputFormat, flags);
     if (!transform)
         return nullptr;
     cache().built.fetch_add(1);
     cmsHPROFILE first = iccProfile(chain.front().profile)->lcmsProfile();
     cmsHPROFILE last = iccProfile(chain.back().profile)->lcmsProfile();
-    const cmsProfileClassSignature lastClass = cmsGetDeviceClass(last);
-    const cmsColorSpaceSignature outputSpace =
-        lastClass == cmsSigLinkClass || lastClass == cmsSigAbstractClass ? cmsGetPCS(last)
-                                                                         : cmsGetColorSpace(last);
-    return std::make_shared<Qv_SharedTransform>(transform, int(cmsChannelsOf(cmsGetColorSpace(first))),
-                                                int(cmsChannelsOf(outputSpace)));
+    return std::make_shared<Qv_SharedTransform>(
+        transform, int(cmsChannelsOf(Qv_ColorWorld_LCMS::spaceOf(first, false))),
+        int(cmsChannelsOf(Qv_ColorWorld_LCMS::spaceOf(last, true))));
 }
 
 } // namespace
@@ -323,8 +331,13 @@ bool Qv_SharedTransform::applyRows(const void* in, std::ptrdiff_t inStride, void
     const int helpers = std::max(0, std::min(threads, bands) - 1);
     std::vector<std::thread> pool;
     pool.reserve(std::size_t(helpers));
-    for (int i = 0; i < helpers; ++i)
-        pool.emplace_back(work);
+    for (int i = 0; i < helpers; ++i) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
     work();
     for (std::thread& t : pool)
         t.join();
@@ -391,9 +404,9 @@ bool Qv_TransformCache::convertImage(const std::vector<Qv_ChainLink>& chain, con
     const Qv_ColorProfile_LCMS* last = iccProfile(chain.back().profile);
     if (!first || !last)
         return false;
-    const cmsColorSpaceSignature inputSpace = cmsGetColorSpace(first->lcmsProfile());
-    const cmsColorSpaceSignature outputSpace = cmsGetColorSpace(last->lcmsProfile());
-    // As the colour match: each image in its profile's colour space.
+    const cmsColorSpaceSignature inputSpace = Qv_ColorWorld_LCMS::spaceOf(first->lcmsProfile(), false);
+    const cmsColorSpaceSignature outputSpace = Qv_ColorWorld_LCMS::spaceOf(last->lcmsProfile(), true);
+    // As the colour match: each image in the colour space of its end of the chain.
     if (std::uint32_t(source.colorSpace()) != std::uint32_t(inputSpace) ||
         std::uint32_t(destination.colorSpace()) != std::uint32_t(outputSpace))
         return false;

@@ -90,9 +90,10 @@ public:
     // Converts a whole colour image through the chain in place of its rows, on up to `threads`
     // threads (see Qv_SharedTransform::applyRows): the source's channels beyond its profile's
     // are skipped, the destination's beyond the last profile's are left as they are. False
-    // when there is no transform, an image is not in its profile's colour space, the images
-    // differ in size, their layouts are none Little CMS reads in place, or the conversion was
-    // cancelled.
+    // when there is no transform, an image is not in its profile's colour space (the
+    // destination of a chain ending in a device link or abstract profile: in that profile's
+    // output space), the images differ in size, their layouts are none Little CMS reads in
+    // place, or the conversion was cancelled.
     static bool convertImage(const std::vector<Qv_ChainLink>& chain, const Qv_ColorImageIF& source,
                              Qv_ColorImageIF& destination, Precision precision, int threads,
                              const std::function<bool()>& cancelled = {},

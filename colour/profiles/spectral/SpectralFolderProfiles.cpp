@@ -3,6 +3,7 @@
 #include "colour/framework/spectra/Qv_CIEStandardIF.h"
 #include "colour/framework/spectra/Qv_ColorSpectrumIF.h"
 #include "colour/maths/FourCC.h"
+#include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 #include "colour/profiles/spectral/IccFields.h"
 #include "colour/profiles/spectral/MultiProcessTag.h"
 #include "colour/profiles/spectral/SpectralProfileBytes.h"
@@ -100,13 +101,7 @@ QByteArray SpectralFolderProfiles::labProfile()
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     if (!lab)
         return {};
-    cmsUInt32Number size = 0;
-    QByteArray bytes;
-    if (cmsSaveProfileToMem(lab, nullptr, &size) && size > 0) {
-        bytes.resize(int(size));
-        if (!cmsSaveProfileToMem(lab, bytes.data(), &size))
-            bytes.clear();
-    }
+    const QByteArray bytes = Qv_LcmsWorldContext::profileBytes(lab);
     cmsCloseProfile(lab);
     // The creation date is the only part that changes from run to run.
     SpectralProfileBytes p;

@@ -1,5 +1,7 @@
 #include "MatchFixtures.h"
 
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
 #include "colour/profiles/match/Qv_ColorMatch.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
@@ -7,6 +9,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -134,6 +138,8 @@ private slots:
     void init();
     void cleanupTestCase();
     void reusesOneTransformPerSetUp();
+    void fileProfileKeepsTheBytesItParsed_data();
+    void fileProfileKeepsTheBytesItParsed();
     void keepsTheMostRecentlyUsed();
     void buildsOnceForManyThreads();
     void refusesChainsItCannotBuild_data();
@@ -142,6 +148,8 @@ private slots:
     void precalculatedChainFollowsFloatSteps();
     void compensatedLinkMatchesTheColourMatch();
     void rowsOnThreadsMatchOnePass();
+    void convertImageEndsInTheLastProfilesOutput_data();
+    void convertImageEndsInTheLastProfilesOutput();
     void labIdentityLinksExactly();
 };
 
@@ -194,6 +202,74 @@ void TestTransformCache::reusesOneTransformPerSetUp()
         TYPE_RGB_16, TYPE_BGRA_8, Precision::precalculated);
     QVERIFY(edited && edited != other);
     QCOMPARE(Qv_TransformCache::builtCount(), before + 5);
+}
+
+void TestTransformCache::fileProfileKeepsTheBytesItParsed_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("loaded again after the file changed") << false;
+    QTest::newRow("copied after the file changed") << true;
+}
+
+// A profile loaded from a file is the profile it parsed, whatever the file holds later: two
+// objects that parsed different bytes never share a transform.
+void TestTransformCache::fileProfileKeepsTheBytesItParsed()
+{
+    QFETCH(bool, copy);
+    Profile before = srgb(), after(Qv_ColorProfileIF::createAdobeRGBProfile()), monitor = srgb();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("profile.icc");
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    auto convert = [&](const Qv_ColorProfileIF* profile, double out[3]) {
+        auto t = Qv_TransformCache::transform(
+            chainOf({{profile, Intent::perceptual}, {monitor.get(), Intent::relativeColorimetric}}),
+            Qv_ColorWorld_LCMS::doubleFormat(3), Qv_ColorWorld_LCMS::doubleFormat(3), Precision::exact);
+        const double in[3] = {0.1, 0.8, 0.2};
+        if (t)
+            t->apply(in, out, 1);
+        return bool(t);
+    };
+
+    QVERIFY(write(before->buffer()));
+    Profile first(Qv_ColorProfileIF::createProfile(path));
+    QVERIFY(first && first->isValid());
+    double firstOut[3], secondOut[3];
+    if (copy)
+        QVERIFY(convert(first.get(), firstOut));
+    QVERIFY(write(after->buffer()));
+    Profile second(copy ? Qv_ColorProfileIF::createProfile(*first) : Qv_ColorProfileIF::createProfile(path));
+    QVERIFY(second && second->isValid());
+    const auto* a = dynamic_cast<const Qv_ColorProfile_LCMS*>(first.get());
+    const auto* b = dynamic_cast<const Qv_ColorProfile_LCMS*>(second.get());
+    QVERIFY(a && b);
+    QVERIFY(!a->identity().isEmpty());
+    QVERIFY(a->identity() != b->identity());
+
+    QVERIFY(convert(first.get(), firstOut));
+    QVERIFY(convert(second.get(), secondOut));
+    BareStep fromBefore(*before, *monitor, INTENT_RELATIVE_COLORIMETRIC),
+        fromAfter(*after, *monitor, INTENT_RELATIVE_COLORIMETRIC);
+    QVERIFY(fromBefore.isValid() && fromAfter.isValid());
+    const double in[3] = {0.1, 0.8, 0.2};
+    double expectedFirst[3], expectedSecond[3];
+    fromBefore(in, expectedFirst);
+    fromAfter(in, expectedSecond);
+    // The two profiles are far enough apart for the fixture to tell them.
+    QVERIFY(std::abs(expectedFirst[0] - expectedSecond[0]) > 0.05);
+    for (int k = 0; k < 6; ++k) {
+        const double got = k < 3 ? firstOut[k] : secondOut[k - 3];
+        const double expected = k < 3 ? expectedFirst[k] : expectedSecond[k - 3];
+        QVERIFY2(std::abs(got - expected) < 1e-5,
+                 qPrintable(QString("%1 profile, channel %2: %3 against %4")
+                                .arg(k < 3 ? "first" : "second")
+                                .arg(k % 3)
+                                .arg(got)
+                                .arg(expected)));
+    }
 }
 
 void TestTransformCache::keepsTheMostRecentlyUsed()
@@ -418,6 +494,78 @@ void TestTransformCache::rowsOnThreadsMatchOnePass()
     QVERIFY(!t->applyRows(in.data(), inStride, cut.data(), outStride, width, height, 1,
                           [&] { return asked.fetch_add(1) >= 2; }));
     QVERIFY(cut != one);
+}
+
+void TestTransformCache::convertImageEndsInTheLastProfilesOutput_data()
+{
+    QTest::addColumn<QByteArray>("last");
+    QTest::addColumn<bool>("labOut");
+    cmsHPROFILE srgbLcms = cmsCreate_sRGBProfile();
+    QTest::newRow("display profile") << lcmsprofiles::toBytes(cmsCreate_sRGBProfile()) << false;
+    // Lab in, sRGB out: the image that comes out is RGB, not the link's Lab input.
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM labToSrgb = cmsCreateTransform(lab, TYPE_Lab_DBL, srgbLcms, TYPE_RGB_DBL,
+                                                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    QTest::newRow("device link") << lcmsprofiles::toBytes(cmsTransform2DeviceLink(labToSrgb, 4.3, 0)) << false;
+    cmsDeleteTransform(labToSrgb);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgbLcms);
+    QTest::newRow("abstract profile")
+        << lcmsprofiles::toBytes(cmsCreateBCHSWabstractProfile(17, 5.0, 1.1, 20.0, 1.2, 0, 0)) << true;
+}
+
+// Adobe RGB 16-bit images through a chain whose last profile is of each class, against
+// Little CMS's floating-point transform of the same two profiles.
+void TestTransformCache::convertImageEndsInTheLastProfilesOutput()
+{
+    QFETCH(QByteArray, last);
+    QFETCH(bool, labOut);
+    QVERIFY(!last.isEmpty());
+    Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    Profile end(Qv_ColorProfileIF::createProfile(last));
+    QVERIFY(end && end->isValid());
+    const int side = 5, width = side * side, height = side;
+    const auto outSpace = labOut ? Qv_ColorProfileIF::csLab : Qv_ColorProfileIF::csRGB;
+    std::unique_ptr<Qv_ColorImageIF> source(
+        Qv_ColorImageIF::createColorImage(width, height, Qv_ColorProfileIF::csRGB, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> destination(
+        Qv_ColorImageIF::createColorImage(width, height, outSpace, 16, 3, 0, false));
+    QVERIFY(source && destination);
+    const std::vector<cmsUInt16Number> grid = rgbGrid(side);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(source->data(y), &grid[size_t(y) * width * 3], size_t(width) * 6);
+    QVERIFY(Qv_TransformCache::convertImage(
+        chainOf({{adobe.get(), Intent::perceptual}, {end.get(), Intent::relativeColorimetric}}), *source,
+        *destination, Precision::exact, 2));
+
+    const QByteArray adobeBytes = adobe->buffer();
+    cmsHPROFILE profiles[2] = {cmsOpenProfileFromMem(adobeBytes.constData(), cmsUInt32Number(adobeBytes.size())),
+                               cmsOpenProfileFromMem(last.constData(), cmsUInt32Number(last.size()))};
+    cmsHTRANSFORM reference = cmsCreateMultiprofileTransform(
+        profiles, 2, TYPE_RGB_DBL, labOut ? TYPE_Lab_DBL : TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
+        cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    QVERIFY(reference);
+    double worst = 0.0;
+    for (size_t i = 0; i < grid.size() / 3; ++i) {
+        const double in[3] = {grid[3 * i] / 65535.0, grid[3 * i + 1] / 65535.0, grid[3 * i + 2] / 65535.0};
+        double expected[3];
+        cmsDoTransform(reference, in, expected, 1);
+        const auto* got =
+            reinterpret_cast<const cmsUInt16Number*>(destination->data(int(i) / width)) + (i % width) * 3;
+        for (int k = 0; k < 3; ++k) {
+            // Lab in 16-bit images carries the version 2 encoding: L* 100 = 0xFF00.
+            const double value = !labOut ? got[k] / 65535.0 : k == 0 ? got[k] / 652.8 : got[k] / 256.0 - 128.0;
+            const double want = !labOut ? qBound(0.0, expected[k], 1.0)
+                                : k == 0    ? qBound(0.0, expected[k], 100.0)
+                                            : qBound(-128.0, expected[k], 65535.0 / 256.0 - 128.0);
+            const double unit = !labOut ? 1.0 : k == 0 ? 100.0 : 255.0;
+            worst = std::max(worst, std::abs(value - want) / unit);
+        }
+    }
+    cmsDeleteTransform(reference);
+    for (cmsHPROFILE p : profiles)
+        cmsCloseProfile(p);
+    QVERIFY2(worst < 3.0 / 65535.0, qPrintable(QString("worst difference %1 of the range").arg(worst)));
 }
 
 // A Lab identity profile in a chain is Little CMS's own Lab profile, beyond the range its
