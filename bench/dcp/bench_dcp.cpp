@@ -2,6 +2,9 @@
 // with a 3-D hue/sat map and a tone curve, on one thread and banded over all cores (one profile
 // copy per band). Baseline: a bare Little CMS 16-bit transform from a linear matrix RGB profile
 // to XYZ on the same buffers, banded the same way (one transform per band).
+// Also one pixel at a time, as the densitometer reads a camera-profile image under the pointer:
+// a 1 x 1 image through the same profile object again and again, beside a bare Little CMS float
+// transform of one pixel through the linear matrix profile.
 
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/dcp/DcpContent.h"
@@ -75,6 +78,18 @@ Buffers& buffers()
     return b;
 }
 
+// The linear matrix RGB profile of the baselines.
+cmsHPROFILE matrixRGBProfile()
+{
+    const cmsCIExyY d50{0.3457, 0.3585, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE rgb = cmsCreateRGBProfile(&d50, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    return rgb;
+}
+
 // The cores the benchmark may run on, so that a run under taskset gets one band per core.
 int threadCount()
 {
@@ -145,11 +160,7 @@ void littleCmsBaseline(benchmark::State& state)
 {
     const int bands = int(state.range(0)) == 0 ? threadCount() : 1;
     Buffers& buf = buffers();
-    const cmsCIExyY d50{0.3457, 0.3585, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE rgb = cmsCreateRGBProfile(&d50, &primaries, curves);
+    cmsHPROFILE rgb = matrixRGBProfile();
     cmsHPROFILE xyz = cmsCreateXYZProfile();
     std::vector<cmsHTRANSFORM> transforms;
     for (int b = 0; b < bands; ++b)
@@ -167,10 +178,47 @@ void littleCmsBaseline(benchmark::State& state)
         cmsDeleteTransform(t);
     cmsCloseProfile(rgb);
     cmsCloseProfile(xyz);
-    cmsFreeToneCurve(linear);
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(width) * height * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
     state.counters["threads"] = bands;
+}
+
+void readoutPixel(benchmark::State& state)
+{
+    const std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(cameraProfile()));
+    profile->setTemperature(5000);
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(profile.get());
+    const std::unique_ptr<Qv_ColorImageIF> in(
+        Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csRGB, 16, 3, 0, false));
+    const std::unique_ptr<Qv_ColorImageIF> out(
+        Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+    const std::uint16_t pixel[3] = {30000, 24000, 12000};
+    for (int k = 0; k < 3; ++k)
+        std::memcpy(in->data(0, 0, k), &pixel[k], 2);
+    bool ok = true;
+    for (auto _ : state) {
+        ok = dcp->matchImage(*in, *out, nullptr) && ok;
+        benchmark::DoNotOptimize(out->data(0));
+    }
+    if (!ok)
+        state.SkipWithError("conversion failed");
+}
+
+void littleCmsReadoutBaseline(benchmark::State& state)
+{
+    cmsHPROFILE rgb = matrixRGBProfile();
+    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    const cmsUInt32Number floats = FLOAT_SH(1) | CHANNELS_SH(3) | BYTES_SH(4);
+    cmsHTRANSFORM t = cmsCreateTransform(rgb, floats, xyz, floats, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    const float pixel[3] = {30000 / 65535.0f, 24000 / 65535.0f, 12000 / 65535.0f};
+    float out[3];
+    for (auto _ : state) {
+        cmsDoTransform(t, pixel, out, 1);
+        benchmark::DoNotOptimize(out);
+    }
+    cmsDeleteTransform(t);
+    cmsCloseProfile(rgb);
+    cmsCloseProfile(xyz);
 }
 
 } // namespace
@@ -178,5 +226,8 @@ void littleCmsBaseline(benchmark::State& state)
 // Argument 1: one thread; 0: one band per core.
 BENCHMARK(cameraToXYZ)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(littleCmsBaseline)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+BENCHMARK(readoutPixel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(littleCmsReadoutBaseline)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -99,9 +99,18 @@ bool Qv_ColorProfileDCP::setXYZTag(eTagID, const Qv_ColorimetryIF::xyzColor&, in
     return false;
 }
 
+void Qv_ColorProfileDCP::setTemperature(double kelvin)
+{
+    if (kelvin == m_temperature)
+        return;
+    m_temperature = kelvin;
+    dropImageTables();
+}
+
 bool Qv_ColorProfileDCP::setHueSatTables(const QVector<int>& dims, const QVector<float>* data1,
                                           const QVector<float>* data2)
 {
+    dropImageTables();
     m_content.hueSatDims.clear();
     m_content.hueSatTable1.clear();
     m_content.hueSatTable2.clear();
@@ -160,6 +169,8 @@ void Qv_ColorProfileDCP::swap(Qv_ColorProfileDCP& other)
     std::swap(m_path, other.m_path);
     std::swap(m_content, other.m_content);
     std::swap(m_temperature, other.m_temperature);
+    dropImageTables();
+    other.dropImageTables();
 }
 
 bool Qv_ColorProfileDCP::dataDCPCurve(QByteArray& bytes, int* curveCount, int* pointCount, int* bits, bool* flag,

@@ -8,13 +8,17 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 // A DNG camera profile read from a ".dcp" file or from bytes beginning "IIRC", "MMCR" or "MMRC".
 // Whether it is valid depends only on its source (the file exists, or bytes were given); a
 // source that holds no profile gives a grey profile without a tone curve, which converts nothing.
 //
-// Conversions are const and keep nothing between calls; a worker thread converts through its
-// own copy (the copying factory reads the source again and shares nothing with it).
+// Conversions are const and may run at once on one object from several threads; the tables a
+// whole-image conversion reads are made by the first of them after a change of content or
+// temperature and kept until the next. Changes need the object to themselves, as usual. A worker
+// thread may also convert through its own copy (the copying factory reads the source again and
+// shares nothing with it).
 class Qv_ColorProfileDCP : public Qv_ColorProfileDCPIF
 {
 public:
@@ -36,7 +40,7 @@ public:
     int lightSource2() const override { return m_content.lightSource2; }
     QByteArray privateData() const override { return m_content.privateData; }
     double temperature() const override { return m_temperature; }
-    void setTemperature(double kelvin) override { m_temperature = kelvin; }
+    void setTemperature(double kelvin) override;
     QString uniqueCameraModel() const override { return m_content.cameraModel; }
     bool isValid() const override;
     eColorSpace dataColorSpace() const override;
@@ -120,8 +124,16 @@ private:
     void parse(const QByteArray& bytes);
     bool setHueSatTables(const QVector<int>& dims, const QVector<float>* data1, const QVector<float>* data2);
 
+    // The tone curve and the hue/sat map blended for the temperature, in the forms matchImage
+    // reads; made on first use and dropped whenever what they are made of changes.
+    struct ImageTables;
+    std::shared_ptr<const ImageTables> imageTables() const;
+    void dropImageTables();
+
     QByteArray m_bytes;
     QString m_path;
     DcpContent m_content;
     double m_temperature = 0.0;
+    mutable std::mutex m_tablesMutex;
+    mutable std::shared_ptr<const ImageTables> m_imageTables;
 };

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -202,6 +203,33 @@ std::unique_ptr<double[]> Qv_ColorProfileDCP::createHueSatMap() const
     return table;
 }
 
+struct Qv_ColorProfileDCP::ImageTables
+{
+    // In single precision: half the memory for the same corrections. Empty without a usable map.
+    std::vector<float> hueSatMap;
+    UnitIntervalTable tone;
+};
+
+// Made under the lock, so that threads converting at once make them once and wait for them.
+std::shared_ptr<const Qv_ColorProfileDCP::ImageTables> Qv_ColorProfileDCP::imageTables() const
+{
+    const std::lock_guard<std::mutex> lock(m_tablesMutex);
+    if (!m_imageTables) {
+        auto tables = std::make_shared<ImageTables>();
+        if (const std::unique_ptr<double[]> map = createHueSatMap())
+            tables->hueSatMap.assign(map.get(), map.get() + DcpContent::tableSize(m_content.hueSatDims));
+        tables->tone = UnitIntervalTable::of(m_content.toneCurve);
+        m_imageTables = std::move(tables);
+    }
+    return m_imageTables;
+}
+
+void Qv_ColorProfileDCP::dropImageTables()
+{
+    const std::lock_guard<std::mutex> lock(m_tablesMutex);
+    m_imageTables.reset();
+}
+
 namespace {
 
 // What the hue/sat map step needs besides the colour: the same for every pixel of a call.
@@ -376,7 +404,6 @@ bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImage
     const int channels = source.channels();
     double m[3][3];
     const bool hasMatrix = channels == 3 && getCam2xyzOLD(m);
-    const std::unique_ptr<double[]> table = createHueSatMap();
     const Qv_GradationCurve& curve = m_content.toneCurve;
     const bool grey = !hasMatrix && channels == 1;
     // These conditions are the same for every pixel: a conversion that fails does so at once.
@@ -392,17 +419,15 @@ bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImage
     // What does not depend on the pixel is made once: the tone curve and the sRGB value axis of
     // the map become tables read by interpolation, which keeps the result within a small
     // fraction of a CIEDE2000 unit of the exact form (matchColors).
-    // The map is read in single precision, half the memory for the same corrections.
-    std::vector<float> mapTable;
-    if (table)
-        mapTable.assign(table.get(), table.get() + DcpContent::tableSize(m_content.hueSatDims));
-    const HueSatGrid<float> grid{table ? unsigned(m_content.hueSatDims[0]) : 0,
-                                 table ? unsigned(m_content.hueSatDims[1]) : 0,
-                                 table ? unsigned(m_content.hueSatDims[2]) : 0, mapTable.data(),
-                                 m_content.hueSatEncoding == 1};
+    const std::shared_ptr<const ImageTables> tables = hasMatrix ? imageTables() : nullptr;
+    const bool hasMap = tables && !tables->hueSatMap.empty();
+    const HueSatGrid<float> grid{hasMap ? unsigned(m_content.hueSatDims[0]) : 0,
+                                 hasMap ? unsigned(m_content.hueSatDims[1]) : 0,
+                                 hasMap ? unsigned(m_content.hueSatDims[2]) : 0,
+                                 hasMap ? tables->hueSatMap.data() : nullptr, m_content.hueSatEncoding == 1};
     const TabledValueAxis valueAxis;
-    const UnitIntervalTable toneTable = hasMatrix ? UnitIntervalTable::of(curve) : UnitIntervalTable();
-    const auto tone = [&](double x) { return x >= 0.0 && x <= 1.0 ? toneTable.at(x) : curve.apply(x); };
+    // Only camera RGB (hasMatrix) goes through the tone table.
+    const auto tone = [&](double x) { return x >= 0.0 && x <= 1.0 ? tables->tone.at(x) : curve.apply(x); };
     const long long srcColumn = source.columnOffset();
     const long long srcChannel = source.channelOffset();
     const long long dstColumn = destination.columnOffset();
@@ -432,7 +457,7 @@ bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImage
                     c.y = tone(c.y);
                     c.z = tone(c.z);
                 }
-                if (table)
+                if (hasMap)
                     mapHueSat(grid, valueAxis, c);
             } else {
                 const Qv_ColorimetryIF::LabColor lab{100.0 * curve.apply(sample(src, 0)), 0.0, 0.0};

@@ -145,6 +145,17 @@ quint16 xyzSample(const Qv_ColorImageIF& image, int r, int c, int k)
     return w;
 }
 
+// The XYZ bytes of a fixed 32 x 16 camera image converted through p.
+QByteArray converted(const Qv_ColorProfileDCP& p)
+{
+    const Image src(Qv_ColorImageIF::createColorImage(32, 16, CS::csRGB, 16, 3, 0, false));
+    const Image dst(Qv_ColorImageIF::createColorImage(32, 16, CS::csXYZ, 16, 3, 0, false));
+    fillCamera(*src);
+    if (!p.matchImage(*src, *dst, nullptr))
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(dst->data(0)), 32 * 16 * 6);
+}
+
 // Everything written to the standard error stream while f runs.
 template <typename F>
 QString capturedStderr(F f)
@@ -614,6 +625,54 @@ private slots:
         }
     }
 
+    // A conversion after a change gives what a new profile made in the changed state gives, not
+    // what the tables of the first conversion give; both sides of a swap change.
+    void conversionFollowsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("temperature") << "temperature";
+        QTest::newRow("hue/sat tables replaced") << "tables";
+        QTest::newRow("swapped with another profile") << "swap";
+    }
+    void conversionFollowsChanges()
+    {
+        QFETCH(QString, change);
+        DcpFixture fx;
+        fx.hue = 18, fx.saturation = 6, fx.value = 8;
+        const QVector<int> dims{18, 6, 8};
+        const QVector<float> t1 = DcpFixture::table(18, 6, 8, 5), t2 = DcpFixture::table(18, 6, 8, 7);
+        DcpFixture other = fx;
+        other.srgbEncoding = true, other.forward = true;
+        const auto made = [](const DcpFixture& f, double kelvin) {
+            Dcp p(Qv_ColorProfileDCP::createProfile(f.bytes()));
+            p->setTemperature(kelvin);
+            return p;
+        };
+
+        const Dcp p = made(fx, 2850);
+        const QByteArray first = converted(*p);
+        QVERIFY(!first.isEmpty());
+        Dcp expected;
+        if (change == "temperature") {
+            p->setTemperature(6500);
+            expected = made(fx, 6500);
+        } else if (change == "tables") {
+            QVERIFY(p->setHueSatMaps(dims, t1, t2));
+            expected = made(fx, 2850);
+            QVERIFY(expected->setHueSatMaps(dims, t1, t2));
+        } else {
+            const Dcp q = made(other, 6500);
+            const QByteArray otherFirst = converted(*q);
+            p->swap(*q);
+            QCOMPARE(converted(*q), first);
+            QVERIFY(otherFirst != first);
+            expected = made(other, 6500);
+        }
+        const QByteArray after = converted(*p);
+        QVERIFY(after != first);
+        QCOMPARE(after, converted(*expected));
+    }
+
     // Workers convert at once, each through its own copy; the shared inverse matrix is made by
     // whichever comes first.
     void workersWithTheirOwnCopies()
@@ -647,6 +706,29 @@ private slots:
         const int bytes = 64 * 32 * 6;
         for (const Image& r : results)
             QCOMPARE(std::memcmp(r->data(0), reference->data(0), bytes), 0);
+    }
+
+    // Workers convert at once through one profile: the tables are made once, by whichever comes
+    // first, and every worker reads them whole.
+    void workersSharingOneProfile()
+    {
+        DcpFixture fx;
+        fx.hue = 90, fx.saturation = 30, fx.value = 25;
+        const Dcp shared(Qv_ColorProfileDCP::createProfile(fx.bytes()));
+        shared->setTemperature(5600);
+        const Dcp alone(Qv_ColorProfileDCP::createProfile(fx.bytes()));
+        alone->setTemperature(5600);
+        const QByteArray reference = converted(*alone);
+        QVERIFY(!reference.isEmpty());
+        const int workers = 8;
+        std::vector<QByteArray> results(workers);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < workers; ++i)
+            threads.emplace_back([&, i] { results[std::size_t(i)] = converted(*shared); });
+        for (auto& t : threads)
+            t.join();
+        for (const QByteArray& r : results)
+            QCOMPARE(r, reference);
     }
 
     void cameraMatrixForANeutral()
