@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Qv_Tarvik_ImageParameter.h"
-#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
+#include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 
 #include <QHash>
 #include <QMutex>

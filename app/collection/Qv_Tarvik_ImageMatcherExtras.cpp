@@ -7,7 +7,7 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
-#include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
+#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/files/CgatsReader.h"

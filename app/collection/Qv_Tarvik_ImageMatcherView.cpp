@@ -3,7 +3,7 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
-#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
+#include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"

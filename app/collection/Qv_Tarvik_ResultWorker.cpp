@@ -5,7 +5,7 @@
 #include "app/collection/Qv_Tarvik_ChainGamutMap.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
-#include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
+#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralWeighting.h"

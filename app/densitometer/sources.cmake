@@ -1,8 +1,5 @@
 list(APPEND TARVIK_APP_SOURCES
     densitometer/Qv_Tarvik_SpectrumWidget.h densitometer/Qv_Tarvik_SpectrumWidget.cpp
-    densitometer/Qv_Tarvik_SpectralPixel.h densitometer/Qv_Tarvik_SpectralPixel.cpp
-    densitometer/Qv_Tarvik_ConversionSteps.h densitometer/Qv_Tarvik_ConversionSteps.cpp
-    densitometer/Qv_Tarvik_BandRunner.h densitometer/Qv_Tarvik_BandRunner.cpp
     densitometer/Qv_Tarvik_Densitometer.h densitometer/Qv_Tarvik_Densitometer.cpp
     densitometer/Qv_Tarvik_DensitometerWidget.h densitometer/Qv_Tarvik_DensitometerWidget.cpp
     densitometer/Qv_Tarvik_ExportStripWorker.h densitometer/Qv_Tarvik_ExportStripWorker.cpp

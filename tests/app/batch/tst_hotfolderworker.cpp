@@ -5,7 +5,7 @@
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
-#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
+#include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "image/core/RawImage.h"

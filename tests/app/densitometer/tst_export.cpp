@@ -4,7 +4,7 @@
 #include "../FreshHome.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
-#include "app/densitometer/Qv_Tarvik_ConversionSteps.h"
+#include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"

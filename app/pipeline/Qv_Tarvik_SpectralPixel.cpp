@@ -1,4 +1,4 @@
-#include "app/densitometer/Qv_Tarvik_SpectralPixel.h"
+#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/maths/files/CgatsReader.h"

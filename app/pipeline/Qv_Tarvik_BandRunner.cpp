@@ -1,4 +1,4 @@
-#include "app/densitometer/Qv_Tarvik_BandRunner.h"
+#include "app/pipeline/Qv_Tarvik_BandRunner.h"
 
 #include <algorithm>
 #include <condition_variable>
