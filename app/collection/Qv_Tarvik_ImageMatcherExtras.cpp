@@ -11,7 +11,6 @@
 #include "app/Qv_Tarvik_WorkerThreads.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/files/CgatsReader.h"
-#include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 
@@ -254,12 +253,9 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
 
     const std::unique_ptr<SPECTRUM> illuminantFile(
         Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageParameter.imageIlluminantName()));
-    const SPECTRUM* illuminant = illuminantFile.get();
     const int observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
     const int weight =
         Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant()));
-    const int step = channels > 1 ? 300 / (channels - 1) : 0;
-    const bool weighable = channels > 1 && channels <= kSpectrumSamples;
     std::vector<uchar> previous;
     quint16 previousLab[3] = {0, 0, 0};
     int i = 0;
@@ -270,27 +266,16 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
             if (!previous.empty() && std::memcmp(previous.data(), p, pixelBytes) == 0) {
                 std::memcpy(lab16, previousLab, sizeof lab16);
             } else {
-                LABCol lab = {0.0f, 0.0f, 0.0f};
-                if (weighable) {
-                    SPECTRUM s = {};
-                    s.start = 400;
-                    s.step = step;
-                    s.end = 400 + step * (channels - 1);
-                    for (int c = 0; c < channels; ++c)
-                        s.values[c] = bits == 8    ? raw.getValue8(uint(x), uint(y), uint(c)) * 100.0 / 255.0
-                                      : bits == 16 ? raw.getValue16(uint(x), uint(y), uint(c)) * 100.0 / 65535.0
-                                                   : double(raw.getValue32(uint(x), uint(y), uint(c))) * 100.0;
-                    XYZCol xyz = {0.0f, 0.0f, 0.0f};
-                    if (observer < 0 || weight < 0) {
-                        if (illuminant)
-                            Spectral2XYZLAB(&s, &xyz, &lab, illuminant);
-                        else
-                            Spectral2XYZLAB(&s, &xyz, &lab);
-                    } else {
-                        Spectral2XYZ(&s, &xyz, Illuminants, short(weight), Observers, short(observer));
-                        XYZ2Lab(&xyz, &lab);
-                    }
+                XYZCol xyz;
+                if (!Qv_Tarvik_SpectralPixel::pixelToXYZ(raw, uint(x), uint(y), observer, weight,
+                                                         illuminantFile != nullptr, &xyz)) {
+                    // Colours that cannot be weighted make no cloud, rather than one of black.
+                    delete _sampledImage;
+                    _sampledImage = nullptr;
+                    return;
                 }
+                LABCol lab = {0.0f, 0.0f, 0.0f};
+                XYZ2Lab(&xyz, &lab);
                 lab16[0] = quint16(std::max(0, std::min(65535, qRound(lab.L * 65535.0 / 100.0))));
                 lab16[1] = quint16(std::max(0, std::min(65535, qRound(lab.a * 32767.0 / 128.0) + 32768)));
                 lab16[2] = quint16(std::max(0, std::min(65535, qRound(lab.b * 32767.0 / 128.0) + 32768)));

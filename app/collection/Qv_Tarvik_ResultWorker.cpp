@@ -8,7 +8,6 @@
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/maths/files/CgatsReader.h"
-#include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
@@ -75,7 +74,7 @@ struct Qv_Tarvik_ResultWorker::Source
     const Qv_ColorProfileIF* profile = nullptr;
     std::unique_ptr<Qv_ColorImageIF> image;
     std::unique_ptr<Qv_ColorImageIF> destination;
-    std::vector<quint16> words; // 16-bit samples of a float image that is not spectral
+    std::vector<quint16> words; // 16-bit samples of a float image, or a spectral image's XYZ
 };
 
 Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
@@ -283,7 +282,9 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
     }
 
     if (spectral) {
-        source.image.reset(Qv_ColorImageIF::createColorImage(width, height, kXYZ, 16, 3, 0, false));
+        source.words.resize(size_t(width) * height * 3);
+        source.image.reset(Qv_ColorImageIF::createColorImage(source.words.data(), width, height, kXYZ, 16, 3, 0,
+                                                             false));
     } else if (m_image.getSampleType() == 3) {
         // Float samples outside a spectral image: read as 0..1 and held as 16-bit words.
         source.words.resize(size_t(width) * height * channels);
@@ -314,43 +315,16 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
                              ? Qv_Tarvik_Settings::instance()->defaultObserver()
                              : 0;
     const int weight = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(m_illuminant));
-    // One sample per channel from 400 nm in whole-nanometre steps; a record holds at most
-    // 120 samples, and one channel gives no spectrum to weight.
-    const int step = channels > 1 ? 300 / (channels - 1) : 0;
-    const bool weighable = channels > 1 && channels <= kSpectrumSamples;
-    const int bytes = m_image.getBytesPerSample();
+    // The XYZ words are the source image's own (see the spectral branch above); a spectrum that
+    // cannot be weighted shows as the fallback, not as black.
+    const size_t rowWords = size_t(width) * 3;
     for (int y = 0; y < height; ++y) {
         if (isCancelled())
             break;
-        for (int x = 0; x < width; ++x) {
-            XYZCol xyz = {0.0f, 0.0f, 0.0f};
-            if (weighable) {
-                SPECTRUM s = {};
-                s.start = 400;
-                s.step = step;
-                s.end = 400 + step * (channels - 1);
-                for (int c = 0; c < channels; ++c) {
-                    double v;
-                    if (bytes == 1)
-                        v = m_image.getValue8(uint(x), uint(y), uint(c)) * 100.0 / 255.0;
-                    else if (bytes == 2)
-                        v = m_image.getValue16(uint(x), uint(y), uint(c)) * 100.0 / 65535.0;
-                    else
-                        v = double(m_image.getValue32(uint(x), uint(y), uint(c))) * 100.0;
-                    s.values[c] = v;
-                }
-                if (observer >= 0 && weight >= 0)
-                    Spectral2XYZ(&s, &xyz, Illuminants, short(weight), Observers, short(observer));
-                else if (m_illuminantSpectrum)
-                    Spectral2XYZ(&s, &xyz, true);
-                else
-                    Spectral2XYZ(&s, &xyz);
-            }
-            quint16* out = reinterpret_cast<quint16*>(source.image->data(y, x, 0));
-            const long long step3 = source.image->channelOffset() / 2;
-            out[0] = toWord(double(xyz.X) * 327.68);
-            out[step3] = toWord(double(xyz.Y) * 327.68);
-            out[2 * step3] = toWord(double(xyz.Z) * 327.68);
+        if (!Qv_Tarvik_SpectralPixel::rowToXYZ(m_image, uint(y), observer, weight, m_illuminantSpectrum != nullptr,
+                                               source.words.data() + size_t(y) * rowWords)) {
+            fallback(source);
+            return false;
         }
         emit progress((y * 100 + 100) / height);
     }

@@ -409,7 +409,8 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
         const int ill = C::spectralWeightID(C::eIlluminant(p.imageIlluminant()));
         const bool observerKnown = observer == 0 || observer == 1;
         XYZCol xyzValue;
-        Qv_Tarvik_SpectralPixel::toXYZ(s, observer, ill, illuminantSpectrum != nullptr, &xyzValue);
+        if (!Qv_Tarvik_SpectralPixel::toXYZ(s, observer, ill, illuminantSpectrum != nullptr, &xyzValue))
+            return false;
         if (withLab) {
             // The white: a flat reflector under the same light and observer.
             SPECTRUM flat;

@@ -30,7 +30,9 @@ bool toSpectrum(const double* percent, int n, SPECTRUM* s)
     return true;
 }
 
-void toXYZ(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminantSpectrumLoaded, XYZCol* xyz)
+namespace {
+
+void weigh(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminantSpectrumLoaded, XYZCol* xyz)
 {
     *xyz = XYZCol{0.0f, 0.0f, 0.0f};
     const bool observerKnown = observer == 0 || observer == 1;
@@ -40,6 +42,26 @@ void toXYZ(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminant
         Spectral2XYZ(&s, xyz, true);
     else
         Spectral2XYZ(&s, xyz);
+}
+
+} // namespace
+
+bool toXYZ(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminantSpectrumLoaded, XYZCol* xyz)
+{
+    weigh(s, observer, illuminantIndex, illuminantSpectrumLoaded, xyz);
+    bool weighed = std::isfinite(xyz->X) && std::isfinite(xyz->Y) && std::isfinite(xyz->Z);
+    if (weighed && xyz->X == 0.0f && xyz->Y == 0.0f && xyz->Z == 0.0f) {
+        // The weighting answers a grid it cannot pair with its tables with black too: a white
+        // on the same grid tells a black pixel from one that has no colour.
+        SPECTRUM white = s;
+        std::fill(std::begin(white.values), std::end(white.values), 100.0);
+        XYZCol w;
+        weigh(white, observer, illuminantIndex, illuminantSpectrumLoaded, &w);
+        weighed = w.Y > 0.0f;
+    }
+    if (!weighed)
+        *xyz = XYZCol{0.0f, 0.0f, 0.0f};
+    return weighed;
 }
 
 std::uint16_t xyzSample(double value)
@@ -52,31 +74,58 @@ std::uint16_t xyzSample(double value)
     return std::uint16_t(std::floor(scaled + 0.5));
 }
 
+namespace {
+
+// The channel values of pixel x of row y in percent reflectance.
+void readPercent(const RawImageIF& image, unsigned x, unsigned y, std::vector<double>& percent)
+{
+    const size_t channels = size_t(image.getChannels());
+    const size_t base = size_t(x) * channels;
+    percent.resize(channels);
+    const int type = image.getSampleType();
+    for (size_t c = 0; c < channels; ++c) {
+        if (type == 1)
+            percent[c] = image.getRow8(y)[base + c] * 100.0 / 255.0;
+        else if (type == 2)
+            percent[c] = image.getRow16(y)[base + c] * 100.0 / 65535.0;
+        else
+            percent[c] = double(image.getRow32(y)[base + c]) * 100.0;
+    }
+}
+
+bool weighPixel(const RawImageIF& image, unsigned x, unsigned y, int observer, int illuminantIndex,
+                bool illuminantSpectrumLoaded, std::vector<double>& percent, XYZCol* xyz)
+{
+    readPercent(image, x, y, percent);
+    SPECTRUM s;
+    if (!toSpectrum(percent.data(), int(percent.size()), &s))
+        return false;
+    return toXYZ(s, observer, illuminantIndex, illuminantSpectrumLoaded, xyz);
+}
+
+} // namespace
+
+bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, int observer, int illuminantIndex,
+                bool illuminantSpectrumLoaded, XYZCol* xyz)
+{
+    if (x >= image.getWidth() || y >= image.getHeight() || image.getSampleType() == 0)
+        return false;
+    std::vector<double> percent;
+    return weighPixel(image, x, y, observer, illuminantIndex, illuminantSpectrumLoaded, percent, xyz);
+}
+
 bool rowToXYZ(const RawImageIF& image, unsigned y, int observer, int illuminantIndex, bool illuminantSpectrumLoaded,
               std::uint16_t* xyz)
 {
-    const int width = int(image.getWidth());
-    const int channels = image.getChannels();
-    const int type = image.getSampleType();
-    std::vector<double> percent(static_cast<size_t>(channels));
-    for (int x = 0; x < width; ++x) {
-        const size_t base = size_t(x) * size_t(channels);
-        for (int c = 0; c < channels; ++c) {
-            if (type == 1)
-                percent[size_t(c)] = image.getRow8(y)[base + size_t(c)] * 100.0 / 255.0;
-            else if (type == 2)
-                percent[size_t(c)] = image.getRow16(y)[base + size_t(c)] * 100.0 / 65535.0;
-            else
-                percent[size_t(c)] = double(image.getRow32(y)[base + size_t(c)]) * 100.0;
-        }
-        SPECTRUM s;
-        if (!toSpectrum(percent.data(), channels, &s))
-            return false;
+    const unsigned width = image.getWidth();
+    std::vector<double> percent;
+    for (unsigned x = 0; x < width; ++x) {
         XYZCol v;
-        toXYZ(s, observer, illuminantIndex, illuminantSpectrumLoaded, &v);
-        xyz[3 * x] = xyzSample(v.X);
-        xyz[3 * x + 1] = xyzSample(v.Y);
-        xyz[3 * x + 2] = xyzSample(v.Z);
+        if (!weighPixel(image, x, y, observer, illuminantIndex, illuminantSpectrumLoaded, percent, &v))
+            return false;
+        xyz[3 * size_t(x)] = xyzSample(v.X);
+        xyz[3 * size_t(x) + 1] = xyzSample(v.Y);
+        xyz[3 * size_t(x) + 2] = xyzSample(v.Z);
     }
     return true;
 }

@@ -22,16 +22,24 @@ bool toSpectrum(const double* percent, int n, SPECTRUM* s);
 // XYZ on the Y = 100 scale. observer: 0 (CIE 1931 2°) or 1 (CIE 1964 10°), anything else none;
 // illuminantIndex: an entry of the illuminant table, or negative. With both, the table
 // weighting under that illuminant and observer; otherwise D50 and 2° on the spectrum's own
-// grid when an illuminant spectrum was loaded, else the plain D50, 2° weighting.
-void toXYZ(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminantSpectrumLoaded, XYZCol* xyz);
+// grid when an illuminant spectrum was loaded, else the plain D50, 2° weighting. False, with
+// xyz (0, 0, 0), when the spectrum cannot be weighted: its wavelength step does not pair with
+// the weighting tables, or the weighting gives no number. Such a pixel has no colour, which is
+// not the colour black.
+bool toXYZ(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminantSpectrumLoaded, XYZCol* xyz);
+
+// Pixel (x, y) of a spectral image, whose channel values are 8- or 16-bit words or floats (0..1
+// of full reflectance), as XYZ weighted as toXYZ does. False when the pixel has no spectrum or
+// cannot be weighted.
+bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, int observer, int illuminantIndex,
+                bool illuminantSpectrumLoaded, XYZCol* xyz);
 
 // The 16-bit ICC XYZ encoding of one value on the Y = 100 scale (100 is 32768): rounded half
 // away from zero and held to 0..65535.
 std::uint16_t xyzSample(double value);
 
-// Row y of a spectral image, whose channel values are 8- or 16-bit words or floats (0..1 of full
-// reflectance), as 16-bit ICC XYZ, three words a pixel, weighted as toXYZ does. False when a
-// pixel has no spectrum.
+// Row y of a spectral image as 16-bit ICC XYZ, three words a pixel, each pixel as pixelToXYZ
+// gives it. False when a pixel has no spectrum or cannot be weighted.
 bool rowToXYZ(const RawImageIF& image, unsigned y, int observer, int illuminantIndex, bool illuminantSpectrumLoaded,
               std::uint16_t* xyz);
 

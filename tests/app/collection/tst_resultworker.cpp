@@ -549,29 +549,33 @@ void TestResultWorker::applyMap()
 void TestResultWorker::spectralImages_data()
 {
     QTest::addColumn<int>("channels");
-    QTest::addColumn<bool>("white");
+    QTest::addColumn<bool>("weighable");
     QTest::newRow("31 bands, 10 nm") << 31 << true;
     QTest::newRow("16 bands, 20 nm") << 16 << true;
+    // Spectra without colour show as the fallback of a spectral result, never as black.
     QTest::newRow("one band has no spectrum") << 1 << false;
     QTest::newRow("more bands than a spectrum holds") << 130 << false;
+    QTest::newRow("100 nm bands do not pair with the tables") << 4 << false;
 }
 
 void TestResultWorker::spectralImages()
 {
     QFETCH(int, channels);
-    QFETCH(bool, white);
-    // A perfect reflector everywhere: white on the monitor.
-    const RawImage spectral = rawImage(3, 2, channels, 16, [](int, int, int) { return 65535; });
+    QFETCH(bool, weighable);
+    // A flat 50 % reflector everywhere: Y = 0.5, a neutral grey of 188 on an sRGB monitor.
+    const RawImage spectral = rawImage(3, 2, channels, 16, [](int, int, int) { return 32768; });
     P parameter;
     parameter.setImageType(P::imageTypeSpectral);
     parameter.setImageIlluminant(Qv_ColorimetryIF::illuminantD50);
     Run r = makeRun(spectral, Qv_ColorProfileIF::csNAME, parameter, Profiles{nullptr, srgb.get()});
     QCOMPARE(r.results->count(), 1);
     const QRgb p = r.result().pixel(2, 1);
-    if (white)
-        QVERIFY2(channelDiff(p, qRgb(255, 255, 255)) <= 3, qPrintable(QString::number(p, 16)));
-    else
-        QCOMPARE(p, qRgb(0, 0, 0));
+    if (!weighable) {
+        QCOMPARE(p, qRgb(255, 255, 255));
+        QCOMPARE(r.progress->last().at(0).toInt(), 0);
+        return;
+    }
+    QVERIFY2(channelDiff(p, qRgb(188, 188, 188)) <= 2, qPrintable(QString::number(p, 16)));
     // Row progress ends at 100 before the final 0.
     bool reached = false;
     for (const QList<QVariant>& args : *r.progress)
