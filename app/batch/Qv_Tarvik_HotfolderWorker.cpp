@@ -4,7 +4,6 @@
 #include "app/Qv_Tarvik_AccessHolder.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
@@ -25,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -172,8 +170,7 @@ Qv_Tarvik_HotfolderWorker::~Qv_Tarvik_HotfolderWorker()
 
 void Qv_Tarvik_HotfolderWorker::requestCancel()
 {
-    QMutexLocker locker(&_mutex);
-    _cancelRequested = true;
+    _cancel.request();
 }
 
 bool Qv_Tarvik_HotfolderWorker::isCancelled() const
@@ -183,13 +180,8 @@ bool Qv_Tarvik_HotfolderWorker::isCancelled() const
 
 bool Qv_Tarvik_HotfolderWorker::isCancelled(const QThread* own) const
 {
-    {
-        QMutexLocker locker(&_mutex);
-        if (_cancelRequested)
-            return true;
-    }
     // The program stops its worker threads this way before it destroys the settings and gate.
-    return (own && own->isInterruptionRequested()) || Qv_Tarvik_WorkerThreads::stopRequested();
+    return _cancel.isSet(own);
 }
 
 bool Qv_Tarvik_HotfolderWorker::pause(int ms) const

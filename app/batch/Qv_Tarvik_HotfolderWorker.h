@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/Qv_Tarvik_CancelFlag.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -153,8 +153,7 @@ private:
     QString _processedFolderPath;
     QString _doneFolderPath;
     QString _errorFolderPath;
-    bool _cancelRequested = false;
-    mutable QMutex _mutex;
+    Qv_Tarvik_CancelFlag _cancel;
     Qv_ColorProfileIF* _labProfile = nullptr;
     Qv_ColorProfileIF* _xyzProfile = nullptr;
     Qv_ColorProfileIF* _rgbProfile = nullptr;

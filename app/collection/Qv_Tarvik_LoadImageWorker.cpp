@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QStringList>
 
 namespace {
@@ -46,21 +45,19 @@ bool Qv_Tarvik_LoadImageWorker::needsRawGate(const QString& path)
 
 void Qv_Tarvik_LoadImageWorker::requestCancel()
 {
-    QMutexLocker lock(&cancelMutex);
-    cancelFlag = true;
+    cancel.request();
 }
 
 bool Qv_Tarvik_LoadImageWorker::isCancelled()
 {
-    QMutexLocker lock(&cancelMutex);
-    return cancelFlag;
+    return cancel.isSet();
 }
 
 bool Qv_Tarvik_LoadImageWorker::cancelCallback(void* user)
 {
     // The program's stop ends a load too: LibRaw and the Ghostscript wait ask this callback.
-    return Qv_Tarvik_WorkerThreads::stopRequested() ||
-           (user && static_cast<Qv_Tarvik_LoadImageWorker*>(user)->isCancelled());
+    return user ? static_cast<Qv_Tarvik_LoadImageWorker*>(user)->isCancelled()
+                : Qv_Tarvik_WorkerThreads::stopRequested();
 }
 
 void Qv_Tarvik_LoadImageWorker::progressCallback(void* user, double fraction)
@@ -134,11 +131,8 @@ bool Qv_Tarvik_LoadImageWorker::makeChartPicture(const QString& chart, const QSt
 
 void Qv_Tarvik_LoadImageWorker::loadImage()
 {
-    {
-        // A cancel request made before the job starts belongs to no load.
-        QMutexLocker lock(&cancelMutex);
-        cancelFlag = false;
-    }
+    // A cancel request made before the job starts belongs to no load.
+    cancel.clear();
     emit progress(0.0);
 
     ownImage._callbackUserData = this;
@@ -162,14 +156,14 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
             loaded = loadChosenFile();
     }
 
-    if (loaded && !isCancelled() && !Qv_Tarvik_WorkerThreads::stopRequested()) {
+    if (loaded && !isCancelled()) {
         target.swap(ownImage);
         emit progress(1.0);
         emit success(true);
     } else {
         emit progress(0.0);
         // A load that was stopped on purpose has nothing to report.
-        if (!isCancelled() && !Qv_Tarvik_WorkerThreads::stopRequested())
+        if (!isCancelled())
             emit failed(failure.isEmpty()
                             ? tr("the file could not be read", "Reason a file could not be opened")
                             : failure);

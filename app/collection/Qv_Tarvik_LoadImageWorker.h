@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/Qv_Tarvik_CancelFlag.h"
 #include "image/core/Image.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -50,6 +50,5 @@ private:
     Image& target;
     Image ownImage;
     QString failure;
-    bool cancelFlag = false;
-    QMutex cancelMutex;
+    Qv_Tarvik_CancelFlag cancel;
 };

@@ -3,8 +3,6 @@
 #include "colour/spots/SpotListIF.h"
 #include "image/core/RawImage.h"
 
-#include <QMutexLocker>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -26,14 +24,13 @@ Qv_Tarvik_MixStripWorker::~Qv_Tarvik_MixStripWorker()
 
 void Qv_Tarvik_MixStripWorker::requestCancel()
 {
-    QMutexLocker lock(&m_mutex);
-    m_cancel = 1;
+    m_cancel.request();
 }
 
 bool Qv_Tarvik_MixStripWorker::isCancelled()
 {
-    QMutexLocker lock(&m_mutex);
-    return m_cancel != 0;
+    // The program's stop reaches the strips directly: they run in threads it does not track.
+    return m_cancel.isSet();
 }
 
 void Qv_Tarvik_MixStripWorker::process()

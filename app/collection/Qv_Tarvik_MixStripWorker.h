@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/Qv_Tarvik_CancelFlag.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 
 #include <QImage>
-#include <QMutex>
 #include <QObject>
 
 class RawImage;
@@ -43,7 +43,6 @@ private:
     int m_countY;
     SpotListIF* m_spotList;
     bool* m_activeChannels;
-    int m_cancel = 0;
-    QMutex m_mutex;
+    Qv_Tarvik_CancelFlag m_cancel;
     int m_permille = 0;
 };

@@ -216,20 +216,16 @@ void Qv_Tarvik_ResultWorker::prepareSpotList(const Parameter& parameter, const Q
 
 bool Qv_Tarvik_ResultWorker::isCancelled()
 {
-    // The program's teardown stops worker threads by an interruption request.
-    if (m_runThread && m_runThread->isInterruptionRequested())
-        return true;
-    QMutexLocker lock(&m_cancelMutex);
-    return m_cancel != 0;
+    // Also asked from the conversion's and the strips' threads: the teardown stops the worker
+    // by an interruption request to the thread that runs makeResult().
+    return m_cancel.isSet(m_runThread);
 }
 
 void Qv_Tarvik_ResultWorker::requestCancel()
 {
     QMutexLocker lock(&m_cancelMutex);
-    if (m_cancel == 0) {
-        m_cancel = 1;
+    if (m_cancel.request())
         emit requestCancelStrip();
-    }
 }
 
 void Qv_Tarvik_ResultWorker::makeResult()

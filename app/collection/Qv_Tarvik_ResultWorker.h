@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Qv_Tarvik_CancelFlag.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/RawImage.h"
@@ -121,7 +122,8 @@ private:
     bool* m_activeChannels = nullptr;
     QImage m_result;
     QImage m_gamutWarningMap;
-    int m_cancel = 0;
+    Qv_Tarvik_CancelFlag m_cancel;
+    // Held while a cancel is passed on to the strips, and while the strips are deleted.
     QMutex m_cancelMutex;
 
     // Spot-mixing strips: the count of strips that have not reported their end, guarded by

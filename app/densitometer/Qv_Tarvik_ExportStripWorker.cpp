@@ -1,10 +1,7 @@
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 
-#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "colour/spots/SpotListIF.h"
 #include "image/core/RawImage.h"
-
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -41,19 +38,13 @@ void Qv_Tarvik_ExportStripWorker::process()
 
 void Qv_Tarvik_ExportStripWorker::requestCancel()
 {
-    QMutexLocker locker(&_mutex);
-    _cancelRequested = 1;
+    _cancel.request();
 }
 
 bool Qv_Tarvik_ExportStripWorker::cancelled()
 {
-    {
-        QMutexLocker locker(&_mutex);
-        if (_cancelRequested != 0)
-            return true;
-    }
     // The program's stop reaches the bands directly: they run in threads it does not track.
-    return Qv_Tarvik_WorkerThreads::stopRequested();
+    return _cancel.isSet();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMutex>
+#include "app/Qv_Tarvik_CancelFlag.h"
+
 #include <QObject>
 
 class RawImage;
@@ -41,7 +42,6 @@ private:
     int countY;
     SpotListIF* _spotList;
     bool* _channelActive;
-    int _cancelRequested = 0;
-    QMutex _mutex;
+    Qv_Tarvik_CancelFlag _cancel;
     int permille = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
@@ -220,7 +219,7 @@ Qv_Tarvik_ExportWorker::~Qv_Tarvik_ExportWorker()
 
 void Qv_Tarvik_ExportWorker::process()
 {
-    _cancelRequested = 0;
+    _cancel.clear();
     _failure.clear();
     emit progress(0);
     _succeeded = exportToPath(_exportPath);
@@ -230,7 +229,7 @@ void Qv_Tarvik_ExportWorker::process()
 
 void Qv_Tarvik_ExportWorker::requestCancel()
 {
-    _cancelRequested = 1;
+    _cancel.request();
     {
         QMutexLocker locker(&_stripMutex);
         for (Qv_Tarvik_ExportStripWorker* strip : qAsConst(_strips))
@@ -276,8 +275,7 @@ bool Qv_Tarvik_ExportWorker::fail(const QString& why)
 
 bool Qv_Tarvik_ExportWorker::stopRequested() const
 {
-    return _cancelRequested != 0 || (_thread && _thread->isInterruptionRequested()) ||
-           Qv_Tarvik_WorkerThreads::stopRequested();
+    return _cancel.isSet(_thread);
 }
 
 bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
@@ -527,7 +525,7 @@ void Qv_Tarvik_ExportWorker::startStripThread(void* buffer, int startY, int coun
     connect(strip, &Qv_Tarvik_ExportStripWorker::progress, this, &Qv_Tarvik_ExportWorker::catchStripProgress,
             Qt::DirectConnection);
     // A cancel that came before this strip existed reaches it all the same.
-    if (_cancelRequested)
+    if (_cancel.isRequested())
         strip->requestCancel();
     _strips << strip;
     _stripThreads << thread;
@@ -548,7 +546,7 @@ void Qv_Tarvik_ExportWorker::catchStripProgress(int startY, int countY, int perm
                     _stripFractions[i] = countY * (permille / 1000.0) / H;
                 break;
             }
-        report = !_cancelRequested;
+        report = !_cancel.isRequested();
         if (permille > 999 || isCancelling) {
             if (_runningStrips > 0)
                 --_runningStrips;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Qv_Tarvik_CancelFlag.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/RawImage.h"
@@ -139,7 +140,7 @@ private:
     std::unique_ptr<SPECTRUM> _illuminantSpectrum;
     SpotListIF* _spotList = nullptr;
     std::unique_ptr<bool[]> _channelActive;
-    std::atomic<int> _cancelRequested{0};
+    Qv_Tarvik_CancelFlag _cancel;
     int _runningStrips = 0;
     QMutex _stripMutex;
     QVector<double> _stripFractions;

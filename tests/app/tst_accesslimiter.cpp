@@ -1,5 +1,6 @@
 #include "app/Qv_Tarvik_AccessHolder.h"
 #include "app/Qv_Tarvik_AccessLimiter.h"
+#include "app/Qv_Tarvik_CancelFlag.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <future>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 // Owns a test thread: on every way out of the test function, a failed check included, `unblock`
 // ends whatever wait the thread is in and the thread is joined, so no thread outlives the test's
@@ -55,6 +57,8 @@ private slots:
     void cancelledWaitTakesNothing();
     void holderReleasesOnEveryExit();
     void stoppingAllWorkersEndsEveryWait();
+    void cancelFlagAnswersEveryWayToStop_data();
+    void cancelFlagAnswersEveryWayToStop();
 };
 
 // A script of operations: 'r' request (expected result follows: '1' or '0'), 'x' release.
@@ -273,6 +277,74 @@ void TestAccessLimiter::stoppingAllWorkersEndsEveryWait()
     delete looping;
     delete done;
     Qv_Tarvik_WorkerThreads::stopAll(); // nothing left: returns at once
+}
+
+void TestAccessLimiter::cancelFlagAnswersEveryWayToStop_data()
+{
+    // How the work is ended, and whether the flag's test run in a helper thread says so, for
+    // the helper that names the worker's thread and for one that does not.
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("requested");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("running") << "" << false << false << false;
+    QTest::newRow("cancelled") << "cancel" << true << true << true;
+    QTest::newRow("cancelled, then a new job") << "cancel clear" << false << false << false;
+    QTest::newRow("worker's thread stopped") << "interrupt" << false << true << false;
+    QTest::newRow("program stopping") << "stopAll" << false << true << true;
+}
+
+void TestAccessLimiter::cancelFlagAnswersEveryWayToStop()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, requested);
+    QFETCH(bool, named);
+    QFETCH(bool, unnamed);
+    Qv_Tarvik_CancelFlag flag;
+    const QStringList steps = end.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (steps.contains(QStringLiteral("cancel"))) {
+        QVERIFY(flag.request());
+        QVERIFY(!flag.request()); // only the first request is news
+    }
+    if (steps.contains(QStringLiteral("clear")))
+        flag.clear();
+    QCOMPARE(flag.isRequested(), requested);
+
+    // The worker's thread waits in its event loop until it is stopped; the helper asks the
+    // flag from a thread of its own, as bands and library callbacks do.
+    auto* worker = new QThread;
+    worker->start();
+    auto joinWorker = qScopeGuard([worker] {
+        worker->quit();
+        worker->wait();
+        delete worker;
+    });
+    std::atomic<bool> gotNamed{false}, gotUnnamed{false};
+    auto ask = [&] {
+        std::thread helper([&] {
+            gotNamed = flag.isSet(worker);
+            gotUnnamed = flag.isSet();
+        });
+        helper.join();
+    };
+    if (steps.contains(QStringLiteral("interrupt")))
+        worker->requestInterruption();
+    if (steps.contains(QStringLiteral("stopAll"))) {
+        // Asked while the program's stop waits for a tracked thread.
+        QThread* tracked = QThread::create([&] {
+            while (!Qv_Tarvik_WorkerThreads::stopRequested())
+                QThread::yieldCurrentThread();
+            ask();
+        });
+        Qv_Tarvik_WorkerThreads::track(tracked);
+        tracked->start();
+        Qv_Tarvik_WorkerThreads::stopAll();
+        delete tracked;
+    } else {
+        ask();
+    }
+    QCOMPARE(gotNamed.load(), named);
+    QCOMPARE(gotUnnamed.load(), unnamed);
 }
 
 QTEST_GUILESS_MAIN(TestAccessLimiter)

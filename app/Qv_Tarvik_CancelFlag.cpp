@@ -1,0 +1,11 @@
+#include "app/Qv_Tarvik_CancelFlag.h"
+
+#include "app/Qv_Tarvik_WorkerThreads.h"
+
+#include <QThread>
+
+bool Qv_Tarvik_CancelFlag::isSet(const QThread* worker) const
+{
+    return m_requested.load() || Qv_Tarvik_WorkerThreads::stopRequested() ||
+           (worker && worker->isInterruptionRequested());
+}
