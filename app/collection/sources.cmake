@@ -10,6 +10,9 @@ list(APPEND TARVIK_APP_SOURCES
     collection/Qv_Tarvik_MixStripWorker.h collection/Qv_Tarvik_MixStripWorker.cpp
     collection/Qv_Tarvik_ImageMatcher.h collection/Qv_Tarvik_ImageMatcherForm.h
     collection/Qv_Tarvik_ImageMatcher.cpp collection/Qv_Tarvik_ImageMatcherView.cpp
-    collection/Qv_Tarvik_ImageMatcherExtras.cpp collection/Qv_Tarvik_ImageMatcherGamut.cpp
+    collection/Qv_Tarvik_ImageMatcherProfiles.h collection/Qv_Tarvik_ImageMatcherFixedPoints.cpp
+    collection/Qv_Tarvik_ImageMatcherClouds.cpp collection/Qv_Tarvik_ImageMatcherExport.cpp
+    collection/Qv_Tarvik_ImageMatcherImageFile.cpp collection/Qv_Tarvik_ImageMatcherResult.cpp
+    collection/Qv_Tarvik_ImageMatcherGamut.cpp
     collection/collection.qrc
 )

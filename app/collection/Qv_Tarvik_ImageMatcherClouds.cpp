@@ -1,0 +1,234 @@
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
+#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "colour/maths/conversions/LabConversions.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_ColorMatchIF.h"
+
+#include <QMutexLocker>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// The colour clouds of an image tab's gamut view: a sample of the shown pixels, their colours
+// in the image's profile and as the result shows them.
+
+using Space = Qv_ColorProfileIF::eColorSpace;
+using Parameter = Qv_Tarvik_ImageParameter;
+using Profile = std::unique_ptr<Qv_ColorProfileIF>;
+using Qv_Tarvik_ImageMatcherProfiles::imageProfileOf;
+using Qv_Tarvik_ImageMatcherProfiles::openProfile;
+
+namespace {
+
+const Qv_ColorimetryIF::xyzColor kD50 = {0.96422, 1.0, 0.82521};
+
+quint16 word(const Qv_ColorImageIF& image, int column, int k)
+{
+    quint16 v;
+    std::memcpy(&v, image.data(0, column, k), 2);
+    return v;
+}
+
+// Lab of every pixel of a 16-bit XYZ image (1.0 at 0x8000) against D50.
+QList<Qv_ColorimetryIF::LabColor> labOfXYZ(const Qv_ColorImageIF& xyz)
+{
+    QList<Qv_ColorimetryIF::LabColor> cloud;
+    for (int x = 0; x < xyz.width(); ++x) {
+        const Qv_ColorimetryIF::xyzColor c = {word(xyz, x, 0) / 32768.0, word(xyz, x, 1) / 32768.0,
+                                              word(xyz, x, 2) / 32768.0};
+        cloud.append(c.toLab(kD50));
+    }
+    return cloud;
+}
+
+// The sampled pixels as a one-row image in the source profile's terms: a multichannel image
+// read through a CMYK profile, or through one of no more channels, takes the profile's space.
+Qv_ColorImageIF* sampleRow(Qv_ColorImageIF& sampled, Space imageSpace, const Qv_ColorProfileIF& source)
+{
+    Space space = sampled.colorSpace();
+    const Space p = source.dataColorSpace();
+    if (Qv_ColorProfileIF::isMultiChannelSpace(imageSpace) &&
+        (p == Qv_ColorProfileIF::csCMYK ||
+         (Qv_ColorProfileIF::isMultiChannelSpace(p) &&
+          Qv_ColorProfileIF::colorChannelsFromSpace(p) <= Qv_ColorProfileIF::colorChannelsFromSpace(imageSpace))))
+        space = p;
+    return Qv_ColorImageIF::createColorImage(sampled.data(0), sampled.width(), 1, space, sampled.bitsPerChannel(),
+                                             sampled.channels(), 0, false);
+}
+
+} // namespace
+
+void Qv_Tarvik_ImageMatcher::calculateRawCloud()
+{
+    delete _sampledImage;
+    _sampledImage = nullptr;
+    QMutexLocker lock(&_imageMutex);
+    const RawImage& raw = shownPixels();
+    const int w = int(raw.getWidth());
+    const int h = int(raw.getHeight());
+    if (raw.getSampleType() == 0 || w == 0 || h == 0)
+        return;
+    const int bits = raw.getSampleType() == 3 ? 32 : raw.getSampleType() == 1 ? 8 : 16;
+    const int channels = raw.getChannels();
+    std::unique_ptr<Qv_ColorImageIF> wrapper(
+        Qv_ColorImageIF::createColorImage(raw._data, w, h, _imageColorSpace, bits, channels, 0, false));
+    if (!wrapper)
+        return;
+    const double q = std::sqrt(double(w) * h / 10000.0);
+    int g = 1, x0 = 0, y0 = 0;
+    if (q > 1.0) {
+        g = qRound(q);
+        x0 = (w % g) / 2;
+        y0 = (h % g) / 2;
+    }
+    const int columns = (w - x0 + g - 1) / g;
+    const int rows = (h - y0 + g - 1) / g;
+    const bool spectral = _imageParameter.imageType() == Parameter::imageTypeSpectral;
+    _sampledImage = spectral ? Qv_ColorImageIF::createColorImage(columns * rows, 1, Qv_ColorProfileIF::csLab, 16, 3, 0,
+                                                                 false)
+                             : Qv_ColorImageIF::createColorImage(columns * rows, 1, _imageColorSpace, bits, channels, 0,
+                                                                 false);
+    if (!_sampledImage)
+        return;
+    const size_t pixelBytes = size_t(raw.getBytesPerSample()) * channels;
+    if (!spectral) {
+        int i = 0;
+        for (int y = y0; y < h; y += g)
+            for (int x = x0; x < w; x += g)
+                std::memcpy(_sampledImage->data(0, i++, 0), raw.getPixel8(uint(x), uint(y)), pixelBytes);
+        return;
+    }
+
+    const std::unique_ptr<SPECTRUM> illuminantFile(
+        Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageParameter.imageIlluminantName()));
+    const int observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
+    const int weight =
+        Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant()));
+    std::vector<uchar> previous;
+    quint16 previousLab[3] = {0, 0, 0};
+    int i = 0;
+    for (int y = y0; y < h; y += g)
+        for (int x = x0; x < w; x += g, ++i) {
+            const uchar* p = raw.getPixel8(uint(x), uint(y));
+            quint16 lab16[3] = {0, 32768, 32768};
+            if (!previous.empty() && std::memcmp(previous.data(), p, pixelBytes) == 0) {
+                std::memcpy(lab16, previousLab, sizeof lab16);
+            } else {
+                XYZCol xyz;
+                if (!Qv_Tarvik_SpectralPixel::pixelToXYZ(raw, uint(x), uint(y), observer, weight,
+                                                         illuminantFile != nullptr, &xyz)) {
+                    // Colours that cannot be weighted make no cloud, rather than one of black.
+                    delete _sampledImage;
+                    _sampledImage = nullptr;
+                    return;
+                }
+                LABCol lab = {0.0f, 0.0f, 0.0f};
+                XYZ2Lab(&xyz, &lab);
+                lab16[0] = quint16(std::max(0, std::min(65535, qRound(lab.L * 65535.0 / 100.0))));
+                lab16[1] = quint16(std::max(0, std::min(65535, qRound(lab.a * 32767.0 / 128.0) + 32768)));
+                lab16[2] = quint16(std::max(0, std::min(65535, qRound(lab.b * 32767.0 / 128.0) + 32768)));
+                previous.assign(p, p + pixelBytes);
+                std::memcpy(previousLab, lab16, sizeof lab16);
+            }
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(_sampledImage->data(0, i, k), &lab16[k], 2);
+        }
+}
+
+void Qv_Tarvik_ImageMatcher::calculateImageCloud()
+{
+    _imageCloud.clear();
+    if (!_sampledImage || _sampledImage->width() < 1 || _sampledImage->height() < 1)
+        return;
+    Profile parameterProfile(imageProfileOf(_imageParameter));
+    Profile labProfile(openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)));
+    Profile xyzProfile(Qv_ColorProfileIF::createXYZProfile());
+    const int t = _imageParameter.imageType();
+    const Qv_ColorProfileIF* source = t == Parameter::imageTypeSpectral ? labProfile.get()
+                                      : t != 0                          ? parameterProfile.get()
+                                      : _embeddedProfile                ? _embeddedProfile
+                                      : _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile
+                                      : _imageColorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile
+                                                                                      : nullptr;
+    if (!xyzProfile || !source)
+        return;
+    if (t == Parameter::imageTypeSpectral) {
+        for (int x = 0; x < _sampledImage->width(); ++x)
+            _imageCloud.append({word(*_sampledImage, x, 0) / 65535.0 * 100.0,
+                                (word(*_sampledImage, x, 1) / 32768.0 - 1.0) * 128.0,
+                                (word(*_sampledImage, x, 2) / 32768.0 - 1.0) * 128.0});
+        return;
+    }
+    std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_sampledImage, _imageColorSpace, *source));
+    std::unique_ptr<Qv_ColorImageIF> xyz(
+        Qv_ColorImageIF::createColorImage(_sampledImage->width(), 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorMatchIF> match(Qv_ColorMatchIF::createColorMatch(
+        *source, *xyzProfile, Qv_ColorWorldIF::eRenderingIntent(1), Qv_ColorMatchIF::c_blackPointComp_auto,
+        Qv_ColorMatchIF::c_blackPointComp_auto));
+    if (wrapper && xyz && match && match->matchImage(*wrapper, *xyz, _whiteBalance.constData()))
+        _imageCloud = labOfXYZ(*xyz);
+}
+
+void Qv_Tarvik_ImageMatcher::calculateResultCloud()
+{
+    _resultCloud.clear();
+    if (!_sampledImage || _sampledImage->width() < 1 || _sampledImage->height() < 1)
+        return;
+    const int t = _imageParameter.imageType();
+    const int outputType = _imageParameter.outputType();
+    Profile parameterProfile(imageProfileOf(_imageParameter));
+    Profile workProfile(_imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
+    Profile labProfile(openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)));
+    Profile xyzProfile(Qv_ColorProfileIF::createXYZProfile());
+    Profile outputProfile(_imageParameter.useOutputProfile() &&
+                                  outputType != Parameter::outputTypeCMYKandSpots &&
+                                  outputType != Parameter::outputTypeSpotsOnly && outputType <= Parameter::outputTypeMonitor
+                              ? openProfile(_imageParameter.outputProfilePath())
+                              : nullptr);
+    const Qv_ColorProfileIF* source = t == Parameter::imageTypeSpectral ? labProfile.get()
+                                      : t != 0                          ? parameterProfile.get()
+                                      : _embeddedProfile                ? _embeddedProfile
+                                      : _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile
+                                      : _imageColorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile
+                                                                                      : nullptr;
+    if (!xyzProfile || !source)
+        return;
+    std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_sampledImage, _imageColorSpace, *source));
+    std::unique_ptr<Qv_ColorImageIF> xyz(
+        Qv_ColorImageIF::createColorImage(_sampledImage->width(), 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+    if (!wrapper || !xyz)
+        return;
+    wrapper->setColorProfile(source);
+    std::unique_ptr<Qv_ColorImageIF> worked;
+    std::unique_ptr<Qv_ColorImageIF> output;
+    const Qv_ColorImageIF* last = wrapper.get();
+    if (workProfile) {
+        worked.reset(wrapper->createMatched(*workProfile, Qv_ColorWorldIF::eRenderingIntent(_imageParameter.workRenderIntent()),
+                                            nullptr));
+        last = worked.get();
+    }
+    if (outputProfile && last) {
+        const int intent = _imageParameter.outputRenderIntent();
+        output.reset(last->createMatched(*outputProfile, Qv_ColorWorldIF::eRenderingIntent(intent),
+                                         intent == 3 ? nullptr : &kD50));
+        last = output.get();
+    }
+    if (!last || !last->colorProfile())
+        return;
+    const int intent = outputProfile ? _imageParameter.outputRenderIntent() : 1;
+    std::unique_ptr<Qv_ColorMatchIF> match(Qv_ColorMatchIF::createColorMatch(
+        *last->colorProfile(), *xyzProfile, Qv_ColorWorldIF::eRenderingIntent(intent),
+        Qv_ColorMatchIF::c_blackPointComp_auto, Qv_ColorMatchIF::c_blackPointComp_auto));
+    if (!match)
+        return;
+    if (intent != 3)
+        match->setInputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
+    if (match->matchImage(*last, *xyz, _whiteBalance.constData()))
+        _resultCloud = labOfXYZ(*xyz);
+}

@@ -1,0 +1,93 @@
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
+#include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <memory>
+
+// The export of an image tab's picture into a TIFF file, in a worker thread.
+
+using Profile = std::unique_ptr<Qv_ColorProfileIF>;
+using Qv_Tarvik_ImageMatcherProfiles::imageProfileOf;
+using Qv_Tarvik_ImageMatcherProfiles::openProfile;
+
+void Qv_Tarvik_ImageMatcher::catchClickedExport()
+{
+    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    QString start = settings ? settings->lastExportParent() : QString();
+    if (start.isEmpty())
+        start = Qv_Tarvik_ApplicationPaths::picturesDirPath();
+    // The dialog offers a TIFF name beside the source image, or opens in the last export folder
+    // when the tab has no image yet. The dialog appends the suffix to a name typed without one
+    // before it asks about replacing a file, so that it asks about the file that is written.
+    QFileDialog dialog(this, tr("Choose image file to save"), start, tr("Image files (*.tif *.tiff)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("tif"));
+    const QString source = _shownImagePath.isEmpty() ? _imagePath : _shownImagePath;
+    if (!source.isEmpty())
+        dialog.selectFile(Qv_Tarvik_ExportWorker::suggestedPath(source));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = Qv_Tarvik_ExportWorker::withTiffSuffix(dialog.selectedFiles().constFirst());
+    if (path.isEmpty())
+        return;
+    if (settings)
+        settings->setLastExportParent(QFileInfo(path).absolutePath());
+    // Neither the file of the shown pixels nor the one asked for (and perhaps being read) is written over.
+    if (Qv_Tarvik_ExportWorker::isSameFile(path, _shownImagePath) ||
+        Qv_Tarvik_ExportWorker::isSameFile(path, _imagePath))
+        showWarning(tr("Cannot overwrite source image file!", "Error message dialog text"));
+    else
+        startExportWorker(path);
+}
+
+void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
+{
+    QMutexLocker imageLock(&_imageMutex);
+    if (!hasImageToExport()) {
+        showWarning(tr("There is no image to export.", "Error message dialog text"));
+        return;
+    }
+    QMutexLocker lock(&_exportMutex);
+    if (_exportWorker) {
+        showWarning(tr("An export of this image is still running.", "Error message dialog text"));
+        return;
+    }
+    Profile imageProfile(imageProfileOf(_imageParameter));
+    Profile workProfile(_imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
+    Profile outputProfile(_imageParameter.useOutputProfile() ? openProfile(_imageParameter.outputProfilePath())
+                                                             : nullptr);
+    const Qv_ColorProfileIF* source = _embeddedProfile                                 ? _embeddedProfile
+                                      : _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile
+                                      : _imageColorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile
+                                                                                      : nullptr;
+    const QString spotFile = Qv_Tarvik_ApplicationPaths::spotListFilePath(_imageParameter.spotListName());
+    const QString spotListPath = !spotFile.isEmpty() && QFileInfo::exists(spotFile)
+                                     ? spotFile
+                                     : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
+    // The worker shares the pixels and copies the profiles it keeps, here in the GUI thread.
+    _exportWorker = new Qv_Tarvik_ExportWorker(exportImagePath, _shownPixels, _imageColorSpace,
+                                               _imageParameter, source, _spectralProfile, imageProfile.get(),
+                                               workProfile.get(), outputProfile.get(), spotListPath);
+    // A camera image leaves as the tab shows it: balanced by the tab's factors.
+    _exportWorker->setWhiteBalance(_whiteBalance);
+    auto* thread = new QThread;
+    _exportThread = thread;
+    _exportWorker->moveToThread(thread);
+    connect(thread, &QThread::started, _exportWorker, &Qv_Tarvik_ExportWorker::process);
+    connect(_exportWorker, &Qv_Tarvik_ExportWorker::finished, this, &Qv_Tarvik_ImageMatcher::catchExportWorkerFinished);
+    connect(_exportWorker, &Qv_Tarvik_ExportWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(_exportWorker, &Qv_Tarvik_ExportWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchExportWorkerProgress,
+            Qt::QueuedConnection);
+    Qv_Tarvik_WorkerThreads::track(thread);
+    thread->start(QThread::LowPriority);
+}

@@ -1,0 +1,54 @@
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+
+// An image tab's image file: typed or chosen, and handed to the profiling program.
+
+void Qv_Tarvik_ImageMatcher::catchClickedCreateProfile()
+{
+    if (_imagePath.isEmpty())
+        return;
+    const QString program = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->appPathQvPellam() : QString();
+    if (program.isEmpty()) {
+        showWarning(tr("No application Quorvel Pellam - specify it in Preferences dialog, please!",
+                       "Error message dialog text"));
+        return;
+    }
+    // The companion program's own path from the settings, started directly with an argument
+    // list: no shell sees the image path.
+    const QFileInfo info(program);
+    const bool started = info.isFile() && info.isExecutable() &&
+                         QProcess::startDetached(info.absoluteFilePath(),
+                                                 {QStringLiteral("-useLastJob"), QStringLiteral("-chartImage"),
+                                                  QDir::toNativeSeparators(_imagePath)});
+    if (!started)
+        showWarning(tr("Cannot start application - correct it in Preferences dialog, please!",
+                       "Error message dialog text"));
+}
+
+void Qv_Tarvik_ImageMatcher::catchEditedImagePath()
+{
+    setImagePath(_ui->ledImagePath->text(), true);
+}
+
+void Qv_Tarvik_ImageMatcher::catchChooseImagePath()
+{
+    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    QString start = settings ? settings->lastImageParent() : QString();
+    if (start.isEmpty())
+        start = Qv_Tarvik_ApplicationPaths::picturesDirPath();
+    const QString path = QFileDialog::getOpenFileName(this, tr("Choose image file to open"), start,
+                                                      QStringLiteral("Image files (*.*)"));
+    if (path.isEmpty())
+        return;
+    if (settings)
+        settings->setLastImageParent(QFileInfo(path).absolutePath());
+    setImagePath(path, true);
+}

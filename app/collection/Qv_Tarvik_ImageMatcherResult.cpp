@@ -1,0 +1,27 @@
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+
+// What makes an image tab show its result again: the gamut warning switched on or off, and a
+// new monitor profile.
+
+void Qv_Tarvik_ImageMatcher::setShowGamutWarning(bool show)
+{
+    if (show == _showGamutWarning)
+        return;
+    _showGamutWarning = show;
+    // The map is made only while it is shown: a result made without it is made again.
+    if (show && !_resultHasMap && !_resultImage.isNull())
+        _resultTimer.start();
+    showResult();
+}
+
+void Qv_Tarvik_ImageMatcher::updateGamutWarning()
+{
+    if (_showGamutWarning)
+        showResult();
+}
+
+void Qv_Tarvik_ImageMatcher::catchMonitorProfileChanged()
+{
+    if (!setZoomToFullSize())
+        _resultTimer.start();
+}
