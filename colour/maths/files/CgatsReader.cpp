@@ -56,7 +56,7 @@ bool prefixMatch(std::string_view a, std::string_view b)
 }
 
 // '2CLR' to '8CLR'.
-std::uint32_t colourCode(int m)
+constexpr std::uint32_t colourCode(int m)
 {
     return (std::uint32_t('0' + m) << 24) | (std::uint32_t('C') << 16) | (std::uint32_t('L') << 8) | std::uint32_t('R');
 }
@@ -372,164 +372,216 @@ void setSlotName(Field& f, const char* name)
     copyFixedText(f.slotName, name);
 }
 
-// Decides each column's role once; false when the spectral columns do not form a grid the
-// record can hold.
-bool classify(Layout* layout)
-{
-    std::vector<Field>& fields = layout->fields;
-    const int count = static_cast<int>(fields.size());
-    bool anyWriterXyz = false;
-    for (const Field& f : fields)
-        if (prefixMatch(f.name, "XYZ_X") || prefixMatch(f.name, "XYZ_Y") || prefixMatch(f.name, "XYZ_Z"))
-            anyWriterXyz = true;
-    layout->hasXyzColumns = anyWriterXyz;
+// How a rule's text is compared with a column name.
+enum class Match {
+    Prefix,     // as prefixMatch does
+    AfterFirst, // prefixMatch with the name less its first character ("6CLR_1": "CLR_1")
+    Exact,
+};
 
-    int device = 0;
-    int sequential = 0;
+// A column the table names: its role and what it sets.
+struct ColumnRule
+{
+    Match match;
+    const char* text;
+    Role role;
+    int slot = -1;                  // device slot of a Channel
+    const char* slotName = nullptr; // the name a Channel stores for its slot
+    std::uint32_t device = 0;       // device code the column sets
+    std::uint32_t meas = 0;         // measurement code the column sets
+    int colourNumber = 0;           // n-colour channel number the column sets
+    bool measUnlessXyzColumns = false; // meas only for a file without XYZ columns
+};
+
+constexpr std::uint32_t kRGB = fourcc("RGB ");
+constexpr std::uint32_t kCMYK = fourcc("CMYK");
+constexpr std::uint32_t kCMY = fourcc("CMY ");
+constexpr std::uint32_t kXYZ = fourcc("XYZ ");
+constexpr std::uint32_t kLab = fourcc("Lab ");
+constexpr std::uint32_t kLch = fourcc("Lch ");
+
+// The columns known by name, tried in this order after the sample ids and the wavelengths; the
+// first rule that matches decides. Names match by prefix, so order matters where one rule's
+// text begins another's (a column "RGB" takes the first RGB rule).
+const ColumnRule kColumnRules[] = {
+    {Match::Prefix, "SPECTRAL_PCT", Role::Sequential},
+    {Match::Prefix, "RGB_R", Role::Channel, 0, "RGB_R", kRGB},
+    {Match::Prefix, "RGB_G", Role::Channel, 1, "RGB_G"},
+    {Match::Prefix, "RGB_B", Role::Channel, 2, "RGB_B"},
+    {Match::Prefix, "CMYK_C", Role::Channel, 0, "CMYK_C", kCMYK},
+    {Match::Prefix, "CMYK_M", Role::Channel, 1, "CMYK_M"},
+    {Match::Prefix, "CMYK_Y", Role::Channel, 2, "CMYK_Y"},
+    {Match::Prefix, "CMYK_K", Role::Channel, 3, "CMYK_K"},
+    // n-colour columns: "6CLR_1" and the like set channel m of an m-colour code; MCH0 to MCH4
+    // as the writer numbers its further device channels (slot k + 3); MCH5 to MCH8 as
+    // channel m - 1.
+    {Match::AfterFirst, "CLR_1", Role::Channel, 0, "CLR1", 0, 0, 1},
+    {Match::AfterFirst, "CLR_2", Role::Channel, 1, "CLR2", colourCode(2), 0, 2},
+    {Match::AfterFirst, "CLR_3", Role::Channel, 2, "CLR3", colourCode(3), 0, 3},
+    {Match::AfterFirst, "CLR_4", Role::Channel, 3, "CLR4", colourCode(4), 0, 4},
+    {Match::Prefix, "MCH0", Role::Channel, 3, "CLR4", colourCode(4), 0, 4},
+    {Match::Prefix, "MCH1", Role::Channel, 4, "CLR5", colourCode(5), 0, 5},
+    {Match::Prefix, "MCH2", Role::Channel, 5, "CLR6", colourCode(6), 0, 6},
+    {Match::Prefix, "MCH3", Role::Channel, 6, "CLR7", colourCode(7), 0, 7},
+    {Match::Prefix, "MCH4", Role::Channel, 7, "CLR8", colourCode(8), 0, 8},
+    {Match::AfterFirst, "CLR_5", Role::Channel, 4, "CLR5", colourCode(5), 0, 5},
+    {Match::Prefix, "MCH5", Role::Channel, 4, "CLR5", colourCode(5), 0, 5},
+    {Match::AfterFirst, "CLR_6", Role::Channel, 5, "CLR6", colourCode(6), 0, 6},
+    {Match::Prefix, "MCH6", Role::Channel, 5, "CLR6", colourCode(6), 0, 6},
+    {Match::AfterFirst, "CLR_7", Role::Channel, 6, "CLR7", colourCode(7), 0, 7},
+    {Match::Prefix, "MCH7", Role::Channel, 6, "CLR7", colourCode(7), 0, 7},
+    {Match::AfterFirst, "CLR_8", Role::Channel, 7, "CLR8", colourCode(8), 0, 8},
+    {Match::Prefix, "MCH8", Role::Channel, 7, "CLR8", colourCode(8), 0, 8},
+    {Match::Prefix, "CMY_C", Role::Channel, 0, "CMY_C", kCMY},
+    {Match::Prefix, "CMY_M", Role::Channel, 1, "CMY_M", kCMY},
+    {Match::Prefix, "CMY_Y", Role::Channel, 2, "CMY_Y", kCMY},
+    {Match::Prefix, "XYZ_X", Role::XyzX, -1, nullptr, 0, kXYZ},
+    {Match::Prefix, "XYZ_Y", Role::XyzY},
+    {Match::Prefix, "XYZ_Z", Role::XyzZ},
+    {Match::Prefix, "xyY_x", Role::ChromaX, -1, nullptr, 0, kXYZ},
+    {Match::Prefix, "xyY_y", Role::ChromaY},
+    {Match::Prefix, "xyY_Y", Role::ChromaCapY},
+    // The writer's chromaticity columns: XYZ from them when the file has no XYZ.
+    {Match::Exact, "XYY_X", Role::WriterChromaX, -1, nullptr, 0, kXYZ, 0, true},
+    {Match::Exact, "XYY_Y", Role::WriterChromaY},
+    {Match::Exact, "XYY_CAPY", Role::WriterChromaCapY},
+    {Match::Exact, "UVY_U", Role::WriterU, -1, nullptr, 0, kXYZ, 0, true},
+    {Match::Exact, "UVY_V", Role::WriterV},
+    {Match::Exact, "UVY_Y", Role::WriterUvY},
+    {Match::Prefix, "DE2000", Role::DE2000},
+    {Match::Prefix, "LAB_L", Role::LabL, -1, nullptr, 0, kLab},
+    {Match::Prefix, "Lab_L", Role::LabL, -1, nullptr, 0, kLab},
+    {Match::Prefix, "LAB_A", Role::LabA},
+    {Match::Prefix, "Lab_a", Role::LabA},
+    {Match::Prefix, "LAB_B", Role::LabB},
+    {Match::Prefix, "Lab_b", Role::LabB},
+    {Match::Prefix, "LCH_L", Role::LchL, -1, nullptr, 0, kLch},
+    {Match::Prefix, "LCH_C", Role::LchC},
+    {Match::Prefix, "LCH_H", Role::LchH},
+};
+
+bool matches(const ColumnRule& rule, std::string_view name)
+{
+    switch (rule.match) {
+    case Match::Prefix:
+        return prefixMatch(name, rule.text);
+    case Match::AfterFirst:
+        return prefixMatch(name.empty() ? name : name.substr(1), rule.text);
+    case Match::Exact:
+        return name == rule.text;
+    }
+    return false;
+}
+
+const ColumnRule* ruleFor(std::string_view name)
+{
+    for (const ColumnRule& rule : kColumnRules)
+        if (matches(rule, name))
+            return &rule;
+    return nullptr;
+}
+
+// Counts kept over the columns while their roles are decided.
+struct ColumnCounts
+{
+    int device = 0;     // device and extra slots taken
+    int sequential = 0; // samples of a sequential spectrum
     std::vector<int> sequentialWavelengths;
-    for (int i = 0; i < count; ++i) {
-        Field& f = fields[static_cast<std::size_t>(i)];
-        const std::string_view name = f.name;
-        for (const std::string& k : layout->keywords) {
-            if (!prefixMatch(k, name))
-                continue;
-            if (startsWith(k, "SAMPLE") || startsWith(k, "Sample"))
-                f.copiesName = true;
-            if (startsWith(k, "CONTROL"))
-                f.copiesControl = true;
-        }
-        const bool copies = f.copiesName || f.copiesControl;
-        const bool nextIsLoc = i + 1 < count && prefixMatch(fields[static_cast<std::size_t>(i + 1)].name, "SAMPLE_LOC");
-        const bool prevIsId = i > 0 && prefixMatch(fields[static_cast<std::size_t>(i - 1)].name, "SAMPLE_ID");
-        const int wl = wavelengthOf(name);
-        static const char* const kClr[8] = {"CLR_1", "CLR_2", "CLR_3", "CLR_4", "CLR_5", "CLR_6", "CLR_7", "CLR_8"};
-        auto channel = [&](int slot, const char* slotName, std::uint32_t code) {
-            f.role = Role::Channel;
-            f.channel = slot;
-            f.device = code;
-            setSlotName(f, slotName);
-            ++device;
-        };
-        if (prefixMatch(name, "SAMPLE_ID") && nextIsLoc) {
-            f.role = Role::IdWithLoc;
-        } else if (prefixMatch(name, "SAMPLE_LOC") && prevIsId) {
-            f.role = Role::LocAfterId;
-        } else if (copies) {
-            f.role = Role::None;
-        } else if (prefixMatch(name, "SAMPLE_ID")) {
-            f.role = Role::IdAsName;
-        } else if (wl >= 0) {
-            f.role = Role::Wavelength;
-            f.wavelength = wl;
-            if (layout->formatWavelengths == 0)
-                sequentialWavelengths.push_back(wl);
-            ++sequential;
-        } else if (prefixMatch(name, "SPECTRAL_PCT")) {
-            f.role = Role::Sequential;
-            ++sequential;
-        } else if (prefixMatch(name, "RGB_R") || prefixMatch(name, "RGB_G") || prefixMatch(name, "RGB_B")) {
-            const int slot = prefixMatch(name, "RGB_R") ? 0 : prefixMatch(name, "RGB_G") ? 1 : 2;
-            static const char* const kNames[3] = {"RGB_R", "RGB_G", "RGB_B"};
-            channel(slot, kNames[slot], slot == 0 ? fourcc("RGB ") : 0);
-        } else if (prefixMatch(name, "CMYK_C") || prefixMatch(name, "CMYK_M") || prefixMatch(name, "CMYK_Y") ||
-                   prefixMatch(name, "CMYK_K")) {
-            static const char* const kNames[4] = {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"};
-            int slot = 0;
-            while (!prefixMatch(name, kNames[slot]))
-                ++slot;
-            channel(slot, kNames[slot], slot == 0 ? fourcc("CMYK") : 0);
-        } else {
-            // n-colour columns: "6CLR_1" and the like; MCH0 to MCH4 as the writer numbers its
-            // further device channels (slot k + 3); MCH5 to MCH8 as channel m - 1.
-            const std::string_view rest = name.empty() ? name : name.substr(1);
-            int m = 0;
-            for (int k = 1; k <= 8 && !m; ++k) {
-                if (prefixMatch(rest, kClr[k - 1]))
-                    m = k;
-                else if (k == 4) {
-                    for (int w = 0; w <= 4 && !m; ++w)
-                        if (prefixMatch(name, std::string("MCH") + char('0' + w)))
-                            m = w + 4;
-                } else if (k >= 5 && prefixMatch(name, std::string("MCH") + char('0' + k)))
-                    m = k;
-            }
-            if (m) {
-                const char slotName[5] = {'C', 'L', 'R', char('0' + m), '\0'};
-                channel(m - 1, slotName, m >= 2 ? colourCode(m) : 0);
-                f.colourNumber = m;
-            } else if (prefixMatch(name, "CMY_C") || prefixMatch(name, "CMY_M") || prefixMatch(name, "CMY_Y")) {
-                static const char* const kNames[3] = {"CMY_C", "CMY_M", "CMY_Y"};
-                int slot = 0;
-                while (!prefixMatch(name, kNames[slot]))
-                    ++slot;
-                channel(slot, kNames[slot], fourcc("CMY "));
-            } else if (prefixMatch(name, "XYZ_X")) {
-                f.role = Role::XyzX;
-                f.meas = fourcc("XYZ ");
-            } else if (prefixMatch(name, "XYZ_Y")) {
-                f.role = Role::XyzY;
-            } else if (prefixMatch(name, "XYZ_Z")) {
-                f.role = Role::XyzZ;
-            } else if (prefixMatch(name, "xyY_x")) {
-                f.role = Role::ChromaX;
-                f.meas = fourcc("XYZ ");
-            } else if (prefixMatch(name, "xyY_y")) {
-                f.role = Role::ChromaY;
-            } else if (prefixMatch(name, "xyY_Y")) {
-                f.role = Role::ChromaCapY;
-            } else if (name == "XYY_X" || name == "XYY_Y" || name == "XYY_CAPY" || name == "UVY_U" ||
-                       name == "UVY_V" || name == "UVY_Y") {
-                // The writer's chromaticity columns: XYZ from them when the file has no XYZ.
-                f.role = name == "XYY_X" ? Role::WriterChromaX
-                       : name == "XYY_Y" ? Role::WriterChromaY
-                       : name == "XYY_CAPY" ? Role::WriterChromaCapY
-                       : name == "UVY_U" ? Role::WriterU
-                       : name == "UVY_V" ? Role::WriterV : Role::WriterUvY;
-                if (!anyWriterXyz && (f.role == Role::WriterChromaX || f.role == Role::WriterU))
-                    f.meas = fourcc("XYZ ");
-            } else if (prefixMatch(name, "DE2000")) {
-                f.role = Role::DE2000;
-            } else if (prefixMatch(name, "LAB_L") || prefixMatch(name, "Lab_L")) {
-                f.role = Role::LabL;
-                f.meas = fourcc("Lab ");
-            } else if (prefixMatch(name, "LAB_A") || prefixMatch(name, "Lab_a")) {
-                f.role = Role::LabA;
-            } else if (prefixMatch(name, "LAB_B") || prefixMatch(name, "Lab_b")) {
-                f.role = Role::LabB;
-            } else if (prefixMatch(name, "LCH_L")) {
-                f.role = Role::LchL;
-                f.meas = fourcc("Lch ");
-            } else if (prefixMatch(name, "LCH_C")) {
-                f.role = Role::LchC;
-            } else if (prefixMatch(name, "LCH_H")) {
-                f.role = Role::LchH;
-            } else if (layout->hasBlock) {
-                f.role = Role::BlockSample;
-                ++sequential;
-            } else if (name.find("CONTROL") != std::string_view::npos) {
-                f.role = device < kChannelSlots ? Role::ExtraName : Role::None;
-                f.channel = device;
-                if (device < kChannelSlots)
-                    setSlotName(f, f.name.c_str());
-            } else if (device < kChannelSlots) {
-                f.role = Role::Extra;
-                f.channel = device;
-                setSlotName(f, f.name.c_str());
-                ++device;
-                for (const std::string& d : layout->declared) {
-                    if (!d.empty() && !prefixMatch(d, "SAMPLE_LOC") && !prefixMatch(d, "CONTROL") && prefixMatch(d, name)) {
-                        ++layout->extraDeclared;
-                        break;
-                    }
-                }
+};
+
+// Whether a declared keyword names the column: SAMPLE… keywords copy the name, CONTROL… ones
+// the control text.
+void markCopiedKeywords(Field& f, const std::vector<std::string>& keywords)
+{
+    for (const std::string& k : keywords) {
+        if (!prefixMatch(k, f.name))
+            continue;
+        if (startsWith(k, "SAMPLE") || startsWith(k, "Sample"))
+            f.copiesName = true;
+        if (startsWith(k, "CONTROL"))
+            f.copiesControl = true;
+    }
+}
+
+void applyRule(const ColumnRule& rule, bool hasXyzColumns, Field& f, ColumnCounts& counts)
+{
+    f.role = rule.role;
+    if (!rule.measUnlessXyzColumns || !hasXyzColumns)
+        f.meas = rule.meas;
+    if (rule.role == Role::Sequential)
+        ++counts.sequential;
+    if (rule.role != Role::Channel)
+        return;
+    f.channel = rule.slot;
+    f.device = rule.device;
+    f.colourNumber = rule.colourNumber;
+    setSlotName(f, rule.slotName);
+    ++counts.device;
+}
+
+// A column no rule names: a sample of the spectrum block, or an extra column while a slot is
+// free (one holding CONTROL keeps only its name).
+void classifyUnnamed(Layout* layout, Field& f, ColumnCounts& counts)
+{
+    const std::string_view name = f.name;
+    if (layout->hasBlock) {
+        f.role = Role::BlockSample;
+        ++counts.sequential;
+    } else if (name.find("CONTROL") != std::string_view::npos) {
+        f.role = counts.device < kChannelSlots ? Role::ExtraName : Role::None;
+        f.channel = counts.device;
+        if (counts.device < kChannelSlots)
+            setSlotName(f, f.name.c_str());
+    } else if (counts.device < kChannelSlots) {
+        f.role = Role::Extra;
+        f.channel = counts.device;
+        setSlotName(f, f.name.c_str());
+        ++counts.device;
+        for (const std::string& d : layout->declared) {
+            if (!d.empty() && !prefixMatch(d, "SAMPLE_LOC") && !prefixMatch(d, "CONTROL") && prefixMatch(d, name)) {
+                ++layout->extraDeclared;
+                break;
             }
         }
     }
-    layout->deviceCount = std::min(device, kChannelSlots);
-    if (sequential > kSpectrumSamples)
-        return false;
+}
 
-    // The grid of the format's wavelength columns.
+void classifyColumn(Layout* layout, int i, ColumnCounts& counts)
+{
+    std::vector<Field>& fields = layout->fields;
+    const int count = static_cast<int>(fields.size());
+    Field& f = fields[static_cast<std::size_t>(i)];
+    const std::string_view name = f.name;
+    markCopiedKeywords(f, layout->keywords);
+    const bool copies = f.copiesName || f.copiesControl;
+    const bool nextIsLoc = i + 1 < count && prefixMatch(fields[static_cast<std::size_t>(i + 1)].name, "SAMPLE_LOC");
+    const bool prevIsId = i > 0 && prefixMatch(fields[static_cast<std::size_t>(i - 1)].name, "SAMPLE_ID");
+    const int wl = wavelengthOf(name);
+    if (prefixMatch(name, "SAMPLE_ID") && nextIsLoc) {
+        f.role = Role::IdWithLoc;
+    } else if (prefixMatch(name, "SAMPLE_LOC") && prevIsId) {
+        f.role = Role::LocAfterId;
+    } else if (copies) {
+        f.role = Role::None;
+    } else if (prefixMatch(name, "SAMPLE_ID")) {
+        f.role = Role::IdAsName;
+    } else if (wl >= 0) {
+        f.role = Role::Wavelength;
+        f.wavelength = wl;
+        if (layout->formatWavelengths == 0)
+            counts.sequentialWavelengths.push_back(wl);
+        ++counts.sequential;
+    } else if (const ColumnRule* rule = ruleFor(name)) {
+        applyRule(*rule, layout->hasXyzColumns, f, counts);
+    } else {
+        classifyUnnamed(layout, f, counts);
+    }
+}
+
+// The grid of the format's wavelength columns, or of sequential wavelength columns (the first
+// is the start, the second gives the step); false when they form none the record can hold.
+bool checkWavelengthGrid(Layout* layout, const std::vector<int>& sequentialWavelengths)
+{
     if (layout->formatWavelengths > 0) {
         if (layout->formatWavelengths < 2)
             return false; // one wavelength is no spectrum
@@ -541,7 +593,7 @@ bool classify(Layout* layout)
         const long long samples = (static_cast<long long>(layout->specEnd) - layout->specStart) / layout->specStep + 1;
         if (samples > kSpectrumSamples)
             return false;
-        for (const Field& f : fields) {
+        for (const Field& f : layout->fields) {
             if (f.role != Role::Wavelength)
                 continue;
             if (f.wavelength < layout->specStart || f.wavelength > layout->specEnd ||
@@ -549,7 +601,6 @@ bool classify(Layout* layout)
                 return false;
         }
     } else if (!sequentialWavelengths.empty()) {
-        // Sequential wavelength columns: the first is the start, the second gives the step.
         if (sequentialWavelengths.size() < 2)
             return false;
         layout->seqStart = sequentialWavelengths[0];
@@ -561,23 +612,44 @@ bool classify(Layout* layout)
             if (sequentialWavelengths[k] != layout->seqStart + static_cast<long long>(k) * layout->seqStep)
                 return false;
     }
-    // The spectrum block, when its samples are used.
-    bool usesBlock = false;
-    for (const Field& f : fields)
-        usesBlock = usesBlock || f.role == Role::BlockSample;
-    if (usesBlock) {
-        // The file's numbers are checked before they become integers: converting a value
-        // beyond the integer's range (1e34) is undefined. Not-a-number fails every comparison.
-        if (!(std::abs(layout->blockStart) <= 1e6) || !(std::abs(layout->blockEnd) <= 1e6) ||
-            !(std::abs(layout->blockInc) <= 1e6))
-            return false;
-        const long long start = static_cast<long long>(layout->blockStart);
-        const long long end = static_cast<long long>(layout->blockEnd);
-        const long long step = static_cast<long long>(layout->blockInc);
-        if (step <= 0 || end < start || (end - start) / step + 1 > kSpectrumSamples)
-            return false;
-    }
     return true;
+}
+
+// The spectrum block, when its samples are used: a range the record can hold.
+bool checkSpectrumBlock(const Layout& layout)
+{
+    bool usesBlock = false;
+    for (const Field& f : layout.fields)
+        usesBlock = usesBlock || f.role == Role::BlockSample;
+    if (!usesBlock)
+        return true;
+    // The file's numbers are checked before they become integers: converting a value beyond
+    // the integer's range (1e34) is undefined. Not-a-number fails every comparison.
+    if (!(std::abs(layout.blockStart) <= 1e6) || !(std::abs(layout.blockEnd) <= 1e6) ||
+        !(std::abs(layout.blockInc) <= 1e6))
+        return false;
+    const long long start = static_cast<long long>(layout.blockStart);
+    const long long end = static_cast<long long>(layout.blockEnd);
+    const long long step = static_cast<long long>(layout.blockInc);
+    return step > 0 && end >= start && (end - start) / step + 1 <= kSpectrumSamples;
+}
+
+// Decides each column's role once; false when the spectral columns do not form a grid the
+// record can hold.
+bool classify(Layout* layout)
+{
+    layout->hasXyzColumns = false;
+    for (const Field& f : layout->fields)
+        if (prefixMatch(f.name, "XYZ_X") || prefixMatch(f.name, "XYZ_Y") || prefixMatch(f.name, "XYZ_Z"))
+            layout->hasXyzColumns = true;
+
+    ColumnCounts counts;
+    for (int i = 0; i < static_cast<int>(layout->fields.size()); ++i)
+        classifyColumn(layout, i, counts);
+    layout->deviceCount = std::min(counts.device, kChannelSlots);
+    if (counts.sequential > kSpectrumSamples)
+        return false;
+    return checkWavelengthGrid(layout, counts.sequentialWavelengths) && checkSpectrumBlock(*layout);
 }
 
 void presetPatch(G_COLOR& p)
