@@ -154,7 +154,27 @@ void SpSpotProcess::mDispose()
 short SpSpotProcess::mComputeParams()
 {
     const int n = mUsableWaves();
+    if (!replaceCurves(n))
+        return kStatusOutOfMemory;
+    if (patchCount <= 0 || !patches)
+        return kStatusNoPaperRamp;
+    reference = patches[0];
 
+    double ratio[kSpectrumSamples];
+    substitutePaperRatios(n, ratio);
+    const int kP = buildPaperRamp(n, ratio);
+    if (kP == 0)
+        return kStatusNoPaperRamp;
+    const float h = usableFactor(opacityFactor);
+    stretchPaperRamp(n, kP, h);
+    buildBlackRamp(n, kP);
+    buildGreyRamp(n, kP, h);
+    computeDefaultOpacity(n);
+    return kStatusOk;
+}
+
+bool SpSpotProcess::replaceCurves(int n)
+{
     // Every curve is built before the old ones go, so a failure leaves the model as it was.
     Curves* fresh[3][kSpectrumSamples] = {};
     bool built = true;
@@ -172,7 +192,7 @@ short SpSpotProcess::mComputeParams()
         for (auto& set : fresh)
             for (Curves* c : set)
                 delete c;
-        return kStatusOutOfMemory;
+        return false;
     }
     releaseCurves();
     for (int w = 0; w < n; ++w) {
@@ -180,26 +200,28 @@ short SpSpotProcess::mComputeParams()
         blackCurves[w] = fresh[1][w];
         greyCurves[w] = fresh[2][w];
     }
+    return true;
+}
 
-    if (patchCount <= 0 || !patches)
-        return kStatusNoPaperRamp;
-    reference = patches[0];
-
+void SpSpotProcess::substitutePaperRatios(int n, double* ratio)
+{
     // A substitute paper scales the paper ramp by substitute / measured first patch.
-    double ratio[kSpectrumSamples];
     std::fill(ratio, ratio + kSpectrumSamples, 1.0);
-    if (substituteInForce) {
-        const SPECTRUM& r = reference.spectrum;
-        Spectral2Spectral(&substitutePaper.spectrum, static_cast<short>(r.start), static_cast<short>(r.end),
-                          static_cast<short>(r.step));
-        for (int w = 0; w < n; ++w) {
-            // Where the first patch reflects nothing there is nothing to scale.
-            const double ref = r.values[w];
-            ratio[w] = ref > 0.0 ? substitutePaper.spectrum.values[w] / ref : 1.0;
-        }
+    if (!substituteInForce)
+        return;
+    const SPECTRUM& r = reference.spectrum;
+    Spectral2Spectral(&substitutePaper.spectrum, static_cast<short>(r.start), static_cast<short>(r.end),
+                      static_cast<short>(r.step));
+    for (int w = 0; w < n; ++w) {
+        // Where the first patch reflects nothing there is nothing to scale.
+        const double ref = r.values[w];
+        ratio[w] = ref > 0.0 ? substitutePaper.spectrum.values[w] / ref : 1.0;
     }
+}
 
-    // Paper ramp. Ramps longer than a curve can hold keep their first points.
+int SpSpotProcess::buildPaperRamp(int n, const double* ratio)
+{
+    // Ramps longer than a curve can hold keep their first points.
     int kP = 0;
     for (int p = 0; p < patchCount; ++p) {
         if (rampOf(patches[p]) != Ramp::Paper)
@@ -213,15 +235,18 @@ short SpSpotProcess::mComputeParams()
         }
     }
     if (kP == 0)
-        return kStatusNoPaperRamp;
+        return 0;
     for (int w = 0; w < n; ++w) {
         paperCurves[w]->ctrlCount = static_cast<short>(kP);
         paperCurves[w]->mCompute();
     }
+    return kP;
+}
 
-    // Opacity stretch: every paper point takes the value of a lighter (h > 1) or darker (h < 1)
-    // point of the ramp. A ramp of one point has nothing to stretch.
-    const float h = usableFactor(opacityFactor);
+void SpSpotProcess::stretchPaperRamp(int n, int kP, float h)
+{
+    // Every paper point takes the value of a lighter (h > 1) or darker (h < 1) point of the
+    // ramp. A ramp of one point has nothing to stretch.
     if (h != 1.0f && kP >= 2) {
         std::vector<float> stretched(static_cast<std::size_t>(kP) * static_cast<std::size_t>(n));
         const int t = kP;
@@ -244,8 +269,12 @@ short SpSpotProcess::mComputeParams()
         paperSpectrum.values[w] = curveValueAt(*paperCurves[w], 0.0);
         solidOnPaper.values[w] = curveValueAt(*paperCurves[w], 100.0);
     }
+}
 
-    // Black ramp, or one made from the paper ramp: a dark start and the paper values / 20.
+void SpSpotProcess::buildBlackRamp(int n, int kP)
+{
+    // The measured black ramp, or one made from the paper ramp: a dark start and the paper
+    // values / 20.
     int kB = 0;
     for (int p = 0; p < patchCount; ++p) {
         if (rampOf(patches[p]) != Ramp::Black)
@@ -275,30 +304,35 @@ short SpSpotProcess::mComputeParams()
         black->mCompute();
         solidOverBlack.values[w] = curveValueAt(*black, 100.0);
     }
+}
 
-    // Grey ramp, or one made a third of the way from black to paper. With a factor other than 1
-    // the grey and black points are blended towards the tint on paper (h > 1) or towards the
-    // bare background (h < 1), by the share the tint covers at the previous default opacity.
-    // Points beyond a shorter paper or black ramp read that ramp's last point.
-    const float previousOpacity = defaultOpacity;
-    auto blend = [&](int w, int k, float tint, float v) {
-        Curves* grey = greyCurves[w];
-        Curves* black = blackCurves[w];
-        const Curves* paper = paperCurves[w];
-        const float e = h * tint * previousOpacity / 100.0f;
-        const float py = paper->ctrlY[std::min(k, lastPoint(paper))];
-        const bool ownBlack = k < black->ctrlCount;
-        const float by = black->ctrlY[std::min(k, lastPoint(black))];
-        if (h > 1.0f) {
-            grey->ctrlY[k] = static_cast<float>(static_cast<double>(e) * py + (1.0 - e) * v);
-            if (ownBlack)
-                black->ctrlY[k] = static_cast<float>(static_cast<double>(e) * py + (1.0 - e) * by);
-        } else {
-            grey->ctrlY[k] = static_cast<float>((1.0 - e) * grey->ctrlY[0] + static_cast<double>(e) * v);
-            if (ownBlack)
-                black->ctrlY[k] = static_cast<float>((1.0 - e) * black->ctrlY[0] + static_cast<double>(e) * by);
-        }
-    };
+void SpSpotProcess::blendGreyAndBlack(int w, int k, float tint, float v, float h)
+{
+    // With a factor other than 1 the grey and black points are blended towards the tint on paper
+    // (h > 1) or towards the bare background (h < 1), by the share the tint covers at the
+    // previous default opacity. Points beyond a shorter paper or black ramp read that ramp's
+    // last point.
+    Curves* grey = greyCurves[w];
+    Curves* black = blackCurves[w];
+    const Curves* paper = paperCurves[w];
+    const float e = h * tint * defaultOpacity / 100.0f;
+    const float py = paper->ctrlY[std::min(k, lastPoint(paper))];
+    const bool ownBlack = k < black->ctrlCount;
+    const float by = black->ctrlY[std::min(k, lastPoint(black))];
+    if (h > 1.0f) {
+        grey->ctrlY[k] = static_cast<float>(static_cast<double>(e) * py + (1.0 - e) * v);
+        if (ownBlack)
+            black->ctrlY[k] = static_cast<float>(static_cast<double>(e) * py + (1.0 - e) * by);
+    } else {
+        grey->ctrlY[k] = static_cast<float>((1.0 - e) * grey->ctrlY[0] + static_cast<double>(e) * v);
+        if (ownBlack)
+            black->ctrlY[k] = static_cast<float>((1.0 - e) * black->ctrlY[0] + static_cast<double>(e) * by);
+    }
+}
+
+void SpSpotProcess::buildGreyRamp(int n, int kP, float h)
+{
+    // The measured grey ramp, or one made a third of the way from black to paper.
     int kG = 0;
     for (int p = 0; p < patchCount; ++p) {
         if (rampOf(patches[p]) != Ramp::Grey)
@@ -310,7 +344,7 @@ short SpSpotProcess::mComputeParams()
                 greyCurves[w]->ctrlX[kG] = tint;
                 greyCurves[w]->ctrlY[kG] = v;
                 if (h != 1.0f)
-                    blend(w, kG, tint, v);
+                    blendGreyAndBlack(w, kG, tint, v, h);
             }
             ++kG;
         }
@@ -331,7 +365,7 @@ short SpSpotProcess::mComputeParams()
                 grey->ctrlX[j] = paper->ctrlX[j];
                 grey->ctrlY[j] = v;
                 if (h != 1.0f && j >= 1)
-                    blend(w, j, paper->ctrlX[j], v);
+                    blendGreyAndBlack(w, j, paper->ctrlX[j], v, h);
             }
             grey->ctrlCount = static_cast<short>(count);
         }
@@ -339,8 +373,11 @@ short SpSpotProcess::mComputeParams()
         blackCurves[w]->mCompute();
         greyBackground.values[w] = curveValueAt(*grey, 0.0);
     }
+}
 
-    // Default opacity: solid over black / solid on paper where the solid on paper is lightest.
+void SpSpotProcess::computeDefaultOpacity(int n)
+{
+    // Solid over black / solid on paper where the solid on paper is lightest.
     float highest = 0.0f;
     for (int w = 0; w < n; ++w) {
         const float onPaper = static_cast<float>(solidOnPaper.values[w]);
@@ -350,5 +387,4 @@ short SpSpotProcess::mComputeParams()
             defaultOpacity = d < 0.0f ? 0.0f : d;
         }
     }
-    return kStatusOk;
 }

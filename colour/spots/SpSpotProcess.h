@@ -60,6 +60,19 @@ public:
 
 private:
     void releaseCurves();
+    // The steps of mComputeParams over the n usable wavelength samples, in their order.
+    // New curves in place of the old; false (the old kept) when they cannot be allocated.
+    bool replaceCurves(int n);
+    // Per sample, the substitute paper over the first patch (1 where there is none).
+    void substitutePaperRatios(int n, double* ratio);
+    // The PAPER_ patches as the paper curves; how many points they have (0: no paper ramp).
+    int buildPaperRamp(int n, const double* ratio);
+    // The paper ramp reshaped by the opacity factor h, and the spectra read from it.
+    void stretchPaperRamp(int n, int kP, float h);
+    void buildBlackRamp(int n, int kP);
+    void buildGreyRamp(int n, int kP, float h);
+    void blendGreyAndBlack(int w, int k, float tint, float v, float h);
+    void computeDefaultOpacity(int n);
 };
 
 // The value of a tint curve at a tint in percent: the float table entry at the tint's index
