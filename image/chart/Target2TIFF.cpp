@@ -155,71 +155,86 @@ void TIFF_DeInit(TIFF* tiff)
         TIFFClose(tiff);
 }
 
-int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, int patchSize)
-{
-    if (!inPath || !outPath)
-        return 0;
-    CollectData data;
-    CollectData* set = &data;
-    if (CollectTheData(inPath, &set) != 0 || data.count < 1 || !data.patches)
-        return 0;
+namespace {
 
-    // Full scale of the device values.
-    double fullScale = 255.0;
+// What the measurement file says about its picture besides the patches.
+struct ChartFacts
+{
+    double fullScale = 255.0; // of the device values
+    QByteArray make;
+    QByteArray model;
+    QByteArray uniqueModel;
+};
+
+ChartFacts chartFacts(const char* inPath)
+{
+    ChartFacts facts;
     double value = 0.0;
     if (keywordNumber(inPath, "DataRange=", &value))
-        fullScale = value;
+        facts.fullScale = value;
     if (keywordNumber(inPath, "MaxValue=", &value))
-        fullScale = std::max(value, 255.0);
-    if (!(fullScale > 0.0))
-        fullScale = 255.0;  // a zero or negative range cannot scale anything
-    const QByteArray make = keywordText(inPath, "CameraMake=");
+        facts.fullScale = std::max(value, 255.0);
+    if (!(facts.fullScale > 0.0))
+        facts.fullScale = 255.0; // a zero or negative range cannot scale anything
+    facts.make = keywordText(inPath, "CameraMake=");
     // "CameraModel=" is also the tail of "UniqueCameraModel=": only the key standing on its own
     // gives the model.
-    QByteArray model;
     for (const char* key : {"\nCameraModel=", "\tCameraModel=", " CameraModel="}) {
-        model = keywordText(inPath, key);
-        if (!model.isEmpty())
+        facts.model = keywordText(inPath, key);
+        if (!facts.model.isEmpty())
             break;
     }
-    const QByteArray uniqueModel = keywordText(inPath, "UniqueCameraModel=");
+    facts.uniqueModel = keywordText(inPath, "UniqueCameraModel=");
+    return facts;
+}
 
-    // Column order to line order. Only a row count below the patch count keeps every index in
-    // the set.
-    if (rows > 0 && rows < data.count && StringExists(inPath, "TOP_LEFT") && StringExists(inPath, "BY_COLUMNS")) {
-        const int n = data.count;
-        std::vector<G_COLOR> reordered(static_cast<size_t>(n));
-        int s = 0;
-        for (int i = 0; i < n; ++i) {
-            reordered[size_t(i)] = data.patches[s];
-            s += rows;
-            if (s >= n)
-                s -= n - 1;
-        }
-        std::memcpy(data.patches, reordered.data(), size_t(n) * sizeof(G_COLOR));
+// Column order to line order. Only a row count below the patch count keeps every index in the
+// set.
+void toLineOrder(CollectData& data, const char* inPath, int rows)
+{
+    if (!(rows > 0 && rows < data.count && StringExists(inPath, "TOP_LEFT") && StringExists(inPath, "BY_COLUMNS")))
+        return;
+    const int n = data.count;
+    std::vector<G_COLOR> reordered(static_cast<size_t>(n));
+    int s = 0;
+    for (int i = 0; i < n; ++i) {
+        reordered[size_t(i)] = data.patches[s];
+        s += rows;
+        if (s >= n)
+            s -= n - 1;
     }
+    std::memcpy(data.patches, reordered.data(), size_t(n) * sizeof(G_COLOR));
+}
 
-    // Pixel kind.
+struct PixelLayout
+{
     PixelKind kind = PixelKind::RGB;
     int channels = 3;
     uint16_t photometric = PHOTOMETRIC_RGB;
+};
+
+// The picture's pixels from what the set measured; XYZ is drawn as Lab against the first
+// patch's white.
+PixelLayout pixelLayoutOf(CollectData& data)
+{
+    PixelLayout l;
     const uint32_t blank = fourcc("    ");
     bool fromXYZ = false;
     if (data.hasSpectra) {
-        kind = PixelKind::Spectral;
-        channels = cSpectralBands;
+        l.kind = PixelKind::Spectral;
+        l.channels = cSpectralBands;
     } else if (data.measSpace == fourcc("XYZ ") || (data.measSpace == blank && data.deviceSpace == fourcc("XYZ "))) {
-        kind = PixelKind::Lab;
+        l.kind = PixelKind::Lab;
         fromXYZ = true;
     } else if (data.measSpace == fourcc("Lab ") || (data.measSpace == blank && data.deviceSpace == fourcc("Lab "))) {
-        kind = PixelKind::Lab;
+        l.kind = PixelKind::Lab;
     } else if (data.measSpace == blank && data.deviceSpace == fourcc("CMYK")) {
-        kind = PixelKind::CMYK;
-        channels = 4;
-        photometric = PHOTOMETRIC_SEPARATED;
+        l.kind = PixelKind::CMYK;
+        l.channels = 4;
+        l.photometric = PHOTOMETRIC_SEPARATED;
     }
-    if (kind == PixelKind::Lab)
-        photometric = PHOTOMETRIC_CIELAB;
+    if (l.kind == PixelKind::Lab)
+        l.photometric = PHOTOMETRIC_CIELAB;
     if (fromXYZ) {
         const XYZCol white = data.patches[0].xyz;
         for (int i = 0; i < data.count; ++i) {
@@ -227,75 +242,48 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, 
             XYZ2LabNoLimit(&xyz, &data.patches[i].lab, &white);
         }
     }
+    return l;
+}
 
-    // Grid.
-    qint64 gridColumns = columns;
-    qint64 gridRows = rows;
+// The grid of patches: the known chart layouts, the automatic one, or as asked; a column count
+// in the file's comment wins. False when there is no grid to draw.
+bool chartGrid(CollectData& data, const char* inPath, int columns, int rows, qint64* gridColumns, qint64* gridRows)
+{
+    *gridColumns = columns;
+    *gridRows = rows;
     if (data.count == 288) {
         relay288(data);
-        gridColumns = 24;
-        gridRows = 16;
+        *gridColumns = 24;
+        *gridRows = 16;
     } else if (data.count == 864) {
-        gridColumns = 36;
-        gridRows = 24;
+        *gridColumns = 36;
+        *gridRows = 24;
     } else if (columns < 0) {
-        autoGrid(data.count, &gridColumns, &gridRows);
-    } else if (gridColumns * gridRows != data.count && gridColumns > 0) {
-        gridRows = data.count / gridColumns;
+        autoGrid(data.count, gridColumns, gridRows);
+    } else if (*gridColumns * *gridRows != data.count && *gridColumns > 0) {
+        *gridRows = data.count / *gridColumns;
     }
     const int n = data.count;
     char comment[256] = {};
     if (CollectTheComment(inPath, comment, sizeof(comment)) == 0) {
         double first = 0.0;
         if (leadingNumber(comment, &first) && first >= 1.0 && first < 2147483648.0)
-            gridColumns = qint64(first);
-        if (gridColumns > 0)
-            gridRows = (n + gridColumns - 1) / gridColumns;
+            *gridColumns = qint64(first);
+        if (*gridColumns > 0)
+            *gridRows = (n + *gridColumns - 1) / *gridColumns;
     }
-    if (gridColumns < 1 || gridRows < 0 || patchSize < 1)
-        return 0;
-    const qint64 patch = (gridColumns == 1 && gridRows == 1) ? 4 * qint64(patchSize) : patchSize;
+    return *gridColumns >= 1 && *gridRows >= 0;
+}
 
-    // The picture must stay within what an image can hold.
-    const quint64 width = quint64(gridColumns) * quint64(patch) + 2 * cBorder;
-    const quint64 height = quint64(gridRows) * quint64(patch) + 2 * cBorder;
-    if (gridColumns > (1 << 24) || gridRows > (1 << 24) || patch > (1 << 16) ||
-        RawImage::bufferBytes(2, width, height, quint64(channels)) == 0) {
-        std::fprintf(stderr, "Error, cannot create %s\n", outPath);
-        return 0;
-    }
-
-    TiffSaveFile pending(QFile::decodeName(outPath));
-    TIFF* tiff = pending.tiff();
-    if (!tiff) {
-        std::fprintf(stderr, "Error, cannot create %s\n", outPath);
-        return 0;
-    }
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
-    if (kind == PixelKind::Spectral) {
-        // Samples beyond the three colour channels are declared as unspecified extra samples.
-        std::vector<uint16_t> extra(size_t(channels - 3), EXTRASAMPLE_UNSPECIFIED);
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(extra.size()), extra.data());
-    }
-    if (!uniqueModel.isEmpty())
-        TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, uniqueModel.constData());
-    TIFFSetField(tiff, TIFFTAG_MAKE, make.constData());
-    TIFFSetField(tiff, TIFFTAG_MODEL, model.constData());
-
-    // Cell colours.
-    const int cells = int(gridColumns * gridRows);
+// The pixel of each cell, in line order; cells beyond the patches repeat the last.
+std::vector<quint16> cellColours(const CollectData& data, const PixelLayout& l, int cells, double fullScale)
+{
+    const int channels = l.channels;
     std::vector<quint16> colours(size_t(std::max(cells, 1)) * size_t(channels));
     for (int k = 0; k < cells; ++k) {
-        const G_COLOR& p = data.patches[std::min(k, n - 1)];
+        const G_COLOR& p = data.patches[std::min(k, data.count - 1)];
         quint16* out = colours.data() + size_t(k) * size_t(channels);
-        switch (kind) {
+        switch (l.kind) {
         case PixelKind::RGB:
         case PixelKind::CMYK:
             for (int c = 0; c < channels; ++c)
@@ -315,8 +303,37 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, 
         }
         }
     }
+    return colours;
+}
 
-    const std::vector<quint16> border = borderPixel(kind, channels);
+void setChartTags(TIFF* tiff, const PixelLayout& l, quint64 width, quint64 height, const ChartFacts& facts)
+{
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, l.channels);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, l.photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    if (l.kind == PixelKind::Spectral) {
+        // Samples beyond the three colour channels are declared as unspecified extra samples.
+        std::vector<uint16_t> extra(size_t(l.channels - 3), EXTRASAMPLE_UNSPECIFIED);
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(extra.size()), extra.data());
+    }
+    if (!facts.uniqueModel.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, facts.uniqueModel.constData());
+    TIFFSetField(tiff, TIFFTAG_MAKE, facts.make.constData());
+    TIFFSetField(tiff, TIFFTAG_MODEL, facts.model.constData());
+}
+
+// The border, the rows of patches (each patch square) and the border again; false when a line
+// cannot be written.
+bool writeChartLines(TIFF* tiff, const PixelLayout& l, const std::vector<quint16>& colours, qint64 gridColumns,
+                     qint64 gridRows, qint64 patch, quint64 width)
+{
+    const int channels = l.channels;
+    const std::vector<quint16> border = borderPixel(l.kind, channels);
     std::vector<quint16> borderLine(size_t(width) * size_t(channels));
     for (size_t x = 0; x < size_t(width); ++x)
         std::copy(border.begin(), border.end(), borderLine.begin() + std::ptrdiff_t(x * size_t(channels)));
@@ -340,7 +357,46 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, 
     line = borderLine;
     for (int i = 0; i < cBorder && ok; ++i)
         ok = TIFFWriteScanline(tiff, line.data(), y++, 0) >= 0;
-    if (!ok || !pending.commit())
+    return ok;
+}
+
+} // namespace
+
+int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, int patchSize)
+{
+    if (!inPath || !outPath)
+        return 0;
+    CollectData data;
+    CollectData* set = &data;
+    if (CollectTheData(inPath, &set) != 0 || data.count < 1 || !data.patches)
+        return 0;
+    const ChartFacts facts = chartFacts(inPath);
+    toLineOrder(data, inPath, rows);
+    const PixelLayout l = pixelLayoutOf(data);
+    qint64 gridColumns = 0;
+    qint64 gridRows = 0;
+    if (!chartGrid(data, inPath, columns, rows, &gridColumns, &gridRows) || patchSize < 1)
+        return 0;
+    const qint64 patch = (gridColumns == 1 && gridRows == 1) ? 4 * qint64(patchSize) : patchSize;
+
+    // The picture must stay within what an image can hold.
+    const quint64 width = quint64(gridColumns) * quint64(patch) + 2 * cBorder;
+    const quint64 height = quint64(gridRows) * quint64(patch) + 2 * cBorder;
+    if (gridColumns > (1 << 24) || gridRows > (1 << 24) || patch > (1 << 16) ||
+        RawImage::bufferBytes(2, width, height, quint64(l.channels)) == 0) {
+        std::fprintf(stderr, "Error, cannot create %s\n", outPath);
+        return 0;
+    }
+
+    TiffSaveFile pending(QFile::decodeName(outPath));
+    TIFF* tiff = pending.tiff();
+    if (!tiff) {
+        std::fprintf(stderr, "Error, cannot create %s\n", outPath);
+        return 0;
+    }
+    setChartTags(tiff, l, width, height, facts);
+    const std::vector<quint16> colours = cellColours(data, l, int(gridColumns * gridRows), facts.fullScale);
+    if (!writeChartLines(tiff, l, colours, gridColumns, gridRows, patch, width) || !pending.commit())
         std::fprintf(stderr, "Error, cannot create %s\n", outPath);
     return 0;
 }
