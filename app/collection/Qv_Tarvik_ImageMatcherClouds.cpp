@@ -62,6 +62,21 @@ Qv_ColorImageIF* sampleRow(Qv_ColorImageIF& sampled, Space imageSpace, const Qv_
                                              sampled.channels(), 0, false);
 }
 
+// The profile the clouds read the sampled pixels through: Lab for a spectral image (its samples
+// are Lab), the set-up's profile for the other image types, else the embedded profile or the
+// default of the image's colour space.
+const Qv_ColorProfileIF* cloudSource(int imageType, const Qv_ColorProfileIF* lab, const Qv_ColorProfileIF* setUp,
+                                     const Qv_ColorProfileIF* embedded, Space imageSpace,
+                                     const Qv_ColorProfileIF* defaultCmyk, const Qv_ColorProfileIF* defaultRgb)
+{
+    return imageType == Parameter::imageTypeSpectral       ? lab
+           : imageType != 0                                 ? setUp
+           : embedded                                       ? embedded
+           : imageSpace == Qv_ColorProfileIF::csCMYK ? defaultCmyk
+           : imageSpace == Qv_ColorProfileIF::csRGB  ? defaultRgb
+                                                      : nullptr;
+}
+
 } // namespace
 
 void Qv_Tarvik_ImageMatcher::calculateRawCloud()
@@ -150,12 +165,8 @@ void Qv_Tarvik_ImageMatcher::calculateImageCloud()
     Profile labProfile(openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)));
     Profile xyzProfile(Qv_ColorProfileIF::createXYZProfile());
     const int t = _imageParameter.imageType();
-    const Qv_ColorProfileIF* source = t == Parameter::imageTypeSpectral ? labProfile.get()
-                                      : t != 0                          ? parameterProfile.get()
-                                      : _embeddedProfile                ? _embeddedProfile
-                                      : _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile
-                                      : _imageColorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile
-                                                                                      : nullptr;
+    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _embeddedProfile, _imageColorSpace, _defaultCmykProfile,
+                                                     _defaultRgbProfile);
     if (!xyzProfile || !source)
         return;
     if (t == Parameter::imageTypeSpectral) {
@@ -191,12 +202,8 @@ void Qv_Tarvik_ImageMatcher::calculateResultCloud()
                                   outputType != Parameter::outputTypeSpotsOnly && outputType <= Parameter::outputTypeMonitor
                               ? openProfile(_imageParameter.outputProfilePath())
                               : nullptr);
-    const Qv_ColorProfileIF* source = t == Parameter::imageTypeSpectral ? labProfile.get()
-                                      : t != 0                          ? parameterProfile.get()
-                                      : _embeddedProfile                ? _embeddedProfile
-                                      : _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile
-                                      : _imageColorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile
-                                                                                      : nullptr;
+    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _embeddedProfile, _imageColorSpace, _defaultCmykProfile,
+                                                     _defaultRgbProfile);
     if (!xyzProfile || !source)
         return;
     std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_sampledImage, _imageColorSpace, *source));

@@ -7,13 +7,13 @@
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/RawImage.h"
+#include "tests/support/TiffLabPixel.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <lcms2.h>
-#include <tiffio.h>
 
 #include <cmath>
 #include <memory>
@@ -71,26 +71,6 @@ QRgb onSRGB(const cmsCIEXYZ& xyz100, int intent)
 QByteArray text(double L, double a, double b)
 {
     return QByteArray::number(L, 'f', 3) + ", " + QByteArray::number(a, 'f', 3) + ", " + QByteArray::number(b, 'f', 3);
-}
-
-// The first pixel of a 16-bit CIELab TIFF as L*, a*, b*; false when there is no such file.
-bool firstLabPixel(const QString& path, double* lab)
-{
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (!tif)
-        return false;
-    quint16 photometric = 0, bits = 0;
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    std::vector<qint16> row(size_t(TIFFScanlineSize(tif)) / 2 + 3);
-    const bool read = photometric == PHOTOMETRIC_CIELAB && bits == 16 && TIFFReadScanline(tif, row.data(), 0, 0) == 1;
-    TIFFClose(tif);
-    if (!read)
-        return false;
-    lab[0] = quint16(row[0]) / 655.35;
-    lab[1] = row[1] / 256.0;
-    lab[2] = row[2] / 256.0;
-    return true;
 }
 
 } // namespace
@@ -212,8 +192,9 @@ void TestSpectralPixel::screenDensitometerAndExportAgree()
         QVERIFY(!exporter.failure().isEmpty());
         return;
     }
-    double written[3] = {-1, 0, 0};
-    QVERIFY(firstLabPixel(path, written));
+    const C::LabColor file = tifflab::pixel(path);
+    QVERIFY(file.L >= 0.0);
+    const double written[3] = {file.L, file.a, file.b};
     // The XYZ on the way is in 16-bit words (1/32768), the file in 1/655.35 of L* and 1/256 of
     // a* and b*.
     QVERIFY2(std::abs(written[0] - expectedLab.L) < 0.03 && std::abs(written[1] - expectedLab.a) < 0.03 &&
