@@ -44,12 +44,17 @@ void weigh(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminant
         Spectral2XYZ(&s, xyz);
 }
 
+bool isNumber(const XYZCol& v)
+{
+    return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+
 } // namespace
 
 bool toXYZ(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminantSpectrumLoaded, XYZCol* xyz)
 {
     weigh(s, observer, illuminantIndex, illuminantSpectrumLoaded, xyz);
-    bool weighed = std::isfinite(xyz->X) && std::isfinite(xyz->Y) && std::isfinite(xyz->Z);
+    bool weighed = isNumber(*xyz);
     if (weighed && xyz->X == 0.0f && xyz->Y == 0.0f && xyz->Z == 0.0f) {
         // The weighting answers a grid it cannot pair with its tables with black too: a white
         // on the same grid tells a black pixel from one that has no colour.
@@ -93,16 +98,6 @@ void readPercent(const RawImageIF& image, unsigned x, unsigned y, std::vector<do
     }
 }
 
-bool weighPixel(const RawImageIF& image, unsigned x, unsigned y, int observer, int illuminantIndex,
-                bool illuminantSpectrumLoaded, std::vector<double>& percent, XYZCol* xyz)
-{
-    readPercent(image, x, y, percent);
-    SPECTRUM s;
-    if (!toSpectrum(percent.data(), int(percent.size()), &s))
-        return false;
-    return toXYZ(s, observer, illuminantIndex, illuminantSpectrumLoaded, xyz);
-}
-
 } // namespace
 
 bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, int observer, int illuminantIndex,
@@ -111,17 +106,30 @@ bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, int observer, i
     if (x >= image.getWidth() || y >= image.getHeight() || image.getSampleType() == 0)
         return false;
     std::vector<double> percent;
-    return weighPixel(image, x, y, observer, illuminantIndex, illuminantSpectrumLoaded, percent, xyz);
+    readPercent(image, x, y, percent);
+    SPECTRUM s;
+    return toSpectrum(percent.data(), int(percent.size()), &s) &&
+           toXYZ(s, observer, illuminantIndex, illuminantSpectrumLoaded, xyz);
 }
 
 bool rowToXYZ(const RawImageIF& image, unsigned y, int observer, int illuminantIndex, bool illuminantSpectrumLoaded,
               std::uint16_t* xyz)
 {
+    // Whether the grid can be weighted is the same for every pixel of the image: asked once,
+    // with a white, rather than for each black pixel.
+    const std::vector<double> white(size_t(image.getChannels()), 100.0);
+    SPECTRUM s;
+    XYZCol v;
+    if (!toSpectrum(white.data(), int(white.size()), &s) ||
+        !toXYZ(s, observer, illuminantIndex, illuminantSpectrumLoaded, &v))
+        return false;
     const unsigned width = image.getWidth();
     std::vector<double> percent;
     for (unsigned x = 0; x < width; ++x) {
-        XYZCol v;
-        if (!weighPixel(image, x, y, observer, illuminantIndex, illuminantSpectrumLoaded, percent, &v))
+        readPercent(image, x, y, percent);
+        toSpectrum(percent.data(), int(percent.size()), &s); // the white's grid: it fits
+        weigh(s, observer, illuminantIndex, illuminantSpectrumLoaded, &v);
+        if (!isNumber(v))
             return false;
         xyz[3 * size_t(x)] = xyzSample(v.X);
         xyz[3 * size_t(x) + 1] = xyzSample(v.Y);
