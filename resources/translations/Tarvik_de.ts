@@ -409,7 +409,7 @@
     </message>
     <message>
         <source>use and synchronize for ALL Images in this Collection</source>
-        <translation>für ALLE Bilder dieser Sammlung verwenden und abgleichen</translation>
+        <translation>für ALLE Bilder der Sammlung übernehmen</translation>
     </message>
     <message>
         <source>...</source>
@@ -617,7 +617,7 @@
     </message>
     <message>
         <source>Ch%1:</source>
-        <translation>K%1:</translation>
+        <translation>Kanal %1:</translation>
     </message>
     <message>
         <source>R:</source>
@@ -646,7 +646,7 @@
     <message>
         <source>Ch%1:</source>
         <comment>component of multi channel original color</comment>
-        <translation>K%1:</translation>
+        <translation>Kanal %1:</translation>
     </message>
     <message>
         <source>%1:</source>
@@ -656,7 +656,7 @@
     <message>
         <source>Ch%1:</source>
         <comment>component of multi channel output color</comment>
-        <translation>K%1:</translation>
+        <translation>Kanal %1:</translation>
     </message>
     <message>
         <source>R:</source>
@@ -1452,11 +1452,11 @@
     </message>
     <message>
         <source>Spot 1:</source>
-        <translation>Sonderfarbe 1:</translation>
+        <translation>Farbe 1:</translation>
     </message>
     <message>
         <source>Reset to:</source>
-        <translation>Zurücksetzen auf:</translation>
+        <translation>Zurück auf:</translation>
     </message>
     <message>
         <source>orig</source>
@@ -1464,63 +1464,63 @@
     </message>
     <message>
         <source>Spot 2:</source>
-        <translation>Sonderfarbe 2:</translation>
+        <translation>Farbe 2:</translation>
     </message>
     <message>
         <source>Spot 3:</source>
-        <translation>Sonderfarbe 3:</translation>
+        <translation>Farbe 3:</translation>
     </message>
     <message>
         <source>Spot 4:</source>
-        <translation>Sonderfarbe 4:</translation>
+        <translation>Farbe 4:</translation>
     </message>
     <message>
         <source>Spot 5:</source>
-        <translation>Sonderfarbe 5:</translation>
+        <translation>Farbe 5:</translation>
     </message>
     <message>
         <source>Spot 6:</source>
-        <translation>Sonderfarbe 6:</translation>
+        <translation>Farbe 6:</translation>
     </message>
     <message>
         <source>Spot 7:</source>
-        <translation>Sonderfarbe 7:</translation>
+        <translation>Farbe 7:</translation>
     </message>
     <message>
         <source>Spot 8:</source>
-        <translation>Sonderfarbe 8:</translation>
+        <translation>Farbe 8:</translation>
     </message>
     <message>
         <source>Spot 9:</source>
-        <translation>Sonderfarbe 9:</translation>
+        <translation>Farbe 9:</translation>
     </message>
     <message>
         <source>Spot 10:</source>
-        <translation>Sonderfarbe 10:</translation>
+        <translation>Farbe 10:</translation>
     </message>
     <message>
         <source>Spot 11:</source>
-        <translation>Sonderfarbe 11:</translation>
+        <translation>Farbe 11:</translation>
     </message>
     <message>
         <source>Spot 12:</source>
-        <translation>Sonderfarbe 12:</translation>
+        <translation>Farbe 12:</translation>
     </message>
     <message>
         <source>Spot 13:</source>
-        <translation>Sonderfarbe 13:</translation>
+        <translation>Farbe 13:</translation>
     </message>
     <message>
         <source>Spot 14:</source>
-        <translation>Sonderfarbe 14:</translation>
+        <translation>Farbe 14:</translation>
     </message>
     <message>
         <source>Spot 15:</source>
-        <translation>Sonderfarbe 15:</translation>
+        <translation>Farbe 15:</translation>
     </message>
     <message>
         <source>Spot 16:</source>
-        <translation>Sonderfarbe 16:</translation>
+        <translation>Farbe 16:</translation>
     </message>
     <message>
         <source>Default</source>
@@ -1774,7 +1774,7 @@
     </message>
     <message>
         <source>Spot 1:</source>
-        <translation>Sonderfarbe 1:</translation>
+        <translation>Farbe 1:</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1782,7 +1782,7 @@
     </message>
     <message>
         <source>Reset to:</source>
-        <translation>Zurücksetzen auf:</translation>
+        <translation>Zurück auf:</translation>
     </message>
     <message>
         <source>orig</source>
@@ -1794,63 +1794,63 @@
     </message>
     <message>
         <source>Spot 2:</source>
-        <translation>Sonderfarbe 2:</translation>
+        <translation>Farbe 2:</translation>
     </message>
     <message>
         <source>Spot 3:</source>
-        <translation>Sonderfarbe 3:</translation>
+        <translation>Farbe 3:</translation>
     </message>
     <message>
         <source>Spot 4:</source>
-        <translation>Sonderfarbe 4:</translation>
+        <translation>Farbe 4:</translation>
     </message>
     <message>
         <source>Spot 5:</source>
-        <translation>Sonderfarbe 5:</translation>
+        <translation>Farbe 5:</translation>
     </message>
     <message>
         <source>Spot 6:</source>
-        <translation>Sonderfarbe 6:</translation>
+        <translation>Farbe 6:</translation>
     </message>
     <message>
         <source>Spot 7:</source>
-        <translation>Sonderfarbe 7:</translation>
+        <translation>Farbe 7:</translation>
     </message>
     <message>
         <source>Spot 8:</source>
-        <translation>Sonderfarbe 8:</translation>
+        <translation>Farbe 8:</translation>
     </message>
     <message>
         <source>Spot 9:</source>
-        <translation>Sonderfarbe 9:</translation>
+        <translation>Farbe 9:</translation>
     </message>
     <message>
         <source>Spot 10:</source>
-        <translation>Sonderfarbe 10:</translation>
+        <translation>Farbe 10:</translation>
     </message>
     <message>
         <source>Spot 11:</source>
-        <translation>Sonderfarbe 11:</translation>
+        <translation>Farbe 11:</translation>
     </message>
     <message>
         <source>Spot 12:</source>
-        <translation>Sonderfarbe 12:</translation>
+        <translation>Farbe 12:</translation>
     </message>
     <message>
         <source>Spot 13:</source>
-        <translation>Sonderfarbe 13:</translation>
+        <translation>Farbe 13:</translation>
     </message>
     <message>
         <source>Spot 14:</source>
-        <translation>Sonderfarbe 14:</translation>
+        <translation>Farbe 14:</translation>
     </message>
     <message>
         <source>Spot 15:</source>
-        <translation>Sonderfarbe 15:</translation>
+        <translation>Farbe 15:</translation>
     </message>
     <message>
         <source>Spot 16:</source>
-        <translation>Sonderfarbe 16:</translation>
+        <translation>Farbe 16:</translation>
     </message>
     <message>
         <source>Spot List files (*.CIE)</source>
