@@ -8,6 +8,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
@@ -204,7 +205,9 @@ void collectTexts(QWidget* window, QVector<QPair<QString, QString>>& texts)
         if (w->isWindow())
             note(w, QStringLiteral("window title"), w->windowTitle());
         note(w, QStringLiteral("tool tip"), w->toolTip());
-        if (auto* label = qobject_cast<QLabel*>(w))
+        if (auto* elided = qobject_cast<Qv_Tarvik_ElidedLabel*>(w))
+            note(w, QStringLiteral("label"), elided->fullText()); // shown cut to the width it has
+        else if (auto* label = qobject_cast<QLabel*>(w))
             note(w, QStringLiteral("label"), label->text());
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             note(w, QStringLiteral("button"), button->text());
