@@ -302,6 +302,7 @@ private slots:
     void loadFailures_data();
     void loadFailures();
     void fileDialog();
+    void imageTabAndExportDialog();
 
 private:
     Qv_Tarvik_Application* app;
@@ -498,6 +499,35 @@ void TestShownTexts::fileDialog()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     QCOMPARE(cancel, QStringLiteral("Abbrechen"));
     QCOMPARE(lookIn, QStringLiteral("Suchen in:"));
+}
+
+// A tab with a picture, and the dialog its Export button opens.
+void TestShownTexts::imageTabAndExportDialog()
+{
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    QImage image(8, 6, QImage::Format_RGB888);
+    image.fill(qRgb(200, 120, 40));
+    QVERIFY(image.save(picture));
+    Qv_Tarvik_ImageMatcher tab(app->collections().first());
+    tab.resize(640, 480);
+    tab.show();
+    QSignalSpy loaded(&tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
+    tab.setImagePath(picture, true);
+    QVERIFY2(loaded.count() > 0 || loaded.wait(10000), "the picture was not loaded within 10 s");
+    gData.insert(picture);
+    gData.insert(QStringLiteral("picture.png"));
+    QStringList problems = notGerman(&tab);
+    QVERIFY2(problems.isEmpty(), qPrintable(joined(problems)));
+
+    QString title;
+    answerModal<QFileDialog>([&](QFileDialog* d) {
+        title = d->windowTitle();
+        problems = notGerman(d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")));
+        d->reject();
+    });
+    tab.catchClickedExport();
+    QCOMPARE(title, QStringLiteral("Bilddatei zum Speichern wählen"));
+    QVERIFY2(problems.isEmpty(), qPrintable(joined(problems)));
 }
 
 int main(int argc, char** argv)
