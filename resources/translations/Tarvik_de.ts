@@ -1198,6 +1198,11 @@
         <comment>missing embedded profile</comment>
         <translation>&lt;keins&gt;</translation>
     </message>
+    <message>
+        <source>Image files (*.*)</source>
+        <comment>File dialog filter</comment>
+        <translation>Bilddateien (*.*)</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageProfileDialog</name>

@@ -1196,6 +1196,11 @@
         <comment>missing embedded profile</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Image files (*.*)</source>
+        <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageProfileDialog</name>

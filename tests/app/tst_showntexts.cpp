@@ -528,6 +528,15 @@ void TestShownTexts::imageTabAndExportDialog()
     tab.catchClickedExport();
     QCOMPARE(title, QStringLiteral("Bilddatei zum Speichern wählen"));
     QVERIFY2(problems.isEmpty(), qPrintable(joined(problems)));
+    // The tab's own Choose button.
+    answerModal<QFileDialog>([&](QFileDialog* d) {
+        title = d->windowTitle();
+        problems = notGerman(d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")));
+        d->reject();
+    });
+    tab.catchChooseImagePath();
+    QCOMPARE(title, QStringLiteral("Zu öffnende Bilddatei wählen"));
+    QVERIFY2(problems.isEmpty(), qPrintable(joined(problems)));
 }
 
 int main(int argc, char** argv)
