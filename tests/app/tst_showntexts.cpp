@@ -273,6 +273,20 @@ QStringList clashingAccelerators(QWidget* window)
     return clashes;
 }
 
+// Answers the file dialog that `open` runs: its title, and in *problems the entries of its
+// filter list that are not German.
+QString fileDialogTitle(const std::function<void()>& open, QStringList* problems)
+{
+    QString title;
+    answerModal<QFileDialog>([&title, problems](QFileDialog* d) {
+        title = d->windowTitle();
+        *problems = notGerman(d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")));
+        d->reject();
+    });
+    open();
+    return title;
+}
+
 QString joined(const QStringList& problems)
 {
     return QStringLiteral("texts shown in English or untranslated:\n  ") + problems.join(QStringLiteral("\n  "));
@@ -519,23 +533,12 @@ void TestShownTexts::imageTabAndExportDialog()
     QStringList problems = notGerman(&tab);
     QVERIFY2(problems.isEmpty(), qPrintable(joined(problems)));
 
-    QString title;
-    answerModal<QFileDialog>([&](QFileDialog* d) {
-        title = d->windowTitle();
-        problems = notGerman(d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")));
-        d->reject();
-    });
-    tab.catchClickedExport();
-    QCOMPARE(title, QStringLiteral("Bilddatei zum Speichern wählen"));
+    QCOMPARE(fileDialogTitle([&tab] { tab.catchClickedExport(); }, &problems),
+             QStringLiteral("Bilddatei zum Speichern wählen"));
     QVERIFY2(problems.isEmpty(), qPrintable(joined(problems)));
     // The tab's own Choose button.
-    answerModal<QFileDialog>([&](QFileDialog* d) {
-        title = d->windowTitle();
-        problems = notGerman(d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")));
-        d->reject();
-    });
-    tab.catchChooseImagePath();
-    QCOMPARE(title, QStringLiteral("Zu öffnende Bilddatei wählen"));
+    QCOMPARE(fileDialogTitle([&tab] { tab.catchChooseImagePath(); }, &problems),
+             QStringLiteral("Zu öffnende Bilddatei wählen"));
     QVERIFY2(problems.isEmpty(), qPrintable(joined(problems)));
 }
 
