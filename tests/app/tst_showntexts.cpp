@@ -7,6 +7,7 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
+#include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
@@ -57,8 +58,9 @@ Language gEnglish;
 // Qt's own texts in German (standard buttons), and texts that are data rather than language.
 QSet<QString> gQtOwn;
 QSet<QString> gData;
-// Paths (also elided ones), e-mail addresses and the CIE's names of illuminants are data too.
-const QRegularExpression gDataPattern(QStringLiteral("\\A(/\\S*|\\S+@\\S+|CIE [A-Z]\\d*)\\z"));
+// Paths (also elided ones), e-mail addresses, the CIE's names of illuminants and the names of
+// colour spaces ("RGB", "CMYK") are data too.
+const QRegularExpression gDataPattern(QStringLiteral("\\A(/\\S*|\\S+@\\S+|CIE [A-Z]\\d*|[A-Z]{2,5})\\z"));
 
 // A text as the user reads it: without accelerator marks, and rich text without its markup
 // (the address of a link is not read).
@@ -363,7 +365,7 @@ void TestShownTexts::dialogs_data()
 {
     QTest::addColumn<QString>("dialog");
     for (const char* name : {"preferences", "output profile", "work profile", "monitor profile", "image profile",
-                             "spot list", "private data", "rename"})
+                             "spot list", "private data", "rename", "curve editor"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -396,6 +398,8 @@ void TestShownTexts::dialogs()
         d = std::make_unique<Qv_Tarvik_RenameDialog>(
             QCoreApplication::translate("Qv_Tarvik_Application", "Rename Collection", "window title"),
             QStringLiteral("1"));
+    else if (dialog == QLatin1String("curve editor"))
+        d = std::make_unique<Qv_Tarvik_EditProfileDialog>(QString(), data);
     QVERIFY(d);
     d->show();
     const QStringList problems = notGerman(d.get());
