@@ -170,7 +170,7 @@ void Qv_Tarvik_Application::catchActionOpen()
 {
     QDir().mkpath(collectionDirPath());
     const QString path = QFileDialog::getOpenFileName(nullptr, tr("Open Collection", "Dialog caption"),
-                                                      collectionDirPath(), QStringLiteral("XML files (*.xml)"));
+                                                      collectionDirPath(), tr("XML files (*.xml)", "File dialog filter"));
     if (path.isEmpty())
         return;
     // A file that holds no readable collection opens nothing: an empty window would look like

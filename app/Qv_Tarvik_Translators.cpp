@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -19,6 +21,11 @@ QString Qv_Tarvik_Translators::languageOfLocale(const QString& localeName)
 
 QStringList Qv_Tarvik_Translators::setup(QCoreApplication* application)
 {
+    return setup(application, QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+}
+
+QStringList Qv_Tarvik_Translators::setup(QCoreApplication* application, const QString& qtTranslationsPath)
+{
     QStringList loaded;
     Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
     QString lang = settings ? settings->language() : QString();
@@ -31,24 +38,32 @@ QStringList Qv_Tarvik_Translators::setup(QCoreApplication* application)
     qDebug("actual locale: <%s>", qUtf8Printable(lang));
 
     const QString resources = Qv_Tarvik_ApplicationPaths::resourcesDirPath();
+    auto install = [&](const QString& path) {
+        auto* translator = new QTranslator(application);
+        if (translator->load(path)) {
+            QCoreApplication::installTranslator(translator);
+            loaded << path;
+        } else {
+            qDebug("failed to load qt-translator <%s>", qUtf8Printable(path));
+            delete translator;
+        }
+    };
+    if (lang != QLatin1String("en")) {
+        const QStringList files = resources.isEmpty()
+            ? QStringList()
+            : QDir(resources).entryList(QStringList(QStringLiteral("qt*_%1.qm").arg(lang)), QDir::Files,
+                                        QDir::Unsorted);
+        for (const QString& file : files)
+            install(resources + QLatin1Char('/') + file);
+        // Qt's own texts (the buttons of message boxes, the file dialogs) come from Qt's
+        // catalogue where the program ships none of its own.
+        const QString qtBase = QStringLiteral("qtbase_%1.qm").arg(lang);
+        const QFileInfo qtFile(QDir(qtTranslationsPath), qtBase);
+        if (!files.contains(qtBase) && !qtTranslationsPath.isEmpty() && qtFile.isFile())
+            install(qtFile.filePath());
+    }
     if (resources.isEmpty())
         return loaded;
-
-    if (lang != QLatin1String("en")) {
-        const QStringList files = QDir(resources).entryList(
-            QStringList(QStringLiteral("qt*_%1.qm").arg(lang)), QDir::Files, QDir::Unsorted);
-        for (const QString& file : files) {
-            const QString path = resources + QLatin1Char('/') + file;
-            auto* translator = new QTranslator(application);
-            if (translator->load(path)) {
-                QCoreApplication::installTranslator(translator);
-                loaded << path;
-            } else {
-                qDebug("failed to load qt-translator <%s>", qUtf8Printable(path));
-                delete translator;
-            }
-        }
-    }
 
     auto* translator = new QTranslator(application);
     const QString path = resources + QStringLiteral("/Tarvik_") + lang;

@@ -95,9 +95,10 @@ void AboutDialog::setParameters(const QString& vendor, const QString& product, c
                                 const QString& build, const QString& profilerVersion, const QString& lastLine)
 {
     ui->label_2->setText(vendor + QLatin1Char(' ') + product);
-    QString lines = tr("Version") + QStringLiteral(": ") + version + QStringLiteral(", build ") + build + QLatin1Char('\n');
+    // Whole lines, so that a language can order its words.
+    QString lines = tr("Version: %1, build %2").arg(version, build) + QLatin1Char('\n');
     if (!profilerVersion.isEmpty())
-        lines += tr("Profiler version: ") + profilerVersion;
+        lines += tr("Profiler version: %1").arg(profilerVersion);
     ui->label_3->setTextFormat(Qt::PlainText);
     ui->label_3->setText(lines);
     ui->label_4->setTextFormat(Qt::RichText);

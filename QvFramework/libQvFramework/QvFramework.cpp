@@ -30,7 +30,9 @@ QTranslator* makeTranslator(const QString& first, const QString& fallback)
 QvFramework::QvFramework()
     : QObject(nullptr)
 {
-    language = QLocale::system().name().left(2);
+    // Without a choice of its own, the language the program chose (QLocale's default, which is
+    // the system's unless the program set one), so that the panels speak the program's language.
+    language = QLocale().name().left(2);
 
     if (!QCoreApplication::instance()) {
         QCoreApplication::setAttribute(Qt::AA_PluginApplication);

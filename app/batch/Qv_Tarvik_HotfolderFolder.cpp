@@ -16,11 +16,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Qv_Tarvik_HotfolderWorker", text);
-}
-
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -46,7 +41,9 @@ bool Qv_Tarvik_HotfolderFolder::open(const QString& path, bool followLink, QStri
     m_fd = path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), flags);
     struct stat st;
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
-        *why = tr("The folder '%1' is missing, is no folder or is a link.").arg(path);
+        *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                           "The folder '%1' is missing, is no folder or is a link.")
+                   .arg(path);
         return false;
     }
     m_device = st.st_dev;

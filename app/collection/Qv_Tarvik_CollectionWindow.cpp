@@ -502,7 +502,7 @@ void Qv_Tarvik_CollectionWindow::catchClickedAdd()
     if (start.isEmpty())
         start = Qv_Tarvik_ApplicationPaths::picturesDirPath();
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("Choose image file(s) to open", "Dialog caption"),
-                                                            start, QStringLiteral("Image files (*.*)"));
+                                                            start, tr("Image files (*.*)", "File dialog filter"));
     if (!files.isEmpty() && settings)
         settings->setLastImageParent(QFileInfo(files.first()).absolutePath());
     for (const QString& path : files)

@@ -45,7 +45,7 @@ void Qv_Tarvik_ImageMatcher::catchChooseImagePath()
     if (start.isEmpty())
         start = Qv_Tarvik_ApplicationPaths::picturesDirPath();
     const QString path = QFileDialog::getOpenFileName(this, tr("Choose image file to open"), start,
-                                                      QStringLiteral("Image files (*.*)"));
+                                                      tr("Image files (*.*)", "File dialog filter"));
     if (path.isEmpty())
         return;
     if (settings)

@@ -232,7 +232,7 @@ void Qv_Tarvik_DensitometerWidget::retranslateUi()
     for (QLabel* l : {f.lblOrgB, f.lblWrkB, f.lblOutB})
         l->setText(lab[2]);
     for (QLabel* l : {f.lblWrkDE, f.lblOutDE, f.lblCmpDE})
-        l->setText(tr("\u2206E:"));
+        l->setText(tr("∆E:"));
     for (QLabel* l : qAsConst(f.values))
         l->clear();
 }
@@ -405,23 +405,57 @@ namespace {
 // The captions a colour space names for its first rows; empty for spaces of numbered channels.
 QStringList namedCaptions(int space, bool output)
 {
-    auto t = [](const char* text, const char* disambiguation) {
-        return Qv_Tarvik_DensitometerWidget::tr(text, disambiguation);
+    struct Caption
+    {
+        const char* text;
+        const char* comment;
+    };
+    static const Caption rgb[] = {
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "R:", "component of RGB"),
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "G:", "component of RGB"),
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "B:", "component of RGB"),
+    };
+    static const Caption cmy[] = {
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "C:", "component of CMY"),
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "M:", "component of CMY"),
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "Y:", "component of CMY"),
+    };
+    static const Caption cmyk[] = {
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "C:", "component of CMYK"),
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "M:", "component of CMYK"),
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "Y:", "component of CMYK"),
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "K:", "component of CMYK"),
+    };
+    static const Caption lab[] = {
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "L*:", "component of L*a*b*"),
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "a*:", "component of L*a*b*"),
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "b*:", "component of L*a*b*"),
+    };
+    static const Caption gray[] = {
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "K:", "component of GrayScale"),
+    };
+    static const Caption oneColour[] = {
+        QT_TRANSLATE_NOOP3("Qv_Tarvik_DensitometerWidget", "Gr:", "component of GrayScale"),
+    };
+    auto translated = [](const auto& captions) {
+        QStringList texts;
+        for (const Caption& c : captions)
+            texts << Qv_Tarvik_DensitometerWidget::tr(c.text, c.comment);
+        return texts;
     };
     switch (space) {
     case kRGB:
-        return {t("R:", "component of RGB"), t("G:", "component of RGB"), t("B:", "component of RGB")};
+        return translated(rgb);
     case kCMY:
-        return {t("C:", "component of CMY"), t("M:", "component of CMY"), t("Y:", "component of CMY")};
+        return translated(cmy);
     case kCMYK:
-        return {t("C:", "component of CMYK"), t("M:", "component of CMYK"), t("Y:", "component of CMYK"),
-                t("K:", "component of CMYK")};
+        return translated(cmyk);
     case kLab:
-        return {t("L*:", "component of L*a*b*"), t("a*:", "component of L*a*b*"), t("b*:", "component of L*a*b*")};
+        return translated(lab);
     case kGRAY:
-        return output ? QStringList() : QStringList{t("K:", "component of GrayScale")};
+        return output ? QStringList() : translated(gray);
     case k1CLR:
-        return output ? QStringList() : QStringList{t("Gr:", "component of GrayScale")};
+        return output ? QStringList() : translated(oneColour);
     default:
         return {};
     }

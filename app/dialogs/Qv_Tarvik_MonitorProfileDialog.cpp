@@ -12,7 +12,7 @@ Qv_Tarvik_MonitorProfileDialog::Qv_Tarvik_MonitorProfileDialog(const QString& pr
     , _renderingIntent(intent)
 {
     _ui->setupUi(this);
-    fillRenderingIntentCombo(_ui->cbbRendering, "Qv_Tarvik_MonitorProfileDialog");
+    fillRenderingIntentCombo(_ui->cbbRendering);
     selectRenderingIntent(_ui->cbbRendering, _renderingIntent);
     connect(_ui->cbbRendering, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &Qv_Tarvik_MonitorProfileDialog::catchChangedRendering);

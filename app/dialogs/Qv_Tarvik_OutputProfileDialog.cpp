@@ -58,7 +58,7 @@ Qv_Tarvik_OutputProfileDialog::Qv_Tarvik_OutputProfileDialog(
                             _ui->rdbCMYKandSpots, _ui->rdbSpotsOnly})
         connect(r, &QRadioButton::clicked, this, &Qv_Tarvik_OutputProfileDialog::catchClickedOutputType);
 
-    fillRenderingIntentCombo(_ui->cbbRendering, "Qv_Tarvik_OutputProfileDialog");
+    fillRenderingIntentCombo(_ui->cbbRendering);
     selectRenderingIntent(_ui->cbbRendering, _renderingIntent);
 
     connect(_ui->cbxUseQvProfilesOnly, &QCheckBox::clicked, this, &Qv_Tarvik_OutputProfileDialog::catchClickedQvonly);

@@ -333,7 +333,7 @@ void Qv_Tarvik_PreferencesDialog::catchChooseAppPathQvPellam()
     }
     // Programs on Linux carry no extension of their own, so every file is offered.
     const QString path = QFileDialog::getOpenFileName(this, tr("Choose application Quorvel Pellam"), start,
-                                                      QStringLiteral("Applications (*)"));
+                                                      tr("Applications (*)", "File dialog filter"));
     if (path.isEmpty())
         return;
     Qv_Tarvik_Settings::instance()->setAppPathQvPellam(path);

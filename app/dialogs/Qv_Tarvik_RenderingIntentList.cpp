@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 
-void fillRenderingIntentCombo(QComboBox* combo, const char* context)
+void fillRenderingIntentCombo(QComboBox* combo)
 {
     struct Entry
     {
@@ -25,7 +25,7 @@ void fillRenderingIntentCombo(QComboBox* combo, const char* context)
          Qv_ColorWorldIF::absoluteColorimetric},
     };
     for (const Entry& e : entries)
-        combo->addItem(QCoreApplication::translate(context, e.text, "Rendering Intent in dialog"), e.intent);
+        combo->addItem(QCoreApplication::translate("Qv_Tarvik_Dialogs", e.text), e.intent);
 }
 
 void selectRenderingIntent(QComboBox* combo, int intent)

@@ -4,8 +4,8 @@ class QComboBox;
 
 // Fills a combo with the rendering intents in the order the profile dialogs show them, each
 // entry carrying its Qv_ColorWorldIF::eRenderingIntent value; the texts are translated in the
-// given context (the dialog's class name).
-void fillRenderingIntentCombo(QComboBox* combo, const char* context);
+// one context the dialogs share (Qv_Tarvik_Dialogs), where the catalogue holds them.
+void fillRenderingIntentCombo(QComboBox* combo);
 
 // Makes current the entry whose intent equals `intent`; with none, the combo stays as it is.
 void selectRenderingIntent(QComboBox* combo, int intent);

@@ -35,7 +35,11 @@ QString documentsDir()
     return dirs.isEmpty() ? QString() : dirs.first();
 }
 
-const QString kFilter = QStringLiteral("Spot List files (*.CIE)");
+// Translated when asked for, after the translators are installed.
+QString spotListFilter()
+{
+    return Qv_Tarvik_SpotListDialog::tr("Spot List files (*.CIE)", "File dialog filter");
+}
 
 // Prepares the tint models of the first `count` spots, which also sets their default opacities.
 short initModels(SpotListIF& list, int count)
@@ -262,7 +266,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedResetAll()
 void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
 {
     const QStringList paths =
-        QFileDialog::getOpenFileNames(this, tr("Choose Spot List(s) to import"), documentsDir(), kFilter);
+        QFileDialog::getOpenFileNames(this, tr("Choose Spot List(s) to import"), documentsDir(), spotListFilter());
     for (const QString& path : paths) {
         if (path.isEmpty() || !QFileInfo::exists(path))
             continue;
@@ -288,7 +292,8 @@ void Qv_Tarvik_SpotListDialog::catchClickedAppendList()
 {
     if (!_spotList)
         return;
-    const QString chosen = QFileDialog::getOpenFileName(this, tr("Choose Spot List to append"), documentsDir(), kFilter);
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, tr("Choose Spot List to append"), documentsDir(), spotListFilter());
     if (chosen.isEmpty())
         return;
     const QString current = Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName);
@@ -329,7 +334,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedExport(int spotIndex)
     if (spotIndex < 0 || !_spotList || spotIndex >= _spotList->mGetSpotCount())
         return;
     QString path = QFileDialog::getSaveFileName(this, tr("Choose file name for Export of Single Spot"),
-                                                documentsDir(), kFilter);
+                                                documentsDir(), spotListFilter());
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".CIE")))
@@ -343,7 +348,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedExportAll()
     if (!_spotList)
         return;
     QString path = QFileDialog::getSaveFileName(this, tr("Choose file name for Export of All Spots"),
-                                                documentsDir(), kFilter);
+                                                documentsDir(), spotListFilter());
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".CIE")))

@@ -38,7 +38,7 @@ Qv_Tarvik_WorkProfileDialog::Qv_Tarvik_WorkProfileDialog(bool& makerProfilesOnly
     connect(_ui->rdb8Bit, &QRadioButton::clicked, this, &Qv_Tarvik_WorkProfileDialog::catchClickedWant8Bit);
     connect(_ui->rdb16Bit, &QRadioButton::clicked, this, &Qv_Tarvik_WorkProfileDialog::catchClickedWant16Bit);
 
-    fillRenderingIntentCombo(_ui->cbbRendering, "Qv_Tarvik_WorkProfileDialog");
+    fillRenderingIntentCombo(_ui->cbbRendering);
     selectRenderingIntent(_ui->cbbRendering, _renderingIntent);
 
     connect(_ui->cbxUseQvProfilesOnly, &QCheckBox::clicked, this, &Qv_Tarvik_WorkProfileDialog::catchClickedQvonly);

@@ -8,12 +8,12 @@
         <translation>About</translation>
     </message>
     <message>
-        <source>Version</source>
-        <translation>Version</translation>
+        <source>Version: %1, build %2</source>
+        <translation>Version: %1, build %2</translation>
     </message>
     <message>
-        <source>Profiler version: </source>
-        <translation>Profiler version: </translation>
+        <source>Profiler version: %1</source>
+        <translation>Profiler version: %1</translation>
     </message>
 </context>
 <context>

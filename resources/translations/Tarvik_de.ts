@@ -2,38 +2,220 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>QvFramework</name>
+    <name>CBinaryFile</name>
     <message>
-        <source>About %1 %2</source>
-        <comment>Window title</comment>
-        <translation>Über %1 %2</translation>
+        <source>the image is larger than the program can open</source>
+        <translation>das Bild ist größer, als das Programm öffnen kann</translation>
     </message>
     <message>
-        <source>%1 %2
-Version %3</source>
-        <comment>About panel</comment>
-        <translation>%1 %2
-Version %3</translation>
+        <source>there is not enough memory to open the image</source>
+        <translation>es ist nicht genug Speicher vorhanden, um das Bild zu öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>Image</name>
+    <message>
+        <source>the file cannot be opened for reading</source>
+        <translation>die Datei kann nicht zum Lesen geöffnet werden</translation>
     </message>
     <message>
-        <source>Support</source>
-        <comment>Window title</comment>
-        <translation>Support</translation>
+        <source>the file is too short to hold an image</source>
+        <translation>die Datei ist zu kurz, um ein Bild zu enthalten</translation>
     </message>
     <message>
-        <source>%1 %2 %3</source>
-        <comment>Support panel</comment>
-        <translation>%1 %2 %3</translation>
+        <source>a measurement file, not an image</source>
+        <translation>eine Messdatei, kein Bild</translation>
     </message>
     <message>
-        <source>Check for Updates</source>
-        <comment>Window title</comment>
-        <translation>Nach Aktualisierungen suchen</translation>
+        <source>the file holds no image this program can read</source>
+        <translation>die Datei enthält kein Bild, das dieses Programm lesen kann</translation>
     </message>
     <message>
-        <source>%1 %2, version %3.</source>
-        <comment>Update panel</comment>
-        <translation>%1 %2, Version %3.</translation>
+        <source>not a %1 file</source>
+        <translation>keine %1-Datei</translation>
+    </message>
+    <message>
+        <source>the file ends before its image data</source>
+        <translation>die Datei endet vor ihren Bilddaten</translation>
+    </message>
+    <message>
+        <source>the image is larger than the program can open (%1 × %2)</source>
+        <translation>das Bild ist größer, als das Programm öffnen kann (%1 × %2)</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to open the image (%1 × %2)</source>
+        <translation>es ist nicht genug Speicher vorhanden, um das Bild zu öffnen (%1 × %2)</translation>
+    </message>
+    <message>
+        <source>the JPEG data cannot be decoded (%1)</source>
+        <translation>die JPEG-Daten können nicht dekodiert werden (%1)</translation>
+    </message>
+    <message>
+        <source>8-bit grey images are not supported</source>
+        <translation>8-Bit-Graustufenbilder werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>16-bit grey images are not supported</source>
+        <translation>16-Bit-Graustufenbilder werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>black-and-white (1-bit) images are not supported</source>
+        <translation>Schwarzweißbilder (1 Bit) werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>images with a colour palette are not supported</source>
+        <translation>Bilder mit Farbpalette werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>16-bit colour images are not supported</source>
+        <translation>16-Bit-Farbbilder werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>images of %1 bits per pixel are not supported</source>
+        <translation>Bilder mit %1 Bit pro Pixel werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>not an image file this program can read (neither a picture nor a known camera raw file)</source>
+        <translation>keine Bilddatei, die dieses Programm lesen kann (weder ein Bild noch eine bekannte Kamera-Rohdatei)</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to decode the camera raw file</source>
+        <translation>es ist nicht genug Speicher vorhanden, um die Kamera-Rohdatei zu dekodieren</translation>
+    </message>
+    <message>
+        <source>the camera raw image is larger than the program can open</source>
+        <translation>das Kamera-Rohbild ist größer, als das Programm öffnen kann</translation>
+    </message>
+    <message>
+        <source>the camera raw file cannot be read: it may be truncated</source>
+        <translation>die Kamera-Rohdatei kann nicht gelesen werden: sie ist möglicherweise unvollständig</translation>
+    </message>
+    <message>
+        <source>the camera raw file is damaged</source>
+        <translation>die Kamera-Rohdatei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>the camera raw file could not be decoded</source>
+        <translation>die Kamera-Rohdatei konnte nicht dekodiert werden</translation>
+    </message>
+    <message>
+        <source>the image is larger than the program can open</source>
+        <translation>das Bild ist größer, als das Programm öffnen kann</translation>
+    </message>
+    <message>
+        <source>not a readable hyperspectral header</source>
+        <translation>kein lesbarer Hyperspektral-Header</translation>
+    </message>
+    <message>
+        <source>the hyperspectral data file beside the header is missing or does not match it</source>
+        <translation>die Hyperspektral-Datendatei neben dem Header fehlt oder passt nicht zu ihm</translation>
+    </message>
+    <message>
+        <source>the hyperspectral data cannot be read</source>
+        <translation>die Hyperspektraldaten können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>PDF files are opened through Ghostscript, and no Ghostscript program (gs) was found on the PATH</source>
+        <translation>PDF-Dateien werden mit Ghostscript geöffnet, und im PATH wurde kein Ghostscript-Programm (gs) gefunden</translation>
+    </message>
+    <message>
+        <source>Ghostscript could not turn the document&apos;s first page into separations</source>
+        <translation>Ghostscript konnte die erste Seite des Dokuments nicht in Farbauszüge zerlegen</translation>
+    </message>
+    <message>
+        <source>the separations Ghostscript made cannot be read</source>
+        <translation>die von Ghostscript erzeugten Farbauszüge können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>not a readable tagged spectral file</source>
+        <translation>keine lesbare getaggte Spektraldatei</translation>
+    </message>
+    <message>
+        <source>the spectral image of the file cannot be read</source>
+        <translation>das Spektralbild der Datei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>not a readable swatch file</source>
+        <translation>keine lesbare Farbfelddatei</translation>
+    </message>
+    <message>
+        <source>the swatch file holds no colours</source>
+        <translation>die Farbfelddatei enthält keine Farben</translation>
+    </message>
+    <message>
+        <source>the file ends before its colours</source>
+        <translation>die Datei endet vor ihren Farben</translation>
+    </message>
+    <message>
+        <source>the swatch file is damaged</source>
+        <translation>die Farbfelddatei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>only swatch files of Lab colours can be shown</source>
+        <translation>nur Farbfelddateien mit Lab-Farben können angezeigt werden</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to open the image</source>
+        <translation>es ist nicht genug Speicher vorhanden, um das Bild zu öffnen</translation>
+    </message>
+    <message>
+        <source>the TIFF image data is damaged</source>
+        <translation>die TIFF-Bilddaten sind beschädigt</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read the image</source>
+        <translation>es ist nicht genug Speicher vorhanden, um das Bild zu lesen</translation>
+    </message>
+    <message>
+        <source>not a TIFF file</source>
+        <translation>keine TIFF-Datei</translation>
+    </message>
+    <message>
+        <source>the TIFF file is damaged: its directory cannot be read</source>
+        <translation>die TIFF-Datei ist beschädigt: ihr Verzeichnis kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>TIFF images with separate colour planes are not supported</source>
+        <translation>TIFF-Bilder mit getrennten Farbebenen werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>tiled TIFF images are not supported</source>
+        <translation>gekachelte TIFF-Bilder werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>TIFF images of %1-bit floating-point samples are not supported</source>
+        <translation>TIFF-Bilder mit %1-Bit-Gleitkommawerten werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>TIFF images of %1-bit samples are not supported</source>
+        <translation>TIFF-Bilder mit %1-Bit-Werten werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>TIFF images of signed or other non-standard samples are not supported</source>
+        <translation>TIFF-Bilder mit vorzeichenbehafteten oder anderen nicht standardmäßigen Werten werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>the TIFF image is empty</source>
+        <translation>das TIFF-Bild ist leer</translation>
+    </message>
+    <message numerus="yes">
+        <source>the TIFF file&apos;s colour model needs three channels, but the image has %n</source>
+        <translation>
+            <numerusform>das Farbmodell der TIFF-Datei braucht drei Kanäle, aber das Bild hat %n Kanal</numerusform>
+            <numerusform>das Farbmodell der TIFF-Datei braucht drei Kanäle, aber das Bild hat %n Kanäle</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>TIFF images with packed or subsampled rows are not supported</source>
+        <translation>TIFF-Bilder mit gepackten oder unterabgetasteten Zeilen werden nicht unterstützt</translation>
+    </message>
+</context>
+<context>
+    <name>QDialog</name>
+    <message>
+        <source>Save Curve as</source>
+        <comment>Save dialog caption</comment>
+        <translation>Kurve speichern unter</translation>
     </message>
 </context>
 <context>
@@ -111,7 +293,7 @@ Version %3</translation>
     <message>
         <source>&amp;Save...</source>
         <comment>Menu entry</comment>
-        <translation>&amp;Sichern...</translation>
+        <translation>&amp;Speichern...</translation>
     </message>
     <message>
         <source>Close</source>
@@ -161,12 +343,12 @@ Version %3</translation>
     <message>
         <source>Save Collection</source>
         <comment>Dialog caption</comment>
-        <translation>Sammlung sichern</translation>
+        <translation>Sammlung speichern</translation>
     </message>
     <message>
         <source>The collection could not be saved as &apos;%1&apos;.</source>
         <comment>Messagebox when saving collection</comment>
-        <translation>Die Sammlung konnte nicht als „%1“ gesichert werden.</translation>
+        <translation>Die Sammlung konnte nicht als „%1“ gespeichert werden.</translation>
     </message>
     <message>
         <source>Closing Collection</source>
@@ -176,31 +358,1588 @@ Version %3</translation>
     <message>
         <source>Do you want to save the Collection &apos;%1&apos;?</source>
         <comment>Messagebox when closing collection</comment>
-        <translation>Möchten Sie die Sammlung „%1“ sichern?</translation>
+        <translation>Möchten Sie die Sammlung „%1“ speichern?</translation>
+    </message>
+    <message>
+        <source>XML files (*.xml)</source>
+        <comment>File dialog filter</comment>
+        <translation>XML-Dateien (*.xml)</translation>
+    </message>
+    <message>
+        <source>Cannot open collection %1:
+%2.</source>
+        <comment>Error message dialog text</comment>
+        <translation>Die Sammlung %1 kann nicht geöffnet werden:
+%2.</translation>
     </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionWindow</name>
     <message>
-        <source>Apply to all images</source>
-        <comment>Check box</comment>
-        <translation>Auf alle Bilder anwenden</translation>
+        <source>&lt;&lt;</source>
+        <translation>&lt;&lt;</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>Hinzufügen...</translation>
+    </message>
+    <message>
+        <source>&lt;-</source>
+        <translation>&lt;-</translation>
+    </message>
+    <message>
+        <source>-&gt;</source>
+        <translation>-&gt;</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>&gt;&gt;</source>
+        <translation>&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>Color Management</source>
+        <translation>Farbmanagement</translation>
+    </message>
+    <message>
+        <source>use and synchronize for ALL Images in this Collection</source>
+        <translation>für ALLE Bilder der Sammlung übernehmen</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Perceptual</source>
+        <comment>Rendering Intent in dialog</comment>
+        <translation>Perzeptiv</translation>
+    </message>
+    <message>
+        <source>Relative Colorimetric</source>
+        <comment>Rendering Intent in dialog</comment>
+        <translation>Relativ farbmetrisch</translation>
+    </message>
+    <message>
+        <source>Rel. Colorimetric with Blackcomp.</source>
+        <comment>Rendering Intent in dialog</comment>
+        <translation>Rel. farbmetrisch mit Tiefenkomp.</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <comment>Rendering Intent in dialog</comment>
+        <translation>Sättigung</translation>
+    </message>
+    <message>
+        <source>Absolute Colorimetric</source>
+        <comment>Rendering Intent in dialog</comment>
+        <translation>Absolut farbmetrisch</translation>
+    </message>
+    <message>
+        <source>is active</source>
+        <translation>ist aktiv</translation>
+    </message>
+    <message>
+        <source>Image Profile</source>
+        <translation>Bildprofil</translation>
+    </message>
+    <message>
+        <source>Working Space</source>
+        <translation>Arbeitsfarbraum</translation>
+    </message>
+    <message>
+        <source>Output Profile</source>
+        <translation>Ausgabeprofil</translation>
+    </message>
+    <message>
+        <source>Monitor Profile</source>
+        <translation>Monitorprofil</translation>
+    </message>
+    <message>
+        <source>Add to Hot Folder List</source>
+        <translation>Zur Liste der überwachten Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Properties of current Image</source>
+        <translation>Eigenschaften des aktuellen Bildes</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>Transfer Curve</source>
+        <translation>Übertragungskurve</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Choose image file(s) to open</source>
+        <comment>Dialog caption</comment>
+        <translation>Zu öffnende Bilddatei(en) wählen</translation>
+    </message>
+    <message>
+        <source>Image files (*.*)</source>
+        <comment>File dialog filter</comment>
+        <translation>Bilddateien (*.*)</translation>
+    </message>
+    <message>
+        <source>Monitor Profile is empty</source>
+        <translation>Monitorprofil ist leer</translation>
+    </message>
+    <message>
+        <source>sRGB (no display profile assigned)</source>
+        <translation>sRGB (kein Bildschirmprofil zugewiesen)</translation>
+    </message>
+    <message>
+        <source>sRGB (display profile not readable)</source>
+        <translation>sRGB (Bildschirmprofil nicht lesbar)</translation>
+    </message>
+    <message>
+        <source>Embedded: </source>
+        <translation>Eingebettet: </translation>
+    </message>
+    <message>
+        <source>Embedded / Default</source>
+        <translation>Eingebettet / Standard</translation>
+    </message>
+    <message>
+        <source>Image Profile is empty</source>
+        <translation>Bildprofil ist leer</translation>
+    </message>
+    <message>
+        <source>Lab color space</source>
+        <translation>Lab-Farbraum</translation>
+    </message>
+    <message>
+        <source>Spectral data</source>
+        <translation>Spektraldaten</translation>
+    </message>
+    <message>
+        <source>Image Type is unknown</source>
+        <translation>Bildtyp ist unbekannt</translation>
+    </message>
+    <message>
+        <source>Work Profile is empty</source>
+        <translation>Arbeitsfarbraum ist leer</translation>
+    </message>
+    <message>
+        <source>Spot List</source>
+        <translation>Sonderfarbenliste</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Output Profile is empty</source>
+        <translation>Ausgabeprofil ist leer</translation>
+    </message>
+    <message>
+        <source>Output Type is unknown</source>
+        <translation>Ausgabetyp ist unbekannt</translation>
+    </message>
+    <message>
+        <source>Choose Hot Folder</source>
+        <comment>Dialog caption</comment>
+        <translation>Überwachten Ordner wählen</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>Error message dialog title</comment>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Hot Folder &apos;%1&apos; already exists!</source>
+        <comment>Error message dialog text</comment>
+        <translation>Der überwachte Ordner „%1“ existiert bereits!</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_CollectionXml</name>
+    <message>
+        <source>the file does not exist</source>
+        <translation>die Datei existiert nicht</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>die Datei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>not a readable collection file</source>
+        <translation>keine lesbare Sammlungsdatei</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_DensitometerWidget</name>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>x:</source>
+        <translation>x:</translation>
+    </message>
+    <message>
+        <source>y:</source>
+        <translation>y:</translation>
+    </message>
+    <message>
+        <source>Spectrum</source>
+        <translation>Spektrum</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>Work</source>
+        <translation>Arbeitsfarbraum</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Eigene Werte</translation>
+    </message>
+    <message>
+        <source>Ch%1:</source>
+        <translation>Kanal %1:</translation>
+    </message>
+    <message>
+        <source>R:</source>
+        <translation>R:</translation>
+    </message>
+    <message>
+        <source>G:</source>
+        <translation>G:</translation>
+    </message>
+    <message>
+        <source>B:</source>
+        <translation>B:</translation>
+    </message>
+    <message>
+        <source>L*:</source>
+        <translation>L*:</translation>
+    </message>
+    <message>
+        <source>a*:</source>
+        <translation>a*:</translation>
+    </message>
+    <message>
+        <source>b*:</source>
+        <translation>b*:</translation>
+    </message>
+    <message>
+        <source>Ch%1:</source>
+        <comment>component of multi channel original color</comment>
+        <translation>Kanal %1:</translation>
+    </message>
+    <message>
+        <source>%1:</source>
+        <comment>named component of multi channel original color</comment>
+        <translation>%1:</translation>
+    </message>
+    <message>
+        <source>Ch%1:</source>
+        <comment>component of multi channel output color</comment>
+        <translation>Kanal %1:</translation>
+    </message>
+    <message>
+        <source>R:</source>
+        <comment>component of RGB</comment>
+        <translation>R:</translation>
+    </message>
+    <message>
+        <source>G:</source>
+        <comment>component of RGB</comment>
+        <translation>G:</translation>
+    </message>
+    <message>
+        <source>B:</source>
+        <comment>component of RGB</comment>
+        <translation>B:</translation>
+    </message>
+    <message>
+        <source>C:</source>
+        <comment>component of CMY</comment>
+        <translation>C:</translation>
+    </message>
+    <message>
+        <source>M:</source>
+        <comment>component of CMY</comment>
+        <translation>M:</translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <comment>component of CMY</comment>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>C:</source>
+        <comment>component of CMYK</comment>
+        <translation>C:</translation>
+    </message>
+    <message>
+        <source>M:</source>
+        <comment>component of CMYK</comment>
+        <translation>M:</translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <comment>component of CMYK</comment>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>K:</source>
+        <comment>component of CMYK</comment>
+        <translation>K:</translation>
+    </message>
+    <message>
+        <source>L*:</source>
+        <comment>component of L*a*b*</comment>
+        <translation>L*:</translation>
+    </message>
+    <message>
+        <source>a*:</source>
+        <comment>component of L*a*b*</comment>
+        <translation>a*:</translation>
+    </message>
+    <message>
+        <source>b*:</source>
+        <comment>component of L*a*b*</comment>
+        <translation>b*:</translation>
+    </message>
+    <message>
+        <source>K:</source>
+        <comment>component of GrayScale</comment>
+        <translation>K:</translation>
+    </message>
+    <message>
+        <source>Gr:</source>
+        <comment>component of GrayScale</comment>
+        <translation>Gr:</translation>
+    </message>
+    <message>
+        <source>∆E:</source>
+        <translation>∆E:</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_Dialogs</name>
+    <message>
+        <source>Perceptual</source>
+        <translation>Perzeptiv</translation>
+    </message>
+    <message>
+        <source>Relative Colorimetric</source>
+        <translation>Relativ farbmetrisch</translation>
+    </message>
+    <message>
+        <source>Rel. Colorimetric with Blackcomp.</source>
+        <translation>Rel. farbmetrisch mit Tiefenkomp.</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Sättigung</translation>
+    </message>
+    <message>
+        <source>Absolute Colorimetric</source>
+        <translation>Absolut farbmetrisch</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_EditProfileDialog</name>
+    <message>
+        <source>Save DCP Profile</source>
+        <comment>Save dialog caption</comment>
+        <translation>DCP-Profil speichern</translation>
+    </message>
+    <message>
+        <source>Save ICC Profile</source>
+        <comment>Save dialog caption</comment>
+        <translation>ICC-Profil speichern</translation>
+    </message>
+    <message>
+        <source>Could not save DCP profile &apos;%1&apos;!</source>
+        <comment>Error message dialog text</comment>
+        <translation>Das DCP-Profil „%1“ konnte nicht gespeichert werden!</translation>
+    </message>
+    <message>
+        <source>Could not save ICC profile &apos;%1&apos;!</source>
+        <comment>Error message dialog text</comment>
+        <translation>Das ICC-Profil „%1“ konnte nicht gespeichert werden!</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>Error message dialog title</comment>
+        <translation>Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_EditProfileDialogClass</name>
+    <message>
+        <source>Profile Curve Editor</source>
+        <translation>Profilkurven-Editor</translation>
+    </message>
+    <message>
+        <source>in(X)</source>
+        <translation>Ein(X)</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>out(Y)</source>
+        <translation>Aus(Y)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ExportWorker</name>
+    <message>
+        <source>No file name was given for the export.</source>
+        <translation>Für den Export wurde kein Dateiname angegeben.</translation>
+    </message>
+    <message>
+        <source>There is no image to export.</source>
+        <translation>Es gibt kein Bild zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>The output profile has no colour channels to write.</source>
+        <translation>Das Ausgabeprofil hat keine Farbkanäle, die geschrieben werden könnten.</translation>
+    </message>
+    <message>
+        <source>The image is too large for an uncompressed TIFF file.</source>
+        <translation>Das Bild ist zu groß für eine unkomprimierte TIFF-Datei.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be created.</source>
+        <translation>Die Datei %1 kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written.</source>
+        <translation>Die Datei %1 konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to export the image.</source>
+        <translation>Es ist nicht genug Speicher vorhanden, um das Bild zu exportieren.</translation>
+    </message>
+    <message>
+        <source>The spot colours could not be mixed.</source>
+        <translation>Die Sonderfarben konnten nicht gemischt werden.</translation>
+    </message>
+    <message>
+        <source>The spot list could not be read, so the spot colours cannot be mixed.</source>
+        <translation>Die Sonderfarbenliste konnte nicht gelesen werden, daher können die Sonderfarben nicht gemischt werden.</translation>
+    </message>
+    <message>
+        <source>No output profile is chosen to export into.</source>
+        <translation>Es ist kein Ausgabeprofil für den Export gewählt.</translation>
+    </message>
+    <message>
+        <source>The output profile&apos;s %1 colour channels do not fit the chosen output type (%2 channels).</source>
+        <translation>Die %1 Farbkanäle des Ausgabeprofils passen nicht zum gewählten Ausgabetyp (%2 Kanäle).</translation>
+    </message>
+    <message>
+        <source>Only an RGB or Lab working space can be exported; choose an output profile to write other colour spaces.</source>
+        <translation>Nur ein RGB- oder Lab-Arbeitsfarbraum kann exportiert werden; wählen Sie ein Ausgabeprofil, um andere Farbräume zu schreiben.</translation>
+    </message>
+    <message>
+        <source>The working space does not fit the file&apos;s colour space.</source>
+        <translation>Der Arbeitsfarbraum passt nicht zum Farbraum der Datei.</translation>
+    </message>
+    <message>
+        <source>The image has no colour profile to convert it from; assign one in the image set-up.</source>
+        <translation>Das Bild hat kein Farbprofil, aus dem es umgerechnet werden kann; weisen Sie ihm eines bei der Bildeinrichtung zu.</translation>
+    </message>
+    <message>
+        <source>The colour conversion between the image&apos;s profiles cannot be set up.</source>
+        <translation>Die Farbumrechnung zwischen den Profilen des Bildes kann nicht eingerichtet werden.</translation>
+    </message>
+    <message>
+        <source>The colour conversion of the image failed.</source>
+        <translation>Die Farbumrechnung des Bildes ist fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_HotfolderItem</name>
+    <message>
+        <source>Error: not prepared</source>
+        <comment>HotFolder status message</comment>
+        <translation>Fehler: nicht vorbereitet</translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <comment>HotFolder status message</comment>
+        <translation>Angehalten: %1</translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ...</source>
+        <comment>HotFolder status message</comment>
+        <translation>Verarbeite „%1“ ...</translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ... done</source>
+        <comment>HotFolder status message</comment>
+        <translation>Verarbeite „%1“ ... fertig</translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ... error</source>
+        <comment>HotFolder status message</comment>
+        <translation>Verarbeite „%1“ ... Fehler</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: %2</source>
+        <comment>HotFolder error</comment>
+        <translation>„%1“: %2</translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ... done; %2</source>
+        <comment>HotFolder status message</comment>
+        <translation>Verarbeite „%1“ ... fertig; %2</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_HotfolderItemWidget</name>
+    <message>
+        <source>Active</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>Converts the files that arrive in the folder while checked</source>
+        <translation>Wandelt die im Ordner eintreffenden Dateien um, solange das Feld angekreuzt ist</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>Pfad:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Errors:</source>
+        <translation>Fehler:</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) failed; last: %1</source>
+        <translation>
+            <numerusform>%n Datei fehlgeschlagen; zuletzt: %1</numerusform>
+            <numerusform>%n Dateien fehlgeschlagen; zuletzt: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_HotfolderWorker</name>
+    <message>
+        <source>The folder &apos;%1&apos; is missing, is no folder or is a link.</source>
+        <translation>Der Ordner „%1“ fehlt, ist kein Ordner oder ist ein Link.</translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; is missing or was replaced (by a link or another folder): the hot folder stopped and touched nothing.</source>
+        <translation>Der Ordner „%1“ fehlt oder wurde ersetzt (durch einen Link oder einen anderen Ordner): der überwachte Ordner wurde angehalten und hat nichts verändert.</translation>
+    </message>
+    <message>
+        <source>No private temporary folder could be made.</source>
+        <translation>Es konnte kein privater temporärer Ordner angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The file could not be moved to &apos;%1&apos;: %2</source>
+        <translation>Die Datei konnte nicht nach „%1“ verschoben werden: %2</translation>
+    </message>
+    <message>
+        <source>The file could not be read as an image.</source>
+        <translation>Die Datei konnte nicht als Bild gelesen werden.</translation>
+    </message>
+    <message>
+        <source>No free name for the result in the processed folder.</source>
+        <translation>Kein freier Name für das Ergebnis im Ordner der verarbeiteten Dateien.</translation>
+    </message>
+    <message>
+        <source>The result could not be created in the processed folder.</source>
+        <translation>Das Ergebnis konnte im Ordner der verarbeiteten Dateien nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The file could not be converted.</source>
+        <translation>Die Datei konnte nicht umgewandelt werden.</translation>
+    </message>
+    <message>
+        <source>The result could not be written.</source>
+        <translation>Das Ergebnis konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The result could not be put in the processed folder.</source>
+        <translation>Das Ergebnis konnte nicht in den Ordner der verarbeiteten Dateien gelegt werden.</translation>
+    </message>
+    <message>
+        <source>exiftool is not on the PATH: the metadata of the source were not copied.</source>
+        <translation>exiftool ist nicht im PATH: die Metadaten der Quelle wurden nicht kopiert.</translation>
+    </message>
+    <message>
+        <source>The metadata of the source were not copied: no private temporary folder.</source>
+        <translation>Die Metadaten der Quelle wurden nicht kopiert: kein privater temporärer Ordner.</translation>
+    </message>
+    <message>
+        <source>Stopped while the metadata were copied.</source>
+        <translation>Beim Kopieren der Metadaten angehalten.</translation>
+    </message>
+    <message>
+        <source>it did not finish within %1 s</source>
+        <translation>es wurde nicht innerhalb von %1 s fertig</translation>
+    </message>
+    <message>
+        <source>it failed or could not be started</source>
+        <translation>es ist fehlgeschlagen oder konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>it gave no file</source>
+        <translation>es hat keine Datei geliefert</translation>
+    </message>
+    <message>
+        <source>exiftool could not copy the metadata of the source: %1</source>
+        <translation>exiftool konnte die Metadaten der Quelle nicht kopieren: %1</translation>
+    </message>
+    <message>
+        <source>The image is too wide to convert (%1 pixels).</source>
+        <translation>Das Bild ist zu breit für die Umwandlung (%1 Pixel).</translation>
+    </message>
+    <message>
+        <source>Not enough memory to convert the image.</source>
+        <translation>Nicht genug Speicher, um das Bild umzuwandeln.</translation>
+    </message>
+    <message>
+        <source>Hot folders do not convert to spot-colour outputs.</source>
+        <translation>Überwachte Ordner wandeln nicht in Ausgaben mit Sonderfarben um.</translation>
+    </message>
+    <message>
+        <source>A profile of the conversion is missing or not readable.</source>
+        <translation>Ein Profil der Umwandlung fehlt oder ist nicht lesbar.</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageMatcher</name>
+    <message>
+        <source>%1: %2.</source>
+        <comment>A file that could not be opened: its name and the reason</comment>
+        <translation>%1: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot open image %1:
+%2.</source>
+        <comment>Error message dialog text</comment>
+        <translation>Das Bild %1 kann nicht geöffnet werden:
+%2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Cannot open %n image files:</source>
+        <comment>Error message dialog text</comment>
+        <translation>
+            <numerusform>%n Bilddatei kann nicht geöffnet werden:</numerusform>
+            <numerusform>%n Bilddateien können nicht geöffnet werden:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>Error message dialog title</comment>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>die Datei existiert nicht</translation>
+    </message>
+    <message>
+        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s)</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>sie kann in der aktuellen Sammlung nicht verwendet werden: sie unterscheidet sich in der Zahl ihrer Farbkanäle oder in ihrem Farbraum von den vorherigen Bildern</translation>
+    </message>
+    <message>
+        <source>Infos</source>
+        <comment>Window title</comment>
+        <translation>Infos</translation>
+    </message>
+    <message>
+        <source>Choose image file to save</source>
+        <translation>Bilddatei zum Speichern wählen</translation>
+    </message>
+    <message>
+        <source>Image files (*.tif *.tiff)</source>
+        <translation>Bilddateien (*.tif *.tiff)</translation>
+    </message>
+    <message>
+        <source>Cannot overwrite source image file!</source>
+        <comment>Error message dialog text</comment>
+        <translation>Die Quellbilddatei kann nicht überschrieben werden!</translation>
+    </message>
+    <message>
+        <source>There is no image to export.</source>
+        <comment>Error message dialog text</comment>
+        <translation>Es gibt kein Bild zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>An export of this image is still running.</source>
+        <comment>Error message dialog text</comment>
+        <translation>Ein Export dieses Bildes läuft noch.</translation>
+    </message>
+    <message>
+        <source>No application Quorvel Pellam - specify it in Preferences dialog, please!</source>
+        <comment>Error message dialog text</comment>
+        <translation>Kein Programm Quorvel Pellam – bitte in den Einstellungen angeben!</translation>
+    </message>
+    <message>
+        <source>Cannot start application - correct it in Preferences dialog, please!</source>
+        <comment>Error message dialog text</comment>
+        <translation>Das Programm kann nicht gestartet werden – bitte in den Einstellungen korrigieren!</translation>
+    </message>
+    <message>
+        <source>Choose image file to open</source>
+        <translation>Zu öffnende Bilddatei wählen</translation>
+    </message>
+    <message>
+        <source>Image File:</source>
+        <translation>Bilddatei:</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Wählen...</translation>
+    </message>
+    <message>
+        <source>Profile:</source>
+        <translation>Profil:</translation>
+    </message>
+    <message>
+        <source>&lt;none&gt;</source>
+        <translation>&lt;keins&gt;</translation>
+    </message>
+    <message>
+        <source>5000 K</source>
+        <translation>5000 K</translation>
+    </message>
+    <message>
+        <source>Illuminant</source>
+        <translation>Lichtart</translation>
+    </message>
+    <message>
+        <source>Create Profile</source>
+        <translation>Profil erstellen</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Ganz</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>Exportieren...</translation>
+    </message>
+    <message>
+        <source>Illuminant:</source>
+        <translation>Lichtart:</translation>
+    </message>
+    <message>
+        <source>&lt;none&gt;</source>
+        <comment>missing embedded profile</comment>
+        <translation>&lt;keins&gt;</translation>
+    </message>
+    <message>
+        <source>Image files (*.*)</source>
+        <comment>File dialog filter</comment>
+        <translation>Bilddateien (*.*)</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageProfileDialog</name>
+    <message>
+        <source>Choose Image Profile</source>
+        <translation>Bildprofil wählen</translation>
+    </message>
+    <message>
+        <source>1.: Choose Profile Type</source>
+        <translation>1.: Profiltyp wählen</translation>
+    </message>
+    <message>
+        <source>Embedded / Default</source>
+        <translation>Eingebettet / Standard</translation>
+    </message>
+    <message>
+        <source>Camera DCP</source>
+        <translation>Kamera-DCP</translation>
+    </message>
+    <message>
+        <source>Monochrome Camera DCP</source>
+        <translation>Monochrom-Kamera-DCP</translation>
+    </message>
+    <message>
+        <source>Camera-/Scanner-ICC</source>
+        <translation>Kamera-/Scanner-ICC</translation>
+    </message>
+    <message>
+        <source>RGB Color Space</source>
+        <translation>RGB-Farbraum</translation>
+    </message>
+    <message>
+        <source>CMYK</source>
+        <translation>CMYK</translation>
+    </message>
+    <message>
+        <source>Multi Channel</source>
+        <translation>Mehrkanal</translation>
+    </message>
+    <message>
+        <source>Spectral</source>
+        <translation>Spektral</translation>
+    </message>
+    <message>
+        <source>L*a*b* Color Space</source>
+        <translation>L*a*b*-Farbraum</translation>
+    </message>
+    <message>
+        <source>2.: Choose Profile</source>
+        <translation>2.: Profil wählen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Show Quorvel profiles, only</source>
+        <translation>Nur Quorvel-Profile zeigen</translation>
+    </message>
+    <message>
+        <source>Priv.Dat.</source>
+        <translation>Priv.Dat.</translation>
+    </message>
+    <message>
+        <source>3.: Choose Color Temperature</source>
+        <translation>3.: Farbtemperatur wählen</translation>
+    </message>
+    <message>
+        <source>5000 K</source>
+        <translation>5000 K</translation>
+    </message>
+    <message>
+        <source>2.: Choose Illuminant</source>
+        <translation>2.: Lichtart wählen</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageViewer</name>
+    <message>
+        <source>Choose an Image, please!</source>
+        <comment>Placeholder for image in viewer</comment>
+        <translation>Bitte wählen Sie ein Bild!</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_LoadImageWorker</name>
+    <message>
+        <source>the chart description cannot be read</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>die Beschreibung der Testtafel kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>no chart picture could be made of the measurement file</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>aus der Messdatei konnte kein Bild der Testtafel erzeugt werden</translation>
+    </message>
+    <message>
+        <source>the chart picture cannot be written into %1</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>das Bild der Testtafel kann nicht in %1 geschrieben werden</translation>
+    </message>
+    <message>
+        <source>the file could not be read</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>die Datei konnte nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_MonitorProfileDialog</name>
+    <message>
+        <source>Monitor Profile</source>
+        <translation>Monitorprofil</translation>
+    </message>
+    <message>
+        <source>Choose Rendering Intent</source>
+        <translation>Rendering-Intent wählen</translation>
+    </message>
+    <message>
+        <source>Monitor Profile is empty</source>
+        <translation>Monitorprofil ist leer</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_OutputProfileDialog</name>
+    <message>
+        <source>Choose Output Profile</source>
+        <translation>Ausgabeprofil wählen</translation>
+    </message>
+    <message>
+        <source>1.: Choose Profile Type</source>
+        <translation>1.: Profiltyp wählen</translation>
+    </message>
+    <message>
+        <source>Monitor</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>RGB Printer</source>
+        <translation>RGB-Drucker</translation>
+    </message>
+    <message>
+        <source>CMYK Printer</source>
+        <translation>CMYK-Drucker</translation>
+    </message>
+    <message>
+        <source>MultiChannel Printer</source>
+        <translation>Mehrkanal-Drucker</translation>
+    </message>
+    <message>
+        <source>CMYK/MultiChannel + Spots</source>
+        <translation>CMYK/Mehrkanal + Sonderfarben</translation>
+    </message>
+    <message>
+        <source>Spots only</source>
+        <translation>Nur Sonderfarben</translation>
+    </message>
+    <message>
+        <source>2a.: Choose Profile</source>
+        <translation>2a.: Profil wählen</translation>
+    </message>
+    <message>
+        <source>Show Quorvel profiles, only</source>
+        <translation>Nur Quorvel-Profile zeigen</translation>
+    </message>
+    <message>
+        <source>2b.: Choose Rendering Intent</source>
+        <translation>2b.: Rendering-Intent wählen</translation>
+    </message>
+    <message>
+        <source>2c.: Choose Spot List</source>
+        <translation>2c.: Sonderfarbenliste wählen</translation>
+    </message>
+    <message>
+        <source>&lt;none&gt;</source>
+        <translation>&lt;keine&gt;</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>2d.: Choose Spots for Color Channels</source>
+        <translation>2d.: Sonderfarben für die Farbkanäle wählen</translation>
+    </message>
+    <message>
+        <source>C:</source>
+        <translation>C:</translation>
+    </message>
+    <message>
+        <source>M:</source>
+        <translation>M:</translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>K:</source>
+        <translation>K:</translation>
+    </message>
+    <message>
+        <source>5:</source>
+        <translation>5:</translation>
+    </message>
+    <message>
+        <source>6:</source>
+        <translation>6:</translation>
+    </message>
+    <message>
+        <source>7:</source>
+        <translation>7:</translation>
+    </message>
+    <message>
+        <source>8:</source>
+        <translation>8:</translation>
+    </message>
+    <message>
+        <source>9:</source>
+        <translation>9:</translation>
+    </message>
+    <message>
+        <source>10:</source>
+        <translation>10:</translation>
+    </message>
+    <message>
+        <source>11:</source>
+        <translation>11:</translation>
+    </message>
+    <message>
+        <source>12:</source>
+        <translation>12:</translation>
+    </message>
+    <message>
+        <source>13:</source>
+        <translation>13:</translation>
+    </message>
+    <message>
+        <source>14:</source>
+        <translation>14:</translation>
+    </message>
+    <message>
+        <source>15:</source>
+        <translation>15:</translation>
+    </message>
+    <message>
+        <source>16:</source>
+        <translation>16:</translation>
+    </message>
+    <message>
+        <source>2e.: Choose Spot&apos;s Opacity</source>
+        <translation>2e.: Deckkraft der Sonderfarben wählen</translation>
+    </message>
+    <message>
+        <source>Spot 1:</source>
+        <translation>Farbe 1:</translation>
+    </message>
+    <message>
+        <source>Reset to:</source>
+        <translation>Zurück auf:</translation>
+    </message>
+    <message>
+        <source>orig</source>
+        <translation>orig.</translation>
+    </message>
+    <message>
+        <source>Spot 2:</source>
+        <translation>Farbe 2:</translation>
+    </message>
+    <message>
+        <source>Spot 3:</source>
+        <translation>Farbe 3:</translation>
+    </message>
+    <message>
+        <source>Spot 4:</source>
+        <translation>Farbe 4:</translation>
+    </message>
+    <message>
+        <source>Spot 5:</source>
+        <translation>Farbe 5:</translation>
+    </message>
+    <message>
+        <source>Spot 6:</source>
+        <translation>Farbe 6:</translation>
+    </message>
+    <message>
+        <source>Spot 7:</source>
+        <translation>Farbe 7:</translation>
+    </message>
+    <message>
+        <source>Spot 8:</source>
+        <translation>Farbe 8:</translation>
+    </message>
+    <message>
+        <source>Spot 9:</source>
+        <translation>Farbe 9:</translation>
+    </message>
+    <message>
+        <source>Spot 10:</source>
+        <translation>Farbe 10:</translation>
+    </message>
+    <message>
+        <source>Spot 11:</source>
+        <translation>Farbe 11:</translation>
+    </message>
+    <message>
+        <source>Spot 12:</source>
+        <translation>Farbe 12:</translation>
+    </message>
+    <message>
+        <source>Spot 13:</source>
+        <translation>Farbe 13:</translation>
+    </message>
+    <message>
+        <source>Spot 14:</source>
+        <translation>Farbe 14:</translation>
+    </message>
+    <message>
+        <source>Spot 15:</source>
+        <translation>Farbe 15:</translation>
+    </message>
+    <message>
+        <source>Spot 16:</source>
+        <translation>Farbe 16:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
     </message>
 </context>
 <context>
     <name>Qv_Tarvik_PreferencesDialog</name>
     <message>
-        <source>Preferences</source>
-        <comment>Window title</comment>
+        <source>Preferences Dialog</source>
         <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Show Quorvel profiles, only</source>
+        <translation>Nur Quorvel-Profile zeigen</translation>
+    </message>
+    <message>
+        <source>Quorvel Pellam:</source>
+        <translation>Quorvel Pellam:</translation>
+    </message>
+    <message>
+        <source>&lt;unspecified&gt;</source>
+        <translation>&lt;nicht festgelegt&gt;</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Spot List:</source>
+        <translation>Sonderfarbenliste:</translation>
+    </message>
+    <message>
+        <source>Default DCP:</source>
+        <translation>Standard-DCP:</translation>
+    </message>
+    <message>
+        <source>Default RGB:</source>
+        <translation>Standard-RGB:</translation>
+    </message>
+    <message>
+        <source>Default CMYK:</source>
+        <translation>Standard-CMYK:</translation>
+    </message>
+    <message>
+        <source>Default MultiCh:</source>
+        <translation>Standard-Mehrkanal:</translation>
+    </message>
+    <message>
+        <source>Gamut Warning:</source>
+        <translation>Farbumfang-Warnung:</translation>
+    </message>
+    <message>
+        <source>Picker Area:</source>
+        <translation>Messbereich:</translation>
+    </message>
+    <message>
+        <source>Raw Cache:</source>
+        <translation>Raw-Cache:</translation>
+    </message>
+    <message>
+        <source>Cleanup Oldest (now %1 MByte used)</source>
+        <translation>Älteste entfernen (derzeit %1 MByte belegt)</translation>
+    </message>
+    <message>
+        <source>Clear ALL Conversions</source>
+        <translation>ALLE Umwandlungen löschen</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Sprache:</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>Französisch</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italienisch</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>Spanisch</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>Japanisch</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Russisch</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>Chinesisch</translation>
+    </message>
+    <message>
+        <source>&lt;unspecified&gt;</source>
+        <comment>Path to Quorvel Pellam application</comment>
+        <translation>&lt;nicht festgelegt&gt;</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Choose application Quorvel Pellam</source>
+        <translation>Programm Quorvel Pellam wählen</translation>
+    </message>
+    <message>
+        <source>Applications (*)</source>
+        <comment>File dialog filter</comment>
+        <translation>Programme (*)</translation>
+    </message>
+    <message>
+        <source>Choose Gamut Warning Color</source>
+        <translation>Farbe der Farbumfang-Warnung wählen</translation>
+    </message>
+    <message>
+        <source>Clear Raw Conversion Cache</source>
+        <translation>Cache der Raw-Umwandlungen leeren</translation>
+    </message>
+    <message>
+        <source>Do you want to remove ALL cached raw conversions?</source>
+        <translation>Möchten Sie ALLE zwischengespeicherten Raw-Umwandlungen entfernen?</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ProfilePrivateDataDialog</name>
+    <message>
+        <source>Profile Private Data</source>
+        <translation>Private Profildaten</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save &apos;%1&apos; tag into Text File</source>
+        <translation>Tag „%1“ in eine Textdatei speichern</translation>
     </message>
 </context>
 <context>
     <name>Qv_Tarvik_ProfileViewWindow</name>
     <message>
-        <source>%1 profiles, %2 colours</source>
-        <comment>Profiles window</comment>
-        <translation>%1 Profile, %2 Farben</translation>
+        <source>Profiles</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>Mapped</source>
+        <translation>Umgerechnet</translation>
+    </message>
+    <message>
+        <source>hidden</source>
+        <translation>verborgen</translation>
+    </message>
+    <message>
+        <source>Image Profile</source>
+        <translation>Bildprofil</translation>
+    </message>
+    <message>
+        <source>flat</source>
+        <translation>flächig</translation>
+    </message>
+    <message>
+        <source>transparent</source>
+        <translation>transparent</translation>
+    </message>
+    <message>
+        <source>wireframe</source>
+        <translation>Drahtgitter</translation>
+    </message>
+    <message>
+        <source>Working Space</source>
+        <translation>Arbeitsfarbraum</translation>
+    </message>
+    <message>
+        <source>Output Profile</source>
+        <translation>Ausgabeprofil</translation>
+    </message>
+    <message>
+        <source>Monitor Profile</source>
+        <translation>Monitorprofil</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_SpotListDialog</name>
+    <message>
+        <source>Choose Spot List</source>
+        <translation>Sonderfarbenliste wählen</translation>
+    </message>
+    <message>
+        <source>Spot List:</source>
+        <translation>Sonderfarbenliste:</translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Importieren...</translation>
+    </message>
+    <message>
+        <source>Spot Name</source>
+        <translation>Name der Sonderfarbe</translation>
+    </message>
+    <message>
+        <source>Append...</source>
+        <translation>Anhängen...</translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Deckkraft</translation>
+    </message>
+    <message>
+        <source>Reset All</source>
+        <translation>Alle zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Export All...</source>
+        <translation>Alle exportieren...</translation>
+    </message>
+    <message>
+        <source>Spot 1:</source>
+        <translation>Farbe 1:</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Reset to:</source>
+        <translation>Zurück auf:</translation>
+    </message>
+    <message>
+        <source>orig</source>
+        <translation>orig.</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>Exportieren...</translation>
+    </message>
+    <message>
+        <source>Spot 2:</source>
+        <translation>Farbe 2:</translation>
+    </message>
+    <message>
+        <source>Spot 3:</source>
+        <translation>Farbe 3:</translation>
+    </message>
+    <message>
+        <source>Spot 4:</source>
+        <translation>Farbe 4:</translation>
+    </message>
+    <message>
+        <source>Spot 5:</source>
+        <translation>Farbe 5:</translation>
+    </message>
+    <message>
+        <source>Spot 6:</source>
+        <translation>Farbe 6:</translation>
+    </message>
+    <message>
+        <source>Spot 7:</source>
+        <translation>Farbe 7:</translation>
+    </message>
+    <message>
+        <source>Spot 8:</source>
+        <translation>Farbe 8:</translation>
+    </message>
+    <message>
+        <source>Spot 9:</source>
+        <translation>Farbe 9:</translation>
+    </message>
+    <message>
+        <source>Spot 10:</source>
+        <translation>Farbe 10:</translation>
+    </message>
+    <message>
+        <source>Spot 11:</source>
+        <translation>Farbe 11:</translation>
+    </message>
+    <message>
+        <source>Spot 12:</source>
+        <translation>Farbe 12:</translation>
+    </message>
+    <message>
+        <source>Spot 13:</source>
+        <translation>Farbe 13:</translation>
+    </message>
+    <message>
+        <source>Spot 14:</source>
+        <translation>Farbe 14:</translation>
+    </message>
+    <message>
+        <source>Spot 15:</source>
+        <translation>Farbe 15:</translation>
+    </message>
+    <message>
+        <source>Spot 16:</source>
+        <translation>Farbe 16:</translation>
+    </message>
+    <message>
+        <source>Spot List files (*.CIE)</source>
+        <comment>File dialog filter</comment>
+        <translation>Sonderfarbenlisten (*.CIE)</translation>
+    </message>
+    <message>
+        <source>Choose Spot List(s) to import</source>
+        <translation>Zu importierende Sonderfarbenliste(n) wählen</translation>
+    </message>
+    <message>
+        <source>Choose Spot List to import</source>
+        <translation>Zu importierende Sonderfarbenliste wählen</translation>
+    </message>
+    <message>
+        <source>Cannot import Spot List &apos;%1&apos; because it is already present!</source>
+        <translation>Die Sonderfarbenliste „%1“ kann nicht importiert werden, da sie bereits vorhanden ist!</translation>
+    </message>
+    <message>
+        <source>Choose Spot List to append</source>
+        <translation>Anzuhängende Sonderfarbenliste wählen</translation>
+    </message>
+    <message>
+        <source>Choose file name for Export of Single Spot</source>
+        <translation>Dateiname für den Export einer einzelnen Sonderfarbe wählen</translation>
+    </message>
+    <message>
+        <source>Choose file name for Export of All Spots</source>
+        <translation>Dateiname für den Export aller Sonderfarben wählen</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_WorkProfileDialog</name>
+    <message>
+        <source>Choose Work Space Profile</source>
+        <translation>Arbeitsfarbraum wählen</translation>
+    </message>
+    <message>
+        <source>1.: Choose Profile Type</source>
+        <translation>1.: Profiltyp wählen</translation>
+    </message>
+    <message>
+        <source>Monitor</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>RGB Color Space</source>
+        <translation>RGB-Farbraum</translation>
+    </message>
+    <message>
+        <source>L*a*b* Color Space</source>
+        <translation>L*a*b*-Farbraum</translation>
+    </message>
+    <message>
+        <source>2a.: Choose Profile</source>
+        <translation>2a.: Profil wählen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Show Quorvel profiles, only</source>
+        <translation>Nur Quorvel-Profile zeigen</translation>
+    </message>
+    <message>
+        <source>2b.: Choose Rendering Intent</source>
+        <translation>2b.: Rendering-Intent wählen</translation>
+    </message>
+    <message>
+        <source>3.: Choose Data Depth</source>
+        <translation>3.: Datentiefe wählen</translation>
+    </message>
+    <message>
+        <source>8 Bit</source>
+        <translation>8 Bit</translation>
+    </message>
+    <message>
+        <source>16 Bit</source>
+        <translation>16 Bit</translation>
+    </message>
+    <message>
+        <source>auto</source>
+        <translation>automatisch</translation>
     </message>
 </context>
 </TS>

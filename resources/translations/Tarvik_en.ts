@@ -2,36 +2,219 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>QvFramework</name>
+    <name>CBinaryFile</name>
     <message>
-        <source>About %1 %2</source>
-        <comment>Window title</comment>
+        <source>the image is larger than the program can open</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2
-Version %3</source>
-        <comment>About panel</comment>
+        <source>there is not enough memory to open the image</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Image</name>
+    <message>
+        <source>the file cannot be opened for reading</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Support</source>
-        <comment>Window title</comment>
+        <source>the file is too short to hold an image</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2 %3</source>
-        <comment>Support panel</comment>
+        <source>a measurement file, not an image</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Check for Updates</source>
-        <comment>Window title</comment>
+        <source>the file holds no image this program can read</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 %2, version %3.</source>
-        <comment>Update panel</comment>
+        <source>not a %1 file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file ends before its image data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image is larger than the program can open (%1 × %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to open the image (%1 × %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the JPEG data cannot be decoded (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8-bit grey images are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>16-bit grey images are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>black-and-white (1-bit) images are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>images with a colour palette are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>16-bit colour images are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>images of %1 bits per pixel are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not an image file this program can read (neither a picture nor a known camera raw file)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to decode the camera raw file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the camera raw image is larger than the program can open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the camera raw file cannot be read: it may be truncated</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the camera raw file is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the camera raw file could not be decoded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image is larger than the program can open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a readable hyperspectral header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the hyperspectral data file beside the header is missing or does not match it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the hyperspectral data cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF files are opened through Ghostscript, and no Ghostscript program (gs) was found on the PATH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ghostscript could not turn the document&apos;s first page into separations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the separations Ghostscript made cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a readable tagged spectral file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the spectral image of the file cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a readable swatch file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the swatch file holds no colours</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file ends before its colours</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the swatch file is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only swatch files of Lab colours can be shown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to open the image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the TIFF image data is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read the image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a TIFF file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the TIFF file is damaged: its directory cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TIFF images with separate colour planes are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tiled TIFF images are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TIFF images of %1-bit floating-point samples are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TIFF images of %1-bit samples are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TIFF images of signed or other non-standard samples are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the TIFF image is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>the TIFF file&apos;s colour model needs three channels, but the image has %n</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>TIFF images with packed or subsampled rows are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QDialog</name>
+    <message>
+        <source>Save Curve as</source>
+        <comment>Save dialog caption</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -177,28 +360,1583 @@ Version %3</source>
         <comment>Messagebox when closing collection</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>XML files (*.xml)</source>
+        <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open collection %1:
+%2.</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionWindow</name>
     <message>
-        <source>Apply to all images</source>
-        <comment>Check box</comment>
+        <source>&lt;&lt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;-</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>-&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&gt;&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Management</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>use and synchronize for ALL Images in this Collection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Perceptual</source>
+        <comment>Rendering Intent in dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Relative Colorimetric</source>
+        <comment>Rendering Intent in dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rel. Colorimetric with Blackcomp.</source>
+        <comment>Rendering Intent in dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <comment>Rendering Intent in dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Absolute Colorimetric</source>
+        <comment>Rendering Intent in dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is active</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Working Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monitor Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add to Hot Folder List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Properties of current Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transfer Curve</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose image file(s) to open</source>
+        <comment>Dialog caption</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image files (*.*)</source>
+        <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monitor Profile is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sRGB (no display profile assigned)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sRGB (display profile not readable)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embedded: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embedded / Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image Profile is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lab color space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectral data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image Type is unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Work Profile is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output Profile is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output Type is unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Hot Folder</source>
+        <comment>Dialog caption</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>Error message dialog title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hot Folder &apos;%1&apos; already exists!</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_CollectionXml</name>
+    <message>
+        <source>the file does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a readable collection file</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_DensitometerWidget</name>
+    <message>
+        <source>Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>x:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>y:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectrum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Work</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ch%1:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>R:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>G:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>B:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L*:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a*:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>b*:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ch%1:</source>
+        <comment>component of multi channel original color</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1:</source>
+        <comment>named component of multi channel original color</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ch%1:</source>
+        <comment>component of multi channel output color</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>R:</source>
+        <comment>component of RGB</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>G:</source>
+        <comment>component of RGB</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>B:</source>
+        <comment>component of RGB</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C:</source>
+        <comment>component of CMY</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>M:</source>
+        <comment>component of CMY</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <comment>component of CMY</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C:</source>
+        <comment>component of CMYK</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>M:</source>
+        <comment>component of CMYK</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <comment>component of CMYK</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>K:</source>
+        <comment>component of CMYK</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L*:</source>
+        <comment>component of L*a*b*</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a*:</source>
+        <comment>component of L*a*b*</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>b*:</source>
+        <comment>component of L*a*b*</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>K:</source>
+        <comment>component of GrayScale</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gr:</source>
+        <comment>component of GrayScale</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>∆E:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_Dialogs</name>
+    <message>
+        <source>Perceptual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Relative Colorimetric</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rel. Colorimetric with Blackcomp.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Absolute Colorimetric</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_EditProfileDialog</name>
+    <message>
+        <source>Save DCP Profile</source>
+        <comment>Save dialog caption</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save ICC Profile</source>
+        <comment>Save dialog caption</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not save DCP profile &apos;%1&apos;!</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not save ICC profile &apos;%1&apos;!</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>Error message dialog title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_EditProfileDialogClass</name>
+    <message>
+        <source>Profile Curve Editor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>in(X)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>out(Y)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ExportWorker</name>
+    <message>
+        <source>No file name was given for the export.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no image to export.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output profile has no colour channels to write.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The image is too large for an uncompressed TIFF file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is not enough memory to export the image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The spot colours could not be mixed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The spot list could not be read, so the spot colours cannot be mixed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No output profile is chosen to export into.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output profile&apos;s %1 colour channels do not fit the chosen output type (%2 channels).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only an RGB or Lab working space can be exported; choose an output profile to write other colour spaces.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The working space does not fit the file&apos;s colour space.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The image has no colour profile to convert it from; assign one in the image set-up.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The colour conversion between the image&apos;s profiles cannot be set up.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The colour conversion of the image failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_HotfolderItem</name>
+    <message>
+        <source>Error: not prepared</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ...</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ... done</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ... error</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: %2</source>
+        <comment>HotFolder error</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ... done; %2</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_HotfolderItemWidget</name>
+    <message>
+        <source>Active</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Converts the files that arrive in the folder while checked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Errors:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) failed; last: %1</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_HotfolderWorker</name>
+    <message>
+        <source>The folder &apos;%1&apos; is missing, is no folder or is a link.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; is missing or was replaced (by a link or another folder): the hot folder stopped and touched nothing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No private temporary folder could be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file could not be moved to &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file could not be read as an image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No free name for the result in the processed folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The result could not be created in the processed folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file could not be converted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The result could not be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The result could not be put in the processed folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>exiftool is not on the PATH: the metadata of the source were not copied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The metadata of the source were not copied: no private temporary folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped while the metadata were copied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it did not finish within %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it failed or could not be started</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it gave no file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>exiftool could not copy the metadata of the source: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The image is too wide to convert (%1 pixels).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory to convert the image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hot folders do not convert to spot-colour outputs.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A profile of the conversion is missing or not readable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageMatcher</name>
+    <message>
+        <source>%1: %2.</source>
+        <comment>A file that could not be opened: its name and the reason</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open image %1:
+%2.</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Cannot open %n image files:</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>Error message dialog title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s)</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Infos</source>
+        <comment>Window title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose image file to save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image files (*.tif *.tiff)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot overwrite source image file!</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no image to export.</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An export of this image is still running.</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No application Quorvel Pellam - specify it in Preferences dialog, please!</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot start application - correct it in Preferences dialog, please!</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose image file to open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image File:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;none&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5000 K</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Illuminant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Illuminant:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;none&gt;</source>
+        <comment>missing embedded profile</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image files (*.*)</source>
+        <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageProfileDialog</name>
+    <message>
+        <source>Choose Image Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1.: Choose Profile Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embedded / Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera DCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monochrome Camera DCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera-/Scanner-ICC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RGB Color Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMYK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multi Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectral</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L*a*b* Color Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2.: Choose Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Quorvel profiles, only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Priv.Dat.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3.: Choose Color Temperature</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5000 K</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2.: Choose Illuminant</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageViewer</name>
+    <message>
+        <source>Choose an Image, please!</source>
+        <comment>Placeholder for image in viewer</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_LoadImageWorker</name>
+    <message>
+        <source>the chart description cannot be read</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no chart picture could be made of the measurement file</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the chart picture cannot be written into %1</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file could not be read</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_MonitorProfileDialog</name>
+    <message>
+        <source>Monitor Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Rendering Intent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monitor Profile is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_OutputProfileDialog</name>
+    <message>
+        <source>Choose Output Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1.: Choose Profile Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monitor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RGB Printer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMYK Printer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MultiChannel Printer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMYK/MultiChannel + Spots</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spots only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2a.: Choose Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Quorvel profiles, only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2b.: Choose Rendering Intent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2c.: Choose Spot List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;none&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2d.: Choose Spots for Color Channels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>M:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>K:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>6:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>7:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>9:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>10:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>11:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>12:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>13:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>14:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>15:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>16:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2e.: Choose Spot&apos;s Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 1:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset to:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>orig</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 2:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 3:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 4:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 5:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 6:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 7:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 8:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 9:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 10:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 11:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 12:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 13:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 14:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 15:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 16:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>Qv_Tarvik_PreferencesDialog</name>
     <message>
-        <source>Preferences</source>
-        <comment>Window title</comment>
+        <source>Preferences Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Quorvel profiles, only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quorvel Pellam:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;unspecified&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot List:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default DCP:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default RGB:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default CMYK:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default MultiCh:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gamut Warning:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Picker Area:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Raw Cache:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cleanup Oldest (now %1 MByte used)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear ALL Conversions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;unspecified&gt;</source>
+        <comment>Path to Quorvel Pellam application</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose application Quorvel Pellam</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Applications (*)</source>
+        <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Gamut Warning Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Raw Conversion Cache</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to remove ALL cached raw conversions?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ProfilePrivateDataDialog</name>
+    <message>
+        <source>Profile Private Data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save &apos;%1&apos; tag into Text File</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>Qv_Tarvik_ProfileViewWindow</name>
     <message>
-        <source>%1 profiles, %2 colours</source>
-        <comment>Profiles window</comment>
+        <source>Profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mapped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>hidden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>flat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>transparent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>wireframe</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Working Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monitor Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_SpotListDialog</name>
+    <message>
+        <source>Choose Spot List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot List:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Append...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export All...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 1:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset to:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>orig</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 2:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 3:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 4:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 5:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 6:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 7:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 8:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 9:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 10:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 11:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 12:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 13:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 14:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 15:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot 16:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot List files (*.CIE)</source>
+        <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Spot List(s) to import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Spot List to import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot import Spot List &apos;%1&apos; because it is already present!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Spot List to append</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose file name for Export of Single Spot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose file name for Export of All Spots</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_WorkProfileDialog</name>
+    <message>
+        <source>Choose Work Space Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1.: Choose Profile Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monitor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RGB Color Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L*a*b* Color Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2a.: Choose Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Quorvel profiles, only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2b.: Choose Rendering Intent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3.: Choose Data Depth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8 Bit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>16 Bit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>auto</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -161,37 +161,56 @@ void TestAppPaths::translatorsLoadForTheLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("qtPresent");
     QTest::addColumn<QStringList>("expected");
     const QStringList all{"qtbase_fr.qm", "qt_fr.qm", "qtbase_de.qm", "Tarvik_fr.qm", "Tarvik_en.qm"};
+    const QStringList qtOwn{"qtbase_fr.qm", "qtbase_de.qm", "qtmultimedia_de.qm"};
     QTest::newRow("fr: Qt files of fr, then the program's")
-        << "fr" << all << QStringList{"qt_fr.qm", "qtbase_fr.qm", "Tarvik_fr"};
+        << "fr" << all << qtOwn << QStringList{"qt_fr.qm", "qtbase_fr.qm", "Tarvik_fr"};
     QTest::newRow("en: no Qt files, the program's English file")
-        << "en" << all << QStringList{"Tarvik_en"};
+        << "en" << all << qtOwn << QStringList{"Tarvik_en"};
     QTest::newRow("de without its own file falls back to English")
-        << "de" << all << QStringList{"qtbase_de.qm", "Tarvik_en"};
-    QTest::newRow("nothing there") << "fr" << QStringList() << QStringList();
+        << "de" << all << qtOwn << QStringList{"qtbase_de.qm", "Tarvik_en"};
+    QTest::newRow("de: Qt's own catalogue from Qt's folder")
+        << "de" << QStringList{"Tarvik_de.qm"} << qtOwn << QStringList{"qt:qtbase_de.qm", "Tarvik_de"};
+    QTest::newRow("fr: a Qt file of the program and Qt's own catalogue")
+        << "fr" << QStringList{"qt_fr.qm", "Tarvik_fr.qm"} << qtOwn
+        << QStringList{"qt:qtbase_fr.qm", "qt_fr.qm", "Tarvik_fr"};
+    QTest::newRow("it: no catalogue of Qt's for it")
+        << "it" << QStringList{"Tarvik_en.qm"} << qtOwn << QStringList{"Tarvik_en"};
+    QTest::newRow("nothing there") << "fr" << QStringList() << QStringList() << QStringList();
 }
 
 void TestAppPaths::translatorsLoadForTheLanguage()
 {
     QFETCH(QString, language);
     QFETCH(QStringList, present);
+    QFETCH(QStringList, qtPresent);
     QFETCH(QStringList, expected);
     QTemporaryDir folder;
+    QTemporaryDir qtFolder;
     QVERIFY(folder.isValid());
+    QVERIFY(qtFolder.isValid());
     for (const QString& name : present)
         QVERIFY(writeEmptyQm(folder.filePath(name)));
+    for (const QString& name : qtPresent)
+        QVERIFY(writeEmptyQm(qtFolder.filePath(name)));
     // A folder matching the pattern must not be taken for a file.
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("qtfolder_%1.qm").arg(language)));
     qputenv("TARVIK_RESOURCES", folder.path().toUtf8());
     Qv_Tarvik_Settings::instance()->setLanguage(language);
 
-    QStringList loaded = Qv_Tarvik_Translators::setup(QCoreApplication::instance());
+    QStringList loaded = Qv_Tarvik_Translators::setup(QCoreApplication::instance(), qtFolder.path());
     qputenv("TARVIK_RESOURCES", resources.path().toUtf8());
     QCOMPARE(QLocale().name().left(2), language);
     const QString prefix = QDir::cleanPath(folder.path()) + QLatin1Char('/');
+    const QString qtPrefix = QDir::cleanPath(qtFolder.path()) + QLatin1Char('/');
     for (QString& path : loaded) {
-        QVERIFY(path.startsWith(prefix));
+        if (path.startsWith(qtPrefix)) {
+            path = QStringLiteral("qt:") + path.mid(qtPrefix.size());
+            continue;
+        }
+        QVERIFY2(path.startsWith(prefix), qPrintable(path));
         path = path.mid(prefix.size());
     }
     // The Qt files come in folder order, which is not sorted: compare them as a set.
@@ -225,6 +244,8 @@ void TestAppPaths::programTextsAreTranslated()
     QCOMPARE(QCoreApplication::translate("Qv_Tarvik_Application", "Collection %1", "Window title").arg(2),
              QStringLiteral("Sammlung 2"));
     QVERIFY(QFileInfo::exists(QStringLiteral(TARVIK_BUILD_RESOURCES "/Tarvik_en.qm")));
+    // Qt's own texts (message box buttons) follow the language too, from Qt's catalogue.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
 }
 
 void TestAppPaths::cleanupTestCase()

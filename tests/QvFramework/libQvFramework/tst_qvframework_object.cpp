@@ -250,14 +250,18 @@ void TestQvFrameworkObject::languageChoice_data()
     QTest::addColumn<QVariant>("storedLanguage");
     QTest::addColumn<QVariant>("storedCode");
     QTest::addColumn<QByteArray>("styleLanguage");
+    QTest::addColumn<QString>("programLocale"); // empty: the program chose none
     QTest::addColumn<QString>("expected");
 
     const QVariant absent;
-    QTest::newRow("store language first") << QVariant("fr") << QVariant("it") << QByteArray("es") << "fr";
-    QTest::newRow("language code when language absent") << absent << QVariant("it") << QByteArray("es") << "it";
-    QTest::newRow("style next") << absent << absent << QByteArray("es") << "es";
-    QTest::newRow("stored but empty") << QVariant("") << QVariant("it") << QByteArray("es") << "";
-    QTest::newRow("system locale last") << absent << absent << QByteArray() << QLocale::system().name().left(2);
+    QTest::newRow("store language first") << QVariant("fr") << QVariant("it") << QByteArray("es") << "de" << "fr";
+    QTest::newRow("language code when language absent")
+        << absent << QVariant("it") << QByteArray("es") << "de" << "it";
+    QTest::newRow("style next") << absent << absent << QByteArray("es") << "de" << "es";
+    QTest::newRow("stored but empty") << QVariant("") << QVariant("it") << QByteArray("es") << "de" << "";
+    QTest::newRow("the program's language last") << absent << absent << QByteArray() << "de" << "de";
+    QTest::newRow("system locale without the program's")
+        << absent << absent << QByteArray() << "" << QLocale::system().name().left(2);
 }
 
 void TestQvFrameworkObject::languageChoice()
@@ -265,7 +269,9 @@ void TestQvFrameworkObject::languageChoice()
     QFETCH(QVariant, storedLanguage);
     QFETCH(QVariant, storedCode);
     QFETCH(QByteArray, styleLanguage);
+    QFETCH(QString, programLocale);
     QFETCH(QString, expected);
+    QLocale::setDefault(programLocale.isEmpty() ? QLocale::system() : QLocale(programLocale));
 
     Resources resources;
     const QByteArray domain = freshDomain();
