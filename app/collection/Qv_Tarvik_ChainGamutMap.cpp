@@ -368,16 +368,77 @@ private:
     std::vector<float> m_fraction;
 };
 
+// Checks the interpolation of the listed cells against the exact conversions at their sample
+// points and decides them; `low`, `high` and `nearest` per cell: the range of the differences
+// at its nodes and how near their rendering comes to 0 or full. Gives the largest stray of
+// the rendering from its interpolation found.
+double measureCells(const Setup& s, Table& table, const std::vector<long long>& list, const std::vector<float>& low,
+                    const std::vector<float>& high, const std::vector<double>& nearest, double threshold, int threads)
+{
+    const int n = s.inputs, m = s.outputs, samples = table.samples();
+    const int items = int((list.size() + kCellsPerItem - 1) / kCellsPerItem);
+    std::vector<double> strays(std::size_t(items), 0.0);
+    Qv_TransformCache::forEachItem(items, threads, {}, [&](int item, int) {
+        const std::size_t first = std::size_t(item) * kCellsPerItem;
+        const std::size_t count = std::min<std::size_t>(kCellsPerItem, list.size() - first);
+        const std::size_t points = count * std::size_t(samples);
+        std::vector<quint16> in(points * std::size_t(n));
+        std::vector<float> estimates(points);
+        std::vector<double> positions(points * std::size_t(n));
+        for (std::size_t i = 0; i < count; ++i)
+            for (int j = 0; j < samples; ++j) {
+                const std::size_t at = i * std::size_t(samples) + std::size_t(j);
+                table.sample(list[first + i], j, &in[at * std::size_t(n)], &estimates[at],
+                             &positions[at * std::size_t(n)]);
+            }
+        Exact e;
+        e.run(s, in.data(), points);
+        long long corner[64];
+        for (std::size_t i = 0; i < count; ++i) {
+            const long long c = list[first + i];
+            float error = 0.0f;
+            double stray = 0.0;
+            table.corners(c, corner);
+            for (int j = 0; j < samples; ++j) {
+                const std::size_t at = i * std::size_t(samples) + std::size_t(j);
+                error = std::max(error, std::fabs(e.difference(at) - estimates[at]));
+                // A point that clips what no node clips, or not what all of them clip, leaves
+                // the clip to each pixel.
+                table.checkClips(c, e.clips(s, at));
+                const double* position = &positions[at * std::size_t(n)];
+                for (int k = 0; k < m; ++k) {
+                    double interpolated = 0.0;
+                    for (int q = 0; q < (1 << n); ++q) {
+                        double weight = 1.0;
+                        for (int a = 0; a < n; ++a)
+                            weight *= (q & (1 << a)) ? position[a] : 1.0 - position[a];
+                        interpolated += weight * table.nodeDevice(corner[q], k);
+                    }
+                    stray = std::max(stray, std::fabs(interpolated - e.device[at * std::size_t(m) + std::size_t(k)]));
+                }
+            }
+            const double deviceMargin = kDeviceFloor + kMarginFactor * stray;
+            if (table.cell(c).anyClip == 0 && nearest[std::size_t(c)] <= deviceMargin)
+                table.mayClip(c);
+            table.decideCell(c, low[std::size_t(c)], high[std::size_t(c)], kMarginFloor + kMarginFactor * error,
+                             float(deviceMargin), threshold);
+            strays[std::size_t(item)] = std::max(strays[std::size_t(item)], stray);
+        }
+    });
+    return strays.empty() ? 0.0 : *std::max_element(strays.begin(), strays.end());
+}
+
 // The table of a chain, computed with the exact transforms on all threads: the nodes, then
-// each cell whose nodes clip gets its centre converted exactly for its margin. Null when the
-// grid would be too large.
+// the cells whose nodes clip get their interpolation checked; the others only where their
+// nodes come nearer 0 or full than the rendering was found to stray from its interpolation
+// in those. Null when the grid would be too large.
 std::shared_ptr<const Table> buildTable(const Setup& s, double threshold, int threads)
 {
     const int grid = gridPoints(s.inputs);
     long long nodes = 1;
     for (int k = 0; k < s.inputs; ++k)
         nodes *= grid;
-    if (s.inputs > 16 || nodes > kMaxNodes)
+    if (s.inputs > 6 || nodes > kMaxNodes)
         return nullptr;
     auto table = std::make_shared<Table>(s.inputs, s.outputs, grid);
     const int n = s.inputs, m = s.outputs;
@@ -394,67 +455,33 @@ std::shared_ptr<const Table> buildTable(const Setup& s, double threshold, int th
             table->setNode(first + (long long)i, e.difference(i), e.clips(s, i), &e.device[i * std::size_t(m)]);
     });
 
-    const long long cells = table->cells();
-    const int cellItems = int((cells + kCellsPerItem - 1) / kCellsPerItem);
-    Qv_TransformCache::forEachItem(cellItems, threads, {}, [&](int item, int) {
-        const long long first = (long long)item * kCellsPerItem;
-        const long long end = std::min<long long>(cells, first + kCellsPerItem);
-        const int samples = table->samples();
-        std::vector<float> lows, highs, estimates;
-        std::vector<quint16> in(std::size_t(end - first) * std::size_t(samples * n));
-        estimates.resize(std::size_t(end - first) * std::size_t(samples));
-        std::vector<double> positions(estimates.size() * std::size_t(n));
-        for (long long c = first; c < end; ++c) {
-            float low, high;
-            table->gatherCell(c, &low, &high);
-            lows.push_back(low);
-            highs.push_back(high);
-            for (int j = 0; j < samples; ++j) {
-                const std::size_t at = std::size_t(c - first) * std::size_t(samples) + std::size_t(j);
-                table->sample(c, j, &in[at * std::size_t(n)], &estimates[at], &positions[at * std::size_t(n)]);
+    const std::size_t cells = std::size_t(table->cells());
+    std::vector<float> low(cells), high(cells);
+    std::vector<double> nearest(cells, 65535.0);
+    long long corner[64];
+    std::vector<long long> clipping, clear;
+    for (std::size_t c = 0; c < cells; ++c) {
+        table->gatherCell((long long)c, &low[c], &high[c]);
+        table->corners((long long)c, corner);
+        for (int q = 0; q < (1 << n); ++q)
+            for (int k = 0; k < m; ++k) {
+                const double v = table->nodeDevice(corner[q], k);
+                nearest[c] = std::min(nearest[c], std::min(v, 65535.0 - v));
             }
-        }
-        Exact e;
-        e.run(s, in.data(), estimates.size());
-        long long corner[1 << 16];
-        for (long long c = first; c < end; ++c) {
-            float error = 0.0f;
-            // How far the rendering between the nodes strays from theirs, and how near the
-            // nodes come to 0 or full.
-            double deviceError = 0.0, nearest = 65535.0;
-            table->corners(c, corner);
-            for (int q = 0; q < (1 << n); ++q)
-                for (int k = 0; k < m; ++k) {
-                    const double v = table->nodeDevice(corner[q], k);
-                    nearest = std::min(nearest, std::min(v, 65535.0 - v));
-                }
-            for (int j = 0; j < samples; ++j) {
-                const std::size_t at = std::size_t(c - first) * std::size_t(samples) + std::size_t(j);
-                error = std::max(error, std::fabs(e.difference(at) - estimates[at]));
-                // A point that clips what no node clips, or not what all of them clip, leaves
-                // the clip to each pixel.
-                table->checkClips(c, e.clips(s, at));
-                const double* position = &positions[at * std::size_t(n)];
-                for (int k = 0; k < m; ++k) {
-                    double interpolated = 0.0;
-                    for (int q = 0; q < (1 << n); ++q) {
-                        double weight = 1.0;
-                        for (int a = 0; a < n; ++a)
-                            weight *= (q & (1 << a)) ? position[a] : 1.0 - position[a];
-                        interpolated += weight * table->nodeDevice(corner[q], k);
-                    }
-                    deviceError = std::max(deviceError, std::fabs(interpolated - e.device[at * std::size_t(m) + std::size_t(k)]));
-                }
-            }
-            const double deviceMargin = kDeviceFloor + kMarginFactor * deviceError;
-            if (table->cell(c).anyClip == 0 && nearest <= deviceMargin)
-                table->mayClip(c);
-            table->decideCell(c, lows[std::size_t(c - first)], highs[std::size_t(c - first)],
-                              kMarginFloor + kMarginFactor * error, float(deviceMargin), threshold);
-        }
-    });
+        (table->cell((long long)c).anyClip != 0 ? clipping : clear).push_back((long long)c);
+    }
+    const double stray = measureCells(s, *table, clipping, low, high, nearest, threshold, threads);
+    std::vector<long long> nearClip;
+    for (long long c : clear) {
+        if (nearest[std::size_t(c)] <= kDeviceFloor + 2.0 * kMarginFactor * stray)
+            nearClip.push_back(c);
+        else
+            table->decideCell(c, low[std::size_t(c)], high[std::size_t(c)], kMarginFloor, float(kDeviceFloor), threshold);
+    }
+    measureCells(s, *table, nearClip, low, high, nearest, threshold, threads);
     return table;
 }
+
 // What one thread needs for a band; kept between calls, so that a view update does not
 // touch fresh memory: the pixels the table leaves to the exact conversions, their source
 // values and what the table said of them.
