@@ -20,15 +20,23 @@ namespace {
 using Intent = Qv_ColorWorldIF::eRenderingIntent;
 using Transform = std::shared_ptr<const Qv_SharedTransform>;
 
-// Between the table's nodes the exact difference is interpolated. Near the threshold the
-// interpolation errs by less than this for all but about one colour in a thousand (sRGB and
-// Adobe RGB sources into two printing profiles); pixels within it get the exact conversions.
-constexpr double kMargin = 0.35;
+// Between the table's nodes the exact difference is interpolated. How far the interpolation
+// errs is measured per cell when the table is built, at its centre (where a multilinear
+// interpolation errs most on a smooth function) and a quarter of the way in from each node
+// (a kink, where a channel starts to clip, moves the error there): the cell's pixels within
+// this many times that error, and never less than the floor, of the threshold get the exact
+// conversions.
+constexpr float kMarginFactor = 3.0f;
+constexpr float kMarginFloor = 0.05f;
+// The same for the rendering's device values, in 16-bit steps: a cell whose nodes come this
+// near 0 or full may clip between them.
+constexpr double kDeviceFloor = 64.0;
 // Tables of more nodes take longer to build than they save.
 constexpr long long kMaxNodes = 300000;
 constexpr int kBandRows = 16;
 constexpr int kNodesPerItem = 4096;
-constexpr std::uint32_t kTableKind = fourcc("gwm ") & 0x7fffffffu;
+constexpr int kCellsPerItem = 256;
+constexpr std::uint32_t kTableKind = fourcc("gwm2") & 0x7fffffffu;
 
 const Qv_ColorProfile_LCMS* iccOf(const Qv_ColorProfileIF* profile)
 {
@@ -36,8 +44,8 @@ const Qv_ColorProfile_LCMS* iccOf(const Qv_ColorProfileIF* profile)
     return icc && !icc->isDCP() && icc->lcmsProfile() ? icc : nullptr;
 }
 
-// The grid Little CMS gives a precalculated transform of high resolution, so that the nodes
-// of the table are the nodes the chain's rendering interpolates between.
+// The grid Little CMS gives a precalculated transform of high resolution: the resolution the
+// chain's own rendering is trusted with.
 int gridPoints(int channels)
 {
     return channels > 4 ? 7 : channels == 4 ? 23 : 49;
@@ -55,6 +63,19 @@ float difference(const double* a, const double* b)
                                           nullptr, nullptr));
 }
 
+// Whether the colours lie more than the threshold apart (CIEDE2000). CIEDE2000 never exceeds
+// sqrt(4.5) times the Euclidean difference (its weights are at least 1, a* is stretched by at
+// most 1.5, the rotation term at most doubles the chroma-hue product): pairs that close are
+// settled without the full formula.
+bool apart(const double* a, const double* b, double threshold)
+{
+    const Qv_ColorimetryIF::LabColor p = labOf(a), q = labOf(b);
+    const double dL = p.L - q.L, da = p.a - q.a, db = p.b - q.b;
+    if (4.5 * (dL * dL + da * da + db * db) * 1.0001 <= threshold * threshold)
+        return false;
+    return difference(a, b) > threshold;
+}
+
 // Channel k at 0 sets bit k, at full bit 16 + k.
 std::uint32_t clipMask(const quint16* device, int channels)
 {
@@ -68,24 +89,54 @@ std::uint32_t clipMask(const quint16* device, int channels)
     return mask;
 }
 
-// The transforms of one chain and the formats of the packed 16-bit pixels they take.
+// The exact transforms of one chain and the formats of the packed 16-bit pixels they take.
 struct Setup
 {
     int inputs = 0;
     int outputs = 0;
     cmsUInt32Number sourceFormat = 0;
     cmsUInt32Number targetFormat = 0;
-    Qv_TransformCache::Precision precision = Qv_TransformCache::Precision::precalculated;
-    Transform render;      // source to the last profile, as the chain renders whole images
-    Transform renderExact; // the same, exact
-    Transform sourceLab;   // exact
-    Transform targetLab;   // exact
+    Transform render;    // source to the last profile
+    Transform sourceLab; // source to CIELab as the rendering is compared with it
+    Transform targetLab; // the last profile's device values to CIELab
+};
+
+// The exact rule for `count` packed 16-bit source pixels: the rendering's clip mask and the
+// difference of the two colours in CIELab. Scratch is grown as needed.
+struct Exact
+{
+    std::vector<quint16> device;
+    std::vector<double> labS, labT;
+
+    void render(const Setup& s, const quint16* in, std::size_t count)
+    {
+        device.resize(count * std::size_t(s.outputs));
+        s.render->apply(in, device.data(), unsigned(count));
+    }
+    // Both colours in CIELab, of the first `count` pixels rendered.
+    void lab(const Setup& s, const quint16* in, std::size_t count)
+    {
+        labS.resize(count * 3);
+        labT.resize(count * 3);
+        s.sourceLab->apply(in, labS.data(), unsigned(count));
+        s.targetLab->apply(device.data(), labT.data(), unsigned(count));
+    }
+    void run(const Setup& s, const quint16* in, std::size_t count)
+    {
+        render(s, in, count);
+        lab(s, in, count);
+    }
+    std::uint32_t clips(const Setup& s, std::size_t i) const
+    {
+        return clipMask(&device[i * std::size_t(s.outputs)], s.outputs);
+    }
+    float difference(std::size_t i) const { return ::difference(&labS[i * 3], &labT[i * 3]); }
 };
 
 // Per node of a grid over the source's device values: the exact difference between the
 // source colour and the chain's rendering of it, and which channels that rendering clips; per
 // cell (the 2^n nodes around it) whether every pixel in it is marked, none is, or the pixel
-// itself must be looked at.
+// itself must be looked at, and for those the margin its interpolation is trusted to.
 class Table
 {
 public:
@@ -95,8 +146,26 @@ public:
         marked,
         between,
     };
+    struct Cell
+    {
+        Verdict verdict = between;
+        float margin = 0.0f;
+        float deviceMargin = 0.0f;
+        std::uint32_t allClip = 0, anyClip = 0;
+    };
+    // What the table says of one pixel in a cell between: the difference interpolated from
+    // the nodes, the margin, and the channels all nodes, or any, clip; where the nodes clip
+    // some channels and not others, whether the rendering interpolated from them lies so far
+    // from 0 and full that the pixel cannot clip.
+    struct Look
+    {
+        float estimate;
+        float margin;
+        std::uint32_t allClip, anyClip;
+        bool unclipped;
+    };
 
-    Table(int inputs, int grid) : m_inputs(inputs), m_grid(grid)
+    Table(int inputs, int outputs, int grid) : m_inputs(inputs), m_outputs(outputs), m_grid(grid)
     {
         long long nodes = 1, cells = 1;
         for (int k = inputs - 1; k >= 0; --k) {
@@ -107,14 +176,27 @@ public:
         }
         m_difference.assign(std::size_t(nodes), 0.0f);
         m_clips.assign(std::size_t(nodes), 0u);
-        m_cells.assign(std::size_t(cells), between);
-        m_allClip.assign(std::size_t(cells), 0u);
-        m_anyClip.assign(std::size_t(cells), 0u);
+        m_device.assign(std::size_t(nodes) * std::size_t(outputs), 0u);
+        m_cells.assign(std::size_t(cells), Cell());
+        // Per 16-bit value the cell index along an axis and the position within the cell.
+        m_index.resize(65536);
+        m_fraction.resize(65536);
+        for (long long v = 0; v < 65536; ++v) {
+            const long long scaled = v * (grid - 1);
+            long long index = scaled / 65535;
+            long long rest = scaled - index * 65535;
+            if (index >= grid - 1) {
+                index = grid - 2;
+                rest = 65535;
+            }
+            m_index[std::size_t(v)] = quint16(index);
+            m_fraction[std::size_t(v)] = float(double(rest) / 65535.0);
+        }
     }
 
     int inputs() const { return m_inputs; }
-    int grid() const { return m_grid; }
     long long nodes() const { return (long long)m_difference.size(); }
+    long long cells() const { return (long long)m_cells.size(); }
     // The 16-bit device values of a node.
     void nodeValues(long long node, quint16* out) const
     {
@@ -123,145 +205,296 @@ public:
             out[k] = quint16(std::floor(double(digit) * 65535.0 / (m_grid - 1) + 0.5));
         }
     }
-    void setNode(long long node, float difference, std::uint32_t clips)
+    // The points of a cell its interpolation is checked at: the centre, and the points a
+    // quarter of the way in from each node. Their 16-bit device values and the difference the
+    // nodes interpolate there.
+    int samples() const { return (1 << m_inputs) + 1; }
+    void sample(long long cell, int which, quint16* values, float* estimate, double* position) const
     {
-        m_difference[std::size_t(node)] = difference;
-        m_clips[std::size_t(node)] = clips;
-    }
-
-    // Decides every cell once its nodes are known. A cell whose nodes all lie below the
-    // threshold by the margin marks nothing; one whose nodes all lie above it and clip one
-    // channel at the same end marks everything (the rendering interpolates between the same
-    // nodes, so that channel stays clipped).
-    void decideCells(double threshold)
-    {
-        const int corners = 1 << m_inputs;
-        for (long long cell = 0; cell < (long long)m_cells.size(); ++cell) {
-            long long first = 0;
-            for (int k = 0; k < m_inputs; ++k)
-                first += ((cell / m_cellStride[k]) % (m_grid - 1)) * m_nodeStride[k];
-            float low = std::numeric_limits<float>::max(), high = 0.0f;
-            std::uint32_t clips = ~0u, anyClips = 0u;
-            for (int c = 0; c < corners; ++c) {
-                long long node = first;
-                for (int k = 0; k < m_inputs; ++k)
-                    if (c & (1 << k))
-                        node += m_nodeStride[k];
-                low = std::min(low, m_difference[std::size_t(node)]);
-                high = std::max(high, m_difference[std::size_t(node)]);
-                clips &= m_clips[std::size_t(node)];
-                anyClips |= m_clips[std::size_t(node)];
-            }
-            m_allClip[std::size_t(cell)] = clips;
-            m_anyClip[std::size_t(cell)] = anyClips;
-            if (high <= threshold - kMargin)
-                m_cells[std::size_t(cell)] = unmarked;
-            else if (low >= threshold + kMargin && clips != 0)
-                m_cells[std::size_t(cell)] = marked;
-        }
-    }
-
-    // The verdict of the cell the pixel falls in; for `between`, the difference interpolated
-    // from its nodes and the channels all of them, or any of them, clip.
-    Verdict look(const quint16* values, float* estimate, std::uint32_t* allClip, std::uint32_t* anyClip) const
-    {
-        long long cell = 0, first = 0;
-        double fraction[16];
+        long long first = 0;
         for (int k = 0; k < m_inputs; ++k) {
-            const long long scaled = (long long)values[k] * (m_grid - 1);
-            long long index = scaled / 65535;
-            long long rest = scaled - index * 65535;
-            if (index >= m_grid - 1) {
-                index = m_grid - 2;
-                rest = 65535;
-            }
-            fraction[k] = double(rest) / 65535.0;
-            cell += index * m_cellStride[k];
-            first += index * m_nodeStride[k];
+            const long long digit = (cell / m_cellStride[k]) % (m_grid - 1);
+            first += digit * m_nodeStride[k];
+            const double within = which == (1 << m_inputs) ? 0.5 : (which & (1 << k)) ? 0.75 : 0.25;
+            values[k] = quint16(std::floor((double(digit) + within) * 65535.0 / (m_grid - 1) + 0.5));
+            position[k] = double(m_fraction[values[k]]);
         }
-        const Verdict verdict = Verdict(m_cells[std::size_t(cell)]);
-        if (verdict != between)
-            return verdict;
-        *allClip = m_allClip[std::size_t(cell)];
-        *anyClip = m_anyClip[std::size_t(cell)];
         double sum = 0.0;
         for (int c = 0; c < (1 << m_inputs); ++c) {
             double weight = 1.0;
             long long node = first;
             for (int k = 0; k < m_inputs; ++k) {
                 if (c & (1 << k)) {
+                    weight *= position[k];
+                    node += m_nodeStride[k];
+                } else {
+                    weight *= 1.0 - position[k];
+                }
+            }
+            sum += weight * m_difference[std::size_t(node)];
+        }
+        *estimate = float(sum);
+    }
+    void setNode(long long node, float difference, std::uint32_t clips, const quint16* device)
+    {
+        m_difference[std::size_t(node)] = difference;
+        m_clips[std::size_t(node)] = clips;
+        std::copy_n(device, m_outputs, &m_device[std::size_t(node) * std::size_t(m_outputs)]);
+    }
+    quint16 nodeDevice(long long node, int k) const
+    {
+        return m_device[std::size_t(node) * std::size_t(m_outputs) + std::size_t(k)];
+    }
+
+    // The range of the differences at a cell's nodes and the channels all of them, and any,
+    // clip; the cell's margin still unknown.
+    void gatherCell(long long cell, float* low, float* high)
+    {
+        long long first = 0;
+        for (int k = 0; k < m_inputs; ++k)
+            first += ((cell / m_cellStride[k]) % (m_grid - 1)) * m_nodeStride[k];
+        *low = std::numeric_limits<float>::max();
+        *high = 0.0f;
+        std::uint32_t all = ~0u, any = 0u;
+        for (int c = 0; c < (1 << m_inputs); ++c) {
+            long long node = first;
+            for (int k = 0; k < m_inputs; ++k)
+                if (c & (1 << k))
+                    node += m_nodeStride[k];
+            *low = std::min(*low, m_difference[std::size_t(node)]);
+            *high = std::max(*high, m_difference[std::size_t(node)]);
+            all &= m_clips[std::size_t(node)];
+            any |= m_clips[std::size_t(node)];
+        }
+        m_cells[std::size_t(cell)].allClip = all;
+        m_cells[std::size_t(cell)].anyClip = any;
+    }
+    const Cell& cell(long long index) const { return m_cells[std::size_t(index)]; }
+    // The nodes around a cell, corner c's bit k set for the upper node along axis k.
+    void corners(long long cell, long long* out) const
+    {
+        long long first = 0;
+        for (int k = 0; k < m_inputs; ++k)
+            first += ((cell / m_cellStride[k]) % (m_grid - 1)) * m_nodeStride[k];
+        for (int c = 0; c < (1 << m_inputs); ++c) {
+            out[c] = first;
+            for (int k = 0; k < m_inputs; ++k)
+                if (c & (1 << k))
+                    out[c] += m_nodeStride[k];
+        }
+    }
+    // A cell whose nodes clip nothing may still clip between them: it is looked at like one
+    // that clips, its clip left to each pixel.
+    void mayClip(long long index) { m_cells[std::size_t(index)].anyClip |= 1u; }
+    void checkClips(long long index, std::uint32_t centre)
+    {
+        Cell& c = m_cells[std::size_t(index)];
+        if ((centre & c.allClip) != c.allClip || (centre & ~c.anyClip) != 0) {
+            c.allClip = 0;
+            c.anyClip |= centre;
+        }
+    }
+
+    // Decides a cell once its nodes and its margin are known. A cell none of whose nodes clips
+    // marks nothing (the rendering between them stays off 0 and full); one whose nodes all lie
+    // below the threshold by the margin marks nothing; one whose nodes all lie above it and
+    // clip one channel at the same end marks everything.
+    void decideCell(long long index, float low, float high, float margin, float deviceMargin, double threshold)
+    {
+        Cell& c = m_cells[std::size_t(index)];
+        c.margin = margin;
+        c.deviceMargin = deviceMargin;
+        if (c.anyClip == 0 || high <= threshold - margin)
+            c.verdict = unmarked;
+        else if (low >= threshold + margin && c.allClip != 0)
+            c.verdict = marked;
+        else
+            c.verdict = between;
+    }
+
+    // The verdict of the cell the pixel falls in; for `between`, what the table says of it.
+    Verdict look(const quint16* values, Look* out) const
+    {
+        long long cell = 0, first = 0;
+        float fraction[16];
+        for (int k = 0; k < m_inputs; ++k) {
+            const long long index = m_index[values[k]];
+            fraction[k] = m_fraction[values[k]];
+            cell += index * m_cellStride[k];
+            first += index * m_nodeStride[k];
+        }
+        const Cell& c = m_cells[std::size_t(cell)];
+        if (c.verdict != between)
+            return c.verdict;
+        out->allClip = c.allClip;
+        out->anyClip = c.anyClip;
+        out->margin = c.margin;
+        float sum = 0.0f, device[16] = {};
+        const bool screen = c.allClip == 0;
+        for (int corner = 0; corner < (1 << m_inputs); ++corner) {
+            float weight = 1.0f;
+            long long node = first;
+            for (int k = 0; k < m_inputs; ++k) {
+                if (corner & (1 << k)) {
                     weight *= fraction[k];
                     node += m_nodeStride[k];
                 } else {
-                    weight *= 1.0 - fraction[k];
+                    weight *= 1.0f - fraction[k];
                 }
             }
-            if (weight > 0.0)
-                sum += weight * m_difference[std::size_t(node)];
+            sum += weight * m_difference[std::size_t(node)];
+            if (screen)
+                for (int k = 0; k < m_outputs; ++k)
+                    device[k] += weight * float(m_device[std::size_t(node) * std::size_t(m_outputs) + std::size_t(k)]);
         }
-        *estimate = float(sum);
+        out->estimate = sum;
+        out->unclipped = screen;
+        for (int k = 0; k < m_outputs && out->unclipped; ++k)
+            out->unclipped = device[k] > c.deviceMargin && device[k] < 65535.0f - c.deviceMargin;
         return between;
     }
 
 private:
     int m_inputs;
+    int m_outputs;
     int m_grid;
     long long m_nodeStride[16] = {};
     long long m_cellStride[16] = {};
     std::vector<float> m_difference;
     std::vector<std::uint32_t> m_clips;
-    std::vector<unsigned char> m_cells;
-    std::vector<std::uint32_t> m_allClip, m_anyClip;
+    std::vector<quint16> m_device;
+    std::vector<Cell> m_cells;
+    std::vector<quint16> m_index;
+    std::vector<float> m_fraction;
 };
 
-// The table of a chain, computed with the exact transforms on all threads; null when the
-// grid would be too large or a transform is missing.
+// Checks the interpolation of the listed cells against the exact conversions at their sample
+// points and decides them; `low`, `high` and `nearest` per cell: the range of the differences
+// at its nodes and how near their rendering comes to 0 or full. Gives the largest stray of
+// the rendering from its interpolation found.
+double measureCells(const Setup& s, Table& table, const std::vector<long long>& list, const std::vector<float>& low,
+                    const std::vector<float>& high, const std::vector<double>& nearest, double threshold, int threads)
+{
+    const int n = s.inputs, m = s.outputs, samples = table.samples();
+    const int items = int((list.size() + kCellsPerItem - 1) / kCellsPerItem);
+    std::vector<double> strays(std::size_t(items), 0.0);
+    Qv_TransformCache::forEachItem(items, threads, {}, [&](int item, int) {
+        const std::size_t first = std::size_t(item) * kCellsPerItem;
+        const std::size_t count = std::min<std::size_t>(kCellsPerItem, list.size() - first);
+        const std::size_t points = count * std::size_t(samples);
+        std::vector<quint16> in(points * std::size_t(n));
+        std::vector<float> estimates(points);
+        std::vector<double> positions(points * std::size_t(n));
+        for (std::size_t i = 0; i < count; ++i)
+            for (int j = 0; j < samples; ++j) {
+                const std::size_t at = i * std::size_t(samples) + std::size_t(j);
+                table.sample(list[first + i], j, &in[at * std::size_t(n)], &estimates[at],
+                             &positions[at * std::size_t(n)]);
+            }
+        Exact e;
+        e.run(s, in.data(), points);
+        long long corner[64];
+        for (std::size_t i = 0; i < count; ++i) {
+            const long long c = list[first + i];
+            float error = 0.0f;
+            double stray = 0.0;
+            table.corners(c, corner);
+            for (int j = 0; j < samples; ++j) {
+                const std::size_t at = i * std::size_t(samples) + std::size_t(j);
+                error = std::max(error, std::fabs(e.difference(at) - estimates[at]));
+                // A point that clips what no node clips, or not what all of them clip, leaves
+                // the clip to each pixel.
+                table.checkClips(c, e.clips(s, at));
+                const double* position = &positions[at * std::size_t(n)];
+                for (int k = 0; k < m; ++k) {
+                    double interpolated = 0.0;
+                    for (int q = 0; q < (1 << n); ++q) {
+                        double weight = 1.0;
+                        for (int a = 0; a < n; ++a)
+                            weight *= (q & (1 << a)) ? position[a] : 1.0 - position[a];
+                        interpolated += weight * table.nodeDevice(corner[q], k);
+                    }
+                    stray = std::max(stray, std::fabs(interpolated - e.device[at * std::size_t(m) + std::size_t(k)]));
+                }
+            }
+            const double deviceMargin = kDeviceFloor + kMarginFactor * stray;
+            if (table.cell(c).anyClip == 0 && nearest[std::size_t(c)] <= deviceMargin)
+                table.mayClip(c);
+            table.decideCell(c, low[std::size_t(c)], high[std::size_t(c)], kMarginFloor + kMarginFactor * error,
+                             float(deviceMargin), threshold);
+            strays[std::size_t(item)] = std::max(strays[std::size_t(item)], stray);
+        }
+    });
+    return strays.empty() ? 0.0 : *std::max_element(strays.begin(), strays.end());
+}
+
+// The table of a chain, computed with the exact transforms on all threads: the nodes, then
+// the cells whose nodes clip get their interpolation checked; the others only where their
+// nodes come nearer 0 or full than the rendering was found to stray from its interpolation
+// in those. Null when the grid would be too large.
 std::shared_ptr<const Table> buildTable(const Setup& s, double threshold, int threads)
 {
     const int grid = gridPoints(s.inputs);
     long long nodes = 1;
     for (int k = 0; k < s.inputs; ++k)
         nodes *= grid;
-    if (s.inputs > 16 || nodes > kMaxNodes)
+    if (s.inputs > 6 || nodes > kMaxNodes)
         return nullptr;
-    auto table = std::make_shared<Table>(s.inputs, grid);
-    const int items = int((nodes + kNodesPerItem - 1) / kNodesPerItem);
-    Qv_TransformCache::forEachItem(items, threads, {}, [&](int item, int) {
+    auto table = std::make_shared<Table>(s.inputs, s.outputs, grid);
+    const int n = s.inputs, m = s.outputs;
+    const int nodeItems = int((nodes + kNodesPerItem - 1) / kNodesPerItem);
+    Qv_TransformCache::forEachItem(nodeItems, threads, {}, [&](int item, int) {
         const long long first = (long long)item * kNodesPerItem;
-        const int count = int(std::min<long long>(kNodesPerItem, nodes - first));
-        std::vector<quint16> in(std::size_t(count) * std::size_t(s.inputs)),
-            device(std::size_t(count) * std::size_t(s.outputs));
-        std::vector<double> labS(std::size_t(count) * 3), labT(std::size_t(count) * 3);
-        for (int i = 0; i < count; ++i)
-            table->nodeValues(first + i, &in[std::size_t(i) * std::size_t(s.inputs)]);
-        s.renderExact->apply(in.data(), device.data(), unsigned(count));
-        s.sourceLab->apply(in.data(), labS.data(), unsigned(count));
-        s.targetLab->apply(device.data(), labT.data(), unsigned(count));
-        for (int i = 0; i < count; ++i)
-            table->setNode(first + i, difference(&labS[std::size_t(i) * 3], &labT[std::size_t(i) * 3]),
-                           clipMask(&device[std::size_t(i) * std::size_t(s.outputs)], s.outputs));
+        const std::size_t count = std::size_t(std::min<long long>(kNodesPerItem, nodes - first));
+        std::vector<quint16> in(count * std::size_t(n));
+        for (std::size_t i = 0; i < count; ++i)
+            table->nodeValues(first + (long long)i, &in[i * std::size_t(n)]);
+        Exact e;
+        e.run(s, in.data(), count);
+        for (std::size_t i = 0; i < count; ++i)
+            table->setNode(first + (long long)i, e.difference(i), e.clips(s, i), &e.device[i * std::size_t(m)]);
     });
-    table->decideCells(threshold);
+
+    const std::size_t cells = std::size_t(table->cells());
+    std::vector<float> low(cells), high(cells);
+    std::vector<double> nearest(cells, 65535.0);
+    long long corner[64];
+    std::vector<long long> clipping, clear;
+    for (std::size_t c = 0; c < cells; ++c) {
+        table->gatherCell((long long)c, &low[c], &high[c]);
+        table->corners((long long)c, corner);
+        for (int q = 0; q < (1 << n); ++q)
+            for (int k = 0; k < m; ++k) {
+                const double v = table->nodeDevice(corner[q], k);
+                nearest[c] = std::min(nearest[c], std::min(v, 65535.0 - v));
+            }
+        (table->cell((long long)c).anyClip != 0 ? clipping : clear).push_back((long long)c);
+    }
+    const double stray = measureCells(s, *table, clipping, low, high, nearest, threshold, threads);
+    std::vector<long long> nearClip;
+    for (long long c : clear) {
+        if (nearest[std::size_t(c)] <= kDeviceFloor + 2.0 * kMarginFactor * stray)
+            nearClip.push_back(c);
+        else
+            table->decideCell(c, low[std::size_t(c)], high[std::size_t(c)], kMarginFloor, float(kDeviceFloor), threshold);
+    }
+    measureCells(s, *table, nearClip, low, high, nearest, threshold, threads);
     return table;
 }
 
-// A rendering within this of 0 or full may be clipped exactly though the table's is not.
-constexpr unsigned kClipTolerance = 512;
-
 // What one thread needs for a band; kept between calls, so that a view update does not
-// touch fresh memory. Pixels left to look at, by stage: their source values, the estimated
-// difference and the channels the nodes around them clip, where they are.
+// touch fresh memory: the pixels the table leaves to the exact conversions, their source
+// values and what the table said of them.
 struct Scratch
 {
     struct Pixel
     {
-        float estimate;
-        std::uint32_t allClip, anyClip;
+        Table::Look look;
         int column, row;
     };
-    std::vector<quint16> source, device, exactSource, exactDevice;
-    std::vector<Pixel> pixels, exact;
-    std::vector<double> labS, labT;
+    std::vector<quint16> source;
+    std::vector<Pixel> pixels;
+    Exact exact;
 };
 
 class ScratchPool
@@ -338,25 +571,20 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
         Qv_LcmsImageRows::packedFormat(source, s.inputs, std::max(0, _cmsLCMScolorSpace(inputSpace)));
     s.targetFormat = COLORSPACE_SH(cmsUInt32Number(_cmsLCMScolorSpace(outputSpace))) |
                      CHANNELS_SH(cmsUInt32Number(s.outputs)) | BYTES_SH(2);
-    // Linear-light XYZ (a spectral image's colours) is far too coarse on a grid in the
-    // shadows: its rendering is exact, and it gets no table.
-    s.precision = inputSpace == cmsSigXYZData ? Qv_TransformCache::Precision::exact
-                                              : Qv_TransformCache::Precision::precalculated;
     const cmsUInt32Number labFormat = Qv_ColorWorld_LCMS::doubleFormat(3);
     const Qv_ChainLink targetLink{chain.back().profile, Qv_ColorWorldIF::perceptual, -1.0, -1.0};
     Qv_ChainLink labLink{&lab, chain.back().intent, -1.0, -1.0};
-    s.render = Qv_TransformCache::transform(chain, s.sourceFormat, s.targetFormat, s.precision);
-    s.renderExact = Qv_TransformCache::transform(chain, s.sourceFormat, s.targetFormat,
-                                                 Qv_TransformCache::Precision::exact);
-    s.sourceLab = Qv_TransformCache::transform(sourceToLab(chain, lab), s.sourceFormat, labFormat,
-                                               Qv_TransformCache::Precision::exact);
-    s.targetLab = Qv_TransformCache::transform({targetLink, labLink}, s.targetFormat, labFormat,
-                                               Qv_TransformCache::Precision::exact);
-    if (!s.render || !s.renderExact || !s.sourceLab || !s.targetLab)
+    const auto exact = Qv_TransformCache::Precision::exact;
+    s.render = Qv_TransformCache::transform(chain, s.sourceFormat, s.targetFormat, exact);
+    s.sourceLab = Qv_TransformCache::transform(sourceToLab(chain, lab), s.sourceFormat, labFormat, exact);
+    s.targetLab = Qv_TransformCache::transform({targetLink, labLink}, s.targetFormat, labFormat, exact);
+    if (!s.render || !s.sourceLab || !s.targetLab)
         return QImage();
 
+    // Linear-light XYZ (a spectral image's colours) is far too coarse on a grid in the
+    // shadows: every pixel gets the exact conversions.
     std::shared_ptr<const Table> table;
-    if (s.precision == Qv_TransformCache::Precision::precalculated) {
+    if (inputSpace != cmsSigXYZData) {
         std::vector<Qv_ChainLink> key = chain;
         key.push_back(labLink);
         const auto kind = kTableKind ^ std::uint32_t(std::lround(threshold * 1000.0));
@@ -386,18 +614,9 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     for (int i = 0; i < workers; ++i)
         scratch.push_back(scratchPool().take());
     const int n = s.inputs, m = s.outputs;
-    const std::uint32_t everyChannel = (1u << m) - 1u;
     const auto band = [&](int item, int worker) {
         Scratch& b = *scratch[std::size_t(worker)];
-        auto mark = [&](const Scratch::Pixel& p) {
-            bits[p.row * bytesPerLine + (p.column >> 3)] |= uchar(1u << (p.column & 7));
-        };
-        auto copy = [](const std::vector<quint16>& from, std::size_t i, int k, std::vector<quint16>& to) {
-            to.insert(to.end(), from.begin() + std::ptrdiff_t(i) * k,
-                      from.begin() + std::ptrdiff_t(i + 1) * k);
-        };
-
-        // The table's verdict; for pixels between, what the table can say of them.
+        // The table's verdict; the pixels it cannot settle are kept for the exact conversions.
         b.source.clear();
         b.pixels.clear();
         quint16 values[16];
@@ -416,88 +635,61 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                         values[k] = quint16(*p * 257u); // the expansion Little CMS uses for 8 bits
                     }
                 }
-                Scratch::Pixel p{std::numeric_limits<float>::quiet_NaN(), 0u,
-                                 everyChannel | everyChannel << 16, x, y};
-                // Without a table every pixel goes on to its rendering.
+                // Without a table every pixel takes the exact conversions.
+                Table::Look look{0.0f, std::numeric_limits<float>::infinity(), 0u, ~0u, false};
                 if (table) {
-                    const Table::Verdict verdict = table->look(values, &p.estimate, &p.allClip, &p.anyClip);
+                    const Table::Verdict verdict = table->look(values, &look);
                     if (verdict == Table::unmarked)
                         continue;
                     if (verdict == Table::marked) {
                         rowBits[x >> 3] |= uchar(1u << (x & 7));
                         continue;
                     }
-                    // Never marked below the threshold; nothing clipped around, nothing clipped here.
-                    if (p.estimate < threshold - kMargin || p.anyClip == 0)
+                    // Nothing clipped around, nothing clipped here; clearly below the threshold,
+                    // never marked; clearly above and clipped all around, marked.
+                    if (look.anyClip == 0 || look.unclipped || look.estimate < threshold - look.margin)
                         continue;
-                    if (p.allClip != 0 && p.estimate > threshold + kMargin) {
+                    if (look.allClip != 0 && look.estimate > threshold + look.margin) {
                         rowBits[x >> 3] |= uchar(1u << (x & 7));
                         continue;
                     }
                 }
                 b.source.insert(b.source.end(), values, values + n);
-                b.pixels.push_back(p);
+                b.pixels.push_back({look, x, y});
             }
         }
 
-        // The chain's rendering: a channel at 0 or full, or far from both, settles the clip.
+        // The rest exactly: the rendering's clip, and where the table cannot tell the
+        // difference, the difference.
         const std::size_t count = b.pixels.size();
-        b.exactSource.clear();
-        b.exact.clear();
-        if (count > 0) {
-            b.device.resize(count * std::size_t(m));
-            s.render->apply(b.source.data(), b.device.data(), unsigned(count));
-            for (std::size_t i = 0; i < count; ++i) {
-                const Scratch::Pixel& p = b.pixels[i];
-                const quint16* d = &b.device[i * std::size_t(m)];
-                bool clipped = false, near = false;
-                for (int k = 0; k < m; ++k) {
-                    clipped = clipped || d[k] == 0 || d[k] == 65535;
-                    near = near || d[k] <= kClipTolerance || d[k] >= 65535 - kClipTolerance;
-                }
-                if (!near && p.allClip == 0)
-                    continue;
-                if ((clipped || p.allClip != 0) && p.estimate > threshold + kMargin) {
-                    mark(p);
-                    continue;
-                }
-                copy(b.source, i, n, b.exactSource);
-                b.exact.push_back(p);
-            }
-        }
-
-        // The rest exactly: the rendering and its clip; for those near the threshold both
-        // colours in CIELab.
-        const std::size_t exact = b.exact.size();
-        if (exact == 0)
+        if (count == 0)
             return;
-        b.exactDevice.resize(exact * std::size_t(m));
-        s.renderExact->apply(b.exactSource.data(), b.exactDevice.data(), unsigned(exact));
+        const auto mark = [&](const Scratch::Pixel& p) {
+            bits[p.row * bytesPerLine + (p.column >> 3)] |= uchar(1u << (p.column & 7));
+        };
+        Exact& e = b.exact;
+        e.render(s, b.source.data(), count);
+        // Those clipped and near the threshold are kept in front, in order, for the
+        // conversions to CIELab.
         std::size_t near = 0;
-        for (std::size_t j = 0; j < exact; ++j) {
-            if (clipMask(&b.exactDevice[j * std::size_t(m)], m) == 0)
+        for (std::size_t i = 0; i < count; ++i) {
+            if (e.clips(s, i) == 0)
                 continue;
-            if (b.exact[j].estimate > threshold + kMargin) {
-                mark(b.exact[j]);
+            if (b.pixels[i].look.estimate > threshold + b.pixels[i].look.margin) {
+                mark(b.pixels[i]);
                 continue;
             }
-            // Kept in front, in order, for the conversions to CIELab.
-            if (near != j) {
-                std::copy_n(&b.exactSource[j * std::size_t(n)], n, &b.exactSource[near * std::size_t(n)]);
-                std::copy_n(&b.exactDevice[j * std::size_t(m)], m, &b.exactDevice[near * std::size_t(m)]);
-                b.exact[near] = b.exact[j];
+            if (near != i) {
+                std::copy_n(&b.source[i * std::size_t(n)], n, &b.source[near * std::size_t(n)]);
+                std::copy_n(&e.device[i * std::size_t(m)], m, &e.device[near * std::size_t(m)]);
+                b.pixels[near] = b.pixels[i];
             }
             ++near;
         }
-        if (near == 0)
-            return;
-        b.labS.resize(near * 3);
-        b.labT.resize(near * 3);
-        s.sourceLab->apply(b.exactSource.data(), b.labS.data(), unsigned(near));
-        s.targetLab->apply(b.exactDevice.data(), b.labT.data(), unsigned(near));
-        for (std::size_t j = 0; j < near; ++j)
-            if (difference(&b.labS[j * 3], &b.labT[j * 3]) > threshold)
-                mark(b.exact[j]);
+        e.lab(s, b.source.data(), near);
+        for (std::size_t i = 0; i < near; ++i)
+            if (apart(&e.labS[i * 3], &e.labT[i * 3], threshold))
+                mark(b.pixels[i]);
     };
     const bool done =
         Qv_TransformCache::forEachItem((height + kBandRows - 1) / kBandRows, workers, cancelled, band);

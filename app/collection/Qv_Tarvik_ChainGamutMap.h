@@ -17,12 +17,12 @@ class Qv_ColorProfileIF;
 // at absolute colorimetric intent the source is compared with the rendering as it prints,
 // paper white included.
 //
-// Where the precalculated tables could decide the mark, the two conversions to CIELab are
-// the exact floating-point ones: a table built once per chain holds the exact difference at
-// its nodes and settles the pixels whose neighbouring nodes all lie clearly on one side of the
-// threshold; the pixels between get the chain's rendering, and those near the threshold the
-// exact conversions. One banded pass over the image, on up to `threads` threads, with scratch
-// buffers kept between calls.
+// The rendering and both conversions to CIELab are the exact floating-point ones, never the
+// precalculated tables: a table built once per chain holds the exact difference and rendering
+// at its nodes, and how far interpolating them errs in each cell; it settles the pixels it
+// can tell clearly to be on one side of the threshold and clipped or not, and the others get
+// the exact conversions. One banded pass over the image, on up to `threads` threads, with
+// scratch buffers kept between calls.
 namespace Qv_Tarvik_ChainGamutMap {
 
 // Null when the chain cannot be converted, its last profile is not RGB or CMYK, the source's

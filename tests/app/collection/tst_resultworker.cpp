@@ -125,6 +125,8 @@ public:
         m_sourceToXYZ = cmsCreateTransform(m_source, TYPE_RGB_DBL, m_xyz, TYPE_XYZ_DBL, relative, flags);
         m_xyzToPress = cmsCreateTransform(m_xyz, TYPE_XYZ_DBL, m_press, TYPE_CMYK_DBL, relative, flags);
         m_pressToXYZ = cmsCreateTransform(m_press, TYPE_CMYK_DBL, m_xyz, TYPE_XYZ_DBL, relative, flags);
+        m_wordsToXYZ = cmsCreateTransform(m_source, TYPE_RGB_16, m_xyz, TYPE_XYZ_DBL, relative, flags);
+        m_inkWordsToXYZ = cmsCreateTransform(m_press, TYPE_CMYK_16, m_xyz, TYPE_XYZ_DBL, relative, flags);
         const cmsCIEXYZ d50 = *cmsD50_XYZ();
         for (int k = 0; k < 2; ++k) {
             const auto* w = static_cast<const cmsCIEXYZ*>(cmsReadTag(k == 0 ? m_source : m_press, cmsSigMediaWhitePointTag));
@@ -133,14 +135,17 @@ public:
     }
     ~PressRoundTrip()
     {
-        for (cmsHTRANSFORM t : {m_sourceToXYZ, m_xyzToPress, m_pressToXYZ})
+        for (cmsHTRANSFORM t : {m_sourceToXYZ, m_xyzToPress, m_pressToXYZ, m_wordsToXYZ, m_inkWordsToXYZ})
             if (t)
                 cmsDeleteTransform(t);
         for (cmsHPROFILE p : {m_source, m_press, m_xyz})
             if (p)
                 cmsCloseProfile(p);
     }
-    bool isValid() const { return m_sourceToXYZ && m_xyzToPress && m_pressToXYZ; }
+    bool isValid() const
+    {
+        return m_sourceToXYZ && m_xyzToPress && m_pressToXYZ && m_wordsToXYZ && m_inkWordsToXYZ;
+    }
     // CIEDE2000 between the colour and its round trip through the press; `clipped` tells
     // whether an ink of the press rendering lies at 0 or 100 %.
     double difference(const double rgb[3], bool* clipped) const
@@ -162,6 +167,38 @@ public:
         return cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
     }
 
+    // The rule of the map for one 16-bit colour, done the long way: the press rendering in
+    // 16-bit words (an ink clipped when its word is 0 or 65535), read back into CIELab and
+    // compared with the source (CIEDE2000) against the threshold. `borderline` tells that a
+    // rounding in the last place could turn the verdict: an ink within a hundredth of a word
+    // of rounding to 0 or 65535, or a difference within 0.001 of the threshold.
+    bool marked(const quint16 rgb[3], double threshold, bool* borderline) const
+    {
+        cmsCIEXYZ source, back;
+        double ink[4];
+        cmsDoTransform(m_wordsToXYZ, rgb, &source, 1);
+        const cmsCIEXYZ toPress = scaled(source, m_white[0], m_white[1]);
+        cmsDoTransform(m_xyzToPress, &toPress, ink, 1);
+        quint16 words[4];
+        bool clipped = false;
+        *borderline = false;
+        for (int k = 0; k < 4; ++k) {
+            const double w = std::min(65535.0, std::max(0.0, ink[k] * 655.35));
+            words[k] = quint16(std::floor(w + 0.5));
+            clipped = clipped || words[k] == 0 || words[k] == 65535;
+            *borderline = *borderline || std::fabs(w - 0.5) < 0.01 || std::fabs(w - 65534.5) < 0.01;
+        }
+        cmsDoTransform(m_inkWordsToXYZ, words, &back, 1);
+        const cmsCIEXYZ d50 = *cmsD50_XYZ();
+        cmsCIELab a, b;
+        const cmsCIEXYZ absoluteSource = scaled(source, m_white[0], d50), absoluteBack = scaled(back, m_white[1], d50);
+        cmsXYZ2Lab(cmsD50_XYZ(), &a, &absoluteSource);
+        cmsXYZ2Lab(cmsD50_XYZ(), &b, &absoluteBack);
+        const double dE = cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
+        *borderline = *borderline || (clipped && std::fabs(dE - threshold) < 0.001);
+        return clipped && dE > threshold;
+    }
+
 private:
     static cmsCIEXYZ scaled(const cmsCIEXYZ& c, const cmsCIEXYZ& from, const cmsCIEXYZ& to)
     {
@@ -170,6 +207,7 @@ private:
 
     cmsHPROFILE m_source = nullptr, m_press = nullptr, m_xyz = nullptr;
     cmsHTRANSFORM m_sourceToXYZ = nullptr, m_xyzToPress = nullptr, m_pressToXYZ = nullptr;
+    cmsHTRANSFORM m_wordsToXYZ = nullptr, m_inkWordsToXYZ = nullptr;
     cmsCIEXYZ m_white[2];
 };
 
@@ -191,6 +229,8 @@ private slots:
     void outputChainGivesMap();
     void mapMarksWhatThePressCannotPrint_data();
     void mapMarksWhatThePressCannotPrint();
+    void mapAgreesWithTheLongWay_data();
+    void mapAgreesWithTheLongWay();
     void staticMapRules();
     void mapWhenThreadsRunOut_data();
     void mapWhenThreadsRunOut();
@@ -457,6 +497,92 @@ void TestResultWorker::mapMarksWhatThePressCannotPrint()
     // The fixture holds enough of both kinds for the verdicts to mean something.
     QVERIFY2(printableClipped >= 3, qPrintable(QString::number(printableClipped)));
     QVERIFY2(unprintable >= 10, qPrintable(QString::number(unprintable)));
+}
+
+void TestResultWorker::mapAgreesWithTheLongWay_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("intent");
+    QTest::addColumn<bool>("photographic");
+    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
+    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
+    const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
+    qputenv("TARVIK_RESOURCES", resources);
+    const QString ghostscript = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    for (bool photographic : {false, true})
+        for (int intent : {1, 3})
+            for (const QString& press : {shipped, ghostscript})
+                QTest::addRow("%s, %s, %s", photographic ? "photographic" : "grid",
+                              intent == 1 ? "relative" : "absolute", qPrintable(QFileInfo(press).fileName()))
+                    << press << intent << photographic;
+}
+
+// Every pixel of a 16-bit sRGB image through a CMYK press: the map marks exactly the pixels
+// that the rule, done the long way with Little CMS's floating-point transforms, marks. The
+// images: a grid over the whole cube (every step of 1/40 on each axis), and a photographic
+// one (smooth gradients of sky, skin, foliage and saturated objects under a fine noise, so
+// that neighbouring pixels differ in the low bits).
+void TestResultWorker::mapAgreesWithTheLongWay()
+{
+    QFETCH(QString, press);
+    QFETCH(int, intent);
+    QFETCH(bool, photographic);
+    Profile output(Qv_ColorProfileIF::createProfile(press));
+    QVERIFY2(output && output->isValid(), qPrintable(press));
+    const PressRoundTrip reference(*srgb, press, intent == 3);
+    QVERIFY(reference.isValid());
+
+    constexpr int steps = 41;
+    const int w = photographic ? 320 : steps * steps, h = photographic ? 200 : steps;
+    const auto gridValue = [&](int x, int y, int c) {
+        const int index = c == 0 ? x % steps : c == 1 ? x / steps : y;
+        return std::min(65535, index * 65535 / (steps - 1));
+    };
+    const auto photoValue = [&](int x, int y, int c) {
+        const double u = double(x) / w, v = double(y) / h;
+        // Sky above, foliage below, a skin-toned and a saturated red disc, deep shadow at the left.
+        static const double sky[3] = {0.35, 0.6, 0.95}, haze[3] = {0.9, 0.93, 0.97}, leaf[3] = {0.15, 0.45, 0.1},
+                            skin[3] = {0.87, 0.66, 0.55}, red[3] = {0.95, 0.05, 0.1};
+        double value = v < 0.5 ? sky[c] + (haze[c] - sky[c]) * v * 2.0 : leaf[c] * (1.6 - v);
+        const double d1 = std::hypot(u - 0.3, v - 0.55), d2 = std::hypot(u - 0.72, v - 0.4);
+        if (d1 < 0.18)
+            value = skin[c] * (1.0 - 0.8 * d1);
+        if (d2 < 0.15)
+            value = red[c] * (1.0 - 1.5 * d2) + 0.05;
+        value *= std::min(1.0, 0.05 + u * 4.0);
+        const unsigned hash = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u) ^ (unsigned(c) * 83492791u);
+        const double noise = double(hash % 1001) / 1000.0 - 0.5;
+        return int(std::min(65535.0, std::max(0.0, value * 65535.0 + noise * 600.0)));
+    };
+    const RawImage image = rawImage(w, h, 3, 16, [&](int x, int y, int c) {
+        return photographic ? photoValue(x, y, c) : gridValue(x, y, c);
+    });
+    P parameter;
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(P::outputTypeCMYKPrinter);
+    parameter.setOutputRenderIntent(intent);
+    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
+                    Profiles{srgb.get(), srgb.get(), nullptr, nullptr, output.get()});
+    const QImage map = r.map();
+    QCOMPARE(map.size(), QSize(w, h));
+
+    int marked = 0, wrong = 0;
+    QString first;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const quint16 rgb[3] = {image.getValue16(uint(x), uint(y), 0), image.getValue16(uint(x), uint(y), 1),
+                                    image.getValue16(uint(x), uint(y), 2)};
+            bool borderline = false;
+            const bool expected = reference.marked(rgb, Qv_Tarvik_ResultWorker::cGamutWarningDeltaE, &borderline);
+            marked += expected ? 1 : 0;
+            if (borderline || bit(map, x, y) == expected)
+                continue;
+            if (wrong++ == 0)
+                first = QString("%1/%2/%3 %4").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]).arg(expected ? "unmarked" : "marked");
+        }
+    QVERIFY2(wrong == 0, qPrintable(QString("%1 of %2 pixels judged otherwise, the first %3").arg(wrong).arg(w * h).arg(first)));
+    // Enough of the image is out of gamut, and enough in, for the comparison to mean something.
+    QVERIFY2(marked > w * h / 50 && marked < w * h * 49 / 50, qPrintable(QString::number(marked)));
 }
 
 void TestResultWorker::staticMapRules()
