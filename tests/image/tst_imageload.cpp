@@ -307,6 +307,7 @@ private slots:
 
 private:
     QString path(const QString& name) const { return _dir.filePath(name); }
+    static TestTiff manyStrips();
     QTemporaryDir _dir;
     QByteArray _profile;
 };
@@ -533,8 +534,8 @@ void TestImageLoad::tiffManyStrips_data()
     QTest::newRow("16-bit CMYK BE, strips stored last first") << 4 << 16 << true << true << 7;
 }
 
-// Images of many strips, large enough to be read on several threads: every row where it belongs.
-void TestImageLoad::tiffManyStrips()
+// The file of a tiffManyStrips_data row, its pixels not yet made.
+TestTiff TestImageLoad::manyStrips()
 {
     QFETCH(int, spp);
     QFETCH(int, bps);
@@ -550,6 +551,14 @@ void TestImageLoad::tiffManyStrips()
     tiff.bigEndian = bigEndian;
     tiff.stripsReversed = stripsReversed;
     tiff.rowsPerStrip = quint32(rowsPerStrip);
+    return tiff;
+}
+
+// Images of many strips, large enough to be read on several threads: every row where it belongs.
+void TestImageLoad::tiffManyStrips()
+{
+    TestTiff tiff = manyStrips();
+    const int spp = tiff.spp, bps = tiff.bps;
     const QString file = path(QStringLiteral("strips.tif"));
     QVERIFY(tiff.write(file));
 
@@ -576,20 +585,7 @@ void TestImageLoad::tiffRowsAsTheLoaderGivesThem_data()
 // file, the others through libtiff, and either way every row is the loader's.
 void TestImageLoad::tiffRowsAsTheLoaderGivesThem()
 {
-    QFETCH(int, spp);
-    QFETCH(int, bps);
-    QFETCH(bool, bigEndian);
-    QFETCH(bool, stripsReversed);
-    QFETCH(int, rowsPerStrip);
-    TestTiff tiff;
-    tiff.width = 301;
-    tiff.height = 257;
-    tiff.spp = quint16(spp);
-    tiff.bps = quint16(bps);
-    tiff.photometric = spp == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED;
-    tiff.bigEndian = bigEndian;
-    tiff.stripsReversed = stripsReversed;
-    tiff.rowsPerStrip = quint32(rowsPerStrip);
+    TestTiff tiff = manyStrips();
     tiff.icc = _profile;
     const QString file = path(QStringLiteral("rows.tif"));
     QVERIFY(tiff.write(file));

@@ -34,6 +34,17 @@ inline bool convert(const QString& input, const QString& outputProfile, int inte
     return ok;
 }
 
+// Bytes of pseudo-random noise, the same for a seed: pixels of many colours, as a photograph has.
+inline QByteArray noise(int bytes, quint32 seed)
+{
+    QByteArray out(bytes, '\0');
+    for (int i = 0; i < bytes; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        out[i] = char(seed >> 24);
+    }
+    return out;
+}
+
 // Every sample of a TIFF file's image, row after row in this machine's byte order; empty when
 // it cannot be read.
 inline QByteArray samples(const QString& path)

@@ -1322,12 +1322,7 @@ void TestHotfolderWorker::fileAfterFileAsLittleCmsConvertsIt()
         t.bps = step.bits;
         t.rowsPerStrip = step.rowsPerStrip;
         t.icc = srgbBytes;
-        t.pixels.resize(int(t.rowBytes() * t.height));
-        quint32 noise = step.seed;
-        for (int i = 0; i < t.pixels.size(); ++i) {
-            noise = noise * 1664525u + 1013904223u;
-            t.pixels[i] = char(noise >> 24);
-        }
+        t.pixels = tificcreference::noise(int(t.rowBytes() * t.height), step.seed);
         const QString source = f.input + QLatin1Char('/') + QLatin1String(step.name);
         QVERIFY(t.write(source));
         const QString reference = f.dir.filePath(QStringLiteral("tificc-%1.tif").arg(n));

@@ -516,12 +516,7 @@ void TestExport::loadedFileAsLittleCmsConvertsIt()
     QFile icc(srgbPath);
     QVERIFY(icc.open(QIODevice::ReadOnly));
     t.icc = icc.readAll();
-    t.pixels.resize(int(t.rowBytes() * t.height));
-    quint32 noise = 7;
-    for (int i = 0; i < t.pixels.size(); ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        t.pixels[i] = char(noise >> 24);
-    }
+    t.pixels = tificcreference::noise(int(t.rowBytes() * t.height), 7);
     const QString source = dir.filePath(QStringLiteral("photo %1.tif").arg(QTest::currentDataTag()));
     QVERIFY(t.write(source));
     const QString reference = dir.filePath(QStringLiteral("tificc %1.tif").arg(QTest::currentDataTag()));
