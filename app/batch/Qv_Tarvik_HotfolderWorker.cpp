@@ -541,21 +541,32 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF
     const int bufferRows = bandRowsFor(rowBytes, cRowsPerStrip);
     if (bufferRows == 0)
         return fail(tr("The image is too wide to convert (%1 pixels).").arg(rows.width()));
-    const int threads = threadsFor(int(rows.height()));
-    std::vector<RawImage> strips(static_cast<size_t>(threads));
-    for (RawImage& strip : strips) {
-        strip.allocate(rows.width(), std::min<quint32>(rows.height(), quint32(bufferRows)), quint16(rows.channels()),
-                       quint16(rows.bitsPerSample()), nullptr, nullptr, 0.0f, 0.0f);
-        if (strip.getSampleType() == 0)
-            return fail(tr("Not enough memory to convert the image."));
-    }
     Source source;
     source.pixels = &shape;
     source.bufferRows = bufferRows;
-    source.read = [&](int worker, int, int count) {
-        return rows.read(quint32(count), strips[size_t(worker)].getRow8(0));
+    // Only as many rows as a band has; the images are kept for the next file, and fresh memory
+    // is had only when a file needs other or more rows than the one before.
+    source.reserve = [&](int threads, int bandRows) {
+        if (_rowBuffers.size() < size_t(threads))
+            _rowBuffers.resize(size_t(threads));
+        for (int t = 0; t < threads; ++t) {
+            RawImage& buffer = _rowBuffers[size_t(t)];
+            if (buffer.getSampleType() == shape._sampleType && buffer.getWidth() == shape._width &&
+                buffer.getChannels() == shape._channels && buffer.getHeight() >= quint32(bandRows))
+                continue;
+            buffer.allocate(rows.width(), quint32(bandRows), quint16(rows.channels()), quint16(rows.bitsPerSample()),
+                            nullptr, nullptr, 0.0f, 0.0f);
+            if (buffer.getSampleType() == 0)
+                return fail(tr("Not enough memory to convert the image."));
+        }
+        return true;
     };
-    source.rows = [&](int worker, int) { return std::make_pair<const RawImage*, int>(&strips[size_t(worker)], 0); };
+    source.read = [&](int worker, int, int count) {
+        return rows.read(quint32(count), _rowBuffers[size_t(worker)].getRow8(0));
+    };
+    source.rows = [&](int worker, int) {
+        return std::make_pair<const RawImage*, int>(&_rowBuffers[size_t(worker)], 0);
+    };
     return writeTiff(source, sourceProfile, iptc, iptcSize, file);
 }
 
@@ -685,6 +696,8 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         return fail(tr("The image is too wide to convert (%1 pixels).").arg(width));
     if (bandRows != cRowsPerStrip)
         bands = Qv_Tarvik_BandRunner::fixedBands(height, bandRows);
+    if (from.reserve && !from.reserve(threads, std::min(height, bandRows)))
+        return false;
     auto convert = [&](int worker, int startY, int rows, unsigned char* out) {
         const std::pair<const RawImage*, int> at = from.rows(worker, startY);
         return matcher.convert(worker, *at.first, at.second, rows, out);

@@ -3,6 +3,7 @@
 #include "app/Qv_Tarvik_CancelFlag.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
+#include "image/core/RawImage.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class Image;
 class QFileInfo;
@@ -19,7 +21,6 @@ class TiffSaveFile;
 class Qv_Tarvik_HotfolderFolder;
 class QThread;
 class Qv_ColorProfileIF;
-class RawImage;
 struct SPECTRUM;
 
 // The work of one active hot folder: polls the input folder, converts every file that has
@@ -101,12 +102,14 @@ signals:
 private:
     // Where the converting threads find the rows of the image: pixels gives the image's shape
     // (and, loaded whole, its rows); rows(worker, startY) the image and row that hold startY
-    // for that thread; read, when set, fetches a strip's rows first.
+    // for that thread; read, when set, fetches a band's rows first, into a buffer that reserve
+    // made for each of the threads before.
     struct Source
     {
         const RawImage* pixels = nullptr;
-        // The most rows a thread's buffer holds; 0 when the rows lie in pixels.
+        // The most rows a thread's buffer may hold; 0 when the rows lie in pixels.
         int bufferRows = 0;
+        std::function<bool(int threads, int bandRows)> reserve;
         std::function<bool(int worker, int startY, int rows)> read;
         std::function<std::pair<const RawImage*, int>(int worker, int startY)> rows;
     };
@@ -176,4 +179,6 @@ private:
     std::unique_ptr<Qv_Tarvik_HotfolderFolder> _input, _processed, _done, _error;
     // Files that could not be moved out, as they were then: left alone until they change.
     QHash<QString, FileState> _stuck;
+    // Each converting thread's band of the file read strip by strip, kept from file to file.
+    std::vector<RawImage> _rowBuffers;
 };

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The program's TIFF export and hot-folder conversion of a 6000 x 4000 16-bit RGB TIFF into a
-# 16-bit CMYK TIFF (perceptual, Ghostscript's CMYK profile), end to end (read, convert, write),
-# beside Little CMS's tificc (same precalculated transform: -c2) and libvips' icc_transform,
-# in one run. The CPU sets are "all", one core and two cores unless given.
+# 16-bit CMYK TIFF (by default perceptual into Ghostscript's CMYK profile), end to end (read,
+# convert, write), beside Little CMS's tificc (same precalculated transform: -c2) and libvips'
+# icc_transform, in one run. The CPU sets are "all", one core and two cores unless given.
 #
-#   bench/export/compare_tools.sh [build dir, default build/release] [rounds, default 5] [cpu sets...]
+#   bench/export/compare_tools.sh [--profile FILE] [--intent perceptual|relative|saturation|absolute]
+#                                 [build dir, default build/release] [rounds, default 5] [cpu sets...]
+#
+# For example, into the program's own CMYK profile at relative colorimetric intent:
+#
+#   bench/export/compare_tools.sh --profile resources/profiles/ISOcoated_v2_qvr.ICC --intent relative build/bench
 #
 # Each round runs every tool once, one after the other, so that a slower or faster spell of a
 # shared machine falls on all of them alike; the figures are medians over the rounds, and each
@@ -18,17 +23,36 @@
 # file as the hot folder does, leaving out the exiftool metadata copy.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+profile=/usr/share/color/icc/ghostscript/default_cmyk.icc
+intent=perceptual
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --profile) profile="$2"; shift 2 ;;
+    --intent) intent="$2"; shift 2 ;;
+    *) break ;;
+    esac
+done
+# The intent as each tool numbers or names it (the program's numbers are Little CMS's).
+case "$intent" in
+perceptual) number=0 ;;
+relative) number=1 ;;
+saturation) number=2 ;;
+absolute) number=3 ;;
+*) echo "unknown intent: $intent" >&2; exit 1 ;;
+esac
 build="${1:-$root/build/release}"
 rounds="${2:-5}"
 shift $(( $# > 2 ? 2 : $# ))
 cpusets=("$@")
 [ ${#cpusets[@]} -gt 0 ] || cpusets=(all 0 0,1)
 driver="$build/bench/export/export_driver"
-profile=/usr/share/color/icc/ghostscript/default_cmyk.icc
 for tool in "$driver" tificc vips /usr/bin/time taskset sync; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
-[ -r "$profile" ] || { echo "missing: $profile (package ghostscript)" >&2; exit 1; }
+[ -r "$profile" ] || { echo "missing: $profile" >&2; exit 1; }
+profile="$(cd "$(dirname "$profile")" && pwd)/$(basename "$profile")"
+echo "== $(basename "$profile"), $intent intent"
+
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -38,10 +62,10 @@ tools=(tificc vips export hotfolder)
 # command <tool>: the words of that tool's conversion of in.tif into <tool>.tif.
 command_of() {
     case "$1" in
-    tificc) echo tificc -c2 -t0 -w16 -o "$profile" "$work/in.tif" "$work/$1.tif" ;;
-    vips) echo vips icc_transform "$work/in.tif" "$work/$1.tif" "$profile" --embedded --intent perceptual --depth 16 ;;
-    export) echo "$driver" export "$work/in.tif" "$work/$1.tif" "$profile" ;;
-    hotfolder) echo "$driver" hotfolder "$work/in.tif" "$work/$1.tif" "$profile" ;;
+    tificc) echo tificc -c2 -t"$number" -w16 -o "$profile" "$work/in.tif" "$work/$1.tif" ;;
+    vips) echo vips icc_transform "$work/in.tif" "$work/$1.tif" "$profile" --embedded --intent "$intent" --depth 16 ;;
+    export) echo "$driver" export "$work/in.tif" "$work/$1.tif" "$profile" "$number" ;;
+    hotfolder) echo "$driver" hotfolder "$work/in.tif" "$work/$1.tif" "$profile" "$number" ;;
     esac
 }
 

@@ -3,8 +3,8 @@
 // input and compares two TIFF files sample by sample.
 //
 //   export_driver make-input <file.tif> <width> <height>
-//   export_driver export <in.tif> <out.tif> <output profile>
-//   export_driver hotfolder <in.tif> <out.tif> <output profile>
+//   export_driver export <in.tif> <out.tif> <output profile> [intent 0..3, default 0]
+//   export_driver hotfolder <in.tif> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver compare <a.tif> <b.tif>
 
 #include "app/Qv_Tarvik_ImageParameter.h"
@@ -70,7 +70,7 @@ int makeInput(const QString& path, int width, int height)
     return 0;
 }
 
-P cmykParameter(const QString& outputProfilePath)
+P cmykParameter(const QString& outputProfilePath, int intent)
 {
     P p;
     p.setImageType(P::imageTypeDefault);
@@ -78,7 +78,7 @@ P cmykParameter(const QString& outputProfilePath)
     p.setUseOutputProfile(true);
     p.setOutputType(P::outputTypeCMYKPrinter);
     p.setOutputProfilePath(outputProfilePath);
-    p.setOutputRenderIntent(0);
+    p.setOutputRenderIntent(intent);
     p.setWantBitDepth(16);
     return p;
 }
@@ -93,7 +93,7 @@ std::unique_ptr<Qv_ColorProfileIF> embeddedProfile(const Image& image)
 
 // As the image tab does it, except that the loaded pixels are handed to the export instead
 // of staying on screen.
-int exportFile(const QString& in, const QString& out, const QString& profilePath)
+int exportFile(const QString& in, const QString& out, const QString& profilePath, int intent)
 {
     Image image;
     if (image.loadImage(in) != Image::cLoadOk)
@@ -102,17 +102,17 @@ int exportFile(const QString& in, const QString& out, const QString& profilePath
     const std::unique_ptr<Qv_ColorProfileIF> output(Qv_ColorProfileIF::createProfile(profilePath));
     if (!source || !output)
         return 3;
-    Qv_Tarvik_ExportWorker worker(out, std::move(image._rawImage), Qv_ColorProfileIF::csRGB, cmykParameter(profilePath),
-                                  source.get(), nullptr, nullptr, nullptr, output.get(), QString());
+    Qv_Tarvik_ExportWorker worker(out, std::move(image._rawImage), Qv_ColorProfileIF::csRGB,
+                                  cmykParameter(profilePath, intent), source.get(), nullptr, nullptr, nullptr, output.get(), QString());
     return worker.exportToPath(out) ? 0 : 4;
 }
 
 // The hot folder's conversion of one file as it takes it from its input folder, with the
 // metadata copy by exiftool left out (PATH holds no programs).
-int hotfolderFile(const QString& in, const QString& out, const QString& profilePath)
+int hotfolderFile(const QString& in, const QString& out, const QString& profilePath, int intent)
 {
     qputenv("PATH", "");
-    Qv_Tarvik_HotfolderWorker worker(cmykParameter(profilePath), QString(), QString(), QString(), QString());
+    Qv_Tarvik_HotfolderWorker worker(cmykParameter(profilePath, intent), QString(), QString(), QString(), QString());
     return worker.processImage(in, out) ? 0 : 4;
 }
 
@@ -157,10 +157,14 @@ int main(int argc, char** argv)
     const QStringList a = app.arguments();
     if (a.size() == 5 && a[1] == QLatin1String("make-input"))
         return makeInput(a[2], a[3].toInt(), a[4].toInt());
-    if (a.size() == 5 && a[1] == QLatin1String("export"))
-        return exportFile(a[2], a[3], a[4]);
-    if (a.size() == 5 && a[1] == QLatin1String("hotfolder"))
-        return hotfolderFile(a[2], a[3], a[4]);
+    // The rendering intent as the colour match numbers it: 0 perceptual .. 3 absolute.
+    bool intentOk = true;
+    const int intent = a.size() == 6 ? a[5].toInt(&intentOk) : 0;
+    const bool convert = (a.size() == 5 || a.size() == 6) && intentOk && intent >= 0 && intent <= 3;
+    if (convert && a[1] == QLatin1String("export"))
+        return exportFile(a[2], a[3], a[4], intent);
+    if (convert && a[1] == QLatin1String("hotfolder"))
+        return hotfolderFile(a[2], a[3], a[4], intent);
     if (a.size() == 4 && a[1] == QLatin1String("compare"))
         return compare(a[2], a[3]);
     std::fprintf(stderr, "usage: export_driver make-input|export|hotfolder|compare ...\n");

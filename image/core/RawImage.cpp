@@ -1,12 +1,12 @@
 #include "image/core/RawImage.h"
 
 #include "image/core/ContainerLimits.h"
+#include "image/core/PixelMemory.h"
 
 #include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <utility>
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the byte form stores samples little-endian as held in memory");
@@ -76,6 +76,7 @@ RawImage::~RawImage()
 void RawImage::swap(RawImage& other) noexcept
 {
     std::swap(_data, other._data);
+    std::swap(_mapped, other._mapped);
     std::swap(_sampleType, other._sampleType);
     std::swap(_width, other._width);
     std::swap(_height, other._height);
@@ -136,7 +137,7 @@ void RawImage::allocate(uint width, uint height, ushort channels, ushort bitsPer
     const quint64 bytes = bufferBytes(type, width, height, channels);
     if (bytes == 0)
         return;
-    _data = new (std::nothrow) uchar[bytes];
+    _data = PixelMemory::allocate(bytes, _mapped);
     if (!_data)
         return;
     _sampleType = type;
@@ -148,8 +149,9 @@ void RawImage::allocate(uint width, uint height, ushort channels, ushort bitsPer
 bool RawImage::freeData()
 {
     const bool had = _sampleType >= 1 && _sampleType <= 3 && _data;
-    delete[] _data;
+    PixelMemory::release(_data, _mapped);
     _data = nullptr;
+    _mapped = 0;
     _sampleType = 0;
     _width = 0;
     _height = 0;
@@ -270,7 +272,7 @@ void RawImage::fromByteArray(const QByteArray& bytes)
     const quint64 length = bufferBytes(type, width, height, channels);
     if (length == 0 || size - cHeaderSize < length)
         return;
-    _data = new (std::nothrow) uchar[length];
+    _data = PixelMemory::allocate(length, _mapped);
     if (!_data)
         return;
     _sampleType = type;

@@ -96,6 +96,9 @@ public:
     uchar _extra[cExtraSize] = {};
 
 private:
+    // How the buffer was had (PixelMemory), for its release.
+    quint64 _mapped = 0;
+
     quint32 index(uint x, uint y, uint c) const { return (y * _width + x) * _channels + c; }
     void copyPixelsFrom(const void* data);
 };

@@ -89,23 +89,6 @@ struct RowRule {
     }
 };
 
-// Reads count bytes at offset, however many calls the system takes; false when the file ends
-// first or a read fails.
-bool readFully(int fd, uchar* to, quint64 count, quint64 offset)
-{
-    while (count > 0) {
-        const ssize_t got = ::pread(fd, to, size_t(std::min<quint64>(count, 1u << 30)), off_t(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        to += got;
-        offset += quint64(got);
-        count -= quint64(got);
-    }
-    return true;
-}
-
 // Uncompressed strips whose bytes are the image's samples as they stand, read on every usable
 // core straight into the image. Not taken (open() false) where libtiff would change the bytes it
 // reads (another byte or bit order) or a strip holds fewer bytes than its rows, so that libtiff's
@@ -113,33 +96,17 @@ bool readFully(int fd, uchar* to, quint64 count, quint64 offset)
 class PlainStrips
 {
 public:
-    // fileSize: the file's size, as libtiff gave it.
-    bool open(TIFF* tif, quint64 fileSize, quint32 length, quint32 rowsPerStrip, quint64 rowBytes, int bps)
+    bool open(TIFF* tif, const TiffLayout& layout, quint32 rowsPerStrip)
     {
-        quint16 fillOrder = FILLORDER_MSB2LSB;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
-        if ((bps > 8 && TIFFIsByteSwapped(tif)) || fillOrder != FILLORDER_MSB2LSB)
+        std::vector<quint64> offsets = plainStripOffsets(tif, layout, rowsPerStrip);
+        if (offsets.empty())
             return false;
-        const int fd = TIFFFileno(tif);
-        if (fd < 0)
-            return false;
-        const quint32 strips = (length - 1) / rowsPerStrip + 1;
-        if (TIFFNumberOfStrips(tif) < strips)
-            return false;
-        // libtiff may load the strip table lazily: it is taken here, in one thread.
-        std::vector<quint64> offsets(strips);
-        for (quint32 s = 0; s < strips; ++s) {
-            const quint64 want = quint64(std::min(rowsPerStrip, length - s * rowsPerStrip)) * rowBytes;
-            offsets[s] = TIFFGetStrileOffset(tif, s);
-            if (TIFFGetStrileByteCount(tif, s) < want || offsets[s] > fileSize || want > fileSize - offsets[s])
-                return false;
-        }
-        m_fd = fd;
+        m_fd = TIFFFileno(tif);
         m_offsets.swap(offsets);
-        m_length = length;
+        m_length = layout.length;
         m_rowsPerStrip = rowsPerStrip;
-        m_rowBytes = rowBytes;
-        m_samplesPerStrip = (long long)(rowBytes / quint64(bps / 8)) * rowsPerStrip;
+        m_rowBytes = layout.rowBytes;
+        m_samplesPerStrip = (long long)(layout.rowBytes / quint64(layout.bps / 8)) * rowsPerStrip;
         return true;
     }
 
@@ -159,7 +126,7 @@ public:
             for (quint32 s = first + quint32(from); s < first + quint32(to) && !failed.load(); ++s) {
                 const quint32 row = s * m_rowsPerStrip;
                 const quint64 want = quint64(std::min(m_rowsPerStrip, m_length - row)) * m_rowBytes;
-                if (!readFully(m_fd, image.getRow8(row), want, m_offsets[s]))
+                if (!readFileBytes(m_fd, image.getRow8(row), want, m_offsets[s]))
                     failed = true;
             }
         });
@@ -240,9 +207,7 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
     const quint16 photometric = layout.photometric;
     const quint64 rowBytes = layout.rowBytes;
 
-    quint32 rowsPerStrip = length;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::min(std::max<quint32>(rowsPerStrip, 1), length);
+    const quint32 rowsPerStrip = tiffRowsPerStrip(tif, length);
     const quint32 strips = TIFFNumberOfStrips(tif);
 
     if (_debug) {
@@ -291,8 +256,7 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
     bool cancelled = false;
     quint32 row = 0;
     PlainStrips plain;
-    const bool inBatches = layout.compression == COMPRESSION_NONE && rule.plain() &&
-                           plain.open(tif, layout.fileSize, length, rowsPerStrip, rowBytes, bps);
+    const bool inBatches = rule.plain() && plain.open(tif, layout, rowsPerStrip);
     quint32 batchEnd = 0;
     for (quint32 strip = 0; row < length; ++strip) {
         const quint32 rows = std::min(rowsPerStrip, length - row);

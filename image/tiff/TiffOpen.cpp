@@ -5,8 +5,11 @@
 
 #include <QDebug>
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <tiffio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,5 +144,49 @@ bool readTiffLayout(TIFF* tif, TiffLayout& layout, QString& why)
         return false;
     }
     layout = l;
+    return true;
+}
+
+quint32 tiffRowsPerStrip(TIFF* tif, quint32 length)
+{
+    quint32 rowsPerStrip = length;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    return std::min(std::max<quint32>(rowsPerStrip, 1), length);
+}
+
+std::vector<quint64> plainStripOffsets(TIFF* tif, const TiffLayout& layout, quint32 rowsPerStrip)
+{
+    quint16 fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    if (layout.compression != COMPRESSION_NONE || (layout.bps > 8 && TIFFIsByteSwapped(tif)) ||
+        fillOrder != FILLORDER_MSB2LSB || TIFFFileno(tif) < 0 || layout.length == 0 || rowsPerStrip == 0)
+        return {};
+    const quint32 strips = (layout.length - 1) / rowsPerStrip + 1;
+    if (TIFFNumberOfStrips(tif) < strips)
+        return {};
+    // libtiff may load the strip table lazily: it is taken here, in one thread.
+    std::vector<quint64> offsets(strips);
+    for (quint32 s = 0; s < strips; ++s) {
+        const quint64 want = quint64(std::min(rowsPerStrip, layout.length - s * rowsPerStrip)) * layout.rowBytes;
+        offsets[s] = TIFFGetStrileOffset(tif, s);
+        if (TIFFGetStrileByteCount(tif, s) < want || offsets[s] > layout.fileSize ||
+            want > layout.fileSize - offsets[s])
+            return {};
+    }
+    return offsets;
+}
+
+bool readFileBytes(int fd, uchar* to, quint64 count, quint64 offset)
+{
+    while (count > 0) {
+        const ssize_t got = ::pread(fd, to, size_t(std::min<quint64>(count, 1u << 30)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        offset += quint64(got);
+        count -= quint64(got);
+    }
     return true;
 }

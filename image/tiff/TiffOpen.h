@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 typedef struct tiff TIFF;
 
 // Opens a TIFF file for reading with libtiff. Its diagnostics go to the debug output, and no
@@ -31,3 +33,17 @@ struct TiffLayout {
 // JPEG-compressed YCbCr is set to be decoded as RGB and given as RGB. Otherwise false, with the
 // reason in why, in words for the user.
 bool readTiffLayout(TIFF* tif, TiffLayout& layout, QString& why);
+
+// The rows per strip of the current image of tif, as its readers take them: at least 1, at most
+// the image's height.
+quint32 tiffRowsPerStrip(TIFF* tif, quint32 length);
+
+// Where the strips of an image of this layout lie in the file, when their bytes are its rows as
+// they stand and can be read straight from the file: uncompressed, no byte or bit order for
+// libtiff to change, every strip holding at least its rows and lying inside the file. Empty for
+// any other image, which libtiff must decode.
+std::vector<quint64> plainStripOffsets(TIFF* tif, const TiffLayout& layout, quint32 rowsPerStrip);
+
+// Reads count bytes at offset of the file fd, however many calls the system takes; false when
+// the file ends first (another process may have cut it) or a read fails.
+bool readFileBytes(int fd, uchar* to, quint64 count, quint64 offset);

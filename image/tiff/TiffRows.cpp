@@ -5,6 +5,8 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+
 std::unique_ptr<TiffRows> TiffRows::open(const QString& path, Image& metadata)
 {
     TIFF* tif = openTiffForReading(path);
@@ -26,6 +28,8 @@ std::unique_ptr<TiffRows> TiffRows::open(const QString& path, Image& metadata)
     rows->m_height = layout.length;
     rows->m_channels = layout.spp;
     rows->m_bits = layout.bps;
+    rows->m_rowsPerStrip = tiffRowsPerStrip(tif, layout.length);
+    rows->m_stripOffsets = plainStripOffsets(tif, layout, rows->m_rowsPerStrip);
     metadata.readTiffMetadata(tif, &path);
     return rows;
 }
@@ -41,6 +45,22 @@ bool TiffRows::read(quint32 count, unsigned char* rows)
     if (!m_tiff || count > m_height - m_next)
         return false;
     const quint64 rowBytes = quint64(m_width) * quint64(m_channels) * quint64(m_bits / 8);
+    if (!m_stripOffsets.empty()) {
+        // The rows of each strip the count reaches, in one read per strip.
+        const int fd = TIFFFileno(m_tiff);
+        while (count > 0) {
+            const quint32 strip = m_next / m_rowsPerStrip;
+            const quint32 within = m_next % m_rowsPerStrip;
+            const quint32 n = std::min(count, m_rowsPerStrip - within);
+            if (strip >= m_stripOffsets.size() ||
+                !readFileBytes(fd, rows, quint64(n) * rowBytes, m_stripOffsets[strip] + quint64(within) * rowBytes))
+                return false;
+            rows += quint64(n) * rowBytes;
+            m_next += n;
+            count -= n;
+        }
+        return true;
+    }
     for (quint32 i = 0; i < count; ++i, ++m_next)
         if (TIFFReadScanline(m_tiff, rows + i * rowBytes, m_next, 0) != 1)
             return false;

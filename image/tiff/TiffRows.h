@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class Image;
 typedef struct tiff TIFF;
@@ -10,7 +11,8 @@ typedef struct tiff TIFF;
 // A TIFF file read row by row instead of whole, for a caller that converts it as it goes. Only
 // files the whole-image loader reads (readTiffLayout) and whose rows it takes over as they are
 // (8- or 16-bit unsigned samples: RGB with three, separated with four) are opened so; their rows
-// then hold what the loader gives.
+// then hold what the loader gives. Rows stored as they stand (uncompressed, in this machine's
+// byte order) are read from the file straight into the caller's rows, with no copy between.
 class TiffRows
 {
 public:
@@ -38,4 +40,7 @@ private:
     int m_channels = 0;
     int m_bits = 0;
     quint32 m_next = 0;
+    // Uncompressed rows as they stand: where each strip starts; empty when libtiff decodes them.
+    std::vector<quint64> m_stripOffsets;
+    quint32 m_rowsPerStrip = 0;
 };

@@ -3,6 +3,7 @@
 #include "TestJpeg.h"
 #include "TestTiff.h"
 #include "image/core/Image.h"
+#include "image/tiff/TiffRows.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,6 +11,10 @@
 #include <QtTest>
 #include <lcms2.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -266,6 +271,9 @@ private slots:
     void tiffLayouts();
     void tiffManyStrips_data();
     void tiffManyStrips();
+    void tiffRowsAsTheLoaderGivesThem_data();
+    void tiffRowsAsTheLoaderGivesThem();
+    void tiffRowsOfACutFileFail();
     void tiffRefusedLayouts_data();
     void tiffRefusedLayouts();
     void tiffJpegCompressedStrips();
@@ -299,6 +307,7 @@ private slots:
 
 private:
     QString path(const QString& name) const { return _dir.filePath(name); }
+    static TestTiff manyStrips();
     QTemporaryDir _dir;
     QByteArray _profile;
 };
@@ -525,8 +534,8 @@ void TestImageLoad::tiffManyStrips_data()
     QTest::newRow("16-bit CMYK BE, strips stored last first") << 4 << 16 << true << true << 7;
 }
 
-// Images of many strips, large enough to be read on several threads: every row where it belongs.
-void TestImageLoad::tiffManyStrips()
+// The file of a tiffManyStrips_data row, its pixels not yet made.
+TestTiff TestImageLoad::manyStrips()
 {
     QFETCH(int, spp);
     QFETCH(int, bps);
@@ -542,6 +551,14 @@ void TestImageLoad::tiffManyStrips()
     tiff.bigEndian = bigEndian;
     tiff.stripsReversed = stripsReversed;
     tiff.rowsPerStrip = quint32(rowsPerStrip);
+    return tiff;
+}
+
+// Images of many strips, large enough to be read on several threads: every row where it belongs.
+void TestImageLoad::tiffManyStrips()
+{
+    TestTiff tiff = manyStrips();
+    const int spp = tiff.spp, bps = tiff.bps;
     const QString file = path(QStringLiteral("strips.tif"));
     QVERIFY(tiff.write(file));
 
@@ -556,6 +573,68 @@ void TestImageLoad::tiffManyStrips()
     for (quint32 y = 0; y < tiff.height; ++y)
         QVERIFY2(std::memcmp(raw.getRow8(y), tiff.pixels.constData() + y * rowBytes, size_t(rowBytes)) == 0,
                  qPrintable(QStringLiteral("row %1").arg(y)));
+}
+
+void TestImageLoad::tiffRowsAsTheLoaderGivesThem_data()
+{
+    tiffManyStrips_data();
+}
+
+// The same files read a few rows at a time, as the hot folder reads them, in counts that start
+// and end inside strips: uncompressed rows in this machine's byte order come straight from the
+// file, the others through libtiff, and either way every row is the loader's.
+void TestImageLoad::tiffRowsAsTheLoaderGivesThem()
+{
+    TestTiff tiff = manyStrips();
+    tiff.icc = _profile;
+    const QString file = path(QStringLiteral("rows.tif"));
+    QVERIFY(tiff.write(file));
+
+    Image metadata;
+    const std::unique_ptr<TiffRows> rows = TiffRows::open(file, metadata);
+    QVERIFY(rows);
+    QCOMPARE(rows->width(), tiff.width);
+    QCOMPARE(rows->height(), tiff.height);
+    QCOMPARE(QByteArray(metadata._iccProfile, int(metadata._iccProfileSize)), _profile);
+    const quint64 rowBytes = tiff.rowBytes();
+    QByteArray read;
+    quint32 y = 0;
+    for (const quint32 count : {1u, 15u, 2u, 40u, 7u, 100u}) {
+        const quint32 n = std::min(count, tiff.height - y);
+        QByteArray band(int(n * rowBytes), '\x5a');
+        QVERIFY2(rows->read(n, reinterpret_cast<uchar*>(band.data())), qPrintable(QStringLiteral("row %1").arg(y)));
+        read += band;
+        y += n;
+    }
+    const quint32 rest = tiff.height - y;
+    QByteArray band(int(rest * rowBytes), '\x5a');
+    QVERIFY(rows->read(rest, reinterpret_cast<uchar*>(band.data())));
+    read += band;
+    QVERIFY2(read == tiff.pixels, "the rows read differ from the file's");
+    // Past the last row nothing is read.
+    QVERIFY(!rows->read(1, reinterpret_cast<uchar*>(band.data())));
+}
+
+void TestImageLoad::tiffRowsOfACutFileFail()
+{
+    // Another process cuts the file after it was opened: the rows it no longer holds are a
+    // failure, never rows of whatever the buffer held before.
+    TestTiff tiff;
+    tiff.width = 200;
+    tiff.height = 120;
+    tiff.bps = 16;
+    tiff.rowsPerStrip = 16;
+    const QString file = path(QStringLiteral("cut.tif"));
+    QVERIFY(tiff.write(file));
+    Image metadata;
+    const std::unique_ptr<TiffRows> rows = TiffRows::open(file, metadata);
+    QVERIFY(rows);
+    const int rowBytes = int(tiff.rowBytes());
+    QByteArray band(rowBytes * 40, '\0');
+    QVERIFY(rows->read(40, reinterpret_cast<uchar*>(band.data())));
+    QCOMPARE(band, tiff.pixels.left(band.size()));
+    QVERIFY(::truncate(QFile::encodeName(file).constData(), 8 + 50 * rowBytes) == 0);
+    QVERIFY(!rows->read(40, reinterpret_cast<uchar*>(band.data())));
 }
 
 void TestImageLoad::tiffRefusedLayouts_data()

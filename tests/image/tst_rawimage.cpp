@@ -21,6 +21,8 @@ private slots:
     void allocateRefusesImpossibleSizes();
     void freeDataKeepsTexts();
     void copyAndAssignment();
+    void buffersOfEverySizeLiveAlike_data();
+    void buffersOfEverySizeLiveAlike();
     void factories();
     void byteFormLayout();
     void byteFormRoundTrip_data();
@@ -170,6 +172,66 @@ void TestRawImage::copyAndAssignment()
     QCOMPARE(emptyCopy.getSampleType(), 0);
     QCOMPARE(emptyCopy._extra[0], uchar(9));
     QCOMPARE(QByteArray(emptyCopy.getMake()), QByteArray());
+}
+
+void TestRawImage::buffersOfEverySizeLiveAlike_data()
+{
+    // Buffers from a few megabytes on are had another way than small ones; each must hold its
+    // pixels through copies, swaps with the other kind and the byte form, and be given back the
+    // way it was had (the address sanitizer reports a mismatch).
+    QTest::addColumn<uint>("width");
+    QTest::addColumn<uint>("height");
+    QTest::newRow("small") << 300u << 200u;
+    QTest::newRow("just below 2 MB") << 1024u << 341u;
+    QTest::newRow("just above 2 MB") << 1024u << 342u;
+    QTest::newRow("not a whole page") << 1021u << 1201u;
+    QTest::newRow("tens of MB") << 4000u << 1500u;
+}
+
+void TestRawImage::buffersOfEverySizeLiveAlike()
+{
+    QFETCH(uint, width);
+    QFETCH(uint, height);
+    auto fill = [](RawImage& image, ushort seed) {
+        const quint64 words = image.getDataSize() / 2;
+        for (quint64 i = 0; i < words; ++i)
+            image.getRow16(0)[i] = ushort(i * 2654435761u + seed);
+    };
+    auto holds = [](const RawImage& image, ushort seed) {
+        const quint64 words = image.getDataSize() / 2;
+        for (quint64 i = 0; i < words; ++i)
+            if (image.getRow16(0)[i] != ushort(i * 2654435761u + seed))
+                return false;
+        return words > 0;
+    };
+    RawImage image;
+    image.allocate(width, height, 3, 16, "Make", nullptr, 0, 0);
+    QCOMPARE(image.getSampleType(), 2);
+    QCOMPARE(image.getDataSize(), quint64(width) * height * 6);
+    fill(image, 1);
+
+    RawImage copy(image);
+    QVERIFY(holds(copy, 1));
+    RawImage small;
+    small.allocate(7, 5, 3, 16, nullptr, nullptr, 0, 0);
+    fill(small, 2);
+    // Each buffer changes hands and is given back by its new owner.
+    copy.swap(small);
+    QVERIFY(holds(copy, 2));
+    QVERIFY(holds(small, 1));
+    small.freeData();
+    copy = image;
+    QVERIFY(holds(copy, 1));
+
+    RawImage back;
+    back.fromByteArray(image.toByteArray());
+    QVERIFY(holds(back, 1));
+    QCOMPARE(back.getWidth(), width);
+    back.allocate(7, 5, 3, 16, nullptr, nullptr, 0, 0);
+    fill(back, 3);
+    QVERIFY(holds(back, 3));
+    QVERIFY(image.freeData());
+    QVERIFY(holds(copy, 1));
 }
 
 void TestRawImage::factories()

@@ -14,6 +14,7 @@
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "tests/support/StandInProgram.h"
+#include "tests/support/TificcReference.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -320,6 +321,7 @@ private slots:
     void wideImagesStayWithinBounds_data();
     void wideImagesStayWithinBounds();
     void wideRowsConvertInCutBands();
+    void fileAfterFileAsLittleCmsConvertsIt();
     void resultMetadataDescribesTheResult();
     void metadataFailuresAreReported_data();
     void metadataFailuresAreReported();
@@ -1277,6 +1279,63 @@ void TestHotfolderWorker::wideRowsConvertInCutBands()
         for (int x = 0; x < wide; x += 997)
             for (int c = 0; c < 4; ++c)
                 QVERIFY2(wideRow[x * 4 + c] == narrowRow[c], qPrintable(QStringLiteral("row %1 x %2").arg(y).arg(x)));
+    }
+}
+
+void TestHotfolderWorker::fileAfterFileAsLittleCmsConvertsIt()
+{
+    // One worker converts file after file, keeping its read buffers from one to the next: each
+    // result holds what tificc makes of that file, also when a file of the same shape was just
+    // rewritten in place, and when the shape changes.
+    if (tificcreference::program().isEmpty())
+        QSKIP("tificc (liblcms2-utils) is not installed");
+    struct Step
+    {
+        const char* name;
+        quint32 width, height;
+        quint16 bits;
+        quint32 rowsPerStrip;
+        quint32 seed;
+    };
+    // Wide enough that a strip of the result takes the precalculated transform, as tificc -c2.
+    const Step steps[] = {
+        {"a.tif", 1200, 250, 16, 64, 1},
+        {"a.tif", 1200, 250, 16, 64, 2},  // the same file rewritten
+        {"b.tif", 1300, 130, 8, 7, 3},    // another shape
+        {"c.tif", 1200, 101, 16, 128, 4}, // the first shape again, one row past a strip
+    };
+    Folders f;
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseWorkProfile(false);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(densifixture::cmyk());
+    p.setOutputRenderIntent(1);
+    p.setWantBitDepth(16);
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    int n = 0;
+    for (const Step& step : steps) {
+        TestTiff t;
+        t.width = step.width;
+        t.height = step.height;
+        t.bps = step.bits;
+        t.rowsPerStrip = step.rowsPerStrip;
+        t.icc = srgbBytes;
+        t.pixels = tificcreference::noise(int(t.rowBytes() * t.height), step.seed);
+        const QString source = f.input + QLatin1Char('/') + QLatin1String(step.name);
+        QVERIFY(t.write(source));
+        const QString reference = f.dir.filePath(QStringLiteral("tificc-%1.tif").arg(n));
+        QString why;
+        QVERIFY2(tificcreference::convert(source, densifixture::cmyk(), 1, reference, &why), qPrintable(why));
+        const QString output = f.processed + QStringLiteral("/%1.tif").arg(n);
+        QVERIFY2(worker.processImage(source, output), qPrintable(worker.lastReason()));
+        const QByteArray expected = tificcreference::samples(reference);
+        const QByteArray written = tificcreference::samples(output);
+        QCOMPARE(expected.size(), int(step.width * step.height * 4 * 2));
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY2(written == expected, qPrintable(QStringLiteral("file %1 (%2)").arg(n).arg(step.name)));
+        ++n;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "DensiFixtures.h"
+#include "tests/image/TestTiff.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/TificcReference.h"
 
 #include "../FreshHome.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
@@ -9,6 +11,7 @@
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
+#include "image/core/Image.h"
 #include "image/core/RawImage.h"
 
 #include <QSignalSpy>
@@ -139,6 +142,8 @@ private slots:
     void spectralImage();
     void bandsGiveTheWholeImage_data();
     void bandsGiveTheWholeImage();
+    void loadedFileAsLittleCmsConvertsIt_data();
+    void loadedFileAsLittleCmsConvertsIt();
     void throughTheWorkingSpaceHoldsToTheFloatChain_data();
     void throughTheWorkingSpaceHoldsToTheFloatChain();
     void cancelledExport();
@@ -483,6 +488,59 @@ void TestExport::bandsGiveTheWholeImage()
         QVERIFY(destination->convertLab_ICC2CIE());
     QCOMPARE(t.data.size(), expected.size());
     QVERIFY(t.data == expected);
+}
+
+void TestExport::loadedFileAsLittleCmsConvertsIt_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("intent");
+    // Images of several megabytes, held in buffers of their own, as a photograph is.
+    QTest::newRow("16-bit, relative colorimetric") << 16 << 1;
+    QTest::newRow("16-bit, perceptual") << 16 << 0;
+    QTest::newRow("8-bit, relative colorimetric") << 8 << 1;
+}
+
+void TestExport::loadedFileAsLittleCmsConvertsIt()
+{
+    // A file loaded as an image tab loads it and exported into 16-bit CMYK holds what tificc
+    // makes of the same file.
+    QFETCH(int, bits);
+    QFETCH(int, intent);
+    if (tificcreference::program().isEmpty())
+        QSKIP("tificc (liblcms2-utils) is not installed");
+    TestTiff t;
+    t.width = 1500;
+    t.height = 700;
+    t.bps = quint16(bits);
+    t.rowsPerStrip = 64;
+    QFile icc(srgbPath);
+    QVERIFY(icc.open(QIODevice::ReadOnly));
+    t.icc = icc.readAll();
+    t.pixels = tificcreference::noise(int(t.rowBytes() * t.height), 7);
+    const QString source = dir.filePath(QStringLiteral("photo %1.tif").arg(QTest::currentDataTag()));
+    QVERIFY(t.write(source));
+    const QString reference = dir.filePath(QStringLiteral("tificc %1.tif").arg(QTest::currentDataTag()));
+    QString why;
+    QVERIFY2(tificcreference::convert(source, densifixture::cmyk(), intent, reference, &why), qPrintable(why));
+
+    Image image;
+    QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
+    const Profile embedded(Qv_ColorProfileIF::createProfile(QByteArray(image._iccProfile, int(image._iccProfileSize))));
+    QVERIFY(embedded);
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseWorkProfile(false);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputRenderIntent(intent);
+    p.setWantBitDepth(16);
+    const QString path = dir.filePath(QStringLiteral("export %1.tif").arg(QTest::currentDataTag()));
+    Qv_Tarvik_ExportWorker worker(path, std::move(image._rawImage), Qv_ColorProfileIF::csRGB, p, embedded.get(),
+                                  nullptr, nullptr, nullptr, cmyk.get(), QString());
+    QVERIFY2(worker.exportToPath(path), qPrintable(worker.failure()));
+    const QByteArray expected = tificcreference::samples(reference);
+    QCOMPARE(expected.size(), int(t.width * t.height * 4 * 2));
+    QVERIFY2(tificcreference::samples(path) == expected, "the export differs from tificc's conversion");
 }
 
 void TestExport::throughTheWorkingSpaceHoldsToTheFloatChain_data()

@@ -1,0 +1,63 @@
+#include "image/core/PixelMemory.h"
+
+#include <cstdint>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace PixelMemory {
+
+namespace {
+
+// The large-page size of x86-64 and of 4 KB-page ARM64 systems; elsewhere the alignment is
+// only wasted address space.
+constexpr std::uintptr_t cLargePage = std::uintptr_t(2) << 20;
+
+std::uintptr_t roundUp(std::uintptr_t value, std::uintptr_t to)
+{
+    return (value + to - 1) / to * to;
+}
+
+} // namespace
+
+uchar* allocate(quint64 bytes, quint64& mapped)
+{
+    mapped = 0;
+    if (bytes < cMappedBytes)
+        return new (std::nothrow) uchar[bytes];
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0 || bytes > quint64(SIZE_MAX) - 2 * cLargePage)
+        return nullptr;
+    const std::uintptr_t length = roundUp(std::uintptr_t(bytes), std::uintptr_t(page));
+    // Mapped with a large page to spare, then trimmed to a start on a large-page boundary.
+    void* area = ::mmap(nullptr, length + cLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        return nullptr;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(area);
+    const std::uintptr_t start = roundUp(begin, cLargePage);
+    if (start > begin)
+        ::munmap(area, start - begin);
+    const std::uintptr_t end = begin + length + cLargePage;
+    if (end > start + length)
+        ::munmap(reinterpret_cast<void*>(start + length), end - (start + length));
+    void* data = reinterpret_cast<void*>(start);
+    // A hint: a system without large pages gives small ones on first touch, as the heap would.
+    // The pages are not made present here: a file that fails part-way (or lies about its size)
+    // must not have the whole buffer committed first.
+    ::madvise(data, length, MADV_HUGEPAGE);
+    mapped = length;
+    return static_cast<uchar*>(data);
+}
+
+void release(uchar* data, quint64 mapped)
+{
+    if (!data)
+        return;
+    if (mapped == 0)
+        delete[] data;
+    else
+        ::munmap(data, size_t(mapped));
+}
+
+} // namespace PixelMemory
