@@ -212,7 +212,7 @@ void Qv_Tarvik_CollectionWindow::setupForm()
         column->addWidget(g);
         return g;
     };
-    auto profileRow = [this](QGroupBox* g, QVBoxLayout* layout, Qv_Tarvik_ElidedLabel*& label, QPushButton*& browse,
+    auto profileRow = [](QGroupBox* g, QVBoxLayout* layout, Qv_Tarvik_ElidedLabel*& label, QPushButton*& browse,
                              const char* labelName, const char* buttonName) {
         auto* row = new QHBoxLayout;
         label = new Qv_Tarvik_ElidedLabel(g);
@@ -226,7 +226,7 @@ void Qv_Tarvik_CollectionWindow::setupForm()
         row->addWidget(browse);
         layout->addLayout(row);
     };
-    auto intentRow = [this](QGroupBox* g, QVBoxLayout* layout, QComboBox*& combo, QCheckBox** check,
+    auto intentRow = [](QGroupBox* g, QVBoxLayout* layout, QComboBox*& combo, QCheckBox** check,
                             const char* comboName, const char* checkName) {
         auto* row = new QHBoxLayout;
         combo = new QComboBox(g);
