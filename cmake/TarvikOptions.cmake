@@ -4,8 +4,13 @@ add_compile_options(-Wall -Wextra)
 add_compile_definitions(QT_DISABLE_DEPRECATED_BEFORE=0x050F00 QT_NO_CAST_FROM_BYTEARRAY)
 
 # Product code (the libraries and programs of the tree, not tests, benchmarks, fuzz targets or
-# the code moc, uic and rcc generate) is held to -Wshadow as well.
+# the code moc, uic and rcc generate) is held to -Wshadow as well, and CI's build makes any
+# warning there an error, so that a new one is mended where it is written.
+option(TARVIK_WARNINGS_AS_ERRORS "Make a compiler warning in product code an error" OFF)
 set(TARVIK_PRODUCT_WARNINGS -Wshadow)
+if(TARVIK_WARNINGS_AS_ERRORS)
+    list(APPEND TARVIK_PRODUCT_WARNINGS -Werror)
+endif()
 
 # tarvik_product_warnings(<targets...>)
 # Puts the product warnings on the hand-written sources the targets list. They go on each source
