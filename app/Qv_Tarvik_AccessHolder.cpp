@@ -2,9 +2,9 @@
 
 #include "app/Qv_Tarvik_AccessLimiter.h"
 
-Qv_Tarvik_AccessHolder::Qv_Tarvik_AccessHolder(Qv_Tarvik_AccessLimiter* limiter,
+Qv_Tarvik_AccessHolder::Qv_Tarvik_AccessHolder(Qv_Tarvik_AccessLimiter* gate,
                                                const std::function<bool()>& cancelled)
-    : limiter(limiter), held(limiter != nullptr && limiter->waitForAccess(cancelled))
+    : limiter(gate), held(gate != nullptr && gate->waitForAccess(cancelled))
 {
 }
 

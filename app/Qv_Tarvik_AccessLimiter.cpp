@@ -2,8 +2,8 @@
 
 #include <QMutexLocker>
 
-Qv_Tarvik_AccessLimiter::Qv_Tarvik_AccessLimiter(int limit)
-    : limit(limit), count(0)
+Qv_Tarvik_AccessLimiter::Qv_Tarvik_AccessLimiter(int holders)
+    : limit(holders), count(0)
 {
 }
 

@@ -16,7 +16,7 @@ const QString cGroup = QStringLiteral("collection");
 class InCollection
 {
 public:
-    explicit InCollection(QSettings* s) : s(s) { s->beginGroup(cGroup); }
+    explicit InCollection(QSettings* settings) : s(settings) { s->beginGroup(cGroup); }
     ~InCollection() { s->endGroup(); }
     InCollection(const InCollection&) = delete;
     InCollection& operator=(const InCollection&) = delete;

@@ -3,6 +3,30 @@
 add_compile_options(-Wall -Wextra)
 add_compile_definitions(QT_DISABLE_DEPRECATED_BEFORE=0x050F00 QT_NO_CAST_FROM_BYTEARRAY)
 
+# Product code (the libraries and programs of the tree, not tests, benchmarks, fuzz targets or
+# the code moc, uic and rcc generate) is held to -Wshadow as well, and CI's build makes any
+# warning there an error, so that a new one is mended where it is written.
+option(TARVIK_WARNINGS_AS_ERRORS "Make a compiler warning in product code an error" OFF)
+set(TARVIK_PRODUCT_WARNINGS -Wshadow)
+if(TARVIK_WARNINGS_AS_ERRORS)
+    list(APPEND TARVIK_PRODUCT_WARNINGS -Werror)
+endif()
+
+# tarvik_product_warnings(<targets...>)
+# Puts the product warnings on the hand-written sources the targets list. They go on each source
+# rather than on the target because the generated sources join the target only when the build
+# system is generated, and so stay out of it.
+function(tarvik_product_warnings)
+    foreach(target IN LISTS ARGN)
+        get_target_property(dir ${target} SOURCE_DIR)
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "\\.(c|cpp)$")
+        list(TRANSFORM sources PREPEND "${dir}/" REGEX "^[^/]")
+        set_source_files_properties(${sources} DIRECTORY "${dir}"
+            PROPERTIES COMPILE_OPTIONS "${TARVIK_PRODUCT_WARNINGS}")
+    endforeach()
+endfunction()
+
 if(TARVIK_SANITIZE)
     # -O1 keeps the sanitized test run fast enough for image-sized work.
     set(_tarvik_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

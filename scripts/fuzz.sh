@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) in
-# build/fuzz and runs them.
+# build/fuzz and runs them. A compiler warning in product code fails the build, as in the tests'
+# builds.
 #
 #   scripts/fuzz.sh [-t SECONDS] [-j JOBS] [TARGET...]
 #       Runs each target for SECONDS (default 600), JOBS at once (default 4) under nice.
@@ -44,7 +45,7 @@ main() {
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     fi
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_BUILD_FUZZ=ON \
-        -DTARVIK_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+        -DTARVIK_BUILD_TESTS=OFF -DTARVIK_WARNINGS_AS_ERRORS=ON "${launcher[@]}" >/dev/null
     cmake --build "$build" -j "$(nproc)" --target fuzzers
 
     # Limits that turn a hang or a memory blow-up into a finding: 10 s for one input, 2 GB in all.

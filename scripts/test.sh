@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds Tarvik twice and runs the whole test suite in each build:
 # with AddressSanitizer and UndefinedBehaviorSanitizer (build/asan), and optimised (build/release),
-# since some faults show only once the optimiser has been at the code. Extra arguments go to
-# ctest. Exits non-zero when anything fails in either build.
+# since some faults show only once the optimiser has been at the code. A compiler warning in product
+# code fails the build, as it does in CI. Extra arguments go to ctest. Exits non-zero when
+# anything fails in either build.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -21,7 +22,8 @@ for build in asan release; do
     release) options=(-DCMAKE_BUILD_TYPE=Release -DTARVIK_SANITIZE=OFF) ;;
     esac
     echo "== $build build"
-    cmake -S "$root" -B "$root/build/$build" -G Ninja "${options[@]}" -DTARVIK_BUILD_TESTS=ON "${launcher[@]}"
+    cmake -S "$root" -B "$root/build/$build" -G Ninja "${options[@]}" -DTARVIK_BUILD_TESTS=ON \
+        -DTARVIK_WARNINGS_AS_ERRORS=ON "${launcher[@]}"
     cmake --build "$root/build/$build" -j "$jobs"
     echo "== $build tests"
     ctest --test-dir "$root/build/$build" --output-on-failure --no-tests=error -j "$jobs" "$@" || status=1

@@ -750,6 +750,6 @@ bool Qv_Tarvik_HotfolderWorker::chainSetup(const Qv_ColorProfileIF* sourceProfil
     // Straight into the work profile, or through it into the output profile.
     const Qv_ColorProfileIF* through = to == _workProfile ? nullptr : _workProfile;
     // The caller gives the size of what is converted at once.
-    setup = {from, through, _workRenderIntent, to, intent, _imageColorTemp, true};
+    setup = {from, through, _workRenderIntent, to, intent, _imageColorTemp, true, 0, {}};
     return true;
 }

@@ -212,21 +212,21 @@ void Qv_Tarvik_CollectionWindow::setupForm()
         column->addWidget(g);
         return g;
     };
-    auto profileRow = [this](QGroupBox* g, QVBoxLayout* layout, Qv_Tarvik_ElidedLabel*& label, QPushButton*& button,
+    auto profileRow = [](QGroupBox* g, QVBoxLayout* layout, Qv_Tarvik_ElidedLabel*& label, QPushButton*& browse,
                              const char* labelName, const char* buttonName) {
         auto* row = new QHBoxLayout;
         label = new Qv_Tarvik_ElidedLabel(g);
         label->setObjectName(QLatin1String(labelName));
         label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         label->setText(QStringLiteral("<none>"));
-        button = new QPushButton(tr("..."), g);
-        button->setObjectName(QLatin1String(buttonName));
-        button->setFixedWidth(50);
+        browse = new QPushButton(tr("..."), g);
+        browse->setObjectName(QLatin1String(buttonName));
+        browse->setFixedWidth(50);
         row->addWidget(label);
-        row->addWidget(button);
+        row->addWidget(browse);
         layout->addLayout(row);
     };
-    auto intentRow = [this](QGroupBox* g, QVBoxLayout* layout, QComboBox*& combo, QCheckBox** check,
+    auto intentRow = [](QGroupBox* g, QVBoxLayout* layout, QComboBox*& combo, QCheckBox** check,
                             const char* comboName, const char* checkName) {
         auto* row = new QHBoxLayout;
         combo = new QComboBox(g);

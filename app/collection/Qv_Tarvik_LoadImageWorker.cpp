@@ -31,8 +31,8 @@ QByteArray nativeUtf8(const QString& path)
 
 } // namespace
 
-Qv_Tarvik_LoadImageWorker::Qv_Tarvik_LoadImageWorker(Image& target, const QString& path)
-    : QObject(nullptr), path(path), target(target)
+Qv_Tarvik_LoadImageWorker::Qv_Tarvik_LoadImageWorker(Image& into, const QString& file)
+    : QObject(nullptr), path(file), target(into)
 {
 }
 

@@ -98,26 +98,26 @@ bool Qv_Tarvik_EditProfileDialog::findCurve()
 {
     m_curveAt = -1;
     m_uneditedAt = -1;
-    void* data = nullptr;
+    void* curve = nullptr;
     void* unedited = nullptr;
     bool swapped = false;
     bool found = false;
     if (m_isDCP) {
-        Qv_ColorProfileIF::dataDCPCurve(m_profile, &m_curveCount, &m_entryCount, &m_bitsPerEntry, &swapped, &data,
+        Qv_ColorProfileIF::dataDCPCurve(m_profile, &m_curveCount, &m_entryCount, &m_bitsPerEntry, &swapped, &curve,
                                         nullptr, nullptr);
         found = Qv_ColorProfileIF::dataDCPCurve(m_unedited, &m_curveCount, &m_entryCount, &m_bitsPerEntry,
                                                 &swapped, &unedited, nullptr, nullptr);
     } else {
         Qv_ColorProfileIF::dataA2BxCurve(m_profile, Qv_ColorProfileIF::tagA2B0, &m_curveCount, &m_entryCount,
-                                         &m_bitsPerEntry, &swapped, &data, nullptr, nullptr);
+                                         &m_bitsPerEntry, &swapped, &curve, nullptr, nullptr);
         found = Qv_ColorProfileIF::dataA2BxCurve(m_unedited, Qv_ColorProfileIF::tagA2B0, &m_curveCount,
                                                  &m_entryCount, &m_bitsPerEntry, &swapped, &unedited, nullptr,
                                                  nullptr);
     }
     if (!found)
         return false;
-    if (data)
-        m_curveAt = static_cast<const char*>(data) - m_profile.constData();
+    if (curve)
+        m_curveAt = static_cast<const char*>(curve) - m_profile.constData();
     if (unedited)
         m_uneditedAt = static_cast<const char*>(unedited) - m_unedited.constData();
     // The profile layer hands out the values as they lie in the file: a big-endian ("MM")
@@ -272,9 +272,9 @@ void Qv_Tarvik_EditProfileDialog::accept()
     // A longer name may have grown the bytes; find the curve again so that later edits (after a
     // failed save) still reach it.
     if (m_isDCP) {
-        void* data = nullptr;
-        if (Qv_ColorProfileIF::dataDCPCurve(m_profile, nullptr, nullptr, nullptr, nullptr, &data, nullptr, nullptr))
-            m_curveAt = static_cast<const char*>(data) - m_profile.constData();
+        void* curve = nullptr;
+        if (Qv_ColorProfileIF::dataDCPCurve(m_profile, nullptr, nullptr, nullptr, nullptr, &curve, nullptr, nullptr))
+            m_curveAt = static_cast<const char*>(curve) - m_profile.constData();
     }
 
     // A big-endian profile of an earlier version of this program is saved with the standard

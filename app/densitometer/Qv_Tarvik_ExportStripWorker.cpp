@@ -7,13 +7,13 @@
 #include <cmath>
 #include <vector>
 
-Qv_Tarvik_ExportStripWorker::Qv_Tarvik_ExportStripWorker(const RawImage& image, void* buffer, int channels, int startY,
-                                                         int countY, SpotListIF* spotList, const bool* channelActive)
+Qv_Tarvik_ExportStripWorker::Qv_Tarvik_ExportStripWorker(const RawImage& image, void* buffer, int channels, int firstRow,
+                                                         int rows, SpotListIF* spotList, const bool* channelActive)
     : _image(image),
       _buffer(buffer),
       _channels(std::max(0, channels)),
-      startY(startY),
-      countY(countY),
+      startY(firstRow),
+      countY(rows),
       _spotList(spotList),
       _channelActive(new bool[size_t(std::max(1, _channels))])
 {

@@ -10,7 +10,7 @@ public:
     {
     public:
         Rational() = default;
-        Rational(int numerator, int denominator) : numerator(numerator), denominator(denominator) {}
+        Rational(int num, int den) : numerator(num), denominator(den) {}
         explicit Rational(double x) { fromDouble(x); }
 
         // A decimal fraction of x (2.5 gives 25/10, 0.004 gives 1/250); meant for positive x.

@@ -218,7 +218,7 @@ bool CBinaryFilePDF::interleave(const QStringList& files)
         } else if (w != width || h != height) {
             return false;
         }
-        if (TIFFScanlineSize64(tiff) < tmsize_t(w))
+        if (TIFFScanlineSize64(tiff) < uint64_t(w))
             return false;
     }
     const quint64 channels = quint64(files.size());

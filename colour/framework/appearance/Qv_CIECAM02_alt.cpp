@@ -16,7 +16,8 @@ const double Qv_CIECAM02_alt::matMPHE[3][3] = {
 };
 
 Qv_CIECAM02_alt::Qv_CIECAM02_alt()
-    : mWhiteLuminance(100.0), mYb(20.0), mF(1.0), mNc(1.0), mC(0.69), mLA(100.0), mD(1.0), mK(1.0 / 501.0),
+    : mWhiteLuminance(100.0), mNc(1.0), mC(0.69), mD(1.0),
+      // FL, n = Yb / Yw, Nbb, Ncb and z of the fixed viewing conditions (LA 100 cd/m², Yb 20).
       mFL(0.7937005275461673), mN(0.2), mNbb(1.0003040045593807), mNcb(1.0003040045593807),
       mZ(1.48 + std::sqrt(0.2)), mInvCAT02{}, mInvMPHE{}
 {

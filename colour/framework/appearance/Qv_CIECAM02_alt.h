@@ -33,13 +33,9 @@ public:
 
 private:
     double mWhiteLuminance;
-    double mYb;
-    double mF;
     double mNc;
     double mC;
-    double mLA;
     double mD;
-    double mK;
     double mFL;
     double mN;
     double mNbb, mNcb;

@@ -202,10 +202,10 @@ Qv_ColorSpectrum Qv_ColorRendition_TM3015::referenceSPD(double T) const
 {
     if (!(T > 0.0))
         return Qv_ColorSpectrum();
-    QScopedPointer<Qv_ColorSpectrumIF> daylight(Qv_CIEStandardIF::createDaylight(T));
+    QScopedPointer<Qv_ColorSpectrumIF> dayPhase(Qv_CIEStandardIF::createDaylight(T));
     QScopedPointer<Qv_ColorSpectrumIF> planck(
         Qv_CIEStandardIF::createPlanck(T, mTest.minLambda(), mTest.maxLambda(), mTest.numSamples()));
-    const auto* D = dynamic_cast<const Qv_ColorSpectrum*>(daylight.data());
+    const auto* D = dynamic_cast<const Qv_ColorSpectrum*>(dayPhase.data());
     const auto* P = dynamic_cast<const Qv_ColorSpectrum*>(planck.data());
     if (!D || !P)
         return Qv_ColorSpectrum();

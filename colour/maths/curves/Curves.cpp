@@ -55,7 +55,7 @@ Point bezier(const Point& p0, const Point& p1, const Point& p2, const Point& p3,
 
 Curves::Curves(long n, short* err) : Curves(0, -1.0f, n, n - 1, err) {}
 
-Curves::Curves(short type, float power, long n, short* err) : Curves(type, power, n, n - 1, err) {}
+Curves::Curves(short type, float pw, long n, short* err) : Curves(type, pw, n, n - 1, err) {}
 
 Curves::Curves(short type, float pw, long n, long outMaxValue, short* err) : table16(nullptr), tableF(nullptr)
 {
