@@ -318,7 +318,7 @@ public:
     // A cell whose nodes clip nothing may still clip between them: it is looked at like one
     // that clips, its clip left to each pixel.
     void mayClip(long long index) { m_cells[std::size_t(index)].anyClip |= 1u; }
-    void leaveClipToPixels(long long index) { m_cells[std::size_t(index)].allClip = 0; }
+    void leaveClipToPixels(long long index, std::uint32_t trusted) { m_cells[std::size_t(index)].allClip &= trusted; }
     void checkClips(long long index, std::uint32_t centre)
     {
         Cell& c = m_cells[std::size_t(index)];
@@ -602,10 +602,10 @@ std::unique_ptr<const Table> refine(const Setup& s, const Table& table, long lon
     g.clipping.insert(g.clipping.end(), g.clear.begin(), g.clear.end());
     measureCells(s, *finer, g.clipping, g.low, g.high, g.nearest, threshold, 1);
     // Next to the clip boundary a pixel between nodes and points that all clip a channel can
-    // come within a few steps of 0 or full and not clip: a finer table leaves the clip to each
-    // pixel, and marks none of its cells whole.
+    // come within a few steps of 0 or full and not clip: a finer cell trusts only the clip the
+    // whole cell's nodes and points all share, and leaves any other to each pixel.
     for (long long c : g.clipping) {
-        finer->leaveClipToPixels(c);
+        finer->leaveClipToPixels(c, table.cell(cell).allClip);
         const Table::Cell& own = finer->cell(c);
         finer->decideCell(c, g.low[std::size_t(c)], g.high[std::size_t(c)], own.margin, own.deviceMargin, threshold);
     }
