@@ -40,8 +40,9 @@ constexpr int kCellsPerItem = 256;
 // A cell of the table left to the pixels is divided this many times along each axis into a
 // finer table of its own, once this many of its pixels have needed the exact conversions: a
 // clip boundary passes through few of the finer cells, and the threshold lies near it, so
-// most of the cell's pixels are then settled by the finer table. Its build costs about as
-// many exact conversions as that many pixels.
+// most of the cell's pixels are then settled by the finer table. Its build takes about 700
+// exact conversions for an RGB source: a view that keeps showing the cell (zoom, scroll)
+// earns it back within a few updates, while a cell only a few pixels touch is left alone.
 constexpr int kRefine = 4;
 constexpr int kRefineAfter = 64;
 constexpr std::uint32_t kTableKind = fourcc("gwm2") & 0x7fffffffu;
