@@ -9,6 +9,7 @@
 #include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -36,6 +37,14 @@ constexpr long long kMaxNodes = 300000;
 constexpr int kBandRows = 16;
 constexpr int kNodesPerItem = 4096;
 constexpr int kCellsPerItem = 256;
+// A cell of the table left to the pixels is divided this many times along each axis into a
+// finer table of its own, once this many of its pixels have needed the exact conversions: a
+// clip boundary passes through few of the finer cells, and the threshold lies near it, so
+// most of the cell's pixels are then settled by the finer table. Its build takes about 700
+// exact conversions for an RGB source: a view that keeps showing the cell (zoom, scroll)
+// earns it back within a few updates, while a cell only a few pixels touch is left alone.
+constexpr int kRefine = 4;
+constexpr int kRefineAfter = 64;
 constexpr std::uint32_t kTableKind = fourcc("gwm2") & 0x7fffffffu;
 
 const Qv_ColorProfile_LCMS* iccOf(const Qv_ColorProfileIF* profile)
@@ -165,19 +174,9 @@ public:
         bool unclipped;
     };
 
-    Table(int inputs, int outputs, int grid) : m_inputs(inputs), m_outputs(outputs), m_grid(grid)
+    // A table over the whole range of the device values.
+    Table(int inputs, int outputs, int grid) : Table(inputs, outputs, grid, nullptr, 65535.0)
     {
-        long long nodes = 1, cells = 1;
-        for (int k = inputs - 1; k >= 0; --k) {
-            m_nodeStride[k] = nodes;
-            m_cellStride[k] = cells;
-            nodes *= grid;
-            cells *= grid - 1;
-        }
-        m_difference.assign(std::size_t(nodes), 0.0f);
-        m_clips.assign(std::size_t(nodes), 0u);
-        m_device.assign(std::size_t(nodes) * std::size_t(outputs), 0u);
-        m_cells.assign(std::size_t(cells), Cell());
         // Per 16-bit value the cell index along an axis and the position within the cell.
         m_index.resize(65536);
         m_fraction.resize(65536);
@@ -192,7 +191,39 @@ public:
             m_index[std::size_t(v)] = quint16(index);
             m_fraction[std::size_t(v)] = float(double(rest) / 65535.0);
         }
+        m_hits.reset(new std::atomic<int>[m_cells.size()]);
+        m_refined.reset(new std::atomic<const Table*>[m_cells.size()]);
+        for (std::size_t c = 0; c < m_cells.size(); ++c) {
+            m_hits[c] = 0;
+            m_refined[c] = nullptr;
+        }
     }
+    // A table over the box from `origin` spanning `span` device values along each axis.
+    Table(int inputs, int outputs, int grid, const double* origin, double span)
+        : m_inputs(inputs), m_outputs(outputs), m_grid(grid), m_span(span)
+    {
+        for (int k = 0; k < inputs; ++k)
+            m_origin[k] = origin ? origin[k] : 0.0;
+        long long nodes = 1, cells = 1;
+        for (int k = inputs - 1; k >= 0; --k) {
+            m_nodeStride[k] = nodes;
+            m_cellStride[k] = cells;
+            nodes *= grid;
+            cells *= grid - 1;
+        }
+        m_difference.assign(std::size_t(nodes), 0.0f);
+        m_clips.assign(std::size_t(nodes), 0u);
+        m_device.assign(std::size_t(nodes) * std::size_t(outputs), 0u);
+        m_cells.assign(std::size_t(cells), Cell());
+    }
+    ~Table()
+    {
+        if (m_refined)
+            for (std::size_t c = 0; c < m_cells.size(); ++c)
+                delete m_refined[c].load();
+    }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
 
     int inputs() const { return m_inputs; }
     long long nodes() const { return (long long)m_difference.size(); }
@@ -202,7 +233,7 @@ public:
     {
         for (int k = 0; k < m_inputs; ++k) {
             const long long digit = (node / m_nodeStride[k]) % m_grid;
-            out[k] = quint16(std::floor(double(digit) * 65535.0 / (m_grid - 1) + 0.5));
+            out[k] = quint16(std::floor(m_origin[k] + double(digit) * m_span / (m_grid - 1) + 0.5));
         }
     }
     // The points of a cell its interpolation is checked at: the centre, and the points a
@@ -216,8 +247,10 @@ public:
             const long long digit = (cell / m_cellStride[k]) % (m_grid - 1);
             first += digit * m_nodeStride[k];
             const double within = which == (1 << m_inputs) ? 0.5 : (which & (1 << k)) ? 0.75 : 0.25;
-            values[k] = quint16(std::floor((double(digit) + within) * 65535.0 / (m_grid - 1) + 0.5));
-            position[k] = double(m_fraction[values[k]]);
+            values[k] = quint16(std::floor(m_origin[k] + (double(digit) + within) * m_span / (m_grid - 1) + 0.5));
+            position[k] = m_fraction.empty()
+                              ? (double(values[k]) - m_origin[k]) * (m_grid - 1) / m_span - double(digit)
+                              : double(m_fraction[values[k]]);
         }
         double sum = 0.0;
         for (int c = 0; c < (1 << m_inputs); ++c) {
@@ -286,6 +319,7 @@ public:
     // A cell whose nodes clip nothing may still clip between them: it is looked at like one
     // that clips, its clip left to each pixel.
     void mayClip(long long index) { m_cells[std::size_t(index)].anyClip |= 1u; }
+    void leaveClipToPixels(long long index, std::uint32_t trusted) { m_cells[std::size_t(index)].allClip &= trusted; }
     void checkClips(long long index, std::uint32_t centre)
     {
         Cell& c = m_cells[std::size_t(index)];
@@ -312,20 +346,65 @@ public:
             c.verdict = between;
     }
 
-    // The verdict of the cell the pixel falls in; for `between`, what the table says of it.
-    Verdict look(const quint16* values, Look* out) const
+    // The verdict of the cell the pixel falls in; for `between`, what the table says of it,
+    // and in `cell` the cell, or -1 when a finer table of it spoke.
+    Verdict look(const quint16* values, Look* out, long long* cell) const
     {
-        long long cell = 0, first = 0;
+        long long index = 0, first = 0;
         float fraction[16];
         for (int k = 0; k < m_inputs; ++k) {
-            const long long index = m_index[values[k]];
+            const long long i = m_index[values[k]];
             fraction[k] = m_fraction[values[k]];
-            cell += index * m_cellStride[k];
-            first += index * m_nodeStride[k];
+            index += i * m_cellStride[k];
+            first += i * m_nodeStride[k];
         }
-        const Cell& c = m_cells[std::size_t(cell)];
+        *cell = index;
+        const Cell& c = m_cells[std::size_t(index)];
         if (c.verdict != between)
             return c.verdict;
+        if (const Table* finer = m_refined[std::size_t(index)].load(std::memory_order_acquire)) {
+            *cell = -1;
+            return finer->lookWithin(fraction, out);
+        }
+        return interpolate(c, first, fraction, out);
+    }
+    // The same in a finer table, at the position within the cell it divides.
+    Verdict lookWithin(const float* position, Look* out) const
+    {
+        long long index = 0, first = 0;
+        float fraction[16];
+        for (int k = 0; k < m_inputs; ++k) {
+            const float scaled = position[k] * float(m_grid - 1);
+            const int i = std::min(m_grid - 2, int(scaled));
+            fraction[k] = scaled - float(i);
+            index += i * m_cellStride[k];
+            first += i * m_nodeStride[k];
+        }
+        const Cell& c = m_cells[std::size_t(index)];
+        if (c.verdict != between)
+            return c.verdict;
+        return interpolate(c, first, fraction, out);
+    }
+
+    // Counts a pixel of a cell between that needed the exact conversions; true for the one
+    // count at which the cell is to be refined.
+    bool countExact(long long cell) const { return m_hits[std::size_t(cell)].fetch_add(1) + 1 == kRefineAfter; }
+    // The finer table of a cell, published for the pixels that fall in it from now on.
+    void setRefined(long long cell, std::unique_ptr<const Table> finer) const
+    {
+        m_refined[std::size_t(cell)].store(finer.release(), std::memory_order_release);
+    }
+    // The box a cell spans, for its finer table.
+    double cellOrigin(long long cell, int k) const
+    {
+        const long long digit = (cell / m_cellStride[k]) % (m_grid - 1);
+        return m_origin[k] + double(digit) * m_span / (m_grid - 1);
+    }
+    double cellSpan() const { return m_span / (m_grid - 1); }
+
+private:
+    Verdict interpolate(const Cell& c, long long first, const float* fraction, Look* out) const
+    {
         out->allClip = c.allClip;
         out->anyClip = c.anyClip;
         out->margin = c.margin;
@@ -354,10 +433,11 @@ public:
         return between;
     }
 
-private:
     int m_inputs;
     int m_outputs;
     int m_grid;
+    double m_origin[16] = {};
+    double m_span;
     long long m_nodeStride[16] = {};
     long long m_cellStride[16] = {};
     std::vector<float> m_difference;
@@ -366,6 +446,10 @@ private:
     std::vector<Cell> m_cells;
     std::vector<quint16> m_index;
     std::vector<float> m_fraction;
+    // Of the whole range's table only: per cell the pixels sent to the exact conversions, and
+    // the finer table once it is built (filled while the table is shared between requests).
+    std::unique_ptr<std::atomic<int>[]> m_hits;
+    std::unique_ptr<std::atomic<const Table*>[]> m_refined;
 };
 
 // Checks the interpolation of the listed cells against the exact conversions at their sample
@@ -428,6 +512,56 @@ double measureCells(const Setup& s, Table& table, const std::vector<long long>& 
     return strays.empty() ? 0.0 : *std::max_element(strays.begin(), strays.end());
 }
 
+// The exact difference, clip and rendering at every node of a table, on up to `threads` threads.
+void computeNodes(const Setup& s, Table& table, int threads)
+{
+    const long long nodes = table.nodes();
+    const int n = s.inputs, m = s.outputs;
+    const int nodeItems = int((nodes + kNodesPerItem - 1) / kNodesPerItem);
+    Qv_TransformCache::forEachItem(nodeItems, threads, {}, [&](int item, int) {
+        const long long first = (long long)item * kNodesPerItem;
+        const std::size_t count = std::size_t(std::min<long long>(kNodesPerItem, nodes - first));
+        std::vector<quint16> in(count * std::size_t(n));
+        for (std::size_t i = 0; i < count; ++i)
+            table.nodeValues(first + (long long)i, &in[i * std::size_t(n)]);
+        Exact e;
+        e.run(s, in.data(), count);
+        for (std::size_t i = 0; i < count; ++i)
+            table.setNode(first + (long long)i, e.difference(i), e.clips(s, i), &e.device[i * std::size_t(m)]);
+    });
+}
+
+// What the nodes tell of each cell: the range of their differences, how near their rendering
+// comes to 0 or full, and whether any of them clips.
+struct Gathered
+{
+    std::vector<float> low, high;
+    std::vector<double> nearest;
+    std::vector<long long> clipping, clear;
+};
+
+Gathered gather(const Setup& s, Table& table)
+{
+    const int n = s.inputs, m = s.outputs;
+    const std::size_t cells = std::size_t(table.cells());
+    Gathered g;
+    g.low.resize(cells);
+    g.high.resize(cells);
+    g.nearest.assign(cells, 65535.0);
+    long long corner[64];
+    for (std::size_t c = 0; c < cells; ++c) {
+        table.gatherCell((long long)c, &g.low[c], &g.high[c]);
+        table.corners((long long)c, corner);
+        for (int q = 0; q < (1 << n); ++q)
+            for (int k = 0; k < m; ++k) {
+                const double v = table.nodeDevice(corner[q], k);
+                g.nearest[c] = std::min(g.nearest[c], std::min(v, 65535.0 - v));
+            }
+        (table.cell((long long)c).anyClip != 0 ? g.clipping : g.clear).push_back((long long)c);
+    }
+    return g;
+}
+
 // The table of a chain, computed with the exact transforms on all threads: the nodes, then
 // the cells whose nodes clip get their interpolation checked; the others only where their
 // nodes come nearer 0 or full than the rendering was found to stray from its interpolation
@@ -441,45 +575,42 @@ std::shared_ptr<const Table> buildTable(const Setup& s, double threshold, int th
     if (s.inputs > 6 || nodes > kMaxNodes)
         return nullptr;
     auto table = std::make_shared<Table>(s.inputs, s.outputs, grid);
-    const int n = s.inputs, m = s.outputs;
-    const int nodeItems = int((nodes + kNodesPerItem - 1) / kNodesPerItem);
-    Qv_TransformCache::forEachItem(nodeItems, threads, {}, [&](int item, int) {
-        const long long first = (long long)item * kNodesPerItem;
-        const std::size_t count = std::size_t(std::min<long long>(kNodesPerItem, nodes - first));
-        std::vector<quint16> in(count * std::size_t(n));
-        for (std::size_t i = 0; i < count; ++i)
-            table->nodeValues(first + (long long)i, &in[i * std::size_t(n)]);
-        Exact e;
-        e.run(s, in.data(), count);
-        for (std::size_t i = 0; i < count; ++i)
-            table->setNode(first + (long long)i, e.difference(i), e.clips(s, i), &e.device[i * std::size_t(m)]);
-    });
-
-    const std::size_t cells = std::size_t(table->cells());
-    std::vector<float> low(cells), high(cells);
-    std::vector<double> nearest(cells, 65535.0);
-    long long corner[64];
-    std::vector<long long> clipping, clear;
-    for (std::size_t c = 0; c < cells; ++c) {
-        table->gatherCell((long long)c, &low[c], &high[c]);
-        table->corners((long long)c, corner);
-        for (int q = 0; q < (1 << n); ++q)
-            for (int k = 0; k < m; ++k) {
-                const double v = table->nodeDevice(corner[q], k);
-                nearest[c] = std::min(nearest[c], std::min(v, 65535.0 - v));
-            }
-        (table->cell((long long)c).anyClip != 0 ? clipping : clear).push_back((long long)c);
-    }
-    const double stray = measureCells(s, *table, clipping, low, high, nearest, threshold, threads);
+    computeNodes(s, *table, threads);
+    const Gathered g = gather(s, *table);
+    const double stray = measureCells(s, *table, g.clipping, g.low, g.high, g.nearest, threshold, threads);
     std::vector<long long> nearClip;
-    for (long long c : clear) {
-        if (nearest[std::size_t(c)] <= kDeviceFloor + 2.0 * kMarginFactor * stray)
+    for (long long c : g.clear) {
+        if (g.nearest[std::size_t(c)] <= kDeviceFloor + 2.0 * kMarginFactor * stray)
             nearClip.push_back(c);
         else
-            table->decideCell(c, low[std::size_t(c)], high[std::size_t(c)], kMarginFloor, float(kDeviceFloor), threshold);
+            table->decideCell(c, g.low[std::size_t(c)], g.high[std::size_t(c)], kMarginFloor, float(kDeviceFloor),
+                              threshold);
     }
-    measureCells(s, *table, nearClip, low, high, nearest, threshold, threads);
+    measureCells(s, *table, nearClip, g.low, g.high, g.nearest, threshold, threads);
     return table;
+}
+
+// The finer table of one cell of a chain's table, on the calling thread; every one of its
+// cells gets its interpolation checked.
+std::unique_ptr<const Table> refine(const Setup& s, const Table& table, long long cell, double threshold)
+{
+    double origin[16];
+    for (int k = 0; k < s.inputs; ++k)
+        origin[k] = table.cellOrigin(cell, k);
+    std::unique_ptr<Table> finer(new Table(s.inputs, s.outputs, kRefine + 1, origin, table.cellSpan()));
+    computeNodes(s, *finer, 1);
+    Gathered g = gather(s, *finer);
+    g.clipping.insert(g.clipping.end(), g.clear.begin(), g.clear.end());
+    measureCells(s, *finer, g.clipping, g.low, g.high, g.nearest, threshold, 1);
+    // Next to the clip boundary a pixel between nodes and points that all clip a channel can
+    // come within a few steps of 0 or full and not clip: a finer cell trusts only the clip the
+    // whole cell's nodes and points all share, and leaves any other to each pixel.
+    for (long long c : g.clipping) {
+        finer->leaveClipToPixels(c, table.cell(cell).allClip);
+        const Table::Cell& own = finer->cell(c);
+        finer->decideCell(c, g.low[std::size_t(c)], g.high[std::size_t(c)], own.margin, own.deviceMargin, threshold);
+    }
+    return finer;
 }
 
 // What one thread needs for a band; kept between calls, so that a view update does not
@@ -638,7 +769,8 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                 // Without a table every pixel takes the exact conversions.
                 Table::Look look{0.0f, std::numeric_limits<float>::infinity(), 0u, ~0u, false};
                 if (table) {
-                    const Table::Verdict verdict = table->look(values, &look);
+                    long long cell = -1;
+                    const Table::Verdict verdict = table->look(values, &look, &cell);
                     if (verdict == Table::unmarked)
                         continue;
                     if (verdict == Table::marked) {
@@ -653,6 +785,8 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                         rowBits[x >> 3] |= uchar(1u << (x & 7));
                         continue;
                     }
+                    if (cell >= 0 && table->countExact(cell))
+                        table->setRefined(cell, refine(s, *table, cell, threshold));
                 }
                 b.source.insert(b.source.end(), values, values + n);
                 b.pixels.push_back({look, x, y});

@@ -503,37 +503,40 @@ void TestResultWorker::mapAgreesWithTheLongWay_data()
 {
     QTest::addColumn<QString>("press");
     QTest::addColumn<int>("intent");
-    QTest::addColumn<bool>("photographic");
+    QTest::addColumn<QString>("kind");
     const QByteArray resources = qgetenv("TARVIK_RESOURCES");
     qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
     const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
     qputenv("TARVIK_RESOURCES", resources);
     const QString ghostscript = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
-    for (bool photographic : {false, true})
+    for (const char* kind : {"grid", "photographic", "gradient"})
         for (int intent : {1, 3})
             for (const QString& press : {shipped, ghostscript})
-                QTest::addRow("%s, %s, %s", photographic ? "photographic" : "grid",
-                              intent == 1 ? "relative" : "absolute", qPrintable(QFileInfo(press).fileName()))
-                    << press << intent << photographic;
+                QTest::addRow("%s, %s, %s", kind, intent == 1 ? "relative" : "absolute",
+                              qPrintable(QFileInfo(press).fileName()))
+                    << press << intent << QString::fromLatin1(kind);
 }
 
 // Every pixel of a 16-bit sRGB image through a CMYK press: the map marks exactly the pixels
 // that the rule, done the long way with Little CMS's floating-point transforms, marks. The
 // images: a grid over the whole cube (every step of 1/40 on each axis), and a photographic
 // one (smooth gradients of sky, skin, foliage and saturated objects under a fine noise, so
-// that neighbouring pixels differ in the low bits).
+// that neighbouring pixels differ in the low bits), and a smooth gradient over a slanted
+// plane through the cube, where many neighbouring pixels fall in the table's cells that the
+// clip boundary passes through.
 void TestResultWorker::mapAgreesWithTheLongWay()
 {
     QFETCH(QString, press);
     QFETCH(int, intent);
-    QFETCH(bool, photographic);
+    QFETCH(QString, kind);
+    const bool photographic = kind == "photographic", gradient = kind == "gradient";
     Profile output(Qv_ColorProfileIF::createProfile(press));
     QVERIFY2(output && output->isValid(), qPrintable(press));
     const PressRoundTrip reference(*srgb, press, intent == 3);
     QVERIFY(reference.isValid());
 
     constexpr int steps = 41;
-    const int w = photographic ? 320 : steps * steps, h = photographic ? 200 : steps;
+    const int w = photographic ? 320 : gradient ? 400 : steps * steps, h = photographic ? 200 : gradient ? 250 : steps;
     const auto gridValue = [&](int x, int y, int c) {
         const int index = c == 0 ? x % steps : c == 1 ? x / steps : y;
         return std::min(65535, index * 65535 / (steps - 1));
@@ -554,35 +557,43 @@ void TestResultWorker::mapAgreesWithTheLongWay()
         const double noise = double(hash % 1001) / 1000.0 - 0.5;
         return int(std::min(65535.0, std::max(0.0, value * 65535.0 + noise * 600.0)));
     };
+    const auto gradientValue = [&](int x, int y, int c) {
+        return c == 0 ? x * 65535 / (w - 1) : c == 1 ? y * 65535 / (h - 1) : (x + y) * 65535 / (w + h - 2);
+    };
     const RawImage image = rawImage(w, h, 3, 16, [&](int x, int y, int c) {
-        return photographic ? photoValue(x, y, c) : gridValue(x, y, c);
+        return photographic ? photoValue(x, y, c) : gradient ? gradientValue(x, y, c) : gridValue(x, y, c);
     });
     P parameter;
     parameter.setUseOutputProfile(true);
     parameter.setOutputType(P::outputTypeCMYKPrinter);
     parameter.setOutputRenderIntent(intent);
-    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
-                    Profiles{srgb.get(), srgb.get(), nullptr, nullptr, output.get()});
-    const QImage map = r.map();
-    QCOMPARE(map.size(), QSize(w, h));
+    // The first request refines the chain's table where many pixels needed the exact
+    // conversions; the repeat finds those finer tables in place and must mark the same.
+    for (const char* request : {"first", "repeated"}) {
+        Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
+                        Profiles{srgb.get(), srgb.get(), nullptr, nullptr, output.get()});
+        const QImage map = r.map();
+        QCOMPARE(map.size(), QSize(w, h));
 
-    int marked = 0, wrong = 0;
-    QString first;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const quint16 rgb[3] = {image.getValue16(uint(x), uint(y), 0), image.getValue16(uint(x), uint(y), 1),
-                                    image.getValue16(uint(x), uint(y), 2)};
-            bool borderline = false;
-            const bool expected = reference.marked(rgb, Qv_Tarvik_ResultWorker::cGamutWarningDeltaE, &borderline);
-            marked += expected ? 1 : 0;
-            if (borderline || bit(map, x, y) == expected)
-                continue;
-            if (wrong++ == 0)
-                first = QString("%1/%2/%3 %4").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]).arg(expected ? "unmarked" : "marked");
-        }
-    QVERIFY2(wrong == 0, qPrintable(QString("%1 of %2 pixels judged otherwise, the first %3").arg(wrong).arg(w * h).arg(first)));
-    // Enough of the image is out of gamut, and enough in, for the comparison to mean something.
-    QVERIFY2(marked > w * h / 50 && marked < w * h * 49 / 50, qPrintable(QString::number(marked)));
+        int marked = 0, wrong = 0;
+        QString first;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const quint16 rgb[3] = {image.getValue16(uint(x), uint(y), 0), image.getValue16(uint(x), uint(y), 1),
+                                        image.getValue16(uint(x), uint(y), 2)};
+                bool borderline = false;
+                const bool expected = reference.marked(rgb, Qv_Tarvik_ResultWorker::cGamutWarningDeltaE, &borderline);
+                marked += expected ? 1 : 0;
+                if (borderline || bit(map, x, y) == expected)
+                    continue;
+                if (wrong++ == 0)
+                    first = QString("%1/%2/%3 %4").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]).arg(expected ? "unmarked" : "marked");
+            }
+        QVERIFY2(wrong == 0, qPrintable(QString("%1 request: %2 of %3 pixels judged otherwise, the first %4")
+                                            .arg(request).arg(wrong).arg(w * h).arg(first)));
+        // Enough of the image is out of gamut, and enough in, for the comparison to mean something.
+        QVERIFY2(marked > w * h / 50 && marked < w * h * 49 / 50, qPrintable(QString::number(marked)));
+    }
 }
 
 void TestResultWorker::staticMapRules()
