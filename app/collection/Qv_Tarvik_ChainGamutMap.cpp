@@ -211,6 +211,10 @@ public:
             nodes *= grid;
             cells *= grid - 1;
         }
+        for (int c = 0; c < (1 << std::min(inputs, 6)); ++c)
+            for (int k = 0; k < inputs; ++k)
+                if (c & (1 << k))
+                    m_cornerOffset[c] += m_nodeStride[k];
         m_difference.assign(std::size_t(nodes), 0.0f);
         m_clips.assign(std::size_t(nodes), 0u);
         m_device.assign(std::size_t(nodes) * std::size_t(outputs), 0u);
@@ -408,24 +412,28 @@ private:
         out->allClip = c.allClip;
         out->anyClip = c.anyClip;
         out->margin = c.margin;
-        float sum = 0.0f, device[16] = {};
-        const bool screen = c.allClip == 0;
-        for (int corner = 0; corner < (1 << m_inputs); ++corner) {
-            float weight = 1.0f;
-            long long node = first;
-            for (int k = 0; k < m_inputs; ++k) {
-                if (corner & (1 << k)) {
-                    weight *= fraction[k];
-                    node += m_nodeStride[k];
-                } else {
-                    weight *= 1.0f - fraction[k];
-                }
+        // The corners' weights, built axis by axis in the order of the axes, once per pixel.
+        float weight[64];
+        weight[0] = 1.0f;
+        for (int k = 0; k < m_inputs; ++k) {
+            const int half = 1 << k;
+            for (int corner = 0; corner < half; ++corner) {
+                weight[corner + half] = weight[corner] * fraction[k];
+                weight[corner] *= 1.0f - fraction[k];
             }
-            sum += weight * m_difference[std::size_t(node)];
-            if (screen)
-                for (int k = 0; k < m_outputs; ++k)
-                    device[k] += weight * float(m_device[std::size_t(node) * std::size_t(m_outputs) + std::size_t(k)]);
         }
+        const int corners = 1 << m_inputs;
+        const float* const difference = m_difference.data() + first;
+        float sum = 0.0f, device[16] = {};
+        for (int corner = 0; corner < corners; ++corner)
+            sum += weight[corner] * difference[m_cornerOffset[corner]];
+        const bool screen = c.allClip == 0;
+        if (screen)
+            for (int corner = 0; corner < corners; ++corner) {
+                const quint16* node = &m_device[std::size_t(first + m_cornerOffset[corner]) * std::size_t(m_outputs)];
+                for (int k = 0; k < m_outputs; ++k)
+                    device[k] += weight[corner] * float(node[k]);
+            }
         out->estimate = sum;
         out->unclipped = screen;
         for (int k = 0; k < m_outputs && out->unclipped; ++k)
@@ -440,6 +448,8 @@ private:
     double m_span;
     long long m_nodeStride[16] = {};
     long long m_cellStride[16] = {};
+    // Per corner of a cell, its node's offset from the cell's first node.
+    long long m_cornerOffset[64] = {};
     std::vector<float> m_difference;
     std::vector<std::uint32_t> m_clips;
     std::vector<quint16> m_device;
