@@ -633,6 +633,7 @@ struct Scratch
         Table::Look look;
         int column, row;
     };
+    std::vector<quint16> row;
     std::vector<quint16> source;
     std::vector<Pixel> pixels;
     Exact exact;
@@ -755,27 +756,31 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     for (int i = 0; i < workers; ++i)
         scratch.push_back(scratchPool().take());
     const int n = s.inputs, m = s.outputs;
+    // A row's samples as 16-bit values, packed.
+    const auto readRow = [&](int y, quint16* out) {
+        const unsigned char* pixel = source.data(y, 0, 0);
+        if (words) {
+            for (int x = 0; x < width; ++x, pixel += columnStep, out += n)
+                for (int k = 0; k < n; ++k)
+                    std::memcpy(out + k, pixel + k * channelStep, 2);
+        } else {
+            for (int x = 0; x < width; ++x, pixel += columnStep, out += n)
+                for (int k = 0; k < n; ++k)
+                    out[k] = quint16(pixel[k * channelStep] * 257u); // the expansion Little CMS uses for 8 bits
+        }
+    };
     const auto band = [&](int item, int worker) {
         Scratch& b = *scratch[std::size_t(worker)];
         // The table's verdict; the pixels it cannot settle are kept for the exact conversions.
         b.source.clear();
         b.pixels.clear();
-        quint16 values[16];
+        b.row.resize(std::size_t(width) * std::size_t(n));
         const int endRow = std::min(height, (item + 1) * kBandRows);
         for (int y = item * kBandRows; y < endRow; ++y) {
-            const unsigned char* pixel = source.data(y, 0, 0);
+            readRow(y, b.row.data());
+            const quint16* values = b.row.data();
             uchar* const rowBits = bits + y * bytesPerLine;
-            for (int x = 0; x < width; ++x, pixel += columnStep) {
-                for (int k = 0; k < n; ++k) {
-                    const unsigned char* p = pixel + k * channelStep;
-                    if (words) {
-                        quint16 w;
-                        std::memcpy(&w, p, 2);
-                        values[k] = w;
-                    } else {
-                        values[k] = quint16(*p * 257u); // the expansion Little CMS uses for 8 bits
-                    }
-                }
+            for (int x = 0; x < width; ++x, values += n) {
                 // Without a table every pixel takes the exact conversions.
                 Table::Look look{0.0f, std::numeric_limits<float>::infinity(), 0u, ~0u, false};
                 if (table) {
