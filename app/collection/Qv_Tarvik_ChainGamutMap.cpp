@@ -407,22 +407,35 @@ public:
     double cellSpan() const { return m_span / (m_grid - 1); }
 
 private:
+    // The common sources and presses get loops of fixed length, which the compiler unrolls;
+    // the order of the arithmetic, and so the result, is the same in all.
     Verdict interpolate(const Cell& c, long long first, const float* fraction, Look* out) const
     {
+        if (m_inputs == 3 && m_outputs == 4)
+            return interpolateAs<3, 4>(c, first, fraction, out);
+        if (m_inputs == 3 && m_outputs == 3)
+            return interpolateAs<3, 3>(c, first, fraction, out);
+        return interpolateAs<0, 0>(c, first, fraction, out);
+    }
+    // With N and M zero, the table's own number of inputs and outputs.
+    template <int N, int M>
+    Verdict interpolateAs(const Cell& c, long long first, const float* fraction, Look* out) const
+    {
+        const int inputs = N ? N : m_inputs, outputs = M ? M : m_outputs;
         out->allClip = c.allClip;
         out->anyClip = c.anyClip;
         out->margin = c.margin;
         // The corners' weights, built axis by axis in the order of the axes, once per pixel.
         float weight[64];
         weight[0] = 1.0f;
-        for (int k = 0; k < m_inputs; ++k) {
+        for (int k = 0; k < inputs; ++k) {
             const int half = 1 << k;
             for (int corner = 0; corner < half; ++corner) {
                 weight[corner + half] = weight[corner] * fraction[k];
                 weight[corner] *= 1.0f - fraction[k];
             }
         }
-        const int corners = 1 << m_inputs;
+        const int corners = 1 << inputs;
         const float* const difference = m_difference.data() + first;
         float sum = 0.0f, device[16] = {};
         for (int corner = 0; corner < corners; ++corner)
@@ -430,13 +443,13 @@ private:
         const bool screen = c.allClip == 0;
         if (screen)
             for (int corner = 0; corner < corners; ++corner) {
-                const quint16* node = &m_device[std::size_t(first + m_cornerOffset[corner]) * std::size_t(m_outputs)];
-                for (int k = 0; k < m_outputs; ++k)
+                const quint16* node = &m_device[std::size_t(first + m_cornerOffset[corner]) * std::size_t(outputs)];
+                for (int k = 0; k < outputs; ++k)
                     device[k] += weight[corner] * float(node[k]);
             }
         out->estimate = sum;
         out->unclipped = screen;
-        for (int k = 0; k < m_outputs && out->unclipped; ++k)
+        for (int k = 0; k < outputs && out->unclipped; ++k)
             out->unclipped = device[k] > c.deviceMargin && device[k] < 65535.0f - c.deviceMargin;
         return between;
     }
