@@ -5,6 +5,7 @@
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/RawImage.h"
+#include "tests/support/TiffFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,14 +79,11 @@ void BM_ExportBaseline(benchmark::State& state)
         for (int y = 0; y < kHeight; ++y)
             cmsDoTransform(t, f.image.getRow16(uint(y)), buffer.data() + size_t(y) * kWidth * 3, kWidth);
         cmsDeleteTransform(t);
-        TIFF* tif = TIFFOpen(QFile::encodeName(out).constData(), "w");
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(kWidth));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(kHeight));
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(kHeight));
+        TIFF* tif = createRgbTiff(out, quint32(kWidth), quint32(kHeight), 16, quint32(kHeight));
+        if (!tif) {
+            state.SkipWithError("cannot create the TIFF");
+            break;
+        }
         TIFFWriteEncodedStrip(tif, 0, buffer.data(), tmsize_t(buffer.size() * 2));
         TIFFClose(tif);
     }

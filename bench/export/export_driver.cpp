@@ -12,6 +12,7 @@
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/Image.h"
+#include "tests/support/TiffFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,17 +40,9 @@ int makeInput(const QString& path, int width, int height)
     std::vector<char> icc(size);
     cmsSaveProfileToMem(srgb, icc.data(), &size);
     cmsCloseProfile(srgb);
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFF* tif = createRgbTiff(path, quint32(width), quint32(height), 16, 128u);
     if (!tif)
         return 1;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 128u);
     TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(size), icc.data());
     std::vector<quint16> row(size_t(width) * 3);
     quint32 noise = 12345;

@@ -3,6 +3,7 @@
 // store them) decoded beside the same file served from the raw-conversion cache.
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
 #include "image/core/Image.h"
+#include "tests/support/TiffFixture.h"
 
 #include "../../tests/image/TestDng.h"
 
@@ -30,17 +31,9 @@ QString fixture(const char* name)
 
 bool writeRgb16(const QString& path, quint16 compression)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFF* tif = createRgbTiff(path, quint32(cWidth), quint32(cHeight), 16, 16, compression);
     if (!tif)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, cWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, cHeight);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
     if (compression == COMPRESSION_ADOBE_DEFLATE) {
         TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 1);

@@ -26,6 +26,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "tests/support/TiffFixture.h"
 #include "tests/support/TiffLabPixel.h"
 
 #include <QJsonArray>
@@ -133,17 +134,10 @@ TiffInfo readInfo(const QString& path)
 // traced to its source; orientation 6 (rotated) when asked.
 bool writeTaggedTiff(const QString& path, const QByteArray& artist, const QByteArray& icc, int orientation = 0)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    const int width = 16, height = 8;
+    TIFF* tif = createRgbTiff(path, width, height, 8, height);
     if (!tif)
         return false;
-    const int width = 16, height = 8;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
     TIFFSetField(tif, TIFFTAG_ARTIST, artist.constData());
     if (orientation)
         TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
@@ -1189,17 +1183,9 @@ void TestHotfolderWorker::wideImagesStayWithinBounds()
     const QString source = f.input + "/bomb.tif";
     // One row of zeros compressed once, written as every strip of the file.
     auto open = [&](const QString& path, int rows) {
-        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        TIFF* tif = createRgbTiff(path, quint32(width), quint32(rows), 16, 1, COMPRESSION_ADOBE_DEFLATE);
         if (!tif)
             return tif;
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(rows));
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
         TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(srgbBytes.size()), srgbBytes.constData());
         return tif;
     };
