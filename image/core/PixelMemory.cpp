@@ -10,6 +10,21 @@ namespace PixelMemory {
 
 namespace {
 
+// AddressSanitizer sees overflows only in memory it hands out itself: sanitizer builds (the test
+// suite's, the fuzz targets') take every buffer from the heap, so that large images are checked
+// as closely as small ones.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool cSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool cSanitized = true;
+#else
+constexpr bool cSanitized = false;
+#endif
+#else
+constexpr bool cSanitized = false;
+#endif
+
 // The large-page size of x86-64 and of 4 KB-page ARM64 systems; elsewhere the alignment is
 // only wasted address space.
 constexpr std::uintptr_t cLargePage = std::uintptr_t(2) << 20;
@@ -24,7 +39,7 @@ std::uintptr_t roundUp(std::uintptr_t value, std::uintptr_t to)
 uchar* allocate(quint64 bytes, quint64& mapped)
 {
     mapped = 0;
-    if (bytes < cMappedBytes)
+    if (bytes < cMappedBytes || cSanitized)
         return new (std::nothrow) uchar[bytes];
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0 || bytes > quint64(SIZE_MAX) - 2 * cLargePage)

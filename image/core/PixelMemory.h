@@ -8,7 +8,8 @@
 // image took longer than reading it; a large page takes one fault for 512 small ones.
 namespace PixelMemory {
 
-// Smallest buffer that is mapped on its own; smaller ones come from the heap.
+// Smallest buffer that is mapped on its own; smaller ones (and all of them in sanitizer builds)
+// come from the heap.
 constexpr quint64 cMappedBytes = quint64(2) << 20;
 
 // `bytes` of memory, or null when memory is short; `mapped` gets what release() needs.
