@@ -1,5 +1,7 @@
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
+#include "colour/profiles/lcms/Qv_LcmsLabV2Reader.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QLoggingCategory>
@@ -48,7 +50,7 @@ void logError(cmsContext, cmsUInt32Number code, const char* text)
 cmsContext Qv_LcmsWorldContext::context()
 {
     static const cmsContext context = [] {
-        cmsContext c = cmsCreateContext(&perceptualIntent, nullptr);
+        cmsContext c = cmsCreateContext(Qv_LcmsLabV2Reader::plugin(&perceptualIntent.base), nullptr);
         if (c)
             cmsSetLogErrorHandlerTHR(c, logError);
         return c;

@@ -6,4 +6,6 @@ list(APPEND TARVIK_PROFILES_SOURCES
     lcms/Qv_LcmsWorldContext.cpp
     lcms/Qv_LcmsImageRows.h
     lcms/Qv_LcmsImageRows.cpp
+    lcms/Qv_LcmsLabV2Reader.h
+    lcms/Qv_LcmsLabV2Reader.cpp
 )

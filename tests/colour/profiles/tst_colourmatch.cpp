@@ -812,17 +812,25 @@ void TestColourMatch::encodingsAgreeBetweenPaths()
 
     // It is Little CMS's own precalculated transform on the version 2 encoding: the same
     // entries as a bare transform between the same profiles.
-    auto format = [](int space) {
-        return space == int(kLab) ? cmsUInt32Number(TYPE_LabV2_16)
-               : space == int(kXYZ) ? cmsUInt32Number(TYPE_XYZ_16) : cmsUInt32Number(TYPE_RGB_16);
+    // Little CMS's own reader of the version 2 encoding is not used (it is off for most
+    // words): the bare transform takes the same colours in the version 4 encoding.
+    auto format = [](int space, bool input) {
+        return space == int(kLab)   ? cmsUInt32Number(input ? TYPE_Lab_16 : TYPE_LabV2_16)
+               : space == int(kXYZ) ? cmsUInt32Number(TYPE_XYZ_16)
+                                    : cmsUInt32Number(TYPE_RGB_16);
     };
+    std::vector<std::uint16_t> input(reinterpret_cast<const std::uint16_t*>(src->data(0)),
+                                     reinterpret_cast<const std::uint16_t*>(src->data(0)) + std::size_t(w) * h * 3);
+    if (from == int(kLab))
+        for (std::uint16_t& v : input)
+            v = std::uint16_t(std::min(65535u, (unsigned(v) * 257u + 128u) >> 8));
     const QByteArray a = in->buffer(), b = out->buffer();
     cmsHPROFILE pa = cmsOpenProfileFromMem(a.constData(), cmsUInt32Number(a.size()));
     cmsHPROFILE pb = cmsOpenProfileFromMem(b.constData(), cmsUInt32Number(b.size()));
-    cmsHTRANSFORM bare = cmsCreateTransform(pa, format(from), pb, format(to), INTENT_RELATIVE_COLORIMETRIC,
+    cmsHTRANSFORM bare = cmsCreateTransform(pa, format(from, true), pb, format(to, false), INTENT_RELATIVE_COLORIMETRIC,
                                             cmsFLAGS_HIGHRESPRECALC);
     std::vector<std::uint16_t> expected(std::size_t(w) * h * 3);
-    cmsDoTransform(bare, src->data(0), expected.data(), cmsUInt32Number(w * h));
+    cmsDoTransform(bare, input.data(), expected.data(), cmsUInt32Number(w * h));
     cmsDeleteTransform(bare);
     cmsCloseProfile(pa);
     cmsCloseProfile(pb);

@@ -151,6 +151,8 @@ private slots:
     void convertImageEndsInTheLastProfilesOutput_data();
     void convertImageEndsInTheLastProfilesOutput();
     void labIdentityLinksExactly();
+    void labImagesOfTheVersion2EncodingReadExactly_data();
+    void labImagesOfTheVersion2EncodingReadExactly();
     void derivedObjectsAreKeptPerSetUp();
     void absoluteLinkTakesTheWhiteItIsGiven();
 };
@@ -598,6 +600,97 @@ void TestTransformCache::labIdentityLinksExactly()
                                     .arg(got[k])
                                     .arg(expected[k])));
     }
+}
+
+void TestTransformCache::labImagesOfTheVersion2EncodingReadExactly_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("toLab");
+    QTest::newRow("into sRGB") << 3 << false;
+    QTest::newRow("into sRGB, with an alpha channel") << 4 << false;
+    QTest::newRow("into CIELab and back") << 3 << true;
+}
+
+// 16-bit CIELab images (L* 100 = 0xFF00, a* and b* 0 = 0x8000) through exact chains: the
+// colours Little CMS's floating-point transform gives for the Lab values the words stand for,
+// and a conversion from that encoding into it gives back the words it was given.
+void TestTransformCache::labImagesOfTheVersion2EncodingReadExactly()
+{
+    QFETCH(int, channels);
+    QFETCH(bool, toLab);
+    Profile lab(Qv_ColorProfileIF::createLabProfile()), monitor = srgb();
+    const double ls[] = {0.0, 20.5, 50.815, 77.7, 100.0}, abs[] = {-128.0, -40.3, 0.0, 33.3, 127.0};
+    std::vector<cmsCIELab> colours;
+    for (double l : ls)
+        for (double a : abs)
+            for (double b : abs)
+                colours.push_back({l, a, b});
+    const int width = int(colours.size());
+    std::unique_ptr<Qv_ColorImageIF> source(
+        Qv_ColorImageIF::createColorImage(width, 1, Qv_ColorProfileIF::csLab, 16, channels, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> destination(Qv_ColorImageIF::createColorImage(
+        width, 1, toLab ? Qv_ColorProfileIF::csLab : Qv_ColorProfileIF::csRGB, 16, 3, 0, false));
+    QVERIFY(source && destination);
+    std::vector<cmsUInt16Number> words(size_t(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        cmsFloat2LabEncodedV2(&words[size_t(x) * 3], &colours[size_t(x)]);
+        for (int k = 0; k < channels; ++k)
+            std::memcpy(source->data(0, x, k), k < 3 ? &words[size_t(x) * 3 + size_t(k)] : &words[0], 2);
+    }
+    const Qv_ColorProfileIF* last = toLab ? lab.get() : monitor.get();
+    QVERIFY(Qv_TransformCache::convertImage(
+        chainOf({{lab.get(), Intent::perceptual}, {last, Intent::relativeColorimetric}}), *source, *destination,
+        Precision::exact, 1));
+
+    const QByteArray bytes = monitor->buffer();
+    cmsHPROFILE labLcms = cmsCreateLab4Profile(nullptr);
+    cmsHPROFILE monitorLcms = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsHTRANSFORM reference = cmsCreateTransform(labLcms, TYPE_Lab_DBL, monitorLcms, TYPE_RGB_DBL,
+                                                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    QVERIFY(reference);
+    // A 16-bit pipeline takes each colour to the nearest word of its own encoding (half a
+    // step in L* is 0.0008): the result may lie anywhere the float transform takes the
+    // colours within that half step, and one step beyond for its own rounding.
+    int worst = 0, worstAt = 0;
+    for (int x = 0; x < width; ++x) {
+        double low[3], high[3];
+        if (toLab) {
+            for (int k = 0; k < 3; ++k)
+                low[k] = high[k] = words[size_t(x) * 3 + size_t(k)];
+        } else {
+            cmsCIELab decoded;
+            cmsLabEncoded2FloatV2(&decoded, &words[size_t(x) * 3]);
+            for (int k = 0; k < 3; ++k)
+                low[k] = 65535.0, high[k] = 0.0;
+            for (int corner = 0; corner < 8; ++corner) {
+                const double step = 0.5 / 65535.0;
+                const cmsCIELab near{decoded.L + ((corner & 1) ? step : -step) * 100.0,
+                                     decoded.a + ((corner & 2) ? step : -step) * 255.0,
+                                     decoded.b + ((corner & 4) ? step : -step) * 255.0};
+                double rgb[3];
+                cmsDoTransform(reference, &near, rgb, 1);
+                for (int k = 0; k < 3; ++k) {
+                    const double v = qBound(0.0, rgb[k], 1.0) * 65535.0;
+                    low[k] = std::min(low[k], v);
+                    high[k] = std::max(high[k], v);
+                }
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            cmsUInt16Number got;
+            std::memcpy(&got, destination->data(0, x, k), 2);
+            const int off = int(std::ceil(std::max({0.0, low[k] - got, got - high[k]})));
+            if (off > worst) {
+                worst = off;
+                worstAt = x;
+            }
+        }
+    }
+    cmsDeleteTransform(reference);
+    cmsCloseProfile(labLcms);
+    cmsCloseProfile(monitorLcms);
+    const cmsCIELab& c = colours[size_t(worstAt)];
+    QVERIFY2(worst <= 1, qPrintable(QString("%1 steps off at L*a*b* %2 %3 %4").arg(worst).arg(c.L).arg(c.a).arg(c.b)));
 }
 
 void TestTransformCache::derivedObjectsAreKeptPerSetUp()

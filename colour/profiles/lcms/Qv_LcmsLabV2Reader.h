@@ -1,0 +1,23 @@
+#pragma once
+
+#include <lcms2_plugin.h>
+
+// Little CMS 2.14 reads 16-bit CIELab of the version 2 encoding (L* 100 at 0xFF00) by OR-ing
+// each word with its high byte instead of adding it, which is right only for the words whose
+// low byte has no bit in common with the high one: most colours come in up to 0.39 L* and 0.5
+// a*, b* off, and a conversion from and back to that encoding is no identity. The program's
+// 16-bit CIELab images carry that encoding, so the world context reads it itself: the words
+// scaled by 257 / 256, which is what the version 4 encoding holds for the same colour.
+namespace Qv_LcmsLabV2Reader {
+
+// The formatter plugin, to be chained into the world context's plugins (`next`, may be null).
+cmsPluginBase* plugin(cmsPluginBase* next);
+
+// A version 2 word in the version 4 encoding, rounded to the nearest (at most 0xFFFF).
+inline cmsUInt16Number toVersion4(cmsUInt16Number v2)
+{
+    const cmsUInt32Number v4 = (cmsUInt32Number(v2) * 257u + 128u) >> 8;
+    return cmsUInt16Number(v4 > 0xFFFFu ? 0xFFFFu : v4);
+}
+
+} // namespace Qv_LcmsLabV2Reader
