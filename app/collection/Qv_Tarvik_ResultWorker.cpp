@@ -2,8 +2,8 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/collection/Qv_Tarvik_CameraGamutMap.h"
 #include "app/collection/Qv_Tarvik_ChainGamutMap.h"
-#include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
@@ -380,8 +380,8 @@ void Qv_Tarvik_ResultWorker::matchResultByStep(Source& source)
                     monitor->matchImage(*intermediate, *source.destination, nullptr)) {
                     done = true;
                     if (m_wantGamutWarningMap)
-                        m_gamutWarningMap = createGamutWarningMap(*source.image, *source.profile,
-                                                                  *intermediate, *m_workProfile, m_workIntent);
+                        m_gamutWarningMap =
+                            stepGamutWarningMap(source, {source.profile, m_workProfile.get()}, {0, m_workIntent});
                 }
             }
         } else {
@@ -466,9 +466,17 @@ void Qv_Tarvik_ResultWorker::outputResultByStep(Source& source, Qv_ColorImageIF&
                        monitor->matchImage(output, *source.destination, nullptr);
             }
         }
-        if (done && m_wantGamutWarningMap)
-            m_gamutWarningMap =
-                createGamutWarningMap(*source.image, *source.profile, output, *m_outputProfile, m_outputIntent);
+        if (done && m_wantGamutWarningMap) {
+            std::vector<const Qv_ColorProfileIF*> profiles{source.profile};
+            std::vector<int> intents{0};
+            if (m_workProfile) {
+                profiles.push_back(m_workProfile.get());
+                intents.push_back(m_workIntent);
+            }
+            profiles.push_back(m_outputProfile.get());
+            intents.push_back(m_outputIntent);
+            m_gamutWarningMap = stepGamutWarningMap(source, profiles, intents);
+        }
     }
     if (!done)
         fallback(source);
@@ -531,30 +539,21 @@ QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
                                            cGamutWarningDeltaE, m_threads, [this] { return isCancelled(); });
 }
 
-// The step-by-step form of the same map: both images into CIELab at the intent of the step
-// into the target.
-QImage Qv_Tarvik_ResultWorker::createGamutWarningMap(const Qv_ColorImageIF& source,
-                                                     const Qv_ColorProfileIF& sourceProfile,
-                                                     const Qv_ColorImageIF& target,
-                                                     const Qv_ColorProfileIF& targetProfile, int intent)
+// The step-by-step form of the same map: a camera's pixels, which only the camera profile
+// converts (see Qv_Tarvik_CameraGamutMap); other sources as the chain.
+QImage Qv_Tarvik_ResultWorker::stepGamutWarningMap(const Source& source,
+                                                   const std::vector<const Qv_ColorProfileIF*>& profiles,
+                                                   const std::vector<int>& intents)
 {
-    if (!m_labProfile || source.width() != target.width() || source.height() != target.height())
+    if (!m_labProfile || profiles.size() < 2 || profiles.size() != intents.size())
         return QImage();
-    const int w = source.width();
-    const int h = source.height();
-    std::unique_ptr<Qv_ColorImageIF> labSource(Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
-    std::unique_ptr<Qv_ColorImageIF> labTarget(Qv_ColorImageIF::createColorImage(w, h, kLab, 16, 3, 0, false));
-    std::unique_ptr<Qv_ColorMatchIF> fromSource(makeMatch(sourceProfile, *m_labProfile, intent));
-    std::unique_ptr<Qv_ColorMatchIF> fromTarget(makeMatch(targetProfile, *m_labProfile, intent));
-    if (!labSource || !labTarget || !fromSource || !fromTarget)
-        return QImage();
-    if (sourceProfile.isDCP())
-        fromSource->setTemperature(m_colorTemp);
-    if (!fromSource->matchImage(source, *labSource, m_whiteBalance.constData()) ||
-        !fromTarget->matchImage(target, *labTarget, nullptr))
-        return QImage();
-    return Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labSource, *labTarget, target, cGamutWarningDeltaE,
-                                                         m_threads);
+    if (!profiles.front()->isDCP())
+        return chainGamutWarningMap(source, profiles, intents);
+    std::vector<Qv_ChainLink> chain = chainOf(profiles, intents);
+    chain.erase(chain.begin());
+    return Qv_Tarvik_CameraGamutMap::create(*source.image, *profiles.front(), m_colorTemp,
+                                            m_whiteBalance.constData(), chain, *m_labProfile, cGamutWarningDeltaE,
+                                            m_threads, [this] { return isCancelled(); });
 }
 
 void Qv_Tarvik_ResultWorker::mixResult()

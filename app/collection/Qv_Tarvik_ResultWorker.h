@@ -89,8 +89,8 @@ private:
     void startStripThread(int startY, int countY);
     bool prepareSource(Source& source, bool inMatchResult);
     void fallback(Source& source);
-    QImage createGamutWarningMap(const Qv_ColorImageIF& source, const Qv_ColorProfileIF& sourceProfile,
-                                 const Qv_ColorImageIF& target, const Qv_ColorProfileIF& targetProfile, int intent);
+    QImage stepGamutWarningMap(const Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,
+                               const std::vector<int>& intents);
     void prepareSpotList(const Qv_Tarvik_ImageParameter& parameter, const QString& spotListPath);
 
     RawImage m_image;

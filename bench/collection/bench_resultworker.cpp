@@ -6,8 +6,10 @@
 // press (Ghostscript's default CMYK profile) to the monitor, without the gamut-warning map
 // (not shown) and with it, at the default output intent; beside them a bare Little
 // CMS proofing transform with its gamut check (Adobe RGB to the monitor, proofed on the
-// press). Each worker iteration is a whole request as the tab makes it: a new worker with its
-// own copies of the image and the profiles, then its result.
+// press). The same pixels as a camera's (a camera profile from Debian's rawtherapee-data),
+// which take the chain one step at a time, with and without the map. Each worker iteration is
+// a whole request as the tab makes it: a new worker with its own copies of the image and the
+// profiles, then its result.
 
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -31,6 +33,7 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 const char* const kPress = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+const char* const kCamera = "/usr/share/rawtherapee/dcpprofiles/Canon EOS 20D.dcp";
 
 struct Fixture
 {
@@ -38,6 +41,7 @@ struct Fixture
     std::unique_ptr<Qv_ColorProfileIF> adobe{Qv_ColorProfileIF::createAdobeRGBProfile()};
     std::unique_ptr<Qv_ColorProfileIF> srgb{Qv_ColorProfileIF::createSRGBProfile()};
     std::unique_ptr<Qv_ColorProfileIF> press{Qv_ColorProfileIF::createProfile(QString::fromLatin1(kPress))};
+    std::unique_ptr<Qv_ColorProfileIF> camera{Qv_ColorProfileIF::createProfile(QString::fromLatin1(kCamera))};
     RawImage image;
 
     Fixture()
@@ -73,20 +77,27 @@ void setRate(benchmark::State& state)
     state.counters["threads"] = threadsOf(state);
 }
 
-void run(benchmark::State& state, bool withWork, bool withOutput, bool withMap)
+void run(benchmark::State& state, bool withWork, bool withOutput, bool withMap, bool camera = false)
 {
     Fixture& f = fixture();
     if (withOutput && !f.press->isValid()) {
         state.SkipWithError("no CMYK press profile");
         return;
     }
+    if (camera && !(f.camera && f.camera->isValid())) {
+        state.SkipWithError("no camera profile");
+        return;
+    }
     Qv_Tarvik_ImageParameter parameter;
+    if (camera)
+        parameter.setImageType(Qv_Tarvik_ImageParameter::imageTypeDCP);
     parameter.setUseWorkProfile(withWork);
     parameter.setUseOutputProfile(withOutput);
     parameter.setOutputType(Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter);
     auto request = [&] {
-        Qv_Tarvik_ResultWorker worker(f.image, Qv_ColorProfileIF::csRGB, parameter, f.adobe.get(),
-                                      f.srgb.get(), nullptr, nullptr, QVector<double>{1, 1, 1},
+        Qv_Tarvik_ResultWorker worker(f.image, Qv_ColorProfileIF::csRGB, parameter, camera ? nullptr : f.adobe.get(),
+                                      f.srgb.get(), nullptr, camera ? f.camera.get() : nullptr,
+                                      QVector<double>{1, 1, 1},
                                       withWork ? f.srgb.get() : nullptr, withOutput ? f.press.get() : nullptr,
                                       QString(), withMap);
         worker.setThreadCount(threadsOf(state));
@@ -118,6 +129,16 @@ void BM_ResultWorkingSpaceAndOutput(benchmark::State& state)
 void BM_ResultWorkingSpaceAndOutputWithMap(benchmark::State& state)
 {
     run(state, true, true, true);
+}
+
+void BM_CameraWorkingSpaceAndOutput(benchmark::State& state)
+{
+    run(state, true, true, false, true);
+}
+
+void BM_CameraWorkingSpaceAndOutputWithMap(benchmark::State& state)
+{
+    run(state, true, true, true, true);
 }
 
 // The bare transform on the same rows, split into the same bands over the threads.
@@ -193,6 +214,8 @@ BENCHMARK(BM_ResultWorkingSpaceAndOutputWithMap)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_CameraWorkingSpaceAndOutput)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraWorkingSpaceAndOutputWithMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareLcmsChain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareLcmsGamutCheck)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

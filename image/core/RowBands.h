@@ -7,14 +7,15 @@
 #include <thread>
 #include <vector>
 
-// Runs work(first, last) over [0, rows) in bands, one thread a band; images too small to gain
-// from threads run in the calling thread, and so do bands for which no thread can be had.
+// Runs work(first, last) over [0, rows) in bands, one thread a band, on at most maxThreads
+// threads; images too small to gain from threads run in the calling thread, and so do bands
+// for which no thread can be had.
 template <typename Work>
-void inBands(int rows, long long pixelsPerRow, Work work)
+void inBands(int rows, long long pixelsPerRow, int maxThreads, Work work)
 {
     constexpr long long pixelsPerBand = 1 << 16;
     const long long byPixels = (long long)rows * pixelsPerRow / pixelsPerBand;
-    const int bands = int(std::max(1LL, std::min({(long long)usableCores(), byPixels, (long long)rows})));
+    const int bands = int(std::max(1LL, std::min({(long long)maxThreads, byPixels, (long long)rows})));
     const auto edge = [&](int b) { return int((long long)rows * b / bands); };
     std::vector<std::thread> threads;
     int b = 1;
@@ -30,4 +31,11 @@ void inBands(int rows, long long pixelsPerRow, Work work)
     work(edge(0), edge(1));
     for (std::thread& t : threads)
         t.join();
+}
+
+// The same on every usable core.
+template <typename Work>
+void inBands(int rows, long long pixelsPerRow, Work work)
+{
+    inBands(rows, pixelsPerRow, usableCores(), work);
 }

@@ -1,6 +1,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 
+#include "../../colour/profiles/dcp/DcpFixtures.h"
 #include "../../colour/spots/SpotFixtures.h"
 #include "../FreshHome.h"
 #include "../ThreadRefusal.h"
@@ -8,7 +9,9 @@
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
 
 #include <QDir>
@@ -211,6 +214,99 @@ private:
     cmsCIEXYZ m_white[2];
 };
 
+
+// The same rule for a camera's colours (CIE XYZ, D50), which reach the press through an
+// optional working space: entered at relative colorimetric intent, its device values clipped
+// to 0..1, and left again, so that the press's absolute intent takes the working space's
+// white. Little CMS's floating-point transforms throughout.
+class CameraPressRoundTrip
+{
+public:
+    CameraPressRoundTrip(const Qv_ColorProfileIF* work, const QString& pressPath, bool absolute)
+    {
+        m_press = cmsOpenProfileFromFile(pressPath.toUtf8().constData(), "r");
+        m_xyz = cmsCreateXYZProfile();
+        const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+        const cmsUInt32Number relative = INTENT_RELATIVE_COLORIMETRIC;
+        if (work) {
+            const QByteArray bytes = work->buffer();
+            m_work = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+            if (m_work) {
+                m_xyzToWork = cmsCreateTransform(m_xyz, TYPE_XYZ_DBL, m_work, TYPE_RGB_DBL, relative, flags);
+                m_workToXYZ = cmsCreateTransform(m_work, TYPE_RGB_DBL, m_xyz, TYPE_XYZ_DBL, relative, flags);
+            }
+        }
+        if (m_press && m_xyz) {
+            m_xyzToPress = cmsCreateTransform(m_xyz, TYPE_XYZ_DBL, m_press, TYPE_CMYK_DBL, relative, flags);
+            m_inkWordsToXYZ = cmsCreateTransform(m_press, TYPE_CMYK_16, m_xyz, TYPE_XYZ_DBL, relative, flags);
+        }
+        m_white[0] = m_white[1] = *cmsD50_XYZ();
+        if (absolute) {
+            if (m_work)
+                if (const auto* w = static_cast<const cmsCIEXYZ*>(cmsReadTag(m_work, cmsSigMediaWhitePointTag)))
+                    m_white[0] = *w;
+            if (m_press)
+                if (const auto* w = static_cast<const cmsCIEXYZ*>(cmsReadTag(m_press, cmsSigMediaWhitePointTag)))
+                    m_white[1] = *w;
+        }
+    }
+    ~CameraPressRoundTrip()
+    {
+        for (cmsHTRANSFORM t : {m_xyzToWork, m_workToXYZ, m_xyzToPress, m_inkWordsToXYZ})
+            if (t)
+                cmsDeleteTransform(t);
+        for (cmsHPROFILE p : {m_work, m_press, m_xyz})
+            if (p)
+                cmsCloseProfile(p);
+    }
+    bool isValid(bool withWork) const
+    {
+        return m_xyzToPress && m_inkWordsToXYZ && (!withWork || (m_xyzToWork && m_workToXYZ));
+    }
+    // As PressRoundTrip::marked, from the camera's XYZ.
+    bool marked(const cmsCIEXYZ& camera, double threshold, double margin, bool* borderline) const
+    {
+        cmsCIEXYZ entering = camera, back;
+        if (m_xyzToWork) {
+            double rgb[3];
+            cmsDoTransform(m_xyzToWork, &camera, rgb, 1);
+            for (double& v : rgb)
+                v = std::min(1.0, std::max(0.0, v));
+            cmsDoTransform(m_workToXYZ, rgb, &entering, 1);
+        }
+        const cmsCIEXYZ toPress = scaled(entering, m_white[0], m_white[1]);
+        double ink[4];
+        cmsDoTransform(m_xyzToPress, &toPress, ink, 1);
+        quint16 words[4];
+        bool clipped = false;
+        *borderline = false;
+        for (int k = 0; k < 4; ++k) {
+            const double w = std::min(65535.0, std::max(0.0, ink[k] * 655.35));
+            words[k] = quint16(std::floor(w + 0.5));
+            clipped = clipped || words[k] == 0 || words[k] == 65535;
+            *borderline = *borderline || std::fabs(w - 0.5) < 0.01 || std::fabs(w - 65534.5) < 0.01;
+        }
+        cmsDoTransform(m_inkWordsToXYZ, words, &back, 1);
+        const cmsCIEXYZ d50 = *cmsD50_XYZ();
+        cmsCIELab a, b;
+        const cmsCIEXYZ absoluteSource = scaled(camera, m_white[0], d50), absoluteBack = scaled(back, m_white[1], d50);
+        cmsXYZ2Lab(cmsD50_XYZ(), &a, &absoluteSource);
+        cmsXYZ2Lab(cmsD50_XYZ(), &b, &absoluteBack);
+        const double dE = cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
+        *borderline = *borderline || (clipped && std::fabs(dE - threshold) < margin);
+        return clipped && dE > threshold;
+    }
+
+private:
+    static cmsCIEXYZ scaled(const cmsCIEXYZ& c, const cmsCIEXYZ& from, const cmsCIEXYZ& to)
+    {
+        return {c.X * from.X / to.X, c.Y * from.Y / to.Y, c.Z * from.Z / to.Z};
+    }
+
+    cmsHPROFILE m_work = nullptr, m_press = nullptr, m_xyz = nullptr;
+    cmsHTRANSFORM m_xyzToWork = nullptr, m_workToXYZ = nullptr, m_xyzToPress = nullptr, m_inkWordsToXYZ = nullptr;
+    cmsCIEXYZ m_white[2];
+};
 } // namespace
 
 class TestResultWorker : public QObject
@@ -231,6 +327,8 @@ private slots:
     void mapMarksWhatThePressCannotPrint();
     void mapAgreesWithTheLongWay_data();
     void mapAgreesWithTheLongWay();
+    void cameraMapAgreesWithTheLongWay_data();
+    void cameraMapAgreesWithTheLongWay();
     void staticMapRules();
     void mapWhenThreadsRunOut_data();
     void mapWhenThreadsRunOut();
@@ -594,6 +692,120 @@ void TestResultWorker::mapAgreesWithTheLongWay()
         // Enough of the image is out of gamut, and enough in, for the comparison to mean something.
         QVERIFY2(marked > w * h / 50 && marked < w * h * 49 / 50, qPrintable(QString::number(marked)));
     }
+}
+
+void TestResultWorker::cameraMapAgreesWithTheLongWay_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("intent");
+    QTest::addColumn<bool>("withWork");
+    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
+    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
+    const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
+    qputenv("TARVIK_RESOURCES", resources);
+    const QString ghostscript = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    for (bool withWork : {false, true})
+        for (int intent : {1, 3})
+            QTest::addRow("%s, %s", intent == 1 ? "relative" : "absolute",
+                          withWork ? "through an sRGB working space" : "straight")
+                << shipped << intent << withWork;
+    QTest::newRow("absolute, straight, Ghostscript") << ghostscript << 3 << false;
+}
+
+// A camera's pixels, which only the camera profile converts and so take the chain one step at
+// a time, through a CMYK press: the map marks what the rule, done the long way from the camera
+// profile's own CIE XYZ with Little CMS's floating-point transforms, marks.
+void TestResultWorker::cameraMapAgreesWithTheLongWay()
+{
+    QFETCH(QString, press);
+    QFETCH(int, intent);
+    QFETCH(bool, withWork);
+    DcpFixture fixture;
+    fixture.twoIlluminants = false;
+    fixture.toneCurve = false;
+    const QString path = dir.filePath(QStringLiteral("camera.dcp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fixture.bytes()) > 0);
+    file.close();
+    Profile camera(Qv_ColorProfileIF::createProfile(path));
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(camera.get());
+    QVERIFY(dcp && camera->isDCP());
+    Profile output(Qv_ColorProfileIF::createProfile(press));
+    QVERIFY2(output && output->isValid(), qPrintable(press));
+    const CameraPressRoundTrip reference(withWork ? srgb.get() : nullptr, press, intent == 3);
+    QVERIFY(reference.isValid(withWork));
+
+
+    // A grid over the camera's values up to 85 %, which the camera profile takes to colours
+    // in and far out of the press's gamut.
+    constexpr int steps = 23;
+    const int w = steps * steps, h = steps;
+    const auto value = [&](int x, int y, int c) {
+        const int index = c == 0 ? x % steps : c == 1 ? x / steps : y;
+        return index * 55700 / (steps - 1);
+    };
+    const RawImage image = rawImage(w, h, 3, 16, value);
+    P parameter;
+    parameter.setImageType(P::imageTypeDCP);
+    parameter.setImageProfilePath(path);
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(P::outputTypeCMYKPrinter);
+    parameter.setOutputRenderIntent(intent);
+    parameter.setUseWorkProfile(withWork);
+    parameter.setWorkRenderIntent(1);
+    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
+                    Profiles{nullptr, srgb.get(), camera.get(), withWork ? srgb.get() : nullptr, output.get()});
+    const QImage map = r.map();
+    QCOMPARE(map.size(), QSize(w, h));
+
+    // The camera's colours as its profile gives them for an image: 16-bit XYZ words. (Negative
+    // components, which no physical colour has, are 0 there, as on the screen.)
+    std::unique_ptr<Qv_ColorImageIF> cameraImage(Qv_ColorImageIF::createColorImage(
+        const_cast<uchar*>(image._data), w, h, Qv_ColorProfileIF::csRGB, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> xyzImage(
+        Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+    const QVector<double> unit{1.0, 1.0, 1.0};
+    QVERIFY(cameraImage && xyzImage && dcp->matchImage(*cameraImage, *xyzImage, unit.constData()));
+    int marked = 0, wrong = 0, borderlines = 0;
+    QString first;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            quint16 words[3];
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(&words[k], xyzImage->data(y, x, k), 2);
+            const cmsCIEXYZ xyz{words[0] / 32768.0, words[1] / 32768.0, words[2] / 32768.0};
+            bool borderline = false;
+            const bool expected =
+                reference.marked(xyz, Qv_Tarvik_ResultWorker::cGamutWarningDeltaE, 0.001, &borderline);
+            // The colour travels on as 16-bit CIELab: one whose verdict a step of that
+            // encoding turns is not judged either.
+            cmsCIELab lab;
+            cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
+            for (int corner = 0; corner < 8 && !borderline; ++corner) {
+                const cmsCIELab near{lab.L + ((corner & 1) ? 1.0 : -1.0) * 100.0 / 65280.0,
+                                     lab.a + ((corner & 2) ? 1.0 : -1.0) / 256.0,
+                                     lab.b + ((corner & 4) ? 1.0 : -1.0) / 256.0};
+                cmsCIEXYZ nearXyz;
+                cmsLab2XYZ(cmsD50_XYZ(), &nearXyz, &near);
+                bool nearBorderline = false;
+                borderline = reference.marked(nearXyz, Qv_Tarvik_ResultWorker::cGamutWarningDeltaE, 0.001,
+                                              &nearBorderline) != expected ||
+                             nearBorderline;
+            }
+            marked += expected ? 1 : 0;
+            borderlines += borderline ? 1 : 0;
+            if (borderline || bit(map, x, y) == expected)
+                continue;
+            if (wrong++ == 0)
+                first = QString("camera %1/%2/%3 %4")
+                            .arg(value(x, y, 0))
+                            .arg(value(x, y, 1))
+                            .arg(value(x, y, 2))
+                            .arg(expected ? "unmarked" : "marked");
+        }
+    QVERIFY2(wrong == 0, qPrintable(QString("%1 of %2 pixels judged otherwise, the first %3").arg(wrong).arg(w * h).arg(first)));
+    QVERIFY2(marked > w * h / 50 && marked < w * h * 49 / 50, qPrintable(QString::number(marked)));
+    QVERIFY2(borderlines < w * h / 100, qPrintable(QString::number(borderlines)));
 }
 
 void TestResultWorker::staticMapRules()

@@ -1,0 +1,144 @@
+#include "app/collection/Qv_Tarvik_CameraGamutMap.h"
+
+#include "app/collection/Qv_Tarvik_ChainGamutMap.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_ColorMatchIF.h"
+#include "image/core/RowBands.h"
+
+#include <QPoint>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using Intent = Qv_ColorWorldIF::eRenderingIntent;
+
+Qv_ChainLink relativeLink(const Qv_ColorProfileIF* profile)
+{
+    return {profile, Qv_ColorWorldIF::relativeColorimetric, Qv_ColorMatchIF::c_blackPointComp_auto,
+            Qv_ColorMatchIF::c_blackPointComp_auto};
+}
+
+std::vector<Qv_ChainLink> chainFrom(const Qv_ColorProfileIF* first, const std::vector<Qv_ChainLink>& after)
+{
+    std::vector<Qv_ChainLink> chain{relativeLink(first)};
+    chain.insert(chain.end(), after.begin(), after.end());
+    return chain;
+}
+
+// Rows [first, last) of an image, over its memory.
+std::unique_ptr<Qv_ColorImageIF> rowsOf(const Qv_ColorImageIF& image, int first, int last)
+{
+    return std::unique_ptr<Qv_ColorImageIF>(Qv_ColorImageIF::createColorImage(
+        const_cast<unsigned char*>(image.data(first)), image.width(), last - first, image.colorSpace(),
+        image.bytesPerChannel() * 8, image.channels(), image.rowOffset(), image.columnOffset(),
+        image.channelOffset()));
+}
+
+// The camera profile's own conversion into 16-bit XYZ, on bands of rows.
+bool cameraToXyz(const Qv_ColorImageIF& camera, const Qv_ColorProfileIF& cameraProfile, double temperature,
+                 const double* neutral, Qv_ColorImageIF& xyz, int threads)
+{
+    const std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(cameraProfile));
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(profile.get());
+    if (!dcp)
+        return false;
+    profile->setTemperature(temperature);
+    std::atomic<bool> ok{true};
+    inBands(camera.height(), camera.width(), std::max(1, threads), [&](int first, int last) {
+        const std::unique_ptr<Qv_ColorImageIF> in = rowsOf(camera, first, last),
+                                               out = rowsOf(xyz, first, last);
+        if (!in || !out || !dcp->matchImage(*in, *out, neutral))
+            ok = false;
+    });
+    return ok;
+}
+
+quint16 wordAt(const Qv_ColorImageIF& image, int y, int x, int k)
+{
+    quint16 v;
+    std::memcpy(&v, image.data(y, x, k), sizeof v);
+    return v;
+}
+
+// The pixels whose CIELab words lie at an end of what the conversion writes (L* 100, a* and
+// b* -128 and 127: Little CMS stops the version 2 encoding there), where a colour beyond was
+// clipped. Black's L* of 0 is no end: XYZ has no darker colour.
+std::vector<QPoint> atTheEnds(const Qv_ColorImageIF& lab)
+{
+    constexpr quint16 top = 0xFF00;
+    std::vector<QPoint> points;
+    for (int y = 0; y < lab.height(); ++y)
+        for (int x = 0; x < lab.width(); ++x) {
+            const quint16 l = wordAt(lab, y, x, 0), a = wordAt(lab, y, x, 1), b = wordAt(lab, y, x, 2);
+            if (l >= top || a == 0 || a >= top || b == 0 || b >= top)
+                points.push_back(QPoint(x, y));
+        }
+    return points;
+}
+
+// The map's verdicts for `points` judged again from their XYZ, gathered into one row.
+bool judgeFromXyz(QImage& map, const std::vector<QPoint>& points, const Qv_ColorImageIF& xyz,
+                  const Qv_ColorProfileIF& xyzProfile, const std::vector<Qv_ChainLink>& after,
+                  const Qv_ColorProfileIF& lab, double threshold, int threads,
+                  const std::function<bool()>& cancelled)
+{
+    const int n = int(points.size());
+    std::unique_ptr<Qv_ColorImageIF> row(
+        Qv_ColorImageIF::createColorImage(n, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+    if (!row)
+        return false;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            std::memcpy(row->data(0, i, k), xyz.data(points[size_t(i)].y(), points[size_t(i)].x(), k), 2);
+    const QImage verdicts = Qv_Tarvik_ChainGamutMap::create(*row, chainFrom(&xyzProfile, after), lab,
+                                                            threshold, threads, cancelled);
+    if (verdicts.isNull())
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const QPoint p = points[size_t(i)];
+        uchar& byte = map.scanLine(p.y())[p.x() >> 3];
+        const auto bit = uchar(1u << (p.x() & 7));
+        byte = (verdicts.constScanLine(0)[i >> 3] >> (i & 7)) & 1 ? uchar(byte | bit) : uchar(byte & ~bit);
+    }
+    return true;
+}
+
+} // namespace
+
+QImage Qv_Tarvik_CameraGamutMap::create(const Qv_ColorImageIF& camera, const Qv_ColorProfileIF& cameraProfile,
+                                        double temperature, const double* neutral,
+                                        const std::vector<Qv_ChainLink>& after, const Qv_ColorProfileIF& lab,
+                                        double threshold, int threads, const std::function<bool()>& cancelled)
+{
+    if (after.empty())
+        return QImage();
+    const int w = camera.width();
+    const int h = camera.height();
+    std::unique_ptr<Qv_ColorProfileIF> xyzProfile(Qv_ColorProfileIF::createXYZProfile());
+    std::unique_ptr<Qv_ColorImageIF> xyz(
+        Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+    std::unique_ptr<Qv_ColorImageIF> labImage(
+        Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csLab, 16, 3, 0, false));
+    if (!xyzProfile || !xyz || !labImage)
+        return QImage();
+    // A camera profile's colours are relative to D50 whatever the intent; the intents begin
+    // with the next link.
+    const auto stop = [&cancelled] { return cancelled && cancelled(); };
+    if (!cameraToXyz(camera, cameraProfile, temperature, neutral, *xyz, threads) || stop() ||
+        !Qv_TransformCache::convertImage({relativeLink(xyzProfile.get()), relativeLink(&lab)}, *xyz,
+                                         *labImage, Qv_TransformCache::Precision::exact, threads, cancelled))
+        return QImage();
+    QImage map = Qv_Tarvik_ChainGamutMap::create(*labImage, chainFrom(&lab, after), lab, threshold, threads,
+                                                 cancelled);
+    if (map.isNull())
+        return QImage();
+    const std::vector<QPoint> ends = atTheEnds(*labImage);
+    if (!ends.empty() &&
+        !judgeFromXyz(map, ends, *xyz, *xyzProfile, after, lab, threshold, threads, cancelled))
+        return QImage();
+    return map;
+}
