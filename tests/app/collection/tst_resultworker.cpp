@@ -214,15 +214,15 @@ private:
     cmsCIEXYZ m_white[2];
 };
 
-
-// The same rule for a camera's colours (CIE XYZ, D50), which reach the press through an
-// optional working space: entered at relative colorimetric intent, its device values clipped
-// to 0..1, and left again, so that the press's absolute intent takes the working space's
-// white. Little CMS's floating-point transforms throughout.
-class CameraPressRoundTrip
+// The same rule for colours given as CIE XYZ (D50; a camera's, or a source profile's relative
+// colours), which reach the press through an optional working space: entered at relative
+// colorimetric intent, its device values clipped to 0..1, and left again, so that the press's
+// absolute intent takes the working space's white. Little CMS's floating-point transforms
+// throughout.
+class XyzPressRoundTrip
 {
 public:
-    CameraPressRoundTrip(const Qv_ColorProfileIF* work, const QString& pressPath, bool absolute)
+    XyzPressRoundTrip(const Qv_ColorProfileIF* work, const QString& pressPath, bool absolute)
     {
         m_press = cmsOpenProfileFromFile(pressPath.toUtf8().constData(), "r");
         m_xyz = cmsCreateXYZProfile();
@@ -250,7 +250,7 @@ public:
                     m_white[1] = *w;
         }
     }
-    ~CameraPressRoundTrip()
+    ~XyzPressRoundTrip()
     {
         for (cmsHTRANSFORM t : {m_xyzToWork, m_workToXYZ, m_xyzToPress, m_inkWordsToXYZ})
             if (t)
@@ -263,7 +263,7 @@ public:
     {
         return m_xyzToPress && m_inkWordsToXYZ && (!withWork || (m_xyzToWork && m_workToXYZ));
     }
-    // As PressRoundTrip::marked, from the camera's XYZ.
+    // As PressRoundTrip::marked, from the colour's XYZ.
     bool marked(const cmsCIEXYZ& camera, double threshold, double margin, bool* borderline) const
     {
         cmsCIEXYZ entering = camera, back;
@@ -327,6 +327,8 @@ private slots:
     void mapMarksWhatThePressCannotPrint();
     void mapAgreesWithTheLongWay_data();
     void mapAgreesWithTheLongWay();
+    void workingSpaceMapAgreesWithTheLongWay_data();
+    void workingSpaceMapAgreesWithTheLongWay();
     void cameraMapAgreesWithTheLongWay_data();
     void cameraMapAgreesWithTheLongWay();
     void staticMapRules();
@@ -694,6 +696,78 @@ void TestResultWorker::mapAgreesWithTheLongWay()
     }
 }
 
+void TestResultWorker::workingSpaceMapAgreesWithTheLongWay_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("intent");
+    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
+    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
+    const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
+    qputenv("TARVIK_RESOURCES", resources);
+    const QString ghostscript = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    for (int intent : {1, 3})
+        for (const QString& press : {shipped, ghostscript})
+            QTest::addRow("%s, %s", intent == 1 ? "relative" : "absolute", qPrintable(QFileInfo(press).fileName()))
+                << press << intent;
+}
+
+// Adobe RGB through an sRGB working space, which clips what it cannot hold, into a CMYK press:
+// every pixel of a grid over the 16-bit cube marked as the rule, done the long way, marks.
+void TestResultWorker::workingSpaceMapAgreesWithTheLongWay()
+{
+    QFETCH(QString, press);
+    QFETCH(int, intent);
+    Profile output(Qv_ColorProfileIF::createProfile(press));
+    QVERIFY2(output && output->isValid(), qPrintable(press));
+    const XyzPressRoundTrip reference(srgb.get(), press, intent == 3);
+    QVERIFY(reference.isValid(true));
+    const QByteArray adobeBytes = adobe->buffer();
+    cmsHPROFILE adobeLcms = cmsOpenProfileFromMem(adobeBytes.constData(), cmsUInt32Number(adobeBytes.size()));
+    cmsHPROFILE xyzLcms = cmsCreateXYZProfile();
+    cmsHTRANSFORM toXyz = cmsCreateTransform(adobeLcms, TYPE_RGB_16, xyzLcms, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    cmsCloseProfile(adobeLcms);
+    cmsCloseProfile(xyzLcms);
+    QVERIFY(toXyz);
+
+    constexpr int steps = 29;
+    const int w = steps * steps, h = steps;
+    const RawImage image = rawImage(w, h, 3, 16, [&](int x, int y, int c) {
+        const int index = c == 0 ? x % steps : c == 1 ? x / steps : y;
+        return index * 65535 / (steps - 1);
+    });
+    P parameter;
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(P::outputTypeCMYKPrinter);
+    parameter.setOutputRenderIntent(intent);
+    parameter.setUseWorkProfile(true);
+    parameter.setWorkRenderIntent(1);
+    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
+                    Profiles{adobe.get(), srgb.get(), nullptr, srgb.get(), output.get()});
+    const QImage map = r.map();
+    QCOMPARE(map.size(), QSize(w, h));
+    int marked = 0, wrong = 0;
+    QString first;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const quint16 rgb[3] = {image.getValue16(uint(x), uint(y), 0), image.getValue16(uint(x), uint(y), 1),
+                                    image.getValue16(uint(x), uint(y), 2)};
+            cmsCIEXYZ xyz;
+            cmsDoTransform(toXyz, rgb, &xyz, 1);
+            bool borderline = false;
+            const bool expected =
+                reference.marked(xyz, Qv_Tarvik_ResultWorker::cGamutWarningDeltaE, 0.001, &borderline);
+            marked += expected ? 1 : 0;
+            if (borderline || bit(map, x, y) == expected)
+                continue;
+            if (wrong++ == 0)
+                first = QString("%1/%2/%3 %4").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]).arg(expected ? "unmarked" : "marked");
+        }
+    cmsDeleteTransform(toXyz);
+    QVERIFY2(wrong == 0, qPrintable(QString("%1 of %2 pixels judged otherwise, the first %3").arg(wrong).arg(w * h).arg(first)));
+    QVERIFY2(marked > w * h / 50 && marked < w * h * 49 / 50, qPrintable(QString::number(marked)));
+}
+
 void TestResultWorker::cameraMapAgreesWithTheLongWay_data()
 {
     QTest::addColumn<QString>("press");
@@ -732,7 +806,7 @@ void TestResultWorker::cameraMapAgreesWithTheLongWay()
     QVERIFY(dcp && camera->isDCP());
     Profile output(Qv_ColorProfileIF::createProfile(press));
     QVERIFY2(output && output->isValid(), qPrintable(press));
-    const CameraPressRoundTrip reference(withWork ? srgb.get() : nullptr, press, intent == 3);
+    const XyzPressRoundTrip reference(withWork ? srgb.get() : nullptr, press, intent == 3);
     QVERIFY(reference.isValid(withWork));
 
 
