@@ -686,9 +686,28 @@ void TestTransformCache::labImagesOfTheVersion2EncodingReadExactly()
             }
         }
     }
+    // Into floating point the words are read without a 16-bit step between.
+    double worstFloat = 0.0;
+    if (!toLab) {
+        const auto floating = Qv_TransformCache::transform(
+            chainOf({{lab.get(), Intent::perceptual}, {monitor.get(), Intent::relativeColorimetric}}), TYPE_LabV2_16,
+            TYPE_RGB_DBL, Precision::exact);
+        QVERIFY(floating);
+        std::vector<double> got(words.size());
+        floating->apply(words.data(), got.data(), unsigned(width));
+        for (int x = 0; x < width; ++x) {
+            cmsCIELab decoded;
+            cmsLabEncoded2FloatV2(&decoded, &words[size_t(x) * 3]);
+            double rgb[3];
+            cmsDoTransform(reference, &decoded, rgb, 1);
+            for (int k = 0; k < 3; ++k)
+                worstFloat = std::max(worstFloat, std::abs(got[size_t(x) * 3 + size_t(k)] - rgb[k]));
+        }
+    }
     cmsDeleteTransform(reference);
     cmsCloseProfile(labLcms);
     cmsCloseProfile(monitorLcms);
+    QVERIFY2(worstFloat < 1e-5, qPrintable(QString("floating point: %1 off").arg(worstFloat)));
     const cmsCIELab& c = colours[size_t(worstAt)];
     QVERIFY2(worst <= 1, qPrintable(QString("%1 steps off at L*a*b* %2 %3 %4").arg(worst).arg(c.L).arg(c.a).arg(c.b)));
 }
