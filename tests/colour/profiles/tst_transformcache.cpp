@@ -690,8 +690,8 @@ void TestTransformCache::labImagesOfTheVersion2EncodingReadExactly()
     double worstFloat = 0.0;
     if (!toLab) {
         const auto floating = Qv_TransformCache::transform(
-            chainOf({{lab.get(), Intent::perceptual}, {monitor.get(), Intent::relativeColorimetric}}), TYPE_LabV2_16,
-            TYPE_RGB_DBL, Precision::exact);
+            chainOf({{lab.get(), Intent::perceptual}, {monitor.get(), Intent::relativeColorimetric}}),
+            TYPE_LabV2_16, TYPE_RGB_DBL, Precision::exact);
         QVERIFY(floating);
         std::vector<double> got(words.size());
         floating->apply(words.data(), got.data(), unsigned(width));
