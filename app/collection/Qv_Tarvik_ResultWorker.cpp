@@ -336,18 +336,33 @@ void Qv_Tarvik_ResultWorker::fallback(Source& source)
         source.destination->copyFrom_fillChannels(*source.image);
 }
 
+// The profiles from the source on (the working space, the output if asked for) and the intent
+// each is entered at; the source's own is never used.
+void Qv_Tarvik_ResultWorker::chainFrom(const Qv_ColorProfileIF* source, bool withOutput,
+                                       std::vector<const Qv_ColorProfileIF*>& profiles,
+                                       std::vector<int>& intents) const
+{
+    profiles = {source};
+    intents = {0};
+    if (m_workProfile) {
+        profiles.push_back(m_workProfile.get());
+        intents.push_back(m_workIntent);
+    }
+    if (withOutput) {
+        profiles.push_back(m_outputProfile.get());
+        intents.push_back(m_outputIntent);
+    }
+}
+
 void Qv_Tarvik_ResultWorker::matchResult()
 {
     Source source;
     if (!prepareSource(source, true) || isCancelled())
         return;
     if (source.profile && m_monitorProfile) {
-        std::vector<const Qv_ColorProfileIF*> profiles{source.profile};
-        std::vector<int> intents{0};
-        if (m_workProfile) {
-            profiles.push_back(m_workProfile.get());
-            intents.push_back(m_workIntent);
-        }
+        std::vector<const Qv_ColorProfileIF*> profiles;
+        std::vector<int> intents;
+        chainFrom(source.profile, false, profiles, intents);
         if (convertChain(source, profiles, intents, m_monitorProfile.get(), m_monitorIntent)) {
             if (m_workProfile && m_wantGamutWarningMap)
                 m_gamutWarningMap = chainGamutWarningMap(source, profiles, intents);
@@ -405,14 +420,9 @@ void Qv_Tarvik_ResultWorker::outputResult()
     if (!prepareSource(source, false) || isCancelled())
         return;
     if (source.profile && m_outputProfile && m_monitorProfile) {
-        std::vector<const Qv_ColorProfileIF*> profiles{source.profile};
-        std::vector<int> intents{0};
-        if (m_workProfile) {
-            profiles.push_back(m_workProfile.get());
-            intents.push_back(m_workIntent);
-        }
-        profiles.push_back(m_outputProfile.get());
-        intents.push_back(m_outputIntent);
+        std::vector<const Qv_ColorProfileIF*> profiles;
+        std::vector<int> intents;
+        chainFrom(source.profile, true, profiles, intents);
         if (convertChain(source, profiles, intents, m_monitorProfile.get(), m_monitorIntent)) {
             if (m_wantGamutWarningMap)
                 m_gamutWarningMap = chainGamutWarningMap(source, profiles, intents);
@@ -467,14 +477,9 @@ void Qv_Tarvik_ResultWorker::outputResultByStep(Source& source, Qv_ColorImageIF&
             }
         }
         if (done && m_wantGamutWarningMap) {
-            std::vector<const Qv_ColorProfileIF*> profiles{source.profile};
-            std::vector<int> intents{0};
-            if (m_workProfile) {
-                profiles.push_back(m_workProfile.get());
-                intents.push_back(m_workIntent);
-            }
-            profiles.push_back(m_outputProfile.get());
-            intents.push_back(m_outputIntent);
+            std::vector<const Qv_ColorProfileIF*> profiles;
+            std::vector<int> intents;
+            chainFrom(source.profile, true, profiles, intents);
             m_gamutWarningMap = stepGamutWarningMap(source, profiles, intents);
         }
     }

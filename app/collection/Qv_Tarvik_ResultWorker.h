@@ -77,6 +77,8 @@ private:
     struct Source;
 
     bool isCancelled();
+    void chainFrom(const Qv_ColorProfileIF* source, bool withOutput,
+                   std::vector<const Qv_ColorProfileIF*>& profiles, std::vector<int>& intents) const;
     void matchResult();
     void outputResult();
     bool convertChain(Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,

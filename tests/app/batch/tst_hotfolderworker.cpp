@@ -567,9 +567,7 @@ void TestHotfolderWorker::cameraPixelAsTheReadoutShowsIt()
     fixture.forward = true;
     fixture.toneCurve = false;
     const QString dcpPath = f.dir.filePath("camera.dcp");
-    QFile dcp(dcpPath);
-    QVERIFY(dcp.open(QIODevice::WriteOnly) && dcp.write(fixture.bytes()) > 0);
-    dcp.close();
+    QVERIFY(fixture.save(dcpPath));
     const int width = 6, height = 4;
     RawImage raw;
     raw.allocate(width, height, 3, 16, nullptr, nullptr, 0.0f, 0.0f);

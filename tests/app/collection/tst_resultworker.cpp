@@ -108,121 +108,41 @@ std::unique_ptr<Qv_ColorImageIF> labRow(const QVector<QVector<double>>& labs)
     return image;
 }
 
-// Independent of the program: Little CMS floating-point transforms from the source through
-// the press and back, and straight on, to CIELab, at relative colorimetric intent through XYZ;
-// absolute colorimetric scales XYZ by the stored media whites ('wtpt') as ICC.1 says (Little
-// CMS's own absolute intent takes D50 for a version 2 display profile such as this sRGB).
-class PressRoundTrip
+// The presses of the map's tests: the program's own CMYK profile, from the build tree's
+// resources, and Ghostscript's.
+QString shippedPress()
 {
-public:
-    PressRoundTrip(const Qv_ColorProfileIF& source, const QString& pressPath, bool absolute)
-    {
-        const QByteArray bytes = source.buffer();
-        m_source = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
-        m_press = cmsOpenProfileFromFile(pressPath.toUtf8().constData(), "r");
-        m_xyz = cmsCreateXYZProfile();
-        if (!m_source || !m_press || !m_xyz)
-            return;
-        const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
-        const cmsUInt32Number relative = INTENT_RELATIVE_COLORIMETRIC;
-        m_sourceToXYZ = cmsCreateTransform(m_source, TYPE_RGB_DBL, m_xyz, TYPE_XYZ_DBL, relative, flags);
-        m_xyzToPress = cmsCreateTransform(m_xyz, TYPE_XYZ_DBL, m_press, TYPE_CMYK_DBL, relative, flags);
-        m_pressToXYZ = cmsCreateTransform(m_press, TYPE_CMYK_DBL, m_xyz, TYPE_XYZ_DBL, relative, flags);
-        m_wordsToXYZ = cmsCreateTransform(m_source, TYPE_RGB_16, m_xyz, TYPE_XYZ_DBL, relative, flags);
-        m_inkWordsToXYZ = cmsCreateTransform(m_press, TYPE_CMYK_16, m_xyz, TYPE_XYZ_DBL, relative, flags);
-        const cmsCIEXYZ d50 = *cmsD50_XYZ();
-        for (int k = 0; k < 2; ++k) {
-            const auto* w = static_cast<const cmsCIEXYZ*>(cmsReadTag(k == 0 ? m_source : m_press, cmsSigMediaWhitePointTag));
-            m_white[k] = absolute && w ? *w : d50;
-        }
-    }
-    ~PressRoundTrip()
-    {
-        for (cmsHTRANSFORM t : {m_sourceToXYZ, m_xyzToPress, m_pressToXYZ, m_wordsToXYZ, m_inkWordsToXYZ})
-            if (t)
-                cmsDeleteTransform(t);
-        for (cmsHPROFILE p : {m_source, m_press, m_xyz})
-            if (p)
-                cmsCloseProfile(p);
-    }
-    bool isValid() const
-    {
-        return m_sourceToXYZ && m_xyzToPress && m_pressToXYZ && m_wordsToXYZ && m_inkWordsToXYZ;
-    }
-    // CIEDE2000 between the colour and its round trip through the press; `clipped` tells
-    // whether an ink of the press rendering lies at 0 or 100 %.
-    double difference(const double rgb[3], bool* clipped) const
-    {
-        cmsCIEXYZ source, toPress, back;
-        double ink[4];
-        cmsDoTransform(m_sourceToXYZ, rgb, &source, 1);
-        toPress = scaled(source, m_white[0], m_white[1]);
-        cmsDoTransform(m_xyzToPress, &toPress, ink, 1);
-        cmsDoTransform(m_pressToXYZ, ink, &back, 1);
-        const cmsCIEXYZ d50 = *cmsD50_XYZ();
-        cmsCIELab a, b;
-        const cmsCIEXYZ absoluteSource = scaled(source, m_white[0], d50), absoluteBack = scaled(back, m_white[1], d50);
-        cmsXYZ2Lab(cmsD50_XYZ(), &a, &absoluteSource);
-        cmsXYZ2Lab(cmsD50_XYZ(), &b, &absoluteBack);
-        *clipped = false;
-        for (double v : ink)
-            *clipped = *clipped || v <= 1e-9 || v >= 100.0 - 1e-9;
-        return cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
-    }
+    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
+    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
+    const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
+    qputenv("TARVIK_RESOURCES", resources);
+    return shipped;
+}
 
-    // The rule of the map for one 16-bit colour, done the long way: the press rendering in
-    // 16-bit words (an ink clipped when its word is 0 or 65535), read back into CIELab and
-    // compared with the source (CIEDE2000) against the threshold. `borderline` tells that a
-    // rounding in the last place could turn the verdict: an ink within a hundredth of a word
-    // of rounding to 0 or 65535, or a difference within 0.001 of the threshold.
-    bool marked(const quint16 rgb[3], double threshold, bool* borderline) const
-    {
-        cmsCIEXYZ source, back;
-        double ink[4];
-        cmsDoTransform(m_wordsToXYZ, rgb, &source, 1);
-        const cmsCIEXYZ toPress = scaled(source, m_white[0], m_white[1]);
-        cmsDoTransform(m_xyzToPress, &toPress, ink, 1);
-        quint16 words[4];
-        bool clipped = false;
-        *borderline = false;
-        for (int k = 0; k < 4; ++k) {
-            const double w = std::min(65535.0, std::max(0.0, ink[k] * 655.35));
-            words[k] = quint16(std::floor(w + 0.5));
-            clipped = clipped || words[k] == 0 || words[k] == 65535;
-            *borderline = *borderline || std::fabs(w - 0.5) < 0.01 || std::fabs(w - 65534.5) < 0.01;
-        }
-        cmsDoTransform(m_inkWordsToXYZ, words, &back, 1);
-        const cmsCIEXYZ d50 = *cmsD50_XYZ();
-        cmsCIELab a, b;
-        const cmsCIEXYZ absoluteSource = scaled(source, m_white[0], d50), absoluteBack = scaled(back, m_white[1], d50);
-        cmsXYZ2Lab(cmsD50_XYZ(), &a, &absoluteSource);
-        cmsXYZ2Lab(cmsD50_XYZ(), &b, &absoluteBack);
-        const double dE = cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
-        *borderline = *borderline || (clipped && std::fabs(dE - threshold) < 0.001);
-        return clipped && dE > threshold;
-    }
+QString ghostscriptPress()
+{
+    return QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+}
 
-private:
-    static cmsCIEXYZ scaled(const cmsCIEXYZ& c, const cmsCIEXYZ& from, const cmsCIEXYZ& to)
-    {
-        return {c.X * from.X / to.X, c.Y * from.Y / to.Y, c.Z * from.Z / to.Z};
-    }
+// XYZ relative to one white taken to another, component by component.
+cmsCIEXYZ scaledXyz(const cmsCIEXYZ& c, const cmsCIEXYZ& from, const cmsCIEXYZ& to)
+{
+    return {c.X * from.X / to.X, c.Y * from.Y / to.Y, c.Z * from.Z / to.Z};
+}
 
-    cmsHPROFILE m_source = nullptr, m_press = nullptr, m_xyz = nullptr;
-    cmsHTRANSFORM m_sourceToXYZ = nullptr, m_xyzToPress = nullptr, m_pressToXYZ = nullptr;
-    cmsHTRANSFORM m_wordsToXYZ = nullptr, m_inkWordsToXYZ = nullptr;
-    cmsCIEXYZ m_white[2];
-};
-
-// The same rule for colours given as CIE XYZ (D50; a camera's, or a source profile's relative
-// colours), which reach the press through an optional working space: entered at relative
-// colorimetric intent, its device values clipped to 0..1, and left again, so that the press's
-// absolute intent takes the working space's white. Little CMS's floating-point transforms
-// throughout.
+// Independent of the program: the rule of the map for colours given as CIE XYZ (D50; a camera's,
+// or a source profile's relative colours), with Little CMS's floating-point transforms from
+// the colour through the press and back, and straight on, to CIELab, at relative colorimetric
+// intent through XYZ. The colours reach the press through an optional working space: entered
+// at relative colorimetric intent, its device values clipped to 0..1, and left again.
+// Absolute colorimetric scales XYZ by the stored media whites ('wtpt') as ICC.1 says, the
+// colour's being that of `whiteOf` (the working space, or the source profile; D50 when none).
+// (Little CMS's own absolute intent takes D50 for a version 2 display profile such as sRGB.)
 class XyzPressRoundTrip
 {
 public:
-    XyzPressRoundTrip(const Qv_ColorProfileIF* work, const QString& pressPath, bool absolute)
+    XyzPressRoundTrip(const Qv_ColorProfileIF* work, const QString& pressPath, bool absolute,
+                      const Qv_ColorProfileIF* whiteOf)
     {
         m_press = cmsOpenProfileFromFile(pressPath.toUtf8().constData(), "r");
         m_xyz = cmsCreateXYZProfile();
@@ -242,9 +162,15 @@ public:
         }
         m_white[0] = m_white[1] = *cmsD50_XYZ();
         if (absolute) {
-            if (m_work)
-                if (const auto* w = static_cast<const cmsCIEXYZ*>(cmsReadTag(m_work, cmsSigMediaWhitePointTag)))
+            if (whiteOf) {
+                const QByteArray bytes = whiteOf->buffer();
+                cmsHPROFILE p = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+                if (const auto* w =
+                        p ? static_cast<const cmsCIEXYZ*>(cmsReadTag(p, cmsSigMediaWhitePointTag)) : nullptr)
                     m_white[0] = *w;
+                if (p)
+                    cmsCloseProfile(p);
+            }
             if (m_press)
                 if (const auto* w = static_cast<const cmsCIEXYZ*>(cmsReadTag(m_press, cmsSigMediaWhitePointTag)))
                     m_white[1] = *w;
@@ -274,7 +200,7 @@ public:
                 v = std::min(1.0, std::max(0.0, v));
             cmsDoTransform(m_workToXYZ, rgb, &entering, 1);
         }
-        const cmsCIEXYZ toPress = scaled(entering, m_white[0], m_white[1]);
+        const cmsCIEXYZ toPress = scaledXyz(entering, m_white[0], m_white[1]);
         double ink[4];
         cmsDoTransform(m_xyzToPress, &toPress, ink, 1);
         quint16 words[4];
@@ -289,7 +215,8 @@ public:
         cmsDoTransform(m_inkWordsToXYZ, words, &back, 1);
         const cmsCIEXYZ d50 = *cmsD50_XYZ();
         cmsCIELab a, b;
-        const cmsCIEXYZ absoluteSource = scaled(camera, m_white[0], d50), absoluteBack = scaled(back, m_white[1], d50);
+        const cmsCIEXYZ absoluteSource = scaledXyz(camera, m_white[0], d50),
+                        absoluteBack = scaledXyz(back, m_white[1], d50);
         cmsXYZ2Lab(cmsD50_XYZ(), &a, &absoluteSource);
         cmsXYZ2Lab(cmsD50_XYZ(), &b, &absoluteBack);
         const double dE = cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
@@ -298,13 +225,85 @@ public:
     }
 
 private:
-    static cmsCIEXYZ scaled(const cmsCIEXYZ& c, const cmsCIEXYZ& from, const cmsCIEXYZ& to)
+    cmsHPROFILE m_work = nullptr, m_press = nullptr, m_xyz = nullptr;
+    cmsHTRANSFORM m_xyzToWork = nullptr, m_workToXYZ = nullptr, m_xyzToPress = nullptr,
+                  m_inkWordsToXYZ = nullptr;
+    cmsCIEXYZ m_white[2];
+};
+
+// The same from a source profile's RGB, for the pixels' 16-bit words and for colours between.
+class PressRoundTrip
+{
+public:
+    PressRoundTrip(const Qv_ColorProfileIF& source, const QString& pressPath, bool absolute)
+        : m_xyzWay(nullptr, pressPath, absolute, &source)
     {
-        return {c.X * from.X / to.X, c.Y * from.Y / to.Y, c.Z * from.Z / to.Z};
+        const QByteArray bytes = source.buffer();
+        m_source = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+        m_press = cmsOpenProfileFromFile(pressPath.toUtf8().constData(), "r");
+        m_xyz = cmsCreateXYZProfile();
+        if (!m_source || !m_press || !m_xyz)
+            return;
+        const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+        const cmsUInt32Number relative = INTENT_RELATIVE_COLORIMETRIC;
+        m_sourceToXYZ = cmsCreateTransform(m_source, TYPE_RGB_DBL, m_xyz, TYPE_XYZ_DBL, relative, flags);
+        m_xyzToPress = cmsCreateTransform(m_xyz, TYPE_XYZ_DBL, m_press, TYPE_CMYK_DBL, relative, flags);
+        m_pressToXYZ = cmsCreateTransform(m_press, TYPE_CMYK_DBL, m_xyz, TYPE_XYZ_DBL, relative, flags);
+        m_wordsToXYZ = cmsCreateTransform(m_source, TYPE_RGB_16, m_xyz, TYPE_XYZ_DBL, relative, flags);
+        const cmsCIEXYZ d50 = *cmsD50_XYZ();
+        for (int k = 0; k < 2; ++k) {
+            const auto* w = static_cast<const cmsCIEXYZ*>(
+                cmsReadTag(k == 0 ? m_source : m_press, cmsSigMediaWhitePointTag));
+            m_white[k] = absolute && w ? *w : d50;
+        }
+    }
+    ~PressRoundTrip()
+    {
+        for (cmsHTRANSFORM t : {m_sourceToXYZ, m_xyzToPress, m_pressToXYZ, m_wordsToXYZ})
+            if (t)
+                cmsDeleteTransform(t);
+        for (cmsHPROFILE p : {m_source, m_press, m_xyz})
+            if (p)
+                cmsCloseProfile(p);
+    }
+    bool isValid() const
+    {
+        return m_sourceToXYZ && m_xyzToPress && m_pressToXYZ && m_wordsToXYZ && m_xyzWay.isValid(false);
+    }
+    // CIEDE2000 between the colour and its round trip through the press; `clipped` tells
+    // whether an ink of the press rendering lies at 0 or 100 %.
+    double difference(const double rgb[3], bool* clipped) const
+    {
+        cmsCIEXYZ source, toPress, back;
+        double ink[4];
+        cmsDoTransform(m_sourceToXYZ, rgb, &source, 1);
+        toPress = scaledXyz(source, m_white[0], m_white[1]);
+        cmsDoTransform(m_xyzToPress, &toPress, ink, 1);
+        cmsDoTransform(m_pressToXYZ, ink, &back, 1);
+        const cmsCIEXYZ d50 = *cmsD50_XYZ();
+        cmsCIELab a, b;
+        const cmsCIEXYZ absoluteSource = scaledXyz(source, m_white[0], d50),
+                        absoluteBack = scaledXyz(back, m_white[1], d50);
+        cmsXYZ2Lab(cmsD50_XYZ(), &a, &absoluteSource);
+        cmsXYZ2Lab(cmsD50_XYZ(), &b, &absoluteBack);
+        *clipped = false;
+        for (double v : ink)
+            *clipped = *clipped || v <= 1e-9 || v >= 100.0 - 1e-9;
+        return cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
+    }
+    // The rule of the map for one 16-bit colour (see XyzPressRoundTrip::marked).
+    bool marked(const quint16 rgb[3], double threshold, bool* borderline) const
+    {
+        cmsCIEXYZ source;
+        cmsDoTransform(m_wordsToXYZ, rgb, &source, 1);
+        return m_xyzWay.marked(source, threshold, 0.001, borderline);
     }
 
-    cmsHPROFILE m_work = nullptr, m_press = nullptr, m_xyz = nullptr;
-    cmsHTRANSFORM m_xyzToWork = nullptr, m_workToXYZ = nullptr, m_xyzToPress = nullptr, m_inkWordsToXYZ = nullptr;
+private:
+    XyzPressRoundTrip m_xyzWay;
+    cmsHPROFILE m_source = nullptr, m_press = nullptr, m_xyz = nullptr;
+    cmsHTRANSFORM m_sourceToXYZ = nullptr, m_xyzToPress = nullptr, m_pressToXYZ = nullptr,
+                  m_wordsToXYZ = nullptr;
     cmsCIEXYZ m_white[2];
 };
 } // namespace
@@ -530,11 +529,7 @@ void TestResultWorker::mapMarksWhatThePressCannotPrint_data()
     QTest::addColumn<QString>("press");
     QTest::addColumn<int>("intent");
     QTest::addColumn<bool>("withWork");
-    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
-    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
-    const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
-    qputenv("TARVIK_RESOURCES", resources);
-    const QString ghostscript = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    const QString shipped = shippedPress(), ghostscript = ghostscriptPress();
     for (int intent : {1, 3})
         for (const QString& press : {shipped, ghostscript})
             QTest::addRow("%s, %s", intent == 1 ? "relative" : "absolute",
@@ -604,11 +599,7 @@ void TestResultWorker::mapAgreesWithTheLongWay_data()
     QTest::addColumn<QString>("press");
     QTest::addColumn<int>("intent");
     QTest::addColumn<QString>("kind");
-    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
-    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
-    const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
-    qputenv("TARVIK_RESOURCES", resources);
-    const QString ghostscript = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    const QString shipped = shippedPress(), ghostscript = ghostscriptPress();
     for (const char* kind : {"grid", "photographic", "gradient"})
         for (int intent : {1, 3})
             for (const QString& press : {shipped, ghostscript})
@@ -700,11 +691,7 @@ void TestResultWorker::workingSpaceMapAgreesWithTheLongWay_data()
 {
     QTest::addColumn<QString>("press");
     QTest::addColumn<int>("intent");
-    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
-    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
-    const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
-    qputenv("TARVIK_RESOURCES", resources);
-    const QString ghostscript = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    const QString shipped = shippedPress(), ghostscript = ghostscriptPress();
     for (int intent : {1, 3})
         for (const QString& press : {shipped, ghostscript})
             QTest::addRow("%s, %s", intent == 1 ? "relative" : "absolute", qPrintable(QFileInfo(press).fileName()))
@@ -719,7 +706,7 @@ void TestResultWorker::workingSpaceMapAgreesWithTheLongWay()
     QFETCH(int, intent);
     Profile output(Qv_ColorProfileIF::createProfile(press));
     QVERIFY2(output && output->isValid(), qPrintable(press));
-    const XyzPressRoundTrip reference(srgb.get(), press, intent == 3);
+    const XyzPressRoundTrip reference(srgb.get(), press, intent == 3, srgb.get());
     QVERIFY(reference.isValid(true));
     const QByteArray adobeBytes = adobe->buffer();
     cmsHPROFILE adobeLcms = cmsOpenProfileFromMem(adobeBytes.constData(), cmsUInt32Number(adobeBytes.size()));
@@ -773,11 +760,7 @@ void TestResultWorker::cameraMapAgreesWithTheLongWay_data()
     QTest::addColumn<QString>("press");
     QTest::addColumn<int>("intent");
     QTest::addColumn<bool>("withWork");
-    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
-    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
-    const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
-    qputenv("TARVIK_RESOURCES", resources);
-    const QString ghostscript = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    const QString shipped = shippedPress(), ghostscript = ghostscriptPress();
     for (bool withWork : {false, true})
         for (int intent : {1, 3})
             QTest::addRow("%s, %s", intent == 1 ? "relative" : "absolute",
@@ -798,15 +781,14 @@ void TestResultWorker::cameraMapAgreesWithTheLongWay()
     fixture.twoIlluminants = false;
     fixture.toneCurve = false;
     const QString path = dir.filePath(QStringLiteral("camera.dcp"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fixture.bytes()) > 0);
-    file.close();
+    QVERIFY(fixture.save(path));
     Profile camera(Qv_ColorProfileIF::createProfile(path));
     const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(camera.get());
     QVERIFY(dcp && camera->isDCP());
     Profile output(Qv_ColorProfileIF::createProfile(press));
     QVERIFY2(output && output->isValid(), qPrintable(press));
-    const XyzPressRoundTrip reference(withWork ? srgb.get() : nullptr, press, intent == 3);
+    const XyzPressRoundTrip reference(withWork ? srgb.get() : nullptr, press, intent == 3,
+                                      withWork ? srgb.get() : nullptr);
     QVERIFY(reference.isValid(withWork));
 
 

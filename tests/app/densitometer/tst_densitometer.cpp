@@ -707,9 +707,7 @@ void TestDensitometer::cameraPixelsReadThroughTheCameraProfile()
     fixture.twoIlluminants = false;
     fixture.toneCurve = false;
     const QString path = dir.filePath(QStringLiteral("camera.dcp"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fixture.bytes()) > 0);
-    file.close();
+    QVERIFY(fixture.save(path));
     std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(path));
     const auto* camera = dynamic_cast<const Qv_ColorProfileDCPIF*>(profile.get());
     QVERIFY(camera);

@@ -3,6 +3,8 @@
 #include "tests/colour/profiles/dcp/DcpTestFile.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <QVector>
 
 // Camera profiles made by the tests: one or two illuminants, a 2-D or 3-D hue/sat map or none,
@@ -73,5 +75,13 @@ struct DcpFixture
         if (srgbEncoding)
             f.longValue(51107, 1);
         return f.bytes();
+    }
+
+    // The profile written to a file; false when it cannot be.
+    bool save(const QString& path) const
+    {
+        QFile file(path);
+        const QByteArray data = bytes();
+        return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
     }
 };
