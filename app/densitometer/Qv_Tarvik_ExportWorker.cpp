@@ -318,7 +318,7 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     if (size <= 0 || quint64(size) != bytes)
         return fail(tr("The image is too large for an uncompressed TIFF file."));
     if (!(_useOutputProfile && isSpotOutput(_outputType))) {
-        if (!writeConverted(tif, l))
+        if (!writeConverted(file, l))
             return _failure.isEmpty() ? fail(notWritten) : false;
         return file.commit() || fail(notWritten);
     }
@@ -380,7 +380,7 @@ const Qv_ColorProfileIF* Qv_Tarvik_ExportWorker::sourceProfileForMatch() const
     return _imageProfile;
 }
 
-bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
+bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
 {
     namespace Steps = Qv_Tarvik_ConversionSteps;
     const Qv_ColorProfileIF* P = sourceProfileForMatch();
@@ -459,10 +459,14 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
         return false;
     };
     // The file is one uncompressed strip in this machine's byte order: each band's rows are
-    // appended to it as they stand, with no copy through libtiff's buffer.
+    // appended to it as they stand, with no copy through libtiff's buffer, and go on to the disk
+    // while the next band is converted.
     auto write = [&](int, int count, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(count) * rowBytes);
-        return TIFFWriteRawStrip(tif, 0, const_cast<unsigned char*>(data), bytes) == bytes;
+        if (TIFFWriteRawStrip(file.tiff(), 0, const_cast<unsigned char*>(data), bytes) != bytes)
+            return false;
+        file.syncWhileWriting();
+        return true;
     };
     auto stopped = [this] { return stopRequested(); };
     if (Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(rows), convert, write, stopped))
