@@ -46,6 +46,17 @@ Qv_ColorProfileIF* copyOf(const Qv_ColorProfileIF* profile)
     return profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
 }
 
+// A copy made from the profile's bytes, which it keeps: the file embeds exactly the profile its
+// pixels were converted into, even when the profile's file changes meanwhile, and neither the
+// embedding nor the chain's own copy reads the file again.
+Qv_ColorProfileIF* copyWithBytes(const Qv_ColorProfileIF* profile)
+{
+    if (!profile || profile->isDCP())
+        return copyOf(profile);
+    const QByteArray bytes = profile->buffer();
+    return bytes.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(bytes);
+}
+
 bool isMulti(int space)
 {
     return Qv_ColorProfileIF::isMultiChannelSpace(Space(space));
@@ -122,7 +133,7 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
     _spectralProfile = copyOf(spectralProfile);
     _imageProfile = copyOf(imageProfile);
     _workProfile = copyOf(workProfile);
-    _outputProfile = copyOf(outputProfile);
+    _outputProfile = copyWithBytes(outputProfile);
     _imageType = parameter.imageType();
     _imageColorTemp = parameter.imageColorTemp();
     _imageIlluminant = parameter.imageIlluminant();
