@@ -32,7 +32,6 @@
 
 #include <tiffio.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -709,11 +708,11 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         // through libtiff's buffer.
         if (TIFFWriteRawStrip(tif, uint32_t(startY / cRowsPerStrip), const_cast<unsigned char*>(data), bytes) != bytes)
             return false;
-        // The result is flushed to the disk before it gets its name: its data start on their way
-        // while the rest is converted, so that the flush has little left to wait for.
+        // The result is synced to the disk before it gets its name: what is written goes on to
+        // the disk while the rest is converted, so that the final sync has little left to wait for.
         unsent += quint64(bytes);
         if (unsent >= cWritebackBytes) {
-            ::sync_file_range(file.pending().descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            file.syncWhileWriting();
             unsent = 0;
         }
         emit progress(0.2 + 0.8 * (startY + rows) / height);

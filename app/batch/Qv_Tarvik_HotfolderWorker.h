@@ -55,7 +55,7 @@ public:
     // The most a converting thread holds for a band of rows, read or converted; a band is cut
     // to fit, and an image with a single row larger than this is refused.
     static constexpr quint64 cBandBytes = quint64(16) << 20;
-    // How much of a result is written before its writeback to the disk is started.
+    // How much of a result is written before what it holds is synced to the disk in the background.
     static constexpr quint64 cWritebackBytes = quint64(16) << 20;
 
     // The next file name whose size and modification time stayed the same over the settling

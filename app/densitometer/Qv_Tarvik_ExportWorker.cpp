@@ -46,6 +46,17 @@ Qv_ColorProfileIF* copyOf(const Qv_ColorProfileIF* profile)
     return profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
 }
 
+// A copy made from the profile's bytes, which it keeps: the file embeds exactly the profile its
+// pixels were converted into, even when the profile's file changes meanwhile, and neither the
+// embedding nor the chain's own copy reads the file again.
+Qv_ColorProfileIF* copyWithBytes(const Qv_ColorProfileIF* profile)
+{
+    if (!profile || profile->isDCP())
+        return copyOf(profile);
+    const QByteArray bytes = profile->buffer();
+    return bytes.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(bytes);
+}
+
 bool isMulti(int space)
 {
     return Qv_ColorProfileIF::isMultiChannelSpace(Space(space));
@@ -122,7 +133,7 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
     _spectralProfile = copyOf(spectralProfile);
     _imageProfile = copyOf(imageProfile);
     _workProfile = copyOf(workProfile);
-    _outputProfile = copyOf(outputProfile);
+    _outputProfile = copyWithBytes(outputProfile);
     _imageType = parameter.imageType();
     _imageColorTemp = parameter.imageColorTemp();
     _imageIlluminant = parameter.imageIlluminant();
@@ -318,7 +329,7 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     if (size <= 0 || quint64(size) != bytes)
         return fail(tr("The image is too large for an uncompressed TIFF file."));
     if (!(_useOutputProfile && isSpotOutput(_outputType))) {
-        if (!writeConverted(tif, l))
+        if (!writeConverted(file, l))
             return _failure.isEmpty() ? fail(notWritten) : false;
         return file.commit() || fail(notWritten);
     }
@@ -380,7 +391,7 @@ const Qv_ColorProfileIF* Qv_Tarvik_ExportWorker::sourceProfileForMatch() const
     return _imageProfile;
 }
 
-bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
+bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
 {
     namespace Steps = Qv_Tarvik_ConversionSteps;
     const Qv_ColorProfileIF* P = sourceProfileForMatch();
@@ -459,10 +470,14 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TIFF* tif, const Layout& l)
         return false;
     };
     // The file is one uncompressed strip in this machine's byte order: each band's rows are
-    // appended to it as they stand, with no copy through libtiff's buffer.
+    // appended to it as they stand, with no copy through libtiff's buffer, and go on to the disk
+    // while the next band is converted.
     auto write = [&](int, int count, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(count) * rowBytes);
-        return TIFFWriteRawStrip(tif, 0, const_cast<unsigned char*>(data), bytes) == bytes;
+        if (TIFFWriteRawStrip(file.tiff(), 0, const_cast<unsigned char*>(data), bytes) != bytes)
+            return false;
+        file.syncWhileWriting();
+        return true;
     };
     auto stopped = [this] { return stopRequested(); };
     if (Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(rows), convert, write, stopped))

@@ -16,7 +16,7 @@
 #include <memory>
 
 class QThread;
-typedef struct tiff TIFF;
+class TiffSaveFile;
 class Qv_Tarvik_ExportStripWorker;
 class SpotListIF;
 struct SPECTRUM;
@@ -107,7 +107,7 @@ private:
     Layout layout() const;
     const Qv_ColorProfileIF* sourceProfileForMatch() const;
     // Converts the image band by band on every core into the rows of the one-strip file.
-    bool writeConverted(TIFF* tif, const Layout& l);
+    bool writeConverted(TiffSaveFile& file, const Layout& l);
     // Keeps why for the user (unless the export was cancelled or stopped); false.
     bool fail(const QString& why);
     // Cancelled, or the program asked the export's thread (or every worker) to stop.

@@ -4,8 +4,71 @@
 
 #include <tiffio.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include <fcntl.h>
 #include <unistd.h>
+
+// Syncs the file whenever it was asked to since the last sync, until it is stopped. A failed
+// sync is kept: the kernel reports a lost write to one sync only, and the file must then not
+// be put in place.
+class TiffSaveFile::Syncer
+{
+public:
+    explicit Syncer(int fd) : m_fd(fd) { m_thread = std::thread([this] { run(); }); }
+    ~Syncer() { stop(); }
+    Syncer(const Syncer&) = delete;
+    Syncer& operator=(const Syncer&) = delete;
+
+    void request()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requested = true;
+        }
+        m_changed.notify_one();
+    }
+    // Waits for a sync under way; false when one failed.
+    bool stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return !m_failed;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_requested || m_stopping; });
+            // What is left when it stops is the commit's to sync.
+            if (m_stopping)
+                return;
+            m_requested = false;
+            lock.unlock();
+            const bool synced = ::fdatasync(m_fd) == 0;
+            lock.lock();
+            m_failed = m_failed || !synced;
+        }
+    }
+
+    const int m_fd;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_requested = false;
+    bool m_stopping = false;
+    bool m_failed = false;
+    std::thread m_thread;
+};
 
 TiffSaveFile::TiffSaveFile(const QString& targetPath, Qv_SaveFile::Place place) : m_file(targetPath, place)
 {
@@ -31,13 +94,38 @@ TiffSaveFile::~TiffSaveFile()
     discard();
 }
 
+void TiffSaveFile::syncWhileWriting()
+{
+    if (!m_tiff)
+        return;
+    if (!m_syncer) {
+        // Without a thread the commit syncs the whole file, as it always does.
+        try {
+            m_syncer = std::make_unique<Syncer>(m_file.descriptor());
+        } catch (const std::system_error&) {
+            return;
+        }
+    }
+    m_syncer->request();
+}
+
+bool TiffSaveFile::stopSyncing()
+{
+    if (!m_syncer)
+        return true;
+    const bool ok = m_syncer->stop();
+    m_syncer.reset();
+    return ok;
+}
+
 bool TiffSaveFile::close()
 {
     if (!m_tiff)
         return m_closed;
+    const bool synced = stopSyncing();
     // TIFFClose() reports nothing: the directory (with the embedded profile) is written by the
     // flush, and a file whose directory did not reach the disk must not replace the target.
-    const bool flushed = TIFFFlush(m_tiff) == 1;
+    const bool flushed = TIFFFlush(m_tiff) == 1 && synced;
     TIFFClose(m_tiff);
     m_tiff = nullptr;
     if (!flushed)
@@ -53,6 +141,7 @@ bool TiffSaveFile::commit()
 
 void TiffSaveFile::discard()
 {
+    stopSyncing();
     if (m_tiff) {
         TIFFClose(m_tiff);
         m_tiff = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 typedef struct tiff TIFF;
 
 // A TIFF file written beside its target under a private temporary name and renamed over the
@@ -22,6 +24,12 @@ public:
 
     // The open libtiff handle, or null when the file could not be created.
     TIFF* tiff() const { return m_tiff; }
+    // Sends what the file holds so far on to the disk, in a thread of its own, while the caller
+    // writes the next part. The sync before commit()'s rename then waits only for the last part
+    // instead of the whole file, which on a virtual machine's disk takes long for a large one;
+    // the waiting thread takes no processor time from the caller. Meant for a large file written
+    // part by part, after each part. commit() fails when one of these syncs did.
+    void syncWhileWriting();
     // Closes the file and puts it in place of the target; false (and nothing in place) when
     // closing or renaming fails.
     bool commit();
@@ -34,7 +42,12 @@ public:
     void discard();
 
 private:
+    class Syncer;
+    // Ends the syncs of syncWhileWriting(); false when one failed.
+    bool stopSyncing();
+
     Qv_SaveFile::Pending m_file;
+    std::unique_ptr<Syncer> m_syncer;
     TIFF* m_tiff = nullptr;
     bool m_closed = false;
 };

@@ -34,9 +34,14 @@ static QByteArray readWholeFile(const QString& path)
     return bytes;
 }
 
-static QByteArray digestOf(const QByteArray& bytes)
+static QByteArray digestOf(const QByteArray& bytes, const QByteArray& prefix = QByteArray())
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    // The prefix is hashed ahead of the bytes rather than joined to a copy of them, which for a
+    // large profile would cost a few milliseconds of fresh memory.
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(prefix);
+    hash.addData(bytes);
+    return hash.result();
 }
 
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS() = default;
@@ -233,7 +238,7 @@ bool Qv_ColorProfile_LCMS::setXYZTag(eTagID tag, const Qv_ColorimetryIF::xyzColo
     // Worked out now rather than when first asked, so that identity() only reads and may be
     // called from many threads at once.
     const QByteArray edited = Qv_LcmsWorldContext::profileBytes(m_profile);
-    m_identity = edited.isEmpty() ? QByteArray() : digestOf("edited" + edited);
+    m_identity = edited.isEmpty() ? QByteArray() : digestOf(edited, QByteArrayLiteral("edited"));
     return written;
 }
 

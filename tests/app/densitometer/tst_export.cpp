@@ -134,6 +134,7 @@ private slots:
     void initTestCase();
     void layouts_data();
     void layouts();
+    void embedsTheProfileItConvertedInto();
     void matchValues();
     void multichannelComplement();
     void resolutions();
@@ -263,6 +264,33 @@ void TestExport::layouts()
     QCOMPARE(t.icc, icc.isEmpty() ? QByteArray() : profile(icc)->buffer());
     // No temporary file is left beside the export.
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".layout*")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+void TestExport::embedsTheProfileItConvertedInto()
+{
+    // The output profile's file is replaced after the export took the profile: the file embeds
+    // the profile its pixels were converted into, not what the file holds by then.
+    const QString outputPath = dir.filePath(QStringLiteral("changing output.icc"));
+    QVERIFY(QFile::copy(srgbPath, outputPath));
+    const Profile output(Qv_ColorProfileIF::createProfile(outputPath));
+    QVERIFY(output);
+    const QByteArray converted = output->buffer();
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeRGBPrinter);
+    p.setOutputRenderIntent(1);
+    const QString path = dir.filePath(QStringLiteral("embedded.tif"));
+    Qv_Tarvik_ExportWorker worker(path, image8(5, 3, 3, {200, 100, 50}), Qv_ColorProfileIF::csRGB, p, srgb.get(),
+                                  nullptr, srgb.get(), nullptr, output.get(), QString());
+    QVERIFY(QFile::remove(outputPath));
+    QVERIFY(QFile::copy(densifixture::wideGamut(dir.path()), outputPath));
+    QVERIFY(runExport(worker));
+    const Tiff t = readTiff(path);
+    QVERIFY(t.exists);
+    QVERIFY2(t.icc == converted, "the file embeds another profile than the one its pixels were converted into");
+    // sRGB into sRGB keeps the values.
+    QCOMPARE(QByteArray(t.data.constData(), 3), QByteArray("\xc8\x64\x32", 3));
 }
 
 void TestExport::matchValues()

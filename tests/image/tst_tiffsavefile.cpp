@@ -1,0 +1,89 @@
+#include "image/tiff/TiffSaveFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <tiffio.h>
+
+class TestTiffSaveFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void syncedWhileWriting_data();
+    void syncedWhileWriting();
+};
+
+void TestTiffSaveFile::syncedWhileWriting_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<int>("parts"); // written, each followed by a sync in the background
+    QTest::newRow("committed after many parts") << true << 16;
+    QTest::newRow("committed after one part") << true << 1;
+    QTest::newRow("committed with no part synced") << true << 0;
+    QTest::newRow("given up after many parts") << false << 16;
+}
+
+void TestTiffSaveFile::syncedWhileWriting()
+{
+    // A file written part by part while the parts written before are synced in a thread of its
+    // own holds every part once committed, and replaces the old file only then; given up, it
+    // leaves the old file and no temporary file, whatever sync was under way.
+    QFETCH(bool, commit);
+    QFETCH(int, parts);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("parts.tif"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    const quint32 width = 256, rowsPerPart = 64, rows = rowsPerPart * quint32(std::max(1, parts));
+    QByteArray pixels(int(width * rows), '\0');
+    for (int i = 0; i < pixels.size(); ++i)
+        pixels[i] = char((i * 7 + i / 255) & 0xff);
+    {
+        TiffSaveFile file(path);
+        TIFF* tif = file.tiff();
+        QVERIFY(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+        const tmsize_t partBytes = tmsize_t(width * rowsPerPart);
+        for (int p = 0; p < std::max(1, parts); ++p) {
+            QCOMPARE(TIFFWriteRawStrip(tif, 0, pixels.data() + p * partBytes, partBytes), partBytes);
+            if (parts > 0)
+                file.syncWhileWriting();
+        }
+        if (commit)
+            QVERIFY(file.commit());
+        else
+            file.discard();
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("parts.tif")}));
+    if (!commit) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old contents"));
+        return;
+    }
+    // The strip as written: libtiff would cut a large one into small ones when reading.
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "rc");
+    QVERIFY(tif);
+    QByteArray read(pixels.size(), '\0');
+    const tmsize_t n = TIFFReadEncodedStrip(tif, 0, read.data(), tmsize_t(read.size()));
+    TIFFClose(tif);
+    QCOMPARE(qint64(n), qint64(pixels.size()));
+    QVERIFY2(read == pixels, "the committed file does not hold what was written");
+}
+
+QTEST_GUILESS_MAIN(TestTiffSaveFile)
+#include "tst_tiffsavefile.moc"
