@@ -7,6 +7,8 @@
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
 #include "colour/profiles/lcms/Qv_LcmsImageRows.h"
+#include "colour/profiles/lcms/Qv_LcmsTabulatedExact.h"
+#include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +48,7 @@ constexpr int kCellsPerItem = 256;
 constexpr int kRefine = 4;
 constexpr int kRefineAfter = 64;
 constexpr std::uint32_t kTableKind = fourcc("gwm2") & 0x7fffffffu;
+constexpr std::uint32_t kTabulatedKind = fourcc("tabx") & 0x7fffffffu;
 
 const Qv_ColorProfile_LCMS* iccOf(const Qv_ColorProfileIF* profile)
 {
@@ -98,16 +101,55 @@ std::uint32_t clipMask(const quint16* device, int channels)
     return mask;
 }
 
-// The exact transforms of one chain and the formats of the packed 16-bit pixels they take.
+// An exact conversion of packed 16-bit pixels: the transform from the cache, and where its
+// first stage could be tabulated, the same numbers in less time.
+struct Conversion
+{
+    // Whether the chain's exact transform could be tabulated is found out once per chain.
+    struct Tabulated
+    {
+        std::unique_ptr<Qv_LcmsTabulatedExact> exact;
+    };
+    Transform plain;
+    std::shared_ptr<const Tabulated> tabulated;
+
+    Conversion(const std::vector<Qv_ChainLink>& chain, cmsUInt32Number inputFormat, cmsUInt32Number outputFormat)
+    {
+        const auto exact = Qv_TransformCache::Precision::exact;
+        plain = Qv_TransformCache::transform(chain, inputFormat, outputFormat, exact);
+        if (!plain)
+            return;
+        tabulated = std::static_pointer_cast<const Tabulated>(
+            Qv_TransformCache::derived(chain, inputFormat, outputFormat, kTabulatedKind, [&] {
+                auto t = std::make_shared<Tabulated>();
+                t->exact = Qv_LcmsTabulatedExact::capture(
+                    Qv_LcmsWorldContext::context(), inputFormat, outputFormat, [&](cmsContext context) {
+                        return Qv_TransformCache::createUncached(chain, inputFormat, outputFormat, exact, context,
+                                                                 cmsFLAGS_NOOPTIMIZE);
+                    });
+                return std::shared_ptr<const void>(t);
+            }));
+    }
+    explicit operator bool() const { return plain != nullptr; }
+    void apply(const quint16* in, void* out, std::size_t count) const
+    {
+        if (tabulated && tabulated->exact)
+            tabulated->exact->apply(in, out, unsigned(count));
+        else
+            plain->apply(in, out, unsigned(count));
+    }
+};
+
+// The exact conversions of one chain and the formats of the packed 16-bit pixels they take.
 struct Setup
 {
     int inputs = 0;
     int outputs = 0;
     cmsUInt32Number sourceFormat = 0;
     cmsUInt32Number targetFormat = 0;
-    Transform render;    // source to the last profile
-    Transform sourceLab; // source to CIELab as the rendering is compared with it
-    Transform targetLab; // the last profile's device values to CIELab
+    std::unique_ptr<Conversion> render;    // source to the last profile
+    std::unique_ptr<Conversion> sourceLab; // source to CIELab as the rendering is compared with it
+    std::unique_ptr<Conversion> targetLab; // the last profile's device values to CIELab
 };
 
 // The exact rule for `count` packed 16-bit source pixels: the rendering's clip mask and the
@@ -120,15 +162,15 @@ struct Exact
     void render(const Setup& s, const quint16* in, std::size_t count)
     {
         device.resize(count * std::size_t(s.outputs));
-        s.render->apply(in, device.data(), unsigned(count));
+        s.render->apply(in, device.data(), count);
     }
     // Both colours in CIELab, of the first `count` pixels rendered.
     void lab(const Setup& s, const quint16* in, std::size_t count)
     {
         labS.resize(count * 3);
         labT.resize(count * 3);
-        s.sourceLab->apply(in, labS.data(), unsigned(count));
-        s.targetLab->apply(device.data(), labT.data(), unsigned(count));
+        s.sourceLab->apply(in, labS.data(), count);
+        s.targetLab->apply(device.data(), labT.data(), count);
     }
     void run(const Setup& s, const quint16* in, std::size_t count)
     {
@@ -729,11 +771,10 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     const cmsUInt32Number labFormat = Qv_ColorWorld_LCMS::doubleFormat(3);
     const Qv_ChainLink targetLink{chain.back().profile, Qv_ColorWorldIF::perceptual, -1.0, -1.0};
     Qv_ChainLink labLink{&lab, chain.back().intent, -1.0, -1.0};
-    const auto exact = Qv_TransformCache::Precision::exact;
-    s.render = Qv_TransformCache::transform(chain, s.sourceFormat, s.targetFormat, exact);
-    s.sourceLab = Qv_TransformCache::transform(sourceToLab(chain, lab), s.sourceFormat, labFormat, exact);
-    s.targetLab = Qv_TransformCache::transform({targetLink, labLink}, s.targetFormat, labFormat, exact);
-    if (!s.render || !s.sourceLab || !s.targetLab)
+    s.render.reset(new Conversion(chain, s.sourceFormat, s.targetFormat));
+    s.sourceLab.reset(new Conversion(sourceToLab(chain, lab), s.sourceFormat, labFormat));
+    s.targetLab.reset(new Conversion({targetLink, labLink}, s.targetFormat, labFormat));
+    if (!*s.render || !*s.sourceLab || !*s.targetLab)
         return QImage();
 
     // Linear-light XYZ (a spectral image's colours) is far too coarse on a grid in the
