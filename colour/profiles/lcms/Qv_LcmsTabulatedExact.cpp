@@ -3,6 +3,7 @@
 #include <lcms2_plugin.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -63,7 +64,42 @@ std::uint16_t saturateWord(double d)
     return std::uint16_t(int((low >> 16) + 32767));
 }
 
+// A curve set whose every curve is a 16-bit table: Little CMS rounds the float it is given to
+// 16 bits, looks the table up and gives the result as a float, so its output is a function
+// of that rounded value alone (the curves of lut8, lut16 and 'curv' tags, reversed curves).
+bool quantised(cmsStage* stage)
+{
+    if (cmsStageType(stage) != cmsSigCurveSetElemType)
+        return false;
+    const auto* data = static_cast<const _cmsStageToneCurvesData*>(cmsStageData(stage));
+    if (!data || data->nCurves < 1 || int(data->nCurves) > kMaxChannels)
+        return false;
+    for (cmsUInt32Number k = 0; k < data->nCurves; ++k) {
+        const cmsToneCurve* curve = data->TheCurves[k];
+        if (!curve || cmsIsToneCurveMultisegment(curve) || cmsGetToneCurveParams(curve) != nullptr)
+            return false;
+    }
+    return true;
+}
+
+bool curveSet(cmsStage* stage)
+{
+    return cmsStageType(stage) == cmsSigCurveSetElemType &&
+           cmsStageInputChannels(stage) == cmsStageOutputChannels(stage);
+}
+
 } // namespace
+
+struct Qv_LcmsTabulatedExact::Step
+{
+    // Either stages run as they are, or a table per channel of what a run of curve sets gives
+    // for each 16-bit value it sees.
+    cmsPipeline* stages = nullptr;
+    std::vector<float> table;
+    int channels = 0;
+};
+
+Qv_LcmsTabulatedExact::Qv_LcmsTabulatedExact() = default;
 
 std::unique_ptr<Qv_LcmsTabulatedExact> Qv_LcmsTabulatedExact::capture(
     cmsContext base, cmsUInt32Number inputFormat, cmsUInt32Number outputFormat,
@@ -91,37 +127,58 @@ std::unique_ptr<Qv_LcmsTabulatedExact> Qv_LcmsTabulatedExact::capture(
         return nullptr;
     }
     cmsStage* first = cmsPipelineGetPtrToFirstStage(whole);
-    if (!first || cmsStageType(first) != cmsSigCurveSetElemType ||
-        int(cmsPipelineInputChannels(whole)) != inputs || int(cmsPipelineOutputChannels(whole)) != outputs ||
-        int(cmsStageOutputChannels(first)) != inputs) {
+    if (!first || !curveSet(first) || int(cmsPipelineInputChannels(whole)) != inputs ||
+        int(cmsPipelineOutputChannels(whole)) != outputs || int(cmsStageOutputChannels(first)) != inputs) {
         cmsPipelineFree(whole);
         return nullptr;
     }
-    cmsPipelineUnlinkStage(whole, cmsAT_BEGIN, &first);
-    // The curves alone, run on each 16-bit value as the transform would run them: every
-    // channel's curve sees the value as a float, v / 65535, as the exact transform gives it.
-    cmsPipeline* curves = cmsPipelineAlloc(t->m_context, cmsUInt32Number(inputs), cmsUInt32Number(inputs));
-    if (!curves || !cmsPipelineInsertStage(curves, cmsAT_END, first)) {
-        if (curves)
-            cmsPipelineFree(curves);
-        cmsStageFree(first);
-        cmsPipelineFree(whole);
+
+    // The stages taken apart into runs: a run of curve sets at the start, or one that starts
+    // with curves of 16-bit tables, becomes a table; the stages between runs are run as they
+    // are. A table at the start is indexed by the source's 16-bit values, which the transform
+    // gives its first stage as v / 65535; a later one by the 16-bit value its first curves
+    // round their input to.
+    bool ok = true;
+    cmsStage* stage = nullptr;
+    for (bool start = true; ok && (stage = cmsPipelineGetPtrToFirstStage(whole)) != nullptr; start = false) {
+        Step step;
+        const bool tabulate = (start || quantised(stage)) && curveSet(stage);
+        step.channels = int(cmsStageOutputChannels(stage));
+        step.stages = cmsPipelineAlloc(t->m_context, cmsStageInputChannels(stage), cmsStageOutputChannels(stage));
+        ok = step.stages != nullptr;
+        while (ok && (stage = cmsPipelineGetPtrToFirstStage(whole)) != nullptr) {
+            const bool fits = tabulate ? curveSet(stage) && int(cmsStageInputChannels(stage)) == step.channels
+                                       : !(quantised(stage) && curveSet(stage));
+            if (!fits && cmsPipelineStageCount(step.stages) > 0)
+                break;
+            cmsPipelineUnlinkStage(whole, cmsAT_BEGIN, &stage);
+            ok = cmsPipelineInsertStage(step.stages, cmsAT_END, stage);
+            if (!ok)
+                cmsStageFree(stage);
+        }
+        if (ok && tabulate) {
+            step.table.resize(kValues * std::size_t(step.channels));
+            float in[kMaxChannels], out[kMaxChannels];
+            for (std::size_t v = 0; v < kValues; ++v) {
+                for (int k = 0; k < step.channels; ++k)
+                    in[k] = float(v) / 65535.0F;
+                cmsPipelineEvalFloat(in, out, step.stages);
+                for (int k = 0; k < step.channels; ++k)
+                    step.table[std::size_t(k) * kValues + v] = out[k];
+            }
+            cmsPipelineFree(step.stages);
+            step.stages = nullptr;
+        }
+        if (step.stages && !ok) {
+            cmsPipelineFree(step.stages);
+            step.stages = nullptr;
+        }
+        if (ok)
+            t->m_steps.push_back(std::move(step));
+    }
+    cmsPipelineFree(whole);
+    if (!ok)
         return nullptr;
-    }
-    t->m_first.resize(kValues * std::size_t(inputs));
-    float in[kMaxChannels], out[kMaxChannels];
-    for (std::size_t v = 0; v < kValues; ++v) {
-        for (int k = 0; k < inputs; ++k)
-            in[k] = float(v) / 65535.0F;
-        cmsPipelineEvalFloat(in, out, curves);
-        for (int k = 0; k < inputs; ++k)
-            t->m_first[std::size_t(k) * kValues + v] = out[k];
-    }
-    cmsPipelineFree(curves);
-    if (cmsPipelineStageCount(whole) == 0)
-        cmsPipelineFree(whole);
-    else
-        t->m_rest = whole;
     t->m_inputs = inputs;
     t->m_outputs = outputs;
     t->m_doubles = doubles;
@@ -130,8 +187,10 @@ std::unique_ptr<Qv_LcmsTabulatedExact> Qv_LcmsTabulatedExact::capture(
 
 Qv_LcmsTabulatedExact::~Qv_LcmsTabulatedExact()
 {
-    if (m_rest)
-        cmsPipelineFree(m_rest);
+    for (Step& step : m_steps)
+        if (step.stages)
+            cmsPipelineFree(step.stages);
+    m_steps.clear();
     if (m_context)
         cmsDeleteContext(m_context);
 }
@@ -139,23 +198,31 @@ Qv_LcmsTabulatedExact::~Qv_LcmsTabulatedExact()
 void Qv_LcmsTabulatedExact::apply(const std::uint16_t* in, void* out, unsigned count) const
 {
     const int n = m_inputs, m = m_outputs;
-    float first[kMaxChannels], rest[kMaxChannels];
+    float a[kMaxChannels], b[kMaxChannels];
     auto* words = static_cast<std::uint16_t*>(out);
     auto* doubles = static_cast<double*>(out);
+    const Step& first = m_steps.front();
     for (unsigned i = 0; i < count; ++i, in += n) {
         for (int k = 0; k < n; ++k)
-            first[k] = m_first[std::size_t(k) * kValues + in[k]];
-        const float* result = first;
-        if (m_rest) {
-            cmsPipelineEvalFloat(first, rest, m_rest);
-            result = rest;
+            a[k] = first.table[std::size_t(k) * kValues + in[k]];
+        float* value = a;
+        float* other = b;
+        for (std::size_t s = 1; s < m_steps.size(); ++s) {
+            const Step& step = m_steps[s];
+            if (step.stages) {
+                cmsPipelineEvalFloat(value, other, step.stages);
+                std::swap(value, other);
+            } else {
+                for (int k = 0; k < step.channels; ++k)
+                    value[k] = step.table[std::size_t(k) * kValues + saturateWord(double(value[k]) * 65535.0)];
+            }
         }
         if (m_doubles) {
             for (int k = 0; k < m; ++k)
-                *doubles++ = double(result[k]);
+                *doubles++ = double(value[k]);
         } else {
             for (int k = 0; k < m; ++k)
-                *words++ = saturateWord(double(result[k]) * 65535.0);
+                *words++ = saturateWord(double(value[k]) * 65535.0);
         }
     }
 }

@@ -43,12 +43,12 @@ public:
     void apply(const std::uint16_t* in, void* out, unsigned count) const;
 
 private:
-    Qv_LcmsTabulatedExact() = default;
+    struct Step;
+    Qv_LcmsTabulatedExact();
 
-    cmsContext m_context = nullptr; // owns the pipelines' memory: freed after them
+    cmsContext m_context = nullptr;  // owns the pipelines' memory: freed after them
     cmsPipeline* m_caught = nullptr; // where the context's plug-in leaves the pipeline it is shown
-    cmsPipeline* m_rest = nullptr;  // the stages after the first; null when there are none
-    std::vector<float> m_first;     // per channel, per 16-bit value: the first stage's output
+    std::vector<Step> m_steps;       // the first a table indexed by the source's values
     int m_inputs = 0;
     int m_outputs = 0;
     bool m_doubles = false;
