@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -197,9 +198,10 @@ public:
         marked,
         between,
     };
+    // A cell's verdict is kept apart (m_verdicts), a byte each, for the scan: most pixels need
+    // no more of their cell.
     struct Cell
     {
-        Verdict verdict = between;
         float margin = 0.0f;
         float deviceMargin = 0.0f;
         std::uint32_t allClip = 0, anyClip = 0;
@@ -261,6 +263,7 @@ public:
         m_clips.assign(std::size_t(nodes), 0u);
         m_device.assign(std::size_t(nodes) * std::size_t(outputs), 0u);
         m_cells.assign(std::size_t(cells), Cell());
+        m_verdicts.assign(std::size_t(cells), between);
     }
     ~Table()
     {
@@ -384,12 +387,12 @@ public:
         Cell& c = m_cells[std::size_t(index)];
         c.margin = margin;
         c.deviceMargin = deviceMargin;
+        Verdict verdict = between;
         if (c.anyClip == 0 || high <= threshold - margin)
-            c.verdict = unmarked;
+            verdict = unmarked;
         else if (low >= threshold + margin && c.allClip != 0)
-            c.verdict = marked;
-        else
-            c.verdict = between;
+            verdict = marked;
+        m_verdicts[std::size_t(index)] = verdict;
     }
 
     // The verdict of the cell the pixel falls in; for `between`, what the table says of it,
@@ -405,9 +408,9 @@ public:
             first += i * m_nodeStride[k];
         }
         *cell = index;
+        if (m_verdicts[std::size_t(index)] != between)
+            return Verdict(m_verdicts[std::size_t(index)]);
         const Cell& c = m_cells[std::size_t(index)];
-        if (c.verdict != between)
-            return c.verdict;
         if (const Table* finer = m_refined[std::size_t(index)].load(std::memory_order_acquire)) {
             *cell = -1;
             return finer->lookWithin(fraction, out);
@@ -426,10 +429,9 @@ public:
             index += i * m_cellStride[k];
             first += i * m_nodeStride[k];
         }
-        const Cell& c = m_cells[std::size_t(index)];
-        if (c.verdict != between)
-            return c.verdict;
-        return interpolate(c, first, fraction, out);
+        if (m_verdicts[std::size_t(index)] != between)
+            return Verdict(m_verdicts[std::size_t(index)]);
+        return interpolate(m_cells[std::size_t(index)], first, fraction, out);
     }
 
     // Counts a pixel of a cell between that needed the exact conversions; true for the one
@@ -509,6 +511,7 @@ private:
     std::vector<std::uint32_t> m_clips;
     std::vector<quint16> m_device;
     std::vector<Cell> m_cells;
+    std::vector<unsigned char> m_verdicts;
     std::vector<quint16> m_index;
     std::vector<float> m_fraction;
     // Of the whole range's table only: per cell the pixels sent to the exact conversions, and
@@ -810,9 +813,16 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     for (int i = 0; i < workers; ++i)
         scratch.push_back(scratchPool().take());
     const int n = s.inputs, m = s.outputs;
+    // Rows of 16-bit samples already packed in the channels' order are read where they lie.
+    const bool inPlace = words && channelStep == 2 && columnStep == 2LL * n && width > 0 &&
+                         reinterpret_cast<std::uintptr_t>(source.data(0, 0, 0)) % alignof(quint16) == 0 &&
+                         (height < 2 || source.rowOffset() % 2 == 0);
     // A row's samples as 16-bit values, packed.
-    const auto readRow = [&](int y, quint16* out) {
+    const auto readRow = [&](int y, quint16* out) -> const quint16* {
         const unsigned char* pixel = source.data(y, 0, 0);
+        if (inPlace)
+            return reinterpret_cast<const quint16*>(pixel);
+        const quint16* const packed = out;
         if (words) {
             for (int x = 0; x < width; ++x, pixel += columnStep, out += n)
                 for (int k = 0; k < n; ++k)
@@ -822,6 +832,7 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                 for (int k = 0; k < n; ++k)
                     out[k] = quint16(pixel[k * channelStep] * 257u); // the expansion Little CMS uses for 8 bits
         }
+        return packed;
     };
     const auto band = [&](int item, int worker) {
         Scratch& b = *scratch[std::size_t(worker)];
@@ -831,8 +842,7 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
         b.row.resize(std::size_t(width) * std::size_t(n));
         const int endRow = std::min(height, (item + 1) * kBandRows);
         for (int y = item * kBandRows; y < endRow; ++y) {
-            readRow(y, b.row.data());
-            const quint16* values = b.row.data();
+            const quint16* values = readRow(y, b.row.data());
             uchar* const rowBits = bits + y * bytesPerLine;
             for (int x = 0; x < width; ++x, values += n) {
                 // Without a table every pixel takes the exact conversions.
