@@ -221,8 +221,7 @@ public:
     // A table over the whole range of the device values.
     Table(int inputs, int outputs, int grid) : Table(inputs, outputs, grid, nullptr, 65535.0)
     {
-        // Per 16-bit value the cell index along an axis and the position within the cell.
-        m_index.resize(65536);
+        // Per 16-bit value the position within its cell along an axis.
         m_fraction.resize(65536);
         for (long long v = 0; v < 65536; ++v) {
             const long long scaled = v * (grid - 1);
@@ -232,7 +231,6 @@ public:
                 index = grid - 2;
                 rest = 65535;
             }
-            m_index[std::size_t(v)] = quint16(index);
             m_fraction[std::size_t(v)] = float(double(rest) / 65535.0);
         }
         m_hits.reset(new std::atomic<int>[m_cells.size()]);
@@ -399,17 +397,24 @@ public:
     // and in `cell` the cell, or -1 when a finer table of it spoke.
     Verdict look(const quint16* values, Look* out, long long* cell) const
     {
-        long long index = 0, first = 0;
-        float fraction[16];
+        // The cell by integer arithmetic (as the table's positions were made); its nodes and
+        // the position within it only for a cell between.
+        const long long cells = m_grid - 1;
+        long long index = 0;
+        long long digits[16];
         for (int k = 0; k < m_inputs; ++k) {
-            const long long i = m_index[values[k]];
-            fraction[k] = m_fraction[values[k]];
-            index += i * m_cellStride[k];
-            first += i * m_nodeStride[k];
+            digits[k] = std::min(cells - 1, (long long)values[k] * cells / 65535);
+            index += digits[k] * m_cellStride[k];
         }
         *cell = index;
         if (m_verdicts[std::size_t(index)] != between)
             return Verdict(m_verdicts[std::size_t(index)]);
+        long long first = 0;
+        float fraction[16];
+        for (int k = 0; k < m_inputs; ++k) {
+            fraction[k] = m_fraction[values[k]];
+            first += digits[k] * m_nodeStride[k];
+        }
         const Cell& c = m_cells[std::size_t(index)];
         if (const Table* finer = m_refined[std::size_t(index)].load(std::memory_order_acquire)) {
             *cell = -1;
@@ -512,7 +517,6 @@ private:
     std::vector<quint16> m_device;
     std::vector<Cell> m_cells;
     std::vector<unsigned char> m_verdicts;
-    std::vector<quint16> m_index;
     std::vector<float> m_fraction;
     // Of the whole range's table only: per cell the pixels sent to the exact conversions, and
     // the finer table once it is built (filled while the table is shared between requests).
