@@ -393,6 +393,21 @@ public:
         m_verdicts[std::size_t(index)] = verdict;
     }
 
+    // The verdict of the cell the pixel falls in, and per axis the range of 16-bit values that
+    // cell spans: the pixels after it that stay in those ranges share the verdict.
+    Verdict span(const quint16* values, quint16* low, quint16* high) const
+    {
+        const long long cells = m_grid - 1;
+        long long index = 0;
+        for (int k = 0; k < m_inputs; ++k) {
+            const long long digit = std::min(cells - 1, (long long)values[k] * cells / 65535);
+            index += digit * m_cellStride[k];
+            // The values v whose v * cells / 65535 is the digit (the last cell takes full too).
+            low[k] = quint16((digit * 65535 + cells - 1) / cells);
+            high[k] = digit == cells - 1 ? quint16(65535) : quint16(((digit + 1) * 65535 + cells - 1) / cells - 1);
+        }
+        return Verdict(m_verdicts[std::size_t(index)]);
+    }
     // The verdict of the cell the pixel falls in; for `between`, what the table says of it,
     // and in `cell` the cell, or -1 when a finer table of it spoke.
     Verdict look(const quint16* values, Look* out, long long* cell) const
@@ -845,6 +860,10 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
         b.pixels.clear();
         b.row.resize(std::size_t(width) * std::size_t(n));
         const int endRow = std::min(height, (item + 1) * kBandRows);
+        // The cell of the pixels before, while they stay in it: neighbouring pixels mostly share one.
+        quint16 low[16] = {}, high[16] = {};
+        Table::Verdict run = Table::between;
+        bool inRun = false;
         for (int y = item * kBandRows; y < endRow; ++y) {
             const quint16* values = readRow(y, b.row.data());
             uchar* const rowBits = bits + y * bytesPerLine;
@@ -852,6 +871,18 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                 // Without a table every pixel takes the exact conversions.
                 Table::Look look{0.0f, std::numeric_limits<float>::infinity(), 0u, ~0u, false};
                 if (table) {
+                    for (int k = 0; k < n && inRun; ++k)
+                        inRun = values[k] >= low[k] && values[k] <= high[k];
+                    if (!inRun) {
+                        run = table->span(values, low, high);
+                        inRun = true;
+                    }
+                    if (run == Table::unmarked)
+                        continue;
+                    if (run == Table::marked) {
+                        rowBits[x >> 3] |= uchar(1u << (x & 7));
+                        continue;
+                    }
                     long long cell = -1;
                     const Table::Verdict verdict = table->look(values, &look, &cell);
                     if (verdict == Table::unmarked)
