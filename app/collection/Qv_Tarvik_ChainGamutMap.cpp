@@ -410,7 +410,7 @@ public:
     }
     // The verdict of the cell the pixel falls in; for `between`, what the table says of it,
     // and in `cell` the cell, or -1 when a finer table of it spoke.
-    Verdict look(const quint16* values, Look* out, long long* cell) const
+    Verdict look(const quint16* values, double threshold, Look* out, long long* cell) const
     {
         // The cell by integer arithmetic (as the table's positions were made); its nodes and
         // the position within it only for a cell between.
@@ -433,12 +433,12 @@ public:
         const Cell& c = m_cells[std::size_t(index)];
         if (const Table* finer = m_refined[std::size_t(index)].load(std::memory_order_acquire)) {
             *cell = -1;
-            return finer->lookWithin(fraction, out);
+            return finer->lookWithin(fraction, threshold, out);
         }
-        return interpolate(c, first, fraction, out);
+        return interpolate(c, first, fraction, threshold, out);
     }
     // The same in a finer table, at the position within the cell it divides.
-    Verdict lookWithin(const float* position, Look* out) const
+    Verdict lookWithin(const float* position, double threshold, Look* out) const
     {
         long long index = 0, first = 0;
         float fraction[16];
@@ -451,7 +451,7 @@ public:
         }
         if (m_verdicts[std::size_t(index)] != between)
             return Verdict(m_verdicts[std::size_t(index)]);
-        return interpolate(m_cells[std::size_t(index)], first, fraction, out);
+        return interpolate(m_cells[std::size_t(index)], first, fraction, threshold, out);
     }
 
     // Counts a pixel of a cell between that needed the exact conversions; true for the one
@@ -473,17 +473,19 @@ public:
 private:
     // The common sources and presses get loops of fixed length, which the compiler unrolls;
     // the order of the arithmetic, and so the result, is the same in all.
-    Verdict interpolate(const Cell& c, long long first, const float* fraction, Look* out) const
+    Verdict interpolate(const Cell& c, long long first, const float* fraction, double threshold, Look* out) const
     {
         if (m_inputs == 3 && m_outputs == 4)
-            return interpolateAs<3, 4>(c, first, fraction, out);
+            return interpolateAs<3, 4>(c, first, fraction, threshold, out);
         if (m_inputs == 3 && m_outputs == 3)
-            return interpolateAs<3, 3>(c, first, fraction, out);
-        return interpolateAs<0, 0>(c, first, fraction, out);
+            return interpolateAs<3, 3>(c, first, fraction, threshold, out);
+        return interpolateAs<0, 0>(c, first, fraction, threshold, out);
     }
-    // With N and M zero, the table's own number of inputs and outputs.
+    // With N and M zero, the table's own number of inputs and outputs. The rendering is
+    // interpolated only for a pixel whose difference is not clearly below the threshold:
+    // whether it may clip matters for no other.
     template <int N, int M>
-    Verdict interpolateAs(const Cell& c, long long first, const float* fraction, Look* out) const
+    Verdict interpolateAs(const Cell& c, long long first, const float* fraction, double threshold, Look* out) const
     {
         const int inputs = N ? N : m_inputs, outputs = M ? M : m_outputs;
         out->allClip = c.allClip;
@@ -505,7 +507,7 @@ private:
         for (int corner = 0; corner < corners; ++corner)
             sum += weight[corner] * difference[m_cornerOffset[corner]];
         const bool screen = c.allClip == 0;
-        if (screen)
+        if (screen && !(sum < threshold - c.margin))
             for (int corner = 0; corner < corners; ++corner) {
                 const quint16* node = &m_device[std::size_t(first + m_cornerOffset[corner]) * std::size_t(outputs)];
                 for (int k = 0; k < outputs; ++k)
@@ -884,7 +886,7 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                         continue;
                     }
                     long long cell = -1;
-                    const Table::Verdict verdict = table->look(values, &look, &cell);
+                    const Table::Verdict verdict = table->look(values, threshold, &look, &cell);
                     if (verdict == Table::unmarked)
                         continue;
                     if (verdict == Table::marked) {
