@@ -9,6 +9,9 @@ namespace {
 
 constexpr std::size_t kValues = 65536;
 constexpr int kMaxChannels = 16;
+// Tables per pipeline, of at most 16 channels of 256 KB each: the stages of a longer pipeline
+// are run as they are.
+constexpr int kMaxTables = 8;
 
 // Keeps a copy of the pipeline where the capturing context's user data points, and claims it
 // as optimised, so that Little CMS spends no time on tables of its own for a transform that
@@ -139,16 +142,20 @@ std::unique_ptr<Qv_LcmsTabulatedExact> Qv_LcmsTabulatedExact::capture(
     // gives its first stage as v / 65535; a later one by the 16-bit value its first curves
     // round their input to.
     bool ok = true;
+    int tables = 0;
     cmsStage* stage = nullptr;
     for (bool start = true; ok && (stage = cmsPipelineGetPtrToFirstStage(whole)) != nullptr; start = false) {
         Step step;
-        const bool tabulate = (start || quantised(stage)) && curveSet(stage);
+        const auto tabulable = [&](cmsStage* candidate) {
+            return tables < kMaxTables && quantised(candidate) && curveSet(candidate);
+        };
+        const bool tabulate = start ? curveSet(stage) : tabulable(stage);
         step.channels = int(cmsStageOutputChannels(stage));
         step.stages = cmsPipelineAlloc(t->m_context, cmsStageInputChannels(stage), cmsStageOutputChannels(stage));
         ok = step.stages != nullptr;
         while (ok && (stage = cmsPipelineGetPtrToFirstStage(whole)) != nullptr) {
             const bool fits = tabulate ? curveSet(stage) && int(cmsStageInputChannels(stage)) == step.channels
-                                       : !(quantised(stage) && curveSet(stage));
+                                       : !tabulable(stage);
             if (!fits && cmsPipelineStageCount(step.stages) > 0)
                 break;
             cmsPipelineUnlinkStage(whole, cmsAT_BEGIN, &stage);
@@ -157,6 +164,7 @@ std::unique_ptr<Qv_LcmsTabulatedExact> Qv_LcmsTabulatedExact::capture(
                 cmsStageFree(stage);
         }
         if (ok && tabulate) {
+            ++tables;
             step.table.resize(kValues * std::size_t(step.channels));
             float in[kMaxChannels], out[kMaxChannels];
             for (std::size_t v = 0; v < kValues; ++v) {

@@ -15,7 +15,9 @@
 // curves of a matrix-shaper or a table profile), that stage sees at most 65536 inputs per
 // channel: its outputs are computed once, by that very stage, and looked up per pixel, and
 // only the stages after it are run per pixel. The parametric curves of the common RGB
-// profiles cost a power function each, most of such a transform's time.
+// profiles cost a power function each, most of such a transform's time. Later in the
+// pipeline, curves of 16-bit tables (a table profile's, reversed tone curves) see the value
+// Little CMS rounds their input to, also at most 65536 per channel: they are looked up too.
 class Qv_LcmsTabulatedExact
 {
 public:
