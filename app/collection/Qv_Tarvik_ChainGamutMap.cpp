@@ -795,10 +795,16 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     const cmsUInt32Number labFormat = Qv_ColorWorld_LCMS::doubleFormat(3);
     const Qv_ChainLink targetLink{chain.back().profile, Qv_ColorWorldIF::perceptual, -1.0, -1.0};
     Qv_ChainLink labLink{&lab, chain.back().intent, -1.0, -1.0};
-    s.render.reset(new Conversion(chain, s.sourceFormat, s.targetFormat));
-    s.sourceLab.reset(new Conversion(sourceToLab(chain, lab), s.sourceFormat, labFormat));
-    s.targetLab.reset(new Conversion({targetLink, labLink}, s.targetFormat, labFormat));
-    if (!*s.render || !*s.sourceLab || !*s.targetLab)
+    // The first request of a chain builds the three side by side.
+    Qv_TransformCache::forEachItem(3, threads, {}, [&](int item, int) {
+        if (item == 0)
+            s.render.reset(new Conversion(chain, s.sourceFormat, s.targetFormat));
+        else if (item == 1)
+            s.sourceLab.reset(new Conversion(sourceToLab(chain, lab), s.sourceFormat, labFormat));
+        else
+            s.targetLab.reset(new Conversion({targetLink, labLink}, s.targetFormat, labFormat));
+    });
+    if (!s.render || !s.sourceLab || !s.targetLab || !*s.render || !*s.sourceLab || !*s.targetLab)
         return QImage();
 
     // Linear-light XYZ (a spectral image's colours) is far too coarse on a grid in the
