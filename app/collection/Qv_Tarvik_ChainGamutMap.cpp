@@ -7,10 +7,13 @@
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
 #include "colour/profiles/lcms/Qv_LcmsImageRows.h"
+#include "colour/profiles/lcms/Qv_LcmsTabulatedExact.h"
+#include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -46,6 +49,7 @@ constexpr int kCellsPerItem = 256;
 constexpr int kRefine = 4;
 constexpr int kRefineAfter = 64;
 constexpr std::uint32_t kTableKind = fourcc("gwm2") & 0x7fffffffu;
+constexpr std::uint32_t kTabulatedKind = fourcc("tabx") & 0x7fffffffu;
 
 const Qv_ColorProfile_LCMS* iccOf(const Qv_ColorProfileIF* profile)
 {
@@ -98,16 +102,55 @@ std::uint32_t clipMask(const quint16* device, int channels)
     return mask;
 }
 
-// The exact transforms of one chain and the formats of the packed 16-bit pixels they take.
+// An exact conversion of packed 16-bit pixels: the transform from the cache, and where its
+// first stage could be tabulated, the same numbers in less time.
+struct Conversion
+{
+    // Whether the chain's exact transform could be tabulated is found out once per chain.
+    struct Tabulated
+    {
+        std::unique_ptr<Qv_LcmsTabulatedExact> exact;
+    };
+    Transform plain;
+    std::shared_ptr<const Tabulated> tabulated;
+
+    Conversion(const std::vector<Qv_ChainLink>& chain, cmsUInt32Number inputFormat, cmsUInt32Number outputFormat)
+    {
+        const auto exact = Qv_TransformCache::Precision::exact;
+        plain = Qv_TransformCache::transform(chain, inputFormat, outputFormat, exact);
+        if (!plain)
+            return;
+        tabulated = std::static_pointer_cast<const Tabulated>(
+            Qv_TransformCache::derived(chain, inputFormat, outputFormat, kTabulatedKind, [&] {
+                auto t = std::make_shared<Tabulated>();
+                t->exact = Qv_LcmsTabulatedExact::capture(
+                    Qv_LcmsWorldContext::context(), inputFormat, outputFormat, [&](cmsContext context) {
+                        return Qv_TransformCache::createUncached(chain, inputFormat, outputFormat, exact, context,
+                                                                 cmsFLAGS_NOOPTIMIZE);
+                    });
+                return std::shared_ptr<const void>(t);
+            }));
+    }
+    explicit operator bool() const { return plain != nullptr; }
+    void apply(const quint16* in, void* out, std::size_t count) const
+    {
+        if (tabulated && tabulated->exact)
+            tabulated->exact->apply(in, out, unsigned(count));
+        else
+            plain->apply(in, out, unsigned(count));
+    }
+};
+
+// The exact conversions of one chain and the formats of the packed 16-bit pixels they take.
 struct Setup
 {
     int inputs = 0;
     int outputs = 0;
     cmsUInt32Number sourceFormat = 0;
     cmsUInt32Number targetFormat = 0;
-    Transform render;    // source to the last profile
-    Transform sourceLab; // source to CIELab as the rendering is compared with it
-    Transform targetLab; // the last profile's device values to CIELab
+    std::unique_ptr<Conversion> render;    // source to the last profile
+    std::unique_ptr<Conversion> sourceLab; // source to CIELab as the rendering is compared with it
+    std::unique_ptr<Conversion> targetLab; // the last profile's device values to CIELab
 };
 
 // The exact rule for `count` packed 16-bit source pixels: the rendering's clip mask and the
@@ -120,15 +163,15 @@ struct Exact
     void render(const Setup& s, const quint16* in, std::size_t count)
     {
         device.resize(count * std::size_t(s.outputs));
-        s.render->apply(in, device.data(), unsigned(count));
+        s.render->apply(in, device.data(), count);
     }
     // Both colours in CIELab, of the first `count` pixels rendered.
     void lab(const Setup& s, const quint16* in, std::size_t count)
     {
         labS.resize(count * 3);
         labT.resize(count * 3);
-        s.sourceLab->apply(in, labS.data(), unsigned(count));
-        s.targetLab->apply(device.data(), labT.data(), unsigned(count));
+        s.sourceLab->apply(in, labS.data(), count);
+        s.targetLab->apply(device.data(), labT.data(), count);
     }
     void run(const Setup& s, const quint16* in, std::size_t count)
     {
@@ -155,9 +198,10 @@ public:
         marked,
         between,
     };
+    // A cell's verdict is kept apart (m_verdicts), a byte each, for the scan: most pixels need
+    // no more of their cell.
     struct Cell
     {
-        Verdict verdict = between;
         float margin = 0.0f;
         float deviceMargin = 0.0f;
         std::uint32_t allClip = 0, anyClip = 0;
@@ -177,8 +221,7 @@ public:
     // A table over the whole range of the device values.
     Table(int inputs, int outputs, int grid) : Table(inputs, outputs, grid, nullptr, 65535.0)
     {
-        // Per 16-bit value the cell index along an axis and the position within the cell.
-        m_index.resize(65536);
+        // Per 16-bit value the position within its cell along an axis.
         m_fraction.resize(65536);
         for (long long v = 0; v < 65536; ++v) {
             const long long scaled = v * (grid - 1);
@@ -188,7 +231,6 @@ public:
                 index = grid - 2;
                 rest = 65535;
             }
-            m_index[std::size_t(v)] = quint16(index);
             m_fraction[std::size_t(v)] = float(double(rest) / 65535.0);
         }
         m_hits.reset(new std::atomic<int>[m_cells.size()]);
@@ -219,6 +261,7 @@ public:
         m_clips.assign(std::size_t(nodes), 0u);
         m_device.assign(std::size_t(nodes) * std::size_t(outputs), 0u);
         m_cells.assign(std::size_t(cells), Cell());
+        m_verdicts.assign(std::size_t(cells), between);
     }
     ~Table()
     {
@@ -342,38 +385,60 @@ public:
         Cell& c = m_cells[std::size_t(index)];
         c.margin = margin;
         c.deviceMargin = deviceMargin;
+        Verdict verdict = between;
         if (c.anyClip == 0 || high <= threshold - margin)
-            c.verdict = unmarked;
+            verdict = unmarked;
         else if (low >= threshold + margin && c.allClip != 0)
-            c.verdict = marked;
-        else
-            c.verdict = between;
+            verdict = marked;
+        m_verdicts[std::size_t(index)] = verdict;
     }
 
+    // The verdict of the cell the pixel falls in, and per axis the range of 16-bit values that
+    // cell spans: the pixels after it that stay in those ranges share the verdict.
+    Verdict span(const quint16* values, quint16* low, quint16* high) const
+    {
+        const long long cells = m_grid - 1;
+        long long index = 0;
+        for (int k = 0; k < m_inputs; ++k) {
+            const long long digit = std::min(cells - 1, (long long)values[k] * cells / 65535);
+            index += digit * m_cellStride[k];
+            // The values v whose v * cells / 65535 is the digit (the last cell takes full too).
+            low[k] = quint16((digit * 65535 + cells - 1) / cells);
+            high[k] = digit == cells - 1 ? quint16(65535) : quint16(((digit + 1) * 65535 + cells - 1) / cells - 1);
+        }
+        return Verdict(m_verdicts[std::size_t(index)]);
+    }
     // The verdict of the cell the pixel falls in; for `between`, what the table says of it,
     // and in `cell` the cell, or -1 when a finer table of it spoke.
-    Verdict look(const quint16* values, Look* out, long long* cell) const
+    Verdict look(const quint16* values, double threshold, Look* out, long long* cell) const
     {
-        long long index = 0, first = 0;
-        float fraction[16];
+        // The cell by integer arithmetic (as the table's positions were made); its nodes and
+        // the position within it only for a cell between.
+        const long long cells = m_grid - 1;
+        long long index = 0;
+        long long digits[16];
         for (int k = 0; k < m_inputs; ++k) {
-            const long long i = m_index[values[k]];
-            fraction[k] = m_fraction[values[k]];
-            index += i * m_cellStride[k];
-            first += i * m_nodeStride[k];
+            digits[k] = std::min(cells - 1, (long long)values[k] * cells / 65535);
+            index += digits[k] * m_cellStride[k];
         }
         *cell = index;
+        if (m_verdicts[std::size_t(index)] != between)
+            return Verdict(m_verdicts[std::size_t(index)]);
+        long long first = 0;
+        float fraction[16];
+        for (int k = 0; k < m_inputs; ++k) {
+            fraction[k] = m_fraction[values[k]];
+            first += digits[k] * m_nodeStride[k];
+        }
         const Cell& c = m_cells[std::size_t(index)];
-        if (c.verdict != between)
-            return c.verdict;
         if (const Table* finer = m_refined[std::size_t(index)].load(std::memory_order_acquire)) {
             *cell = -1;
-            return finer->lookWithin(fraction, out);
+            return finer->lookWithin(fraction, threshold, out);
         }
-        return interpolate(c, first, fraction, out);
+        return interpolate(c, first, fraction, threshold, out);
     }
     // The same in a finer table, at the position within the cell it divides.
-    Verdict lookWithin(const float* position, Look* out) const
+    Verdict lookWithin(const float* position, double threshold, Look* out) const
     {
         long long index = 0, first = 0;
         float fraction[16];
@@ -384,10 +449,9 @@ public:
             index += i * m_cellStride[k];
             first += i * m_nodeStride[k];
         }
-        const Cell& c = m_cells[std::size_t(index)];
-        if (c.verdict != between)
-            return c.verdict;
-        return interpolate(c, first, fraction, out);
+        if (m_verdicts[std::size_t(index)] != between)
+            return Verdict(m_verdicts[std::size_t(index)]);
+        return interpolate(m_cells[std::size_t(index)], first, fraction, threshold, out);
     }
 
     // Counts a pixel of a cell between that needed the exact conversions; true for the one
@@ -409,17 +473,19 @@ public:
 private:
     // The common sources and presses get loops of fixed length, which the compiler unrolls;
     // the order of the arithmetic, and so the result, is the same in all.
-    Verdict interpolate(const Cell& c, long long first, const float* fraction, Look* out) const
+    Verdict interpolate(const Cell& c, long long first, const float* fraction, double threshold, Look* out) const
     {
         if (m_inputs == 3 && m_outputs == 4)
-            return interpolateAs<3, 4>(c, first, fraction, out);
+            return interpolateAs<3, 4>(c, first, fraction, threshold, out);
         if (m_inputs == 3 && m_outputs == 3)
-            return interpolateAs<3, 3>(c, first, fraction, out);
-        return interpolateAs<0, 0>(c, first, fraction, out);
+            return interpolateAs<3, 3>(c, first, fraction, threshold, out);
+        return interpolateAs<0, 0>(c, first, fraction, threshold, out);
     }
-    // With N and M zero, the table's own number of inputs and outputs.
+    // With N and M zero, the table's own number of inputs and outputs. The rendering is
+    // interpolated only for a pixel whose difference is not clearly below the threshold:
+    // whether it may clip matters for no other.
     template <int N, int M>
-    Verdict interpolateAs(const Cell& c, long long first, const float* fraction, Look* out) const
+    Verdict interpolateAs(const Cell& c, long long first, const float* fraction, double threshold, Look* out) const
     {
         const int inputs = N ? N : m_inputs, outputs = M ? M : m_outputs;
         out->allClip = c.allClip;
@@ -441,7 +507,7 @@ private:
         for (int corner = 0; corner < corners; ++corner)
             sum += weight[corner] * difference[m_cornerOffset[corner]];
         const bool screen = c.allClip == 0;
-        if (screen)
+        if (screen && !(sum < threshold - c.margin))
             for (int corner = 0; corner < corners; ++corner) {
                 const quint16* node = &m_device[std::size_t(first + m_cornerOffset[corner]) * std::size_t(outputs)];
                 for (int k = 0; k < outputs; ++k)
@@ -467,7 +533,7 @@ private:
     std::vector<std::uint32_t> m_clips;
     std::vector<quint16> m_device;
     std::vector<Cell> m_cells;
-    std::vector<quint16> m_index;
+    std::vector<unsigned char> m_verdicts;
     std::vector<float> m_fraction;
     // Of the whole range's table only: per cell the pixels sent to the exact conversions, and
     // the finer table once it is built (filled while the table is shared between requests).
@@ -729,11 +795,16 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     const cmsUInt32Number labFormat = Qv_ColorWorld_LCMS::doubleFormat(3);
     const Qv_ChainLink targetLink{chain.back().profile, Qv_ColorWorldIF::perceptual, -1.0, -1.0};
     Qv_ChainLink labLink{&lab, chain.back().intent, -1.0, -1.0};
-    const auto exact = Qv_TransformCache::Precision::exact;
-    s.render = Qv_TransformCache::transform(chain, s.sourceFormat, s.targetFormat, exact);
-    s.sourceLab = Qv_TransformCache::transform(sourceToLab(chain, lab), s.sourceFormat, labFormat, exact);
-    s.targetLab = Qv_TransformCache::transform({targetLink, labLink}, s.targetFormat, labFormat, exact);
-    if (!s.render || !s.sourceLab || !s.targetLab)
+    // The first request of a chain builds the three side by side.
+    Qv_TransformCache::forEachItem(3, threads, {}, [&](int item, int) {
+        if (item == 0)
+            s.render.reset(new Conversion(chain, s.sourceFormat, s.targetFormat));
+        else if (item == 1)
+            s.sourceLab.reset(new Conversion(sourceToLab(chain, lab), s.sourceFormat, labFormat));
+        else
+            s.targetLab.reset(new Conversion({targetLink, labLink}, s.targetFormat, labFormat));
+    });
+    if (!s.render || !s.sourceLab || !s.targetLab || !*s.render || !*s.sourceLab || !*s.targetLab)
         return QImage();
 
     // Linear-light XYZ (a spectral image's colours) is far too coarse on a grid in the
@@ -769,9 +840,16 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     for (int i = 0; i < workers; ++i)
         scratch.push_back(scratchPool().take());
     const int n = s.inputs, m = s.outputs;
+    // Rows of 16-bit samples already packed in the channels' order are read where they lie.
+    const bool inPlace = words && channelStep == 2 && columnStep == 2LL * n && width > 0 &&
+                         reinterpret_cast<std::uintptr_t>(source.data(0, 0, 0)) % alignof(quint16) == 0 &&
+                         (height < 2 || source.rowOffset() % 2 == 0);
     // A row's samples as 16-bit values, packed.
-    const auto readRow = [&](int y, quint16* out) {
+    const auto readRow = [&](int y, quint16* out) -> const quint16* {
         const unsigned char* pixel = source.data(y, 0, 0);
+        if (inPlace)
+            return reinterpret_cast<const quint16*>(pixel);
+        const quint16* const packed = out;
         if (words) {
             for (int x = 0; x < width; ++x, pixel += columnStep, out += n)
                 for (int k = 0; k < n; ++k)
@@ -781,6 +859,7 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                 for (int k = 0; k < n; ++k)
                     out[k] = quint16(pixel[k * channelStep] * 257u); // the expansion Little CMS uses for 8 bits
         }
+        return packed;
     };
     const auto band = [&](int item, int worker) {
         Scratch& b = *scratch[std::size_t(worker)];
@@ -789,16 +868,31 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
         b.pixels.clear();
         b.row.resize(std::size_t(width) * std::size_t(n));
         const int endRow = std::min(height, (item + 1) * kBandRows);
+        // The cell of the pixels before, while they stay in it: neighbouring pixels mostly share one.
+        quint16 low[16] = {}, high[16] = {};
+        Table::Verdict run = Table::between;
+        bool inRun = false;
         for (int y = item * kBandRows; y < endRow; ++y) {
-            readRow(y, b.row.data());
-            const quint16* values = b.row.data();
+            const quint16* values = readRow(y, b.row.data());
             uchar* const rowBits = bits + y * bytesPerLine;
             for (int x = 0; x < width; ++x, values += n) {
                 // Without a table every pixel takes the exact conversions.
                 Table::Look look{0.0f, std::numeric_limits<float>::infinity(), 0u, ~0u, false};
                 if (table) {
+                    for (int k = 0; k < n && inRun; ++k)
+                        inRun = values[k] >= low[k] && values[k] <= high[k];
+                    if (!inRun) {
+                        run = table->span(values, low, high);
+                        inRun = true;
+                    }
+                    if (run == Table::unmarked)
+                        continue;
+                    if (run == Table::marked) {
+                        rowBits[x >> 3] |= uchar(1u << (x & 7));
+                        continue;
+                    }
                     long long cell = -1;
-                    const Table::Verdict verdict = table->look(values, &look, &cell);
+                    const Table::Verdict verdict = table->look(values, threshold, &look, &cell);
                     if (verdict == Table::unmarked)
                         continue;
                     if (verdict == Table::marked) {

@@ -289,12 +289,13 @@ public:
         add(profile, intent);
         return true;
     }
-    cmsHTRANSFORM create(cmsUInt32Number inputFormat, cmsUInt32Number outputFormat, cmsUInt32Number flags)
+    cmsHTRANSFORM create(cmsContext context, cmsUInt32Number inputFormat, cmsUInt32Number outputFormat,
+                         cmsUInt32Number flags)
     {
         const std::size_t n = m_profiles.size();
         std::vector<cmsBool> bpc(n, FALSE);
         std::vector<cmsFloat64Number> adaptation(n, 1.0);
-        return cmsCreateExtendedTransform(Qv_LcmsWorldContext::context(), cmsUInt32Number(n),
+        return cmsCreateExtendedTransform(context, cmsUInt32Number(n),
                                           m_profiles.data(), bpc.data(), m_intents.data(), adaptation.data(),
                                           nullptr, 0, inputFormat, outputFormat, flags);
     }
@@ -305,9 +306,9 @@ private:
     std::vector<cmsHPROFILE> m_made;
 };
 
-std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>& chain,
-                                                cmsUInt32Number inputFormat, cmsUInt32Number outputFormat,
-                                                Qv_TransformCache::Precision precision)
+cmsHTRANSFORM create(const std::vector<Qv_ChainLink>& chain, cmsUInt32Number inputFormat,
+                     cmsUInt32Number outputFormat, Qv_TransformCache::Precision precision, cmsContext context,
+                     cmsUInt32Number dropFlags)
 {
     // Each link's intent as Little CMS takes it, and the connection-space step it needs.
     const std::size_t n = chain.size();
@@ -357,7 +358,15 @@ std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>&
                                                                       : cmsFLAGS_NOOPTIMIZE;
     for (std::size_t i = 1; i < n; ++i)
         flags |= Qv_ColorWorld_LCMS::whiteFixupFlags(chain[i].intent == Qv_ColorWorldIF::absoluteColorimetric);
-    cmsHTRANSFORM transform = links.create(inputFormat, outputFormat, flags);
+    return links.create(context, inputFormat, outputFormat, flags & ~dropFlags);
+}
+
+std::shared_ptr<const Qv_SharedTransform> build(const std::vector<Qv_ChainLink>& chain,
+                                                cmsUInt32Number inputFormat, cmsUInt32Number outputFormat,
+                                                Qv_TransformCache::Precision precision)
+{
+    cmsHTRANSFORM transform =
+        create(chain, inputFormat, outputFormat, precision, Qv_LcmsWorldContext::context(), 0);
     if (!transform)
         return nullptr;
     cache().built.fetch_add(1);
@@ -467,6 +476,18 @@ std::shared_ptr<const Qv_SharedTransform> Qv_TransformCache::transform(const std
         if (!iccProfile(link.profile))
             return nullptr;
     return build(chain, inputFormat, outputFormat, precision);
+}
+
+cmsHTRANSFORM Qv_TransformCache::createUncached(const std::vector<Qv_ChainLink>& chain, cmsUInt32Number inputFormat,
+                                                cmsUInt32Number outputFormat, Precision precision,
+                                                cmsContext context, cmsUInt32Number dropFlags)
+{
+    if (chain.size() < 2 || !context)
+        return nullptr;
+    for (const Qv_ChainLink& link : chain)
+        if (!iccProfile(link.profile))
+            return nullptr;
+    return create(chain, inputFormat, outputFormat, precision, context, dropFlags);
 }
 
 std::shared_ptr<const void> Qv_TransformCache::derived(const std::vector<Qv_ChainLink>& chain,

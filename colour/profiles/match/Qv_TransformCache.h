@@ -102,6 +102,14 @@ public:
                              const std::function<bool()>& cancelled = {},
                              const std::function<void(int, int)>& bandDone = {});
 
+    // The chain's transform at `precision` built afresh and kept by no cache, in `context` (one
+    // made from the world context, Qv_LcmsWorldContext::context(), so that it links the
+    // profiles alike) and without `dropFlags` among the precision's flags. The caller deletes
+    // it; null as for transform().
+    static cmsHTRANSFORM createUncached(const std::vector<Qv_ChainLink>& chain, cmsUInt32Number inputFormat,
+                                        cmsUInt32Number outputFormat, Precision precision, cmsContext context,
+                                        cmsUInt32Number dropFlags);
+
     // An object made from a chain once and kept with the transforms (a table derived from
     // the chain's colours, say), keyed like a transform: the formats and `kind` tell such
     // objects of one chain apart; `make` builds the object when the cache holds none (null:

@@ -3,6 +3,8 @@
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
+#include "colour/profiles/lcms/Qv_LcmsTabulatedExact.h"
+#include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 #include "colour/profiles/match/Qv_ColorMatch.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
 
@@ -155,6 +157,8 @@ private slots:
     void labImagesOfTheVersion2EncodingReadExactly();
     void derivedObjectsAreKeptPerSetUp();
     void absoluteLinkTakesTheWhiteItIsGiven();
+    void uncachedChainShowsTheExactPipeline_data();
+    void uncachedChainShowsTheExactPipeline();
 };
 
 void TestTransformCache::init()
@@ -774,6 +778,59 @@ void TestTransformCache::absoluteLinkTakesTheWhiteItIsGiven()
     for (int k = 0; k < 3; ++k)
         QVERIFY2(std::abs(given[k] - expected[k]) < 1e-6,
                  qPrintable(QString("channel %1: %2 against %3").arg(k).arg(given[k]).arg(expected[k])));
+}
+
+void TestTransformCache::uncachedChainShowsTheExactPipeline_data()
+{
+    QTest::addColumn<int>("workIntent");
+    QTest::addColumn<int>("outputIntent");
+    QTest::addColumn<bool>("toLab");
+    QTest::newRow("relative, into the press") << int(Intent::relativeColorimetric)
+                                              << int(Intent::relativeColorimetric) << false;
+    QTest::newRow("absolute, into the press") << int(Intent::perceptual) << int(Intent::absoluteColorimetric)
+                                              << false;
+    QTest::newRow("compensated, into the press") << int(Intent::relativeColorimetricBPC)
+                                                 << int(Intent::relativeColorimetricBPC) << false;
+    QTest::newRow("absolute, into CIELab") << int(Intent::absoluteColorimetric)
+                                           << int(Intent::absoluteColorimetric) << true;
+}
+
+// A chain built afresh in another context without cmsFLAGS_NOOPTIMIZE shows a plug-in the
+// pipeline the cached exact transform evaluates: its tabulated evaluation gives that
+// transform's numbers bit for bit, through the white and black-point steps and the clip of
+// a device profile in the middle.
+void TestTransformCache::uncachedChainShowsTheExactPipeline()
+{
+    QFETCH(int, workIntent);
+    QFETCH(int, outputIntent);
+    QFETCH(bool, toLab);
+    Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    Profile work = srgb();
+    Profile cmyk(Qv_ColorProfileIF::createProfile(cmykLutPath()));
+    Profile lab(Qv_ColorProfileIF::createLabProfile());
+    QVERIFY(cmyk && cmyk->isValid() && lab);
+    const Chain chain = chainOf({{adobe.get(), Intent::perceptual},
+                                 {work.get(), Intent(workIntent)},
+                                 {toLab ? lab.get() : cmyk.get(), Intent(outputIntent)}});
+    const cmsUInt32Number out = toLab ? Qv_ColorWorld_LCMS::doubleFormat(3) : cmsUInt32Number(TYPE_CMYK_16);
+    auto exact = Qv_TransformCache::transform(chain, TYPE_RGB_16, out, Precision::exact);
+    QVERIFY(exact);
+    auto tabulated = Qv_LcmsTabulatedExact::capture(
+        Qv_LcmsWorldContext::context(), TYPE_RGB_16, out, [&](cmsContext context) {
+            return Qv_TransformCache::createUncached(chain, TYPE_RGB_16, out, Precision::exact, context,
+                                                     cmsFLAGS_NOOPTIMIZE);
+        });
+    QVERIFY(tabulated);
+
+    const std::vector<cmsUInt16Number> in = rgbGrid(33);
+    const size_t n = in.size() / 3, bytes = n * (toLab ? 3 * sizeof(double) : 4 * sizeof(cmsUInt16Number));
+    std::vector<unsigned char> expected(bytes), actual(bytes);
+    exact->apply(in.data(), expected.data(), unsigned(n));
+    tabulated->apply(in.data(), actual.data(), unsigned(n));
+    QVERIFY(expected == actual);
+    // A chain it cannot build gives nothing.
+    QVERIFY(!Qv_TransformCache::createUncached(chainOf({{adobe.get(), Intent::perceptual}}), TYPE_RGB_16, out,
+                                               Precision::exact, Qv_LcmsWorldContext::context(), 0));
 }
 
 QTEST_GUILESS_MAIN(TestTransformCache)
