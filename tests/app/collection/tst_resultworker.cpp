@@ -124,6 +124,19 @@ QString ghostscriptPress()
     return QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
 }
 
+// Into a CMYK press at the intent given, through a working space entered at relative
+// colorimetric intent or straight.
+P pressParameter(int intent, bool withWork)
+{
+    P parameter;
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(P::outputTypeCMYKPrinter);
+    parameter.setOutputRenderIntent(intent);
+    parameter.setUseWorkProfile(withWork);
+    parameter.setWorkRenderIntent(1);
+    return parameter;
+}
+
 // XYZ relative to one white taken to another, component by component.
 cmsCIEXYZ scaledXyz(const cmsCIEXYZ& c, const cmsCIEXYZ& from, const cmsCIEXYZ& to)
 {
@@ -560,12 +573,7 @@ void TestResultWorker::mapMarksWhatThePressCannotPrint()
                 colours.push_back({r, g, b});
     const int w = int(colours.size());
     const RawImage image = rawImage(w, 1, 3, 8, [&](int x, int, int c) { return colours[size_t(x)][size_t(c)]; });
-    P parameter;
-    parameter.setUseOutputProfile(true);
-    parameter.setOutputType(P::outputTypeCMYKPrinter);
-    parameter.setOutputRenderIntent(intent);
-    parameter.setUseWorkProfile(withWork);
-    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
+    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, pressParameter(intent, withWork),
                     Profiles{srgb.get(), srgb.get(), nullptr, withWork ? srgb.get() : nullptr, output.get()});
     const QImage map = r.map();
     QCOMPARE(map.size(), QSize(w, 1));
@@ -654,10 +662,7 @@ void TestResultWorker::mapAgreesWithTheLongWay()
     const RawImage image = rawImage(w, h, 3, 16, [&](int x, int y, int c) {
         return photographic ? photoValue(x, y, c) : gradient ? gradientValue(x, y, c) : gridValue(x, y, c);
     });
-    P parameter;
-    parameter.setUseOutputProfile(true);
-    parameter.setOutputType(P::outputTypeCMYKPrinter);
-    parameter.setOutputRenderIntent(intent);
+    const P parameter = pressParameter(intent, false);
     // The first request refines the chain's table where many pixels needed the exact
     // conversions; the repeat finds those finer tables in place and must mark the same.
     for (const char* request : {"first", "repeated"}) {
@@ -723,13 +728,7 @@ void TestResultWorker::workingSpaceMapAgreesWithTheLongWay()
         const int index = c == 0 ? x % steps : c == 1 ? x / steps : y;
         return index * 65535 / (steps - 1);
     });
-    P parameter;
-    parameter.setUseOutputProfile(true);
-    parameter.setOutputType(P::outputTypeCMYKPrinter);
-    parameter.setOutputRenderIntent(intent);
-    parameter.setUseWorkProfile(true);
-    parameter.setWorkRenderIntent(1);
-    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
+    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, pressParameter(intent, true),
                     Profiles{adobe.get(), srgb.get(), nullptr, srgb.get(), output.get()});
     const QImage map = r.map();
     QCOMPARE(map.size(), QSize(w, h));
@@ -801,14 +800,9 @@ void TestResultWorker::cameraMapAgreesWithTheLongWay()
         return index * 55700 / (steps - 1);
     };
     const RawImage image = rawImage(w, h, 3, 16, value);
-    P parameter;
+    P parameter = pressParameter(intent, withWork);
     parameter.setImageType(P::imageTypeDCP);
     parameter.setImageProfilePath(path);
-    parameter.setUseOutputProfile(true);
-    parameter.setOutputType(P::outputTypeCMYKPrinter);
-    parameter.setOutputRenderIntent(intent);
-    parameter.setUseWorkProfile(withWork);
-    parameter.setWorkRenderIntent(1);
     Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
                     Profiles{nullptr, srgb.get(), camera.get(), withWork ? srgb.get() : nullptr, output.get()});
     const QImage map = r.map();
