@@ -11,11 +11,12 @@
 #
 #   bench/export/compare_tools.sh --profile resources/profiles/ISOcoated_v2_qvr.ICC --intent relative build/bench
 #
-# Each round runs every tool once, one after the other, so that a slower or faster spell of a
-# shared machine falls on all of them alike; the figures are medians over the rounds, and each
-# ratio is the median of the ratios taken round by round. Every run starts with the page cache
-# written out (sync, not timed), so that no run pays for writing back the one before it. Peak memory is the whole process's
-# (maximum resident set); "start MB" is the same tool's footprint when it starts and does no
+# Each round runs every tool once, one after the other, each round starting with the next
+# tool, so that a slower or faster spell of a shared machine falls on all of them alike; the
+# figures are medians over the rounds, and each ratio is the median of the ratios taken round
+# by round. Every run starts with the page cache written out (sync, not timed), so that no run
+# pays for writing back the one before it. Peak memory is the whole process's (maximum
+# resident set); "start MB" is the same tool's footprint when it starts and does no
 # work (libraries loaded), and "own MB" the peak above it: what the conversion itself holds.
 #
 # The build dir needs -DTARVIK_BUILD_BENCH=ON (export_driver). The driver's export loads the
@@ -100,8 +101,12 @@ for cpus in "${cpusets[@]}"; do
         for _ in 1 2 3; do /usr/bin/time -f "%M" -o "$work/time" "${pin[@]}" $(idle_of "$tool") >/dev/null 2>&1 || true
             cat "$work/time" | tail -1 >> "$work/$tool.idle"; done
     done
-    for _ in $(seq "$rounds"); do
-        for tool in "${tools[@]}"; do
+    for round in $(seq 0 $((rounds - 1))); do
+        # Each round starts with the next tool, so that what a run leaves behind for the one
+        # after it (memory freed, which a virtual machine may hand back to its host, to be
+        # supplied afresh) falls on every tool alike.
+        order=("${tools[@]:$((round % ${#tools[@]}))}" "${tools[@]:0:$((round % ${#tools[@]}))}")
+        for tool in "${order[@]}"; do
             rm -f "$work/$tool.tif"
             sync
             # shellcheck disable=SC2046
