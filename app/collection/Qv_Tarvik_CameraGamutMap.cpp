@@ -14,8 +14,6 @@
 
 namespace {
 
-using Intent = Qv_ColorWorldIF::eRenderingIntent;
-
 Qv_ChainLink relativeLink(const Qv_ColorProfileIF* profile)
 {
     return {profile, Qv_ColorWorldIF::relativeColorimetric, Qv_ColorMatchIF::c_blackPointComp_auto,
@@ -57,10 +55,10 @@ bool cameraToXyz(const Qv_ColorImageIF& camera, const Qv_ColorProfileIF& cameraP
     return ok;
 }
 
-quint16 wordAt(const Qv_ColorImageIF& image, int y, int x, int k)
+quint16 wordAt(const unsigned char* p)
 {
     quint16 v;
-    std::memcpy(&v, image.data(y, x, k), sizeof v);
+    std::memcpy(&v, p, sizeof v);
     return v;
 }
 
@@ -70,13 +68,16 @@ quint16 wordAt(const Qv_ColorImageIF& image, int y, int x, int k)
 std::vector<QPoint> atTheEnds(const Qv_ColorImageIF& lab)
 {
     constexpr quint16 top = 0xFF00;
+    const long long column = lab.columnOffset(), channel = lab.channelOffset();
     std::vector<QPoint> points;
-    for (int y = 0; y < lab.height(); ++y)
-        for (int x = 0; x < lab.width(); ++x) {
-            const quint16 l = wordAt(lab, y, x, 0), a = wordAt(lab, y, x, 1), b = wordAt(lab, y, x, 2);
+    for (int y = 0; y < lab.height(); ++y) {
+        const unsigned char* p = lab.data(y);
+        for (int x = 0; x < lab.width(); ++x, p += column) {
+            const quint16 l = wordAt(p), a = wordAt(p + channel), b = wordAt(p + 2 * channel);
             if (l >= top || a == 0 || a >= top || b == 0 || b >= top)
                 points.push_back(QPoint(x, y));
         }
+    }
     return points;
 }
 

@@ -394,9 +394,12 @@ void Qv_Tarvik_ResultWorker::matchResultByStep(Source& source)
                 if (work->matchImage(*source.image, *intermediate, neutral) &&
                     monitor->matchImage(*intermediate, *source.destination, nullptr)) {
                     done = true;
-                    if (m_wantGamutWarningMap)
-                        m_gamutWarningMap =
-                            stepGamutWarningMap(source, {source.profile, m_workProfile.get()}, {0, m_workIntent});
+                    if (m_wantGamutWarningMap) {
+                        std::vector<const Qv_ColorProfileIF*> profiles;
+                        std::vector<int> intents;
+                        chainFrom(source.profile, false, profiles, intents);
+                        m_gamutWarningMap = stepGamutWarningMap(source, profiles, intents);
+                    }
                 }
             }
         } else {
