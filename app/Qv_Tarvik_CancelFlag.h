@@ -17,8 +17,8 @@ public:
     void clear() noexcept { m_requested.store(false); }
     // The request alone, without the program's stop.
     bool isRequested() const noexcept { return m_requested.load(); }
-    // Requested, or the program is stopping its workers, or the calling thread or `worker` (the
-    // thread the work runs in, asked from a thread that helps it) was asked to stop.
+    // Requested, or the program is stopping its workers, or `worker` (the thread the work runs
+    // in, also when asked from a thread that helps it) was asked to stop.
     bool isSet(const QThread* worker = nullptr) const;
 
 private:

@@ -9,12 +9,10 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <tiffio.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -5,8 +5,8 @@
 #include <tiffio.h>
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -99,10 +99,11 @@ void TiffSaveFile::syncWhileWriting()
     if (!m_tiff)
         return;
     if (!m_syncer) {
-        // Without a thread the commit syncs the whole file, as it always does.
+        // Without a thread the commit syncs the whole file, as it always does. Nothing may
+        // escape: callers ask from a writer whose converting threads are still running.
         try {
             m_syncer = std::make_unique<Syncer>(m_file.descriptor());
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             return;
         }
     }
