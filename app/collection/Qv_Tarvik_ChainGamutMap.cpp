@@ -289,10 +289,9 @@ public:
     int samples() const { return (1 << m_inputs) + 1; }
     void sample(long long cell, int which, quint16* values, float* estimate, double* position) const
     {
-        long long first = 0;
+        const long long first = firstNode(cell);
         for (int k = 0; k < m_inputs; ++k) {
             const long long digit = (cell / m_cellStride[k]) % (m_grid - 1);
-            first += digit * m_nodeStride[k];
             const double within = which == (1 << m_inputs) ? 0.5 : (which & (1 << k)) ? 0.75 : 0.25;
             values[k] = quint16(std::floor(m_origin[k] + (double(digit) + within) * m_span / (m_grid - 1) + 0.5));
             position[k] = m_fraction.empty()
@@ -302,16 +301,9 @@ public:
         double sum = 0.0;
         for (int c = 0; c < (1 << m_inputs); ++c) {
             double weight = 1.0;
-            long long node = first;
-            for (int k = 0; k < m_inputs; ++k) {
-                if (c & (1 << k)) {
-                    weight *= position[k];
-                    node += m_nodeStride[k];
-                } else {
-                    weight *= 1.0 - position[k];
-                }
-            }
-            sum += weight * m_difference[std::size_t(node)];
+            for (int k = 0; k < m_inputs; ++k)
+                weight *= (c & (1 << k)) ? position[k] : 1.0 - position[k];
+            sum += weight * m_difference[std::size_t(first + m_cornerOffset[c])];
         }
         *estimate = float(sum);
     }
@@ -330,17 +322,12 @@ public:
     // clip; the cell's margin still unknown.
     void gatherCell(long long cell, float* low, float* high)
     {
-        long long first = 0;
-        for (int k = 0; k < m_inputs; ++k)
-            first += ((cell / m_cellStride[k]) % (m_grid - 1)) * m_nodeStride[k];
+        const long long first = firstNode(cell);
         *low = std::numeric_limits<float>::max();
         *high = 0.0f;
         std::uint32_t all = ~0u, any = 0u;
         for (int c = 0; c < (1 << m_inputs); ++c) {
-            long long node = first;
-            for (int k = 0; k < m_inputs; ++k)
-                if (c & (1 << k))
-                    node += m_nodeStride[k];
+            const long long node = first + m_cornerOffset[c];
             *low = std::min(*low, m_difference[std::size_t(node)]);
             *high = std::max(*high, m_difference[std::size_t(node)]);
             all &= m_clips[std::size_t(node)];
@@ -353,15 +340,9 @@ public:
     // The nodes around a cell, corner c's bit k set for the upper node along axis k.
     void corners(long long cell, long long* out) const
     {
-        long long first = 0;
-        for (int k = 0; k < m_inputs; ++k)
-            first += ((cell / m_cellStride[k]) % (m_grid - 1)) * m_nodeStride[k];
-        for (int c = 0; c < (1 << m_inputs); ++c) {
-            out[c] = first;
-            for (int k = 0; k < m_inputs; ++k)
-                if (c & (1 << k))
-                    out[c] += m_nodeStride[k];
-        }
+        const long long first = firstNode(cell);
+        for (int c = 0; c < (1 << m_inputs); ++c)
+            out[c] = first + m_cornerOffset[c];
     }
     // A cell whose nodes clip nothing may still clip between them: it is looked at like one
     // that clips, its clip left to each pixel.
@@ -471,6 +452,15 @@ public:
     double cellSpan() const { return m_span / (m_grid - 1); }
 
 private:
+    // The node at a cell's lower corner along every axis.
+    long long firstNode(long long cell) const
+    {
+        long long first = 0;
+        for (int k = 0; k < m_inputs; ++k)
+            first += ((cell / m_cellStride[k]) % (m_grid - 1)) * m_nodeStride[k];
+        return first;
+    }
+
     // The common sources and presses get loops of fixed length, which the compiler unrolls;
     // the order of the arithmetic, and so the result, is the same in all.
     Verdict interpolate(const Cell& c, long long first, const float* fraction, double threshold, Look* out) const
