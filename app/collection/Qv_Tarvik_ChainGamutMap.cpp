@@ -569,14 +569,16 @@ double measureCells(const Setup& s, Table& table, const std::vector<long long>& 
                 // the clip to each pixel.
                 table.checkClips(c, e.clips(s, at));
                 const double* position = &positions[at * std::size_t(n)];
+                double weight[64];
+                for (int q = 0; q < (1 << n); ++q) {
+                    weight[q] = 1.0;
+                    for (int a = 0; a < n; ++a)
+                        weight[q] *= (q & (1 << a)) ? position[a] : 1.0 - position[a];
+                }
                 for (int k = 0; k < m; ++k) {
                     double interpolated = 0.0;
-                    for (int q = 0; q < (1 << n); ++q) {
-                        double weight = 1.0;
-                        for (int a = 0; a < n; ++a)
-                            weight *= (q & (1 << a)) ? position[a] : 1.0 - position[a];
-                        interpolated += weight * table.nodeDevice(corner[q], k);
-                    }
+                    for (int q = 0; q < (1 << n); ++q)
+                        interpolated += weight[q] * table.nodeDevice(corner[q], k);
                     stray = std::max(stray, std::fabs(interpolated - e.device[at * std::size_t(m) + std::size_t(k)]));
                 }
             }
