@@ -284,12 +284,11 @@ public:
         }
     }
     // The points of a cell its interpolation is checked at: the centre, and the points a
-    // quarter of the way in from each node. Their 16-bit device values and the difference the
-    // nodes interpolate there.
+    // quarter of the way in from each node. Their 16-bit device values and their position
+    // within the cell.
     int samples() const { return (1 << m_inputs) + 1; }
-    void sample(long long cell, int which, quint16* values, float* estimate, double* position) const
+    void sample(long long cell, int which, quint16* values, double* position) const
     {
-        const long long first = firstNode(cell);
         for (int k = 0; k < m_inputs; ++k) {
             const long long digit = (cell / m_cellStride[k]) % (m_grid - 1);
             const double within = which == (1 << m_inputs) ? 0.5 : (which & (1 << k)) ? 0.75 : 0.25;
@@ -298,14 +297,6 @@ public:
                               ? (double(values[k]) - m_origin[k]) * (m_grid - 1) / m_span - double(digit)
                               : double(m_fraction[values[k]]);
         }
-        double sum = 0.0;
-        for (int c = 0; c < (1 << m_inputs); ++c) {
-            double weight = 1.0;
-            for (int k = 0; k < m_inputs; ++k)
-                weight *= (c & (1 << k)) ? position[k] : 1.0 - position[k];
-            sum += weight * m_difference[std::size_t(first + m_cornerOffset[c])];
-        }
-        *estimate = float(sum);
     }
     void setNode(long long node, float difference, std::uint32_t clips, const quint16* device)
     {
@@ -313,6 +304,7 @@ public:
         m_clips[std::size_t(node)] = clips;
         std::copy_n(device, m_outputs, &m_device[std::size_t(node) * std::size_t(m_outputs)]);
     }
+    float nodeDifference(long long node) const { return m_difference[std::size_t(node)]; }
     quint16 nodeDevice(long long node, int k) const
     {
         return m_device[std::size_t(node) * std::size_t(m_outputs) + std::size_t(k)];
@@ -546,13 +538,11 @@ double measureCells(const Setup& s, Table& table, const std::vector<long long>& 
         const std::size_t count = std::min<std::size_t>(kCellsPerItem, list.size() - first);
         const std::size_t points = count * std::size_t(samples);
         std::vector<quint16> in(points * std::size_t(n));
-        std::vector<float> estimates(points);
         std::vector<double> positions(points * std::size_t(n));
         for (std::size_t i = 0; i < count; ++i)
             for (int j = 0; j < samples; ++j) {
                 const std::size_t at = i * std::size_t(samples) + std::size_t(j);
-                table.sample(list[first + i], j, &in[at * std::size_t(n)], &estimates[at],
-                             &positions[at * std::size_t(n)]);
+                table.sample(list[first + i], j, &in[at * std::size_t(n)], &positions[at * std::size_t(n)]);
             }
         Exact e;
         e.run(s, in.data(), points);
@@ -564,17 +554,21 @@ double measureCells(const Setup& s, Table& table, const std::vector<long long>& 
             table.corners(c, corner);
             for (int j = 0; j < samples; ++j) {
                 const std::size_t at = i * std::size_t(samples) + std::size_t(j);
-                error = std::max(error, std::fabs(e.difference(at) - estimates[at]));
-                // A point that clips what no node clips, or not what all of them clip, leaves
-                // the clip to each pixel.
-                table.checkClips(c, e.clips(s, at));
+                // The corners' weights at the point, for the difference and the rendering the
+                // nodes interpolate there.
                 const double* position = &positions[at * std::size_t(n)];
                 double weight[64];
+                double estimate = 0.0;
                 for (int q = 0; q < (1 << n); ++q) {
                     weight[q] = 1.0;
                     for (int a = 0; a < n; ++a)
                         weight[q] *= (q & (1 << a)) ? position[a] : 1.0 - position[a];
+                    estimate += weight[q] * table.nodeDifference(corner[q]);
                 }
+                error = std::max(error, std::fabs(e.difference(at) - float(estimate)));
+                // A point that clips what no node clips, or not what all of them clip, leaves
+                // the clip to each pixel.
+                table.checkClips(c, e.clips(s, at));
                 for (int k = 0; k < m; ++k) {
                     double interpolated = 0.0;
                     for (int q = 0; q < (1 << n); ++q)
