@@ -284,36 +284,19 @@ public:
         }
     }
     // The points of a cell its interpolation is checked at: the centre, and the points a
-    // quarter of the way in from each node. Their 16-bit device values and the difference the
-    // nodes interpolate there.
+    // quarter of the way in from each node. Their 16-bit device values and their position
+    // within the cell.
     int samples() const { return (1 << m_inputs) + 1; }
-    void sample(long long cell, int which, quint16* values, float* estimate, double* position) const
+    void sample(long long cell, int which, quint16* values, double* position) const
     {
-        long long first = 0;
         for (int k = 0; k < m_inputs; ++k) {
             const long long digit = (cell / m_cellStride[k]) % (m_grid - 1);
-            first += digit * m_nodeStride[k];
             const double within = which == (1 << m_inputs) ? 0.5 : (which & (1 << k)) ? 0.75 : 0.25;
             values[k] = quint16(std::floor(m_origin[k] + (double(digit) + within) * m_span / (m_grid - 1) + 0.5));
             position[k] = m_fraction.empty()
                               ? (double(values[k]) - m_origin[k]) * (m_grid - 1) / m_span - double(digit)
                               : double(m_fraction[values[k]]);
         }
-        double sum = 0.0;
-        for (int c = 0; c < (1 << m_inputs); ++c) {
-            double weight = 1.0;
-            long long node = first;
-            for (int k = 0; k < m_inputs; ++k) {
-                if (c & (1 << k)) {
-                    weight *= position[k];
-                    node += m_nodeStride[k];
-                } else {
-                    weight *= 1.0 - position[k];
-                }
-            }
-            sum += weight * m_difference[std::size_t(node)];
-        }
-        *estimate = float(sum);
     }
     void setNode(long long node, float difference, std::uint32_t clips, const quint16* device)
     {
@@ -321,6 +304,7 @@ public:
         m_clips[std::size_t(node)] = clips;
         std::copy_n(device, m_outputs, &m_device[std::size_t(node) * std::size_t(m_outputs)]);
     }
+    float nodeDifference(long long node) const { return m_difference[std::size_t(node)]; }
     quint16 nodeDevice(long long node, int k) const
     {
         return m_device[std::size_t(node) * std::size_t(m_outputs) + std::size_t(k)];
@@ -330,17 +314,12 @@ public:
     // clip; the cell's margin still unknown.
     void gatherCell(long long cell, float* low, float* high)
     {
-        long long first = 0;
-        for (int k = 0; k < m_inputs; ++k)
-            first += ((cell / m_cellStride[k]) % (m_grid - 1)) * m_nodeStride[k];
+        const long long first = firstNode(cell);
         *low = std::numeric_limits<float>::max();
         *high = 0.0f;
         std::uint32_t all = ~0u, any = 0u;
         for (int c = 0; c < (1 << m_inputs); ++c) {
-            long long node = first;
-            for (int k = 0; k < m_inputs; ++k)
-                if (c & (1 << k))
-                    node += m_nodeStride[k];
+            const long long node = first + m_cornerOffset[c];
             *low = std::min(*low, m_difference[std::size_t(node)]);
             *high = std::max(*high, m_difference[std::size_t(node)]);
             all &= m_clips[std::size_t(node)];
@@ -353,15 +332,9 @@ public:
     // The nodes around a cell, corner c's bit k set for the upper node along axis k.
     void corners(long long cell, long long* out) const
     {
-        long long first = 0;
-        for (int k = 0; k < m_inputs; ++k)
-            first += ((cell / m_cellStride[k]) % (m_grid - 1)) * m_nodeStride[k];
-        for (int c = 0; c < (1 << m_inputs); ++c) {
-            out[c] = first;
-            for (int k = 0; k < m_inputs; ++k)
-                if (c & (1 << k))
-                    out[c] += m_nodeStride[k];
-        }
+        const long long first = firstNode(cell);
+        for (int c = 0; c < (1 << m_inputs); ++c)
+            out[c] = first + m_cornerOffset[c];
     }
     // A cell whose nodes clip nothing may still clip between them: it is looked at like one
     // that clips, its clip left to each pixel.
@@ -471,6 +444,15 @@ public:
     double cellSpan() const { return m_span / (m_grid - 1); }
 
 private:
+    // The node at a cell's lower corner along every axis.
+    long long firstNode(long long cell) const
+    {
+        long long first = 0;
+        for (int k = 0; k < m_inputs; ++k)
+            first += ((cell / m_cellStride[k]) % (m_grid - 1)) * m_nodeStride[k];
+        return first;
+    }
+
     // The common sources and presses get loops of fixed length, which the compiler unrolls;
     // the order of the arithmetic, and so the result, is the same in all.
     Verdict interpolate(const Cell& c, long long first, const float* fraction, double threshold, Look* out) const
@@ -556,13 +538,11 @@ double measureCells(const Setup& s, Table& table, const std::vector<long long>& 
         const std::size_t count = std::min<std::size_t>(kCellsPerItem, list.size() - first);
         const std::size_t points = count * std::size_t(samples);
         std::vector<quint16> in(points * std::size_t(n));
-        std::vector<float> estimates(points);
         std::vector<double> positions(points * std::size_t(n));
         for (std::size_t i = 0; i < count; ++i)
             for (int j = 0; j < samples; ++j) {
                 const std::size_t at = i * std::size_t(samples) + std::size_t(j);
-                table.sample(list[first + i], j, &in[at * std::size_t(n)], &estimates[at],
-                             &positions[at * std::size_t(n)]);
+                table.sample(list[first + i], j, &in[at * std::size_t(n)], &positions[at * std::size_t(n)]);
             }
         Exact e;
         e.run(s, in.data(), points);
@@ -574,19 +554,25 @@ double measureCells(const Setup& s, Table& table, const std::vector<long long>& 
             table.corners(c, corner);
             for (int j = 0; j < samples; ++j) {
                 const std::size_t at = i * std::size_t(samples) + std::size_t(j);
-                error = std::max(error, std::fabs(e.difference(at) - estimates[at]));
+                // The corners' weights at the point, for the difference and the rendering the
+                // nodes interpolate there.
+                const double* position = &positions[at * std::size_t(n)];
+                double weight[64];
+                double estimate = 0.0;
+                for (int q = 0; q < (1 << n); ++q) {
+                    weight[q] = 1.0;
+                    for (int a = 0; a < n; ++a)
+                        weight[q] *= (q & (1 << a)) ? position[a] : 1.0 - position[a];
+                    estimate += weight[q] * table.nodeDifference(corner[q]);
+                }
+                error = std::max(error, std::fabs(e.difference(at) - float(estimate)));
                 // A point that clips what no node clips, or not what all of them clip, leaves
                 // the clip to each pixel.
                 table.checkClips(c, e.clips(s, at));
-                const double* position = &positions[at * std::size_t(n)];
                 for (int k = 0; k < m; ++k) {
                     double interpolated = 0.0;
-                    for (int q = 0; q < (1 << n); ++q) {
-                        double weight = 1.0;
-                        for (int a = 0; a < n; ++a)
-                            weight *= (q & (1 << a)) ? position[a] : 1.0 - position[a];
-                        interpolated += weight * table.nodeDevice(corner[q], k);
-                    }
+                    for (int q = 0; q < (1 << n); ++q)
+                        interpolated += weight[q] * table.nodeDevice(corner[q], k);
                     stray = std::max(stray, std::fabs(interpolated - e.device[at * std::size_t(m) + std::size_t(k)]));
                 }
             }

@@ -44,6 +44,15 @@ const Qv_ColorProfile_LCMS* iccProfile(const Qv_ColorProfileIF* profile)
     return icc && !icc->isDCP() && icc->lcmsProfile() ? icc : nullptr;
 }
 
+// The chains built without a key are checked here: the builders take every link for granted.
+bool allIcc(const std::vector<Qv_ChainLink>& chain)
+{
+    for (const Qv_ChainLink& link : chain)
+        if (!iccProfile(link.profile))
+            return false;
+    return true;
+}
+
 bool isPcsSpace(cmsColorSpaceSignature space)
 {
     return space == cmsSigLabData || space == cmsSigXYZData;
@@ -470,11 +479,8 @@ std::shared_ptr<const Qv_SharedTransform> Qv_TransformCache::transform(const std
         return std::static_pointer_cast<const Qv_SharedTransform>(cache().find(key, [&] {
             return std::shared_ptr<const void>(build(chain, inputFormat, outputFormat, precision));
         }));
-    if (chain.size() <= std::size_t(Key::cMaxLinks))
+    if (chain.size() <= std::size_t(Key::cMaxLinks) || !allIcc(chain))
         return nullptr;
-    for (const Qv_ChainLink& link : chain)
-        if (!iccProfile(link.profile))
-            return nullptr;
     return build(chain, inputFormat, outputFormat, precision);
 }
 
@@ -482,11 +488,8 @@ cmsHTRANSFORM Qv_TransformCache::createUncached(const std::vector<Qv_ChainLink>&
                                                 cmsUInt32Number outputFormat, Precision precision,
                                                 cmsContext context, cmsUInt32Number dropFlags)
 {
-    if (chain.size() < 2 || !context)
+    if (chain.size() < 2 || !context || !allIcc(chain))
         return nullptr;
-    for (const Qv_ChainLink& link : chain)
-        if (!iccProfile(link.profile))
-            return nullptr;
     return create(chain, inputFormat, outputFormat, precision, context, dropFlags);
 }
 
