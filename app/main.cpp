@@ -1,4 +1,5 @@
 #include "QvFramework/libQvFramework/QvFrameworkEntry.h"
+#include "app/LeakCheckLibraries.h"
 #include "app/Qv_Tarvik_Application.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
         Qv_Tarvik_Application app(argc, argv);
         Qv_init();
         exitCode = app.exec();
+        // Before the application closes the display, which unloads the OpenGL driver.
+        keepLibrariesForLeakCheck();
     }
     return exitCode;
 }

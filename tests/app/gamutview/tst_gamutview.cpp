@@ -1,3 +1,4 @@
+#include "app/LeakCheckLibraries.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/gamutview/GeometryEngine.h"
 #include "app/gamutview/ProfileViewWidget.h"
@@ -116,7 +117,9 @@ private slots:
         m_surface.create();
         QVERIFY(m_context.create());
         QVERIFY(makeCurrent());
-        gamutfixtures::keepGlDriversLoaded();
+        // Mesa unloads its driver when the X display closes at exit; kept, the driver
+        // suppressions of the leak check can name what it still holds.
+        keepLibrariesForLeakCheck();
     }
 
     void engineDefaults()
