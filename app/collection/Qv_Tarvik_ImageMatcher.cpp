@@ -375,6 +375,35 @@ void Qv_Tarvik_ImageMatcher::catchImageLoadFailed(const QString& reason)
     failLoad(_loadingPath, reason);
 }
 
+namespace {
+
+// The colour space of a loaded image of n channels, as its reader found it: the kind says what
+// the samples are; only ink channels, which no file names, are told apart by their number (four
+// are CMYK unless the collection takes them as multichannel).
+Space imageColourSpace(int kind, int n, bool multiChannel)
+{
+    switch (kind) {
+    case ImageKind::Lab: return Qv_ColorProfileIF::csLab;
+    case ImageKind::Spectral: return Qv_ColorProfileIF::csNAME;
+    case ImageKind::Grey: return Qv_ColorProfileIF::csGRAY;
+    case ImageKind::CameraMono: return Qv_ColorProfileIF::cs1CLR;
+    case ImageKind::Separations:
+        // A document of one ink holds that ink, not grey.
+        if (n == 1)
+            return Qv_ColorProfileIF::cs1CLR;
+        break;
+    case ImageKind::Rgb: return n == 3 ? Qv_ColorProfileIF::csRGB : Qv_ColorProfileIF::csNone;
+    default: break;
+    }
+    if (n == 3)
+        return Qv_ColorProfileIF::csRGB;
+    if (n == 4)
+        return multiChannel ? Qv_ColorProfileIF::cs4CLR : Qv_ColorProfileIF::csCMYK;
+    return Qv_ColorProfileIF::colorSpaceFromChannels(n);
+}
+
+} // namespace
+
 void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
 {
     if (!success)
@@ -388,25 +417,11 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
             QByteArray(_loadingImage._iccProfile, int(_loadingImage._iccProfileSize))));
 
     const int rawChannels = _loadingImage._rawImage.getChannels();
-    const int c = std::min(rawChannels, 16);
-    int n = c;
-    Space s = Qv_ColorProfileIF::csNone;
-    if (_loadingImage._rawImageType == ImageKind::Lab) {
-        s = Qv_ColorProfileIF::csLab;
-    } else if (_loadingImage._rawImageType == ImageKind::Spectral) {
-        n = rawChannels;
-        s = Qv_ColorProfileIF::csNAME;
-    } else if (c == 1) {
-        s = isRaw ? Qv_ColorProfileIF::cs1CLR : Qv_ColorProfileIF::csGRAY;
-    } else if (c == 3) {
-        s = Qv_ColorProfileIF::csRGB;
-    } else if (c == 4) {
-        s = _collection && _collection->imageParameter().imageType() == Qv_Tarvik_ImageParameter::imageTypeMultiCh
-                ? Qv_ColorProfileIF::cs4CLR
-                : Qv_ColorProfileIF::csCMYK;
-    } else if (c >= 5) {
-        s = Qv_ColorProfileIF::colorSpaceFromChannels(c);
-    }
+    const int kind = _loadingImage._rawImageType;
+    const int n = kind == ImageKind::Spectral ? rawChannels : std::min(rawChannels, 16);
+    const bool multiChannel =
+        _collection && _collection->imageParameter().imageType() == Qv_Tarvik_ImageParameter::imageTypeMultiCh;
+    const Space s = imageColourSpace(kind, n, multiChannel);
 
     if (profile) {
         const Space p = profile->dataColorSpace();

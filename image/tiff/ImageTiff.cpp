@@ -163,6 +163,8 @@ int contentKind(int spp, int pi)
     case PHOTOMETRIC_CIELAB:
     case PHOTOMETRIC_ICCLAB:
         return ImageKind::Lab;
+    case PHOTOMETRIC_MINISBLACK:
+        return spp == 1 ? ImageKind::Grey : ImageKind::OtherTiff;
     default:
         return ImageKind::OtherTiff;
     }

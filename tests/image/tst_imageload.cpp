@@ -227,13 +227,16 @@ QString differenceFromQt(const Image& image, const QByteArray& bytes)
 {
     const QImage qt = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
     const RawImage& raw = image._rawImage;
+    const int channels = raw.getChannels();
     if (qt.isNull() || int(raw.getWidth()) != qt.width() || int(raw.getHeight()) != qt.height() ||
-        raw.getChannels() != 3 || raw.getBitsPerSample() != 8)
+        (channels != 3 && channels != 1) || raw.getBitsPerSample() != 8)
         return QStringLiteral("sizes differ");
     for (int y = 0; y < qt.height(); ++y)
         for (int x = 0; x < qt.width(); ++x) {
             const QRgb want = qt.pixel(x, y);
-            const uchar* got = raw.getPixel8(uint(x), uint(y));
+            const uchar* p = raw.getPixel8(uint(x), uint(y));
+            // A grey image's one channel against each of Qt's three.
+            const uchar got[3] = {p[0], p[channels == 3 ? 1 : 0], p[channels == 3 ? 2 : 0]};
             if (got[0] != qRed(want) || got[1] != qGreen(want) || got[2] != qBlue(want))
                 return QStringLiteral("(%1, %2): %3 %4 %5, Qt %6 %7 %8")
                     .arg(x).arg(y).arg(got[0]).arg(got[1]).arg(got[2])
@@ -447,10 +450,9 @@ void TestImageLoad::tiffLayouts_data()
                                              << 31 << 32;
     QTest::newRow("ICCLab stored unchanged") << 3 << 8 << 1 << int(PHOTOMETRIC_ICCLAB) << none << false << 2 << 3
                                              << 3 << 8;
-    QTest::newRow("8-bit grey is other") << 1 << 8 << 1 << int(PHOTOMETRIC_MINISBLACK) << none << false << 2 << 6 << 1
-                                         << 8;
+    QTest::newRow("8-bit grey") << 1 << 8 << 1 << int(PHOTOMETRIC_MINISBLACK) << none << false << 2 << 8 << 1 << 8;
     QTest::newRow("16-bit grey BE") << 1 << 16 << 1 << int(PHOTOMETRIC_MINISBLACK) << int(COMPRESSION_ADOBE_DEFLATE)
-                                    << true << 3 << 6 << 1 << 16;
+                                    << true << 3 << 8 << 1 << 16;
 }
 
 void TestImageLoad::tiffLayouts()
@@ -1091,16 +1093,18 @@ void TestImageLoad::failedLoadsSayWhy_data()
         << QByteArray("CTI3\n\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\n") << 1
         << "a measurement file, not an image";
 
-    // Qt decodes a 16-bit grey PNG (as 16-bit grey), but the image keeps 8-bit RGB from Qt's
-    // pictures only: it is refused, and says so.
-    QImage grey(4, 3, QImage::Format_Grayscale16);
-    grey.fill(Qt::gray);
-    QByteArray png;
-    QBuffer buffer(&png);
+    // Qt decodes a BMP of 8 bits a pixel with its colour table, but the image keeps 8-bit RGB
+    // from Qt's pictures only: it is refused, and says so.
+    QImage indexed(4, 3, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(200, 10, 10)});
+    indexed.fill(1);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "PNG");
-    QCOMPARE(QImage::fromData(png, "PNG").format(), QImage::Format_Grayscale16);
-    QTest::newRow("16-bit grey PNG") << "grey16.png" << png << 1 << "16-bit grey images are not supported";
+    indexed.save(&buffer, "BMP");
+    QCOMPARE(QImage::fromData(bmp, "BMP").format(), QImage::Format_Indexed8);
+    QTest::newRow("BMP with a colour table") << "palette.bmp" << bmp << 1
+                                             << "images with a colour palette are not supported";
 }
 
 void TestImageLoad::failedLoadsSayWhy()
@@ -1267,12 +1271,15 @@ void TestImageLoad::qtFormats()
         QCOMPARE(image._rawImage.getValue8(0, 0, 2), uchar(30));
         QCOMPARE(image._rawImage.getValue8(2, 1, 1), uchar(150));
     }
+    // A grey PNG stays grey.
     QImage grey(4, 4, QImage::Format_Grayscale8);
     grey.fill(7);
     QVERIFY(grey.save(path(QStringLiteral("grey.png"))));
     Image image;
-    QTest::ignoreMessage(QtDebugMsg, "Image::loadImage(): wrong image depth!");
-    QCOMPARE(image.loadImage(path(QStringLiteral("grey.png"))), 1);
+    QCOMPARE(image.loadImage(path(QStringLiteral("grey.png"))), 2);
+    QCOMPARE(image._rawImageType, int(ImageKind::Grey));
+    QCOMPARE(image._rawImage.getChannels(), quint16(1));
+    QCOMPARE(image._rawImage.getValue8(3, 3, 0), uchar(7));
 }
 
 void TestImageLoad::imageValueSemantics()
@@ -1398,7 +1405,7 @@ void TestImageLoad::jpegCmyk()
 }
 
 // libjpeg now decodes straight into the image what Qt's reader decoded before: the pixels of
-// every layout stay exactly Qt's, and a grey file is refused as before (Qt gives it 8 bits).
+// every layout stay exactly Qt's; a grey file keeps its one channel.
 void TestImageLoad::jpegDecodeMatchesQt_data()
 {
     QTest::addColumn<int>("width");
@@ -1423,7 +1430,7 @@ void TestImageLoad::jpegDecodeMatchesQt_data()
     QTest::newRow("progressive 4:2:0") << 64 << 47 << progressive;
     QTest::newRow("restart markers every MCU row") << 50 << 40 << restarts;
     QTest::newRow("one pixel") << 1 << 1 << JpegForm();
-    QTest::newRow("grey, refused as 8-bit") << 20 << 10 << grey;
+    QTest::newRow("grey") << 20 << 10 << grey;
 }
 
 void TestImageLoad::jpegDecodeMatchesQt()
@@ -1439,16 +1446,8 @@ void TestImageLoad::jpegDecodeMatchesQt()
     Image image;
     image._progressCallback = CallbackRecorder::progress;
     image._callbackUserData = &recorder;
-    if (form.grey) {
-        QCOMPARE(QImage::fromData(bytes).depth(), 8);
-        QTest::ignoreMessage(QtDebugMsg, "Image::loadImage(): wrong image depth!");
-        QCOMPARE(image.loadImage(file), int(Image::cLoadFailed));
-        QCOMPARE(image.lastError(), QStringLiteral("8-bit grey images are not supported"));
-        QCOMPARE(image._rawImage.getSampleType(), 0);
-        return;
-    }
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, 1);
+    QCOMPARE(image._rawImageType, int(form.grey ? ImageKind::Grey : ImageKind::Rgb));
     QVERIFY(image.lastError().isEmpty());
     const QString difference = differenceFromQt(image, bytes);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
