@@ -282,6 +282,8 @@ private slots:
     void tiffJpegCompressedStrips();
     void tiffCieLab_data();
     void tiffCieLab();
+    void tiffFloatCieLab_data();
+    void tiffFloatCieLab();
     void tiffLabForms_data();
     void tiffLabForms();
     void tiffMetadata_data();
@@ -779,6 +781,56 @@ void TestImageLoad::tiffCieLab()
     for (uint i = 0; i < 6; ++i)
         got.append(bits == 8 ? image._rawImage.getSample8(i) : image._rawImage.getSample16(i));
     QCOMPARE(got, loaded);
+}
+
+// Float CIELab reads as 16-bit ICC Lab, the form every colour conversion takes, each value as
+// Little CMS encodes it; samples beyond L*, a* and b* are dropped.
+void TestImageLoad::tiffFloatCieLab_data()
+{
+    QTest::addColumn<int>("spp");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("three samples") << 3 << false;
+    QTest::newRow("with an extra sample, BE") << 4 << true;
+}
+
+void TestImageLoad::tiffFloatCieLab()
+{
+    QFETCH(int, spp);
+    QFETCH(bool, bigEndian);
+    // White, black, the ends of a* and b*, values beyond them, and fractions.
+    const QVector<cmsCIELab> colours{{100.0, 0.0, 0.0},   {0.0, 0.0, 0.0},      {50.0, -128.0, 127.5},
+                                     {63.21, 20.25, -30.5}, {101.0, -140.0, 140.0}, {12.345, 0.001, -0.004}};
+    TestTiff tiff;
+    tiff.width = 3;
+    tiff.height = 2;
+    tiff.spp = quint16(spp);
+    tiff.bps = 32;
+    tiff.sampleFormat = SAMPLEFORMAT_IEEEFP;
+    tiff.photometric = PHOTOMETRIC_CIELAB;
+    tiff.bigEndian = bigEndian;
+    if (spp > 3)
+        tiff.extraSamples = QVector<quint16>(spp - 3, EXTRASAMPLE_UNSPECIFIED);
+    QVector<float> samples;
+    for (const cmsCIELab& lab : colours)
+        samples << float(lab.L) << float(lab.a) << float(lab.b) << QVector<float>(spp - 3, 0.5f);
+    tiff.pixels = QByteArray(reinterpret_cast<const char*>(samples.constData()), samples.size() * 4);
+    const QString file = path(QStringLiteral("floatlab.tif"));
+    QVERIFY(tiff.write(file));
+    Image image;
+    QCOMPARE(image.loadImage(file), 2);
+    QCOMPARE(image._rawImageType, int(ImageKind::Lab));
+    const RawImage& raw = image._rawImage;
+    QCOMPARE(int(raw.getChannels()), 3);
+    QCOMPARE(int(raw.getBitsPerSample()), 16);
+    for (int i = 0; i < colours.size(); ++i) {
+        const cmsCIELab lab{double(float(colours[i].L)), double(float(colours[i].a)), double(float(colours[i].b))};
+        cmsUInt16Number want[3];
+        cmsFloat2LabEncodedV2(want, &lab);
+        const quint16* got = raw.getPixel16(uint(i % 3), uint(i / 3));
+        QVERIFY2(got[0] == want[0] && got[1] == want[1] && got[2] == want[2],
+                 qPrintable(QStringLiteral("colour %1: %2 %3 %4, Little CMS %5 %6 %7")
+                                .arg(i).arg(got[0]).arg(got[1]).arg(got[2]).arg(want[0]).arg(want[1]).arg(want[2])));
+    }
 }
 
 // One set of colours in every 16-bit Lab form a TIFF can hold reads as the same ICC Lab.
