@@ -412,9 +412,14 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     const bool isRaw = FileKinds::bySuffix(_loadingPath).cameraRaw;
 
     std::unique_ptr<Qv_ColorProfileIF> profile;
-    if (_loadingImage._iccProfileSize != 0 && _loadingImage._iccProfile)
-        profile.reset(Qv_ColorProfileIF::createProfile(
-            QByteArray(_loadingImage._iccProfile, int(_loadingImage._iccProfileSize))));
+    // Why the file's own profile is not used, shown where the profile's name would be.
+    QString profileFailure;
+    if (_loadingImage._iccProfileSize != 0 && _loadingImage._iccProfile) {
+        const QByteArray bytes(_loadingImage._iccProfile, int(_loadingImage._iccProfileSize));
+        profile.reset(Qv_ColorProfileIF::createProfile(bytes));
+        if (!profile)
+            profileFailure = Qv_ColorProfileIF::openFailure(bytes);
+    }
 
     const int rawChannels = _loadingImage._rawImage.getChannels();
     const int kind = _loadingImage._rawImageType;
@@ -428,15 +433,18 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         const bool keep = (p == Qv_ColorProfileIF::csCMYK && Qv_ColorProfileIF::isMultiChannelSpace(s)) ||
                           (Qv_ColorProfileIF::isMultiChannelSpace(p) && Qv_ColorProfileIF::colorChannelsFromSpace(p) <= n) ||
                           Qv_ColorProfileIF::colorChannelsFromSpace(p) == n;
-        if (!keep)
+        if (!keep) {
             profile.reset();
+            profileFailure = tr("the embedded profile is for another number of colour channels than the image has");
+        }
     }
 
     if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw)) {
         lock.unlock();
         failLoad(_loadingPath,
                  tr("it cannot be used in the current collection: it differs in its number of color "
-                    "channels or its color space from the previous image(s)",
+                    "channels or its color space from the previous image(s); to view it, open it in a new "
+                    "collection (Collection > New)",
                     "Reason a file could not be opened"));
         return;
     }
@@ -456,6 +464,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     _imageParameter.setImageType(_collection ? _collection->imageParameter().imageType() : 0);
     delete _embeddedProfile;
     _embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
+    _embeddedProfileFailure = profileFailure;
     updateProfileInfo();
     autoWhiteBalance();
     calculateRawCloud();
