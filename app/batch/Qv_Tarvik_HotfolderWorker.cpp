@@ -654,9 +654,9 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     namespace Steps = Qv_Tarvik_ConversionSteps;
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
-    how.observer = 0; // hot folders weight spectra with the 2° observer
-    how.illuminantIndex = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
-    how.illuminantSpectrumLoaded = _illuminantSpectrum != nullptr;
+    how.light = {Qv_Tarvik_SpectralPixel::observer(),
+                 Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant)),
+                 _illuminantSpectrum.get()};
     const Qv_ColorProfileIF* effective =
         _imageType == IP::imageTypeDefault ? sourceProfile
                                            : _imageType == IP::imageTypeSpectral ? _xyzProfile : _imageProfile;

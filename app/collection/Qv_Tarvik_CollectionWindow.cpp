@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -498,9 +499,13 @@ void Qv_Tarvik_CollectionWindow::catchAddTab(const QString& imagePath, bool isNe
 void Qv_Tarvik_CollectionWindow::catchClickedAdd()
 {
     Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
-    QString start = settings ? settings->lastImageParent() : QString();
-    if (start.isEmpty())
-        start = Qv_Tarvik_ApplicationPaths::picturesDirPath();
+    // A file dialog takes the last name of a folder that does not exist for a file name: it
+    // starts in the first of these folders that exists.
+    QString start;
+    for (const QString& folder : {settings ? settings->lastImageParent() : QString(),
+                                  Qv_Tarvik_ApplicationPaths::picturesDirPath(), QDir::homePath()})
+        if (start.isEmpty() && !folder.isEmpty() && QFileInfo(folder).isDir())
+            start = folder;
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("Choose image file(s) to open", "Dialog caption"),
                                                             start, tr("Image files (*.*)", "File dialog filter"));
     if (!files.isEmpty() && settings)

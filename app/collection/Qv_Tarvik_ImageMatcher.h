@@ -223,6 +223,8 @@ private:
     int _imageChannels = 0;
     Qv_ColorProfileIF::eColorSpace _imageColorSpace = Qv_ColorProfileIF::csNone;
     Qv_ColorProfileIF* _embeddedProfile = nullptr;
+    // Why the shown image's embedded profile is not used; empty when it has none or it is used.
+    QString _embeddedProfileFailure;
     Qv_ColorImageIF* _sampledImage = nullptr;
     mutable QMutex _fixedDensiMutex;
     QList<QPointF> _fixedDensiPts;

@@ -245,7 +245,7 @@ void Qv_Tarvik_ResultWorker::makeResult()
     emit finished();
 }
 
-bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
+bool Qv_Tarvik_ResultWorker::prepareSource(Source& source)
 {
     m_result = QImage();
     m_gamutWarningMap = QImage();
@@ -307,18 +307,16 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
     if (!spectral)
         return true;
 
-    const int observer = inMatchResult && Qv_Tarvik_Settings::instance()
-                             ? Qv_Tarvik_Settings::instance()->defaultObserver()
-                             : 0;
-    const int weight = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(m_illuminant));
+    const Qv_Tarvik_SpectralPixel::SpectralLight light{
+        Qv_Tarvik_SpectralPixel::observer(),
+        Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(m_illuminant)), m_illuminantSpectrum.get()};
     // The XYZ words are the source image's own (see the spectral branch above); a spectrum that
     // cannot be weighted shows as the fallback, not as black.
     const size_t rowWords = size_t(width) * 3;
     for (int y = 0; y < height; ++y) {
         if (isCancelled())
             break;
-        if (!Qv_Tarvik_SpectralPixel::rowToXYZ(m_image, uint(y), observer, weight, m_illuminantSpectrum != nullptr,
-                                               source.words.data() + size_t(y) * rowWords)) {
+        if (!Qv_Tarvik_SpectralPixel::rowToXYZ(m_image, uint(y), light, source.words.data() + size_t(y) * rowWords)) {
             fallback(source);
             return false;
         }
@@ -357,7 +355,7 @@ void Qv_Tarvik_ResultWorker::chainFrom(const Qv_ColorProfileIF* source, bool wit
 void Qv_Tarvik_ResultWorker::matchResult()
 {
     Source source;
-    if (!prepareSource(source, true) || isCancelled())
+    if (!prepareSource(source) || isCancelled())
         return;
     if (source.profile && m_monitorProfile) {
         std::vector<const Qv_ColorProfileIF*> profiles;
@@ -420,7 +418,7 @@ void Qv_Tarvik_ResultWorker::matchResultByStep(Source& source)
 void Qv_Tarvik_ResultWorker::outputResult()
 {
     Source source;
-    if (!prepareSource(source, false) || isCancelled())
+    if (!prepareSource(source) || isCancelled())
         return;
     if (source.profile && m_outputProfile && m_monitorProfile) {
         std::vector<const Qv_ColorProfileIF*> profiles;

@@ -89,7 +89,7 @@ private:
     void outputResultByStep(Source& source, Qv_ColorImageIF& output);
     void mixResult();
     void startStripThread(int startY, int countY);
-    bool prepareSource(Source& source, bool inMatchResult);
+    bool prepareSource(Source& source);
     void fallback(Source& source);
     QImage stepGamutWarningMap(const Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,
                                const std::vector<int>& intents);

@@ -436,9 +436,9 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
     if (how.spectral) {
-        how.observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
-        how.illuminantIndex = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
-        how.illuminantSpectrumLoaded = _illuminantSpectrum != nullptr;
+        how.light = {Qv_Tarvik_SpectralPixel::observer(),
+                     Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant)),
+                     _illuminantSpectrum.get()};
         how.space = int(Qv_ColorProfileIF::csXYZ);
     } else {
         how.space = Steps::matchSpace(_imageColorSpace, P);

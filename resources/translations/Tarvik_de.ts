@@ -209,6 +209,14 @@
         <source>TIFF images with packed or subsampled rows are not supported</source>
         <translation>TIFF-Bilder mit gepackten oder unterabgetasteten Zeilen werden nicht unterstützt</translation>
     </message>
+    <message>
+        <source>this kind of PNG image is not supported</source>
+        <translation>diese Art von PNG-Bild wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>the PNG data cannot be decoded (%1)</source>
+        <translation>die PNG-Daten können nicht dekodiert werden (%1)</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -216,6 +224,25 @@
         <source>Save Curve as</source>
         <comment>Save dialog caption</comment>
         <translation>Kurve speichern unter</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_ColorProfile</name>
+    <message>
+        <source>the profile is damaged: its header or tag table does not fit its size</source>
+        <translation>das Profil ist beschädigt: sein Kopf oder seine Tag-Tabelle passt nicht zu seiner Größe</translation>
+    </message>
+    <message>
+        <source>Little CMS cannot read the profile: %1</source>
+        <translation>Little CMS kann das Profil nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>the profile cannot be used</source>
+        <translation>das Profil kann nicht verwendet werden</translation>
+    </message>
+    <message>
+        <source>the profile file cannot be read</source>
+        <translation>die Profildatei kann nicht gelesen werden</translation>
     </message>
 </context>
 <context>
@@ -1095,11 +1122,6 @@
         <translation>die Datei existiert nicht</translation>
     </message>
     <message>
-        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s)</source>
-        <comment>Reason a file could not be opened</comment>
-        <translation>sie kann in der aktuellen Sammlung nicht verwendet werden: sie unterscheidet sich in der Zahl ihrer Farbkanäle oder in ihrem Farbraum von den vorherigen Bildern</translation>
-    </message>
-    <message>
         <source>Infos</source>
         <comment>Window title</comment>
         <translation>Infos</translation>
@@ -1202,6 +1224,20 @@
         <source>Image files (*.*)</source>
         <comment>File dialog filter</comment>
         <translation>Bilddateien (*.*)</translation>
+    </message>
+    <message>
+        <source>the embedded profile is for another number of colour channels than the image has</source>
+        <translation>das eingebettete Profil ist für eine andere Zahl von Farbkanälen, als das Bild hat</translation>
+    </message>
+    <message>
+        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s); to view it, open it in a new collection (Collection &gt; New)</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>sie kann in der aktuellen Sammlung nicht verwendet werden: sie unterscheidet sich in der Zahl ihrer Farbkanäle oder in ihrem Farbraum von den vorherigen Bildern; um sie anzusehen, öffnen Sie sie in einer neuen Sammlung (Sammlung &gt; Neu)</translation>
+    </message>
+    <message>
+        <source>&lt;not used: %1&gt;</source>
+        <comment>refused embedded profile</comment>
+        <translation>&lt;nicht verwendet: %1&gt;</translation>
     </message>
 </context>
 <context>

@@ -209,12 +209,39 @@
         <source>TIFF images with packed or subsampled rows are not supported</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>this kind of PNG image is not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the PNG data cannot be decoded (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
     <message>
         <source>Save Curve as</source>
         <comment>Save dialog caption</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_ColorProfile</name>
+    <message>
+        <source>the profile is damaged: its header or tag table does not fit its size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Little CMS cannot read the profile: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the profile cannot be used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the profile file cannot be read</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1093,11 +1120,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s)</source>
-        <comment>Reason a file could not be opened</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Infos</source>
         <comment>Window title</comment>
         <translation type="unfinished"></translation>
@@ -1199,6 +1221,20 @@
     <message>
         <source>Image files (*.*)</source>
         <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the embedded profile is for another number of colour channels than the image has</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s); to view it, open it in a new collection (Collection &gt; New)</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;not used: %1&gt;</source>
+        <comment>refused embedded profile</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -15,10 +15,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -64,6 +68,8 @@ private slots:
     void cancelWithoutChangeTouchesNothing();
     void profileGroupFollowsTheSetUp();
     void progressFollowsTheCurrentTab();
+    void addDialogStartsInAFolderThatExists_data();
+    void addDialogStartsInAFolderThatExists();
 };
 
 void TestCollectionWindow::initTestCase()
@@ -299,6 +305,55 @@ void TestCollectionWindow::progressFollowsTheCurrentTab()
     QVERIFY(cancel->isEnabled());
     QMetaObject::invokeMethod(window.imageTab(1), "progress", Q_ARG(int, 0));
     QVERIFY(!cancel->isEnabled());
+}
+
+void TestCollectionWindow::addDialogStartsInAFolderThatExists_data()
+{
+    QTest::addColumn<QString>("last");   // the folder images were last added from: none, "gone" or "kept"
+    QTest::addColumn<bool>("pictures");  // whether the pictures folder exists
+    QTest::addColumn<QString>("start");  // where the dialog opens: "home", "pictures" or "kept"
+    QTest::newRow("no folder yet, no pictures folder") << QString() << false << "home";
+    QTest::newRow("the pictures folder") << QString() << true << "pictures";
+    QTest::newRow("the last folder, since removed") << "gone" << true << "pictures";
+    QTest::newRow("the last folder, since removed, no pictures folder") << "gone" << false << "home";
+    QTest::newRow("the last folder") << "kept" << true << "kept";
+}
+
+void TestCollectionWindow::addDialogStartsInAFolderThatExists()
+{
+    QFETCH(QString, last);
+    QFETCH(bool, pictures);
+    QFETCH(QString, start);
+    const QString picturesPath = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // The pictures folder is made and removed here: only ever in the test's own home.
+    QVERIFY2(QDir::homePath().startsWith(QDir::tempPath()) && picturesPath.startsWith(QDir::homePath() + '/'),
+             qPrintable(picturesPath));
+    QTemporaryDir lastParent;
+    QVERIFY(lastParent.isValid());
+    const QString kept = lastParent.path() + QStringLiteral("/kept");
+    QVERIFY(QDir().mkpath(kept));
+    const auto cleanUp = qScopeGuard([&picturesPath] {
+        QDir(picturesPath).removeRecursively();
+        Qv_Tarvik_Settings::instance()->setLastImageParent(QString());
+    });
+    if (pictures)
+        QVERIFY(QDir().mkpath(picturesPath));
+    else
+        QVERIFY(!QFileInfo::exists(picturesPath) || QDir(picturesPath).removeRecursively());
+    Qv_Tarvik_Settings::instance()->setLastImageParent(last.isEmpty() ? QString() : lastParent.path() + '/' + last);
+
+    Qv_Tarvik_CollectionWindow window;
+    QString folder, name = QStringLiteral("(not shown)");
+    answerModal<QFileDialog>([&folder, &name](QFileDialog* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        folder = dialog->directory().absolutePath();
+        name = edit ? edit->text() : QStringLiteral("(no file-name field)");
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    window.findChild<QPushButton*>("pbnAdd")->click();
+    const QString wanted = start == "home" ? QDir::homePath() : start == "pictures" ? picturesPath : kept;
+    QCOMPARE(QDir::cleanPath(folder), QDir::cleanPath(wanted));
+    QCOMPARE(name, QString());
 }
 
 QTEST_MAIN(TestCollectionWindow)

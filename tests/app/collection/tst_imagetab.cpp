@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -145,9 +146,10 @@ bool writeRefusedFiles(const QString& folder)
     const QString cut = folder + QStringLiteral("/cut.tif");
     if (!writeGreyTiff(cut, 64, 64, 10) || !QFile::resize(cut, 2000))
         return false;
-    QImage grey(8, 8, QImage::Format_Grayscale16);
-    grey.fill(Qt::gray);
-    if (!grey.save(folder + QStringLiteral("/grey16.png"), "PNG"))
+    QImage indexed(8, 8, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(200, 10, 10)});
+    indexed.fill(1);
+    if (!indexed.save(folder + QStringLiteral("/palette.bmp"), "BMP"))
         return false;
     QFile text(folder + QStringLiteral("/text.tif"));
     return text.open(QIODevice::WriteOnly) && text.write("This is a text file and no picture.\n") > 0;
@@ -202,6 +204,7 @@ private slots:
     void exportNeedsAnImage();
     void exportDialogNames_data();
     void exportDialogNames();
+    void refusedEmbeddedProfileSaysWhy();
     void textsFromFilesShowAsWritten();
     void exportKeepsItsPixelsWhileTheTabShowsAnother();
     void deletingATabStopsItsWorkers();
@@ -235,6 +238,12 @@ void TestImageTab::initTestCase()
     QVERIFY(writePng(path("other.png"), 20, 10, QImage::Format_RGB888, qRgb(10, 20, 30)));
     QVERIFY(writeGreyTiff(path("grey.tif"), 16, 8, 77));
     QVERIFY(writeRefusedFiles(dir.path()));
+    QImage grey16(8, 8, QImage::Format_Grayscale16);
+    grey16.fill(Qt::gray);
+    QVERIFY(grey16.save(path("grey16.png"), "PNG"));
+    QImage grey8(16, 8, QImage::Format_Grayscale8);
+    grey8.fill(90);
+    QVERIFY(grey8.save(path("grey.jpg"), "JPG"));
 }
 
 void TestImageTab::settingThePath()
@@ -346,9 +355,9 @@ void TestImageTab::refusedFilesSayWhy_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message"); // empty: the file loads
-    QTest::newRow("16-bit grey PNG")
-        << "grey16.png"
-        << "Cannot open image grey16.png:\n16-bit grey images are not supported.";
+    QTest::newRow("BMP with a colour table")
+        << "palette.bmp"
+        << "Cannot open image palette.bmp:\nimages with a colour palette are not supported.";
     QTest::newRow("TIFF cut short") << "cut.tif"
                                     << "Cannot open image cut.tif:\nthe file ends before its image data.";
     QTest::newRow("text named tif") << "text.tif"
@@ -397,10 +406,10 @@ void TestImageTab::droppedFailuresAreListedInOneMessage()
     const auto closing = qScopeGuard([] { closeWarnings(); });
     closeWarnings();
     Qv_Tarvik_CollectionWindow window;
-    window.catchImagesDropped({QUrl::fromLocalFile(path("grey16.png")), QUrl::fromLocalFile(path("cut.tif")),
+    window.catchImagesDropped({QUrl::fromLocalFile(path("palette.bmp")), QUrl::fromLocalFile(path("cut.tif")),
                                QUrl::fromLocalFile(path("text.tif"))});
     QCOMPARE(window.tabWidget()->count(), 3);
-    const QStringList lines{"grey16.png: 16-bit grey images are not supported.",
+    const QStringList lines{"palette.bmp: images with a colour palette are not supported.",
                             "cut.tif: the file ends before its image data.", "text.tif: not a TIFF file."};
     // The loads end in any order; the one window lists every failure, each with its reason.
     auto listed = [] {
@@ -436,6 +445,8 @@ void TestImageTab::channelsAndColourSpace_data()
     QTest::addColumn<uint>("space");
     QTest::newRow("grey tiff") << "grey.tif" << 1 << uint(Qv_ColorProfileIF::csGRAY);
     QTest::newRow("rgb png") << "rgb.png" << 3 << uint(Qv_ColorProfileIF::csRGB);
+    QTest::newRow("16-bit grey png") << "grey16.png" << 1 << uint(Qv_ColorProfileIF::csGRAY);
+    QTest::newRow("grey jpeg") << "grey.jpg" << 1 << uint(Qv_ColorProfileIF::csGRAY);
 }
 
 void TestImageTab::channelsAndColourSpace()
@@ -584,6 +595,12 @@ void TestImageTab::collectionFixesChannelsAndRefusesOthers()
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(first->shownImageSize(), QSize(40, 30));
     QCOMPARE(window.collectionColorSpace(), Qv_ColorProfileIF::csRGB);
+    // The refusal says how the image can be seen after all.
+    const auto closing = qScopeGuard([] { closeWarnings(); });
+    QTRY_COMPARE(warningText(), QStringLiteral("Cannot open image grey.tif:\nit cannot be used in the current "
+                                               "collection: it differs in its number of color channels or its color "
+                                               "space from the previous image(s); to view it, open it in a new "
+                                               "collection (Collection > New)."));
 }
 
 void TestImageTab::requestImageType_data()
@@ -841,6 +858,28 @@ void TestImageTab::exportDialogNames()
         QVERIFY(!QFileInfo::exists(path(typed)));
     Image exported;
     QCOMPARE(exported.loadImage(path(written)), int(Image::cLoadOk));
+}
+
+// An embedded profile that does not open leaves the image untagged, and the tab says why where
+// the profile's name would be.
+void TestImageTab::refusedEmbeddedProfileSaysWhy()
+{
+    cmsHPROFILE h = lcmsprofiles::rgbGamma22(4.3);
+    TestTiff t;
+    t.icc = lcmsprofiles::toBytes(h);
+    QVERIFY(!t.icc.isEmpty());
+    t.icc.replace(36, 4, "xxxx"); // no ICC profile signature
+    QVERIFY(t.write(path("badprofile.tif")));
+    auto tab = loadedTab(path("badprofile.tif"));
+    QVERIFY(tab);
+    QVERIFY(!tab->embeddedProfile());
+    auto* shown = tab->findChild<QLabel*>(QStringLiteral("stxEmbeddedProfile"));
+    QVERIFY(shown);
+    QCOMPARE(shown->text(),
+             QStringLiteral("<not used: Little CMS cannot read the profile: not an ICC profile, invalid signature>"));
+    // The next image, with no profile, shows none.
+    tab->setImagePath(path("rgb.png"), true);
+    QTRY_COMPARE(shown->text(), QStringLiteral("<none>"));
 }
 
 void TestImageTab::textsFromFilesShowAsWritten()
