@@ -55,11 +55,6 @@ struct InheritedFile {
     InheritedFile& operator=(const InheritedFile&) = delete;
 };
 
-QString pdfText(const char* text)
-{
-    return QCoreApplication::translate("CBinaryFilePDF", text);
-}
-
 // A closed TIFF handle on every path out.
 struct TiffCloser {
     std::vector<TIFF*> handles;
@@ -189,7 +184,8 @@ bool CBinaryFilePDF::readPDF(const char* path)
     char header[5] = {};
     if (::pread(fileno(_file), header, sizeof header, 0) != ssize_t(sizeof header) ||
         std::memcmp(header, "%PDF-", sizeof header) != 0)
-        return fail(pdfText("the file is not a PDF document: it does not begin with \"%PDF-\""));
+        return fail(QCoreApplication::translate("CBinaryFilePDF",
+                                                "the file is not a PDF document: it does not begin with \"%PDF-\""));
     const InheritedFile checked(_file);
     if (checked.fd < 0)
         return false;
@@ -218,8 +214,8 @@ bool CBinaryFilePDF::readPDF(const char* path)
     gs.start(program, arguments, QIODevice::ReadOnly);
     const ProcessEnd end = waitForProcess(gs, cTimeoutMs, [this] { return isCancelRequested(); });
     if (end == ProcessEnd::Failed && gs.passedCpuLimit())
-        return fail(pdfText("Ghostscript was stopped: the document's first page needs more than %1 seconds "
-                            "of processing")
+        return fail(QCoreApplication::translate("CBinaryFilePDF", "Ghostscript was stopped: the document's first page "
+                                                                  "needs more than %1 seconds of processing")
                         .arg(maxCpuSeconds()));
 
     QByteArray log;
@@ -232,7 +228,8 @@ bool CBinaryFilePDF::readPDF(const char* path)
     // the document's own separation names.
     const auto failed = [this, &log]() {
         if (log.contains("/VMerror") || log.contains("Last OS error: Cannot allocate memory"))
-            return fail(pdfText("Ghostscript was stopped: the document's first page needs more than %1 MB of memory")
+            return fail(QCoreApplication::translate("CBinaryFilePDF", "Ghostscript was stopped: the document's first "
+                                                                      "page needs more than %1 MB of memory")
                             .arg(maxMemoryBytes() >> 20));
         return false;
     };
