@@ -218,7 +218,10 @@ bool QvrSOAPRequest::takeArrived(QNetworkReply* from)
             return false;
     }
     while (from->bytesAvailable() > 0) {
-        if (!body->add(from->read(body->room())))
+        const QByteArray piece = from->read(body->room());
+        if (piece.isEmpty())
+            break;
+        if (!body->add(piece))
             return false;
     }
     return true;
