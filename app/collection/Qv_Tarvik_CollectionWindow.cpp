@@ -1,6 +1,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_CurveEditor.h"
 #include "app/gamutview/ProfileViewWidget.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -430,9 +432,32 @@ void Qv_Tarvik_CollectionWindow::setImageParameter(const Qv_Tarvik_ImageParamete
 
 void Qv_Tarvik_CollectionWindow::setImagePathList(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        if (!path.isEmpty())
-            catchAddTab(path, false);
+    addImages(paths, false);
+}
+
+void Qv_Tarvik_CollectionWindow::addImages(const QStringList& paths, bool isNewImage)
+{
+    int leftOut = 0;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        if (_tabImages->count() >= Qv_Tarvik_CollectionXml::kMaxImages)
+            ++leftOut;
+        else
+            catchAddTab(path, isNewImage);
+    }
+    if (leftOut > 0)
+        reportImagesLeftOut(leftOut);
+}
+
+void Qv_Tarvik_CollectionWindow::reportImagesLeftOut(int count)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Add Images", "Dialog caption"),
+                    tr("A collection holds at most %1 images: %2 of the images were not added.")
+                        .arg(Qv_Tarvik_CollectionXml::kMaxImages)
+                        .arg(count),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void Qv_Tarvik_CollectionWindow::setImageParameterList(const QList<Qv_Tarvik_ImageParameter>& parameters)
@@ -481,6 +506,10 @@ void Qv_Tarvik_CollectionWindow::catchActiveFixedDensiParent(QWidget* parent)
 
 void Qv_Tarvik_CollectionWindow::catchAddTab(const QString& imagePath, bool isNewImage)
 {
+    if (_tabImages->count() >= Qv_Tarvik_CollectionXml::kMaxImages) {
+        reportImagesLeftOut(1);
+        return;
+    }
     auto* tab = new Qv_Tarvik_ImageMatcher(this);
     tab->setShowGamutWarning(Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->showGamutWarning()
                                                             : _showGamutWarning);
@@ -510,9 +539,7 @@ void Qv_Tarvik_CollectionWindow::catchClickedAdd()
                                                             start, tr("Image files (*.*)", "File dialog filter"));
     if (!files.isEmpty() && settings)
         settings->setLastImageParent(QFileInfo(files.first()).absolutePath());
-    for (const QString& path : files)
-        if (!path.isEmpty())
-            catchAddTab(path, true);
+    addImages(files, true);
 }
 
 void Qv_Tarvik_CollectionWindow::catchClickedDelete()
@@ -573,8 +600,10 @@ void Qv_Tarvik_CollectionWindow::updateTabButtonsEnabled()
 
 void Qv_Tarvik_CollectionWindow::catchImagesDropped(const QList<QUrl>& urlList)
 {
+    QStringList paths;
     for (const QUrl& url : urlList)
-        catchAddTab(url.toLocalFile(), true);
+        paths << url.toLocalFile();
+    addImages(paths, true);
 }
 
 void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)

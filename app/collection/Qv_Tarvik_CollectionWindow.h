@@ -195,6 +195,9 @@ private:
     bool _useQvProfilesOnly = false;
     bool _wantSyncParameter = true;
     int _tabCounter = 0;
+    // Adds the images that still fit into the collection and says how many did not.
+    void addImages(const QStringList& paths, bool isNewImage);
+    void reportImagesLeftOut(int count);
     int _collectionChannels = 0;
     Qv_ColorProfileIF::eColorSpace _collectionColorSpace = Qv_ColorProfileIF::csNone;
     Qv_ColorProfileIF* _embeddedProfile = nullptr;

@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>CBinaryFilePDF</name>
+    <message>
+        <source>the file is not a PDF document: it does not begin with &quot;%PDF-&quot;</source>
+        <translation>die Datei ist kein PDF-Dokument: sie beginnt nicht mit „%PDF-“</translation>
+    </message>
+    <message>
+        <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 seconds of processing</source>
+        <translation>Ghostscript wurde angehalten: die erste Seite des Dokuments braucht mehr als %1 Sekunden Rechenzeit</translation>
+    </message>
+    <message>
+        <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 MB of memory</source>
+        <translation>Ghostscript wurde angehalten: die erste Seite des Dokuments braucht mehr als %1 MB Speicher</translation>
+    </message>
+</context>
+<context>
     <name>Image</name>
     <message>
         <source>the file cannot be opened for reading</source>
@@ -592,6 +607,15 @@
         <comment>Error message dialog text</comment>
         <translation>Der überwachte Ordner „%1“ existiert bereits!</translation>
     </message>
+    <message>
+        <source>Add Images</source>
+        <comment>Dialog caption</comment>
+        <translation>Bilder hinzufügen</translation>
+    </message>
+    <message>
+        <source>A collection holds at most %1 images: %2 of the images were not added.</source>
+        <translation>Eine Sammlung fasst höchstens %1 Bilder: %2 der Bilder wurden nicht hinzugefügt.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionXml</name>
@@ -606,6 +630,14 @@
     <message>
         <source>not a readable collection file</source>
         <translation>keine lesbare Sammlungsdatei</translation>
+    </message>
+    <message>
+        <source>it holds %1 images, and a collection holds at most %2</source>
+        <translation>sie enthält %1 Bilder, eine Sammlung fasst aber höchstens %2</translation>
+    </message>
+    <message>
+        <source>the file is larger than any collection (more than %1 MB)</source>
+        <translation>die Datei ist größer als jede Sammlung (mehr als %1 MB)</translation>
     </message>
 </context>
 <context>

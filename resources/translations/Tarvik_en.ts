@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>CBinaryFilePDF</name>
+    <message>
+        <source>the file is not a PDF document: it does not begin with &quot;%PDF-&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 seconds of processing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 MB of memory</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Image</name>
     <message>
         <source>the file cannot be opened for reading</source>
@@ -591,6 +606,15 @@
         <comment>Error message dialog text</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Add Images</source>
+        <comment>Dialog caption</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A collection holds at most %1 images: %2 of the images were not added.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionXml</name>
@@ -604,6 +628,14 @@
     </message>
     <message>
         <source>not a readable collection file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds %1 images, and a collection holds at most %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is larger than any collection (more than %1 MB)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -6,6 +6,7 @@
 #include "../FreshHome.h"
 #include "tests/support/ModalAnswer.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
@@ -62,6 +63,7 @@ private slots:
     void outputLabel_data();
     void outputLabel();
     void directEditsPushIntoTabs();
+    void collectionHoldsTheMostImages();
     void synchronisationReachesTabs();
     void cancelPutsBackRecordsAndResults_data();
     void cancelPutsBackRecordsAndResults();
@@ -189,6 +191,37 @@ void TestCollectionWindow::directEditsPushIntoTabs()
     // A refresh selects by item data and pushes nothing more.
     window.updateImageParameter();
     QCOMPARE(combo->currentData().toInt(), 3);
+}
+
+// Images beyond the most a collection holds are not added, and the user is told how many.
+void TestCollectionWindow::collectionHoldsTheMostImages()
+{
+    const int most = Qv_Tarvik_CollectionXml::kMaxImages;
+    QStringList paths;
+    for (int i = 0; i < most + 3; ++i)
+        paths << QStringLiteral("/nowhere/%1.tif").arg(i);
+    const QString told = QStringLiteral("A collection holds at most %1 images: %2 of the images were not added.");
+    Qv_Tarvik_CollectionWindow window;
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    window.setImagePathList(paths);
+    QCOMPARE(window.imagePathList(), paths.mid(0, most));
+    QCOMPARE(text, told.arg(most).arg(3));
+
+    // Full: a dropped image or one added alone is refused the same way.
+    answerMessageBox(QMessageBox::Ok, &text);
+    window.catchImagesDropped({QUrl::fromLocalFile("/nowhere/x.tif"), QUrl::fromLocalFile("/nowhere/y.tif")});
+    QCOMPARE(text, told.arg(most).arg(2));
+    answerMessageBox(QMessageBox::Ok, &text);
+    window.catchAddTab(QStringLiteral("/nowhere/z.tif"), true);
+    QCOMPARE(text, told.arg(most).arg(1));
+    QCOMPARE(window.imagePathList().size(), most);
+
+    // With room again, an image is added without a word.
+    window.catchClickedDelete();
+    window.catchAddTab(QStringLiteral("/nowhere/z.tif"), true);
+    QCOMPARE(window.imagePathList().size(), most);
+    QVERIFY(window.imagePathList().contains(QStringLiteral("/nowhere/z.tif")));
 }
 
 void TestCollectionWindow::synchronisationReachesTabs()
