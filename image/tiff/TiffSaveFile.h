@@ -38,6 +38,16 @@ public:
     bool close();
     // The temporary file.
     const Qv_SaveFile::Pending& pending() const { return m_file; }
+    // The system's error number of the first failure to create, write, sync or put the file in
+    // place (ENOSPC or EDQUOT when there was no room for it); 0 while none failed.
+    int error() const;
+
+    // The descriptor libtiff writes through, and the errno of its first failed write.
+    struct Io
+    {
+        int fd = -1;
+        int error = 0;
+    };
     // Closes and removes the temporary file.
     void discard();
 
@@ -47,6 +57,7 @@ private:
     bool stopSyncing();
 
     Qv_SaveFile::Pending m_file;
+    Io m_io;
     std::unique_ptr<Syncer> m_syncer;
     TIFF* m_tiff = nullptr;
     bool m_closed = false;
