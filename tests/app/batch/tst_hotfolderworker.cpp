@@ -1454,6 +1454,8 @@ void TestHotfolderWorker::namesAsTheyAre_data()
     QTest::newRow("-@") << QByteArray("-@") << false << "" << "error" << QByteArray("-@") << QByteArray() << false;
     QTest::newRow("x.tar.jpg, name taken") << QByteArray("x.tar.jpg") << true << "done" << "done"
                                            << QByteArray("x.tar_1.jpg") << QByteArray("x.tar.tif") << false;
+    QTest::newRow("255 bytes") << QByteArray(251, 'n') + ".jpg" << true << "" << "done"
+                               << QByteArray(251, 'n') + ".jpg" << QByteArray(251, 'n') + ".tif" << false;
     QTest::newRow("not valid UTF-8") << QByteArray("bad\xff\xfe.jpg") << true << "" << "input"
                                      << QByteArray("bad\xff\xfe.jpg") << QByteArray() << false;
     QTest::newRow("full processed folder") << QByteArray("a.jpg") << true << "" << "done" << QByteArray("a.jpg")
