@@ -154,7 +154,8 @@ int createBeside(const std::string& target, TempName naming, std::string* temp)
     const std::size_t room = kNameMax - prefix.size() - 1 - kRandomChars - kTempEndSize;
     std::size_t keep = std::min(target.size() - slash, room);
     // Not inside a character of several bytes: the name stays as readable as the target's.
-    while (keep > 0 && slash + keep < target.size() && (static_cast<unsigned char>(target[slash + keep]) & 0xC0) == 0x80)
+    auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(target[at]) & 0xC0) == 0x80; };
+    while (keep > 0 && slash + keep < target.size() && continues(slash + keep))
         --keep;
     const std::string stem = target.substr(0, slash) + prefix + target.substr(slash, keep) + '.';
     std::random_device seed;

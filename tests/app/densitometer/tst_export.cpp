@@ -894,7 +894,8 @@ void TestExport::plantedLinkNotFollowed()
     Qv_Tarvik_ExportWorker worker(link, image8(3, 2, 3, {120, 60, 30}), Qv_ColorProfileIF::csRGB, p, srgb.get(),
                                   nullptr, nullptr, srgb.get(), nullptr, QString());
     QVERIFY(!runExport(worker));
-    QVERIFY2(worker.failure().contains(link) && worker.failure().contains("link", Qt::CaseInsensitive), qPrintable(worker.failure()));
+    QVERIFY2(worker.failure().contains(link) && worker.failure().contains("link", Qt::CaseInsensitive),
+             qPrintable(worker.failure()));
     QFile f(precious);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("precious"));
