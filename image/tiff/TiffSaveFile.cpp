@@ -15,18 +15,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// libtiff's own file access, which keeps the reason of a failed write: a full disk is told
-// apart from a fault of the file.
+// The descriptor libtiff writes through, and the errno of its first failed write: through
+// libtiff's own file access a full disk could not be told apart from a fault of the file.
+struct TiffWriteAccess
+{
+    int fd = -1;
+    int error = 0;
+};
+
 namespace {
 
 int& errorOf(thandle_t io)
 {
-    return static_cast<TiffSaveFile::Io*>(io)->error;
+    return static_cast<TiffWriteAccess*>(io)->error;
 }
 
 int fdOf(thandle_t io)
 {
-    return static_cast<TiffSaveFile::Io*>(io)->fd;
+    return static_cast<TiffWriteAccess*>(io)->fd;
 }
 
 tmsize_t readIo(thandle_t io, void* data, tmsize_t size)
@@ -152,7 +158,8 @@ private:
     std::thread m_thread;
 };
 
-TiffSaveFile::TiffSaveFile(const QString& targetPath, Qv_SaveFile::Place place) : m_file(targetPath, place)
+TiffSaveFile::TiffSaveFile(const QString& targetPath, Qv_SaveFile::Place place)
+    : m_file(targetPath, place), m_io(new TiffWriteAccess)
 {
     if (!m_file.isOpen())
         return;
@@ -161,13 +168,14 @@ TiffSaveFile::TiffSaveFile(const QString& targetPath, Qv_SaveFile::Place place) 
     // opening it with "w" would truncate it, which on ext4 makes close() start the writeback of
     // all its data (a guard for programs that rewrite files in place).
     const QByteArray name = QFile::encodeName(m_file.fileName());
-    m_io.fd = ::fcntl(m_file.descriptor(), F_DUPFD_CLOEXEC, 0);
-    if (m_io.fd >= 0) {
-        m_tiff = TIFFClientOpen(name.constData(), "w", &m_io, readIo, writeIo, seekIo, closeIo, sizeIo, mapIo, unmapIo);
+    m_io->fd = ::fcntl(m_file.descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (m_io->fd >= 0) {
+        m_tiff = TIFFClientOpen(name.constData(), "w", m_io.get(), readIo, writeIo, seekIo, closeIo, sizeIo, mapIo,
+                                unmapIo);
         if (!m_tiff)
-            ::close(m_io.fd);
+            ::close(m_io->fd);
     } else {
-        m_io.error = errno;
+        m_io->error = errno;
     }
     if (!m_tiff)
         m_file.discard();
@@ -199,8 +207,8 @@ bool TiffSaveFile::stopSyncing()
     if (!m_syncer)
         return true;
     const bool ok = m_syncer->stop();
-    if (!ok && m_io.error == 0)
-        m_io.error = m_syncer->error();
+    if (!ok && m_io->error == 0)
+        m_io->error = m_syncer->error();
     m_syncer.reset();
     return ok;
 }
@@ -228,7 +236,7 @@ bool TiffSaveFile::commit()
 
 int TiffSaveFile::error() const
 {
-    return m_io.error ? m_io.error : m_file.error();
+    return m_io->error ? m_io->error : m_file.error();
 }
 
 void TiffSaveFile::discard()

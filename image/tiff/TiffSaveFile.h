@@ -7,6 +7,7 @@
 #include <memory>
 
 typedef struct tiff TIFF;
+struct TiffWriteAccess;
 
 // A TIFF file written beside its target under a private temporary name and renamed over the
 // target only when it is complete, so that a failed or cancelled write leaves an old file whole
@@ -41,13 +42,6 @@ public:
     // The system's error number of the first failure to create, write, sync or put the file in
     // place (ENOSPC or EDQUOT when there was no room for it); 0 while none failed.
     int error() const;
-
-    // The descriptor libtiff writes through, and the errno of its first failed write.
-    struct Io
-    {
-        int fd = -1;
-        int error = 0;
-    };
     // Closes and removes the temporary file.
     void discard();
 
@@ -57,7 +51,7 @@ private:
     bool stopSyncing();
 
     Qv_SaveFile::Pending m_file;
-    Io m_io;
+    std::unique_ptr<TiffWriteAccess> m_io;
     std::unique_ptr<Syncer> m_syncer;
     TIFF* m_tiff = nullptr;
     bool m_closed = false;
