@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -36,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -206,6 +208,8 @@ void Qv_Tarvik_HotfolderWorker::process()
                 emit halted(why);
                 break;
             }
+            reportUndecodableNames();
+            retryWhenRoom();
             const QString name = imageNameToProcess();
             if (name.isEmpty())
                 continue;
@@ -283,12 +287,23 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     } else if (!isUnchanged(sourcePath)) {
         // It failed because it was still being written: it is taken again once it settles.
         emit progress(0.0);
+    } else if (_noRoom) {
+        // No fault of the file: it waits in the input folder, reported once, until room is made
+        // in the processed folder (or it changes).
+        emit progress(0.0);
+        if (!_waitingForRoom.contains(name))
+            emit error(name, _reason);
+        _waitingForRoom.insert(name);
+        _stuck.insert(name, _settled);
+        _roomWhenFull = _processed->room();
+        return;
     } else {
         emit error(name, _reason);
         target = _error ? _error.get() : _done.get();
     }
     if (target == _done.get())
         _stuck.remove(name);
+    _waitingForRoom.remove(name);
     // Moved only while its name still holds the file converted, and only into the folder opened
     // at the start, still in its place.
     if (!target || !Files::isSameFile(sourcePath, source.fd))
@@ -303,6 +318,37 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         _stuck.insert(name, _settled);
         emit error(name, tr("The file could not be moved to '%1': %2").arg(target->path(), why));
     }
+}
+
+void Qv_Tarvik_HotfolderWorker::reportUndecodableNames()
+{
+    const QList<QByteArray> names = _input->undecodableNames();
+    for (const QByteArray& name : names)
+        if (!_undecodable.contains(name))
+            emit error(QFile::decodeName(name),
+                       tr("The name of this file is not valid UTF-8: it stays in the input folder. Give it a "
+                          "name in UTF-8 to have it converted."));
+    // Reported once while it lies there.
+    _undecodable = QSet<QByteArray>(names.begin(), names.end());
+}
+
+void Qv_Tarvik_HotfolderWorker::retryWhenRoom()
+{
+    if (_waitingForRoom.isEmpty() || !_processed->room().isMoreThan(_roomWhenFull))
+        return;
+    for (const QString& name : qAsConst(_waitingForRoom))
+        _stuck.remove(name);
+}
+
+bool Qv_Tarvik_HotfolderWorker::failWriting(int error, const QString& reason)
+{
+    if (error != ENOSPC && error != EDQUOT)
+        return fail(reason);
+    _noRoom = true;
+    _reason = tr("There is no room for the result in the processed folder '%1' (its disk is full, or the "
+                 "quota there used up): the file stays in the input folder until there is.")
+                  .arg(_processedFolderPath);
+    return false;
 }
 
 QString Qv_Tarvik_HotfolderWorker::imageNameToProcess() const
@@ -414,6 +460,7 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
 {
     _reason.clear();
     _metadataReason.clear();
+    _noRoom = false;
     // Every candidate name is taken: nothing is written over an existing entry.
     if (outputPath.isEmpty() || Files::isTaken(outputPath))
         return fail(tr("No free name for the result in the processed folder."));
@@ -445,13 +492,13 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
         source = _cmykProfile;
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
     if (!file.tiff())
-        return fail(tr("The result could not be created in the processed folder."));
+        return failWriting(file.error(), tr("The result could not be created in the processed folder."));
     const bool ok = rows ? saveRows(*rows, source, image->_iptc, image->_iptcSize, file)
                          : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, file);
     if (!ok)
-        return fail(tr("The file could not be converted."));
+        return failWriting(file.error(), tr("The file could not be converted."));
     if (!file.close())
-        return fail(tr("The result could not be written."));
+        return failWriting(file.error(), tr("The result could not be written."));
     return placeWithMetadata(sourcePath, file, outputPath);
 }
 
@@ -460,7 +507,7 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& sourcePath, Tif
 {
     auto asItIs = [&](const QString& reason) {
         _metadataReason = reason;
-        return file.commit() || fail(tr("The result could not be put in the processed folder."));
+        return file.commit() || failWriting(file.error(), tr("The result could not be put in the processed folder."));
     };
     // exiftool is found on PATH and started without a shell; the worker waits for it, so the
     // source is still in place while it is read.

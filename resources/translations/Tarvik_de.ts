@@ -258,6 +258,10 @@
     <message>
         <source>the profile file cannot be read</source>
         <translation>die Profildatei kann nicht gelesen werden</translation>
+    <name>Qv_SaveFile</name>
+    <message>
+        <source>%1 is a link that another user put in a folder that everyone may write to; it is not followed.</source>
+        <translation>%1 ist ein Link, den ein anderer Benutzer in einen Ordner gelegt hat, in den alle schreiben dürfen; ihm wird nicht gefolgt.</translation>
     </message>
 </context>
 <context>
@@ -957,6 +961,10 @@
         <source>The colour conversion of the image failed.</source>
         <translation>Die Farbumrechnung des Bildes ist fehlgeschlagen.</translation>
     </message>
+    <message>
+        <source>The file %1 cannot be created: %2</source>
+        <translation>Die Datei %1 kann nicht angelegt werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItem</name>
@@ -1119,6 +1127,14 @@
     <message>
         <source>A profile of the conversion is missing or not readable.</source>
         <translation>Ein Profil der Umwandlung fehlt oder ist nicht lesbar.</translation>
+    </message>
+    <message>
+        <source>The name of this file is not valid UTF-8: it stays in the input folder. Give it a name in UTF-8 to have it converted.</source>
+        <translation>Der Name dieser Datei ist kein gültiges UTF-8: sie bleibt im Eingangsordner. Geben Sie ihr einen Namen in UTF-8, damit sie umgewandelt wird.</translation>
+    </message>
+    <message>
+        <source>There is no room for the result in the processed folder &apos;%1&apos; (its disk is full, or the quota there used up): the file stays in the input folder until there is.</source>
+        <translation>Im Ordner der verarbeiteten Dateien „%1“ ist kein Platz für das Ergebnis (sein Datenträger ist voll oder das Kontingent dort ausgeschöpft): die Datei bleibt im Eingangsordner, bis wieder Platz ist.</translation>
     </message>
 </context>
 <context>

@@ -257,6 +257,9 @@
     </message>
     <message>
         <source>the profile file cannot be read</source>
+    <name>Qv_SaveFile</name>
+    <message>
+        <source>%1 is a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -956,6 +959,10 @@
         <source>The colour conversion of the image failed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The file %1 cannot be created: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItem</name>
@@ -1117,6 +1124,14 @@
     </message>
     <message>
         <source>A profile of the conversion is missing or not readable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The name of this file is not valid UTF-8: it stays in the input folder. Give it a name in UTF-8 to have it converted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no room for the result in the processed folder &apos;%1&apos; (its disk is full, or the quota there used up): the file stays in the input folder until there is.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -36,10 +36,12 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
 
+#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -165,6 +167,21 @@ QByteArray artistOf(const QString& path)
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every entry of a folder by the bytes of its name, hidden ones included: also names that are
+// not valid UTF-8, which QDir hands on changed.
+QList<QByteArray> rawEntries(const QString& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* d = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* e = ::readdir(d))
+            if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
+                names << QByteArray(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Files of zero bytes in the folders.
@@ -319,8 +336,26 @@ private slots:
     void resultMetadataDescribesTheResult();
     void metadataFailuresAreReported_data();
     void metadataFailuresAreReported();
+    void namesAsTheyAre_data();
+    void namesAsTheyAre();
 
 private:
+    // A 64 x 64 JPEG with the sRGB profile embedded, so that the whole file converts.
+    QByteArray srgbJpeg() const
+    {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                picture.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) & 255));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "JPG", 90))
+            return QByteArray();
+        QByteArray icc("\xFF\xE2\0\0ICC_PROFILE\0\x01\x01", 18);
+        qToBigEndian<quint16>(quint16(16 + srgbBytes.size()), icc.data() + 2);
+        return jpeg.left(2) + icc + srgbBytes + jpeg.mid(2);
+    }
+
     // Image type 0 into the sRGB working space.
     P workParameter() const
     {
@@ -379,7 +414,9 @@ void TestHotfolderWorker::fileNames()
     QCOMPARE(W::uniqueFilePath(f.processed + "/photo.tif"), f.processed + "/photo_2.tif");
     QFile(f.done + "/name.ext").open(QIODevice::WriteOnly);
     QCOMPARE(W::uniqueFilePath(f.done + "/name.ext"), f.done + "/name_1.ext");
-    QCOMPARE(W::uniqueFilePath(f.done + "/scan"), f.done + "/scan.");
+    QCOMPARE(W::uniqueFilePath(f.done + "/scan"), f.done + "/scan");
+    QFile(f.done + "/scan").open(QIODevice::WriteOnly);
+    QCOMPARE(W::uniqueFilePath(f.done + "/scan"), f.done + "/scan_1");
 }
 
 void TestHotfolderWorker::settledFiles()
@@ -1391,6 +1428,110 @@ void TestHotfolderWorker::metadataFailuresAreReported()
     }
     QCOMPARE(entries(f.processed), QStringList{"meta.tif"});
     QVERIFY(readInfo(f.processed + "/meta.tif").ok);
+}
+
+
+void TestHotfolderWorker::namesAsTheyAre_data()
+{
+    // A file dropped under a name, the folder that already holds an entry of that name, where
+    // the file ends and under which name, and the result; whether the processed folder is on a
+    // full disk until room is made.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("image");      // a JPEG, else text
+    QTest::addColumn<QString>("taken");   // "", "done" or "error"
+    QTest::addColumn<QString>("ends");    // "done", "error" or "input" (left there, reported)
+    QTest::addColumn<QByteArray>("moved");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<bool>("full");
+    QTest::newRow("a.jpg") << QByteArray("a.jpg") << true << "" << "done" << QByteArray("a.jpg")
+                           << QByteArray("a.tif") << false;
+    QTest::newRow("a.jpg, name taken") << QByteArray("a.jpg") << true << "done" << "done" << QByteArray("a_1.jpg")
+                                       << QByteArray("a.tif") << false;
+    QTest::newRow("noext") << QByteArray("noext") << false << "" << "error" << QByteArray("noext") << QByteArray()
+                           << false;
+    QTest::newRow("noext, name taken") << QByteArray("noext") << false << "error" << "error"
+                                       << QByteArray("noext_1") << QByteArray() << false;
+    QTest::newRow("-@") << QByteArray("-@") << false << "" << "error" << QByteArray("-@") << QByteArray() << false;
+    QTest::newRow("x.tar.jpg, name taken") << QByteArray("x.tar.jpg") << true << "done" << "done"
+                                           << QByteArray("x.tar_1.jpg") << QByteArray("x.tar.tif") << false;
+    QTest::newRow("255 bytes") << QByteArray(251, 'n') + ".jpg" << true << "" << "done"
+                               << QByteArray(251, 'n') + ".jpg" << QByteArray(251, 'n') + ".tif" << false;
+    QTest::newRow("not valid UTF-8") << QByteArray("bad\xff\xfe.jpg") << true << "" << "input"
+                                     << QByteArray("bad\xff\xfe.jpg") << QByteArray() << false;
+    QTest::newRow("full processed folder") << QByteArray("a.jpg") << true << "" << "done" << QByteArray("a.jpg")
+                                           << QByteArray("a.tif") << true;
+}
+
+void TestHotfolderWorker::namesAsTheyAre()
+{
+    // A file keeps its name wherever it goes. One that cannot be taken under its name, or that
+    // finds no room for its result, stays in the input folder and is reported once; once room is
+    // made, it is converted.
+    QFETCH(QByteArray, name);
+    QFETCH(bool, image);
+    QFETCH(QString, taken);
+    QFETCH(QString, ends);
+    QFETCH(QByteArray, moved);
+    QFETCH(QByteArray, result);
+    QFETCH(bool, full);
+    Folders f;
+    std::unique_ptr<SmallDisk> disk;
+    if (full) {
+        disk.reset(new SmallDisk(f.processed, false));
+        if (!disk->mounted)
+            QSKIP("a small file system can be mounted only as root");
+    }
+    const QByteArray content = image ? srgbJpeg() : QByteArray("this is not an image at all");
+    QVERIFY(!content.isEmpty());
+    if (!taken.isEmpty()) {
+        QFile earlier(f.input + "/" + taken + "/" + QFile::decodeName(name));
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+    }
+    const QString staged = f.dir.filePath("staged");
+    {
+        QFile out(staged);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+    }
+    Running run(workParameter(), f);
+    QCOMPARE(::rename(QFile::encodeName(staged).constData(), (QFile::encodeName(f.input) + "/" + name).constData()), 0);
+    const QString shown = QFile::decodeName(name);
+    auto reports = [&] {
+        int n = 0;
+        for (const QList<QVariant>& e : *run.failed)
+            n += e.at(0).toString() == shown ? 1 : 0;
+        return n;
+    };
+    if (ends == "input" || full) {
+        QTRY_COMPARE_WITH_TIMEOUT(reports(), 1, 30000);
+        QVERIFY(rawEntries(f.input).contains(name));
+        QVERIFY(rawEntries(f.error).isEmpty());
+        if (full) {
+            const QString reason = run.failed->first().at(1).toString();
+            QVERIFY2(reason.contains(f.processed) && reason.contains("full"), qPrintable(reason));
+            QCOMPARE(rawEntries(f.processed), QList<QByteArray>{"filler"});
+            QVERIFY(QFile::remove(f.processed + "/filler"));
+        } else {
+            // Later files are taken while it stays, reported no more.
+            const QString after = f.dir.filePath("after");
+            QFile out(after);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+            out.close();
+            QVERIFY(QFile::rename(after, f.input + "/after.jpg"));
+            QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"after.jpg"}, 30000);
+        }
+    }
+    const QString folder = ends == "done" ? f.done : ends == "error" ? f.error : f.input;
+    QTRY_VERIFY2_WITH_TIMEOUT(rawEntries(folder).contains(moved), moved.constData(), 30000);
+    QCOMPARE(reports(), ends == "done" && !full ? 0 : 1);
+    QList<QByteArray> inputNow = rawEntries(f.input);
+    for (const QByteArray sub : {"processed", "done", "error", "after.jpg"})
+        inputNow.removeAll(sub);
+    QCOMPARE(inputNow, ends == "input" ? QList<QByteArray>{name} : QList<QByteArray>());
+    QList<QByteArray> processedNow = rawEntries(f.processed);
+    processedNow.removeAll("after.tif");
+    QCOMPARE(processedNow, result.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{result});
+    if (!taken.isEmpty())
+        QCOMPARE(rawEntries(folder).size(), 2);
 }
 
 QTEST_MAIN(TestHotfolderWorker)
