@@ -258,6 +258,9 @@
     <message>
         <source>the profile file cannot be read</source>
         <translation>die Profildatei kann nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
     <name>Qv_SaveFile</name>
     <message>
         <source>%1 is a link that another user put in a folder that everyone may write to; it is not followed.</source>

@@ -257,6 +257,10 @@
     </message>
     <message>
         <source>the profile file cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Qv_SaveFile</name>
     <message>
         <source>%1 is a link that another user put in a folder that everyone may write to; it is not followed.</source>
