@@ -973,12 +973,15 @@ void TestImageTab::cancelledSetUpShowsNoLateResult()
         }
         combo->setCurrentIndex(combo->findData(intent == 2 ? 0 : 2));
         // Run the preview until its worker starts, then let it finish without handling its
-        // result: the result waits in the queue while the user presses Cancel.
+        // result: the result waits in the queue while the user presses Cancel. A small image's
+        // worker can start and end within one pass of the event loop, so its start is told by
+        // the count of workers ever started, not by the ones running.
+        const int before = Qv_Tarvik_WorkerThreads::trackedSoFar();
         QElapsedTimer clock;
         clock.start();
-        while (Qv_Tarvik_WorkerThreads::count() == 0 && clock.elapsed() < 10000)
+        while (Qv_Tarvik_WorkerThreads::trackedSoFar() == before && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        started = Qv_Tarvik_WorkerThreads::count() > 0;
+        started = Qv_Tarvik_WorkerThreads::trackedSoFar() > before;
         while (Qv_Tarvik_WorkerThreads::count() > 0 && clock.elapsed() < 20000)
             QThread::msleep(5);
         finished = Qv_Tarvik_WorkerThreads::count() == 0;
