@@ -209,6 +209,10 @@
         <source>TIFF images with packed or subsampled rows are not supported</source>
         <translation>TIFF-Bilder mit gepackten oder unterabgetasteten Zeilen werden nicht unterstützt</translation>
     </message>
+    <message>
+        <source>TIFF images compressed with scheme %1 are not supported</source>
+        <translation>TIFF-Bilder mit dem Komprimierungsverfahren %1 werden nicht unterstützt</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>

@@ -209,6 +209,10 @@
         <source>TIFF images with packed or subsampled rows are not supported</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>TIFF images compressed with scheme %1 are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
