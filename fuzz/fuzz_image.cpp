@@ -4,7 +4,7 @@
 // megapixels, which the loader then allocates and decodes in memory and time in proportion, as
 // it must for a real picture of that size; the target looks for faults, not for big pictures.
 // An uncompressed TIFF is never skipped: its rows must lie in the file, and the loader refuses
-// one whose rows cannot before it allocates anything.
+// one whose rows do not before it allocates anything.
 #include "FuzzSupport.h"
 
 #include "image/core/Image.h"
@@ -19,7 +19,8 @@ namespace {
 constexpr qint64 cMaxPixels = 16 * 1000 * 1000;
 
 // Whether the file is a picture to skip: Qt's readers give the size of a JPEG or PNG, libtiff
-// that of a TIFF and its compression.
+// that of a TIFF and its compression. A compression libtiff cannot decode is not skipped: the
+// loader refuses it before it allocates anything.
 bool skipped(const QString& path)
 {
     const QSize claimed = QImageReader(path).size();
@@ -34,7 +35,8 @@ bool skipped(const QString& path)
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     TIFFClose(tiff);
-    return compression != COMPRESSION_NONE && qint64(width) * length > cMaxPixels;
+    return compression != COMPRESSION_NONE && TIFFIsCODECConfigured(compression) &&
+           qint64(width) * length > cMaxPixels;
 }
 
 } // namespace
