@@ -290,7 +290,7 @@ QStringList Qv_Tarvik_ImageMatcher::channelNames() const
 bool Qv_Tarvik_ImageMatcher::isLoading() const
 {
     QMutexLocker lock(&_loadingMutex);
-    return _loadWorker != nullptr;
+    return _loadWorker != nullptr || _loadTimer.isActive();
 }
 
 bool Qv_Tarvik_ImageMatcher::isExporting() const

@@ -79,7 +79,8 @@ public:
     QSize scaledImageSize() const;
     const QVector<double>& whiteBalance() const { return _whiteBalance; }
     bool showGamutWarning() const { return _showGamutWarning; }
-    // True while a worker of the tab exists (load, result, export).
+    // True from the moment a new path is set until its load has ended: while the load waits to
+    // start and while its worker exists. The others: while a result or export worker exists.
     bool isLoading() const;
     bool isComputing() const;
     bool isExporting() const;

@@ -232,6 +232,10 @@
         <source>the PNG data cannot be decoded (%1)</source>
         <translation>die PNG-Daten können nicht dekodiert werden (%1)</translation>
     </message>
+    <message>
+        <source>TIFF images compressed with scheme %1 are not supported</source>
+        <translation>TIFF-Bilder mit dem Komprimierungsverfahren %1 werden nicht unterstützt</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>

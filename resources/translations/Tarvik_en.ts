@@ -232,6 +232,10 @@
         <source>the PNG data cannot be decoded (%1)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>TIFF images compressed with scheme %1 are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>

@@ -253,6 +253,51 @@ long peakMemoryKb()
     return usage.ru_maxrss;
 }
 
+// The most address space the process has reserved so far, in KB: a buffer counts here when it
+// is asked for, whether or not its pages are ever touched.
+long peakAddressSpaceKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// A TIFF of 120 bytes declaring one column of 1,073,741,823 RGB pixels of 8 bits (3.2 GB): one
+// strip of the given compression and byte count, and 4 bytes of data.
+QByteArray tallTiff(quint16 compression, quint32 stripBytes)
+{
+    struct Entry { quint16 tag, type; quint32 count, value; };
+    const quint32 length = 1073741823;
+    const quint32 bitsAt = 8 + 2 + 8 * 12 + 4;
+    const quint32 dataAt = bitsAt + 6;
+    const Entry entries[] = {
+        {TIFFTAG_IMAGEWIDTH, 4, 1, 1},          {TIFFTAG_IMAGELENGTH, 4, 1, length},
+        {TIFFTAG_BITSPERSAMPLE, 3, 3, bitsAt},  {TIFFTAG_COMPRESSION, 3, 1, compression},
+        {TIFFTAG_PHOTOMETRIC, 3, 1, PHOTOMETRIC_RGB}, {TIFFTAG_STRIPOFFSETS, 4, 1, dataAt},
+        {TIFFTAG_SAMPLESPERPIXEL, 3, 1, 3},     {TIFFTAG_STRIPBYTECOUNTS, 4, 1, stripBytes},
+    };
+    QByteArray bytes("II*\0\x08\0\0\0\x08\0", 10);
+    for (const Entry& e : entries) {
+        QByteArray entry(12, '\0');
+        qToLittleEndian<quint16>(e.tag, entry.data());
+        qToLittleEndian<quint16>(e.type, entry.data() + 2);
+        qToLittleEndian<quint32>(e.count, entry.data() + 4);
+        if (e.type == 3 && e.count == 1)
+            qToLittleEndian<quint16>(quint16(e.value), entry.data() + 8);
+        else
+            qToLittleEndian<quint32>(e.value, entry.data() + 8);
+        bytes += entry;
+    }
+    bytes += QByteArray(4, '\0');                         // no next directory
+    bytes += QByteArray("\x08\0\x08\0\x08\0", 6);         // bits per sample
+    bytes += QByteArray("\xc8\x64\x32\0", 4);             // the data
+    return bytes;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(JpegForm)
@@ -1557,6 +1602,17 @@ void TestImageLoad::hostileImages_data()
     const int bmpRow = 40 * 3;
     QTest::newRow("BMP with 10 of 300 rows") << "cut.bmp" << bmp.left(bmp.size() - 290 * bmpRow) << cut << false;
     QTest::newRow("BMP without the last byte") << "cut2.bmp" << bmp.left(bmp.size() - 1) << cut << false;
+    // 3.2 GB declared in 120 bytes: uncompressed, the rows cannot be in the file; compressed,
+    // a strip that runs past the end of the file or a scheme libtiff cannot decode cannot be
+    // read, whatever it would unpack to.
+    QTest::newRow("uncompressed TIFF declaring 1 × 1073741823") << "tall.tif" << tallTiff(COMPRESSION_NONE, 3221225469u)
+                                                                 << cut << false;
+    QTest::newRow("uncompressed TIFF declaring 1 × 1073741823, byte count within the file")
+        << "tall2.tif" << tallTiff(COMPRESSION_NONE, 4) << cut << false;
+    QTest::newRow("LZW TIFF declaring 1 × 1073741823, strip past the end")
+        << "tall3.tif" << tallTiff(COMPRESSION_LZW, 1000) << cut << false;
+    QTest::newRow("TIFF declaring 1 × 1073741823 in an unknown compression")
+        << "tall4.tif" << tallTiff(40000, 4) << "TIFF images compressed with scheme 40000 are not supported" << false;
 }
 
 void TestImageLoad::hostileImages()
@@ -1573,11 +1629,17 @@ void TestImageLoad::hostileImages()
     image._progressCallback = CallbackRecorder::progress;
     image._callbackUserData = &recorder;
     const long memoryBefore = peakMemoryKb();
+    const long spaceBefore = peakAddressSpaceKb();
     const int result = image.loadImage(file);
     // The bombs took gigabytes; whatever a refusal costs stays far below that (a sanitizer
     // build marks a freed buffer in its shadow memory, an eighth of the buffer's size).
     QVERIFY2(peakMemoryKb() - memoryBefore < 512 * 1024,
              qPrintable(QStringLiteral("peak memory grew by %1 MB").arg((peakMemoryKb() - memoryBefore) / 1024)));
+    // Nor was a buffer of what the file claims asked for, used or not.
+    QVERIFY(spaceBefore > 0);
+    QVERIFY2(peakAddressSpaceKb() - spaceBefore < 1024 * 1024,
+             qPrintable(QStringLiteral("reserved address space grew by %1 MB")
+                            .arg((peakAddressSpaceKb() - spaceBefore) / 1024)));
     if (reason.isEmpty()) {
         QCOMPARE(result, int(Image::cLoadOk));
         QVERIFY(image.lastError().isEmpty());

@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <zlib.h>
@@ -158,6 +161,10 @@ private:
     QSettings* shared() { return sharedStore.get(); }
     int run(QvrSOAPRequest& request, const QUrl& url, const QString& key = QStringLiteral("k"),
             const QString& proId = QStringLiteral("P1"));
+    // A timer of the request runs; the request has settled when that is not so and its reply
+    // is gone.
+    static bool runningTimer(QvrSOAPRequest& request);
+    static bool settled(QvrSOAPRequest& request);
 
     QTemporaryDir resources;
     std::unique_ptr<QSettings> sharedStore;
@@ -188,11 +195,24 @@ int TestQvrSOAPRequest::run(QvrSOAPRequest& request, const QUrl& url, const QStr
     request.VersionRequest(key, proId);
     if (!spy.wait(10000))
         return -1;
-    // Exactly one report per request, whatever arrives later.
-    QTest::qWait(50);
+    // Exactly one report per request, whatever arrives later: once the reply is gone and no
+    // timer runs, nothing is left that could report again.
+    if (!QTest::qWaitFor([&] { return settled(request); }, 10000))
+        return -3;
     if (spy.count() != 1)
         return -2;
     return spy.at(0).at(0).toInt();
+}
+
+bool TestQvrSOAPRequest::runningTimer(QvrSOAPRequest& request)
+{
+    const QList<QTimer*> timers = request.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(timers.cbegin(), timers.cend(), [](const QTimer* t) { return t->isActive(); });
+}
+
+bool TestQvrSOAPRequest::settled(QvrSOAPRequest& request)
+{
+    return request.findChildren<QNetworkReply*>().isEmpty() && !runningTimer(request);
 }
 
 void TestQvrSOAPRequest::replies_data()
@@ -332,11 +352,11 @@ void TestQvrSOAPRequest::earlyReplyStopsTheTimer()
     QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
     request.VersionRequest(QStringLiteral("k"), QStringLiteral("p"));
     QVERIFY(spy.wait(10000));
-    QTest::qWait(600);
+    // The timer stopped with the report, before its time was up.
+    QVERIFY2(!runningTimer(request), "the time-out still runs after the reply");
+    QTRY_VERIFY2_WITH_TIMEOUT(settled(request), "the reply was not released", 10000);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 0);
-    QVERIFY(request.findChildren<QTimer*>().isEmpty() ||
-            !request.findChildren<QTimer*>().constFirst()->isActive());
 }
 
 void TestQvrSOAPRequest::refusedConnection()

@@ -1011,7 +1011,7 @@ void TestHotfolderWorker::rawFilesWaitForTheGate()
     raw.close();
     QSignalSpy processing(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing);
     QTRY_COMPARE_WITH_TIMEOUT(processing.size(), 1, 30000);
-    QTest::qWait(1000);
+    QTRY_VERIFY2_WITH_TIMEOUT(gate->waiting() == 1, "the worker did not wait for the gate", 30000);
     QCOMPARE(f.files(f.input), QStringList{"second.nef"});
     gate->releaseAccess();
     QTRY_COMPARE_WITH_TIMEOUT(f.files(f.error), QStringList{"second.nef"}, 30000);

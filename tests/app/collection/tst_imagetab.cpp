@@ -293,8 +293,8 @@ void TestImageTab::burstOfPathsLoadsOnce()
     tab.setImagePath(path("other.png"), true);
     tab.setImagePath(path("rgb.png"), true);
     QTRY_COMPARE(loaded.count(), 1);
+    // No load runs or waits to start any more: nothing else can come.
     QTRY_VERIFY(!tab.isLoading());
-    QTest::qWait(250);
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(tab.shownImageSize(), QSize(40, 30));
 }
@@ -589,11 +589,16 @@ void TestImageTab::collectionFixesChannelsAndRefusesOthers()
     QVERIFY(!first->isNewImage());
 
     // A grey image does not fit: the tab keeps showing the first image.
+    const auto closing = qScopeGuard([] { closeWarnings(); });
+    QSignalSpy failed(first, &Qv_Tarvik_ImageMatcher::imageLoadFailed);
     first->setImagePath(path("grey.tif"), true);
-    QTRY_VERIFY(first->imagePath() == path("grey.tif") && !first->isLoading());
-    QTest::qWait(300);
+    QVERIFY2(failed.wait(10000), "the grey image was not refused within 10 s");
+    QCOMPARE(failed.first().at(0).toString(), path("grey.tif"));
+    QVERIFY(failed.first().at(1).toString().contains(QStringLiteral("cannot be used in the current collection")));
+    QTRY_VERIFY(!first->isLoading());
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(first->shownImageSize(), QSize(40, 30));
+    QCOMPARE(first->imagePath(), path("rgb.png"));
     QCOMPARE(window.collectionColorSpace(), Qv_ColorProfileIF::csRGB);
     // The refusal says how the image can be seen after all.
     const auto closing = qScopeGuard([] { closeWarnings(); });

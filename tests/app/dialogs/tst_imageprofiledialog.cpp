@@ -443,6 +443,13 @@ void TestImageProfileDialog::buttonsFollowProfile()
 
 void TestImageProfileDialog::emptyPathFilledLater()
 {
+    // A given path is never replaced. Its dialog is made first: its deferred look at the path
+    // comes before that of the dialog made after it, whose filling ends the wait.
+    Setup g;
+    g.path = icc + QStringLiteral("gone.icc");
+    auto e = g.make();
+    QSignalSpy spy2(e.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+
     Setup s;
     auto d = s.make();
     QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
@@ -450,12 +457,6 @@ void TestImageProfileDialog::emptyPathFilledLater()
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(d->imageProfilePath(), defaults + QStringLiteral("rgb.icc"));
 
-    // A given path is never replaced.
-    Setup g;
-    g.path = icc + QStringLiteral("gone.icc");
-    auto e = g.make();
-    QSignalSpy spy2(e.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
-    QTest::qWait(150);
     QCOMPARE(spy2.count(), 0);
     QCOMPARE(e->imageProfilePath(), g.path);
 }
