@@ -1,7 +1,7 @@
 // The camera-to-XYZ conversion of a DNG camera profile: camera RGB white-balanced to XYZ
 // relative to D50 through the forward matrices, or the inverted colour matrices and a Bradford
-// adaptation, blended by temperature; the tone curve on each of X, Y and Z; and the hue/sat map
-// in linear ProPhoto RGB.
+// adaptation, blended by temperature; then, in linear ProPhoto RGB, the hue/sat map and the tone
+// curve.
 
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 
@@ -358,7 +358,6 @@ struct HueSatGrid
     unsigned valueDivisions;
     const Element* table;
     bool srgbValues;
-    const double (*fromProPhoto)[3] = proPhotoInverse();
 };
 
 // The sRGB value axis evaluated exactly, for colours and single calls.
@@ -377,19 +376,17 @@ struct TabledValueAxis
     double decode(double v) const { return decoding.at(v); }
 };
 
-// The DNG hue/sat map on one XYZ colour in place; valueAxis encodes and decodes values of 0..1.
+// The DNG hue/sat map on one linear ProPhoto colour of 0..1 in place; valueAxis encodes and
+// decodes values of 0..1.
 template <typename Element, typename ValueAxis>
-void mapHueSat(const HueSatGrid<Element>& g, const ValueAxis& valueAxis, C::xyzColor& colour)
+void mapHueSatRgb(const HueSatGrid<Element>& g, const ValueAxis& valueAxis, double rgb[3])
 {
     const unsigned hueDivisions = g.hueDivisions;
     const unsigned saturationDivisions = g.saturationDivisions;
     const unsigned valueDivisions = g.valueDivisions;
     const Element* const table = g.table;
-    double rgb[3];
-    mult(proPhoto, colour.x, colour.y, colour.z, rgb);
-    C::rgbColor c{limit01(rgb[0]), limit01(rgb[1]), limit01(rgb[2])};
     double h, s, v;
-    hsv::fromRgb(c.r, c.g, c.b, &h, &s, &v);
+    hsv::fromRgb(rgb[0], rgb[1], rgb[2], &h, &s, &v);
 
     const double hueScale = hueDivisions < 2 ? 0.0 : hueDivisions / 6.0;
     const double hScaled = h * hueScale;
@@ -452,9 +449,54 @@ void mapHueSat(const HueSatGrid<Element>& g, const ValueAxis& valueAxis, C::xyzC
     // the linear value, which must not be decoded again.
     if (srgbValues && valueDivisions >= 2)
         v2 = valueAxis.decode(v2);
-    hsv::toRgb(h, s, v2, c.r, c.g, c.b);
+    hsv::toRgb(h, s, v2, rgb[0], rgb[1], rgb[2]);
+}
+
+// The tone curve on one linear ProPhoto colour of 0..1 in place, keeping its hue: the largest
+// and the smallest channel go through the curve and the middle one keeps its place between
+// them. So a grey stays grey and a colour keeps its hue, as in the DNG model; a curve on each
+// channel alone would shift hues, and one on X, Y and Z would tint the greys.
+template <typename Tone>
+void toneKeepingHue(const Tone& tone, double rgb[3])
+{
+    int hi = 0, lo = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (rgb[k] > rgb[hi])
+            hi = k;
+        if (rgb[k] < rgb[lo])
+            lo = k;
+    }
+    if (hi == lo) {
+        rgb[0] = rgb[1] = rgb[2] = tone(rgb[0]);
+        return;
+    }
+    const int mid = 3 - hi - lo;
+    const double top = tone(rgb[hi]);
+    const double bottom = tone(rgb[lo]);
+    rgb[mid] = bottom + (top - bottom) * (rgb[mid] - rgb[lo]) / (rgb[hi] - rgb[lo]);
+    rgb[hi] = top;
+    rgb[lo] = bottom;
+}
+
+// What follows the camera matrix, on one XYZ colour in place: the hue/sat map (grid null: none)
+// and the tone curve (tone null: none), both in linear ProPhoto RGB limited to 0..1, and XYZ
+// limited to 0..1 again. Without either the matrix result stands as it is.
+template <typename Element, typename ValueAxis, typename Tone>
+void finishCameraColour(const HueSatGrid<Element>* grid, const ValueAxis& valueAxis, const Tone* tone,
+                        C::xyzColor& colour)
+{
+    if (!grid && !tone)
+        return;
+    double rgb[3];
+    mult(proPhoto, colour.x, colour.y, colour.z, rgb);
+    for (double& v : rgb)
+        v = limit01(v);
+    if (grid)
+        mapHueSatRgb(*grid, valueAxis, rgb);
+    if (tone)
+        toneKeepingHue(*tone, rgb);
     double xyz[3];
-    mult(g.fromProPhoto, c.r, c.g, c.b, xyz);
+    mult(proPhotoInverse(), rgb[0], rgb[1], rgb[2], xyz);
     colour.x = limit01(xyz[0]);
     colour.y = limit01(xyz[1]);
     colour.z = limit01(xyz[2]);
@@ -470,7 +512,8 @@ void Qv_ColorProfileDCP::applyHueSatMap(unsigned hueDivisions, unsigned saturati
         return;
     const HueSatGrid<double> grid{hueDivisions, saturationDivisions, valueDivisions, table,
                                   m_content.hueSatEncoding == 1};
-    mapHueSat(grid, ExactValueAxis(), colour);
+    const auto noTone = [](double v) { return v; };
+    finishCameraColour(&grid, ExactValueAxis(), static_cast<decltype(noTone)*>(nullptr), colour);
 }
 
 bool Qv_ColorProfileDCP::matchColors(const Qv_ColorimetryIF::rgbColor* in, Qv_ColorimetryIF::xyzColor* out,
@@ -484,6 +527,9 @@ bool Qv_ColorProfileDCP::matchColors(const Qv_ColorimetryIF::rgbColor* in, Qv_Co
     const std::unique_ptr<double[]> table = createHueSatMap();
     const QVector<int>& dims = m_content.hueSatDims;
     const Qv_GradationCurve& curve = m_content.toneCurve;
+    const HueSatGrid<double> grid{table ? unsigned(dims[0]) : 0, table ? unsigned(dims[1]) : 0,
+                                  table ? unsigned(dims[2]) : 0, table.get(), m_content.hueSatEncoding == 1};
+    const auto tone = [&curve](double v) { return curve.apply(v); };
     bool ok = true;
     for (int i = 0; i < count; ++i) {
         if (!hasMatrix) {
@@ -493,13 +539,7 @@ bool Qv_ColorProfileDCP::matchColors(const Qv_ColorimetryIF::rgbColor* in, Qv_Co
         double xyz[3];
         mult(m, in[i].r, in[i].g, in[i].b, xyz);
         Qv_ColorimetryIF::xyzColor c{xyz[0], xyz[1], xyz[2]};
-        if (!curve.isEmpty()) {
-            c.x = curve.apply(c.x);
-            c.y = curve.apply(c.y);
-            c.z = curve.apply(c.z);
-        }
-        if (table)
-            applyHueSatMap(unsigned(dims[0]), unsigned(dims[1]), unsigned(dims[2]), table.get(), c);
+        finishCameraColour(table ? &grid : nullptr, ExactValueAxis(), curve.isEmpty() ? nullptr : &tone, c);
         out[i] = c;
     }
     return ok;
@@ -542,8 +582,8 @@ bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImage
                                  hasMap ? unsigned(m_content.hueSatDims[2]) : 0,
                                  hasMap ? tables->hueSatMap.data() : nullptr, m_content.hueSatEncoding == 1};
     const TabledValueAxis valueAxis;
-    // Only camera RGB (hasMatrix) goes through the tone table.
-    const auto tone = [&](double x) { return x >= 0.0 && x <= 1.0 ? tables->tone.at(x) : curve.apply(x); };
+    // Only camera RGB (hasMatrix), limited to 0..1, goes through the tone table.
+    const auto tone = [&](double x) { return tables->tone.at(x); };
     const long long srcColumn = source.columnOffset();
     const long long srcChannel = source.channelOffset();
     const long long dstColumn = destination.columnOffset();
@@ -568,13 +608,7 @@ bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImage
                 double xyz[3];
                 mult(m, sample(src, 0), sample(src, 1), sample(src, 2), xyz);
                 c = {xyz[0], xyz[1], xyz[2]};
-                if (hasCurve) {
-                    c.x = tone(c.x);
-                    c.y = tone(c.y);
-                    c.z = tone(c.z);
-                }
-                if (hasMap)
-                    mapHueSat(grid, valueAxis, c);
+                finishCameraColour(hasMap ? &grid : nullptr, valueAxis, hasCurve ? &tone : nullptr, c);
             } else {
                 const Qv_ColorimetryIF::LabColor lab{100.0 * curve.apply(sample(src, 0)), 0.0, 0.0};
                 c = lab.toxyz(d50);
