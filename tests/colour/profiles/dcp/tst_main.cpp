@@ -8,6 +8,7 @@ int runDcpProfileTests(int argc, char** argv);
 int runDcpConversionTests(int argc, char** argv);
 int runDcpWhiteBalanceTests(int argc, char** argv);
 int runDcpGreyTests(int argc, char** argv);
+int runDcpViewTableTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -20,5 +21,6 @@ int main(int argc, char** argv)
     failed += runDcpConversionTests(argc, argv);
     failed += runDcpWhiteBalanceTests(argc, argv);
     failed += runDcpGreyTests(argc, argv);
+    failed += runDcpViewTableTests(argc, argv);
     return failed;
 }
