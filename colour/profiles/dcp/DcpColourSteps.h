@@ -10,6 +10,7 @@
 #include "colour/profiles/dcp/DcpProPhoto.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace DcpColourSteps {
 
@@ -24,6 +25,20 @@ inline void mult(const double m[3][3], double a, double b, double c, double out[
     out[0] = m[0][0] * a + m[0][1] * b + m[0][2] * c;
     out[1] = m[1][0] * a + m[1][1] * b + m[1][2] * c;
     out[2] = m[2][0] * a + m[2][1] * b + m[2][2] * c;
+}
+
+// An XYZ value as a 16-bit word of a whole image: value x 32768 to the nearest integer, halves
+// away from zero, limited to 0..65535. (Rounded by hand: the library call costs more than the
+// rest of the step.)
+inline std::uint16_t xyzWord(double v)
+{
+    const double n = v * 32768.0;
+    if (!(n >= 0.5))
+        return 0;
+    if (n >= 65534.5)
+        return 65535;
+    const auto whole = std::uint16_t(n);
+    return n - whole >= 0.5 ? std::uint16_t(whole + 1) : whole;
 }
 
 inline double lerp(double a, double b, double f)
@@ -70,7 +85,7 @@ void mapHueSatRgb(const HueSatGrid<Element>& g, const ValueAxis& valueAxis, doub
     double h, s, v;
     hsv::fromRgb(rgb[0], rgb[1], rgb[2], &h, &s, &v);
 
-    const double hueScale = hueDivisions < 2 ? 0.0 : hueDivisions / 6.0;
+    const double hueScale = hueDivisions < 2 ? 0.0 : hueDivisions * (1.0 / 6.0);
     const double hScaled = h * hueScale;
     const double sScaled = s * (saturationDivisions - 1);
     unsigned hIndex0 = unsigned(hScaled);
@@ -118,7 +133,7 @@ void mapHueSatRgb(const HueSatGrid<Element>& g, const ValueAxis& valueAxis, doub
             triple[k] = lerp(lower[k], upper[k], vFraction);
     }
 
-    h += triple[0] / 60.0;
+    h += triple[0] * (1.0 / 60.0);
     if (h >= 6.0)
         h -= 6.0;
     else if (h < 0.0)

@@ -7,7 +7,6 @@
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/lcms/LcmsMatrixShaperEncoder.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -44,18 +43,6 @@ const WordFunctions& wordFunctions()
 {
     static const WordFunctions functions;
     return functions;
-}
-
-// As matchImage rounds XYZ: value x 32768, halves away from zero, limited to 0..65535.
-inline std::uint16_t encodeXyz(double v)
-{
-    const double n = v * 32768.0;
-    if (!(n >= 0.5))
-        return 0;
-    if (n >= 65534.5)
-        return 65535;
-    const auto whole = std::uint16_t(n);
-    return n - whole >= 0.5 ? std::uint16_t(whole + 1) : whole;
 }
 
 // Little CMS's rounding into a 16-bit word: half up, limited to 0..65535.
@@ -183,7 +170,7 @@ void DcpViewTable::convertRow(const unsigned char* in, long long column, long lo
                 v = limit01(v);
         }
         // The device values come from the XYZ words, as from an image of them.
-        const std::uint16_t words[3] = {encodeXyz(out[0]), encodeXyz(out[1]), encodeXyz(out[2])};
+        const std::uint16_t words[3] = {xyzWord(out[0]), xyzWord(out[1]), xyzWord(out[2])};
         if (lab.at)
             writeLab(words[0], words[1], words[2], lab.at, lab.channel);
         if (xyz.at)

@@ -1,17 +1,15 @@
 // The camera-to-XYZ conversion of a DNG camera profile: camera RGB white-balanced to XYZ
 // relative to D50 through the forward matrices, or the inverted colour matrices and a Bradford
 // adaptation, blended by temperature; then, in linear ProPhoto RGB, the hue/sat map and the tone
-// curve.
+// curve (DcpColourSteps).
 
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 
-#include "colour/framework/colorimetry/HsvConversion.h"
 #include "colour/framework/spectra/Qv_CIEStandardIF.h"
 #include "colour/framework/spectra/Qv_ColorSpectrumIF.h"
 #include "colour/maths/conversions/ColourTemperature.h"
-#include "colour/profiles/dcp/DcpLookupTables.h"
 #include "colour/profiles/dcp/DcpColourSteps.h"
-#include "colour/profiles/dcp/DcpProPhoto.h"
+#include "colour/profiles/dcp/DcpLookupTables.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 
 #include <algorithm>
@@ -26,23 +24,7 @@ namespace {
 
 using C = Qv_ColorimetryIF;
 
-const auto& proPhoto = DcpProPhoto::fromXyz;
-const auto proPhotoInverse = DcpProPhoto::toXyz;
-
 const C::xyzColor d50{0.96422, 1.0, 0.82521};
-
-// value x 32768 to the nearest integer, halves away from zero, limited to 0..65535. (Rounded
-// by hand: the library call costs more than the rest of the step.)
-inline std::uint16_t encodeXYZ(double v)
-{
-    const double n = v * 32768.0;
-    if (!(n >= 0.5))
-        return 0;
-    if (n >= 65534.5)
-        return 65535;
-    const auto whole = std::uint16_t(n);
-    return n - whole >= 0.5 ? std::uint16_t(whole + 1) : whole;
-}
 
 } // namespace
 
@@ -439,7 +421,7 @@ bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImage
                 const Qv_ColorimetryIF::LabColor lab{100.0 * curve.apply(sample(src, 0)), 0.0, 0.0};
                 c = lab.toxyz(d50);
             }
-            const std::uint16_t out[3] = {encodeXYZ(c.x), encodeXYZ(c.y), encodeXYZ(c.z)};
+            const std::uint16_t out[3] = {xyzWord(c.x), xyzWord(c.y), xyzWord(c.z)};
             for (int k = 0; k < 3; ++k)
                 std::memcpy(dst + k * dstChannel, &out[k], 2);
         }

@@ -30,8 +30,15 @@ std::unique_ptr<LcmsMatrixShaperEncoder> LcmsMatrixShaperEncoder::create(const Q
         }
         std::unique_ptr<LcmsMatrixShaperEncoder> e(new LcmsMatrixShaperEncoder);
         ok = ok && Qv_ColorimetryIF::invert(toXyz, e->m_fromXyz);
+        const cmsToneCurve* read[3] = {};
         for (int c = 0; c < 3 && ok; ++c) {
             const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(h, curves[c]));
+            read[c] = curve;
+            // Channels that share one tone curve (one tag for all three) share its table.
+            if (curve && c > 0 && (curve == read[0] || curve == read[1])) {
+                e->m_curves[c] = e->m_curves[curve == read[0] ? 0 : 1];
+                continue;
+            }
             cmsToneCurve* reverse = curve ? cmsReverseToneCurve(curve) : nullptr;
             ok = reverse != nullptr;
             if (ok) {
