@@ -205,6 +205,14 @@ private slots:
         QVERIFY(!table->convert(*camera, 0, 2, {lab.get(), camera.get()})); // XYZ words into an RGB image
         const Image rgb(Qv_ColorImageIF::createColorImage(4, 2, CS::csRGB, 16, 3, 0, false));
         QVERIFY(!table->convert(*camera, 0, 2, {nullptr, nullptr, rgb.get()})); // device values without encoder
+        // Device values only of RGB matrix-shaper profiles.
+        const std::unique_ptr<Qv_ColorProfileIF> labProfile(CS::createLabProfile());
+        QVERIFY(labProfile && !LcmsMatrixShaperEncoder::create(*labProfile));
+        QVERIFY(!LcmsMatrixShaperEncoder::create(*p));
+        const std::unique_ptr<Qv_ColorProfileIF> press(
+            CS::createProfile(QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc")));
+        if (press)
+            QVERIFY(!LcmsMatrixShaperEncoder::create(*press));
         // A grey camera profile has no camera matrix.
         DcpTestFile grey;
         grey.floats(50940, {0, 0, 1, 1});
