@@ -557,10 +557,12 @@ bool Qv_Tarvik_ResultWorker::cameraView(Source& source, bool withOutput)
     std::vector<int> intents;
     chainFrom(source.profile, withOutput, profiles, intents);
     // The first profile after the camera's and the intent it is entered at: absolute
-    // colorimetric scales by media whites, which the step one at a time does.
+    // colorimetric (media whites) and black-point compensation are left to the step one at a
+    // time.
     const Qv_ColorProfileIF* first = profiles.size() > 1 ? profiles[1] : m_monitorProfile.get();
     const int firstIntent = profiles.size() > 1 ? intents[1] : m_monitorIntent;
-    if (firstIntent == kAbsolute)
+    if (firstIntent != Intent::perceptual && firstIntent != Intent::relativeColorimetric &&
+        firstIntent != Intent::saturation)
         return false;
     const bool wantMap = m_wantGamutWarningMap && m_labProfile && profiles.size() >= 2;
     Qv_Tarvik_CameraView::Colours colours;

@@ -7,10 +7,10 @@
 class Qv_ColorProfileIF;
 
 // CIE XYZ (D50, relative to the media white) to the 16-bit device values of an RGB
-// matrix-shaper ICC profile, as Little CMS takes colours into such a profile at every intent
-// but absolute colorimetric (black-point compensation moves no black of these profiles): the
-// inverse of the colorant matrix, the values limited to 0..1, then each channel's inverted tone
-// curve, read from a table at every 16-bit step by interpolation. For whole images made in linear
+// matrix-shaper ICC profile, as Little CMS takes colours into such a profile at the perceptual,
+// relative colorimetric and saturation intents without black-point compensation: the inverse
+// of the colorant matrix, the values limited to 0..1, then each channel's inverted tone curve,
+// read from a table at every 16-bit step by interpolation. For whole images made in linear
 // XYZ (a camera's), which Little CMS's precalculated 16-bit transforms resolve too coarsely in
 // the shadows and its floating-point ones convert slowly.
 class LcmsMatrixShaperEncoder
