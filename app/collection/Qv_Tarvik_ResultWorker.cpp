@@ -3,6 +3,7 @@
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_CameraGamutMap.h"
+#include "app/collection/Qv_Tarvik_CameraView.h"
 #include "app/collection/Qv_Tarvik_ChainGamutMap.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
@@ -357,6 +358,8 @@ void Qv_Tarvik_ResultWorker::matchResult()
     Source source;
     if (!prepareSource(source) || isCancelled())
         return;
+    if (cameraView(source, false) || isCancelled())
+        return;
     if (source.profile && m_monitorProfile) {
         std::vector<const Qv_ColorProfileIF*> profiles;
         std::vector<int> intents;
@@ -419,6 +422,8 @@ void Qv_Tarvik_ResultWorker::outputResult()
 {
     Source source;
     if (!prepareSource(source) || isCancelled())
+        return;
+    if ((m_outputProfile && cameraView(source, true)) || isCancelled())
         return;
     if (source.profile && m_outputProfile && m_monitorProfile) {
         std::vector<const Qv_ColorProfileIF*> profiles;
@@ -532,6 +537,56 @@ bool Qv_Tarvik_ResultWorker::convertChain(Source& source,
     return Qv_TransformCache::convertImage(
         chain, *source.image, *source.destination, precisionFor(*source.profile), m_threads,
         [this] { return isCancelled(); }, opaque);
+}
+
+// A camera's pixels (three channels through a camera profile): converted once for the request
+// into the first ICC profile after the camera's, from where the chain is one of ICC profiles,
+// linked and shared as any other source's (see Qv_Tarvik_CameraView). False, with nothing shown,
+// where that cannot be done; the chain one step at a time then takes over.
+bool Qv_Tarvik_ResultWorker::cameraView(Source& source, bool withOutput)
+{
+    // The worker's own copy of the camera profile, which takes the request's temperature.
+    Qv_ColorProfileIF* camera = source.profile == m_imageProfile.get()    ? m_imageProfile.get()
+                                : source.profile == m_sourceProfile.get() ? m_sourceProfile.get()
+                                                                          : nullptr;
+    if (!camera || !camera->isDCP() || !m_monitorProfile || !source.image || source.image->channels() != 3)
+        return false;
+    std::vector<const Qv_ColorProfileIF*> profiles;
+    std::vector<int> intents;
+    chainFrom(source.profile, withOutput, profiles, intents);
+    // The first profile after the camera's and the intent it is entered at: absolute
+    // colorimetric (media whites) and black-point compensation are left to the step one at a
+    // time.
+    const Qv_ColorProfileIF* first = profiles.size() > 1 ? profiles[1] : m_monitorProfile.get();
+    const int firstIntent = profiles.size() > 1 ? intents[1] : m_monitorIntent;
+    if (firstIntent != Intent::perceptual && firstIntent != Intent::relativeColorimetric &&
+        firstIntent != Intent::saturation)
+        return false;
+    const bool wantMap = m_wantGamutWarningMap && m_labProfile && profiles.size() >= 2;
+    Qv_Tarvik_CameraView::Colours colours;
+    if (!Qv_Tarvik_CameraView::convert(*source.image, *camera, m_colorTemp, m_whiteBalance.constData(), *first,
+                                       wantMap, m_threads, colours, [this] { return isCancelled(); }))
+        return false;
+    Source fromFirst;
+    fromFirst.profile = first;
+    fromFirst.image = std::move(colours.device);
+    fromFirst.destination = std::move(source.destination);
+    std::vector<const Qv_ColorProfileIF*> rest(profiles.begin() + (profiles.size() > 1 ? 1 : 0), profiles.end());
+    std::vector<int> restIntents(intents.begin() + (intents.size() > 1 ? 1 : 0), intents.end());
+    if (profiles.size() == 1)
+        rest.front() = first;
+    const bool done = convertChain(fromFirst, rest, restIntents, m_monitorProfile.get(), m_monitorIntent);
+    source.destination = std::move(fromFirst.destination);
+    if (!done)
+        return false;
+    if (wantMap) {
+        std::vector<Qv_ChainLink> after = chainOf(profiles, intents);
+        after.erase(after.begin());
+        m_gamutWarningMap = Qv_Tarvik_CameraGamutMap::create(*colours.lab, *colours.xyz, after, *m_labProfile,
+                                                             cGamutWarningDeltaE, m_threads,
+                                                             [this] { return isCancelled(); });
+    }
+    return true;
 }
 
 // The map of the pixels the chain's last profile cannot reproduce.

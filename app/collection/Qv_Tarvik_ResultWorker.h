@@ -85,6 +85,7 @@ private:
                       const std::vector<int>& intents, const Qv_ColorProfileIF* monitor, int monitorIntent);
     QImage chainGamutWarningMap(const Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,
                                 const std::vector<int>& intents);
+    bool cameraView(Source& source, bool withOutput);
     void matchResultByStep(Source& source);
     void outputResultByStep(Source& source, Qv_ColorImageIF& output);
     void mixResult();

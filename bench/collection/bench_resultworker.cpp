@@ -6,8 +6,10 @@
 // press (Ghostscript's default CMYK profile) to the monitor, without the gamut-warning map
 // (not shown) and with it, at the default output intent; beside them a bare Little
 // CMS proofing transform with its gamut check (Adobe RGB to the monitor, proofed on the
-// press). The same pixels as a camera's (a camera profile from Debian's rawtherapee-data),
-// which take the chain one step at a time, with and without the map. Each worker iteration is
+// press). The same pixels as a camera's (a camera profile from Debian's rawtherapee-data, with
+// a hue/sat map and a tone curve), with and without the map; as the view converts them once per
+// request for its white balance and temperature, every request stands for a white-balance
+// change too. Each worker iteration is
 // a whole request as the tab makes it: a new worker with its own copies of the image and the
 // profiles, then its result.
 
@@ -214,9 +216,15 @@ BENCHMARK(BM_ResultWorkingSpaceAndOutputWithMap)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_CameraWorkingSpaceAndOutput)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CameraWorkingSpaceAndOutputWithMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareLcmsChain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The camera rows and the bare chain also on two threads, the view's own goal.
+BENCHMARK(BM_CameraWorkingSpaceAndOutput)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraWorkingSpaceAndOutputWithMap)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BareLcmsChain)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareLcmsGamutCheck)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -343,6 +344,8 @@ private slots:
     void workingSpaceMapAgreesWithTheLongWay();
     void cameraMapAgreesWithTheLongWay_data();
     void cameraMapAgreesWithTheLongWay();
+    void cameraScreenAgreesWithTheExactConversion_data();
+    void cameraScreenAgreesWithTheExactConversion();
     void staticMapRules();
     void mapWhenThreadsRunOut_data();
     void mapWhenThreadsRunOut();
@@ -856,6 +859,144 @@ void TestResultWorker::cameraMapAgreesWithTheLongWay()
     QVERIFY2(wrong == 0, qPrintable(QString("%1 of %2 pixels judged otherwise, the first %3").arg(wrong).arg(w * h).arg(first)));
     QVERIFY2(marked > w * h / 50 && marked < w * h * 49 / 50, qPrintable(QString::number(marked)));
     QVERIFY2(borderlines < w * h / 100, qPrintable(QString::number(borderlines)));
+}
+
+void TestResultWorker::cameraScreenAgreesWithTheExactConversion_data()
+{
+    QTest::addColumn<bool>("withPress");
+    QTest::addColumn<bool>("withWork");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<double>("bound"); // largest CIEDE2000
+    QTest::newRow("through an sRGB working space") << false << true << 1 << 0.5;
+    QTest::newRow("straight to the monitor, two threads") << false << false << 2 << 0.5;
+    // The chain through the press is precalculated for the screen as for every source: a step
+    // of the 8-bit screen near white apart (CIEDE2000 weighs a* there half as much again).
+    QTest::newRow("through a CMYK press") << true << true << 2 << 1.5;
+}
+
+// A camera's pixels on the screen, through a real camera profile with a hue/sat map and a tone
+// curve at a white balance of their own: each is, to within 0.5 CIEDE2000, what the exact
+// conversion shows on the same 8-bit screen (the camera profile's colours, then Little CMS's
+// floating-point transforms, every device space held to its range as an image holds it).
+void TestResultWorker::cameraScreenAgreesWithTheExactConversion()
+{
+    QFETCH(bool, withPress);
+    QFETCH(bool, withWork);
+    QFETCH(int, threads);
+    QFETCH(double, bound);
+    const QString path = QStringLiteral("/usr/share/rawtherapee/dcpprofiles/Canon EOS 20D.dcp");
+    Profile camera(Qv_ColorProfileIF::createProfile(path));
+    if (!camera)
+        QSKIP("camera profiles of rawtherapee-data not installed");
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(camera.get());
+    QVERIFY(dcp);
+    const QString press = ghostscriptPress();
+    Profile output(withPress ? Qv_ColorProfileIF::createProfile(press) : nullptr);
+    QVERIFY(!withPress || (output && output->isValid()));
+
+    constexpr int steps = 17;
+    const int w = steps * steps, h = steps;
+    const auto value = [&](int x, int y, int c) {
+        const int index = c == 0 ? x % steps : c == 1 ? x / steps : y;
+        return index * 65535 / (steps - 1);
+    };
+    const RawImage image = rawImage(w, h, 3, 16, value);
+    P parameter = withPress ? pressParameter(1, withWork) : P();
+    parameter.setUseWorkProfile(withWork);
+    parameter.setWorkRenderIntent(1);
+    parameter.setMonitorRenderIntent(1);
+    parameter.setImageType(P::imageTypeDCP);
+    parameter.setImageProfilePath(path);
+    parameter.setImageColorTemp(4300.0);
+    const QVector<double> factors{2.0, 1.0, 1.6};
+    Qv_Tarvik_ResultWorker worker(image, Qv_ColorProfileIF::csRGB, parameter, nullptr, srgb.get(), nullptr,
+                                  camera.get(), factors, withWork ? srgb.get() : nullptr, output.get(), QString(),
+                                  false);
+    worker.setThreadCount(threads);
+    QSignalSpy results(&worker, &Qv_Tarvik_ResultWorker::result);
+    worker.makeResult();
+    QCOMPARE(results.size(), 1);
+    const QImage screen = results.last().at(0).value<QImage>();
+    QCOMPARE(screen.size(), QSize(w, h));
+
+    // The exact way: the camera profile's own colours (negative XYZ are 0 in an image), then
+    // each ICC step in floating point at relative colorimetric intent.
+    std::unique_ptr<Qv_ColorProfileIF> colours(Qv_ColorProfileIF::createProfile(*camera));
+    colours->setTemperature(4300.0);
+    const auto* exactCamera = dynamic_cast<const Qv_ColorProfileDCPIF*>(colours.get());
+    QVector<Qv_ColorimetryIF::rgbColor> in;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            in.append({value(x, y, 0) / 65535.0, value(x, y, 1) / 65535.0, value(x, y, 2) / 65535.0});
+    QVector<Qv_ColorimetryIF::xyzColor> xyz(in.size());
+    QVERIFY(exactCamera->matchColors(in.constData(), xyz.data(), in.size(), factors.constData()));
+
+    const QByteArray srgbBytes = srgb->buffer();
+    cmsHPROFILE xyzProfile = cmsCreateXYZProfile();
+    cmsHPROFILE monitor = cmsOpenProfileFromMem(srgbBytes.constData(), cmsUInt32Number(srgbBytes.size()));
+    cmsHPROFILE pressProfile = withPress ? cmsOpenProfileFromFile(press.toUtf8().constData(), "r") : nullptr;
+    cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
+    const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+    const cmsUInt32Number relative = INTENT_RELATIVE_COLORIMETRIC;
+    // Each step with the top of its device values (Little CMS's CMYK in floating point: 0..100).
+    std::vector<std::pair<cmsHTRANSFORM, double>> links;
+    cmsHPROFILE previous = xyzProfile;
+    cmsUInt32Number previousType = TYPE_XYZ_DBL;
+    for (cmsHPROFILE next : {withWork ? monitor : nullptr, pressProfile, monitor}) {
+        if (!next)
+            continue;
+        const bool ink = next == pressProfile;
+        const cmsUInt32Number type = ink ? TYPE_CMYK_DBL : TYPE_RGB_DBL;
+        links.emplace_back(cmsCreateTransform(previous, previousType, next, type, relative, flags), ink ? 100.0 : 1.0);
+        previous = next;
+        previousType = type;
+    }
+    cmsHTRANSFORM toLab = cmsCreateTransform(monitor, TYPE_RGB_DBL, labProfile, TYPE_Lab_DBL, relative, flags);
+    const auto release = qScopeGuard([&] {
+        for (const auto& link : links)
+            if (link.first)
+                cmsDeleteTransform(link.first);
+        if (toLab)
+            cmsDeleteTransform(toLab);
+        for (cmsHPROFILE p : {xyzProfile, monitor, pressProfile, labProfile})
+            if (p)
+                cmsCloseProfile(p);
+    });
+    for (const auto& link : links)
+        QVERIFY(link.first);
+    QVERIFY(toLab);
+
+    double worst = 0.0;
+    QString worstAt;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Qv_ColorimetryIF::xyzColor& c = xyz[y * w + x];
+            double values[4] = {std::max(0.0, c.x), std::max(0.0, c.y), std::max(0.0, c.z), 0.0};
+            for (const auto& link : links) {
+                double next[4] = {};
+                cmsDoTransform(link.first, values, next, 1);
+                for (int k = 0; k < 4; ++k)
+                    values[k] = std::min(link.second, std::max(0.0, next[k]));
+            }
+            // The exact colour as the 8-bit screen shows it, beside the screen's.
+            const QRgb shown = screen.pixel(x, y);
+            const double exact[3] = {std::floor(values[0] * 255.0 + 0.5) / 255.0,
+                                     std::floor(values[1] * 255.0 + 0.5) / 255.0,
+                                     std::floor(values[2] * 255.0 + 0.5) / 255.0};
+            const double got[3] = {qRed(shown) / 255.0, qGreen(shown) / 255.0, qBlue(shown) / 255.0};
+            cmsCIELab a, b;
+            cmsDoTransform(toLab, exact, &a, 1);
+            cmsDoTransform(toLab, got, &b, 1);
+            const double d = cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
+            if (d > worst) {
+                worst = d;
+                worstAt = QStringLiteral("camera %1/%2/%3: exact %4 %5 %6, shown %7 %8 %9")
+                              .arg(value(x, y, 0)).arg(value(x, y, 1)).arg(value(x, y, 2))
+                              .arg(exact[0] * 255).arg(exact[1] * 255).arg(exact[2] * 255)
+                              .arg(qRed(shown)).arg(qGreen(shown)).arg(qBlue(shown));
+            }
+        }
+    QVERIFY2(worst <= bound, qPrintable(QStringLiteral("largest CIEDE2000 %1 at %2").arg(worst).arg(worstAt)));
 }
 
 void TestResultWorker::staticMapRules()
