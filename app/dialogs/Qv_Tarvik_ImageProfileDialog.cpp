@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,8 @@ Qv_Tarvik_ImageProfileDialog::Qv_Tarvik_ImageProfileDialog(
     connect(_ui->hslColorTemp, &QSlider::sliderPressed, this, &Self::catchPressedColorTemp);
     connect(_ui->hslColorTemp, &QSlider::sliderMoved, this, &Self::catchMovedColorTemp);
     connect(_ui->hslColorTemp, &QSlider::sliderReleased, this, &Self::catchReleasedColorTemp);
+    // The keyboard and the wheel move the slider without a press: its value is what follows.
+    connect(_ui->hslColorTemp, &QSlider::valueChanged, this, &Self::catchMovedColorTemp);
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
     connect(_ui->cbbObserver, indexChanged, this, &Self::catchChangedObserver);
     connect(_ui->cbbIlluminant, indexChanged, this, &Self::catchChangedIlluminant);
@@ -111,8 +114,11 @@ Qv_Tarvik_ImageProfileDialog::Qv_Tarvik_ImageProfileDialog(
     connect(_ui->cbbProfile, indexChanged, this, &Self::catchChangedProfile);
 
     _colorTempTimer.setSingleShot(true);
-    _ui->hslColorTemp->setRange(0, 1000);
-    _ui->hslColorTemp->setTracking(true);
+    {
+        const QSignalBlocker quiet(_ui->hslColorTemp); // the given temperature is no change
+        _ui->hslColorTemp->setRange(0, 1000);
+        _ui->hslColorTemp->setTracking(true);
+    }
     updateColorTemp();
 
     updateRadioButtonsEnabled();
@@ -473,6 +479,7 @@ void Qv_Tarvik_ImageProfileDialog::updateColorTemp()
     const QSlider* slider = _ui->hslColorTemp;
     const double fraction = std::min(std::max((_colorTemp - 2000.0) / 6000.0, 0.0), 1.0);
     const double span = double(slider->maximum() - slider->minimum());
+    const QSignalBlocker quiet(_ui->hslColorTemp); // placing the slider is no change of the user's
     _ui->hslColorTemp->setValue(slider->minimum() + int(std::floor(fraction * span + 0.5)));
     updateColorTempText();
 }
