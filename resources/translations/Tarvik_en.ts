@@ -564,6 +564,16 @@
         <comment>Error message dialog text</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No camera profile matches the %1</source>
+        <comment>Image profile panel; %1 is the camera</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera profiles (.dcp) are looked for in: %1</source>
+        <comment>Image profile panel; %1 lists folders</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionXml</name>
