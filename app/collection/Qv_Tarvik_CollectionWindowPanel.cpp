@@ -101,7 +101,8 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
         // A raw without a profile shows camera values as if they were display RGB: say why,
         // and where a profile for it would be found.
         if (!profile && type == Parameter::imageTypeDCP && !_rawCamera.isEmpty()) {
-            text = tr("No camera profile matches the %1", "Image profile panel; %1 is the camera").arg(_rawCamera);
+            // The camera first: the label is cut to its width from the end.
+            text = tr("%1: no camera profile matches", "Image profile panel; %1 is the camera").arg(_rawCamera);
             QStringList folders;
             for (const QString& folder : Qv_ColorProfileDCPIF::dcpProfileSearchFolders())
                 folders << QDir::toNativeSeparators(folder);

@@ -714,7 +714,7 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
     auto* note = window.findChild<QLabel*>("lblCameraProfileNote");
     QVERIFY(note);
     if (chosen == "none") {
-        QCOMPARE(shown, QStringLiteral("No camera profile matches the Tarvik Test Camera"));
+        QCOMPARE(shown, QStringLiteral("Tarvik Test Camera: no camera profile matches"));
         QVERIFY(note->isVisible());
         QCOMPARE(note->text(), "Camera profiles (.dcp) are looked for in: " + user + ", " + system);
     } else {
