@@ -566,14 +566,14 @@
         <translation>Der überwachte Ordner „%1“ existiert bereits!</translation>
     </message>
     <message>
-        <source>No camera profile matches the %1</source>
-        <comment>Image profile panel; %1 is the camera</comment>
-        <translation>Kein Kameraprofil passt zur %1</translation>
-    </message>
-    <message>
         <source>Camera profiles (.dcp) are looked for in: %1</source>
         <comment>Image profile panel; %1 lists folders</comment>
         <translation>Kameraprofile (.dcp) werden gesucht in: %1</translation>
+    </message>
+    <message>
+        <source>%1: no camera profile matches</source>
+        <comment>Image profile panel; %1 is the camera</comment>
+        <translation>%1: kein passendes Kameraprofil</translation>
     </message>
 </context>
 <context>

@@ -565,13 +565,13 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No camera profile matches the %1</source>
-        <comment>Image profile panel; %1 is the camera</comment>
+        <source>Camera profiles (.dcp) are looked for in: %1</source>
+        <comment>Image profile panel; %1 lists folders</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Camera profiles (.dcp) are looked for in: %1</source>
-        <comment>Image profile panel; %1 lists folders</comment>
+        <source>%1: no camera profile matches</source>
+        <comment>Image profile panel; %1 is the camera</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
