@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -430,6 +431,33 @@ private slots:
         QVERIFY(Qv_ColorProfileDCPIF::dcpProfileForCamera("Canon EOS 30D", spaces).isEmpty());
         QVERIFY(Qv_ColorProfileDCPIF::dcpProfileForCamera(QString(), spaces).isEmpty());
         QDir(user).removeRecursively();
+    }
+
+    // Folders others fill: a pipe named like a profile (opening it for reading would wait for a
+    // writer for ever), a link to it and a file far larger than any profile are passed over.
+    void hostileSystemFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath("share/rawtherapee/dcpprofiles");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + "/good.dcp", DcpFixture().bytes()));
+        QVERIFY(::mkfifo(QFile::encodeName(folder + "/pipe.dcp").constData(), 0600) == 0);
+        QVERIFY(QFile::link(folder + "/pipe.dcp", folder + "/pipelink.dcp"));
+        QFile huge(folder + "/huge.dcp"); // sparse: no disk is used
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.write(DcpFixture().bytes()) > 0);
+        QVERIFY(huge.resize(qint64(65) * 1024 * 1024));
+        huge.close();
+        QVERIFY(QFile::link(folder, folder + "/loop.dcp")); // a folder named like a profile
+
+        const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath("share")));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", saved); });
+        QDir(Qv_ColorProfileDCPIF::dcpProfileBasePath()).removeRecursively();
+        const Qv_ColorProfileIF::ProfileList listed = Qv_ColorProfileDCPIF::getDcpProfileList({});
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().second, folder + "/good.dcp");
     }
 
     void searchFolderNames_data()
