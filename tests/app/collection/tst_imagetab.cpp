@@ -648,13 +648,16 @@ void TestImageTab::rawOpensThroughItsCameraProfile_data()
     QTest::addColumn<QString>("userCamera");   // camera of a profile in the user's folder; empty: none
     QTest::addColumn<QString>("systemCamera"); // the same for the system's folder
     QTest::addColumn<bool>("storedDefault");   // the user chose a default camera profile
-    QTest::addColumn<QString>("chosen");       // user, system, default or none
+    QTest::addColumn<bool>("collectionNamesGone"); // the collection names a profile since removed
+    QTest::addColumn<QString>("chosen");       // user, system, default, none or gone
     const QString own = QStringLiteral("Tarvik Test Camera"); // what the raw's maker and model give
-    QTest::newRow("the system's profile of the camera") << "" << "TARVIK test  camera" << true << "system";
-    QTest::newRow("the user's copy first") << own << own << true << "user";
+    QTest::newRow("the system's profile of the camera") << "" << "TARVIK test  camera" << true << false << "system";
+    QTest::newRow("the user's copy first") << own << own << true << false << "user";
     QTest::newRow("another camera's profile is not taken")
-        << "Other Camera" << "Tarvik Test Camera II" << true << "default";
-    QTest::newRow("no match and no default") << "Other Camera" << "" << false << "none";
+        << "Other Camera" << "Tarvik Test Camera II" << true << false << "default";
+    QTest::newRow("no match and no default") << "Other Camera" << "" << false << false << "none";
+    // The collection's own choice stays; it is no missing camera profile.
+    QTest::newRow("the collection's profile is gone") << "" << own << true << true << "gone";
 }
 
 // A raw opens through the profile made for its camera, else the user's default; without either
@@ -664,6 +667,7 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
     QFETCH(QString, userCamera);
     QFETCH(QString, systemCamera);
     QFETCH(bool, storedDefault);
+    QFETCH(bool, collectionNamesGone);
     QFETCH(QString, chosen);
     const QString user = QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath());
     // FreshHome's one data folder stands for the system's.
@@ -696,6 +700,14 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
     QVERIFY(writeTestDng(path("camera.dng"), 64, 48));
 
     Qv_Tarvik_CollectionWindow window;
+    if (collectionNamesGone) {
+        QVERIFY(write(path("gone.dcp"), camera("Some Camera", "Gone")));
+        P named = window.imageParameter();
+        named.setImageType(P::imageTypeDCP);
+        named.setImageProfilePath(path("gone.dcp"));
+        window.setImageParameter(named);
+        QVERIFY(QFile::remove(path("gone.dcp")));
+    }
     window.resize(900, 700);
     window.show();
     window.catchAddTab(path("camera.dng"), true);
@@ -708,6 +720,7 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
     const QString expected = chosen == "user"     ? user + "/mine.dcp"
                              : chosen == "system" ? system + "/installed.dcp"
                              : chosen == "default" ? fallback
+                             : chosen == "gone"    ? path("gone.dcp")
                                                    : QString();
     QCOMPARE(window.imageParameter().imageProfilePath(), expected);
     const QString shown = window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText();
@@ -718,8 +731,10 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
         QVERIFY(note->isVisible());
         QCOMPARE(note->text(), "Camera profiles (.dcp) are looked for in: " + user + ", " + system);
     } else {
-        QCOMPARE(shown, QString::fromLatin1(chosen == "user" ? "Mine" : chosen == "system" ? "Installed"
-                                                                                            : "Chosen Default"));
+        QCOMPARE(shown, QString::fromLatin1(chosen == "user"     ? "Mine"
+                                            : chosen == "system" ? "Installed"
+                                            : chosen == "gone"   ? "Image Profile is empty"
+                                                                 : "Chosen Default"));
         QVERIFY(note->isHidden());
     }
 }
