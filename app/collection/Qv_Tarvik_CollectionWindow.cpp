@@ -730,7 +730,8 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
             // The camera's own profile; one made for another camera is a plainly wrong picture,
             // so only the user's own choice of a default comes in its place.
             if (p.imageType() == Parameter::imageTypeDCP && p.imageProfilePath().isEmpty())
-                p.setImageProfilePath(Qv_ColorProfileDCPIF::dcpProfileForCamera(camera, {Qv_ColorProfileIF::csRGB}));
+                p.setImageProfilePath(
+                    Qv_ColorProfileDCPIF::dcpProfileForCamera(camera, {Qv_ColorProfileIF::csRGB}));
             if (p.imageType() == Parameter::imageTypeDCP && p.imageProfilePath().isEmpty())
                 p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultDCPProfilePath));
         } else if (s == Qv_ColorProfileIF::csRGB) {

@@ -101,10 +101,11 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
         // A raw that found no profile shows camera values as if they were display RGB: say why,
         // and where a profile for it would be found. (A named profile that does not open is
         // another matter.)
-        if (!profile && type == Parameter::imageTypeDCP && _collectionParameter.imageProfilePath().isEmpty() &&
-            !_rawCamera.isEmpty()) {
+        if (!profile && type == Parameter::imageTypeDCP &&
+            _collectionParameter.imageProfilePath().isEmpty() && !_rawCamera.isEmpty()) {
             // The camera first: the label is cut to its width from the end.
-            text = tr("%1: no camera profile matches", "Image profile panel; %1 is the camera").arg(_rawCamera);
+            text =
+                tr("%1: no camera profile matches", "Image profile panel; %1 is the camera").arg(_rawCamera);
             QStringList folders;
             for (const QString& folder : Qv_ColorProfileDCPIF::dcpProfileSearchFolders())
                 folders << QDir::toNativeSeparators(folder);

@@ -418,7 +418,8 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
             profile.reset();
     }
 
-    const QString camera = isRaw ? Qv_ColorProfileDCPIF::cameraName(_loadingImage._make, _loadingImage._model) : QString();
+    const QString camera =
+        isRaw ? Qv_ColorProfileDCPIF::cameraName(_loadingImage._make, _loadingImage._model) : QString();
     if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera)) {
         lock.unlock();
         failLoad(_loadingPath,

@@ -35,7 +35,8 @@ bool editProfileCurves(QWidget* dialog, QString* profilePath, QByteArray& profil
 {
     readWholeFile(*profilePath, profileData);
     QString savedPath;
-    const bool accepted = runProfileCurveEditor(dialog, *profilePath, profileData, dialog, onEdited, &savedPath);
+    const bool accepted =
+        runProfileCurveEditor(dialog, *profilePath, profileData, dialog, onEdited, &savedPath);
     profileData.clear();
     if (accepted)
         *profilePath = savedPath;
@@ -53,5 +54,6 @@ bool hasEditableCurves(const QString& path, bool* opens)
         return false;
     return profile->isDCP()
                ? CS::dataDCPCurve(bytes, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
-               : CS::dataA2BxCurve(bytes, CS::tagA2B0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+               : CS::dataA2BxCurve(bytes, CS::tagA2B0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr);
 }

@@ -29,13 +29,20 @@ using CS = Qv_ColorProfileIF;
 const ProfileKind* kindOfType(int type)
 {
     switch (type) {
-    case P::imageTypeICCInput: return &ProfileKind::of(ProfileKind::imageInput);
-    case P::imageTypeDCP: return &ProfileKind::of(ProfileKind::camera);
-    case P::imageTypeRGBSpace: return &ProfileKind::of(ProfileKind::imageColorSpace);
-    case P::imageTypeCMYK: return &ProfileKind::of(ProfileKind::imageCMYK);
-    case P::imageTypeMultiCh: return &ProfileKind::of(ProfileKind::imageMultiChannel);
-    case P::imageTypeDCPMono: return &ProfileKind::of(ProfileKind::cameraMono);
-    default: return nullptr;
+    case P::imageTypeICCInput:
+        return &ProfileKind::of(ProfileKind::imageInput);
+    case P::imageTypeDCP:
+        return &ProfileKind::of(ProfileKind::camera);
+    case P::imageTypeRGBSpace:
+        return &ProfileKind::of(ProfileKind::imageColorSpace);
+    case P::imageTypeCMYK:
+        return &ProfileKind::of(ProfileKind::imageCMYK);
+    case P::imageTypeMultiCh:
+        return &ProfileKind::of(ProfileKind::imageMultiChannel);
+    case P::imageTypeDCPMono:
+        return &ProfileKind::of(ProfileKind::cameraMono);
+    default:
+        return nullptr;
     }
 }
 
@@ -387,9 +394,10 @@ void Qv_Tarvik_ImageProfileDialog::fillProfileComboBox()
                                   : target == CS::csCMYK ? &ProfileKind::of(ProfileKind::imageCMYK)
                                   : target == CS::csRGB  ? &ProfileKind::of(ProfileKind::imageColorSpace)
                                                          : nullptr;
-        const QStringList defaults = kind ? kind->defaultPaths()
-                                          : QStringList{Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, false),
-                                                        Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, true)};
+        const QStringList defaults =
+            kind ? kind->defaultPaths()
+                 : QStringList{Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, false),
+                               Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, true)};
         separatorDue = appendDefaultEntries(_ui->cbbProfile, defaults, CS::colorChannelsFromSpace(target));
         appendProfileEntries(_ui->cbbProfile, _iccProfileList, _makerProfilesOnly, separatorDue);
     }

@@ -159,12 +159,16 @@ void Qv_Tarvik_OutputProfileDialog::updateFromOutputType()
 const ProfileKind* Qv_Tarvik_OutputProfileDialog::kind() const
 {
     switch (int(outputType())) {
-    case Qv_Tarvik_ImageParameter::outputTypeRGBPrinter: return &ProfileKind::of(ProfileKind::outputRGBPrinter);
-    case Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter: return &ProfileKind::of(ProfileKind::outputCMYKPrinter);
+    case Qv_Tarvik_ImageParameter::outputTypeRGBPrinter:
+        return &ProfileKind::of(ProfileKind::outputRGBPrinter);
+    case Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter:
+        return &ProfileKind::of(ProfileKind::outputCMYKPrinter);
     case Qv_Tarvik_ImageParameter::outputTypeMultiChPrinter:
         return &ProfileKind::of(ProfileKind::outputMultiChannelPrinter);
-    case Qv_Tarvik_ImageParameter::outputTypeMonitor: return &ProfileKind::of(ProfileKind::outputMonitor);
-    default: return nullptr; // spots take no profile
+    case Qv_Tarvik_ImageParameter::outputTypeMonitor:
+        return &ProfileKind::of(ProfileKind::outputMonitor);
+    default:
+        return nullptr; // spots take no profile
     }
 }
 

@@ -168,10 +168,14 @@ Qv_Tarvik_PreferencesDialog::~Qv_Tarvik_PreferencesDialog()
 QComboBox* Qv_Tarvik_PreferencesDialog::defaultCombo(DefaultRow row) const
 {
     switch (row) {
-    case defaultDCP: return _ui->cbbDefaultDCP;
-    case defaultImgRGB: return _ui->cbbDefaultImgRGB;
-    case defaultImgCMYK: return _ui->cbbDefaultImgCMYK;
-    default: return _ui->cbbDefaultImgMultiCh;
+    case defaultDCP:
+        return _ui->cbbDefaultDCP;
+    case defaultImgRGB:
+        return _ui->cbbDefaultImgRGB;
+    case defaultImgCMYK:
+        return _ui->cbbDefaultImgCMYK;
+    default:
+        return _ui->cbbDefaultImgMultiCh;
     }
 }
 

@@ -35,7 +35,14 @@ public slots:
 
 private:
     // The rows of the default profiles, in the order of the form.
-    enum DefaultRow { defaultDCP, defaultImgRGB, defaultImgCMYK, defaultImgMultiCh, defaultRowCount };
+    enum DefaultRow
+    {
+        defaultDCP,
+        defaultImgRGB,
+        defaultImgCMYK,
+        defaultImgMultiCh,
+        defaultRowCount
+    };
     void fillDefault(DefaultRow row);
     void updateDefault(DefaultRow row);
     void activateDefault(DefaultRow row, int index);

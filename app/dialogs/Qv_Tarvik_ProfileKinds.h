@@ -11,7 +11,8 @@ class Qv_Tarvik_Settings;
 // and stores a kind only through its row, so a new kind is one more row.
 struct ProfileKind
 {
-    enum Id {
+    enum Id
+    {
         imageInput,                // camera and scanner ICC profiles of an RGB image
         imageColorSpace,           // RGB colour spaces of an image
         imageCMYK,                 // CMYK profiles of an image
@@ -29,12 +30,12 @@ struct ProfileKind
     };
 
     Id id;
-    const char* name;   // what the code calls the kind
-    bool isCamera;      // DNG camera profiles rather than ICC profiles
-    Qv_ColorProfileIF::ProfileClassSet classes; // the ICC classes listed (none for camera profiles)
-    Qv_ColorProfileIF::ColorSpaceSet spaces;    // the colour spaces listed; none: every one
-    bool ownSpace;      // lists the image's own colour space instead of `spaces`
-    QString (Qv_Tarvik_Settings::*stored)() const;     // the setting of the user's default; null: none
+    const char* name;                              // what the code calls the kind
+    bool isCamera;                                 // DNG camera profiles rather than ICC profiles
+    Qv_ColorProfileIF::ProfileClassSet classes;    // the ICC classes listed (none for camera profiles)
+    Qv_ColorProfileIF::ColorSpaceSet spaces;       // the colour spaces listed; none: every one
+    bool ownSpace;                                 // lists the image's own colour space instead of `spaces`
+    QString (Qv_Tarvik_Settings::*stored)() const; // the setting of the user's default; null: none
     void (Qv_Tarvik_Settings::*store)(const QString&); // its setter
     Qv_ColorProfileIF::eColorSpace shipped; // the colour space of the program's default; csNone: none
 
@@ -43,8 +44,9 @@ struct ProfileKind
     // The installed profiles of the kind, sorted by name, for an image of `imageSpace` (asked
     // only of the kinds of the image's own space). For ICC kinds the profile `inUse` comes too
     // when it is of the kind but lies elsewhere.
-    Qv_ColorProfileIF::ProfileList list(const QString& inUse = QString(),
-                                        Qv_ColorProfileIF::eColorSpace imageSpace = Qv_ColorProfileIF::csNone) const;
+    Qv_ColorProfileIF::ProfileList
+    list(const QString& inUse = QString(),
+         Qv_ColorProfileIF::eColorSpace imageSpace = Qv_ColorProfileIF::csNone) const;
 
     // The user's default of the kind (the stored one, else the program's default of the shipped
     // space), then the shipped one; empty paths are left out.

@@ -108,8 +108,8 @@ void Qv_Tarvik_WorkProfileDialog::fillProfileComboBox()
     _ui->cbbProfile->clear();
     // The user's default, and the shipped one when the user chose another.
     const ProfileKind& k = kind();
-    const bool hasDefault =
-        appendDefaultEntries(_ui->cbbProfile, k.defaultPaths(), Qv_ColorProfileIF::colorChannelsFromSpace(k.shipped));
+    const bool hasDefault = appendDefaultEntries(_ui->cbbProfile, k.defaultPaths(),
+                                                 Qv_ColorProfileIF::colorChannelsFromSpace(k.shipped));
     appendProfileEntries(_ui->cbbProfile, _profileList, _makerProfilesOnly, hasDefault);
     selectProfileEntry(_ui->cbbProfile, _profilePath);
     _isFillingProfiles = false;

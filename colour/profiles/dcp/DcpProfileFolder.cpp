@@ -56,13 +56,15 @@ bool readPlainFile(const QString& path, QByteArray* bytes)
 // The ".dcp" files of one folder, sorted by path, so that the choice among copies does not
 // depend on the order the file system gives. Only the exact lower-case suffix names a camera
 // profile to the profile factory.
-void collectCandidates(const QString& folder, int folderIndex, int& entriesLeft, bool& cut, QList<Candidate>& out)
+void collectCandidates(const QString& folder, int folderIndex, int& entriesLeft, bool& cut,
+                       QList<Candidate>& out)
 {
     QList<Candidate> found;
     QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         if (--entriesLeft < 0) {
-            qWarning().noquote() << "Camera profile list: stopped after" << kMaxEntries << "entries, in" << folder;
+            qWarning().noquote() << "Camera profile list: stopped after" << kMaxEntries << "entries, in"
+                                 << folder;
             cut = true;
             break;
         }
@@ -71,7 +73,8 @@ void collectCandidates(const QString& folder, int folderIndex, int& entriesLeft,
         if (info.isFile() && info.fileName().endsWith(QLatin1String(".dcp"), Qt::CaseSensitive))
             found.append({info.absoluteFilePath(), info.size(), folderIndex});
     }
-    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
     out += found;
 }
 } // namespace
@@ -113,8 +116,9 @@ QList<DcpProfileFolder::Entry> DcpProfileFolder::walk(const QStringList& folders
         // Bytes that hold no camera profile still open from their path, as a grey profile.
         DcpContent content;
         DcpReader::read(bytes, content);
-        const Qv_ColorProfileIF::eColorSpace space =
-            Qv_ColorimetryIF::isNull(content.colorMatrix1) ? Qv_ColorProfileIF::csGRAY : Qv_ColorProfileIF::csRGB;
+        const Qv_ColorProfileIF::eColorSpace space = Qv_ColorimetryIF::isNull(content.colorMatrix1)
+                                                         ? Qv_ColorProfileIF::csGRAY
+                                                         : Qv_ColorProfileIF::csRGB;
         if (!spaces.empty() && spaces.count(space) == 0)
             continue;
         if (sizes.value(c.size) > 1 || bytes.size() != c.size) {
@@ -131,7 +135,8 @@ QList<DcpProfileFolder::Entry> DcpProfileFolder::walk(const QStringList& folders
 Qv_ColorProfileIF::ProfileList DcpProfileFolder::byName(const QList<Entry>& entries)
 {
     QList<Entry> sorted = entries;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Entry& a, const Entry& b) { return a.name < b.name; });
     Qv_ColorProfileIF::ProfileList result;
     for (const Entry& e : qAsConst(sorted))
         result.append(qMakePair(e.name, e.path));

@@ -26,7 +26,8 @@ public:
     // Empty folder paths are no folders, not the working directory. The walk is bounded like
     // the ICC lists: hidden entries, anything but plain files and files larger than any real
     // profile are passed over, and it stops after a fixed number of directory entries.
-    static QList<Entry> walk(const QStringList& folders, const std::set<Qv_ColorProfileIF::eColorSpace>& spaces);
+    static QList<Entry> walk(const QStringList& folders,
+                             const std::set<Qv_ColorProfileIF::eColorSpace>& spaces);
 
     // The entries as (name, path), sorted by name; equal names keep their order.
     static Qv_ColorProfileIF::ProfileList byName(const QList<Entry>& entries);

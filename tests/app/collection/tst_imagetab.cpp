@@ -7,16 +7,14 @@
 #include "../../image/TestFiles.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
-#include "tests/support/ModalAnswer.h"
-#include "tests/support/LcmsProfiles.h"
-#include "tests/support/MarkupCheck.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
+#include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
-#include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "tests/support/LcmsProfiles.h"
+#include "tests/support/MarkupCheck.h"
 #include "tests/support/ModalAnswer.h"
 
 #include <QApplication>
@@ -645,17 +643,20 @@ void TestImageTab::requestImageType()
 
 void TestImageTab::rawOpensThroughItsCameraProfile_data()
 {
-    QTest::addColumn<QString>("userCamera");   // camera of a profile in the user's folder; empty: none
-    QTest::addColumn<QString>("systemCamera"); // the same for the system's folder
-    QTest::addColumn<bool>("storedDefault");   // the user chose a default camera profile
+    QTest::addColumn<QString>("userCamera");       // camera of a profile in the user's folder; empty: none
+    QTest::addColumn<QString>("systemCamera");     // the same for the system's folder
+    QTest::addColumn<bool>("storedDefault");       // the user chose a default camera profile
     QTest::addColumn<bool>("collectionNamesGone"); // the collection names a profile since removed
-    QTest::addColumn<QString>("chosen");       // user, system, default, none or gone
+    QTest::addColumn<QString>("chosen");           // user, system, default, none or gone
     const QString own = QStringLiteral("Tarvik Test Camera"); // what the raw's maker and model give
-    QTest::newRow("the system's profile of the camera") << "" << "TARVIK test  camera" << true << false << "system";
+    QTest::newRow("the system's profile of the camera") << ""
+                                                        << "TARVIK test  camera" << true << false << "system";
     QTest::newRow("the user's copy first") << own << own << true << false << "user";
     QTest::newRow("another camera's profile is not taken")
-        << "Other Camera" << "Tarvik Test Camera II" << true << false << "default";
-    QTest::newRow("no match and no default") << "Other Camera" << "" << false << false << "none";
+        << "Other Camera"
+        << "Tarvik Test Camera II" << true << false << "default";
+    QTest::newRow("no match and no default") << "Other Camera"
+                                             << "" << false << false << "none";
     // The collection's own choice stays; it is no missing camera profile.
     QTest::newRow("the collection's profile is gone") << "" << own << true << true << "gone";
 }
@@ -717,8 +718,8 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 60000);
     QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeDCP));
 
-    const QString expected = chosen == "user"     ? user + "/mine.dcp"
-                             : chosen == "system" ? system + "/installed.dcp"
+    const QString expected = chosen == "user"      ? user + "/mine.dcp"
+                             : chosen == "system"  ? system + "/installed.dcp"
                              : chosen == "default" ? fallback
                              : chosen == "gone"    ? path("gone.dcp")
                                                    : QString();

@@ -452,8 +452,8 @@ void TestImageProfileDialog::colourTemperatureKeysAndWheel()
         QTest::keyClick(slider, Qt::Key(key));
     } else {
         const QPointF centre(slider->width() / 2.0, slider->height() / 2.0);
-        QWheelEvent wheel(centre, QPointF(slider->mapToGlobal(centre.toPoint())), QPoint(), QPoint(0, wheelAngle), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(centre, QPointF(slider->mapToGlobal(centre.toPoint())), QPoint(),
+                          QPoint(0, wheelAngle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(slider, &wheel);
     }
     QCOMPARE(slider->value(), value);

@@ -4,13 +4,13 @@
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
-#include <QtTest>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <cstring>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -338,28 +338,30 @@ private slots:
     // first place; the camera match takes the first such profile.
     void searchFolders_data()
     {
-        QTest::addColumn<QString>("dataDirs"); // $L local, $S system, $N a folder without profiles
-        QTest::addColumn<uint>("space");       // 0: every space
+        QTest::addColumn<QString>("dataDirs");   // $L local, $S system, $N a folder without profiles
+        QTest::addColumn<uint>("space");         // 0: every space
         QTest::addColumn<QStringList>("listed"); // name@folder, in list order
         QTest::addColumn<QString>("nikonFrom");  // where the NIKON D700 profile is taken from
-        QTest::newRow("local, then system")
-            << "$L:$S" << 0u
-            << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system", "Nikon D700@local", "grey@local", "shared@user"}
-            << "local";
+        QTest::newRow("local, then system") << "$L:$S" << 0u
+                                            << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system",
+                                                           "Nikon D700@local", "grey@local", "shared@user"}
+                                            << "local";
         QTest::newRow("RGB only") << "$L:$S" << uint(CS::csRGB)
-                                  << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system", "Nikon D700@local",
-                                                 "shared@user"}
+                                  << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system",
+                                                 "Nikon D700@local", "shared@user"}
                                   << "local";
         // The system folder's link to the local profile now comes first, under its own name.
-        QTest::newRow("system, then local")
-            << "$S:$L" << 0u
-            << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system", "grey@local", "link@system", "shared@user"}
-            << "system";
+        QTest::newRow("system, then local") << "$S:$L" << 0u
+                                            << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system",
+                                                           "grey@local", "link@system", "shared@user"}
+                                            << "system";
         QTest::newRow("relative and repeated entries")
             << "relative/share:$S:$S/:$S/../share-system:$L:" << 0u
-            << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system", "grey@local", "link@system", "shared@user"}
+            << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system", "grey@local", "link@system",
+                           "shared@user"}
             << "system";
-        QTest::newRow("no system profiles") << "$N" << 0u << QStringList{"Canon EOS 20D@user", "shared@user"} << "";
+        QTest::newRow("no system profiles")
+            << "$N" << 0u << QStringList{"Canon EOS 20D@user", "shared@user"} << "";
     }
     void searchFolders()
     {
@@ -372,9 +374,11 @@ private slots:
         const QString user = QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath());
         QDir(user).removeRecursively(); // left by an earlier run
         const QString localRoot = dir.filePath("share-local"), systemRoot = dir.filePath("share-system");
-        const QString local = localRoot + "/rawtherapee/dcpprofiles", system = systemRoot + "/rawtherapee/dcpprofiles";
-        for (const QString& folder : {user, local, system, dir.filePath("relative/share/rawtherapee/dcpprofiles"),
-                                      dir.filePath("none")})
+        const QString local = localRoot + "/rawtherapee/dcpprofiles",
+                      system = systemRoot + "/rawtherapee/dcpprofiles";
+        for (const QString& folder :
+             {user, local, system, dir.filePath("relative/share/rawtherapee/dcpprofiles"),
+              dir.filePath("none")})
             QVERIFY(QDir().mkpath(folder));
         const auto camera = [](const QByteArray& model, const QByteArray& name, bool colour = true) {
             DcpTestFile f;
@@ -409,9 +413,10 @@ private slots:
 
         const auto where = [&](const QString& path) {
             const QString folder = QFileInfo(path).absolutePath();
-            return folder == user ? QStringLiteral("user") : folder == local ? QStringLiteral("local")
-                   : folder == system                      ? QStringLiteral("system")
-                                                           : folder;
+            return folder == user     ? QStringLiteral("user")
+                   : folder == local  ? QStringLiteral("local")
+                   : folder == system ? QStringLiteral("system")
+                                      : folder;
         };
         const std::set<CS::eColorSpace> spaces =
             space ? std::set<CS::eColorSpace>{CS::eColorSpace(space)} : std::set<CS::eColorSpace>{};
@@ -424,8 +429,8 @@ private slots:
         QCOMPARE(where(Qv_ColorProfileDCPIF::dcpProfileForCamera(
                      Qv_ColorProfileDCPIF::cameraName("Canon", "EOS 20D"), spaces)),
                  QStringLiteral("user"));
-        const QString nikon =
-            Qv_ColorProfileDCPIF::dcpProfileForCamera(Qv_ColorProfileDCPIF::cameraName("Nikon", "D700"), spaces);
+        const QString nikon = Qv_ColorProfileDCPIF::dcpProfileForCamera(
+            Qv_ColorProfileDCPIF::cameraName("Nikon", "D700"), spaces);
         QCOMPARE(nikon.isEmpty() ? QString() : where(nikon), nikonFrom);
         QVERIFY(Qv_ColorProfileDCPIF::dcpProfileForCamera("nikon  d 700", spaces) == nikon);
         QVERIFY(Qv_ColorProfileDCPIF::dcpProfileForCamera("Canon EOS 30D", spaces).isEmpty());
@@ -464,11 +469,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("dataDirs");
         QTest::addColumn<QStringList>("system");
-        QTest::newRow("unset") << QByteArray() << QStringList{"/usr/local/share/rawtherapee/dcpprofiles",
-                                                              "/usr/share/rawtherapee/dcpprofiles"};
+        QTest::newRow("unset") << QByteArray()
+                               << QStringList{"/usr/local/share/rawtherapee/dcpprofiles",
+                                              "/usr/share/rawtherapee/dcpprofiles"};
         QTest::newRow("relative, empty and repeated entries")
-            << QByteArray("share::/opt/data/:/opt/data:/srv//x/../data") << QStringList{"/opt/data/rawtherapee/dcpprofiles",
-                                                                                  "/srv/data/rawtherapee/dcpprofiles"};
+            << QByteArray("share::/opt/data/:/opt/data:/srv//x/../data")
+            << QStringList{"/opt/data/rawtherapee/dcpprofiles", "/srv/data/rawtherapee/dcpprofiles"};
     }
     void searchFolderNames()
     {
