@@ -94,10 +94,11 @@ QList<DcpProfileFolder::Entry> DcpProfileFolder::walk(const QStringList& folders
         collectCandidates(folder, visited.size(), entriesLeft, cut, candidates);
     }
 
-    // Files of a size no other candidate has cannot be copies: only the others are hashed.
-    QHash<qint64, int> sizes;
+    // Only copies in other folders are left out, and a file whose size no file of another
+    // folder has cannot be one: only the others are hashed.
+    QHash<qint64, QSet<int>> sizes; // size -> the folders with a file of that size
     for (const Candidate& c : qAsConst(candidates))
-        ++sizes[c.size];
+        sizes[c.size].insert(c.folder);
 
     // A profile of an earlier folder hides its copies in later ones; copies within one folder
     // are that folder's own files and all stay.
@@ -121,7 +122,7 @@ QList<DcpProfileFolder::Entry> DcpProfileFolder::walk(const QStringList& folders
                                                          : Qv_ColorProfileIF::csRGB;
         if (!spaces.empty() && spaces.count(space) == 0)
             continue;
-        if (sizes.value(c.size) > 1 || bytes.size() != c.size) {
+        if (sizes.value(c.size).size() > 1 || bytes.size() != c.size) {
             const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
             if (seen.contains(digest))
                 continue;
