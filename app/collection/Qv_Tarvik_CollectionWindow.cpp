@@ -8,6 +8,7 @@
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/spots/SpotListIF.h"
 #include "image/core/TransferFunctionIF.h"
 
@@ -252,6 +253,12 @@ void Qv_Tarvik_CollectionWindow::setupForm()
     _grpImageProfile = group(tr("Image Profile"), "grpImageProfile");
     auto* imageLayout = new QVBoxLayout(_grpImageProfile);
     profileRow(_grpImageProfile, imageLayout, _lblImageProfile, _pbnImageProfile, "lblImageProfile", "pbnImageProfile");
+    _lblCameraProfileNote = new QLabel(_grpImageProfile);
+    _lblCameraProfileNote->setObjectName(QStringLiteral("lblCameraProfileNote"));
+    _lblCameraProfileNote->setTextFormat(Qt::PlainText); // folder names come from the environment
+    _lblCameraProfileNote->setWordWrap(true);
+    _lblCameraProfileNote->hide();
+    imageLayout->addWidget(_lblCameraProfileNote);
     QGroupBox* work = group(tr("Working Space"), "grpWorkProfile");
     auto* workLayout = new QVBoxLayout(work);
     profileRow(work, workLayout, _lblWorkProfile, _pbnWorkProfile, "lblWorkProfile", "pbnWorkProfile");
@@ -718,7 +725,8 @@ void Qv_Tarvik_CollectionWindow::setTransferCurve(const TransferFunctionIF* tran
             _wgtCurveViewer->setLut(i, table, size_t(transferFunction->size()), 0);
 }
 
-bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbeddedProfile, bool isRaw)
+bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbeddedProfile, bool isRaw,
+                                                  const QString& camera)
 {
     if (_collectionChannels != 0 && _collectionChannels != n)
         return false;
@@ -728,6 +736,7 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
         return true;
     _collectionChannels = n;
     _collectionColorSpace = s;
+    _rawCamera = isRaw ? camera : QString();
     _wgtDensitometer->setVisibleOriginalChannels(n);
     _wgtDensitometer->setOriginalColorSpace(int(s));
     Parameter& p = _collectionParameter;
@@ -750,11 +759,15 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
             if (p.imageProfilePath().isEmpty())
                 p.setImageProfilePath(_defaultCmykProfilePath);
         } else if (s == Qv_ColorProfileIF::csRGB && isRaw) {
-            if (type == Parameter::imageTypeDefault) {
+            if (type == Parameter::imageTypeDefault)
                 p.setImageType(Parameter::imageTypeDCP);
-                if (p.imageProfilePath().isEmpty())
-                    p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultDCPProfilePath));
-            }
+            // The camera's own profile; one made for another camera is a plainly wrong picture,
+            // so only the user's own choice of a default comes in its place.
+            if (p.imageType() == Parameter::imageTypeDCP && p.imageProfilePath().isEmpty())
+                p.setImageProfilePath(
+                    Qv_ColorProfileDCPIF::dcpProfileForCamera(camera, {Qv_ColorProfileIF::csRGB}));
+            if (p.imageType() == Parameter::imageTypeDCP && p.imageProfilePath().isEmpty())
+                p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultDCPProfilePath));
         } else if (s == Qv_ColorProfileIF::csRGB) {
             if (type == Parameter::imageTypeDefault) {
                 p.setImageType(Parameter::imageTypeRGBSpace);

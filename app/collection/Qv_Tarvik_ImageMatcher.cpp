@@ -9,6 +9,7 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "image/core/FileKinds.h"
 
@@ -439,7 +440,9 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         }
     }
 
-    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw)) {
+    const QString camera =
+        isRaw ? Qv_ColorProfileDCPIF::cameraName(_loadingImage._make, _loadingImage._model) : QString();
+    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera)) {
         lock.unlock();
         failLoad(_loadingPath,
                  tr("it cannot be used in the current collection: it differs in its number of color "

@@ -34,3 +34,13 @@ void selectRenderingIntent(QComboBox* combo, int intent)
     if (index >= 0)
         combo->setCurrentIndex(index);
 }
+
+bool takeRenderingIntent(const QComboBox* combo, int index, int* intent)
+{
+    bool ok = false;
+    const int chosen = combo->itemData(index).toInt(&ok);
+    if (!ok || chosen == *intent)
+        return false;
+    *intent = chosen;
+    return true;
+}

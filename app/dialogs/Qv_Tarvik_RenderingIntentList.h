@@ -9,3 +9,7 @@ void fillRenderingIntentCombo(QComboBox* combo);
 
 // Makes current the entry whose intent equals `intent`; with none, the combo stays as it is.
 void selectRenderingIntent(QComboBox* combo, int intent);
+
+// The intent of entry `index` into *intent; false when the entry carries none or *intent
+// already holds it (nothing changed).
+bool takeRenderingIntent(const QComboBox* combo, int index, int* intent);

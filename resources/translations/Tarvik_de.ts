@@ -627,6 +627,16 @@
         <source>A collection holds at most %1 images: %2 of the images were not added.</source>
         <translation>Eine Sammlung fasst höchstens %1 Bilder: %2 der Bilder wurden nicht hinzugefügt.</translation>
     </message>
+    <message>
+        <source>Camera profiles (.dcp) are looked for in: %1</source>
+        <comment>Image profile panel; %1 lists folders</comment>
+        <translation>Kameraprofile (.dcp) werden gesucht in: %1</translation>
+    </message>
+    <message>
+        <source>%1: no camera profile matches</source>
+        <comment>Image profile panel; %1 is the camera</comment>
+        <translation>%1: kein passendes Kameraprofil</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionXml</name>

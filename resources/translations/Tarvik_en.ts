@@ -626,6 +626,16 @@
         <source>A collection holds at most %1 images: %2 of the images were not added.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Camera profiles (.dcp) are looked for in: %1</source>
+        <comment>Image profile panel; %1 lists folders</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: no camera profile matches</source>
+        <comment>Image profile panel; %1 is the camera</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionXml</name>

@@ -3,16 +3,18 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 
+#include "../../image/TestDng.h"
 #include "../../image/TestFiles.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
-#include "tests/support/ModalAnswer.h"
-#include "tests/support/LcmsProfiles.h"
-#include "tests/support/MarkupCheck.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+#include "tests/colour/profiles/dcp/DcpFixtures.h"
 #include "tests/support/LcmsProfiles.h"
+#include "tests/support/MarkupCheck.h"
 #include "tests/support/ModalAnswer.h"
 
 #include <QApplication>
@@ -197,6 +199,8 @@ private slots:
     void collectionFixesChannelsAndRefusesOthers();
     void requestImageType_data();
     void requestImageType();
+    void rawOpensThroughItsCameraProfile_data();
+    void rawOpensThroughItsCameraProfile();
     void windowTabsAndButtons();
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
@@ -656,6 +660,105 @@ void TestImageTab::requestImageType()
     QVERIFY(!window.requestImageType(window.collectionChannels(), Qv_ColorProfileIF::csXYZ, false, false));
     QVERIFY(window.requestImageType(window.collectionChannels(), window.collectionColorSpace(), false, raw));
     QVERIFY(window.imageParameter() == before);
+}
+
+void TestImageTab::rawOpensThroughItsCameraProfile_data()
+{
+    QTest::addColumn<QString>("userCamera");       // camera of a profile in the user's folder; empty: none
+    QTest::addColumn<QString>("systemCamera");     // the same for the system's folder
+    QTest::addColumn<bool>("storedDefault");       // the user chose a default camera profile
+    QTest::addColumn<bool>("collectionNamesGone"); // the collection names a profile since removed
+    QTest::addColumn<QString>("chosen");           // user, system, default, none or gone
+    const QString own = QStringLiteral("Tarvik Test Camera"); // what the raw's maker and model give
+    QTest::newRow("the system's profile of the camera") << ""
+                                                        << "TARVIK test  camera" << true << false << "system";
+    QTest::newRow("the user's copy first") << own << own << true << false << "user";
+    QTest::newRow("another camera's profile is not taken")
+        << "Other Camera"
+        << "Tarvik Test Camera II" << true << false << "default";
+    QTest::newRow("no match and no default") << "Other Camera"
+                                             << "" << false << false << "none";
+    // The collection's own choice stays; it is no missing camera profile.
+    QTest::newRow("the collection's profile is gone") << "" << own << true << true << "gone";
+}
+
+// A raw opens through the profile made for its camera, else the user's default; without either
+// the image panel names the camera and says where camera profiles are looked for.
+void TestImageTab::rawOpensThroughItsCameraProfile()
+{
+    QFETCH(QString, userCamera);
+    QFETCH(QString, systemCamera);
+    QFETCH(bool, storedDefault);
+    QFETCH(bool, collectionNamesGone);
+    QFETCH(QString, chosen);
+    const QString user = QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath());
+    // FreshHome's one data folder stands for the system's.
+    const QString system = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")) + "/rawtherapee/dcpprofiles";
+    const QString fallback = path("default camera.dcp");
+    const auto camera = [](const QString& model, const QByteArray& name) {
+        DcpTestFile f;
+        f.text(50708, model.toLatin1());
+        f.matrix(50721, DcpFixture::colorMatrix1);
+        f.shortValue(50778, 17);
+        f.text(50936, name);
+        return f.bytes();
+    };
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto cleanUp = qScopeGuard([&] {
+        QDir(user).removeRecursively();
+        QDir(system).removeRecursively();
+        Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(QString());
+    });
+    if (!userCamera.isEmpty())
+        QVERIFY(write(user + "/mine.dcp", camera(userCamera, "Mine")));
+    if (!systemCamera.isEmpty())
+        QVERIFY(write(system + "/installed.dcp", camera(systemCamera, "Installed")));
+    QVERIFY(write(fallback, camera("Some Camera", "Chosen Default")));
+    Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(storedDefault ? fallback : QString());
+    QVERIFY(writeTestDng(path("camera.dng"), 64, 48));
+
+    Qv_Tarvik_CollectionWindow window;
+    if (collectionNamesGone) {
+        QVERIFY(write(path("gone.dcp"), camera("Some Camera", "Gone")));
+        P named = window.imageParameter();
+        named.setImageType(P::imageTypeDCP);
+        named.setImageProfilePath(path("gone.dcp"));
+        window.setImageParameter(named);
+        QVERIFY(QFile::remove(path("gone.dcp")));
+    }
+    window.resize(900, 700);
+    window.show();
+    window.catchAddTab(path("camera.dng"), true);
+    auto* tab = window.imageTab(0);
+    QVERIFY(tab);
+    QSignalSpy loaded(tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 60000);
+    QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeDCP));
+
+    const QString expected = chosen == "user"      ? user + "/mine.dcp"
+                             : chosen == "system"  ? system + "/installed.dcp"
+                             : chosen == "default" ? fallback
+                             : chosen == "gone"    ? path("gone.dcp")
+                                                   : QString();
+    QCOMPARE(window.imageParameter().imageProfilePath(), expected);
+    const QString shown = window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText();
+    auto* note = window.findChild<QLabel*>("lblCameraProfileNote");
+    QVERIFY(note);
+    if (chosen == "none") {
+        QCOMPARE(shown, QStringLiteral("Tarvik Test Camera: no camera profile matches"));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), "Camera profiles (.dcp) are looked for in: " + user + ", " + system);
+    } else {
+        QCOMPARE(shown, QString::fromLatin1(chosen == "user"     ? "Mine"
+                                            : chosen == "system" ? "Installed"
+                                            : chosen == "gone"   ? "Image Profile is empty"
+                                                                 : "Chosen Default"));
+        QVERIFY(note->isHidden());
+    }
 }
 
 void TestImageTab::windowTabsAndButtons()
