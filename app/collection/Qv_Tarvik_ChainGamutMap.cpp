@@ -1,3 +1,15 @@
+// The gamut warning's one rule of what lies out of gamut, which the camera's map follows too:
+//
+//   metric:    CIEDE2000 (kL = kC = kH = 1) between the source colour and the chain's rendering
+//              into its last profile read back into CIELab (D50), both taken into CIELab at the
+//              last link's intent, so that at absolute intent the paper white counts;
+//   clip test: some channel of that rendering, in 16 bits, lies at 0 or at full (65535);
+//   bound:     a pixel is marked when it clips and its difference exceeds the threshold
+//              (Qv_Tarvik_ResultWorker::cGamutWarningDeltaE, 1.0), never at the threshold.
+//
+// The rendering and the conversions are Little CMS's exact floating-point ones; the table
+// below only settles ahead of them what they would say.
+
 #include "app/collection/Qv_Tarvik_ChainGamutMap.h"
 
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
