@@ -319,6 +319,8 @@ private slots:
     void workingSpaceFlagsClippedColours();
     void repeatedRequestsBuildNoTransform_data();
     void repeatedRequestsBuildNoTransform();
+    void pictureGoesAheadOfANewMap_data();
+    void pictureGoesAheadOfANewMap();
     void outputChainGivesMap_data();
     void outputChainGivesMap();
     void mapMarksWhatThePressCannotPrint_data();
@@ -489,6 +491,60 @@ void TestResultWorker::repeatedRequestsBuildNoTransform()
     QVERIFY(rebuilt > built);
     request(64, 48);
     QCOMPARE(Qv_TransformCache::builtCount(), rebuilt);
+}
+
+void TestResultWorker::pictureGoesAheadOfANewMap_data()
+{
+    QTest::addColumn<bool>("switched");
+    QTest::addColumn<bool>("withMap");
+    QTest::addColumn<QStringList>("deliveries");
+    const QStringList both{"picture", "result"}, one{"result"};
+    QTest::newRow("first request after a switch") << true << true << both;
+    QTest::newRow("same profiles again") << false << true << one;
+    QTest::newRow("after a switch, map hidden") << true << false << one;
+}
+
+// After a change of profiles the map's table is built first: the picture goes out before that,
+// and the result with the picture and its map follows. A request of profiles already seen
+// delivers once.
+void TestResultWorker::pictureGoesAheadOfANewMap()
+{
+    QFETCH(bool, switched);
+    QFETCH(bool, withMap);
+    QFETCH(QStringList, deliveries);
+    const RawImage rgb =
+        rawImage(48, 32, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
+    P parameter = pressParameter(1, true);
+    Profile press(Qv_ColorProfileIF::createProfile(ghostscriptPress()));
+    QVERIFY(press && press->isValid());
+    const auto request = [&] {
+        auto worker = std::make_unique<Qv_Tarvik_ResultWorker>(
+            rgb, Qv_ColorProfileIF::csRGB, parameter, adobe.get(), srgb.get(), nullptr, nullptr,
+            QVector<double>{1.0, 1.0, 1.0}, srgb.get(), press.get(), QString(), withMap);
+        return worker;
+    };
+    Qv_TransformCache::clear();
+    if (!switched)
+        request()->makeResult();
+    auto worker = request();
+    QStringList seen;
+    QImage picture, result, map;
+    connect(worker.get(), &Qv_Tarvik_ResultWorker::picture, this, [&](QImage image) {
+        seen << "picture";
+        picture = image;
+    });
+    connect(worker.get(), &Qv_Tarvik_ResultWorker::result, this, [&](QImage image, QImage m) {
+        seen << "result";
+        result = image;
+        map = m;
+    });
+    worker->makeResult();
+    QCOMPARE(seen, deliveries);
+    QCOMPARE(map.isNull(), !withMap);
+    QCOMPARE(result.size(), QSize(48, 32));
+    // The picture ahead is the whole picture, not a part of it.
+    if (!picture.isNull())
+        QCOMPARE(picture, result);
 }
 
 void TestResultWorker::outputChainGivesMap_data()
