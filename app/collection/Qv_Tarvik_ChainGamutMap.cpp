@@ -58,7 +58,9 @@ constexpr int kCellsPerItem = 256;
 // clip boundary passes through few of the finer cells, and the threshold lies near it, so
 // most of the cell's pixels are then settled by the finer table. Its build takes about 700
 // exact conversions for an RGB source: a view that keeps showing the cell (zoom, scroll)
-// earns it back within a few updates, while a cell only a few pixels touch is left alone.
+// earns it back within a few updates, while a cell only a few pixels touch is left alone. Nor
+// is a cell divided in the pass that first checked it: the first map after a change of
+// profiles is not held up for views that may never come.
 constexpr int kRefine = 4;
 constexpr int kRefineAfter = 64;
 constexpr std::uint32_t kTableKind = fourcc("gwm2") & 0x7fffffffu;
@@ -203,9 +205,10 @@ struct Exact
 // cell (the 2^n nodes around it) whether every pixel in it is marked, none is, or the pixel
 // itself must be looked at, and for those the margin its interpolation is trusted to.
 //
-// The nodes are computed when the table is built; a cell of the whole range's table is checked
-// the first time a pixel falls in it (see measureOnce), since an image touches few of the
-// cells and checking one takes nine points' exact conversions. Its verdict is published then.
+// A cell of the whole range's table is checked the first time a pixel falls in it, its nodes
+// computed then if no cell around them was checked before (see measureOnce), since an image
+// touches few of the cells and checking one takes its nodes' and nine points' exact
+// conversions. Its verdict is published then.
 class Table
 {
 public:
@@ -254,9 +257,13 @@ public:
         }
         m_hits.reset(new std::atomic<int>[m_cells.size()]);
         m_refined.reset(new std::atomic<const Table*>[m_cells.size()]);
+        m_checkedIn.reset(new std::atomic<unsigned>[m_cells.size()]);
+        m_refining.reset(new std::atomic<bool>[m_cells.size()]);
         for (std::size_t c = 0; c < m_cells.size(); ++c) {
             m_hits[c] = 0;
             m_refined[c] = nullptr;
+            m_checkedIn[c] = 0;
+            m_refining[c] = false;
         }
     }
     // A table over the box from `origin` spanning `span` device values along each axis.
@@ -277,6 +284,9 @@ public:
                 if (c & (1 << k))
                     m_cornerOffset[c] += m_nodeStride[k];
         m_difference.assign(std::size_t(nodes), 0.0f);
+        m_nodeStates.reset(new std::atomic<unsigned char>[std::size_t(nodes)]);
+        for (long long v = 0; v < nodes; ++v)
+            m_nodeStates[std::size_t(v)].store(kNodeMissing, std::memory_order_relaxed);
         m_clips.assign(std::size_t(nodes), 0u);
         m_device.assign(std::size_t(nodes) * std::size_t(outputs), 0u);
         m_cells.assign(std::size_t(cells), Cell());
@@ -319,11 +329,27 @@ public:
                               : double(m_fraction[values[k]]);
         }
     }
-    void setNode(long long node, float difference, std::uint32_t clips, const quint16* device)
+    // A node's values are written by the one thread that computes it (see claimNode).
+    void setNode(long long node, float difference, std::uint32_t clips, const quint16* device) const
     {
         m_difference[std::size_t(node)] = difference;
         m_clips[std::size_t(node)] = clips;
         std::copy_n(device, m_outputs, &m_device[std::size_t(node) * std::size_t(m_outputs)]);
+    }
+    // Nodes computed as the cells around them are first checked: a node not yet computed is
+    // taken by the calling thread (true), which publishes it with nodeDone(); one another thread
+    // computes, or has computed, gives false, and waitNode() waits until it is there.
+    bool claimNode(long long node) const
+    {
+        unsigned char expected = kNodeMissing;
+        return m_nodeStates[std::size_t(node)].compare_exchange_strong(expected, kNodeComputing,
+                                                                         std::memory_order_acquire);
+    }
+    void nodeDone(long long node) const { m_nodeStates[std::size_t(node)].store(kNodeThere, std::memory_order_release); }
+    void waitNode(long long node) const
+    {
+        while (m_nodeStates[std::size_t(node)].load(std::memory_order_acquire) != kNodeThere)
+            std::this_thread::yield();
     }
     float nodeDifference(long long node) const { return m_difference[std::size_t(node)]; }
     quint16 nodeDevice(long long node, int k) const
@@ -476,9 +502,25 @@ public:
         return interpolate(m_cells[std::size_t(index)], first, fraction, threshold, out);
     }
 
-    // Counts a pixel of a cell between that needed the exact conversions; true for the one
-    // count at which the cell is to be refined.
-    bool countExact(long long cell) const { return m_hits[std::size_t(cell)].fetch_add(1) + 1 == kRefineAfter; }
+    // Counts a pixel of a cell between that needed the exact conversions; true, for one thread
+    // only, once the cell is to be refined: enough of its pixels counted, and not in the pass
+    // that checked the cell.
+    bool countExact(long long cell, unsigned pass) const
+    {
+        std::atomic<int>& hits = m_hits[std::size_t(cell)];
+        if (hits.load(std::memory_order_relaxed) < kRefineAfter && hits.fetch_add(1) + 1 < kRefineAfter)
+            return false;
+        if (m_checkedIn[std::size_t(cell)].load(std::memory_order_relaxed) == pass)
+            return false;
+        bool expected = false;
+        return m_refining[std::size_t(cell)].compare_exchange_strong(expected, true);
+    }
+    // Each map made with the table is a pass of its own; a cell remembers the pass that checked it.
+    unsigned beginPass() const { return m_passes.fetch_add(1) + 1; }
+    void checkedIn(long long cell, unsigned pass) const
+    {
+        m_checkedIn[std::size_t(cell)].store(pass, std::memory_order_relaxed);
+    }
     // The finer table of a cell, published for the pixels that fall in it from now on.
     void setRefined(long long cell, std::unique_ptr<const Table> finer) const
     {
@@ -560,9 +602,11 @@ private:
     long long m_cellStride[16] = {};
     // Per corner of a cell, its node's offset from the cell's first node.
     long long m_cornerOffset[64] = {};
-    std::vector<float> m_difference;
-    std::vector<std::uint32_t> m_clips;
-    std::vector<quint16> m_device;
+    static constexpr unsigned char kNodeMissing = 0, kNodeComputing = 1, kNodeThere = 2;
+    mutable std::vector<float> m_difference;
+    mutable std::vector<std::uint32_t> m_clips;
+    mutable std::vector<quint16> m_device;
+    std::unique_ptr<std::atomic<unsigned char>[]> m_nodeStates;
     mutable std::vector<Cell> m_cells;
     std::unique_ptr<std::atomic<unsigned char>[]> m_verdicts;
     std::vector<float> m_fraction;
@@ -570,11 +614,15 @@ private:
     // the finer table once it is built (filled while the table is shared between requests).
     std::unique_ptr<std::atomic<int>[]> m_hits;
     std::unique_ptr<std::atomic<const Table*>[]> m_refined;
+    std::unique_ptr<std::atomic<unsigned>[]> m_checkedIn;
+    std::unique_ptr<std::atomic<bool>[]> m_refining;
+    mutable std::atomic<unsigned> m_passes{0};
 };
 
 // What one thread needs to check cells: the sample points, their positions, the exact rule.
 struct CellScratch
 {
+    std::vector<long long> nodes;
     std::vector<quint16> in;
     std::vector<double> positions;
     Exact exact;
@@ -680,10 +728,35 @@ double nearestToEnds(const Setup& s, const Table& table, long long cell)
 // Checks a cell of the whole range's table the first time a pixel falls in it, on the thread
 // of that pixel, as the table's build checks a cell whose nodes clip; another thread that
 // meets the cell meanwhile waits for its verdict.
-void measureOnce(const Setup& s, const Table& table, long long cell, double threshold, CellScratch& scratch)
+void measureOnce(const Setup& s, const Table& table, long long cell, double threshold, unsigned pass,
+                 CellScratch& scratch)
 {
     if (!table.claim(cell))
         return;
+    table.checkedIn(cell, pass);
+    // Its nodes no thread has computed yet are computed here, all before waiting for those
+    // another thread computes, so that no two threads wait for each other.
+    const int n = s.inputs, m = s.outputs;
+    long long corner[64];
+    table.corners(cell, corner);
+    std::vector<long long>& mine = scratch.nodes;
+    mine.clear();
+    for (int q = 0; q < (1 << n); ++q)
+        if (table.claimNode(corner[q]))
+            mine.push_back(corner[q]);
+    if (!mine.empty()) {
+        scratch.in.resize(mine.size() * std::size_t(n));
+        for (std::size_t i = 0; i < mine.size(); ++i)
+            table.nodeValues(mine[i], &scratch.in[i * std::size_t(n)]);
+        Exact& e = scratch.exact;
+        e.run(s, scratch.in.data(), mine.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            table.setNode(mine[i], e.difference(i), e.clips(s, i), &e.device[i * std::size_t(m)]);
+            table.nodeDone(mine[i]);
+        }
+    }
+    for (int q = 0; q < (1 << n); ++q)
+        table.waitNode(corner[q]);
     float low = 0.0f, high = 0.0f;
     table.gatherCell(cell, &low, &high);
     const double nearest = nearestToEnds(s, table, cell);
@@ -691,7 +764,7 @@ void measureOnce(const Setup& s, const Table& table, long long cell, double thre
 }
 
 // The exact difference, clip and rendering at every node of a table, on up to `threads` threads.
-void computeNodes(const Setup& s, Table& table, int threads)
+void computeNodes(const Setup& s, const Table& table, int threads)
 {
     const long long nodes = table.nodes();
     const int n = s.inputs, m = s.outputs;
@@ -704,8 +777,10 @@ void computeNodes(const Setup& s, Table& table, int threads)
             table.nodeValues(first + (long long)i, &in[i * std::size_t(n)]);
         Exact e;
         e.run(s, in.data(), count);
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i) {
             table.setNode(first + (long long)i, e.difference(i), e.clips(s, i), &e.device[i * std::size_t(m)]);
+            table.nodeDone(first + (long long)i);
+        }
     });
 }
 
@@ -733,9 +808,9 @@ Gathered gather(const Setup& s, const Table& table)
     return g;
 }
 
-// The table of a chain: its nodes computed with the exact transforms on all threads, its
-// cells left to be checked as pixels fall in them. Null when the grid would be too large.
-std::shared_ptr<const Table> buildTable(const Setup& s, int threads)
+// The table of a chain, its nodes and cells left to be computed and checked as pixels fall in
+// them. Null when the grid would be too large.
+std::shared_ptr<const Table> buildTable(const Setup& s)
 {
     const int grid = gridPoints(s.inputs);
     long long nodes = 1;
@@ -744,7 +819,6 @@ std::shared_ptr<const Table> buildTable(const Setup& s, int threads)
     if (s.inputs > 6 || nodes > kMaxNodes)
         return nullptr;
     auto table = std::make_shared<Table>(s.inputs, s.outputs, grid);
-    computeNodes(s, *table, threads);
     table->leaveCellsUnmeasured();
     return table;
 }
@@ -899,7 +973,7 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     if (tabulated)
         table = std::static_pointer_cast<const Table>(
             Qv_TransformCache::derived(tableKey, s.sourceFormat, s.targetFormat, tableKind, [&] {
-                return std::shared_ptr<const void>(buildTable(s, threads));
+                return std::shared_ptr<const void>(buildTable(s));
             }));
 
     const int width = source.width(), height = source.height();
@@ -918,6 +992,7 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     const long long columnStep = source.columnOffset(), channelStep = source.channelOffset();
 
     const int workers = std::max(1, threads);
+    const unsigned pass = table ? table->beginPass() : 0u;
     std::vector<std::unique_ptr<Scratch>> scratch;
     for (int i = 0; i < workers; ++i)
         scratch.push_back(scratchPool().take());
@@ -967,7 +1042,7 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                         long long spanned = 0;
                         run = table->span(values, low, high, &spanned);
                         if (run == Table::unmeasured || run == Table::measuring) {
-                            measureOnce(s, *table, spanned, threshold, b.cells);
+                            measureOnce(s, *table, spanned, threshold, pass, b.cells);
                             run = table->span(values, low, high, &spanned);
                         }
                         inRun = true;
@@ -994,7 +1069,7 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                         rowBits[x >> 3] |= uchar(1u << (x & 7));
                         continue;
                     }
-                    if (cell >= 0 && table->countExact(cell))
+                    if (cell >= 0 && table->countExact(cell, pass))
                         table->setRefined(cell, refine(s, *table, cell, threshold));
                 }
                 b.source.insert(b.source.end(), values, values + n);

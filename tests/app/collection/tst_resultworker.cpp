@@ -704,9 +704,10 @@ void TestResultWorker::mapAgreesWithTheLongWay()
         return photographic ? photoValue(x, y, c) : gradient ? gradientValue(x, y, c) : gridValue(x, y, c);
     });
     const P parameter = pressParameter(intent, false);
-    // The first request refines the chain's table where many pixels needed the exact
-    // conversions; the repeat finds those finer tables in place and must mark the same.
-    for (const char* request : {"first", "repeated"}) {
+    // The first request checks the cells of the chain's table its pixels fall in; the second
+    // refines those cells where many pixels needed the exact conversions, and the third finds
+    // the finer tables in place: each must mark the same.
+    for (const char* request : {"first", "repeated", "third"}) {
         Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
                         Profiles{srgb.get(), srgb.get(), nullptr, nullptr, output.get()});
         const QImage map = r.map();
