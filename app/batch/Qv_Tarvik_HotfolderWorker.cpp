@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@
 
 #include <tiffio.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -493,6 +495,10 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
     if (!file.tiff())
         return failWriting(file.error(), tr("The result could not be created in the processed folder."));
+    // Syncing a file that exiftool reads and writes anew would only write it to the disk twice;
+    // without exiftool, or when it fails, the commit syncs the file before it is named.
+    _syncAsWritten = QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty();
+    const auto syncAgain = qScopeGuard([this] { _syncAsWritten = true; });
     const bool ok = rows ? saveRows(*rows, source, image->_iptc, image->_iptcSize, file)
                          : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, file);
     if (!ok)
@@ -531,8 +537,14 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& sourcePath, Tif
     arguments += structureTagsLeftOut();
     arguments += {QStringLiteral("-o"), QStringLiteral("-"), result};
     exiftool.start(program, arguments);
-    // A stop kills it at once.
-    const ProcessEnd end = waitForProcess(exiftool, cExiftoolTimeoutMs, [this] { return isCancelled(); });
+    // A stop kills it at once. Meanwhile what exiftool has written goes on to the disk (the
+    // writeback started, not waited for), so that the sync before the result gets its name
+    // waits only for the last part.
+    const int mergedFd = merged.descriptor();
+    const ProcessEnd end = waitForProcess(exiftool, cExiftoolTimeoutMs, [this, mergedFd] {
+        ::sync_file_range(mergedFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return isCancelled();
+    });
     if (end == ProcessEnd::Cancelled)
         return fail(tr("Stopped while the metadata were copied."));
     const QString errors = QString::fromLocal8Bit(exiftool.readAllStandardError()).trimmed();
@@ -758,7 +770,7 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         // The result is synced to the disk before it gets its name: what is written goes on to
         // the disk while the rest is converted, so that the final sync has little left to wait for.
         unsent += quint64(bytes);
-        if (unsent >= cWritebackBytes) {
+        if (_syncAsWritten && unsent >= cWritebackBytes) {
             file.syncWhileWriting();
             unsent = 0;
         }

@@ -185,6 +185,9 @@ private:
     mutable FileState _settled;
     mutable QString _reason; // a failed load keeps the reader's
     QString _metadataReason;
+    // Whether the result is sent on to the disk while it is written: not when exiftool is to
+    // write it again with the metadata, whose file alone is synced before it gets its name.
+    bool _syncAsWritten = true;
     std::unique_ptr<Qv_Tarvik_HotfolderFolder> _input, _processed, _done, _error;
     // Files that could not be moved out, as they were then: left alone until they change.
     QHash<QString, FileState> _stuck;

@@ -588,6 +588,10 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
             catchResult(request, result, map);
         },
         Qt::QueuedConnection);
+    // After a change of profiles the picture shows at once; its map follows with the result.
+    connect(
+        _resultWorker, &Qv_Tarvik_ResultWorker::picture, this,
+        [this, request](QImage result) { catchResult(request, result, QImage()); }, Qt::QueuedConnection);
     Qv_Tarvik_WorkerThreads::track(thread);
     thread->start(QThread::LowPriority);
 }

@@ -110,11 +110,6 @@ public:
     void updateGamutWarning();
 
     static void applyGamutWarningMap(const QImage& map, QImage& image, const unsigned& colour);
-    // Rows are shared out over up to `threads` threads; `cancelled`, when given, is asked before
-    // each row, and a cancelled map is null.
-    static QImage createGamutWarningMap(const Qv_ColorImageIF& labSource, const Qv_ColorImageIF& labTarget,
-                                        const Qv_ColorImageIF& target, double threshold, int threads = 1,
-                                        const std::function<bool()>& cancelled = {});
 
 public slots:
     void cancelWorker();

@@ -596,8 +596,14 @@ QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
 {
     if (!m_labProfile || profiles.size() < 2)
         return QImage();
-    return Qv_Tarvik_ChainGamutMap::create(*source.image, chainOf(profiles, intents), *m_labProfile,
-                                           cGamutWarningDeltaE, m_threads, [this] { return isCancelled(); });
+    // The picture is whole: it need not wait for a map that takes long.
+    return Qv_Tarvik_ChainGamutMap::create(
+        *source.image, chainOf(profiles, intents), *m_labProfile, cGamutWarningDeltaE, m_threads,
+        [this] { return isCancelled(); },
+        [this] {
+            if (!isCancelled())
+                emit picture(m_result);
+        });
 }
 
 // The step-by-step form of the same map: a camera's pixels, which only the camera profile

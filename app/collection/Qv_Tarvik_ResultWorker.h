@@ -69,6 +69,9 @@ public slots:
 
 signals:
     void progress(int percent);
+    // The picture alone, ahead of a map that takes long to make (the first after a change of
+    // profiles): result() follows with the picture and its map.
+    void picture(QImage result);
     void result(QImage result, QImage gamutWarningMap);
     void finished();
     void requestCancelStrip();

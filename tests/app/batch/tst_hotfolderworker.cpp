@@ -334,6 +334,8 @@ private slots:
     void wideRowsConvertInCutBands();
     void fileAfterFileAsLittleCmsConvertsIt();
     void resultMetadataDescribesTheResult();
+    void copiedTagsAreTheSourcesOwn_data();
+    void copiedTagsAreTheSourcesOwn();
     void metadataFailuresAreReported_data();
     void metadataFailuresAreReported();
     void namesAsTheyAre_data();
@@ -1395,6 +1397,94 @@ void TestHotfolderWorker::resultMetadataDescribesTheResult()
     // The result keeps the profile it was converted into.
     QCOMPARE(readInfo(result).icc.size() > 0, true);
     QCOMPARE(entries(f.processed), QStringList{"tagged.tif"});
+}
+
+void TestHotfolderWorker::copiedTagsAreTheSourcesOwn_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("copied");
+    // The same from either file. The EXIF IFD's version tags and colour space are those every
+    // EXIF IFD carries, the colour space "uncalibrated" rather than the source's sRGB; the flash
+    // arrives as XMP.
+    const QStringList camera = QStringLiteral(
+        "ExifIFD:ColorSpace ExifIFD:ComponentsConfiguration ExifIFD:CreateDate ExifIFD:DateTimeOriginal "
+        "ExifIFD:ExifVersion ExifIFD:ExposureProgram ExifIFD:ExposureTime ExifIFD:FNumber "
+        "ExifIFD:FlashpixVersion ExifIFD:FocalLength ExifIFD:ISO ExifIFD:LensModel ExifIFD:WhiteBalance "
+        "GPS:GPSLatitude GPS:GPSLatitudeRef GPS:GPSLongitude GPS:GPSLongitudeRef GPS:GPSVersionID IFD0:Artist "
+        "IFD0:Copyright IFD0:Make IFD0:Model IFD0:Software IPTC:ApplicationRecordVersion IPTC:City "
+        "IPTC:Keywords XMP-dc:Creator XMP-dc:Title XMP-exif:FlashFired XMP-exif:FlashFunction "
+        "XMP-exif:FlashMode XMP-exif:FlashRedEyeMode XMP-exif:FlashReturn XMP-x:XMPToolkit").split(' ');
+    QTest::newRow("TIFF") << "tif" << camera;
+    QTest::newRow("JPEG with camera EXIF") << "jpg" << camera;
+}
+
+// The tags a result gets from its source beyond those it has as a file of its own, read back
+// by exiftool (family 1 groups, duplicates too): a camera's EXIF, GPS, XMP and IPTC tags, each
+// with the source's value; never the tags that describe the source's pixels.
+void TestHotfolderWorker::copiedTagsAreTheSourcesOwn()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, copied);
+    RealExiftool exiftool(dir.filePath("bin"));
+    if (!exiftool.found())
+        QSKIP("exiftool is not installed");
+    const QString program = QStandardPaths::findExecutable("exiftool");
+    Folders f;
+    const QString source = f.input + "/camera." + suffix;
+    if (suffix == "tif") {
+        QVERIFY(writeRgbTiff(source, 16, 8, srgbBytes, gradient(16, 8)));
+    } else {
+        const QByteArray rows = gradient(16, 8);
+        const QImage image(reinterpret_cast<const uchar*>(rows.constData()), 16, 8, 16 * 3, QImage::Format_RGB888);
+        QVERIFY(image.save(source, "JPEG", 90));
+    }
+    // A camera's JPEG carries no profile for the hot folder to read its colours by: sRGB here.
+    const QStringList profile = suffix == "jpg" ? QStringList{"-ICC_Profile<=" + srgbPath} : QStringList();
+    QProcess tag;
+    tag.start(program, profile + QStringList{"-q", "-overwrite_original", "-Make=Tarvik Test", "-Model=Test Camera 1",
+                        "-Software=Firmware 1.0", "-Artist=Someone", "-Copyright=Nobody",
+                        "-DateTimeOriginal=2024:05:06 07:08:09", "-CreateDate=2024:05:06 07:08:09",
+                        "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200", "-FocalLength=35",
+                        "-LensModel=Lens 35", "-ExposureProgram#=1", "-Flash#=16", "-WhiteBalance#=0",
+                        "-ExifImageWidth=16", "-ExifImageHeight=8", "-ColorSpace#=1", "-Orientation#=1",
+                        "-GPSLatitude=48.137", "-GPSLatitudeRef=N", "-GPSLongitude=11.575", "-GPSLongitudeRef=E",
+                        "-XMP-dc:Title=Kept", "-XMP-dc:Creator=Someone", "-IPTC:Keywords=colour",
+                        "-IPTC:City=Somewhere", source});
+    QVERIFY(tag.waitForFinished(60000) && tag.exitCode() == 0);
+    const auto tagsOf = [&](const QString& path) {
+        QProcess read;
+        read.start(program, {"-j", "-G1", "-a", "-n", path});
+        if (!read.waitForFinished(60000) || read.exitCode() != 0)
+            return QJsonObject();
+        return QJsonDocument::fromJson(read.readAllStandardOutput()).array().first().toObject();
+    };
+    const P p = cmykParameter();
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    const QString with = f.processed + "/with.tif", without = f.processed + "/without.tif";
+    QVERIFY2(worker.processImage(source, with), qPrintable(worker.lastReason()));
+    QCOMPARE(worker.metadataReason(), QString());
+    {
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(f.dir.filePath("empty-bin")));
+        QVERIFY2(worker.processImage(source, without), qPrintable(worker.lastReason()));
+    }
+    const QJsonObject sourceTags = tagsOf(source), withTags = tagsOf(with), withoutTags = tagsOf(without);
+    QVERIFY(!sourceTags.isEmpty() && !withTags.isEmpty() && !withoutTags.isEmpty());
+    // Composite tags are exiftool's own reckoning from the others.
+    QStringList got;
+    for (const QString& key : withTags.keys())
+        if (!withoutTags.contains(key) && !key.startsWith("System:") && !key.startsWith("File:") &&
+            !key.startsWith("Composite:"))
+            got << key;
+    got.sort();
+    QVERIFY2(got == copied, qPrintable(got.join(' ')));
+    QCOMPARE(withTags.value("ExifIFD:ColorSpace").toInt(), 65535);
+    for (const QString& key : got)
+        if (sourceTags.contains(key) && key != "ExifIFD:ColorSpace")
+            QVERIFY2(withTags.value(key) == sourceTags.value(key),
+                     qPrintable(key + ": " + withTags.value(key).toVariant().toString() + " for " +
+                                sourceTags.value(key).toVariant().toString()));
 }
 
 void TestHotfolderWorker::metadataFailuresAreReported_data()

@@ -95,20 +95,6 @@ int channelDiff(QRgb a, QRgb b)
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-// A 16-bit Lab image of one row, L* a* b* per pixel in the program's encoding.
-std::unique_ptr<Qv_ColorImageIF> labRow(const QVector<QVector<double>>& labs)
-{
-    std::unique_ptr<Qv_ColorImageIF> image(
-        Qv_ColorImageIF::createColorImage(labs.size(), 1, Qv_ColorProfileIF::csLab, 16, 3, 0, false));
-    for (int x = 0; x < labs.size(); ++x) {
-        const quint16 w[3] = {quint16(labs[x][0] * 652.8 + 0.5), quint16((labs[x][1] + 128.0) * 256.0 + 0.5),
-                              quint16((labs[x][2] + 128.0) * 256.0 + 0.5)};
-        for (int k = 0; k < 3; ++k)
-            std::memcpy(image->data(0, x, k), &w[k], 2);
-    }
-    return image;
-}
-
 // The presses of the map's tests: the program's own CMYK profile, from the build tree's
 // resources, and Ghostscript's.
 QString shippedPress()
@@ -334,6 +320,8 @@ private slots:
     void workingSpaceFlagsClippedColours();
     void repeatedRequestsBuildNoTransform_data();
     void repeatedRequestsBuildNoTransform();
+    void pictureGoesAheadOfANewMap_data();
+    void pictureGoesAheadOfANewMap();
     void outputChainGivesMap_data();
     void outputChainGivesMap();
     void mapMarksWhatThePressCannotPrint_data();
@@ -346,7 +334,6 @@ private slots:
     void cameraMapAgreesWithTheLongWay();
     void cameraScreenAgreesWithTheExactConversion_data();
     void cameraScreenAgreesWithTheExactConversion();
-    void staticMapRules();
     void mapWhenThreadsRunOut_data();
     void mapWhenThreadsRunOut();
     void applyMap();
@@ -509,6 +496,60 @@ void TestResultWorker::repeatedRequestsBuildNoTransform()
     QCOMPARE(Qv_TransformCache::builtCount(), rebuilt);
 }
 
+void TestResultWorker::pictureGoesAheadOfANewMap_data()
+{
+    QTest::addColumn<bool>("switched");
+    QTest::addColumn<bool>("withMap");
+    QTest::addColumn<QStringList>("deliveries");
+    const QStringList both{"picture", "result"}, one{"result"};
+    QTest::newRow("first request after a switch") << true << true << both;
+    QTest::newRow("same profiles again") << false << true << one;
+    QTest::newRow("after a switch, map hidden") << true << false << one;
+}
+
+// After a change of profiles the map's table is built first: the picture goes out before that,
+// and the result with the picture and its map follows. A request of profiles already seen
+// delivers once.
+void TestResultWorker::pictureGoesAheadOfANewMap()
+{
+    QFETCH(bool, switched);
+    QFETCH(bool, withMap);
+    QFETCH(QStringList, deliveries);
+    const RawImage rgb =
+        rawImage(48, 32, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
+    P parameter = pressParameter(1, true);
+    Profile press(Qv_ColorProfileIF::createProfile(ghostscriptPress()));
+    QVERIFY(press && press->isValid());
+    const auto request = [&] {
+        auto worker = std::make_unique<Qv_Tarvik_ResultWorker>(
+            rgb, Qv_ColorProfileIF::csRGB, parameter, adobe.get(), srgb.get(), nullptr, nullptr,
+            QVector<double>{1.0, 1.0, 1.0}, srgb.get(), press.get(), QString(), withMap);
+        return worker;
+    };
+    Qv_TransformCache::clear();
+    if (!switched)
+        request()->makeResult();
+    auto worker = request();
+    QStringList seen;
+    QImage picture, result, map;
+    connect(worker.get(), &Qv_Tarvik_ResultWorker::picture, this, [&](QImage image) {
+        seen << "picture";
+        picture = image;
+    });
+    connect(worker.get(), &Qv_Tarvik_ResultWorker::result, this, [&](QImage image, QImage m) {
+        seen << "result";
+        result = image;
+        map = m;
+    });
+    worker->makeResult();
+    QCOMPARE(seen, deliveries);
+    QCOMPARE(map.isNull(), !withMap);
+    QCOMPARE(result.size(), QSize(48, 32));
+    // The picture ahead is the whole picture, not a part of it.
+    if (!picture.isNull())
+        QCOMPARE(picture, result);
+}
+
 void TestResultWorker::outputChainGivesMap_data()
 {
     QTest::addColumn<int>("outputType");
@@ -666,9 +707,10 @@ void TestResultWorker::mapAgreesWithTheLongWay()
         return photographic ? photoValue(x, y, c) : gradient ? gradientValue(x, y, c) : gridValue(x, y, c);
     });
     const P parameter = pressParameter(intent, false);
-    // The first request refines the chain's table where many pixels needed the exact
-    // conversions; the repeat finds those finer tables in place and must mark the same.
-    for (const char* request : {"first", "repeated"}) {
+    // The first request checks the cells of the chain's table its pixels fall in; the second
+    // refines those cells where many pixels needed the exact conversions, and the third finds
+    // the finer tables in place: each must mark the same.
+    for (const char* request : {"first", "repeated", "third"}) {
         Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
                         Profiles{srgb.get(), srgb.get(), nullptr, nullptr, output.get()});
         const QImage map = r.map();
@@ -999,32 +1041,6 @@ void TestResultWorker::cameraScreenAgreesWithTheExactConversion()
     QVERIFY2(worst <= bound, qPrintable(QStringLiteral("largest CIEDE2000 %1 at %2").arg(worst).arg(worstAt)));
 }
 
-void TestResultWorker::staticMapRules()
-{
-    // Pixel 0: clipped and far apart; pixel 1: clipped but within 0.1; pixel 2: not clipped.
-    auto labA = labRow({{50, 60, 0}, {50, 10, 10}, {50, 60, 0}});
-    auto labB = labRow({{50, 20, 0}, {50.05, 10, 10}, {50, 20, 0}});
-    std::unique_ptr<Qv_ColorImageIF> rgb(Qv_ColorImageIF::createColorImage(3, 1, Qv_ColorProfileIF::csRGB, 8, 3, 0, false));
-    const uchar samples[9] = {255, 10, 10, 0, 100, 100, 100, 100, 100};
-    for (int x = 0; x < 3; ++x)
-        for (int k = 0; k < 3; ++k)
-            *rgb->data(0, x, k) = samples[x * 3 + k];
-    const QImage map = Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1);
-    QCOMPARE(map.size(), QSize(3, 1));
-    QVERIFY(bit(map, 0, 0));
-    QVERIFY(!bit(map, 1, 0));
-    QVERIFY(!bit(map, 2, 0));
-    // Shared out over threads it is the same map; a cancelled one is none.
-    QCOMPARE(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 4), map);
-    QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 1, [] { return true; }).isNull());
-
-    // A six-channel target gives no map; neither do images of other sizes.
-    std::unique_ptr<Qv_ColorImageIF> six(Qv_ColorImageIF::createColorImage(3, 1, Qv_ColorProfileIF::cs6CLR, 8, 6, 0, false));
-    QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *six, 0.1).isNull());
-    auto shortLab = labRow({{50, 0, 0}});
-    QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*shortLab, *labB, *rgb, 0.1).isNull());
-}
-
 void TestResultWorker::mapWhenThreadsRunOut_data()
 {
     QTest::addColumn<int>("threadsAllowed");
@@ -1035,31 +1051,32 @@ void TestResultWorker::mapWhenThreadsRunOut_data()
 void TestResultWorker::mapWhenThreadsRunOut()
 {
     // A map shared out over threads the process cannot start is still made whole, by the
-    // threads that did start and the caller.
+    // threads that did start and the caller: its table as well as its pixels.
     QFETCH(int, threadsAllowed);
-    constexpr int w = 4, h = 24;
-    std::unique_ptr<Qv_ColorImageIF> labA(Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csLab, 16, 3, 0, false));
-    std::unique_ptr<Qv_ColorImageIF> labB(Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csLab, 16, 3, 0, false));
-    std::unique_ptr<Qv_ColorImageIF> rgb(Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csRGB, 8, 3, 0, false));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            // Every pixel clipped; every other one (in a pattern across rows) far from its source.
-            const quint16 a[3] = {quint16(50 * 652.8), quint16((128 + 40) * 256), quint16(128 * 256)};
-            const quint16 b[3] = {a[0], quint16((128 + ((x + y) % 3 == 0 ? 10 : 40)) * 256), a[2]};
-            for (int k = 0; k < 3; ++k) {
-                std::memcpy(labA->data(y, x, k), &a[k], 2);
-                std::memcpy(labB->data(y, x, k), &b[k], 2);
-                *rgb->data(y, x, k) = k == 0 ? 255 : 40;
-            }
-        }
-    const QImage expected = Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 1);
-    QCOMPARE(expected.size(), QSize(w, h));
-    QVERIFY(bit(expected, 0, 0));
-    QVERIFY(!bit(expected, 1, 0));
+    const RawImage rgb =
+        rawImage(40, 24, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
+    P parameter;
+    parameter.setUseWorkProfile(true);
+    const auto request = [&](int threads) {
+        Qv_TransformCache::clear();
+        Run r = makeRun(rgb, Qv_ColorProfileIF::csRGB, parameter,
+                        Profiles{adobe.get(), srgb.get(), nullptr, srgb.get()}, QString(), false);
+        r.worker->setThreadCount(threads);
+        r.worker->makeResult();
+        return r;
+    };
+    const Run alone = request(1);
+    const QImage expected = alone.map();
+    QCOMPARE(expected.size(), QSize(40, 24));
+    int marked = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            marked += bit(expected, x, y) ? 1 : 0;
+    QVERIFY2(marked > 0 && marked < 40 * 24, qPrintable(QString::number(marked)));
     QImage map;
     {
         const ThreadRefusal refusal(threadsAllowed);
-        map = Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 4);
+        map = request(4).map();
     }
     QCOMPARE(map, expected);
 }
