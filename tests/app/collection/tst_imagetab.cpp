@@ -605,7 +605,6 @@ void TestImageTab::collectionFixesChannelsAndRefusesOthers()
     QCOMPARE(first->imagePath(), path("rgb.png"));
     QCOMPARE(window.collectionColorSpace(), Qv_ColorProfileIF::csRGB);
     // The refusal says how the image can be seen after all.
-    const auto closing = qScopeGuard([] { closeWarnings(); });
     QTRY_COMPARE(warningText(), QStringLiteral("Cannot open image grey.tif:\nit cannot be used in the current "
                                                "collection: it differs in its number of color channels or its color "
                                                "space from the previous image(s); to view it, open it in a new "
