@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -437,11 +438,20 @@ private slots:
         OpenView view;
         QVERIFY(showView(view));
         QCOMPARE(view.turningSpeed(), 2.0);
-        QVERIFY(sameRotation(view.orientation(), QQuaternion::fromAxisAndAngle(0, 1, 0, 2)));
+        // Its own timer may have ticked while the window was shown and activated: what it shows
+        // now is some whole number of ticks about the vertical axis, and every tick adds 2 degrees.
+        const QQuaternion shown = view.orientation();
+        float angle = 0.0f;
+        QVector3D axis;
+        shown.getAxisAndAngle(&axis, &angle);
+        QVERIFY2(angle < 0.01f || qFuzzyCompare(qAbs(axis.y()), 1.0f),
+                 qPrintable(QStringLiteral("turned about %1 %2 %3").arg(axis.x()).arg(axis.y()).arg(axis.z())));
+        const float ticks = std::round(angle / 2.0f);
+        QVERIFY2(ticks >= 1.0f && std::abs(angle - 2.0f * ticks) < 0.01f, qPrintable(QString::number(angle)));
         for (int i = 0; i < 100; ++i)
             view.tick();
         QCOMPARE(view.turningSpeed(), 2.0);
-        QVERIFY(sameRotation(view.orientation(), QQuaternion::fromAxisAndAngle(0, 1, 0, 202)));
+        QVERIFY(sameRotation(view.orientation(), QQuaternion::fromAxisAndAngle(0, 1, 0, 200) * shown));
 
         // Its own timer drives the turning.
         const QQuaternion before = view.orientation();
