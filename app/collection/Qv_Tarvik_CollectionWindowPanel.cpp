@@ -303,7 +303,7 @@ void Qv_Tarvik_CollectionWindow::catchChooseImageProfile()
         _useQvProfilesOnly, _collectionColorSpace, Qv_Tarvik_ImageProfileDialog::eImageType(p.imageType()),
         p.imageColorTemp(), Qv_ColorimetryIF::eObserver(p.imageObserver()), p.imageObserverName(),
         Qv_ColorimetryIF::eIlluminant(p.imageIlluminant()), p.imageIlluminantName(), Intent(p.imageIlluRenderIntent()),
-        _collectionParameter.imageProfileData(), p.imageProfilePath(), this);
+        _collectionParameter.imageProfileData(), p.imageProfilePath(), _rawCamera, this);
     connect(&dialog, &Qv_Tarvik_ImageProfileDialog::signalChanged, this,
             &Qv_Tarvik_CollectionWindow::catchChangedImageProfile);
     const int ok = dialog.exec();

@@ -10,6 +10,7 @@
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralRefinement.h"
 #include "colour/maths/spectral/StandardTables.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 
 #include <QActionGroup>
 #include <QDir>
@@ -82,7 +83,7 @@ Qv_Tarvik_ImageProfileDialog::Qv_Tarvik_ImageProfileDialog(
     bool& makerProfilesOnly, Qv_ColorProfileIF::eColorSpace imageColorSpace, eImageType imageType, double colorTemp,
     Qv_ColorimetryIF::eObserver observer, const QString& observerName, Qv_ColorimetryIF::eIlluminant illuminant,
     const QString& illuminantName, Qv_ColorWorldIF::eRenderingIntent illuRenderIntent, QByteArray& profileData,
-    const QString& profilePath, QWidget* parent, Qt::WindowFlags flags)
+    const QString& profilePath, const QString& camera, QWidget* parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
     , _ui(new Ui::Qv_Tarvik_ImageProfileDialog)
     , _imageColorSpace(imageColorSpace)
@@ -98,6 +99,8 @@ Qv_Tarvik_ImageProfileDialog::Qv_Tarvik_ImageProfileDialog(
 {
     _ui->setupUi(this);
     _ui->cbbIlluRendering->hide();
+    if (const ProfileKind* kind = kindOfType(imageType); kind && kind->isCamera && profilePath.isEmpty())
+        _cameraProfilePath = Qv_ColorProfileDCPIF::dcpProfileForCamera(camera, kind->spaces);
     connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -337,6 +340,7 @@ void Qv_Tarvik_ImageProfileDialog::fillProfileComboBox()
 
     const int type = imageType();
     bool separatorDue = false;
+    bool hasDefault = false;
     if (type == P::imageTypeDCP || type == P::imageTypeDCPMono) {
         _ui->stwProfile->setCurrentIndex(1);
         _dcpMenu = new QMenu(_ui->pbnProfile);
@@ -347,6 +351,7 @@ void Qv_Tarvik_ImageProfileDialog::fillProfileComboBox()
         if (type == P::imageTypeDCP) {
             const QString path = ProfileKind::of(ProfileKind::camera).storedDefault();
             if (const std::unique_ptr<Qv_ColorProfileIF> profile = openProfile(path)) {
+                hasDefault = true;
                 QAction* action = _dcpMenu->addAction(profile->description());
                 action->setData(path);
                 connect(action, &QAction::triggered, this, &Qv_Tarvik_ImageProfileDialog::catchProfileTriggered,
@@ -383,6 +388,16 @@ void Qv_Tarvik_ImageProfileDialog::fillProfileComboBox()
             _ui->cbbProfile->addItem(entry.first, entry.second);
         }
         _ui->pbnProfile->setEnabled(_ui->cbbProfile->count() > 0);
+        // Without a profile chosen, the one made for the raw's camera, else the user's default;
+        // never merely the first listed, since each is made for one camera.
+        if (_profilePath.isEmpty()) {
+            const auto exact = Qt::MatchExactly | Qt::MatchCaseSensitive;
+            int index =
+                _cameraProfilePath.isEmpty() ? -1 : _ui->cbbProfile->findData(_cameraProfilePath, Qt::UserRole, exact);
+            if (index < 0 && hasDefault)
+                index = 0;
+            _ui->cbbProfile->setCurrentIndex(index);
+        }
     } else {
         _ui->stwProfile->setCurrentIndex(0);
         const CS::eColorSpace target =

@@ -24,6 +24,8 @@ class Qv_Tarvik_ImageProfileDialog;
 // two-illuminant camera profiles, and observer and illuminant for spectral images, whose
 // illuminant spectrum it plots. Applies nothing itself: every change is announced by
 // signalChanged() and read back through the getters.
+// `camera` names the raw's camera (empty for other images): a camera profile left empty starts
+// from the listed profile made for it, else the user's default, else stays empty.
 class Qv_Tarvik_ImageProfileDialog : public QDialog
 {
     Q_OBJECT
@@ -35,7 +37,8 @@ public:
                                  eImageType imageType, double colorTemp, Qv_ColorimetryIF::eObserver observer,
                                  const QString& observerName, Qv_ColorimetryIF::eIlluminant illuminant,
                                  const QString& illuminantName, Qv_ColorWorldIF::eRenderingIntent illuRenderIntent,
-                                 QByteArray& profileData, const QString& profilePath, QWidget* parent = nullptr,
+                                 QByteArray& profileData, const QString& profilePath,
+                                 const QString& camera = QString(), QWidget* parent = nullptr,
                                  Qt::WindowFlags flags = Qt::WindowFlags());
     ~Qv_Tarvik_ImageProfileDialog() override;
 
@@ -106,4 +109,5 @@ private:
     QVector<double> _spectrum;
     QByteArray& _profileData;
     QString _profilePath;
+    QString _cameraProfilePath; // the listed camera profile made for the raw's camera
 };

@@ -10,6 +10,7 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
+#include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
@@ -757,6 +758,22 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
                                             : chosen == "gone"   ? "Image Profile is empty"
                                                                  : "Chosen Default"));
         QVERIFY(note->isHidden());
+    }
+
+    // The image profile dialog offers the same choice; without one it applies none, not the
+    // first profile listed. (A collection's profile that is gone is no choice it can offer.)
+    if (chosen != "gone") {
+        QString offered = QStringLiteral("not asked");
+        QString applied;
+        answerModal<Qv_Tarvik_ImageProfileDialog>([&](Qv_Tarvik_ImageProfileDialog* dialog) {
+            dialog->catchInitEmptyProfile();
+            offered = dialog->imageProfilePath();
+            applied = window.imageParameter().imageProfilePath();
+            dialog->reject();
+        });
+        window.catchChooseImageProfile();
+        QCOMPARE(offered, expected);
+        QCOMPARE(applied, expected);
     }
 }
 

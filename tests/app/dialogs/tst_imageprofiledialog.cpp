@@ -103,14 +103,23 @@ struct Setup
     QString illuminantName;
     QByteArray data;
     QString path;
+    QString camera;
 
     std::unique_ptr<Qv_Tarvik_ImageProfileDialog> make()
     {
         return std::make_unique<Qv_Tarvik_ImageProfileDialog>(
             only, space, P::eImageType(type), temperature, Qv_ColorimetryIF::eObserver(observer), observerName,
             Qv_ColorimetryIF::eIlluminant(illuminant), illuminantName, Qv_ColorWorldIF::relativeColorimetric, data,
-            path);
+            path, camera);
     }
+};
+
+// Takes the stored default camera profile away for one scope.
+struct NoDefaultCameraProfile
+{
+    QString kept = Qv_Tarvik_Settings::instance()->defaultDCPProfilePath();
+    NoDefaultCameraProfile() { Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(QString()); }
+    ~NoDefaultCameraProfile() { Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(kept); }
 };
 } // namespace
 
@@ -131,6 +140,8 @@ private slots:
     void makerFilterAndPathKept();
     void dcpMenu();
     void dcpMenuChoice();
+    void cameraProfileStart_data();
+    void cameraProfileStart();
     void colourTemperature_data();
     void colourTemperature();
     void colourTemperatureSlider();
@@ -341,6 +352,56 @@ void TestImageProfileDialog::dcpMenuChoice()
     QCOMPARE(d->imageProfilePath(), dcp + QStringLiteral("a.dcp"));
     QCOMPARE(child<QPushButton>(*d, "pbnProfile")->text(), QStringLiteral("a"));
     QVERIFY(child<QGroupBox>(*d, "grpColorTemp")->isEnabled());
+}
+
+void TestImageProfileDialog::cameraProfileStart_data()
+{
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<bool>("withDefault");
+    QTest::addColumn<QString>("given");    // file under the camera-profile folder; empty: none
+    QTest::addColumn<QString>("expected"); // the path chosen once the dialog has started
+    QTest::addColumn<QString>("shown");
+    const QString a = dcp + QStringLiteral("a.dcp");
+    const QString b = dcp + QStringLiteral("b.dcp");
+    const QString byDefault = defaults + QStringLiteral("default.dcp");
+    QTest::newRow("the camera's own before the default") << "Cam One" << true << QString() << a << "a";
+    QTest::newRow("camera named in other case and spacing") << " cam  ONE " << false << QString() << a << "a";
+    QTest::newRow("another camera: the default") << "Cam Nine" << true << QString() << byDefault << "Name Cam Two";
+    QTest::newRow("no camera: the default") << QString() << true << QString() << byDefault << "Name Cam Two";
+    // Not the first listed (a, made for Cam One): another camera's profile is a wrong picture.
+    QTest::newRow("another camera, no default: none") << "Cam Nine" << false << QString() << QString() << "";
+    QTest::newRow("no camera, no default: none") << QString() << false << QString() << QString() << "";
+    QTest::newRow("a chosen profile is kept") << "Cam One" << true << b << b << "b";
+}
+
+void TestImageProfileDialog::cameraProfileStart()
+{
+    QFETCH(QString, camera);
+    QFETCH(bool, withDefault);
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    QFETCH(QString, shown);
+    std::unique_ptr<NoDefaultCameraProfile> noDefault(withDefault ? nullptr : new NoDefaultCameraProfile);
+    Setup s;
+    s.type = P::imageTypeDCP;
+    s.camera = camera;
+    s.path = given;
+    auto d = s.make();
+    QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    auto* combo = child<QComboBox>(*d, "cbbProfile");
+    QCOMPARE(combo->currentData().toString(), expected);
+    QCOMPARE(combo->currentIndex() < 0, expected.isEmpty());
+    QCOMPARE(child<QPushButton>(*d, "pbnProfile")->text(), shown);
+    QCOMPARE(d->imageProfilePath(), given);
+    QCOMPARE(child<QGroupBox>(*d, "grpColorTemp")->isVisibleTo(d.get()), !expected.isEmpty());
+
+    // The start step applies the choice shown, and only a choice.
+    d->catchInitEmptyProfile();
+    QCOMPARE(d->imageProfilePath(), expected);
+    QCOMPARE(spy.count(), given.isEmpty() && !expected.isEmpty() ? 1 : 0);
+    // With nothing chosen the camera's type keeps the path empty until the user picks.
+    child<QRadioButton>(*d, "rdbDCP")->click();
+    QCOMPARE(d->imageProfilePath(), expected);
 }
 
 void TestImageProfileDialog::colourTemperature_data()
