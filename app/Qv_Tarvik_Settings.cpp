@@ -122,7 +122,10 @@ int Qv_Tarvik_Settings::defaultObserver() const { return intValue("defaultObserv
 void Qv_Tarvik_Settings::setDefaultObserver(int observer) { put("defaultObserver", observer); }
 int Qv_Tarvik_Settings::pickerRadius() const { return intValue("pickerRadius", cDefaultPickerRadius); }
 void Qv_Tarvik_Settings::setPickerRadius(int radius) { put("pickerRadius", radius); }
-bool Qv_Tarvik_Settings::useQvProfilesOnly() const { return boolValue("useQvProfilesOnly", true); }
+// Off unless the user ticks it: on Linux no profile lies in a maker's folder, not even the
+// program's own, so the filter would leave the camera-profile lists empty and the RGB lists
+// holding one profile.
+bool Qv_Tarvik_Settings::useQvProfilesOnly() const { return boolValue("useQvProfilesOnly", false); }
 void Qv_Tarvik_Settings::setUseQvProfilesOnly(bool only) { put("useQvProfilesOnly", only); }
 bool Qv_Tarvik_Settings::showGamutWarning() const { return boolValue("showGamutWarning", false); }
 void Qv_Tarvik_Settings::setShowGamutWarning(bool show) { put("showGamutWarning", show); }

@@ -48,7 +48,8 @@ void TestAppSettings::initTestCase()
 void TestAppSettings::freshStoreGivesDefaults()
 {
     Qv_Tarvik_Settings* s = Qv_Tarvik_Settings::instance();
-    QVERIFY(s->useQvProfilesOnly());
+    // The installed profiles are listed from the start: none lies in a maker's folder here.
+    QVERIFY(!s->useQvProfilesOnly());
     QVERIFY(s->viewHotfolders());
     QVERIFY(s->viewProfiles());
     QVERIFY(!s->showGamutWarning());
@@ -111,8 +112,8 @@ void TestAppSettings::typedSettingsRoundTrip()
     QCOMPARE(s->defaultObserver(), 1);
     s->setPickerRadius(16);
     QCOMPARE(s->pickerRadius(), 16);
-    s->setUseQvProfilesOnly(false);
-    QVERIFY(!s->useQvProfilesOnly());
+    s->setUseQvProfilesOnly(true);
+    QVERIFY(s->useQvProfilesOnly());
     s->setShowGamutWarning(true);
     QVERIFY(s->showGamutWarning());
     s->setViewHotfolders(false);
