@@ -6,6 +6,7 @@
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "image/tiff/TiffResolution.h"
 #include "image/tiff/TiffSaveFile.h"
 #include "image/core/UsableCores.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
@@ -315,11 +316,9 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, l.photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, l.samples);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, _rawImage._xResolution > 0 ? _rawImage._xResolution : 72.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, _rawImage._yResolution > 0 ? _rawImage._yResolution : 72.0f);
+    TiffResolution::write(tif, _rawImage);
     if (l.embedded) {
         const QByteArray icc = l.embedded->buffer();
         if (!icc.isEmpty())

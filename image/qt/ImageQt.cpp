@@ -3,6 +3,7 @@
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
 #include "image/qt/PictureChecks.h"
+#include "image/qt/PngResolution.h"
 
 #include <QDebug>
 #include <QFile>
@@ -43,12 +44,15 @@ bool Image::loadOtherImage(const QString& path)
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && checkPictureLayout(file) == PictureLayout::Cut)
         return fail(fileEndsEarlyReason());
-    file.close();
     QImageReader reader(path);
     const QSize declared = reader.size();
     if (declared.isValid() && RawImage::bufferBytes(1, quint64(declared.width()), quint64(declared.height()), 3) == 0)
         return fail(imageTooLargeReason(quint64(declared.width()), quint64(declared.height())));
-    return takeQtPicture(reader.read(), *this);
+    if (!takeQtPicture(reader.read(), *this))
+        return false;
+    if (file.isOpen())
+        readPngResolution(file, _rawImage);
+    return true;
 }
 
 bool takeQtPicture(const QImage& picture, Image& image)

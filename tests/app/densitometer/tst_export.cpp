@@ -1,6 +1,7 @@
 #include "DensiFixtures.h"
 #include "tests/image/TestTiff.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ResolutionFiles.h"
 #include "tests/support/TificcReference.h"
 
 #include "../FreshHome.h"
@@ -138,6 +139,8 @@ private slots:
     void matchValues();
     void multichannelComplement();
     void resolutions();
+    void resolutionOfTheSourceFile_data();
+    void resolutionOfTheSourceFile();
     void sharedPixelsOutliveTheCaller();
     void spectralImage_data();
     void spectralImage();
@@ -362,6 +365,49 @@ void TestExport::resolutions()
     QCOMPARE(t.xres, 72.0f);
     QCOMPARE(t.yres, 300.0f);
     QCOMPARE(t.rowsPerStrip, 2);
+}
+
+void TestExport::resolutionOfTheSourceFile_data()
+{
+    // What each kind of file states, in the unit it states it; a camera raw states none of its
+    // own pixels, whatever its preview says.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<int>("unit");
+    QTest::newRow("TIFF per inch") << "tiff-inch" << "tif" << 300.0 << 150.0 << RESUNIT_INCH;
+    QTest::newRow("TIFF per centimetre") << "tiff-cm" << "tif" << 120.0 << 60.0 << RESUNIT_CENTIMETER;
+    QTest::newRow("JPEG, JFIF per inch") << "jpeg-jfif-inch" << "jpg" << 300.0 << 150.0 << RESUNIT_INCH;
+    QTest::newRow("JPEG, JFIF per centimetre") << "jpeg-jfif-cm" << "jpg" << 120.0 << 60.0 << RESUNIT_CENTIMETER;
+    QTest::newRow("JPEG, JFIF aspect only, Exif") << "jpeg-exif" << "jpg" << 240.0 << 240.0 << RESUNIT_INCH;
+    QTest::newRow("PNG per metre") << "png" << "png" << 118.11 << 59.06 << RESUNIT_CENTIMETER;
+    QTest::newRow("camera raw") << "raw" << "dng" << 72.0 << 72.0 << RESUNIT_INCH;
+}
+
+void TestExport::resolutionOfTheSourceFile()
+{
+    // A loaded file's print resolution reaches the exported file, so that a layout program
+    // places it at the size it had.
+    QFETCH(QString, kind);
+    QFETCH(QString, suffix);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(int, unit);
+    const QString source = dir.filePath(QStringLiteral("resolution-source.") + suffix);
+    QVERIFY(resolutionfiles::writeSource(source, kind));
+    Image image;
+    QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    const QString path = dir.filePath(QStringLiteral("resolution-export.tif"));
+    Qv_Tarvik_ExportWorker worker(path, image._rawImage, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
+                                  srgb.get(), nullptr, QString());
+    QVERIFY2(runExport(worker), qPrintable(worker.failure()));
+    const resolutionfiles::Resolution r = resolutionfiles::ofTiff(path);
+    QVERIFY2(qAbs(r.x - x) < 0.01 && qAbs(r.y - y) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2 written for %3 x %4").arg(r.x).arg(r.y).arg(x).arg(y)));
+    QCOMPARE(r.unit, unit);
 }
 
 void TestExport::sharedPixelsOutliveTheCaller()
