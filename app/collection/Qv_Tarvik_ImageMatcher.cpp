@@ -13,6 +13,7 @@
 #include "image/core/FileKinds.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -437,7 +438,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     }
     _imageChannels = n;
     _imageColorSpace = s;
-    _ui->pbnExport->setEnabled(hasImageToExport());
+    _ui->pbnExport->setEnabled(hasImageToExport() && !isExporting());
     _imageParameter.setImageType(_collection ? _collection->imageParameter().imageType() : 0);
     delete _embeddedProfile;
     _embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
@@ -579,17 +580,30 @@ void Qv_Tarvik_ImageMatcher::catchResultWorkerFinished()
 void Qv_Tarvik_ImageMatcher::catchExportWorkerFinished()
 {
     QString failure;
+    bool ended = false;
+    bool written = false;
     {
         QMutexLocker lock(&_exportMutex);
         if (_exportWorker && sender() == _exportWorker) {
             if (_exportThread)
                 _exportThread->wait();
-            if (!_exportWorker->succeeded())
+            written = _exportWorker->succeeded();
+            if (!written)
                 failure = _exportWorker->failure();
             delete _exportWorker;
             _exportWorker = nullptr;
+            ended = true;
         }
     }
+    if (!ended)
+        return;
+    _ui->pbnExport->setEnabled(hasImageToExport());
+    const QString where = QDir::toNativeSeparators(_exportPath);
+    const QString said = written            ? tr("Exported to %1", "Where the export was written").arg(where)
+                         : failure.isEmpty() ? tr("Export cancelled; %1 was not written.", "Export end").arg(where)
+                                             : tr("Export failed; %1 was not written.", "Export end").arg(where);
+    _ui->stxExported->setText(said);
+    _ui->stxExported->setToolTip(said);
     // An export that wrote nothing says why (a cancelled one has nothing to say).
     if (!failure.isEmpty())
         showWarning(failure);

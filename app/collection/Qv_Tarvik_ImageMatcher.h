@@ -237,7 +237,12 @@ private:
     Qv_Tarvik_ImageParameter _imageParameter;
     QVector<double> _whiteBalance = QVector<double>(3, 1.0);
     mutable QMutex _exportMutex;
+    // Whether an export now writes CIELab without a profile (no output profile active, no RGB
+    // working space).
+    bool exportWritesLab() const;
     Qv_Tarvik_ExportWorker* _exportWorker = nullptr;
+    // The file the running (or last) export writes.
+    QString _exportPath;
     QPointer<QThread> _exportThread;
     bool _showGamutWarning = false;
     QImage _gamutWarningMap;

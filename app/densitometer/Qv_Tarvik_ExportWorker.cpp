@@ -471,11 +471,15 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
     // The file is one uncompressed strip in this machine's byte order: each band's rows are
     // appended to it as they stand, with no copy through libtiff's buffer, and go on to the disk
     // while the next band is converted.
+    int written = 0;
     auto write = [&](int, int count, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(count) * rowBytes);
         if (TIFFWriteRawStrip(file.tiff(), 0, const_cast<unsigned char*>(data), bytes) != bytes)
             return false;
         file.syncWhileWriting();
+        // Never 0 while it runs: 0 says that nothing runs (and nothing can be cancelled).
+        written += count;
+        emit progress(std::max(1, int(100LL * written / std::max(1, height))));
         return true;
     };
     auto stopped = [this] { return stopRequested(); };

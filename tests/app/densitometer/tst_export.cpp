@@ -24,6 +24,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -151,6 +152,7 @@ private slots:
     void throughTheWorkingSpaceHoldsToTheFloatChain_data();
     void throughTheWorkingSpaceHoldsToTheFloatChain();
     void cancelledExport();
+    void progressAndCancelWhileWriting();
     void failuresSayWhy_data();
     void failuresSayWhy();
     void sameFile_data();
@@ -307,7 +309,8 @@ void TestExport::matchValues()
                                  nullptr, QString());
     QList<int> progress;
     QVERIFY(runExport(toRgb, &progress));
-    QCOMPARE(progress, QList<int>({0, 0}));
+    // Started at 0, done at 100, back to 0 at the end.
+    QCOMPARE(progress, QList<int>({0, 100, 0}));
     const Tiff a = readTiff(rgbPath);
     for (int i = 0; i < 4 * 2; ++i) {
         QVERIFY(std::abs(a.byte(3 * i) - 200) <= 1);
@@ -773,6 +776,50 @@ void TestExport::cancelledExport()
     QVERIFY2(thread->wait(30000), "the export thread did not end within 30 s");
     QCOMPARE(int(result), 0);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestExport::progressAndCancelWhileWriting()
+{
+    // The bar rises band by band and never shows 0 while the file is written (0 tells the
+    // window that nothing runs and disables its Cancel); a cancel part-way leaves the file
+    // that was there as it was, and no failure to report.
+    const QString path = dir.filePath(QStringLiteral("cancelled while writing.tif"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    const RawImage image = image16(256, 2048, 3, {52000, 30000, 9000});
+    Qv_Tarvik_ExportWorker whole(dir.filePath(QStringLiteral("whole.tif")), image, Qv_ColorProfileIF::csRGB, p,
+                                 nullptr, nullptr, srgb.get(), srgb.get(), nullptr, QString());
+    QList<int> progress;
+    QVERIFY(runExport(whole, &progress));
+    QVERIFY2(progress.size() >= 3, "the export reported no progress while it wrote");
+    QCOMPARE(progress.first(), 0);
+    QCOMPARE(progress.last(), 0);
+    const QList<int> running = progress.mid(1, progress.size() - 2);
+    QVERIFY(std::is_sorted(running.cbegin(), running.cend()));
+    QVERIFY(running.first() >= 1);
+    QCOMPARE(running.last(), 100);
+
+    Qv_Tarvik_ExportWorker cancelled(path, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
+                                     srgb.get(), nullptr, QString());
+    // Cancelled at its first report of rows written, as the window's Cancel would.
+    connect(&cancelled, &Qv_Tarvik_ExportWorker::progress, &cancelled,
+            [&cancelled](int percent) {
+                if (percent > 0)
+                    cancelled.requestCancel();
+            },
+            Qt::DirectConnection);
+    progress.clear();
+    QVERIFY(!runExport(cancelled, &progress));
+    QVERIFY(!progress.contains(100));
+    QCOMPARE(cancelled.failure(), QString());
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old contents"));
 }
 
 void TestExport::failuresSayWhy_data()
