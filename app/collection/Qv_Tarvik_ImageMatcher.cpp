@@ -420,6 +420,9 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
 
     if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw)) {
         lock.unlock();
+        // Nothing runs any more: the bar and Cancel say so.
+        catchResultWorkerProgress(0);
+        _refused = _shownImagePath.isEmpty();
         failLoad(_loadingPath,
                  tr("it cannot be used in the current collection: it differs in its number of color "
                     "channels or its color space from the previous image(s)",
@@ -431,6 +434,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         QMutexLocker imageLock(&_imageMutex);
         _shownImage.swap(_loadingImage);
         _shownImagePath = _loadingPath;
+        _refused = false;
         // A running export keeps its share of the previous pixels.
         auto pixels = std::make_shared<RawImage>();
         pixels->swap(_shownImage._rawImage);
