@@ -167,7 +167,7 @@ QString Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::eColor
         }
     }
     if (path.isEmpty())
-        path = below(resourcesDirPath(), resourceProfileName(space));
+        path = below(shippedProfilesDirPath(), resourceProfileName(space));
     return path;
 }
 
@@ -186,10 +186,15 @@ QString Qv_Tarvik_ApplicationPaths::resourceProfileName(Qv_ColorProfileIF::eColo
     case Qv_ColorProfileIF::csRGB:
         return QStringLiteral("AdobeRGB1998.icc");
     case Qv_ColorProfileIF::csLab:
-        return QStringLiteral("Generic_Lab_Profile.icc");
+        return QStringLiteral("Generic Lab Profile.icc");
     default:
         return QString();
     }
+}
+
+QString Qv_Tarvik_ApplicationPaths::shippedProfilesDirPath()
+{
+    return below(resourcesDirPath(), QStringLiteral("profiles"));
 }
 
 QString Qv_Tarvik_ApplicationPaths::resourceSpotListPath()

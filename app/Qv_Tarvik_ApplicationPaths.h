@@ -49,6 +49,9 @@ public:
     static QString defaultProfilePath(Qv_ColorProfileIF::eColorSpace space, bool resourceOnly);
     static QString defaultSpectralProfilePath();
     static QString resourceProfileName(Qv_ColorProfileIF::eColorSpace space);
+    // The shipped default profiles: resources folder + "/profiles", in the source tree, the
+    // build and an install alike.
+    static QString shippedProfilesDirPath();
 
     // Built-in resources.
     static QString resourceSpotListPath();

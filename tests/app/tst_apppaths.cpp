@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include "FreshHome.h"
 
@@ -27,6 +30,8 @@ private slots:
     void fileNamesInFolders_data();
     void fileNamesInFolders();
     void resourcesFolder();
+    void shippedProfilesInEveryLayout_data();
+    void shippedProfilesInEveryLayout();
     void sharedFoldersStayWithTheUser();
     void languageOfLocale_data();
     void languageOfLocale();
@@ -220,6 +225,29 @@ void TestAppPaths::translatorsLoadForTheLanguage()
         loaded = qtFiles + loaded.mid(loaded.size() - 1);
     }
     QCOMPARE(loaded, expected);
+}
+
+void TestAppPaths::shippedProfilesInEveryLayout_data()
+{
+    QTest::addColumn<QString>("resourcesFolder");
+    QTest::newRow("source tree") << QStringLiteral(TARVIK_SOURCE_RESOURCES);
+    QTest::newRow("build") << QStringLiteral(TARVIK_BUILD_RESOURCES);
+}
+
+void TestAppPaths::shippedProfilesInEveryLayout()
+{
+    // The source tree and the build (whose layout the install copies) hold the default
+    // profiles where the program looks for them, so a run from either offers them.
+    QFETCH(QString, resourcesFolder);
+    qputenv("TARVIK_RESOURCES", QFile::encodeName(resourcesFolder));
+    const auto restore = qScopeGuard([this] { qputenv("TARVIK_RESOURCES", resources.path().toUtf8()); });
+    for (const auto space : {Qv_ColorProfileIF::csRGB, Qv_ColorProfileIF::csCMYK, Qv_ColorProfileIF::csLab}) {
+        const QString path = P::defaultProfilePath(space, true);
+        QVERIFY2(path.startsWith(QDir::cleanPath(resourcesFolder) + QStringLiteral("/profiles/")), qPrintable(path));
+        std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(path));
+        QVERIFY2(profile && profile->dataColorSpace() == space, qPrintable(path));
+    }
+    QVERIFY(QFileInfo(P::spectralProfilesDirPath()).isDir());
 }
 
 void TestAppPaths::emptyLanguageIsFilledOnce()

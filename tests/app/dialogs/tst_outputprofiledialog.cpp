@@ -243,7 +243,9 @@ void TestOutputProfileDialog::defaultAndProfileInUse()
     QFETCH(QString, inUse);
     QFETCH(QString, shown);
     QTemporaryDir shippedDir, elsewhereDir;
-    const QString shipped = shippedDir.filePath(Qv_Tarvik_ApplicationPaths::resourceProfileName(CS::csCMYK));
+    QVERIFY(QDir(shippedDir.path()).mkpath(QStringLiteral("profiles")));
+    const QString shipped =
+        shippedDir.filePath(QStringLiteral("profiles/") + Qv_Tarvik_ApplicationPaths::resourceProfileName(CS::csCMYK));
     const QString elsewhere = elsewhereDir.filePath(QStringLiteral("press.icc"));
     QVERIFY(fixtures::writePrinter(shipped, QStringLiteral("Shipped Press"), 4));
     QVERIFY(fixtures::writePrinter(elsewhere, QStringLiteral("Elsewhere Press"), 4));
