@@ -44,8 +44,8 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
             auto* note = new QLabel(tr("The file will hold 16-bit CIELab without a colour profile: the output "
-                                       "profile is not active. Tick \"is active\" in the output profile set-up to "
-                                       "export into it."),
+                                       "profile is not active. Tick \"is active\" beside the output profile in the "
+                                       "collection window to export into it."),
                                     &dialog);
             note->setObjectName(QStringLiteral("lblExportNote"));
             note->setWordWrap(true);
