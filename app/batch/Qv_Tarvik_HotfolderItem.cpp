@@ -175,6 +175,7 @@ void Qv_Tarvik_HotfolderItem::catchWorkerError(QString imageName, QString reason
     // The bar shows the next file's progress, not what the failed one reached.
     catchWorkerProgress(0.0);
     ++m_errorCount;
+    ++m_failedFileCount;
     m_lastError = reason.isEmpty() ? imageName : tr("'%1': %2", "HotFolder error").arg(imageName, reason);
     Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, m_lastError));
     emit errorsChanged();

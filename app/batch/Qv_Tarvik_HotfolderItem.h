@@ -35,8 +35,9 @@ public:
     // the last one.
     int errorCount() const { return m_errorCount; }
     const QString& lastError() const { return m_lastError; }
-    // Files converted since the item was made.
+    // Files converted, and files that failed or could not be moved out, since the item was made.
     int doneCount() const { return m_doneCount; }
+    int failedFileCount() const { return m_failedFileCount; }
     // What the files become: the output profile and intent (or the working space, or CIELab).
     QString outputText() const;
     // The regular files waiting in the input folder.
@@ -81,6 +82,7 @@ private:
     int m_errorCount = 0;
     QString m_lastError;
     int m_doneCount = 0;
+    int m_failedFileCount = 0;
     // Why it is not active, when it stopped on its own or could not start.
     QString m_stopText;
     // Why the running worker stopped on its own; shown once it has finished.

@@ -54,13 +54,13 @@ Qv_Tarvik_HotfolderListWidget::Qv_Tarvik_HotfolderListWidget(Qv_Tarvik_Hotfolder
             if (Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(id)) {
                 p->setErrors(count, last);
                 if (const Qv_Tarvik_HotfolderItem* item = m_list->const_map().value(id))
-                    p->setCounts(item->doneCount(), count);
+                    p->setCounts(item->doneCount(), item->failedFileCount());
             }
         });
         connect(m_list, &Qv_Tarvik_HotfolderList::itemDoneChanged, this, [this](int id, int count) {
             Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(id);
             if (const Qv_Tarvik_HotfolderItem* item = m_list->const_map().value(id); p && item)
-                p->setCounts(count, item->errorCount());
+                p->setCounts(count, item->failedFileCount());
         });
         // Files dropped into a hot folder that is not active are counted as they arrive.
         auto* waiting = new QTimer(this);
@@ -104,7 +104,7 @@ void Qv_Tarvik_HotfolderListWidget::catchItemAdded(int itemId)
     Qv_Tarvik_HotfolderItem* item = m_list ? m_list->const_map().value(itemId) : nullptr;
     if (item) {
         panel->setOutput(item->outputText());
-        panel->setCounts(item->doneCount(), item->errorCount());
+        panel->setCounts(item->doneCount(), item->failedFileCount());
         panel->setErrors(item->errorCount(), item->lastError());
         panel->showActiveState(item->isActive());
         panel->setProgress(item->progress());

@@ -334,6 +334,9 @@ void TestHotfolderWindow::outputAndCounts()
     item->catchWorkerSucceeded("b.tif");
     item->catchWorkerError("c.tif", "not a TIFF file");
     QCOMPARE(files->text(), QStringLiteral("2 done, 1 failed"));
+    // A stop is no failed file.
+    item->catchWorkerHalted("The folder 'done' is missing");
+    QCOMPARE(files->text(), QStringLiteral("2 done, 1 failed"));
 }
 
 #include "tst_hotfolderwindow.moc"
