@@ -42,9 +42,17 @@ bool Qv_Tarvik_AccessLimiter::waitForAccess(const std::function<bool()>& cancell
         }
         // Without a cancel test nothing but a release can end the wait; with one, wake up now
         // and then to ask it.
+        ++waiters;
         if (cancelled)
             released.wait(&mutex, static_cast<unsigned long>(pollMs));
         else
             released.wait(&mutex);
+        --waiters;
     }
+}
+
+int Qv_Tarvik_AccessLimiter::waiting()
+{
+    QMutexLocker lock(&mutex);
+    return waiters;
 }

@@ -27,9 +27,14 @@ public:
     // cancel test runs before every request and at least every `pollMs` milliseconds.
     bool waitForAccess(const std::function<bool()>& cancelled = {}, int pollMs = 50);
 
+    // How many callers are inside waitForAccess() without the gate: a caller counted here has
+    // found the gate full and gets it only through a release.
+    int waiting();
+
 private:
     int limit;
     int count;
+    int waiters = 0;
     QMutex mutex;
     QWaitCondition released;
 };

@@ -8,6 +8,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
+#include "colour/profiles/dcp/DcpProfileFolder.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/spectral/Qv_SpectralCMMIF.h"
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
@@ -91,7 +92,10 @@ void Qv_Tarvik_Application::chooseDefaultDcpProfile()
     Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
     if (!settings->defaultDCPProfilePath().isEmpty())
         return;
-    const Qv_ColorProfileIF::ProfileList profiles = Qv_ColorProfileDCPIF::getDcpProfileList({});
+    // Only the user's own folder: the first of the system-wide profiles would be one camera's
+    // profile put on every other camera's raws.
+    const Qv_ColorProfileIF::ProfileList profiles =
+        DcpProfileFolder::list(Qv_ColorProfileDCPIF::dcpProfileBasePath(), {});
     if (!profiles.isEmpty() && !profiles.first().second.isEmpty())
         settings->setDefaultDCPProfilePath(profiles.first().second);
 }

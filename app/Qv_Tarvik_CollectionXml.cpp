@@ -32,16 +32,32 @@ Qv_Tarvik_CollectionXml::Qv_Tarvik_CollectionXml(const QString& path)
 {
 }
 
+QString Qv_Tarvik_CollectionXml::imageCountFailure(int count)
+{
+    if (count <= kMaxImages)
+        return QString();
+    return QCoreApplication::translate("Qv_Tarvik_CollectionXml",
+                                       "it holds %1 images, and a collection holds at most %2")
+        .arg(count)
+        .arg(kMaxImages);
+}
+
 QString Qv_Tarvik_CollectionXml::failure() const
 {
     const QString path = store()->fileName();
-    if (!QFileInfo::exists(path))
+    const QFileInfo file(path);
+    if (!file.exists())
         return QCoreApplication::translate("Qv_Tarvik_CollectionXml", "the file does not exist");
-    if (store()->status() == QSettings::AccessError || !QFileInfo(path).isReadable())
+    if (file.size() > Qv_XmlFile::kMaxFileBytes)
+        return QCoreApplication::translate("Qv_Tarvik_CollectionXml",
+                                           "the file is larger than any collection (more than %1 MB)")
+            .arg(Qv_XmlFile::kMaxFileBytes >> 20);
+    if (store()->status() == QSettings::AccessError || !file.isReadable())
         return QCoreApplication::translate("Qv_Tarvik_CollectionXml", "the file cannot be read");
     if (store()->status() != QSettings::NoError || !store()->childGroups().contains(cGroup))
         return QCoreApplication::translate("Qv_Tarvik_CollectionXml", "not a readable collection file");
-    return QString();
+    InCollection in(store());
+    return imageCountFailure(heldArrayLength(*store(), QStringLiteral("imageList"), kMaxHeldElements));
 }
 
 int Qv_Tarvik_CollectionXml::imageIndex()
@@ -89,6 +105,8 @@ bool Qv_Tarvik_CollectionXml::write(int currentImageIndex, const QStringList& im
     // one step: keys of an older, longer collection cannot survive, and a failed write leaves
     // the old file whole. The file keeps its permissions (collections are shared through group
     // folders), and a symbolic link to it stays a link.
+    if (!imageCountFailure(imagePaths.size()).isEmpty())
+        return false;
     Qv_SaveFile::Pending part(store()->fileName());
     if (!part.isOpen())
         return false;

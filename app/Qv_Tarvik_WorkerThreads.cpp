@@ -12,6 +12,7 @@ namespace {
 // Counts the stopAll() calls under way: a library's own threads are not QThreads of ours and
 // cannot see an interruption request.
 std::atomic<int> stopping{0};
+std::atomic<int> tracked{0};
 
 QMutex& registryMutex()
 {
@@ -43,6 +44,7 @@ void Qv_Tarvik_WorkerThreads::track(QThread* thread)
             return;
         registry().append(thread);
     }
+    ++tracked;
     // Direct connections: the registry must not keep a thread that is gone, whichever thread
     // announces it.
     QObject::connect(thread, &QThread::finished, [thread] { forget(thread); });
@@ -53,6 +55,11 @@ int Qv_Tarvik_WorkerThreads::count()
 {
     QMutexLocker lock(&registryMutex());
     return registry().size();
+}
+
+int Qv_Tarvik_WorkerThreads::trackedSoFar()
+{
+    return tracked.load();
 }
 
 void Qv_Tarvik_WorkerThreads::stopAll()

@@ -17,6 +17,9 @@ public:
     // Keeps the thread until it finishes or is destroyed.
     static void track(QThread* thread);
     static int count();
+    // How many threads were ever tracked: tells that a worker started, also one that has
+    // already finished.
+    static int trackedSoFar();
     // Asks every tracked thread to stop at once (an interruption request, and the end of its
     // event loop) and waits until each has finished. stopRequested() answers true meanwhile.
     static void stopAll();

@@ -1,4 +1,5 @@
 #include "QvFramework/libQvFramework/QvFrameworkEntry.h"
+#include "app/LeakCheckLibraries.h"
 #include "app/Qv_Tarvik_Application.h"
 #include "app/Qv_Tarvik_ProgramLog.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
         Qv_Tarvik_Application app(argc, argv);
         Qv_init();
         exitCode = app.exec();
+        // Before the application closes the display, which unloads the OpenGL driver.
+        keepLibrariesForLeakCheck();
     }
     Qv_Tarvik_ProgramLog::stop();
     return exitCode;

@@ -23,7 +23,26 @@ function(tarvik_add_test name)
     target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
     target_compile_definitions(${name} PRIVATE TARVIK_TEST_DATA="${TARVIK_TEST_DATA}")
 
-    set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+    if(T_XVFB)
+        set(command "${PROJECT_SOURCE_DIR}/tests/support/with-own-xserver.sh" $<TARGET_FILE:${name}>)
+    else()
+        set(command $<TARGET_FILE:${name}>)
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 600)
+    endif()
+
+    _tarvik_register_test(${name} "LC_ALL=C.UTF-8;LANG=C.UTF-8")
+    if(T_COMMA_LOCALE)
+        # The twin runs at the same time as the first run: it gets a home of its own, so that
+        # neither sees the other filling or emptying its folders.
+        _tarvik_register_test(${name}_de_DE "LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8")
+    endif()
+endfunction()
+
+# Registers one CTest run of the caller's ${command}, with a HOME and XDG folders of its own.
+macro(_tarvik_register_test test locale)
+    set(home "${CMAKE_BINARY_DIR}/test-home/${test}")
     set(env
         "HOME=${home}"
         "XDG_CONFIG_HOME=${home}/.config"
@@ -43,20 +62,8 @@ function(tarvik_add_test name)
     file(CHMOD "${home}/.runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
     if(T_XVFB)
-        set(command "${PROJECT_SOURCE_DIR}/tests/support/with-own-xserver.sh" $<TARGET_FILE:${name}>)
         list(REMOVE_ITEM env "QT_QPA_PLATFORM=offscreen")
-    else()
-        set(command $<TARGET_FILE:${name}>)
     endif()
-    if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 600)
-    endif()
-
-    add_test(NAME ${name} COMMAND ${command})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};LC_ALL=C.UTF-8;LANG=C.UTF-8" TIMEOUT ${T_TIMEOUT})
-    if(T_COMMA_LOCALE)
-        add_test(NAME ${name}_de_DE COMMAND ${command})
-        set_tests_properties(${name}_de_DE PROPERTIES
-            ENVIRONMENT "${env};LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8" TIMEOUT ${T_TIMEOUT})
-    endif()
-endfunction()
+    add_test(NAME ${test} COMMAND ${command})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env};${locale}" TIMEOUT ${T_TIMEOUT})
+endmacro()

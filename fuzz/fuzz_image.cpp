@@ -1,21 +1,50 @@
 // The image loader for TIFF, JPEG and PNG files: the kind is sniffed from the bytes, as for a
-// file the user opens. A picture of more than 16 megapixels is skipped: a few hundred bytes of
-// JPEG can claim 250 megapixels, which the loader then decodes in memory and time in
-// proportion, as it must for a real picture of that size; the target looks for faults, not for
-// big pictures.
+// file the user opens. A picture of more than 16 megapixels that Qt's readers size (JPEG, PNG),
+// or a compressed TIFF of that many, is skipped: a few hundred bytes can claim hundreds of
+// megapixels, which the loader then allocates and decodes in memory and time in proportion, as
+// it must for a real picture of that size; the target looks for faults, not for big pictures.
+// An uncompressed TIFF is never skipped: its rows must lie in the file, and the loader refuses
+// one whose rows do not before it allocates anything.
 #include "FuzzSupport.h"
 
 #include "image/core/Image.h"
+#include "image/tiff/TiffOpen.h"
 
 #include <QImageReader>
+
+#include <tiffio.h>
+
+namespace {
+
+constexpr qint64 cMaxPixels = 16 * 1000 * 1000;
+
+// Whether the file is a picture to skip: Qt's readers give the size of a JPEG or PNG, libtiff
+// that of a TIFF and its compression. A compression libtiff cannot decode is not skipped: the
+// loader refuses it before it allocates anything.
+bool skipped(const QString& path)
+{
+    const QSize claimed = QImageReader(path).size();
+    if (claimed.isValid())
+        return qint64(claimed.width()) * claimed.height() > cMaxPixels;
+    TIFF* tiff = openTiffForReading(path);
+    if (!tiff)
+        return false;
+    quint32 width = 0, length = 0;
+    quint16 compression = COMPRESSION_NONE;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFClose(tiff);
+    return compression != COMPRESSION_NONE && TIFFIsCODECConfigured(compression) &&
+           qint64(width) * length > cMaxPixels;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString path = FuzzSupport::writeInput(QStringLiteral("image.tif"), data, size);
-    if (path.isEmpty())
-        return 0;
-    const QSize claimed = QImageReader(path).size();
-    if (claimed.isValid() && qint64(claimed.width()) * claimed.height() > 16 * 1000 * 1000)
+    if (path.isEmpty() || skipped(path))
         return 0;
     Image image;
     image.loadImage(path);

@@ -1,6 +1,7 @@
 #include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 
 #include "QvFramework/libQvFramework/QvProxyPassword.h"
+#include "QvFramework/libQvFramework/QvReplyBody.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -127,6 +128,8 @@ void QvrSOAPRequest::setTimeoutMs(int milliseconds)
     currentTimeoutMs() = milliseconds;
 }
 
+QvrSOAPRequest::~QvrSOAPRequest() = default;
+
 QvrSOAPRequest::QvrSOAPRequest()
     : QObject(nullptr)
 {
@@ -186,9 +189,15 @@ void QvrSOAPRequest::VersionRequest(const QString& key, const QString& proId)
     QNetworkRequest request(endpoint());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction", (serviceNamespace() + QStringLiteral("/GetProductData")).toUtf8());
-    body.clear();
-    tooLarge = false;
+    // Left to itself the network layer asks for a compressed body and inflates all of it in its
+    // own thread before a byte is counted here: a few megabytes from anyone on the path could
+    // unpack to gigabytes. Asked for as it is, the body reaches the count as it arrives, and the
+    // layer holds no more of it than its read buffer.
+    request.setRawHeader("Accept-Encoding", "identity");
+    body.reset(new QvReplyBody(maxReplyBytes));
+    startedBody = false;
     reply = manager->post(request, envelope(key, proId));
+    reply->setReadBufferSize(readBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &QvrSOAPRequest::readArrived);
 
     timer = new QTimer(this);
@@ -199,20 +208,29 @@ void QvrSOAPRequest::VersionRequest(const QString& key, const QString& proId)
 
 bool QvrSOAPRequest::takeArrived(QNetworkReply* from)
 {
-    // Counted after the network layer inflated a compressed reply: a few kilobytes can unpack
-    // to gigabytes, and a real reply is a few hundred bytes.
-    body += from->read(maxReplyBytes + 1 - body.size());
-    if (body.size() <= maxReplyBytes)
-        return true;
-    tooLarge = true;
-    body.clear();
-    return false;
+    // Counted as it arrives, and inflated here when the peer compressed it anyway: a real reply
+    // is a few hundred bytes.
+    if (!body)
+        return false;
+    if (!startedBody) {
+        startedBody = true;
+        if (!body->start(from->rawHeader("Content-Encoding")))
+            return false;
+    }
+    while (from->bytesAvailable() > 0) {
+        const QByteArray piece = from->read(body->room());
+        if (piece.isEmpty())
+            break;
+        if (!body->add(piece))
+            return false;
+    }
+    return true;
 }
 
 void QvrSOAPRequest::readArrived()
 {
     if (reply && !takeArrived(reply))
-        reply->abort(); // finishes the reply, which reports it as too large
+        reply->abort(); // finishes the reply, which reports it as too large or unreadable
 }
 
 void QvrSOAPRequest::requestTimedOut()
@@ -233,7 +251,7 @@ void QvrSOAPRequest::versionRequestFinished(QNetworkReply* finished)
         timer = nullptr;
     }
 
-    if (tooLarge) {
+    if (body && body->refused()) {
         emit finishedVersionRequest(NoResult);
         return;
     }
@@ -243,13 +261,12 @@ void QvrSOAPRequest::versionRequestFinished(QNetworkReply* finished)
         return;
     }
 
-    if (!takeArrived(finished)) { // what is left after the last readyRead
-
+    QByteArray whole;
+    if (!takeArrived(finished) || !body->finish(&whole)) { // what is left after the last readyRead
         emit finishedVersionRequest(NoResult);
         return;
     }
-    const ReplyFields fields = readFields(body);
-    body.clear();
+    const ReplyFields fields = readFields(whole);
     if (!fields.result) {
         emit finishedVersionRequest(NoResult);
         return;

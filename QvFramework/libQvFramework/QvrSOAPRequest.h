@@ -7,15 +7,18 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
+class QvReplyBody;
 
 // One GetProductData call to the product-data web service (SOAP 1.1 over HTTP), through the
 // proxy of the shared store when one is set. The outcome comes once, by finishedVersionRequest:
 // 0 result available (read version and fileName), 2 no result in the reply (also a reply larger
-// than maxReplyBytes, which is cut off as it arrives), 8 time-out, 9 any other network or HTTP
-// error.
+// than maxReplyBytes, which is cut off as it arrives, and one compressed in a way that cannot be
+// read), 8 time-out, 9 any other network or HTTP error.
 class QvrSOAPRequest : public QObject
 {
     Q_OBJECT
@@ -25,6 +28,7 @@ public:
 
     // Reads the proxy preferences of the shared store; later changes do not reach this object.
     QvrSOAPRequest();
+    ~QvrSOAPRequest() override;
 
     void VersionRequest(const QString& key, const QString& proId);
 
@@ -36,6 +40,8 @@ public:
     static constexpr int defaultTimeoutMs = 15000;
     // The most a reply may hold once inflated; a real one holds a few hundred bytes.
     static constexpr int maxReplyBytes = 64 * 1024;
+    // The most of a reply the network layer holds before it is read here.
+    static constexpr int readBufferBytes = 16 * 1024;
     static QUrl endpoint();
     static void setEndpoint(const QUrl& url);
     static int timeoutMs();
@@ -67,6 +73,6 @@ private:
     QNetworkProxy proxy;
     XMLController styleReader;
     QTimer* timer = nullptr;
-    QByteArray body;
-    bool tooLarge = false;
+    std::unique_ptr<QvReplyBody> body;
+    bool startedBody = false;
 };

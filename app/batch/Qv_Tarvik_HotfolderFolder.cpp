@@ -4,14 +4,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -60,13 +61,53 @@ bool Qv_Tarvik_HotfolderFolder::isInPlace() const
            && st.st_dev == m_device && st.st_ino == m_inode;
 }
 
+QList<QByteArray> Qv_Tarvik_HotfolderFolder::undecodableNames() const
+{
+    QList<QByteArray> names;
+    // Read through a descriptor of its own, from the folder opened.
+    const int fd = m_fd < 0 ? -1 : ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || QFile::encodeName(QFile::decodeName(name)) == name)
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+Qv_Tarvik_HotfolderFolder::Room Qv_Tarvik_HotfolderFolder::room() const
+{
+    Room room;
+    struct statvfs disk;
+    struct stat st;
+    if (m_fd >= 0 && ::fstatvfs(m_fd, &disk) == 0)
+        room.freeBytes = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    if (m_fd >= 0 && ::fstat(m_fd, &st) == 0)
+        room.changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return room;
+}
+
 namespace Qv_Tarvik_HotfolderFiles {
 
 QString candidate(const QString& path, int i)
 {
-    const QFileInfo info(path);
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + (i > 0 ? QStringLiteral("_%1").arg(i) : QString())
-           + QLatin1Char('.') + info.suffix();
+    if (i <= 0)
+        return path;
+    // The number goes before the last suffix; a name without one (a dot at the very start
+    // opens a hidden name, not a suffix) keeps its whole name and gains no dot.
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int at = dot > slash + 1 ? dot : path.size();
+    return path.left(at) + QStringLiteral("_%1").arg(i) + path.mid(at);
 }
 
 bool isTaken(const QString& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <sys/types.h>
@@ -26,6 +28,24 @@ public:
     const QString& handlePath() const { return m_handle; }
     // The path still names this very folder, and not through a link.
     bool isInPlace() const;
+    // The regular files of the folder whose names are not text in the file-name encoding (not
+    // valid UTF-8): Qt hands such a name on changed, and nothing can be opened under it. Hidden
+    // names are passed over, as the files of the folder are.
+    QList<QByteArray> undecodableNames() const;
+
+    // What making room in the folder changes: the bytes free for the user on its disk, and the
+    // time its entries last changed.
+    struct Room
+    {
+        qint64 freeBytes = -1;
+        qint64 changed = 0;
+        // Space was freed on the disk, or an entry of the folder removed or added.
+        bool isMoreThan(const Room& before) const
+        {
+            return freeBytes > before.freeBytes || changed != before.changed;
+        }
+    };
+    Room room() const;
 
 private:
     QString m_path;
@@ -41,7 +61,8 @@ namespace Qv_Tarvik_HotfolderFiles {
 
 // How many names uniqueFilePath tries.
 constexpr int cNameCandidates = 10000;
-// Candidate i of the free names for path: folder/base.suffix, then folder/base_i.suffix.
+// Candidate i of the free names for path: path itself, then folder/base_i.suffix, or
+// folder/name_i for a name without a suffix.
 QString candidate(const QString& path, int i);
 // An entry of any kind (a link that points nowhere included) has this name.
 bool isTaken(const QString& path);

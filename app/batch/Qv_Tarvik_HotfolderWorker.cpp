@@ -28,16 +28,20 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <tiffio.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -224,6 +228,8 @@ void Qv_Tarvik_HotfolderWorker::process()
                 emit halted(why);
                 break;
             }
+            reportUndecodableNames();
+            retryWhenRoom();
             const QString name = imageNameToProcess();
             if (name.isEmpty())
                 continue;
@@ -301,6 +307,16 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     } else if (!isUnchanged(sourcePath)) {
         // It failed because it was still being written: it is taken again once it settles.
         emit progress(0.0);
+    } else if (_noRoom) {
+        // No fault of the file: it waits in the input folder, reported once, until room is made
+        // in the processed folder (or it changes).
+        emit progress(0.0);
+        if (!_waitingForRoom.contains(name))
+            emit error(name, _reason);
+        _waitingForRoom.insert(name);
+        _stuck.insert(name, _settled);
+        _roomWhenFull = _processed->room();
+        return;
     } else if (_reason == fileEndsEarlyReason() && !heldLongEnough(name, _settled)) {
         // A copy that pauses looks settled but ends early: it is left in place until it has stayed
         // so for long enough, and taken again as soon as it changes.
@@ -315,6 +331,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     }
     if (target == _done.get())
         _stuck.remove(name);
+    _waitingForRoom.remove(name);
     if (target)
         _held.remove(name);
     // Moved only while its name still holds the file converted, and only into the folder opened
@@ -331,6 +348,37 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         _stuck.insert(name, _settled);
         emit error(name, tr("The file could not be moved to '%1': %2").arg(target->path(), why));
     }
+}
+
+void Qv_Tarvik_HotfolderWorker::reportUndecodableNames()
+{
+    const QList<QByteArray> names = _input->undecodableNames();
+    for (const QByteArray& name : names)
+        if (!_undecodable.contains(name))
+            emit error(QFile::decodeName(name),
+                       tr("The name of this file is not valid UTF-8: it stays in the input folder. Give it a "
+                          "name in UTF-8 to have it converted."));
+    // Reported once while it lies there.
+    _undecodable = QSet<QByteArray>(names.begin(), names.end());
+}
+
+void Qv_Tarvik_HotfolderWorker::retryWhenRoom()
+{
+    if (_waitingForRoom.isEmpty() || !_processed->room().isMoreThan(_roomWhenFull))
+        return;
+    for (const QString& name : qAsConst(_waitingForRoom))
+        _stuck.remove(name);
+}
+
+bool Qv_Tarvik_HotfolderWorker::failWriting(int error, const QString& reason)
+{
+    if (error != ENOSPC && error != EDQUOT)
+        return fail(reason);
+    _noRoom = true;
+    _reason = tr("There is no room for the result in the processed folder '%1' (its disk is full, or the "
+                 "quota there used up): the file stays in the input folder until there is.")
+                  .arg(_processedFolderPath);
+    return false;
 }
 
 QString Qv_Tarvik_HotfolderWorker::imageNameToProcess() const
@@ -452,6 +500,7 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
 {
     _reason.clear();
     _metadataReason.clear();
+    _noRoom = false;
     // Every candidate name is taken: nothing is written over an existing entry.
     if (outputPath.isEmpty() || Files::isTaken(outputPath))
         return fail(tr("No free name for the result in the processed folder."));
@@ -483,13 +532,17 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
         source = _cmykProfile;
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
     if (!file.tiff())
-        return fail(tr("The result could not be created in the processed folder."));
+        return failWriting(file.error(), tr("The result could not be created in the processed folder."));
+    // Syncing a file that exiftool reads and writes anew would only write it to the disk twice;
+    // without exiftool, or when it fails, the commit syncs the file before it is named.
+    _syncAsWritten = QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty();
+    const auto syncAgain = qScopeGuard([this] { _syncAsWritten = true; });
     const bool ok = rows ? saveRows(*rows, source, image->_iptc, image->_iptcSize, file)
                          : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, file);
     if (!ok)
-        return fail(tr("The file could not be converted."));
+        return failWriting(file.error(), tr("The file could not be converted."));
     if (!file.close())
-        return fail(tr("The result could not be written."));
+        return failWriting(file.error(), tr("The result could not be written."));
     return placeWithMetadata(sourcePath, file, outputPath);
 }
 
@@ -498,7 +551,7 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& sourcePath, Tif
 {
     auto asItIs = [&](const QString& reason) {
         _metadataReason = reason;
-        return file.commit() || fail(tr("The result could not be put in the processed folder."));
+        return file.commit() || failWriting(file.error(), tr("The result could not be put in the processed folder."));
     };
     // exiftool is found on PATH and started without a shell; the worker waits for it, so the
     // source is still in place while it is read.
@@ -523,8 +576,14 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& sourcePath, Tif
     arguments += tagsExiftoolAddsRemoved();
     arguments += {QStringLiteral("-o"), QStringLiteral("-"), result};
     exiftool.start(program, arguments);
-    // A stop kills it at once.
-    const ProcessEnd end = waitForProcess(exiftool, cExiftoolTimeoutMs, [this] { return isCancelled(); });
+    // A stop kills it at once. Meanwhile what exiftool has written goes on to the disk (the
+    // writeback started, not waited for), so that the sync before the result gets its name
+    // waits only for the last part.
+    const int mergedFd = merged.descriptor();
+    const ProcessEnd end = waitForProcess(exiftool, cExiftoolTimeoutMs, [this, mergedFd] {
+        ::sync_file_range(mergedFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return isCancelled();
+    });
     if (end == ProcessEnd::Cancelled)
         return fail(tr("Stopped while the metadata were copied."));
     const QString errors = QString::fromLocal8Bit(exiftool.readAllStandardError()).trimmed();
@@ -696,9 +755,9 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     namespace Steps = Qv_Tarvik_ConversionSteps;
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
-    how.observer = 0; // hot folders weight spectra with the 2° observer
-    how.illuminantIndex = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
-    how.illuminantSpectrumLoaded = _illuminantSpectrum != nullptr;
+    how.light = {Qv_Tarvik_SpectralPixel::observer(),
+                 Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant)),
+                 _illuminantSpectrum.get()};
     const Qv_ColorProfileIF* effective =
         _imageType == IP::imageTypeDefault ? sourceProfile
                                            : _imageType == IP::imageTypeSpectral ? _xyzProfile : _imageProfile;
@@ -751,7 +810,7 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         // The result is synced to the disk before it gets its name: what is written goes on to
         // the disk while the rest is converted, so that the final sync has little left to wait for.
         unsent += quint64(bytes);
-        if (unsent >= cWritebackBytes) {
+        if (_syncAsWritten && unsent >= cWritebackBytes) {
             file.syncWhileWriting();
             unsent = 0;
         }

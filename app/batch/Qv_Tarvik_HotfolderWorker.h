@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/Qv_Tarvik_CancelFlag.h"
+#include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "image/core/RawImage.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -18,7 +21,6 @@ class Image;
 class QFileInfo;
 class TiffRows;
 class TiffSaveFile;
-class Qv_Tarvik_HotfolderFolder;
 class QThread;
 class Qv_ColorProfileIF;
 struct SPECTRUM;
@@ -134,6 +136,13 @@ private:
     // of at most `most` rows whose band stays within cBandBytes; 0 when not even one row does.
     static int bandRowsFor(quint64 rowBytes, int most);
     bool fail(const QString& reason);
+    // fail() with the reason, or, when the system's error says there was no room for the
+    // result (ENOSPC, EDQUOT), with that, marking the file to wait for room.
+    bool failWriting(int error, const QString& reason);
+    // Files whose names Qt cannot hand on unchanged are reported, once each.
+    void reportUndecodableNames();
+    // The files waiting for room are taken again once room was made in the processed folder.
+    void retryWhenRoom();
 
     struct FileState
     {
@@ -186,6 +195,9 @@ private:
     mutable FileState _settled;
     mutable QString _reason; // a failed load keeps the reader's
     QString _metadataReason;
+    // Whether the result is sent on to the disk while it is written: not when exiftool is to
+    // write it again with the metadata, whose file alone is synced before it gets its name.
+    bool _syncAsWritten = true;
     std::unique_ptr<Qv_Tarvik_HotfolderFolder> _input, _processed, _done, _error;
     // Files that could not be moved out, as they were then: left alone until they change.
     QHash<QString, FileState> _stuck;
@@ -199,6 +211,13 @@ private:
     std::function<qint64()> _clock;
     // The file name stayed as held for cIncompleteHoldMs.
     bool heldLongEnough(const QString& name, const FileState& now) const;
+    // The last file failed for want of room in the processed folder.
+    bool _noRoom = false;
+    // Files that wait (among _stuck) for room in the processed folder, and the room there was.
+    QSet<QString> _waitingForRoom;
+    Qv_Tarvik_HotfolderFolder::Room _roomWhenFull;
+    // The files of undecodable names reported.
+    QSet<QByteArray> _undecodable;
     // Each converting thread's band of the file read strip by strip, kept from file to file.
     std::vector<RawImage> _rowBuffers;
 };

@@ -133,13 +133,25 @@ QImage Qv_Tarvik_CameraGamutMap::create(const Qv_ColorImageIF& camera, const Qv_
         !Qv_TransformCache::convertImage({relativeLink(xyzProfile.get()), relativeLink(&lab)}, *xyz,
                                          *labImage, Qv_TransformCache::Precision::exact, threads, cancelled))
         return QImage();
-    QImage map = Qv_Tarvik_ChainGamutMap::create(*labImage, chainFrom(&lab, after), lab, threshold, threads,
+    return create(*labImage, *xyz, after, lab, threshold, threads, cancelled);
+}
+
+QImage Qv_Tarvik_CameraGamutMap::create(const Qv_ColorImageIF& cameraLab, const Qv_ColorImageIF& cameraXyz,
+                                        const std::vector<Qv_ChainLink>& after, const Qv_ColorProfileIF& lab,
+                                        double threshold, int threads, const std::function<bool()>& cancelled)
+{
+    if (after.empty() || cameraLab.width() != cameraXyz.width() || cameraLab.height() != cameraXyz.height())
+        return QImage();
+    std::unique_ptr<Qv_ColorProfileIF> xyzProfile(Qv_ColorProfileIF::createXYZProfile());
+    if (!xyzProfile)
+        return QImage();
+    QImage map = Qv_Tarvik_ChainGamutMap::create(cameraLab, chainFrom(&lab, after), lab, threshold, threads,
                                                  cancelled);
     if (map.isNull())
         return QImage();
-    const std::vector<QPoint> ends = atTheEnds(*labImage);
+    const std::vector<QPoint> ends = atTheEnds(cameraLab);
     if (!ends.empty() &&
-        !judgeFromXyz(map, ends, *xyz, *xyzProfile, after, lab, threshold, threads, cancelled))
+        !judgeFromXyz(map, ends, cameraXyz, *xyzProfile, after, lab, threshold, threads, cancelled))
         return QImage();
     return map;
 }

@@ -28,4 +28,11 @@ QImage create(const Qv_ColorImageIF& camera, const Qv_ColorProfileIF& cameraProf
               const double* neutral, const std::vector<Qv_ChainLink>& after, const Qv_ColorProfileIF& lab,
               double threshold, int threads, const std::function<bool()>& cancelled = {});
 
+// The same from the camera's colours as a conversion for the screen already gave them: their
+// 16-bit CIELab (version 2 encoding) and the camera profile's 16-bit XYZ words, which judge the
+// pixels at an end of what CIELab holds.
+QImage create(const Qv_ColorImageIF& cameraLab, const Qv_ColorImageIF& cameraXyz,
+              const std::vector<Qv_ChainLink>& after, const Qv_ColorProfileIF& lab, double threshold, int threads,
+              const std::function<bool()>& cancelled = {});
+
 } // namespace Qv_Tarvik_CameraGamutMap

@@ -1,3 +1,15 @@
+// The gamut warning's one rule of what lies out of gamut, which the camera's map follows too:
+//
+//   metric:    CIEDE2000 (kL = kC = kH = 1) between the source colour and the chain's rendering
+//              into its last profile read back into CIELab (D50), both taken into CIELab at the
+//              last link's intent, so that at absolute intent the paper white counts;
+//   clip test: some channel of that rendering, in 16 bits, lies at 0 or at full (65535);
+//   bound:     a pixel is marked when it clips and its difference exceeds the threshold
+//              (Qv_Tarvik_ResultWorker::cGamutWarningDeltaE, 1.0), never at the threshold.
+//
+// The rendering and the conversions are Little CMS's exact floating-point ones; the table
+// below only settles ahead of them what they would say.
+
 #include "app/collection/Qv_Tarvik_ChainGamutMap.h"
 
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
@@ -18,6 +30,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -45,7 +58,9 @@ constexpr int kCellsPerItem = 256;
 // clip boundary passes through few of the finer cells, and the threshold lies near it, so
 // most of the cell's pixels are then settled by the finer table. Its build takes about 700
 // exact conversions for an RGB source: a view that keeps showing the cell (zoom, scroll)
-// earns it back within a few updates, while a cell only a few pixels touch is left alone.
+// earns it back within a few updates, while a cell only a few pixels touch is left alone. Nor
+// is a cell divided in the pass that first checked it: the first map after a change of
+// profiles is not held up for views that may never come.
 constexpr int kRefine = 4;
 constexpr int kRefineAfter = 64;
 constexpr std::uint32_t kTableKind = fourcc("gwm2") & 0x7fffffffu;
@@ -189,6 +204,11 @@ struct Exact
 // source colour and the chain's rendering of it, and which channels that rendering clips; per
 // cell (the 2^n nodes around it) whether every pixel in it is marked, none is, or the pixel
 // itself must be looked at, and for those the margin its interpolation is trusted to.
+//
+// A cell of the whole range's table is checked the first time a pixel falls in it, its nodes
+// computed then if no cell around them was checked before (see measureOnce), since an image
+// touches few of the cells and checking one takes its nodes' and nine points' exact
+// conversions. Its verdict is published then.
 class Table
 {
 public:
@@ -197,6 +217,8 @@ public:
         unmarked,
         marked,
         between,
+        unmeasured, // not checked yet
+        measuring,  // being checked by one of the threads
     };
     // A cell's verdict is kept apart (m_verdicts), a byte each, for the scan: most pixels need
     // no more of their cell.
@@ -235,9 +257,13 @@ public:
         }
         m_hits.reset(new std::atomic<int>[m_cells.size()]);
         m_refined.reset(new std::atomic<const Table*>[m_cells.size()]);
+        m_checkedIn.reset(new std::atomic<unsigned>[m_cells.size()]);
+        m_refining.reset(new std::atomic<bool>[m_cells.size()]);
         for (std::size_t c = 0; c < m_cells.size(); ++c) {
             m_hits[c] = 0;
             m_refined[c] = nullptr;
+            m_checkedIn[c] = 0;
+            m_refining[c] = false;
         }
     }
     // A table over the box from `origin` spanning `span` device values along each axis.
@@ -258,10 +284,15 @@ public:
                 if (c & (1 << k))
                     m_cornerOffset[c] += m_nodeStride[k];
         m_difference.assign(std::size_t(nodes), 0.0f);
+        m_nodeStates.reset(new std::atomic<unsigned char>[std::size_t(nodes)]);
+        for (long long v = 0; v < nodes; ++v)
+            m_nodeStates[std::size_t(v)].store(kNodeMissing, std::memory_order_relaxed);
         m_clips.assign(std::size_t(nodes), 0u);
         m_device.assign(std::size_t(nodes) * std::size_t(outputs), 0u);
         m_cells.assign(std::size_t(cells), Cell());
-        m_verdicts.assign(std::size_t(cells), between);
+        m_verdicts.reset(new std::atomic<unsigned char>[std::size_t(cells)]);
+        for (long long c = 0; c < cells; ++c)
+            m_verdicts[std::size_t(c)].store(between, std::memory_order_relaxed);
     }
     ~Table()
     {
@@ -298,11 +329,27 @@ public:
                               : double(m_fraction[values[k]]);
         }
     }
-    void setNode(long long node, float difference, std::uint32_t clips, const quint16* device)
+    // A node's values are written by the one thread that computes it (see claimNode).
+    void setNode(long long node, float difference, std::uint32_t clips, const quint16* device) const
     {
         m_difference[std::size_t(node)] = difference;
         m_clips[std::size_t(node)] = clips;
         std::copy_n(device, m_outputs, &m_device[std::size_t(node) * std::size_t(m_outputs)]);
+    }
+    // Nodes computed as the cells around them are first checked: a node not yet computed is
+    // taken by the calling thread (true), which publishes it with nodeDone(); one another thread
+    // computes, or has computed, gives false, and waitNode() waits until it is there.
+    bool claimNode(long long node) const
+    {
+        unsigned char expected = kNodeMissing;
+        return m_nodeStates[std::size_t(node)].compare_exchange_strong(expected, kNodeComputing,
+                                                                         std::memory_order_acquire);
+    }
+    void nodeDone(long long node) const { m_nodeStates[std::size_t(node)].store(kNodeThere, std::memory_order_release); }
+    void waitNode(long long node) const
+    {
+        while (m_nodeStates[std::size_t(node)].load(std::memory_order_acquire) != kNodeThere)
+            std::this_thread::yield();
     }
     float nodeDifference(long long node) const { return m_difference[std::size_t(node)]; }
     quint16 nodeDevice(long long node, int k) const
@@ -310,9 +357,29 @@ public:
         return m_device[std::size_t(node) * std::size_t(m_outputs) + std::size_t(k)];
     }
 
+    // Every cell is left to be checked when a pixel first falls in it.
+    void leaveCellsUnmeasured()
+    {
+        for (std::size_t c = 0; c < m_cells.size(); ++c)
+            m_verdicts[c].store(unmeasured, std::memory_order_relaxed);
+    }
+    // Takes an unchecked cell for the calling thread to check (true), or waits until the thread
+    // that took it has published its verdict (false).
+    bool claim(long long cell) const
+    {
+        std::atomic<unsigned char>& v = m_verdicts[std::size_t(cell)];
+        unsigned char expected = unmeasured;
+        if (v.compare_exchange_strong(expected, measuring, std::memory_order_acquire))
+            return true;
+        while (v.load(std::memory_order_acquire) == measuring)
+            std::this_thread::yield();
+        return false;
+    }
+
     // The range of the differences at a cell's nodes and the channels all of them, and any,
-    // clip; the cell's margin still unknown.
-    void gatherCell(long long cell, float* low, float* high)
+    // clip; the cell's margin still unknown. A cell's own fields are written only by the
+    // thread that checks it, before its verdict is published.
+    void gatherCell(long long cell, float* low, float* high) const
     {
         const long long first = firstNode(cell);
         *low = std::numeric_limits<float>::max();
@@ -338,9 +405,12 @@ public:
     }
     // A cell whose nodes clip nothing may still clip between them: it is looked at like one
     // that clips, its clip left to each pixel.
-    void mayClip(long long index) { m_cells[std::size_t(index)].anyClip |= 1u; }
-    void leaveClipToPixels(long long index, std::uint32_t trusted) { m_cells[std::size_t(index)].allClip &= trusted; }
-    void checkClips(long long index, std::uint32_t centre)
+    void mayClip(long long index) const { m_cells[std::size_t(index)].anyClip |= 1u; }
+    void leaveClipToPixels(long long index, std::uint32_t trusted) const
+    {
+        m_cells[std::size_t(index)].allClip &= trusted;
+    }
+    void checkClips(long long index, std::uint32_t centre) const
     {
         Cell& c = m_cells[std::size_t(index)];
         if ((centre & c.allClip) != c.allClip || (centre & ~c.anyClip) != 0) {
@@ -352,8 +422,9 @@ public:
     // Decides a cell once its nodes and its margin are known. A cell none of whose nodes clips
     // marks nothing (the rendering between them stays off 0 and full); one whose nodes all lie
     // below the threshold by the margin marks nothing; one whose nodes all lie above it and
-    // clip one channel at the same end marks everything.
-    void decideCell(long long index, float low, float high, float margin, float deviceMargin, double threshold)
+    // clip one channel at the same end marks everything. The verdict is published last.
+    void decideCell(long long index, float low, float high, float margin, float deviceMargin,
+                    double threshold) const
     {
         Cell& c = m_cells[std::size_t(index)];
         c.margin = margin;
@@ -363,12 +434,13 @@ public:
             verdict = unmarked;
         else if (low >= threshold + margin && c.allClip != 0)
             verdict = marked;
-        m_verdicts[std::size_t(index)] = verdict;
+        m_verdicts[std::size_t(index)].store(verdict, std::memory_order_release);
     }
 
-    // The verdict of the cell the pixel falls in, and per axis the range of 16-bit values that
-    // cell spans: the pixels after it that stay in those ranges share the verdict.
-    Verdict span(const quint16* values, quint16* low, quint16* high) const
+    // The verdict of the cell the pixel falls in (unmeasured or measuring for a cell not yet
+    // checked), the cell, and per axis the range of 16-bit values that cell spans: the pixels
+    // after it that stay in those ranges share the verdict.
+    Verdict span(const quint16* values, quint16* low, quint16* high, long long* cell) const
     {
         const long long cells = m_grid - 1;
         long long index = 0;
@@ -379,7 +451,8 @@ public:
             low[k] = quint16((digit * 65535 + cells - 1) / cells);
             high[k] = digit == cells - 1 ? quint16(65535) : quint16(((digit + 1) * 65535 + cells - 1) / cells - 1);
         }
-        return Verdict(m_verdicts[std::size_t(index)]);
+        *cell = index;
+        return Verdict(m_verdicts[std::size_t(index)].load(std::memory_order_acquire));
     }
     // The verdict of the cell the pixel falls in; for `between`, what the table says of it,
     // and in `cell` the cell, or -1 when a finer table of it spoke.
@@ -395,8 +468,9 @@ public:
             index += digits[k] * m_cellStride[k];
         }
         *cell = index;
-        if (m_verdicts[std::size_t(index)] != between)
-            return Verdict(m_verdicts[std::size_t(index)]);
+        const Verdict verdict = Verdict(m_verdicts[std::size_t(index)].load(std::memory_order_acquire));
+        if (verdict != between)
+            return verdict;
         long long first = 0;
         float fraction[16];
         for (int k = 0; k < m_inputs; ++k) {
@@ -422,14 +496,31 @@ public:
             index += i * m_cellStride[k];
             first += i * m_nodeStride[k];
         }
-        if (m_verdicts[std::size_t(index)] != between)
-            return Verdict(m_verdicts[std::size_t(index)]);
+        const Verdict verdict = Verdict(m_verdicts[std::size_t(index)].load(std::memory_order_acquire));
+        if (verdict != between)
+            return verdict;
         return interpolate(m_cells[std::size_t(index)], first, fraction, threshold, out);
     }
 
-    // Counts a pixel of a cell between that needed the exact conversions; true for the one
-    // count at which the cell is to be refined.
-    bool countExact(long long cell) const { return m_hits[std::size_t(cell)].fetch_add(1) + 1 == kRefineAfter; }
+    // Counts a pixel of a cell between that needed the exact conversions; true, for one thread
+    // only, once the cell is to be refined: enough of its pixels counted, and not in the pass
+    // that checked the cell.
+    bool countExact(long long cell, unsigned pass) const
+    {
+        std::atomic<int>& hits = m_hits[std::size_t(cell)];
+        if (hits.load(std::memory_order_relaxed) < kRefineAfter && hits.fetch_add(1) + 1 < kRefineAfter)
+            return false;
+        if (m_checkedIn[std::size_t(cell)].load(std::memory_order_relaxed) == pass)
+            return false;
+        bool expected = false;
+        return m_refining[std::size_t(cell)].compare_exchange_strong(expected, true);
+    }
+    // Each map made with the table is a pass of its own; a cell remembers the pass that checked it.
+    unsigned beginPass() const { return m_passes.fetch_add(1) + 1; }
+    void checkedIn(long long cell, unsigned pass) const
+    {
+        m_checkedIn[std::size_t(cell)].store(pass, std::memory_order_relaxed);
+    }
     // The finer table of a cell, published for the pixels that fall in it from now on.
     void setRefined(long long cell, std::unique_ptr<const Table> finer) const
     {
@@ -511,84 +602,169 @@ private:
     long long m_cellStride[16] = {};
     // Per corner of a cell, its node's offset from the cell's first node.
     long long m_cornerOffset[64] = {};
-    std::vector<float> m_difference;
-    std::vector<std::uint32_t> m_clips;
-    std::vector<quint16> m_device;
-    std::vector<Cell> m_cells;
-    std::vector<unsigned char> m_verdicts;
+    static constexpr unsigned char kNodeMissing = 0, kNodeComputing = 1, kNodeThere = 2;
+    mutable std::vector<float> m_difference;
+    mutable std::vector<std::uint32_t> m_clips;
+    mutable std::vector<quint16> m_device;
+    std::unique_ptr<std::atomic<unsigned char>[]> m_nodeStates;
+    mutable std::vector<Cell> m_cells;
+    std::unique_ptr<std::atomic<unsigned char>[]> m_verdicts;
     std::vector<float> m_fraction;
     // Of the whole range's table only: per cell the pixels sent to the exact conversions, and
     // the finer table once it is built (filled while the table is shared between requests).
     std::unique_ptr<std::atomic<int>[]> m_hits;
     std::unique_ptr<std::atomic<const Table*>[]> m_refined;
+    std::unique_ptr<std::atomic<unsigned>[]> m_checkedIn;
+    std::unique_ptr<std::atomic<bool>[]> m_refining;
+    mutable std::atomic<unsigned> m_passes{0};
 };
 
-// Checks the interpolation of the listed cells against the exact conversions at their sample
+// What one thread needs to check cells: the sample points, their positions, the exact rule.
+struct CellScratch
+{
+    std::vector<long long> nodes;
+    std::vector<quint16> in;
+    std::vector<double> positions;
+    Exact exact;
+};
+
+// Checks the interpolation of `count` cells against the exact conversions at their sample
 // points and decides them; `low`, `high` and `nearest` per cell: the range of the differences
-// at its nodes and how near their rendering comes to 0 or full. Gives the largest stray of
-// the rendering from its interpolation found.
-double measureCells(const Setup& s, Table& table, const std::vector<long long>& list, const std::vector<float>& low,
-                    const std::vector<float>& high, const std::vector<double>& nearest, double threshold, int threads)
+// at its nodes and how near their rendering comes to 0 or full. Gives the largest stray of the
+// rendering from its interpolation found.
+double measureList(const Setup& s, const Table& table, const long long* list, std::size_t count, const float* low,
+                   const float* high, const double* nearest, double threshold, CellScratch& scratch)
 {
     const int n = s.inputs, m = s.outputs, samples = table.samples();
+    const std::size_t points = count * std::size_t(samples);
+    scratch.in.resize(points * std::size_t(n));
+    scratch.positions.resize(points * std::size_t(n));
+    for (std::size_t i = 0; i < count; ++i)
+        for (int j = 0; j < samples; ++j) {
+            const std::size_t at = i * std::size_t(samples) + std::size_t(j);
+            table.sample(list[i], j, &scratch.in[at * std::size_t(n)], &scratch.positions[at * std::size_t(n)]);
+        }
+    Exact& e = scratch.exact;
+    e.run(s, scratch.in.data(), points);
+    double strayMost = 0.0;
+    long long corner[64];
+    for (std::size_t i = 0; i < count; ++i) {
+        const long long c = list[i];
+        float error = 0.0f;
+        double stray = 0.0;
+        table.corners(c, corner);
+        for (int j = 0; j < samples; ++j) {
+            const std::size_t at = i * std::size_t(samples) + std::size_t(j);
+            // The corners' weights at the point, for the difference and the rendering the
+            // nodes interpolate there.
+            const double* position = &scratch.positions[at * std::size_t(n)];
+            double weight[64];
+            double estimate = 0.0;
+            for (int q = 0; q < (1 << n); ++q) {
+                weight[q] = 1.0;
+                for (int a = 0; a < n; ++a)
+                    weight[q] *= (q & (1 << a)) ? position[a] : 1.0 - position[a];
+                estimate += weight[q] * table.nodeDifference(corner[q]);
+            }
+            error = std::max(error, std::fabs(e.difference(at) - float(estimate)));
+            // A point that clips what no node clips, or not what all of them clip, leaves
+            // the clip to each pixel.
+            table.checkClips(c, e.clips(s, at));
+            for (int k = 0; k < m; ++k) {
+                double interpolated = 0.0;
+                for (int q = 0; q < (1 << n); ++q)
+                    interpolated += weight[q] * table.nodeDevice(corner[q], k);
+                stray = std::max(stray, std::fabs(interpolated - e.device[at * std::size_t(m) + std::size_t(k)]));
+            }
+        }
+        const double deviceMargin = kDeviceFloor + kMarginFactor * stray;
+        if (table.cell(c).anyClip == 0 && nearest[i] <= deviceMargin)
+            table.mayClip(c);
+        table.decideCell(c, low[i], high[i], kMarginFloor + kMarginFactor * error, float(deviceMargin), threshold);
+        strayMost = std::max(strayMost, stray);
+    }
+    return strayMost;
+}
+
+// The same for the listed cells, on up to `threads` threads.
+double measureCells(const Setup& s, const Table& table, const std::vector<long long>& list,
+                    const std::vector<float>& low, const std::vector<float>& high, const std::vector<double>& nearest,
+                    double threshold, int threads)
+{
     const int items = int((list.size() + kCellsPerItem - 1) / kCellsPerItem);
     std::vector<double> strays(std::size_t(items), 0.0);
     Qv_TransformCache::forEachItem(items, threads, {}, [&](int item, int) {
         const std::size_t first = std::size_t(item) * kCellsPerItem;
         const std::size_t count = std::min<std::size_t>(kCellsPerItem, list.size() - first);
-        const std::size_t points = count * std::size_t(samples);
-        std::vector<quint16> in(points * std::size_t(n));
-        std::vector<double> positions(points * std::size_t(n));
-        for (std::size_t i = 0; i < count; ++i)
-            for (int j = 0; j < samples; ++j) {
-                const std::size_t at = i * std::size_t(samples) + std::size_t(j);
-                table.sample(list[first + i], j, &in[at * std::size_t(n)], &positions[at * std::size_t(n)]);
-            }
-        Exact e;
-        e.run(s, in.data(), points);
-        long long corner[64];
+        std::vector<float> cellLow(count), cellHigh(count);
+        std::vector<double> cellNearest(count);
         for (std::size_t i = 0; i < count; ++i) {
-            const long long c = list[first + i];
-            float error = 0.0f;
-            double stray = 0.0;
-            table.corners(c, corner);
-            for (int j = 0; j < samples; ++j) {
-                const std::size_t at = i * std::size_t(samples) + std::size_t(j);
-                // The corners' weights at the point, for the difference and the rendering the
-                // nodes interpolate there.
-                const double* position = &positions[at * std::size_t(n)];
-                double weight[64];
-                double estimate = 0.0;
-                for (int q = 0; q < (1 << n); ++q) {
-                    weight[q] = 1.0;
-                    for (int a = 0; a < n; ++a)
-                        weight[q] *= (q & (1 << a)) ? position[a] : 1.0 - position[a];
-                    estimate += weight[q] * table.nodeDifference(corner[q]);
-                }
-                error = std::max(error, std::fabs(e.difference(at) - float(estimate)));
-                // A point that clips what no node clips, or not what all of them clip, leaves
-                // the clip to each pixel.
-                table.checkClips(c, e.clips(s, at));
-                for (int k = 0; k < m; ++k) {
-                    double interpolated = 0.0;
-                    for (int q = 0; q < (1 << n); ++q)
-                        interpolated += weight[q] * table.nodeDevice(corner[q], k);
-                    stray = std::max(stray, std::fabs(interpolated - e.device[at * std::size_t(m) + std::size_t(k)]));
-                }
-            }
-            const double deviceMargin = kDeviceFloor + kMarginFactor * stray;
-            if (table.cell(c).anyClip == 0 && nearest[std::size_t(c)] <= deviceMargin)
-                table.mayClip(c);
-            table.decideCell(c, low[std::size_t(c)], high[std::size_t(c)], kMarginFloor + kMarginFactor * error,
-                             float(deviceMargin), threshold);
-            strays[std::size_t(item)] = std::max(strays[std::size_t(item)], stray);
+            const std::size_t c = std::size_t(list[first + i]);
+            cellLow[i] = low[c];
+            cellHigh[i] = high[c];
+            cellNearest[i] = nearest[c];
         }
+        CellScratch scratch;
+        strays[std::size_t(item)] = measureList(s, table, &list[first], count, cellLow.data(), cellHigh.data(),
+                                                cellNearest.data(), threshold, scratch);
     });
     return strays.empty() ? 0.0 : *std::max_element(strays.begin(), strays.end());
 }
 
+// How near the rendering at a cell's nodes comes to 0 or full.
+double nearestToEnds(const Setup& s, const Table& table, long long cell)
+{
+    long long corner[64];
+    table.corners(cell, corner);
+    double nearest = 65535.0;
+    for (int q = 0; q < (1 << s.inputs); ++q)
+        for (int k = 0; k < s.outputs; ++k) {
+            const double v = table.nodeDevice(corner[q], k);
+            nearest = std::min(nearest, std::min(v, 65535.0 - v));
+        }
+    return nearest;
+}
+
+// Checks a cell of the whole range's table the first time a pixel falls in it, on the thread
+// of that pixel, as the table's build checks a cell whose nodes clip; another thread that
+// meets the cell meanwhile waits for its verdict.
+void measureOnce(const Setup& s, const Table& table, long long cell, double threshold, unsigned pass,
+                 CellScratch& scratch)
+{
+    if (!table.claim(cell))
+        return;
+    table.checkedIn(cell, pass);
+    // Its nodes no thread has computed yet are computed here, all before waiting for those
+    // another thread computes, so that no two threads wait for each other.
+    const int n = s.inputs, m = s.outputs;
+    long long corner[64];
+    table.corners(cell, corner);
+    std::vector<long long>& mine = scratch.nodes;
+    mine.clear();
+    for (int q = 0; q < (1 << n); ++q)
+        if (table.claimNode(corner[q]))
+            mine.push_back(corner[q]);
+    if (!mine.empty()) {
+        scratch.in.resize(mine.size() * std::size_t(n));
+        for (std::size_t i = 0; i < mine.size(); ++i)
+            table.nodeValues(mine[i], &scratch.in[i * std::size_t(n)]);
+        Exact& e = scratch.exact;
+        e.run(s, scratch.in.data(), mine.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            table.setNode(mine[i], e.difference(i), e.clips(s, i), &e.device[i * std::size_t(m)]);
+            table.nodeDone(mine[i]);
+        }
+    }
+    for (int q = 0; q < (1 << n); ++q)
+        table.waitNode(corner[q]);
+    float low = 0.0f, high = 0.0f;
+    table.gatherCell(cell, &low, &high);
+    const double nearest = nearestToEnds(s, table, cell);
+    measureList(s, table, &cell, 1, &low, &high, &nearest, threshold, scratch);
+}
+
 // The exact difference, clip and rendering at every node of a table, on up to `threads` threads.
-void computeNodes(const Setup& s, Table& table, int threads)
+void computeNodes(const Setup& s, const Table& table, int threads)
 {
     const long long nodes = table.nodes();
     const int n = s.inputs, m = s.outputs;
@@ -601,8 +777,10 @@ void computeNodes(const Setup& s, Table& table, int threads)
             table.nodeValues(first + (long long)i, &in[i * std::size_t(n)]);
         Exact e;
         e.run(s, in.data(), count);
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i) {
             table.setNode(first + (long long)i, e.difference(i), e.clips(s, i), &e.device[i * std::size_t(m)]);
+            table.nodeDone(first + (long long)i);
+        }
     });
 }
 
@@ -615,33 +793,24 @@ struct Gathered
     std::vector<long long> clipping, clear;
 };
 
-Gathered gather(const Setup& s, Table& table)
+Gathered gather(const Setup& s, const Table& table)
 {
-    const int n = s.inputs, m = s.outputs;
     const std::size_t cells = std::size_t(table.cells());
     Gathered g;
     g.low.resize(cells);
     g.high.resize(cells);
-    g.nearest.assign(cells, 65535.0);
-    long long corner[64];
+    g.nearest.resize(cells);
     for (std::size_t c = 0; c < cells; ++c) {
         table.gatherCell((long long)c, &g.low[c], &g.high[c]);
-        table.corners((long long)c, corner);
-        for (int q = 0; q < (1 << n); ++q)
-            for (int k = 0; k < m; ++k) {
-                const double v = table.nodeDevice(corner[q], k);
-                g.nearest[c] = std::min(g.nearest[c], std::min(v, 65535.0 - v));
-            }
+        g.nearest[c] = nearestToEnds(s, table, (long long)c);
         (table.cell((long long)c).anyClip != 0 ? g.clipping : g.clear).push_back((long long)c);
     }
     return g;
 }
 
-// The table of a chain, computed with the exact transforms on all threads: the nodes, then
-// the cells whose nodes clip get their interpolation checked; the others only where their
-// nodes come nearer 0 or full than the rendering was found to stray from its interpolation
-// in those. Null when the grid would be too large.
-std::shared_ptr<const Table> buildTable(const Setup& s, double threshold, int threads)
+// The table of a chain, its nodes and cells left to be computed and checked as pixels fall in
+// them. Null when the grid would be too large.
+std::shared_ptr<const Table> buildTable(const Setup& s)
 {
     const int grid = gridPoints(s.inputs);
     long long nodes = 1;
@@ -650,18 +819,7 @@ std::shared_ptr<const Table> buildTable(const Setup& s, double threshold, int th
     if (s.inputs > 6 || nodes > kMaxNodes)
         return nullptr;
     auto table = std::make_shared<Table>(s.inputs, s.outputs, grid);
-    computeNodes(s, *table, threads);
-    const Gathered g = gather(s, *table);
-    const double stray = measureCells(s, *table, g.clipping, g.low, g.high, g.nearest, threshold, threads);
-    std::vector<long long> nearClip;
-    for (long long c : g.clear) {
-        if (g.nearest[std::size_t(c)] <= kDeviceFloor + 2.0 * kMarginFactor * stray)
-            nearClip.push_back(c);
-        else
-            table->decideCell(c, g.low[std::size_t(c)], g.high[std::size_t(c)], kMarginFloor, float(kDeviceFloor),
-                              threshold);
-    }
-    measureCells(s, *table, nearClip, g.low, g.high, g.nearest, threshold, threads);
+    table->leaveCellsUnmeasured();
     return table;
 }
 
@@ -702,6 +860,7 @@ struct Scratch
     std::vector<quint16> source;
     std::vector<Pixel> pixels;
     Exact exact;
+    CellScratch cells;
 };
 
 class ScratchPool
@@ -755,7 +914,7 @@ std::vector<Qv_ChainLink> Qv_Tarvik_ChainGamutMap::sourceToLab(const std::vector
 
 QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& chain,
                                        const Qv_ColorProfileIF& lab, double threshold, int threads,
-                                       const std::function<bool()>& cancelled)
+                                       const std::function<bool()>& cancelled, const std::function<void()>& slow)
 {
     if (chain.size() < 2 || (!source.isByteEntry() && !source.isWordEntry()))
         return QImage();
@@ -781,6 +940,23 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     const cmsUInt32Number labFormat = Qv_ColorWorld_LCMS::doubleFormat(3);
     const Qv_ChainLink targetLink{chain.back().profile, Qv_ColorWorldIF::perceptual, -1.0, -1.0};
     Qv_ChainLink labLink{&lab, chain.back().intent, -1.0, -1.0};
+    // Linear-light XYZ (a spectral image's colours) is far too coarse on a grid in the
+    // shadows: every pixel gets the exact conversions.
+    const bool tabulated = inputSpace != cmsSigXYZData;
+    std::vector<Qv_ChainLink> tableKey = chain;
+    tableKey.push_back(labLink);
+    const std::uint32_t tableKind = (kTableKind ^ std::uint32_t(std::lround(threshold * 1000.0))) & 0x7fffffffu;
+    if (slow) {
+        // A look into the cache that builds nothing.
+        bool built = tabulated;
+        if (tabulated)
+            Qv_TransformCache::derived(tableKey, s.sourceFormat, s.targetFormat, tableKind, [&] {
+                built = false;
+                return std::shared_ptr<const void>();
+            });
+        if (!built)
+            slow();
+    }
     // The first request of a chain builds the three side by side.
     Qv_TransformCache::forEachItem(3, threads, {}, [&](int item, int) {
         if (item == 0)
@@ -793,18 +969,12 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     if (!s.render || !s.sourceLab || !s.targetLab || !*s.render || !*s.sourceLab || !*s.targetLab)
         return QImage();
 
-    // Linear-light XYZ (a spectral image's colours) is far too coarse on a grid in the
-    // shadows: every pixel gets the exact conversions.
     std::shared_ptr<const Table> table;
-    if (inputSpace != cmsSigXYZData) {
-        std::vector<Qv_ChainLink> key = chain;
-        key.push_back(labLink);
-        const auto kind = kTableKind ^ std::uint32_t(std::lround(threshold * 1000.0));
+    if (tabulated)
         table = std::static_pointer_cast<const Table>(
-            Qv_TransformCache::derived(key, s.sourceFormat, s.targetFormat, kind & 0x7fffffffu, [&] {
-                return std::shared_ptr<const void>(buildTable(s, threshold, threads));
+            Qv_TransformCache::derived(tableKey, s.sourceFormat, s.targetFormat, tableKind, [&] {
+                return std::shared_ptr<const void>(buildTable(s));
             }));
-    }
 
     const int width = source.width(), height = source.height();
     QImage map(width, height, QImage::Format_MonoLSB);
@@ -822,6 +992,7 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     const long long columnStep = source.columnOffset(), channelStep = source.channelOffset();
 
     const int workers = std::max(1, threads);
+    const unsigned pass = table ? table->beginPass() : 0u;
     std::vector<std::unique_ptr<Scratch>> scratch;
     for (int i = 0; i < workers; ++i)
         scratch.push_back(scratchPool().take());
@@ -868,7 +1039,12 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                     for (int k = 0; k < n && inRun; ++k)
                         inRun = values[k] >= low[k] && values[k] <= high[k];
                     if (!inRun) {
-                        run = table->span(values, low, high);
+                        long long spanned = 0;
+                        run = table->span(values, low, high, &spanned);
+                        if (run == Table::unmeasured || run == Table::measuring) {
+                            measureOnce(s, *table, spanned, threshold, pass, b.cells);
+                            run = table->span(values, low, high, &spanned);
+                        }
                         inRun = true;
                     }
                     if (run == Table::unmarked)
@@ -893,7 +1069,7 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                         rowBits[x >> 3] |= uchar(1u << (x & 7));
                         continue;
                     }
-                    if (cell >= 0 && table->countExact(cell))
+                    if (cell >= 0 && table->countExact(cell, pass))
                         table->setRefined(cell, refine(s, *table, cell, threshold));
                 }
                 b.source.insert(b.source.end(), values, values + n);

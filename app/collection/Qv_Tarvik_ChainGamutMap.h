@@ -19,17 +19,19 @@ class Qv_ColorProfileIF;
 //
 // The rendering and both conversions to CIELab are the exact floating-point ones, never the
 // precalculated tables: a table built once per chain holds the exact difference and rendering
-// at its nodes, and how far interpolating them errs in each cell; it settles the pixels it
-// can tell clearly to be on one side of the threshold and clipped or not, and the others get
-// the exact conversions. One banded pass over the image, on up to `threads` threads, with
+// at its nodes, and how far interpolating them errs in each cell (found the first time a pixel
+// falls in the cell); it settles the pixels it can tell clearly to be on one side of the
+// threshold and clipped or not, and the others get the exact conversions. One banded pass over the image, on up to `threads` threads, with
 // scratch buffers kept between calls.
 namespace Qv_Tarvik_ChainGamutMap {
 
 // Null when the chain cannot be converted, its last profile is not RGB or CMYK, the source's
-// samples are neither bytes nor 16-bit words, or `cancelled` said yes.
+// samples are neither bytes nor 16-bit words, or `cancelled` said yes. `slow`, when given, is
+// called once before the long part of a map that is not quick to make: the first of a chain,
+// whose table is built first, or one whose every pixel takes the exact conversions.
 QImage create(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& chain,
               const Qv_ColorProfileIF& lab, double threshold, int threads,
-              const std::function<bool()>& cancelled = {});
+              const std::function<bool()>& cancelled = {}, const std::function<void()>& slow = {});
 
 // The chain from the source to CIELab that gives the colour a chain into its last profile is
 // compared with: the last link's intent, and at absolute intent the media white the chain

@@ -1,12 +1,14 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_CurveEditor.h"
 #include "app/gamutview/ProfileViewWidget.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/spots/SpotListIF.h"
 #include "image/core/TransferFunctionIF.h"
 
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -24,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -249,6 +253,12 @@ void Qv_Tarvik_CollectionWindow::setupForm()
     _grpImageProfile = group(tr("Image Profile"), "grpImageProfile");
     auto* imageLayout = new QVBoxLayout(_grpImageProfile);
     profileRow(_grpImageProfile, imageLayout, _lblImageProfile, _pbnImageProfile, "lblImageProfile", "pbnImageProfile");
+    _lblCameraProfileNote = new QLabel(_grpImageProfile);
+    _lblCameraProfileNote->setObjectName(QStringLiteral("lblCameraProfileNote"));
+    _lblCameraProfileNote->setTextFormat(Qt::PlainText); // folder names come from the environment
+    _lblCameraProfileNote->setWordWrap(true);
+    _lblCameraProfileNote->hide();
+    imageLayout->addWidget(_lblCameraProfileNote);
     QGroupBox* work = group(tr("Working Space"), "grpWorkProfile");
     auto* workLayout = new QVBoxLayout(work);
     profileRow(work, workLayout, _lblWorkProfile, _pbnWorkProfile, "lblWorkProfile", "pbnWorkProfile");
@@ -445,9 +455,32 @@ void Qv_Tarvik_CollectionWindow::setImageParameter(const Qv_Tarvik_ImageParamete
 
 void Qv_Tarvik_CollectionWindow::setImagePathList(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        if (!path.isEmpty())
-            catchAddTab(path, false);
+    addImages(paths, false);
+}
+
+void Qv_Tarvik_CollectionWindow::addImages(const QStringList& paths, bool isNewImage)
+{
+    int leftOut = 0;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        if (_tabImages->count() >= Qv_Tarvik_CollectionXml::kMaxImages)
+            ++leftOut;
+        else
+            catchAddTab(path, isNewImage);
+    }
+    if (leftOut > 0)
+        reportImagesLeftOut(leftOut);
+}
+
+void Qv_Tarvik_CollectionWindow::reportImagesLeftOut(int count)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Add Images", "Dialog caption"),
+                    tr("A collection holds at most %1 images: %2 of the images were not added.")
+                        .arg(Qv_Tarvik_CollectionXml::kMaxImages)
+                        .arg(count),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void Qv_Tarvik_CollectionWindow::setImageParameterList(const QList<Qv_Tarvik_ImageParameter>& parameters)
@@ -496,6 +529,10 @@ void Qv_Tarvik_CollectionWindow::catchActiveFixedDensiParent(QWidget* parent)
 
 void Qv_Tarvik_CollectionWindow::catchAddTab(const QString& imagePath, bool isNewImage)
 {
+    if (_tabImages->count() >= Qv_Tarvik_CollectionXml::kMaxImages) {
+        reportImagesLeftOut(1);
+        return;
+    }
     auto* tab = new Qv_Tarvik_ImageMatcher(this);
     tab->setShowGamutWarning(Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->showGamutWarning()
                                                             : _showGamutWarning);
@@ -514,16 +551,18 @@ void Qv_Tarvik_CollectionWindow::catchAddTab(const QString& imagePath, bool isNe
 void Qv_Tarvik_CollectionWindow::catchClickedAdd()
 {
     Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
-    QString start = settings ? settings->lastImageParent() : QString();
-    if (start.isEmpty())
-        start = Qv_Tarvik_ApplicationPaths::picturesDirPath();
+    // A file dialog takes the last name of a folder that does not exist for a file name: it
+    // starts in the first of these folders that exists.
+    QString start;
+    for (const QString& folder : {settings ? settings->lastImageParent() : QString(),
+                                  Qv_Tarvik_ApplicationPaths::picturesDirPath(), QDir::homePath()})
+        if (start.isEmpty() && !folder.isEmpty() && QFileInfo(folder).isDir())
+            start = folder;
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("Choose image file(s) to open", "Dialog caption"),
                                                             start, tr("Image files (*.*)", "File dialog filter"));
     if (!files.isEmpty() && settings)
         settings->setLastImageParent(QFileInfo(files.first()).absolutePath());
-    for (const QString& path : files)
-        if (!path.isEmpty())
-            catchAddTab(path, true);
+    addImages(files, true);
 }
 
 void Qv_Tarvik_CollectionWindow::catchClickedDelete()
@@ -584,8 +623,10 @@ void Qv_Tarvik_CollectionWindow::updateTabButtonsEnabled()
 
 void Qv_Tarvik_CollectionWindow::catchImagesDropped(const QList<QUrl>& urlList)
 {
+    QStringList paths;
     for (const QUrl& url : urlList)
-        catchAddTab(url.toLocalFile(), true);
+        paths << url.toLocalFile();
+    addImages(paths, true);
 }
 
 void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
@@ -700,7 +741,8 @@ void Qv_Tarvik_CollectionWindow::setTransferCurve(const TransferFunctionIF* tran
             _wgtCurveViewer->setLut(i, table, size_t(transferFunction->size()), 0);
 }
 
-bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbeddedProfile, bool isRaw)
+bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbeddedProfile, bool isRaw,
+                                                  const QString& camera)
 {
     if (_collectionChannels != 0 && _collectionChannels != n)
         return false;
@@ -710,6 +752,7 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
         return true;
     _collectionChannels = n;
     _collectionColorSpace = s;
+    _rawCamera = isRaw ? camera : QString();
     _wgtDensitometer->setVisibleOriginalChannels(n);
     _wgtDensitometer->setOriginalColorSpace(int(s));
     Parameter& p = _collectionParameter;
@@ -732,11 +775,15 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
             if (p.imageProfilePath().isEmpty())
                 p.setImageProfilePath(_defaultCmykProfilePath);
         } else if (s == Qv_ColorProfileIF::csRGB && isRaw) {
-            if (type == Parameter::imageTypeDefault) {
+            if (type == Parameter::imageTypeDefault)
                 p.setImageType(Parameter::imageTypeDCP);
-                if (p.imageProfilePath().isEmpty())
-                    p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultDCPProfilePath));
-            }
+            // The camera's own profile; one made for another camera is a plainly wrong picture,
+            // so only the user's own choice of a default comes in its place.
+            if (p.imageType() == Parameter::imageTypeDCP && p.imageProfilePath().isEmpty())
+                p.setImageProfilePath(
+                    Qv_ColorProfileDCPIF::dcpProfileForCamera(camera, {Qv_ColorProfileIF::csRGB}));
+            if (p.imageType() == Parameter::imageTypeDCP && p.imageProfilePath().isEmpty())
+                p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultDCPProfilePath));
         } else if (s == Qv_ColorProfileIF::csRGB) {
             if (type == Parameter::imageTypeDefault) {
                 p.setImageType(Parameter::imageTypeRGBSpace);

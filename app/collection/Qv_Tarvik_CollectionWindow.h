@@ -82,9 +82,10 @@ public:
     void updateGamutWarning();
 
     // Whether an image of n channels in colour space s may join the collection; the first one
-    // fixes the collection and may set its image type and default image profile.
+    // fixes the collection and may set its image type and default image profile. A camera raw
+    // names its camera (maker and model), whose profile it then opens through.
     bool requestImageType(int channels, Qv_ColorProfileIF::eColorSpace colorSpace, bool hasEmbeddedProfile,
-                          bool isRaw);
+                          bool isRaw, const QString& camera = QString());
     int collectionChannels() const { return _collectionChannels; }
     Qv_ColorProfileIF::eColorSpace collectionColorSpace() const { return _collectionColorSpace; }
 
@@ -201,7 +202,12 @@ private:
     bool _useQvProfilesOnly = false;
     bool _wantSyncParameter = true;
     int _tabCounter = 0;
+    // Adds the images that still fit into the collection and says how many did not.
+    void addImages(const QStringList& paths, bool isNewImage);
+    void reportImagesLeftOut(int count);
     int _collectionChannels = 0;
+    // The camera of the raw that fixed the collection; empty for other images.
+    QString _rawCamera;
     Qv_ColorProfileIF::eColorSpace _collectionColorSpace = Qv_ColorProfileIF::csNone;
     Qv_ColorProfileIF* _embeddedProfile = nullptr;
     Qv_Tarvik_ImageParameter _collectionParameter;
@@ -222,6 +228,7 @@ private:
     QCheckBox* _chbWantSyncParam = nullptr;
     QGroupBox* _grpImageProfile = nullptr;
     Qv_Tarvik_ElidedLabel* _lblImageProfile = nullptr;
+    QLabel* _lblCameraProfileNote = nullptr;
     QPushButton* _pbnImageProfile = nullptr;
     Qv_Tarvik_ElidedLabel* _lblWorkProfile = nullptr;
     QPushButton* _pbnWorkProfile = nullptr;

@@ -11,9 +11,11 @@
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -83,6 +85,7 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     const int type = _collectionParameter.imageType();
     _grpImageProfile->setEnabled(type != Parameter::imageTypeLabSpace);
     QString text;
+    QString note;
     switch (type) {
     case Parameter::imageTypeDefault:
         text = _embeddedProfile ? tr("Embedded: ") + _embeddedProfile->description() : tr("Embedded / Default");
@@ -95,6 +98,20 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     case Parameter::imageTypeDCPMono: {
         Profile profile(openProfile(_collectionParameter.imageProfilePath()));
         text = profile ? profile->description() : tr("Image Profile is empty");
+        // A raw that found no profile shows camera values as if they were display RGB: say why,
+        // and where a profile for it would be found. (A named profile that does not open is
+        // another matter.)
+        if (!profile && type == Parameter::imageTypeDCP &&
+            _collectionParameter.imageProfilePath().isEmpty() && !_rawCamera.isEmpty()) {
+            // The camera first: the label is cut to its width from the end.
+            text =
+                tr("%1: no camera profile matches", "Image profile panel; %1 is the camera").arg(_rawCamera);
+            QStringList folders;
+            for (const QString& folder : Qv_ColorProfileDCPIF::dcpProfileSearchFolders())
+                folders << QDir::toNativeSeparators(folder);
+            note = tr("Camera profiles (.dcp) are looked for in: %1", "Image profile panel; %1 lists folders")
+                       .arg(folders.join(QStringLiteral(", ")));
+        }
         break;
     }
     case Parameter::imageTypeLabSpace:
@@ -107,6 +124,8 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
         text = tr("Image Type is unknown");
     }
     _lblImageProfile->setText(text);
+    _lblCameraProfileNote->setText(note);
+    _lblCameraProfileNote->setVisible(!note.isEmpty());
 }
 
 void Qv_Tarvik_CollectionWindow::updateWorkProfile()

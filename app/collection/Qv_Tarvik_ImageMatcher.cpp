@@ -9,6 +9,7 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "image/core/FileKinds.h"
 
@@ -291,7 +292,7 @@ QStringList Qv_Tarvik_ImageMatcher::channelNames() const
 bool Qv_Tarvik_ImageMatcher::isLoading() const
 {
     QMutexLocker lock(&_loadingMutex);
-    return _loadWorker != nullptr;
+    return _loadWorker != nullptr || _loadTimer.isActive();
 }
 
 bool Qv_Tarvik_ImageMatcher::isExporting() const
@@ -376,6 +377,35 @@ void Qv_Tarvik_ImageMatcher::catchImageLoadFailed(const QString& reason)
     failLoad(_loadingPath, reason);
 }
 
+namespace {
+
+// The colour space of a loaded image of n channels, as its reader found it: the kind says what
+// the samples are; only ink channels, which no file names, are told apart by their number (four
+// are CMYK unless the collection takes them as multichannel).
+Space imageColourSpace(int kind, int n, bool multiChannel)
+{
+    switch (kind) {
+    case ImageKind::Lab: return Qv_ColorProfileIF::csLab;
+    case ImageKind::Spectral: return Qv_ColorProfileIF::csNAME;
+    case ImageKind::Grey: return Qv_ColorProfileIF::csGRAY;
+    case ImageKind::CameraMono: return Qv_ColorProfileIF::cs1CLR;
+    case ImageKind::Separations:
+        // A document of one ink holds that ink, not grey.
+        if (n == 1)
+            return Qv_ColorProfileIF::cs1CLR;
+        break;
+    case ImageKind::Rgb: return n == 3 ? Qv_ColorProfileIF::csRGB : Qv_ColorProfileIF::csNone;
+    default: break;
+    }
+    if (n == 3)
+        return Qv_ColorProfileIF::csRGB;
+    if (n == 4)
+        return multiChannel ? Qv_ColorProfileIF::cs4CLR : Qv_ColorProfileIF::csCMYK;
+    return Qv_ColorProfileIF::colorSpaceFromChannels(n);
+}
+
+} // namespace
+
 void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
 {
     if (!success)
@@ -384,48 +414,44 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     const bool isRaw = FileKinds::bySuffix(_loadingPath).cameraRaw;
 
     std::unique_ptr<Qv_ColorProfileIF> profile;
-    if (_loadingImage._iccProfileSize != 0 && _loadingImage._iccProfile)
-        profile.reset(Qv_ColorProfileIF::createProfile(
-            QByteArray(_loadingImage._iccProfile, int(_loadingImage._iccProfileSize))));
+    // Why the file's own profile is not used, shown where the profile's name would be.
+    QString profileFailure;
+    if (_loadingImage._iccProfileSize != 0 && _loadingImage._iccProfile) {
+        const QByteArray bytes(_loadingImage._iccProfile, int(_loadingImage._iccProfileSize));
+        profile.reset(Qv_ColorProfileIF::createProfile(bytes));
+        if (!profile)
+            profileFailure = Qv_ColorProfileIF::openFailure(bytes);
+    }
 
     const int rawChannels = _loadingImage._rawImage.getChannels();
-    const int c = std::min(rawChannels, 16);
-    int n = c;
-    Space s = Qv_ColorProfileIF::csNone;
-    if (_loadingImage._rawImageType == ImageKind::Lab) {
-        s = Qv_ColorProfileIF::csLab;
-    } else if (_loadingImage._rawImageType == ImageKind::Spectral) {
-        n = rawChannels;
-        s = Qv_ColorProfileIF::csNAME;
-    } else if (c == 1) {
-        s = isRaw ? Qv_ColorProfileIF::cs1CLR : Qv_ColorProfileIF::csGRAY;
-    } else if (c == 3) {
-        s = Qv_ColorProfileIF::csRGB;
-    } else if (c == 4) {
-        s = _collection && _collection->imageParameter().imageType() == Qv_Tarvik_ImageParameter::imageTypeMultiCh
-                ? Qv_ColorProfileIF::cs4CLR
-                : Qv_ColorProfileIF::csCMYK;
-    } else if (c >= 5) {
-        s = Qv_ColorProfileIF::colorSpaceFromChannels(c);
-    }
+    const int kind = _loadingImage._rawImageType;
+    const int n = kind == ImageKind::Spectral ? rawChannels : std::min(rawChannels, 16);
+    const bool multiChannel =
+        _collection && _collection->imageParameter().imageType() == Qv_Tarvik_ImageParameter::imageTypeMultiCh;
+    const Space s = imageColourSpace(kind, n, multiChannel);
 
     if (profile) {
         const Space p = profile->dataColorSpace();
         const bool keep = (p == Qv_ColorProfileIF::csCMYK && Qv_ColorProfileIF::isMultiChannelSpace(s)) ||
                           (Qv_ColorProfileIF::isMultiChannelSpace(p) && Qv_ColorProfileIF::colorChannelsFromSpace(p) <= n) ||
                           Qv_ColorProfileIF::colorChannelsFromSpace(p) == n;
-        if (!keep)
+        if (!keep) {
             profile.reset();
+            profileFailure = tr("the embedded profile is for another number of colour channels than the image has");
+        }
     }
 
-    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw)) {
+    const QString camera =
+        isRaw ? Qv_ColorProfileDCPIF::cameraName(_loadingImage._make, _loadingImage._model) : QString();
+    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera)) {
         lock.unlock();
         // Nothing runs any more: the bar and Cancel say so.
         catchResultWorkerProgress(0);
         _refused = _shownImagePath.isEmpty();
         failLoad(_loadingPath,
                  tr("it cannot be used in the current collection: it differs in its number of color "
-                    "channels or its color space from the previous image(s)",
+                    "channels or its color space from the previous image(s); to view it, open it in a new "
+                    "collection (Collection > New)",
                     "Reason a file could not be opened"));
         return;
     }
@@ -446,6 +472,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     _imageParameter.setImageType(_collection ? _collection->imageParameter().imageType() : 0);
     delete _embeddedProfile;
     _embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
+    _embeddedProfileFailure = profileFailure;
     updateProfileInfo();
     autoWhiteBalance();
     calculateRawCloud();
@@ -566,6 +593,10 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
             catchResult(request, result, map);
         },
         Qt::QueuedConnection);
+    // After a change of profiles the picture shows at once; its map follows with the result.
+    connect(
+        _resultWorker, &Qv_Tarvik_ResultWorker::picture, this,
+        [this, request](QImage result) { catchResult(request, result, QImage()); }, Qt::QueuedConnection);
     Qv_Tarvik_WorkerThreads::track(thread);
     thread->start(QThread::LowPriority);
 }

@@ -81,7 +81,8 @@ public:
     QSize scaledImageSize() const;
     const QVector<double>& whiteBalance() const { return _whiteBalance; }
     bool showGamutWarning() const { return _showGamutWarning; }
-    // True while a worker of the tab exists (load, result, export).
+    // True from the moment a new path is set until its load has ended: while the load waits to
+    // start and while its worker exists. The others: while a result or export worker exists.
     bool isLoading() const;
     bool isComputing() const;
     bool isExporting() const;
@@ -111,11 +112,6 @@ public:
     void updateGamutWarning();
 
     static void applyGamutWarningMap(const QImage& map, QImage& image, const unsigned& colour);
-    // Rows are shared out over up to `threads` threads; `cancelled`, when given, is asked before
-    // each row, and a cancelled map is null.
-    static QImage createGamutWarningMap(const Qv_ColorImageIF& labSource, const Qv_ColorImageIF& labTarget,
-                                        const Qv_ColorImageIF& target, double threshold, int threads = 1,
-                                        const std::function<bool()>& cancelled = {});
 
 public slots:
     void cancelWorker();
@@ -225,6 +221,8 @@ private:
     int _imageChannels = 0;
     Qv_ColorProfileIF::eColorSpace _imageColorSpace = Qv_ColorProfileIF::csNone;
     Qv_ColorProfileIF* _embeddedProfile = nullptr;
+    // Why the shown image's embedded profile is not used; empty when it has none or it is used.
+    QString _embeddedProfileFailure;
     Qv_ColorImageIF* _sampledImage = nullptr;
     mutable QMutex _fixedDensiMutex;
     QList<QPointF> _fixedDensiPts;

@@ -122,9 +122,10 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
 
     const std::unique_ptr<SPECTRUM> illuminantFile(
         Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageParameter.imageIlluminantName()));
-    const int observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
-    const int weight =
-        Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant()));
+    const Qv_Tarvik_SpectralPixel::SpectralLight light{
+        Qv_Tarvik_SpectralPixel::observer(),
+        Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant())),
+        illuminantFile.get()};
     std::vector<uchar> previous;
     quint16 previousLab[3] = {0, 0, 0};
     int i = 0;
@@ -136,8 +137,7 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
                 std::memcpy(lab16, previousLab, sizeof lab16);
             } else {
                 XYZCol xyz;
-                if (!Qv_Tarvik_SpectralPixel::pixelToXYZ(raw, uint(x), uint(y), observer, weight,
-                                                         illuminantFile != nullptr, &xyz)) {
+                if (!Qv_Tarvik_SpectralPixel::pixelToXYZ(raw, uint(x), uint(y), light, &xyz)) {
                     // Colours that cannot be weighted make no cloud, rather than one of black.
                     delete _sampledImage;
                     _sampledImage = nullptr;

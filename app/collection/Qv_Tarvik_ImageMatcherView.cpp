@@ -491,8 +491,10 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
     } else {
         _ui->lblProfileInfo->setText(tr("Profile:"));
         _ui->stxEmbeddedProfile->show();
-        _ui->stxEmbeddedProfile->setText(_embeddedProfile ? _embeddedProfile->description()
-                                                          : tr("<none>", "missing embedded profile"));
+        _ui->stxEmbeddedProfile->setText(
+            _embeddedProfile                          ? _embeddedProfile->description()
+            : !_embeddedProfileFailure.isEmpty() ? tr("<not used: %1>", "refused embedded profile").arg(_embeddedProfileFailure)
+                                                      : tr("<none>", "missing embedded profile"));
     }
     _ui->stxColorTemp->setText(QString::number(qRound(_imageParameter.imageColorTemp())) + QStringLiteral(" K"));
     _ui->stxIlluminant->setText(

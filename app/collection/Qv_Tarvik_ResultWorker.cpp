@@ -3,6 +3,7 @@
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_CameraGamutMap.h"
+#include "app/collection/Qv_Tarvik_CameraView.h"
 #include "app/collection/Qv_Tarvik_ChainGamutMap.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
@@ -245,7 +246,7 @@ void Qv_Tarvik_ResultWorker::makeResult()
     emit finished();
 }
 
-bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
+bool Qv_Tarvik_ResultWorker::prepareSource(Source& source)
 {
     m_result = QImage();
     m_gamutWarningMap = QImage();
@@ -307,18 +308,16 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source, bool inMatchResult)
     if (!spectral)
         return true;
 
-    const int observer = inMatchResult && Qv_Tarvik_Settings::instance()
-                             ? Qv_Tarvik_Settings::instance()->defaultObserver()
-                             : 0;
-    const int weight = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(m_illuminant));
+    const Qv_Tarvik_SpectralPixel::SpectralLight light{
+        Qv_Tarvik_SpectralPixel::observer(),
+        Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(m_illuminant)), m_illuminantSpectrum.get()};
     // The XYZ words are the source image's own (see the spectral branch above); a spectrum that
     // cannot be weighted shows as the fallback, not as black.
     const size_t rowWords = size_t(width) * 3;
     for (int y = 0; y < height; ++y) {
         if (isCancelled())
             break;
-        if (!Qv_Tarvik_SpectralPixel::rowToXYZ(m_image, uint(y), observer, weight, m_illuminantSpectrum != nullptr,
-                                               source.words.data() + size_t(y) * rowWords)) {
+        if (!Qv_Tarvik_SpectralPixel::rowToXYZ(m_image, uint(y), light, source.words.data() + size_t(y) * rowWords)) {
             fallback(source);
             return false;
         }
@@ -357,7 +356,9 @@ void Qv_Tarvik_ResultWorker::chainFrom(const Qv_ColorProfileIF* source, bool wit
 void Qv_Tarvik_ResultWorker::matchResult()
 {
     Source source;
-    if (!prepareSource(source, true) || isCancelled())
+    if (!prepareSource(source) || isCancelled())
+        return;
+    if (cameraView(source, false) || isCancelled())
         return;
     if (source.profile && m_monitorProfile) {
         std::vector<const Qv_ColorProfileIF*> profiles;
@@ -420,7 +421,9 @@ void Qv_Tarvik_ResultWorker::matchResultByStep(Source& source)
 void Qv_Tarvik_ResultWorker::outputResult()
 {
     Source source;
-    if (!prepareSource(source, false) || isCancelled())
+    if (!prepareSource(source) || isCancelled())
+        return;
+    if ((m_outputProfile && cameraView(source, true)) || isCancelled())
         return;
     if (source.profile && m_outputProfile && m_monitorProfile) {
         std::vector<const Qv_ColorProfileIF*> profiles;
@@ -536,6 +539,56 @@ bool Qv_Tarvik_ResultWorker::convertChain(Source& source,
         [this] { return isCancelled(); }, opaque);
 }
 
+// A camera's pixels (three channels through a camera profile): converted once for the request
+// into the first ICC profile after the camera's, from where the chain is one of ICC profiles,
+// linked and shared as any other source's (see Qv_Tarvik_CameraView). False, with nothing shown,
+// where that cannot be done; the chain one step at a time then takes over.
+bool Qv_Tarvik_ResultWorker::cameraView(Source& source, bool withOutput)
+{
+    // The worker's own copy of the camera profile, which takes the request's temperature.
+    Qv_ColorProfileIF* camera = source.profile == m_imageProfile.get()    ? m_imageProfile.get()
+                                : source.profile == m_sourceProfile.get() ? m_sourceProfile.get()
+                                                                          : nullptr;
+    if (!camera || !camera->isDCP() || !m_monitorProfile || !source.image || source.image->channels() != 3)
+        return false;
+    std::vector<const Qv_ColorProfileIF*> profiles;
+    std::vector<int> intents;
+    chainFrom(source.profile, withOutput, profiles, intents);
+    // The first profile after the camera's and the intent it is entered at: absolute
+    // colorimetric (media whites) and black-point compensation are left to the step one at a
+    // time.
+    const Qv_ColorProfileIF* first = profiles.size() > 1 ? profiles[1] : m_monitorProfile.get();
+    const int firstIntent = profiles.size() > 1 ? intents[1] : m_monitorIntent;
+    if (firstIntent != Intent::perceptual && firstIntent != Intent::relativeColorimetric &&
+        firstIntent != Intent::saturation)
+        return false;
+    const bool wantMap = m_wantGamutWarningMap && m_labProfile && profiles.size() >= 2;
+    Qv_Tarvik_CameraView::Colours colours;
+    if (!Qv_Tarvik_CameraView::convert(*source.image, *camera, m_colorTemp, m_whiteBalance.constData(), *first,
+                                       wantMap, m_threads, colours, [this] { return isCancelled(); }))
+        return false;
+    Source fromFirst;
+    fromFirst.profile = first;
+    fromFirst.image = std::move(colours.device);
+    fromFirst.destination = std::move(source.destination);
+    std::vector<const Qv_ColorProfileIF*> rest(profiles.begin() + (profiles.size() > 1 ? 1 : 0), profiles.end());
+    std::vector<int> restIntents(intents.begin() + (intents.size() > 1 ? 1 : 0), intents.end());
+    if (profiles.size() == 1)
+        rest.front() = first;
+    const bool done = convertChain(fromFirst, rest, restIntents, m_monitorProfile.get(), m_monitorIntent);
+    source.destination = std::move(fromFirst.destination);
+    if (!done)
+        return false;
+    if (wantMap) {
+        std::vector<Qv_ChainLink> after = chainOf(profiles, intents);
+        after.erase(after.begin());
+        m_gamutWarningMap = Qv_Tarvik_CameraGamutMap::create(*colours.lab, *colours.xyz, after, *m_labProfile,
+                                                             cGamutWarningDeltaE, m_threads,
+                                                             [this] { return isCancelled(); });
+    }
+    return true;
+}
+
 // The map of the pixels the chain's last profile cannot reproduce.
 QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
                                                     const std::vector<const Qv_ColorProfileIF*>& profiles,
@@ -543,8 +596,14 @@ QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
 {
     if (!m_labProfile || profiles.size() < 2)
         return QImage();
-    return Qv_Tarvik_ChainGamutMap::create(*source.image, chainOf(profiles, intents), *m_labProfile,
-                                           cGamutWarningDeltaE, m_threads, [this] { return isCancelled(); });
+    // The picture is whole: it need not wait for a map that takes long.
+    return Qv_Tarvik_ChainGamutMap::create(
+        *source.image, chainOf(profiles, intents), *m_labProfile, cGamutWarningDeltaE, m_threads,
+        [this] { return isCancelled(); },
+        [this] {
+            if (!isCancelled())
+                emit picture(m_result);
+        });
 }
 
 // The step-by-step form of the same map: a camera's pixels, which only the camera profile

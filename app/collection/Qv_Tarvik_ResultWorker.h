@@ -69,6 +69,9 @@ public slots:
 
 signals:
     void progress(int percent);
+    // The picture alone, ahead of a map that takes long to make (the first after a change of
+    // profiles): result() follows with the picture and its map.
+    void picture(QImage result);
     void result(QImage result, QImage gamutWarningMap);
     void finished();
     void requestCancelStrip();
@@ -85,11 +88,12 @@ private:
                       const std::vector<int>& intents, const Qv_ColorProfileIF* monitor, int monitorIntent);
     QImage chainGamutWarningMap(const Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,
                                 const std::vector<int>& intents);
+    bool cameraView(Source& source, bool withOutput);
     void matchResultByStep(Source& source);
     void outputResultByStep(Source& source, Qv_ColorImageIF& output);
     void mixResult();
     void startStripThread(int startY, int countY);
-    bool prepareSource(Source& source, bool inMatchResult);
+    bool prepareSource(Source& source);
     void fallback(Source& source);
     QImage stepGamutWarningMap(const Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,
                                const std::vector<int>& intents);

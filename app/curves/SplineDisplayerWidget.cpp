@@ -161,6 +161,7 @@ void SplineDisplayerWidget::drawGrid()
 
 void SplineDisplayerWidget::drawSpline()
 {
+    m_drawnLinePoints = 0;
     if (!m_curve || m_curve->points.size() < 2)
         return;
     const float z = -10.0f;
@@ -172,6 +173,7 @@ void SplineDisplayerWidget::drawSpline()
     m_gl->glLineWidth(2.0f);
     m_gl->glBegin(GL_LINE_STRIP);
     m_gl->glVertex3f(first.x, first.y, z);
+    int points = 1;
     double step = m_step;
     const double span = double(last.x) - double(first.x);
     if (std::isfinite(span) && span / maxSamples > step)
@@ -182,10 +184,12 @@ void SplineDisplayerWidget::drawSpline()
             double at = x;
             curve.getValue(at, y, true);
             m_gl->glVertex3f(float(at), float(y), z);
+            ++points;
         }
     }
     m_gl->glVertex3f(last.x, last.y, z);
     m_gl->glEnd();
+    m_drawnLinePoints = points + 1;
 
     if (m_hover.x() >= 0.0 && m_hover.y() >= 0.0) {
         m_gl->glPointSize(10.0f);

@@ -33,6 +33,8 @@ public:
     int selectedIndex() const { return m_selected; }
     // The plane position under a widget pixel.
     aaAaa::aaPoint screen2gl(int x, int y) const;
+    // The points of the curve's line as last drawn (end points included); 0 before a drawing.
+    int drawnLinePoints() const { return m_drawnLinePoints; }
 
 public slots:
     void slotSplineChanged();
@@ -62,6 +64,7 @@ private:
     int m_selected = -1;
     aaAaa::aaSpline* m_curve = nullptr;
     double m_step;
+    int m_drawnLinePoints = 0;
     int m_viewWidth = 0;
     int m_viewHeight = 0;
     // Null when the context offers no fixed-function pipeline; then only nothing is drawn.

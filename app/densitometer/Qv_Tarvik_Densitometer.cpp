@@ -405,32 +405,31 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
         SPECTRUM s;
         if (!Qv_Tarvik_SpectralPixel::toSpectrum(percent.constData(), percent.size(), &s))
             return false;
-        const int observer = Qv_Tarvik_Settings::instance()->defaultObserver();
+        const int observer = Qv_Tarvik_SpectralPixel::observer();
         const int ill = C::spectralWeightID(C::eIlluminant(p.imageIlluminant()));
         const bool observerKnown = observer == 0 || observer == 1;
         XYZCol xyzValue;
-        if (!Qv_Tarvik_SpectralPixel::toXYZ(s, observer, ill, illuminantSpectrum != nullptr, &xyzValue))
+        if (!Qv_Tarvik_SpectralPixel::toXYZ(s, {observer, ill, illuminantSpectrum}, &xyzValue))
             return false;
         if (withLab) {
-            // The white: a flat reflector under the same light and observer.
-            SPECTRUM flat;
-            flat.start = 300;
-            flat.end = 800;
-            flat.step = 5;
-            std::fill(std::begin(flat.values), std::end(flat.values), 0.0);
-            std::fill(flat.values, flat.values + 101, 100.0);
+            // The white: a flat reflector under the table's light and observer. Under a light
+            // file the XYZ is relative to the light's own white already, which it puts at D50.
+            // Without either there is no light to be relative to: no reading.
             XYZCol white{0.0f, 0.0f, 0.0f};
-            bool haveWhite = false;
+            if (illuminantSpectrum != nullptr && !(observerKnown && ill >= 0))
+                white = XYZCol{96.42f, 100.0f, 82.49f};
             if (observerKnown && ill >= 0) {
+                SPECTRUM flat;
+                flat.start = 300;
+                flat.end = 800;
+                flat.step = 5;
+                std::fill(std::begin(flat.values), std::end(flat.values), 0.0);
+                std::fill(flat.values, flat.values + 101, 100.0);
                 SPECTRUM light;
                 Illu2Spectral(Illuminants[ill], &light);
                 Spectral2XYZ(&flat, &white, &light, Observers, short(observer));
-                haveWhite = true;
-            } else if (illuminantSpectrum != nullptr) {
-                Spectral2XYZ(&flat, &white, illuminantSpectrum, Observers, short(observerKnown ? observer : 0));
-                haveWhite = true;
             }
-            if (haveWhite && white.Y > 0.0f) {
+            if (white.Y > 0.0f) {
                 LABCol lab;
                 XYZ2Lab(&xyzValue, &lab, &white);
                 src.spectralLab = labOf(lab);

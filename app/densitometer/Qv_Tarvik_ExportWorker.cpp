@@ -307,8 +307,11 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
         return fail(tr("The image is too large for an uncompressed TIFF file."));
     TiffSaveFile file(path);
     TIFF* tif = file.tiff();
-    if (!tif)
-        return fail(tr("The file %1 cannot be created.").arg(QDir::toNativeSeparators(path)));
+    if (!tif) {
+        const QString why = file.pending().errorString();
+        return fail(why.isEmpty() ? tr("The file %1 cannot be created.").arg(QDir::toNativeSeparators(path))
+                                  : tr("The file %1 cannot be created: %2").arg(QDir::toNativeSeparators(path), why));
+    }
     const QString notWritten = tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(path));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, l.bits);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
@@ -435,9 +438,9 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
     if (how.spectral) {
-        how.observer = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->defaultObserver() : 0;
-        how.illuminantIndex = Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant));
-        how.illuminantSpectrumLoaded = _illuminantSpectrum != nullptr;
+        how.light = {Qv_Tarvik_SpectralPixel::observer(),
+                     Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant)),
+                     _illuminantSpectrum.get()};
         how.space = int(Qv_ColorProfileIF::csXYZ);
     } else {
         how.space = Steps::matchSpace(_imageColorSpace, P);

@@ -1,10 +1,13 @@
 #include "app/dialogs/Qv_Tarvik_CurveEditorLauncher.h"
 
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QFile>
 #include <QObject>
 #include <QWidget>
+
+#include <memory>
 
 bool runProfileCurveEditor(QWidget* parent, const QString& profilePath, QByteArray& profileData,
                            QObject* receiver, const char* onEdited, QString* savedPath)
@@ -26,4 +29,31 @@ void readWholeFile(const QString& path, QByteArray& bytes)
     QFile file(path);
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
+}
+
+bool editProfileCurves(QWidget* dialog, QString* profilePath, QByteArray& profileData, const char* onEdited)
+{
+    readWholeFile(*profilePath, profileData);
+    QString savedPath;
+    const bool accepted =
+        runProfileCurveEditor(dialog, *profilePath, profileData, dialog, onEdited, &savedPath);
+    profileData.clear();
+    if (accepted)
+        *profilePath = savedPath;
+    return accepted;
+}
+
+bool hasEditableCurves(const QString& path, bool* opens)
+{
+    using CS = Qv_ColorProfileIF;
+    QByteArray bytes;
+    readWholeFile(path, bytes);
+    const std::unique_ptr<CS> profile(CS::createProfile(bytes));
+    *opens = profile != nullptr;
+    if (!profile)
+        return false;
+    return profile->isDCP()
+               ? CS::dataDCPCurve(bytes, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+               : CS::dataA2BxCurve(bytes, CS::tagA2B0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr);
 }

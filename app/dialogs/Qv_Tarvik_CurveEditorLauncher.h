@@ -20,3 +20,12 @@ bool isProfileCurveEditor(const QObject* sender);
 // The whole content of the file at `path` into `bytes`; `bytes` stays as it was when the file
 // does not open for reading.
 void readWholeFile(const QString& path, QByteArray& bytes);
+
+// The editor run for a set-up dialog on the profile at *profilePath: the file's bytes go into
+// profileData while it runs (the dialog's caller previews them) and are emptied after; when the
+// editor is accepted, *profilePath becomes the profile it saved. True when accepted.
+bool editProfileCurves(QWidget* dialog, QString* profilePath, QByteArray& profileData, const char* onEdited);
+
+// Whether the profile at `path` has curves the editor edits (a camera profile's tone curve);
+// *opens tells whether it opened as a profile at all.
+bool hasEditableCurves(const QString& path, bool* opens);

@@ -5,16 +5,17 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_CurveEditorLauncher.h"
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
+#include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralRefinement.h"
 #include "colour/maths/spectral/StandardTables.h"
-#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 
 #include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,27 @@
 namespace {
 using P = Qv_Tarvik_ImageParameter;
 using CS = Qv_ColorProfileIF;
+
+// The kind of profile an image type takes; null for the types without a profile list.
+const ProfileKind* kindOfType(int type)
+{
+    switch (type) {
+    case P::imageTypeICCInput:
+        return &ProfileKind::of(ProfileKind::imageInput);
+    case P::imageTypeDCP:
+        return &ProfileKind::of(ProfileKind::camera);
+    case P::imageTypeRGBSpace:
+        return &ProfileKind::of(ProfileKind::imageColorSpace);
+    case P::imageTypeCMYK:
+        return &ProfileKind::of(ProfileKind::imageCMYK);
+    case P::imageTypeMultiCh:
+        return &ProfileKind::of(ProfileKind::imageMultiChannel);
+    case P::imageTypeDCPMono:
+        return &ProfileKind::of(ProfileKind::cameraMono);
+    default:
+        return nullptr;
+    }
+}
 
 std::unique_ptr<Qv_ColorProfileIF> openProfile(const QString& path)
 {
@@ -101,6 +123,8 @@ Qv_Tarvik_ImageProfileDialog::Qv_Tarvik_ImageProfileDialog(
     connect(_ui->hslColorTemp, &QSlider::sliderPressed, this, &Self::catchPressedColorTemp);
     connect(_ui->hslColorTemp, &QSlider::sliderMoved, this, &Self::catchMovedColorTemp);
     connect(_ui->hslColorTemp, &QSlider::sliderReleased, this, &Self::catchReleasedColorTemp);
+    // The keyboard and the wheel move the slider without a press: its value is what follows.
+    connect(_ui->hslColorTemp, &QSlider::valueChanged, this, &Self::catchMovedColorTemp);
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
     connect(_ui->cbbObserver, indexChanged, this, &Self::catchChangedObserver);
     connect(_ui->cbbIlluminant, indexChanged, this, &Self::catchChangedIlluminant);
@@ -111,8 +135,11 @@ Qv_Tarvik_ImageProfileDialog::Qv_Tarvik_ImageProfileDialog(
     connect(_ui->cbbProfile, indexChanged, this, &Self::catchChangedProfile);
 
     _colorTempTimer.setSingleShot(true);
-    _ui->hslColorTemp->setRange(0, 1000);
-    _ui->hslColorTemp->setTracking(true);
+    {
+        const QSignalBlocker quiet(_ui->hslColorTemp); // the given temperature is no change
+        _ui->hslColorTemp->setRange(0, 1000);
+        _ui->hslColorTemp->setTracking(true);
+    }
     updateColorTemp();
 
     updateRadioButtonsEnabled();
@@ -284,20 +311,8 @@ void Qv_Tarvik_ImageProfileDialog::updateProfileList()
 {
     _dcpProfileList.clear();
     _iccProfileList.clear();
-    switch (int(imageType())) {
-    case P::imageTypeICCInput: _iccProfileList = kindProfileList({CS::pcInput}, {CS::csRGB}, _profilePath); break;
-    case P::imageTypeDCP: _dcpProfileList = Qv_ColorProfileDCPIF::getDcpProfileList({CS::csRGB}); break;
-    case P::imageTypeRGBSpace:
-        _iccProfileList = kindProfileList({CS::pcColorSpace, CS::pcDisplay}, {CS::csRGB}, _profilePath);
-        break;
-    case P::imageTypeCMYK: _iccProfileList = kindProfileList({CS::pcOutput}, {CS::csCMYK}, _profilePath); break;
-    case P::imageTypeMultiCh:
-        _iccProfileList =
-            kindProfileList({CS::pcInput, CS::pcColorSpace, CS::pcOutput}, {_imageColorSpace}, _profilePath);
-        break;
-    case P::imageTypeDCPMono: _dcpProfileList = Qv_ColorProfileDCPIF::getDcpProfileList({CS::cs1CLR}); break;
-    default: break;
-    }
+    if (const ProfileKind* kind = kindOfType(imageType()))
+        (kind->isCamera ? _dcpProfileList : _iccProfileList) = kind->list(_profilePath, _imageColorSpace);
     fillProfileComboBox();
 }
 
@@ -330,7 +345,7 @@ void Qv_Tarvik_ImageProfileDialog::fillProfileComboBox()
         _dcpActionGroup->setExclusive(true);
 
         if (type == P::imageTypeDCP) {
-            const QString path = Qv_Tarvik_Settings::instance()->defaultDCPProfilePath();
+            const QString path = ProfileKind::of(ProfileKind::camera).storedDefault();
             if (const std::unique_ptr<Qv_ColorProfileIF> profile = openProfile(path)) {
                 QAction* action = _dcpMenu->addAction(profile->description());
                 action->setData(path);
@@ -372,20 +387,18 @@ void Qv_Tarvik_ImageProfileDialog::fillProfileComboBox()
         _ui->stwProfile->setCurrentIndex(0);
         const CS::eColorSpace target =
             type == P::imageTypeCMYK && CS::isMultiChannelSpace(_imageColorSpace) ? CS::csCMYK : _imageColorSpace;
-        Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
-        QString defaultPath;
-        if (type == P::imageTypeMultiCh && CS::isMultiChannelSpace(_imageColorSpace))
-            defaultPath = settings->defaultImgMultiChProfilePath();
-        else if (target == CS::csCMYK)
-            defaultPath = settings->defaultImgCMYKProfilePath();
-        else if (target == CS::csRGB)
-            defaultPath = settings->defaultImgRGBProfilePath();
-        if (defaultPath.isEmpty())
-            defaultPath = Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, false);
-        // The chosen default, and the shipped one when another was chosen.
-        separatorDue = appendDefaultEntries(
-            _ui->cbbProfile, {defaultPath, Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, true)},
-            CS::colorChannelsFromSpace(target));
+        // The default of the image's kind: the chosen one, and the shipped one when another was
+        // chosen. A space without a kind of its own takes the program's defaults of that space.
+        const ProfileKind* kind = type == P::imageTypeMultiCh && CS::isMultiChannelSpace(_imageColorSpace)
+                                      ? &ProfileKind::of(ProfileKind::imageMultiChannel)
+                                  : target == CS::csCMYK ? &ProfileKind::of(ProfileKind::imageCMYK)
+                                  : target == CS::csRGB  ? &ProfileKind::of(ProfileKind::imageColorSpace)
+                                                         : nullptr;
+        const QStringList defaults =
+            kind ? kind->defaultPaths()
+                 : QStringList{Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, false),
+                               Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, true)};
+        separatorDue = appendDefaultEntries(_ui->cbbProfile, defaults, CS::colorChannelsFromSpace(target));
         appendProfileEntries(_ui->cbbProfile, _iccProfileList, _makerProfilesOnly, separatorDue);
     }
     selectProfileEntry(_ui->cbbProfile, _profilePath);
@@ -473,6 +486,7 @@ void Qv_Tarvik_ImageProfileDialog::updateColorTemp()
     const QSlider* slider = _ui->hslColorTemp;
     const double fraction = std::min(std::max((_colorTemp - 2000.0) / 6000.0, 0.0), 1.0);
     const double span = double(slider->maximum() - slider->minimum());
+    const QSignalBlocker quiet(_ui->hslColorTemp); // placing the slider is no change of the user's
     _ui->hslColorTemp->setValue(slider->minimum() + int(std::floor(fraction * span + 0.5)));
     updateColorTempText();
 }
@@ -484,17 +498,8 @@ void Qv_Tarvik_ImageProfileDialog::updateColorTempText()
 
 void Qv_Tarvik_ImageProfileDialog::updateEditDataEnabled()
 {
-    QByteArray bytes;
-    readWholeFile(_profilePath, bytes);
-    const std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(bytes));
-    if (!profile) {
-        _ui->pbnEditProfile->setEnabled(false);
-        return;
-    }
-    _ui->pbnEditProfile->setEnabled(
-        profile->isDCP()
-            ? CS::dataDCPCurve(bytes, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
-            : CS::dataA2BxCurve(bytes, CS::tagA2B0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    bool opens = false;
+    _ui->pbnEditProfile->setEnabled(hasEditableCurves(_profilePath, &opens));
 }
 
 void Qv_Tarvik_ImageProfileDialog::updatePrivateDataAvailable()
@@ -620,13 +625,7 @@ void Qv_Tarvik_ImageProfileDialog::catchEditedProfile()
 
 void Qv_Tarvik_ImageProfileDialog::catchClickedEditProfile()
 {
-    readWholeFile(_profilePath, _profileData);
-    QString savedPath;
-    const bool accepted =
-        runProfileCurveEditor(this, _profilePath, _profileData, this, SLOT(catchEditedProfile()), &savedPath);
-    _profileData.clear();
-    if (accepted) {
-        _profilePath = savedPath;
+    if (editProfileCurves(this, &_profilePath, _profileData, SLOT(catchEditedProfile()))) {
         updateProfileList();
         updatePrivateDataAvailable();
     }

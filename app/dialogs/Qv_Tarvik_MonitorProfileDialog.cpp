@@ -31,12 +31,8 @@ Qv_ColorWorldIF::eRenderingIntent Qv_Tarvik_MonitorProfileDialog::monitorRenderi
 
 void Qv_Tarvik_MonitorProfileDialog::catchChangedRendering(int index)
 {
-    bool ok = false;
-    const int intent = _ui->cbbRendering->itemData(index).toInt(&ok);
-    if (!ok || intent == _renderingIntent)
-        return;
-    _renderingIntent = intent;
-    emit signalChanged();
+    if (takeRenderingIntent(_ui->cbbRendering, index, &_renderingIntent))
+        emit signalChanged();
 }
 
 void Qv_Tarvik_MonitorProfileDialog::updateProfileDescription()

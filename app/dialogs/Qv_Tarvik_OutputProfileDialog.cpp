@@ -3,6 +3,7 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
+#include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 #include "app/dialogs/Qv_Tarvik_RenderingIntentList.h"
 #include "app/dialogs/Qv_Tarvik_ScreenFit.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
@@ -156,28 +157,26 @@ void Qv_Tarvik_OutputProfileDialog::updateFromOutputType()
     updateSpotsActiveAndEnabled();
 }
 
-void Qv_Tarvik_OutputProfileDialog::updateProfileList()
+const ProfileKind* Qv_Tarvik_OutputProfileDialog::kind() const
 {
-    using P = Qv_ColorProfileIF;
-    Qv_ColorProfileIF::ProfileList list;
     switch (int(outputType())) {
     case Qv_Tarvik_ImageParameter::outputTypeRGBPrinter:
-        list = kindProfileList({P::pcOutput}, {P::csRGB}, _outputProfilePath);
-        break;
+        return &ProfileKind::of(ProfileKind::outputRGBPrinter);
     case Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter:
-        list = kindProfileList({P::pcOutput}, {P::csCMYK}, _outputProfilePath);
-        break;
+        return &ProfileKind::of(ProfileKind::outputCMYKPrinter);
     case Qv_Tarvik_ImageParameter::outputTypeMultiChPrinter:
-        list = kindProfileList({P::pcOutput}, {P::cs4CLR, P::cs5CLR, P::cs6CLR, P::cs7CLR, P::cs8CLR},
-                               _outputProfilePath);
-        break;
+        return &ProfileKind::of(ProfileKind::outputMultiChannelPrinter);
     case Qv_Tarvik_ImageParameter::outputTypeMonitor:
-        list = kindProfileList({P::pcDisplay}, {P::csRGB}, _outputProfilePath);
-        break;
+        return &ProfileKind::of(ProfileKind::outputMonitor);
     default:
-        break;
+        return nullptr; // spots take no profile
     }
-    _profileList = list;
+}
+
+void Qv_Tarvik_OutputProfileDialog::updateProfileList()
+{
+    const ProfileKind* k = kind();
+    _profileList = k ? k->list(_outputProfilePath) : Qv_ColorProfileIF::ProfileList();
     fillProfileComboBox();
 }
 
@@ -185,15 +184,11 @@ void Qv_Tarvik_OutputProfileDialog::fillProfileComboBox()
 {
     _isFilling = true;
     _ui->cbbProfile->clear();
-    // The CMYK printer type offers the default CMYK profiles first: the user's and the shipped one.
+    // A kind with defaults (the CMYK printer) offers them first: the user's and the shipped one.
     bool hasDefault = false;
-    if (outputType() == Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter) {
-        const auto cmyk = Qv_ColorProfileIF::csCMYK;
-        hasDefault = appendDefaultEntries(_ui->cbbProfile,
-                                          {Qv_Tarvik_ApplicationPaths::defaultProfilePath(cmyk, false),
-                                           Qv_Tarvik_ApplicationPaths::defaultProfilePath(cmyk, true)},
-                                          Qv_ColorProfileIF::colorChannelsFromSpace(cmyk));
-    }
+    if (const ProfileKind* k = kind())
+        hasDefault = appendDefaultEntries(_ui->cbbProfile, k->defaultPaths(),
+                                          Qv_ColorProfileIF::colorChannelsFromSpace(k->shipped));
     appendProfileEntries(_ui->cbbProfile, _profileList, _useQvProfilesOnly, hasDefault);
     selectProfileEntry(_ui->cbbProfile, _outputProfilePath);
     _isFilling = false;
@@ -353,12 +348,8 @@ void Qv_Tarvik_OutputProfileDialog::catchChangedProfile(int index)
 
 void Qv_Tarvik_OutputProfileDialog::catchChangedRendering(int index)
 {
-    bool ok = false;
-    const int intent = _ui->cbbRendering->itemData(index).toInt(&ok);
-    if (!ok || intent == _renderingIntent)
-        return;
-    _renderingIntent = intent;
-    emit signalChanged();
+    if (takeRenderingIntent(_ui->cbbRendering, index, &_renderingIntent))
+        emit signalChanged();
 }
 
 // A record read from a collection file may hold fewer than 16 flags; a row beyond them counts

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class SpotListIF;
+struct ProfileKind;
 
 namespace Ui {
 class Qv_Tarvik_OutputProfileDialog;
@@ -73,6 +74,8 @@ public slots:
 private:
     void updateFromOutputType();
     void updateProfileList();
+    // The kind of profile the output type takes; null for the spot types.
+    const ProfileKind* kind() const;
     void fillProfileComboBox();
     void updateSpotList();
     void updateSpotListName();

@@ -5,8 +5,8 @@
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
+#include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
-#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
 
 #include <QColorDialog>
@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <vector>
 
 namespace {
 using ProfileList = Qv_ColorProfileIF::ProfileList;
@@ -67,6 +68,27 @@ ProfileList resourceDefaultEntry(Qv_ColorProfileIF::eColorSpace space)
     if (!profile)
         return {};
     return {{profile->description(), profile->path()}};
+}
+
+// What a row of default profiles stores and offers: the kind whose default it is (which gives
+// the setting, the default in use when none is stored and the shipped profile, offered first),
+// and the kinds whose profiles it lists.
+struct DefaultKinds
+{
+    ProfileKind::Id stores;
+    std::vector<ProfileKind::Id> offers;
+};
+
+const DefaultKinds& defaultKinds(int row)
+{
+    using K = ProfileKind;
+    static const DefaultKinds rows[] = {
+        {K::cameraAny, {K::cameraAny}},
+        {K::imageColorSpace, {K::imageInput, K::imageColorSpace}},
+        {K::imageCMYK, {K::imageCMYK}},
+        {K::imageMultiChannel, {K::outputMultiChannelPrinter}},
+    };
+    return rows[row];
 }
 
 // Fills a combo with groups of (name, path) entries, each path once, a separator between
@@ -123,17 +145,13 @@ Qv_Tarvik_PreferencesDialog::Qv_Tarvik_PreferencesDialog(QWidget* parent, Qt::Wi
     connect(_ui->pbnClearRawConvCache, &QPushButton::clicked, this, &Self::catchClickedClearRawConvCache);
     connect(_ui->cbxUseQvProfilesOnly, &QCheckBox::clicked, this, &Self::catchClickedUseQvProfilesOnly);
 
-    fillDefaultDCP();
-    fillDefaultImgRGB();
-    fillDefaultImgCMYK();
-    fillDefaultImgMultiCh();
+    for (int row = 0; row < defaultRowCount; ++row)
+        fillDefault(DefaultRow(row));
     fillPickerRadius();
     updateLanguage();
 
-    updateDefaultDCP();
-    updateDefaultImgRGB();
-    updateDefaultImgCMYK();
-    updateDefaultImgMultiCh();
+    for (int row = 0; row < defaultRowCount; ++row)
+        updateDefault(DefaultRow(row));
     updateGamutWarnColor();
     updatePickerRadius();
     updateAppPathQvPellam();
@@ -147,33 +165,30 @@ Qv_Tarvik_PreferencesDialog::~Qv_Tarvik_PreferencesDialog()
     delete _ui;
 }
 
-void Qv_Tarvik_PreferencesDialog::fillDefaultDCP()
+QComboBox* Qv_Tarvik_PreferencesDialog::defaultCombo(DefaultRow row) const
 {
-    fillGroups(_ui->cbbDefaultDCP, {Qv_ColorProfileDCPIF::getDcpProfileList({})});
+    switch (row) {
+    case defaultDCP:
+        return _ui->cbbDefaultDCP;
+    case defaultImgRGB:
+        return _ui->cbbDefaultImgRGB;
+    case defaultImgCMYK:
+        return _ui->cbbDefaultImgCMYK;
+    default:
+        return _ui->cbbDefaultImgMultiCh;
+    }
 }
 
-void Qv_Tarvik_PreferencesDialog::fillDefaultImgRGB()
+void Qv_Tarvik_PreferencesDialog::fillDefault(DefaultRow row)
 {
-    using P = Qv_ColorProfileIF;
-    const QString stored = Qv_Tarvik_Settings::instance()->defaultImgRGBProfilePath();
-    fillGroups(_ui->cbbDefaultImgRGB, {resourceDefaultEntry(P::csRGB), kindProfileList({P::pcInput}, {P::csRGB}, stored),
-                                       kindProfileList({P::pcColorSpace, P::pcDisplay}, {P::csRGB}, stored)});
-}
-
-void Qv_Tarvik_PreferencesDialog::fillDefaultImgCMYK()
-{
-    using P = Qv_ColorProfileIF;
-    fillGroups(_ui->cbbDefaultImgCMYK,
-               {resourceDefaultEntry(P::csCMYK),
-                kindProfileList({P::pcOutput}, {P::csCMYK}, Qv_Tarvik_Settings::instance()->defaultImgCMYKProfilePath())});
-}
-
-void Qv_Tarvik_PreferencesDialog::fillDefaultImgMultiCh()
-{
-    using P = Qv_ColorProfileIF;
-    fillGroups(_ui->cbbDefaultImgMultiCh,
-               {kindProfileList({P::pcOutput}, {P::cs4CLR, P::cs5CLR, P::cs6CLR, P::cs7CLR, P::cs8CLR},
-                                Qv_Tarvik_Settings::instance()->defaultImgMultiChProfilePath())});
+    const DefaultKinds& kinds = defaultKinds(row);
+    const ProfileKind& stored = ProfileKind::of(kinds.stores);
+    QList<ProfileList> groups;
+    if (stored.shipped != Qv_ColorProfileIF::csNone)
+        groups << resourceDefaultEntry(stored.shipped);
+    for (ProfileKind::Id offered : kinds.offers)
+        groups << ProfileKind::of(offered).list(stored.storedDefault());
+    fillGroups(defaultCombo(row), groups);
 }
 
 void Qv_Tarvik_PreferencesDialog::fillPickerRadius()
@@ -211,26 +226,18 @@ void Qv_Tarvik_PreferencesDialog::updateLanguage()
     _ui->language_CBB->setCurrentIndex(index);
 }
 
-void Qv_Tarvik_PreferencesDialog::updateDefaultDCP()
+void Qv_Tarvik_PreferencesDialog::updateDefault(DefaultRow row)
 {
-    selectStored(_ui->cbbDefaultDCP, Qv_Tarvik_Settings::instance()->defaultDCPProfilePath());
+    const ProfileKind& stored = ProfileKind::of(defaultKinds(row).stores);
+    selectStored(defaultCombo(row), stored.storedDefault(), stored.unsetDefault());
 }
 
-void Qv_Tarvik_PreferencesDialog::updateDefaultImgRGB()
+void Qv_Tarvik_PreferencesDialog::activateDefault(DefaultRow row, int index)
 {
-    selectStored(_ui->cbbDefaultImgRGB, Qv_Tarvik_Settings::instance()->defaultImgRGBProfilePath(),
-                 Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
-}
-
-void Qv_Tarvik_PreferencesDialog::updateDefaultImgCMYK()
-{
-    selectStored(_ui->cbbDefaultImgCMYK, Qv_Tarvik_Settings::instance()->defaultImgCMYKProfilePath(),
-                 Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
-}
-
-void Qv_Tarvik_PreferencesDialog::updateDefaultImgMultiCh()
-{
-    selectStored(_ui->cbbDefaultImgMultiCh, Qv_Tarvik_Settings::instance()->defaultImgMultiChProfilePath());
+    const ProfileKind& stored = ProfileKind::of(defaultKinds(row).stores);
+    QString path;
+    if (chosenPath(defaultCombo(row), index, stored.storedDefault(), &path))
+        stored.storeDefault(path);
 }
 
 void Qv_Tarvik_PreferencesDialog::updateGamutWarnColor()
@@ -287,31 +294,22 @@ void Qv_Tarvik_PreferencesDialog::catchActivatedLanguage(int index)
 
 void Qv_Tarvik_PreferencesDialog::catchActivatedDefaultDCP(int index)
 {
-    QString path;
-    if (chosenPath(_ui->cbbDefaultDCP, index, Qv_Tarvik_Settings::instance()->defaultDCPProfilePath(), &path))
-        Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(path);
+    activateDefault(defaultDCP, index);
 }
 
 void Qv_Tarvik_PreferencesDialog::catchActivatedDefaultImgRGB(int index)
 {
-    QString path;
-    if (chosenPath(_ui->cbbDefaultImgRGB, index, Qv_Tarvik_Settings::instance()->defaultImgRGBProfilePath(), &path))
-        Qv_Tarvik_Settings::instance()->setDefaultImgRGBProfilePath(path);
+    activateDefault(defaultImgRGB, index);
 }
 
 void Qv_Tarvik_PreferencesDialog::catchActivatedDefaultImgCMYK(int index)
 {
-    QString path;
-    if (chosenPath(_ui->cbbDefaultImgCMYK, index, Qv_Tarvik_Settings::instance()->defaultImgCMYKProfilePath(), &path))
-        Qv_Tarvik_Settings::instance()->setDefaultImgCMYKProfilePath(path);
+    activateDefault(defaultImgCMYK, index);
 }
 
 void Qv_Tarvik_PreferencesDialog::catchActivatedDefaultImgMultiCh(int index)
 {
-    QString path;
-    if (chosenPath(_ui->cbbDefaultImgMultiCh, index, Qv_Tarvik_Settings::instance()->defaultImgMultiChProfilePath(),
-                   &path))
-        Qv_Tarvik_Settings::instance()->setDefaultImgMultiChProfilePath(path);
+    activateDefault(defaultImgMultiCh, index);
 }
 
 void Qv_Tarvik_PreferencesDialog::catchActivatedPickerRadius(int index)

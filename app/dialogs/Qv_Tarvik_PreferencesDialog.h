@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+class QComboBox;
+
 namespace Ui {
 class Qv_Tarvik_PreferencesDialog;
 }
@@ -32,16 +34,21 @@ public slots:
     void catchClickedUseQvProfilesOnly(bool isChecked);
 
 private:
-    void fillDefaultDCP();
-    void fillDefaultImgRGB();
-    void fillDefaultImgCMYK();
-    void fillDefaultImgMultiCh();
+    // The rows of the default profiles, in the order of the form.
+    enum DefaultRow
+    {
+        defaultDCP,
+        defaultImgRGB,
+        defaultImgCMYK,
+        defaultImgMultiCh,
+        defaultRowCount
+    };
+    void fillDefault(DefaultRow row);
+    void updateDefault(DefaultRow row);
+    void activateDefault(DefaultRow row, int index);
+    QComboBox* defaultCombo(DefaultRow row) const;
     void fillPickerRadius();
     void updateLanguage();
-    void updateDefaultDCP();
-    void updateDefaultImgRGB();
-    void updateDefaultImgCMYK();
-    void updateDefaultImgMultiCh();
     void updateGamutWarnColor();
     void updatePickerRadius();
     void updateAppPathQvPellam();

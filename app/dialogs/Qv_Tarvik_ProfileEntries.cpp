@@ -4,6 +4,8 @@
 #include "app/dialogs/Qv_Tarvik_MakerProfileFilter.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <memory>
@@ -27,6 +29,14 @@ Qv_ColorProfileIF::ProfileList kindProfileList(const Qv_ColorProfileIF::ProfileC
         const auto at = std::find_if(list.begin(), list.end(), [&](const auto& e) { return !(e.first < entry.first); });
         list.insert(at, entry);
     }
+    // Profiles of one description (makers ship several under one name) are told apart by their
+    // file names.
+    QHash<QString, int> named;
+    for (const auto& e : list)
+        ++named[e.first];
+    for (auto& e : list)
+        if (named.value(e.first) > 1)
+            e.first = QStringLiteral("%1 (%2)").arg(e.first, QFileInfo(e.second).fileName());
     return list;
 }
 

@@ -48,3 +48,13 @@ QString renderingIntentName(int intent)
             return QCoreApplication::translate("Qv_Tarvik_Dialogs", e.text);
     return QString();
 }
+
+bool takeRenderingIntent(const QComboBox* combo, int index, int* intent)
+{
+    bool ok = false;
+    const int chosen = combo->itemData(index).toInt(&ok);
+    if (!ok || chosen == *intent)
+        return false;
+    *intent = chosen;
+    return true;
+}

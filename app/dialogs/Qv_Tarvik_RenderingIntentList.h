@@ -14,3 +14,7 @@ void selectRenderingIntent(QComboBox* combo, int intent);
 
 // The name the combo shows for the intent; empty for a value it does not offer.
 QString renderingIntentName(int intent);
+
+// The intent of entry `index` into *intent; false when the entry carries none or *intent
+// already holds it (nothing changed).
+bool takeRenderingIntent(const QComboBox* combo, int index, int* intent);

@@ -1,9 +1,9 @@
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
 #include "ui_Qv_Tarvik_WorkProfileDialog.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_CurveEditorLauncher.h"
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
+#include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 #include "app/dialogs/Qv_Tarvik_RenderingIntentList.h"
 
 #include <memory>
@@ -87,15 +87,18 @@ void Qv_Tarvik_WorkProfileDialog::applyKindRule()
     _ui->grpProfile->setEnabled(!_ui->rdbLabSpace->isChecked());
 }
 
+const ProfileKind& Qv_Tarvik_WorkProfileDialog::kind() const
+{
+    if (_ui->rdbMonitor->isChecked())
+        return ProfileKind::of(ProfileKind::workDisplay);
+    if (_ui->rdbLabSpace->isChecked())
+        return ProfileKind::of(ProfileKind::workLab);
+    return ProfileKind::of(ProfileKind::workRGB);
+}
+
 void Qv_Tarvik_WorkProfileDialog::updateProfileList()
 {
-    using P = Qv_ColorProfileIF;
-    if (_ui->rdbMonitor->isChecked())
-        _profileList = kindProfileList({P::pcDisplay}, {P::csRGB}, _profilePath);
-    else if (_ui->rdbLabSpace->isChecked())
-        _profileList = kindProfileList({P::pcColorSpace, P::pcDisplay}, {P::csLab}, _profilePath);
-    else
-        _profileList = kindProfileList({P::pcColorSpace}, {P::csRGB}, _profilePath);
+    _profileList = kind().list(_profilePath);
     fillProfileComboBox();
 }
 
@@ -103,14 +106,10 @@ void Qv_Tarvik_WorkProfileDialog::fillProfileComboBox()
 {
     _isFillingProfiles = true;
     _ui->cbbProfile->clear();
-
-    const Qv_ColorProfileIF::eColorSpace space =
-        _ui->rdbLabSpace->isChecked() ? Qv_ColorProfileIF::csLab : Qv_ColorProfileIF::csRGB;
     // The user's default, and the shipped one when the user chose another.
-    const bool hasDefault = appendDefaultEntries(_ui->cbbProfile,
-                                                 {Qv_Tarvik_ApplicationPaths::defaultProfilePath(space, false),
-                                                  Qv_Tarvik_ApplicationPaths::defaultProfilePath(space, true)},
-                                                 Qv_ColorProfileIF::colorChannelsFromSpace(space));
+    const ProfileKind& k = kind();
+    const bool hasDefault = appendDefaultEntries(_ui->cbbProfile, k.defaultPaths(),
+                                                 Qv_ColorProfileIF::colorChannelsFromSpace(k.shipped));
     appendProfileEntries(_ui->cbbProfile, _profileList, _makerProfilesOnly, hasDefault);
     selectProfileEntry(_ui->cbbProfile, _profilePath);
     _isFillingProfiles = false;
@@ -118,17 +117,10 @@ void Qv_Tarvik_WorkProfileDialog::fillProfileComboBox()
 
 void Qv_Tarvik_WorkProfileDialog::updateEditDataEnabled()
 {
-    QByteArray bytes;
-    readWholeFile(_profilePath, bytes);
-    std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(bytes));
-    if (!profile)
-        return;
-    const bool editable =
-        profile->isDCP()
-            ? Qv_ColorProfileIF::dataDCPCurve(bytes, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
-            : Qv_ColorProfileIF::dataA2BxCurve(bytes, Qv_ColorProfileIF::tagA2B0, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr, nullptr, nullptr);
-    _ui->pbnEditProfile->setEnabled(editable);
+    bool opens = false;
+    const bool editable = hasEditableCurves(_profilePath, &opens);
+    if (opens)
+        _ui->pbnEditProfile->setEnabled(editable);
 }
 
 void Qv_Tarvik_WorkProfileDialog::catchClickedWorkType()
@@ -161,12 +153,8 @@ void Qv_Tarvik_WorkProfileDialog::catchClickedQvonly(bool isChecked)
 
 void Qv_Tarvik_WorkProfileDialog::catchChangedRendering(int index)
 {
-    bool ok = false;
-    const int intent = _ui->cbbRendering->itemData(index).toInt(&ok);
-    if (!ok || intent == _renderingIntent)
-        return;
-    _renderingIntent = intent;
-    emit signalChanged();
+    if (takeRenderingIntent(_ui->cbbRendering, index, &_renderingIntent))
+        emit signalChanged();
 }
 
 void Qv_Tarvik_WorkProfileDialog::setWantBitDepth(int depth)
@@ -200,14 +188,7 @@ void Qv_Tarvik_WorkProfileDialog::catchEditedProfile()
 
 void Qv_Tarvik_WorkProfileDialog::catchClickedEditProfile()
 {
-    readWholeFile(_profilePath, _profileData);
-    QString savedPath;
-    const bool accepted =
-        runProfileCurveEditor(this, _profilePath, _profileData, this, SLOT(catchEditedProfile()), &savedPath);
-    _profileData.clear();
-    if (accepted) {
-        _profilePath = savedPath;
+    if (editProfileCurves(this, &_profilePath, _profileData, SLOT(catchEditedProfile())))
         updateProfileList();
-    }
     emit signalChanged();
 }

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+struct ProfileKind;
+
 namespace Ui {
 class Qv_Tarvik_WorkProfileDialog;
 }
@@ -47,6 +49,7 @@ private:
     void fillProfileComboBox();
     void updateEditDataEnabled();
     void applyKindRule();
+    const ProfileKind& kind() const;
     void setWantBitDepth(int depth);
 
     Ui::Qv_Tarvik_WorkProfileDialog* _ui;

@@ -9,6 +9,7 @@ list(APPEND TARVIK_APP_SOURCES
     dialogs/Qv_Tarvik_CurveEditorLauncher.h dialogs/Qv_Tarvik_CurveEditorLauncher.cpp
     dialogs/Qv_Tarvik_MakerProfileFilter.h dialogs/Qv_Tarvik_MakerProfileFilter.cpp
     dialogs/Qv_Tarvik_ProfileEntries.h dialogs/Qv_Tarvik_ProfileEntries.cpp
+    dialogs/Qv_Tarvik_ProfileKinds.h dialogs/Qv_Tarvik_ProfileKinds.cpp
     dialogs/Qv_Tarvik_ScreenFit.h dialogs/Qv_Tarvik_ScreenFit.cpp
     dialogs/Qv_Tarvik_WorkProfileDialog.h dialogs/Qv_Tarvik_WorkProfileDialog.cpp
     dialogs/Qv_Tarvik_WorkProfileDialog.ui

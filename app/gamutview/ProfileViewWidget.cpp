@@ -3,6 +3,7 @@
 #include "app/gamutview/GeometryEngine.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QTimerEvent>
@@ -26,6 +27,7 @@ Qv_ColorWorldIF::eRenderingIntent asIntent(int ri)
 ProfileViewWidget::ProfileViewWidget(QWidget* parent, Qt::WindowFlags flags)
     : QOpenGLWidget(parent, flags), rotation(QQuaternion::fromAxisAndAngle(0.0f, 1.0f, 0.0f, 2.0f))
 {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { updateTurning(); });
 }
 
 // Each frame costs a GL render (in software on many Linux desktops): the view turns only while
@@ -39,11 +41,14 @@ bool ProfileViewWidget::isOnScreen() const
 
 // A view out of sight but not hidden (its window minimised or covered, or scrolled away) draws
 // nothing; a slow timer only looks whether it is seen again, since a GL widget brought back into
-// sight is shown from its last frame without being asked to paint.
+// sight is shown from its last frame without being asked to paint. While the user works in
+// another program nothing ticks at all: a program at rest must cost next to nothing, and X11
+// without a compositor reports a covered window as exposed, so sight alone would keep it
+// drawing. The application's state change wakes it again.
 void ProfileViewWidget::updateTurning()
 {
     int wanted = 0;
-    if (angularSpeed > 0.0 && isVisible())
+    if (angularSpeed > 0.0 && isVisible() && QGuiApplication::applicationState() == Qt::ApplicationActive)
         wanted = isOnScreen() ? kFrameInterval : kWatchInterval;
     if (wanted == turnInterval)
         return;
@@ -285,9 +290,10 @@ void ProfileViewWidget::setMonitorRenderType(int renderType)
 
 void ProfileViewWidget::timerEvent(QTimerEvent*)
 {
-    // Out of sight the view does not turn; seen again it turns on at the frame rate.
+    // Out of sight, or while another program is active, the view does not turn; seen again it
+    // turns on at the frame rate.
     updateTurning();
-    if (!isOnScreen())
+    if (!isTurning())
         return;
     if (angularSpeed < 1.0)
         angularSpeed *= 0.9;

@@ -17,8 +17,9 @@ class Qv_ColorProfileIF;
 
 // The interactive 3-D view of gamuts: the Lab cloud of an image and the hulls of the image,
 // working, output and monitor profiles. It turns like a trackball under the left button,
-// keeps turning with inertia and turns by itself from the start. Inputs may come before the
-// GL context exists: the view keeps copies and hands them to its engine once it is made.
+// keeps turning with inertia and turns by itself from the start while the program is active.
+// Inputs may come before the GL context exists: the view keeps copies and hands them to its
+// engine once it is made.
 class ProfileViewWidget : public QOpenGLWidget, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -48,8 +49,9 @@ public:
     QQuaternion orientation() const { return rotation; }
     // Null until the GL context exists.
     const GeometryEngine* geometryEngine() const { return engine; }
-    // Whether it turns frame by frame: only while some of it is on screen. Out of sight it only
-    // looks now and then whether it is seen again.
+    // Whether it turns frame by frame: only while the program is the active application and
+    // some of the view is on screen. Out of sight it only looks now and then whether it is seen
+    // again; while the program is not active it waits for it to become active.
     bool isTurning() const { return turnTimer != 0 && turnInterval == kFrameInterval; }
 
 public slots:

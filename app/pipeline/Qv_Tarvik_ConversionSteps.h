@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+
 #include <QVector>
 #include <QtGlobal>
 
@@ -58,9 +60,7 @@ struct SourceRows
 {
     int space = 0;              // the colour space the pixels are matched in
     bool spectral = false;      // channel values are a spectrum, weighted into 16-bit XYZ
-    int observer = 0;           // for spectra, as Qv_Tarvik_SpectralPixel::toXYZ takes them
-    int illuminantIndex = -1;
-    bool illuminantSpectrumLoaded = false;
+    Qv_Tarvik_SpectralPixel::SpectralLight light; // for spectra
 };
 
 // What a job converts from and into, as a Chain takes it, and the size of the job's image.

@@ -1,6 +1,7 @@
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/maths/spectral/StandardTables.h"
@@ -32,16 +33,18 @@ bool toSpectrum(const double* percent, int n, SPECTRUM* s)
 
 namespace {
 
-void weigh(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminantSpectrumLoaded, XYZCol* xyz)
+// The connection space's white (ICC D50) on the Y = 100 scale.
+constexpr float kD50X = 96.42f;
+constexpr float kD50Z = 82.49f;
+
+bool observerKnown(const SpectralLight& light)
 {
-    *xyz = XYZCol{0.0f, 0.0f, 0.0f};
-    const bool observerKnown = observer == 0 || observer == 1;
-    if (observerKnown && illuminantIndex >= 0 && illuminantIndex < kIlluminantTableSize)
-        Spectral2XYZ(&s, xyz, Illuminants, short(illuminantIndex), Observers, short(observer));
-    else if (illuminantSpectrumLoaded)
-        Spectral2XYZ(&s, xyz, true);
-    else
-        Spectral2XYZ(&s, xyz);
+    return light.observer == 0 || light.observer == 1;
+}
+
+bool fromTable(const SpectralLight& light)
+{
+    return observerKnown(light) && light.illuminantIndex >= 0 && light.illuminantIndex < kIlluminantTableSize;
 }
 
 bool isNumber(const XYZCol& v)
@@ -49,19 +52,65 @@ bool isNumber(const XYZCol& v)
     return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
 }
 
+// What takes XYZ under the light to the connection space, per component: 1 but for a light
+// file, whose white (a perfect reflector on the spectrum's grid, weighted as the pixels are)
+// becomes the D50 white. False when that white has no colour: the grid does not pair with the
+// light file.
+bool adaptation(const SPECTRUM& grid, const SpectralLight& light, float scale[3])
+{
+    scale[0] = scale[1] = scale[2] = 1.0f;
+    if (fromTable(light) || light.spectrum == nullptr)
+        return true;
+    SPECTRUM white = grid;
+    std::fill(std::begin(white.values), std::end(white.values), 100.0);
+    XYZCol w{0.0f, 0.0f, 0.0f};
+    Spectral2XYZ(&white, &w, light.spectrum, Observers, short(observerKnown(light) ? light.observer : 0));
+    if (!isNumber(w) || !(w.X > 0.0f) || !(w.Y > 0.0f) || !(w.Z > 0.0f))
+        return false;
+    scale[0] = kD50X / w.X;
+    scale[1] = 100.0f / w.Y;
+    scale[2] = kD50Z / w.Z;
+    return true;
+}
+
+void weigh(const SPECTRUM& s, const SpectralLight& light, const float scale[3], XYZCol* xyz)
+{
+    *xyz = XYZCol{0.0f, 0.0f, 0.0f};
+    if (fromTable(light)) {
+        Spectral2XYZ(&s, xyz, Illuminants, short(light.illuminantIndex), Observers, short(light.observer));
+    } else if (light.spectrum != nullptr) {
+        Spectral2XYZ(&s, xyz, light.spectrum, Observers, short(observerKnown(light) ? light.observer : 0));
+        xyz->X *= scale[0];
+        xyz->Y *= scale[1];
+        xyz->Z *= scale[2];
+    } else {
+        Spectral2XYZ(&s, xyz);
+    }
+}
+
 } // namespace
 
-bool toXYZ(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminantSpectrumLoaded, XYZCol* xyz)
+int observer()
 {
-    weigh(s, observer, illuminantIndex, illuminantSpectrumLoaded, xyz);
-    bool weighed = isNumber(*xyz);
+    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    return settings ? settings->defaultObserver() : 0;
+}
+
+bool toXYZ(const SPECTRUM& s, const SpectralLight& light, XYZCol* xyz)
+{
+    float scale[3];
+    bool weighed = adaptation(s, light, scale);
+    if (weighed) {
+        weigh(s, light, scale, xyz);
+        weighed = isNumber(*xyz);
+    }
     if (weighed && xyz->X == 0.0f && xyz->Y == 0.0f && xyz->Z == 0.0f) {
         // The weighting answers a grid it cannot pair with its tables with black too: a white
         // on the same grid tells a black pixel from one that has no colour.
         SPECTRUM white = s;
         std::fill(std::begin(white.values), std::end(white.values), 100.0);
         XYZCol w;
-        weigh(white, observer, illuminantIndex, illuminantSpectrumLoaded, &w);
+        weigh(white, light, scale, &w);
         weighed = w.Y > 0.0f;
     }
     if (!weighed)
@@ -100,8 +149,7 @@ void readPercent(const RawImageIF& image, unsigned x, unsigned y, std::vector<do
 
 } // namespace
 
-bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, int observer, int illuminantIndex,
-                bool illuminantSpectrumLoaded, XYZCol* xyz)
+bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, const SpectralLight& light, XYZCol* xyz)
 {
     if (x >= image.getWidth() || y >= image.getHeight() || image.getSampleType() == 0)
         return false;
@@ -109,26 +157,25 @@ bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, int observer, i
     readPercent(image, x, y, percent);
     SPECTRUM s;
     return toSpectrum(percent.data(), int(percent.size()), &s) &&
-           toXYZ(s, observer, illuminantIndex, illuminantSpectrumLoaded, xyz);
+           toXYZ(s, light, xyz);
 }
 
-bool rowToXYZ(const RawImageIF& image, unsigned y, int observer, int illuminantIndex, bool illuminantSpectrumLoaded,
-              std::uint16_t* xyz)
+bool rowToXYZ(const RawImageIF& image, unsigned y, const SpectralLight& light, std::uint16_t* xyz)
 {
     // Whether the grid can be weighted is the same for every pixel of the image: asked once,
     // with a white, rather than for each black pixel.
     const std::vector<double> white(size_t(image.getChannels()), 100.0);
     SPECTRUM s;
     XYZCol v;
-    if (!toSpectrum(white.data(), int(white.size()), &s) ||
-        !toXYZ(s, observer, illuminantIndex, illuminantSpectrumLoaded, &v))
+    float scale[3];
+    if (!toSpectrum(white.data(), int(white.size()), &s) || !toXYZ(s, light, &v) || !adaptation(s, light, scale))
         return false;
     const unsigned width = image.getWidth();
     std::vector<double> percent;
     for (unsigned x = 0; x < width; ++x) {
         readPercent(image, x, y, percent);
         toSpectrum(percent.data(), int(percent.size()), &s); // the white's grid: it fits
-        weigh(s, observer, illuminantIndex, illuminantSpectrumLoaded, &v);
+        weigh(s, light, scale, &v);
         if (!isNumber(v))
             return false;
         xyz[3 * size_t(x)] = xyzSample(v.X);

@@ -19,20 +19,35 @@ namespace Qv_Tarvik_SpectralPixel {
 // holds: such pixels have no spectrum.
 bool toSpectrum(const double* percent, int n, SPECTRUM* s);
 
-// XYZ on the Y = 100 scale. observer: 0 (CIE 1931 2°) or 1 (CIE 1964 10°), anything else none;
-// illuminantIndex: an entry of the illuminant table, or negative. With both, the table
-// weighting under that illuminant and observer; otherwise D50 and 2° on the spectrum's own
-// grid when an illuminant spectrum was loaded, else the plain D50, 2° weighting. False, with
-// xyz (0, 0, 0), when the spectrum cannot be weighted: its wavelength step does not pair with
-// the weighting tables, or the weighting gives no number. Such a pixel has no colour, which is
-// not the colour black.
-bool toXYZ(const SPECTRUM& s, int observer, int illuminantIndex, bool illuminantSpectrumLoaded, XYZCol* xyz);
+// The light and observer a spectral image's spectra are weighted under.
+struct SpectralLight
+{
+    // 0 (CIE 1931 2°) or 1 (CIE 1964 10°); anything else is none.
+    int observer = 0;
+    // An entry of the illuminant table, or negative.
+    int illuminantIndex = -1;
+    // The image's light file, read by loadIlluminantSpectrum; not owned, may be null.
+    const SPECTRUM* spectrum = nullptr;
+};
+
+// The observer of every colour computation on spectra (the screen, the densitometer, the export,
+// the hot folders): the "defaultObserver" setting; 0 where the program has no settings.
+int observer();
+
+// XYZ on the Y = 100 scale, in the connection space (D50). With a known observer and a table
+// illuminant, the table weighting under both: a white lit by that light keeps the light's
+// colour. Otherwise, with a light file, the weighting under its spectrum and the observer (2°
+// when none is known), taken relative to the light's own white as the eye adapted to it sees
+// it: a perfect white reads as the D50 white, Lab (100, 0, 0), under any light file. Otherwise
+// the plain D50, 2° weighting. False, with xyz (0, 0, 0), when the spectrum cannot be weighted:
+// its wavelength step does not pair with the weighting tables or the light, or the weighting
+// gives no number. Such a pixel has no colour, which is not the colour black.
+bool toXYZ(const SPECTRUM& s, const SpectralLight& light, XYZCol* xyz);
 
 // Pixel (x, y) of a spectral image, whose channel values are 8- or 16-bit words or floats (0..1
 // of full reflectance), as XYZ weighted as toXYZ does. False when the pixel has no spectrum or
 // cannot be weighted.
-bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, int observer, int illuminantIndex,
-                bool illuminantSpectrumLoaded, XYZCol* xyz);
+bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, const SpectralLight& light, XYZCol* xyz);
 
 // The 16-bit ICC XYZ encoding of one value on the Y = 100 scale (100 is 32768): rounded half
 // away from zero and held to 0..65535.
@@ -40,8 +55,7 @@ std::uint16_t xyzSample(double value);
 
 // Row y of a spectral image as 16-bit ICC XYZ, three words a pixel, each pixel as pixelToXYZ
 // gives it. False when a pixel has no spectrum or cannot be weighted.
-bool rowToXYZ(const RawImageIF& image, unsigned y, int observer, int illuminantIndex, bool illuminantSpectrumLoaded,
-              std::uint16_t* xyz);
+bool rowToXYZ(const RawImageIF& image, unsigned y, const SpectralLight& light, std::uint16_t* xyz);
 
 // A new spectrum read from the first readable file of the illuminants folder (sorted by name)
 // whose name without its last suffix is exactly name; null when none is found or it does not

@@ -6,13 +6,17 @@
 // press (Ghostscript's default CMYK profile) to the monitor, without the gamut-warning map
 // (not shown) and with it, at the default output intent; beside them a bare Little
 // CMS proofing transform with its gamut check (Adobe RGB to the monitor, proofed on the
-// press). The same pixels as a camera's (a camera profile from Debian's rawtherapee-data),
-// which take the chain one step at a time, with and without the map. Each worker iteration is
+// press). The same pixels as a camera's (a camera profile from Debian's rawtherapee-data, with
+// a hue/sat map and a tone curve), with and without the map; as the view converts them once per
+// request for its white balance and temperature, every request stands for a white-balance
+// change too. Each worker iteration is
 // a whole request as the tab makes it: a new worker with its own copies of the image and the
-// profiles, then its result.
+// profiles, then its result. The first request after a switch of the press, without the map
+// and with it, on one thread and on two.
 
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "image/core/UsableCores.h"
 
 #include <QCoreApplication>
@@ -24,6 +28,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -141,6 +146,57 @@ void BM_CameraWorkingSpaceAndOutputWithMap(benchmark::State& state)
     run(state, true, true, true, true);
 }
 
+// The first request after the press profile was switched: every transform, and the map's
+// table, are built anew (the cache is emptied before each, untimed). With the map, beside the
+// whole request, "picture ms" is when the picture went out ahead of its map; without it, the
+// request is the picture.
+void firstAfterSwitch(benchmark::State& state, bool withMap)
+{
+    Fixture& f = fixture();
+    if (!f.press->isValid()) {
+        state.SkipWithError("no CMYK press profile");
+        return;
+    }
+    Qv_Tarvik_ImageParameter parameter;
+    parameter.setUseWorkProfile(true);
+    parameter.setUseOutputProfile(true);
+    parameter.setOutputType(Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter);
+    double pictureSeconds = 0.0;
+    bool mapMade = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Qv_TransformCache::clear();
+        Qv_Tarvik_ResultWorker worker(f.image, Qv_ColorProfileIF::csRGB, parameter, f.adobe.get(), f.srgb.get(),
+                                      nullptr, nullptr, QVector<double>{1, 1, 1}, f.srgb.get(), f.press.get(),
+                                      QString(), withMap);
+        worker.setThreadCount(threadsOf(state));
+        const auto start = std::chrono::steady_clock::now();
+        QObject::connect(&worker, &Qv_Tarvik_ResultWorker::picture, [&](const QImage&) {
+            pictureSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+        state.ResumeTiming();
+        worker.makeResult();
+        mapMade = mapMade && (!withMap || !worker.gamutWarningMap().isNull());
+    }
+    if (!mapMade) {
+        state.SkipWithError("no gamut-warning map: no Lab profile in the resources (TARVIK_RESOURCES)");
+        return;
+    }
+    setRate(state);
+    if (withMap)
+        state.counters["picture ms"] = 1000.0 * pictureSeconds / double(state.iterations());
+}
+
+void BM_FirstRequestAfterSwitch(benchmark::State& state)
+{
+    firstAfterSwitch(state, false);
+}
+
+void BM_FirstRequestAfterSwitchWithMap(benchmark::State& state)
+{
+    firstAfterSwitch(state, true);
+}
+
 // The bare transform on the same rows, split into the same bands over the threads.
 void bare(benchmark::State& state, bool chain, bool gamutCheck = false)
 {
@@ -214,9 +270,21 @@ BENCHMARK(BM_ResultWorkingSpaceAndOutputWithMap)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_CameraWorkingSpaceAndOutput)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CameraWorkingSpaceAndOutputWithMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareLcmsChain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstRequestAfterSwitch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstRequestAfterSwitchWithMap)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The camera rows and the bare chain also on two threads, the view's own goal.
+BENCHMARK(BM_CameraWorkingSpaceAndOutput)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraWorkingSpaceAndOutputWithMap)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BareLcmsChain)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareLcmsGamutCheck)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -2,7 +2,11 @@
 # The program's TIFF export and hot-folder conversion of a 6000 x 4000 16-bit RGB TIFF into a
 # 16-bit CMYK TIFF (by default perceptual into Ghostscript's CMYK profile), end to end (read,
 # convert, write), beside Little CMS's tificc (same precalculated transform: -c2) and libvips'
-# icc_transform, in one run. The CPU sets are "all", one core and two cores unless given.
+# icc_transform, in one run. The hot folder runs twice: without its metadata copy ("hotfolder")
+# and with it, through exiftool as every real hot-folder file goes ("hotfolder+meta"), beside
+# vips, which keeps EXIF, XMP and the profile in its one pass. Then the same for the image as a
+# JPEG (quality 90, sRGB) with a camera's EXIF, GPS, XMP and IPTC tags: vips and the hot folder
+# without and with its metadata copy. The CPU sets are "all", one core and two cores unless given.
 #
 #   bench/export/compare_tools.sh [--profile FILE] [--intent perceptual|relative|saturation|absolute]
 #                                 [build dir, default build/release] [rounds, default 5] [cpu sets...]
@@ -21,7 +25,7 @@
 #
 # The build dir needs -DTARVIK_BUILD_BENCH=ON (export_driver). The driver's export loads the
 # file as an image tab does and hands the pixels to the export; its hot-folder run takes the
-# file as the hot folder does, leaving out the exiftool metadata copy.
+# file as the hot folder does, with or without the exiftool metadata copy.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 profile=/usr/share/color/icc/ghostscript/default_cmyk.icc
@@ -47,7 +51,7 @@ shift $(( $# > 2 ? 2 : $# ))
 cpusets=("$@")
 [ ${#cpusets[@]} -gt 0 ] || cpusets=(all 0 0,1)
 driver="$build/bench/export/export_driver"
-for tool in "$driver" tificc vips /usr/bin/time taskset sync; do
+for tool in "$driver" tificc vips exiftool /usr/bin/time taskset sync; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 [ -r "$profile" ] || { echo "missing: $profile" >&2; exit 1; }
@@ -58,15 +62,27 @@ echo "== $(basename "$profile"), $intent intent"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$driver" make-input "$work/in.tif" 6000 4000
-tools=(tificc vips export hotfolder)
+# The JPEG: the same image in 8 bits with its sRGB profile, and the tags a camera writes.
+exiftool -q -b -ICC_Profile "$work/in.tif" > "$work/srgb.icc"
+vips colourspace "$work/in.tif" "$work/in8.v" srgb
+vips jpegsave "$work/in8.v" "$work/in.jpg" --Q 90
+rm -f "$work/in8.v"
+exiftool -q -overwrite_original "-ICC_Profile<=$work/srgb.icc" -Make=Maker -Model="Camera 1" \
+    -Software="Firmware 1.0" -Artist=Someone -Copyright=Nobody -DateTimeOriginal="2024:05:06 07:08:09" \
+    -CreateDate="2024:05:06 07:08:09" -ExposureTime=1/125 -FNumber=5.6 -ISO=200 -FocalLength=35 \
+    -LensModel="Lens 35" -ExposureProgram#=1 -Flash#=16 -WhiteBalance#=0 -ExifImageWidth=6000 \
+    -ExifImageHeight=4000 -ColorSpace#=1 -Orientation#=1 -GPSLatitude=48.137 -GPSLatitudeRef=N \
+    -GPSLongitude=11.575 -GPSLongitudeRef=E -XMP-dc:Title=Title -XMP-dc:Creator=Someone \
+    -IPTC:Keywords=colour -IPTC:City=Somewhere "$work/in.jpg"
 
-# command <tool>: the words of that tool's conversion of in.tif into <tool>.tif.
+# command <tool> <input>: the words of that tool's conversion of the input into <tool>.tif.
 command_of() {
     case "$1" in
-    tificc) echo tificc -c2 -t"$number" -w16 -o "$profile" "$work/in.tif" "$work/$1.tif" ;;
-    vips) echo vips icc_transform "$work/in.tif" "$work/$1.tif" "$profile" --embedded --intent "$intent" --depth 16 ;;
-    export) echo "$driver" export "$work/in.tif" "$work/$1.tif" "$profile" "$number" ;;
-    hotfolder) echo "$driver" hotfolder "$work/in.tif" "$work/$1.tif" "$profile" "$number" ;;
+    tificc) echo tificc -c2 -t"$number" -w16 -o "$profile" "$2" "$work/$1.tif" ;;
+    vips) echo vips icc_transform "$2" "$work/$1.tif" "$profile" --embedded --intent "$intent" --depth 16 ;;
+    export) echo "$driver" export "$2" "$work/$1.tif" "$profile" "$number" ;;
+    hotfolder) echo "$driver" hotfolder "$2" "$work/$1.tif" "$profile" "$number" ;;
+    hotfolder+meta) echo "$driver" hotfolder-metadata "$2" "$work/$1.tif" "$profile" "$number" ;;
     esac
 }
 
@@ -75,7 +91,7 @@ idle_of() {
     case "$1" in
     tificc) echo tificc ;;
     vips) echo vips --version ;;
-    export | hotfolder) echo "$driver" ;;
+    export | hotfolder | hotfolder+meta) echo "$driver" ;;
     esac
 }
 
@@ -91,11 +107,19 @@ measure() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+for input in tif jpg; do
+if [ "$input" = tif ]; then
+    tools=(tificc vips export hotfolder hotfolder+meta)
+    echo "== 16-bit TIFF"
+else
+    tools=(vips hotfolder hotfolder+meta)
+    echo "== 8-bit JPEG with camera EXIF"
+fi
 for cpus in "${cpusets[@]}"; do
     echo "== CPUs: $cpus ($rounds rounds)"
     pin=()
     [ "$cpus" = all ] || pin=(taskset -c "$cpus")
-    rm -f "$work"/*.t "$work"/*.m
+    rm -f "$work"/*.t "$work"/*.m "$work"/*.idle
     for tool in "${tools[@]}"; do
         # shellcheck disable=SC2046
         for _ in 1 2 3; do /usr/bin/time -f "%M" -o "$work/time" "${pin[@]}" $(idle_of "$tool") >/dev/null 2>&1 || true
@@ -110,25 +134,33 @@ for cpus in "${cpusets[@]}"; do
             rm -f "$work/$tool.tif"
             sync
             # shellcheck disable=SC2046
-            read -r t m < <(measure "${pin[@]}" -- $(command_of "$tool"))
+            read -r t m < <(measure "${pin[@]}" -- $(command_of "$tool" "$work/in.$input"))
             echo "$t" >> "$work/$tool.t"
             echo "$m" >> "$work/$tool.m"
         done
     done
-    echo "   export pixels against tificc: $("$driver" compare "$work/export.tif" "$work/tificc.tif")"
-    echo "   hot-folder pixels against tificc: $("$driver" compare "$work/hotfolder.tif" "$work/tificc.tif")"
+    if [ "$input" = tif ]; then
+        echo "   export pixels against tificc: $("$driver" compare "$work/export.tif" "$work/tificc.tif")"
+        echo "   hot-folder pixels against tificc: $("$driver" compare "$work/hotfolder.tif" "$work/tificc.tif")"
+        echo "   hot folder with metadata, pixels against tificc: $("$driver" compare "$work/hotfolder+meta.tif" "$work/tificc.tif")"
+        base=tificc
+    else
+        echo "   hot folder with metadata, pixels against without: $("$driver" compare "$work/hotfolder+meta.tif" "$work/hotfolder.tif")"
+        base=vips
+    fi
     # ratio <a> <b> <t|m>: the median of a/b taken round by round.
     ratio() { paste "$work/$1.$3" "$work/$2.$3" | awk '{ print ($2 > 0) ? $1 / $2 : 0 }' | median; }
-    printf '   %-10s %8s %9s %9s %8s %12s %10s %14s %12s\n' tool seconds "peak MB" "start MB" "own MB" \
-        "time/tificc" "time/vips" "memory/tificc" "own/tificc"
-    ownTificc=$(awk -v p="$(median < "$work/tificc.m")" -v s="$(median < "$work/tificc.idle")" 'BEGIN { print p - s }')
+    printf '   %-14s %8s %9s %9s %8s %12s %10s %14s %12s\n' tool seconds "peak MB" "start MB" "own MB" \
+        "time/$base" "time/vips" "memory/$base" "own/$base"
+    ownBase=$(awk -v p="$(median < "$work/$base.m")" -v s="$(median < "$work/$base.idle")" 'BEGIN { print p - s }')
     for tool in "${tools[@]}"; do
         t=$(median < "$work/$tool.t")
         m=$(median < "$work/$tool.m")
         s=$(median < "$work/$tool.idle")
-        awk -v n="$tool" -v t="$t" -v m="$m" -v s="$s" -v rt="$(ratio "$tool" tificc t)" -v rv="$(ratio "$tool" vips t)" \
-            -v rm="$(ratio "$tool" tificc m)" -v ot="$ownTificc" \
-            'BEGIN { printf "   %-10s %8.2f %9.1f %9.1f %8.1f %12.2f %10.2f %14.2f %12.2f\n",
+        awk -v n="$tool" -v t="$t" -v m="$m" -v s="$s" -v rt="$(ratio "$tool" "$base" t)" -v rv="$(ratio "$tool" vips t)" \
+            -v rm="$(ratio "$tool" "$base" m)" -v ot="$ownBase" \
+            'BEGIN { printf "   %-14s %8.2f %9.1f %9.1f %8.1f %12.2f %10.2f %14.2f %12.2f\n",
                      n, t, m / 1024, s / 1024, (m - s) / 1024, rt, rv, rm, (m - s) / ot }'
     done
+done
 done

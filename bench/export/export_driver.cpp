@@ -5,6 +5,7 @@
 //   export_driver make-input <file.tif> <width> <height>
 //   export_driver export <in.tif> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver hotfolder <in.tif> <out.tif> <output profile> [intent 0..3, default 0]
+//   export_driver hotfolder-metadata <in> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver compare <a.tif> <b.tif>
 
 #include "app/Qv_Tarvik_ImageParameter.h"
@@ -101,12 +102,20 @@ int exportFile(const QString& in, const QString& out, const QString& profilePath
 }
 
 // The hot folder's conversion of one file as it takes it from its input folder, with the
-// metadata copy by exiftool left out (PATH holds no programs).
-int hotfolderFile(const QString& in, const QString& out, const QString& profilePath, int intent)
+// metadata copy by exiftool on the PATH, or left out (PATH then holds no programs). A copy
+// that failed fails the run.
+int hotfolderFile(const QString& in, const QString& out, const QString& profilePath, int intent, bool metadata)
 {
-    qputenv("PATH", "");
+    if (!metadata)
+        qputenv("PATH", "");
     Qv_Tarvik_HotfolderWorker worker(cmykParameter(profilePath, intent), QString(), QString(), QString(), QString());
-    return worker.processImage(in, out) ? 0 : 4;
+    if (!worker.processImage(in, out))
+        return 4;
+    if (metadata && !worker.metadataReason().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(worker.metadataReason()));
+        return 5;
+    }
+    return 0;
 }
 
 // Samples that differ and the largest difference, over the whole image.
@@ -157,9 +166,11 @@ int main(int argc, char** argv)
     if (convert && a[1] == QLatin1String("export"))
         return exportFile(a[2], a[3], a[4], intent);
     if (convert && a[1] == QLatin1String("hotfolder"))
-        return hotfolderFile(a[2], a[3], a[4], intent);
+        return hotfolderFile(a[2], a[3], a[4], intent, false);
+    if (convert && a[1] == QLatin1String("hotfolder-metadata"))
+        return hotfolderFile(a[2], a[3], a[4], intent, true);
     if (a.size() == 4 && a[1] == QLatin1String("compare"))
         return compare(a[2], a[3]);
-    std::fprintf(stderr, "usage: export_driver make-input|export|hotfolder|compare ...\n");
+    std::fprintf(stderr, "usage: export_driver make-input|export|hotfolder|hotfolder-metadata|compare ...\n");
     return 1;
 }

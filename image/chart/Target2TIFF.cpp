@@ -72,6 +72,20 @@ QByteArray keywordText(const char* path, const char* keyword)
     return QByteArray(text);
 }
 
+// The column count a measurement file's comment asks for with its leading number, when it has a
+// comment (else false). Columns beyond the patches would only be empty: at most one per patch.
+// *columns is left alone when the comment starts with no usable number.
+bool commentColumns(const char* path, int patches, qint64* columns)
+{
+    char comment[256] = {};
+    if (CollectTheComment(path, comment, sizeof(comment)) != 0)
+        return false;
+    double first = 0.0;
+    if (leadingNumber(comment, &first) && first >= 1.0 && first < 2147483648.0)
+        *columns = std::min(qint64(first), qint64(std::max(patches, 1)));
+    return true;
+}
+
 quint16 limitedUnsigned(double v)
 {
     if (!(v > 0.0))
@@ -264,14 +278,8 @@ bool chartGrid(CollectData& data, const char* inPath, int columns, int rows, qin
         *gridRows = data.count / *gridColumns;
     }
     const int n = data.count;
-    char comment[256] = {};
-    if (CollectTheComment(inPath, comment, sizeof(comment)) == 0) {
-        double first = 0.0;
-        if (leadingNumber(comment, &first) && first >= 1.0 && first < 2147483648.0)
-            *gridColumns = qint64(first);
-        if (*gridColumns > 0)
-            *gridRows = (n + *gridColumns - 1) / *gridColumns;
-    }
+    if (commentColumns(inPath, n, gridColumns) && *gridColumns > 0)
+        *gridRows = (n + *gridColumns - 1) / *gridColumns;
     return *gridColumns >= 1 && *gridRows >= 0;
 }
 
@@ -444,14 +452,9 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows)
 
     qint64 gridColumns = 39;
     qint64 gridRows = n / 39;
-    char comment[256] = {};
-    const int commentStatus = CollectTheComment(inPath, comment, sizeof(comment)) == 0 ? 0 : -1;
-    if (commentStatus == 0) {
-        double first = 0.0;
-        if (leadingNumber(comment, &first) && first >= 1.0 && first < 2147483648.0)
-            gridColumns = qint64(first);
+    const int commentStatus = commentColumns(inPath, n, &gridColumns) ? 0 : -1;
+    if (commentStatus == 0)
         gridRows = (n + gridColumns - 1) / gridColumns;
-    }
     if (columns > 0)
         gridColumns = columns;
     if (rows >= 1)

@@ -14,8 +14,9 @@ enum Kind : int
     Lab = 3,         // CIELab: Lab TIFFs, swatch grids
     Spectral = 4,    // more than 30 bands: hyperspectral pairs, tagged spectral files, spectral TIFFs
     Separations = 5, // a PDF's separations, one channel per ink
-    OtherTiff = 6,   // any other TIFF colour model (grey, palette, ...)
+    OtherTiff = 6,   // any other TIFF colour model (palette, ...)
     CameraMono = 7,  // one channel of camera raw data
+    Grey = 8,        // one grey channel: grey TIFFs, PNGs and JPEGs
 };
 }
 
@@ -26,7 +27,7 @@ enum class FileReader
     PdfSeparations,   // a PDF document, rendered into separations by Ghostscript
     TaggedSpectral,   // a tagged spectral container ("aix")
     Swatch,           // a swatch file ("ase"), shown as a grid of Lab patches
-    ByFirstBytes,     // TIFF, JPEG or a picture Qt reads, chosen by the file's first bytes
+    ByFirstBytes,     // TIFF, JPEG, PNG or a picture Qt reads (BMP), chosen by the file's first bytes
     MeasurementChart, // CGATS measurement text, drawn as a chart picture first
     ChartDescription, // a QTX chart description, turned into measurement text first
     CameraRaw,        // everything else: decoded by LibRaw

@@ -83,6 +83,11 @@ bool isJpegHead(const QByteArray& head)
     return uchar(head.at(0)) == 0xFF && uchar(head.at(1)) == 0xD8 && uchar(head.at(2)) == 0xFF;
 }
 
+bool isPngHead(const QByteArray& head)
+{
+    return head.startsWith("\x89PNG\r\n\x1a\n");
+}
+
 } // namespace
 
 Image::Image(const Image& other)
@@ -260,6 +265,8 @@ bool Image::loadByFirstBytes(const QString& path, const QByteArray& head)
                                     _exifInfo.resolutionUnit);
         return true;
     }
+    if (isPngHead(head))
+        return loadPngImage(path);
     if (loadOtherImage(path))
         return true;
     // A file that no reader recognises at all is named for a format it does not hold; the

@@ -111,9 +111,12 @@ private:
     // A JPEG through libjpeg, decoded straight into the pixel buffer: RGB as three channels,
     // CMYK (also Adobe's inverted form) as four, so that its embedded CMYK profile applies.
     bool loadJpegImage(const QString& path);
+    // A PNG through libpng, decoded straight into the pixel buffer with its embedded profile:
+    // grey as one channel, colour and palette files as three, 16-bit samples kept at 16 bits.
+    bool loadPngImage(const QString& path);
     // The readers of the remaining file kinds (hyperspectral, PDF, tagged spectral, swatch).
     bool loadBinaryFileImage(FileReader reader, const QString& path);
-    // A file whose first bytes choose its reader: TIFF, JPEG or a picture Qt reads.
+    // A file whose first bytes choose its reader: TIFF, JPEG, PNG or a picture Qt reads (BMP).
     bool loadByFirstBytes(const QString& path, const QByteArray& head);
     bool readTiffStrips(TIFF* handle, const QString* path);
     void readTiffMetadata(TIFF* handle, const QString* path);

@@ -87,7 +87,7 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     // CMYK is read as CMYK, so that the file's CMYK profile applies; everything else as libjpeg
-    // gives it (RGB for the usual YCbCr). The accurate integer DCT and smooth upsampling are
+    // gives it (RGB for the usual YCbCr, grey for grey). The accurate integer DCT and smooth upsampling are
     // what Qt's reader, which read these files before, uses at its default quality: the pixels
     // stay what they were.
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -98,11 +98,9 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
     jpeg_calc_output_dimensions(&info);
     const JDIMENSION width = info.output_width, height = info.output_height;
     const int channels = info.output_components;
-    if (channels == 1) {
-        qDebug("Image::loadImage(): wrong image depth!");
-        return image.fail(Image::tr("8-bit grey images are not supported"));
-    }
-    if (channels != (cmyk ? 4 : 3)) {
+    // A grey file stays grey, one channel, so that its grey profile applies.
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+    if (channels != (cmyk ? 4 : grey ? 1 : 3)) {
         qDebug("Image::loadImage(): image not loaded!");
         return false;
     }
@@ -142,7 +140,7 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
     }
     error.rowsDone = true;
     jpeg_finish_decompress(&info);
-    image._rawImageType = cmyk ? ImageKind::Separated : ImageKind::Rgb;
+    image._rawImageType = cmyk ? ImageKind::Separated : grey ? ImageKind::Grey : ImageKind::Rgb;
     return true;
 }
 

@@ -1,25 +1,59 @@
 #include "image/pdf/CBinaryFilePDF.h"
 
 #include "image/core/ContainerLimits.h"
+#include "image/core/LimitedProcess.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
 #include "image/tiff/TiffOpen.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const char* const cProcessColours[] = {"Cyan", "Magenta", "Yellow", "Black"};
+
+std::atomic<quint64>& memoryLimit()
+{
+    static std::atomic<quint64> bytes{CBinaryFilePDF::cMaxMemoryBytes};
+    return bytes;
+}
+
+std::atomic<int>& cpuLimit()
+{
+    static std::atomic<int> seconds{CBinaryFilePDF::cMaxCpuSeconds};
+    return seconds;
+}
+
+// A descriptor of the same open file that a child process inherits, closed on every path.
+struct InheritedFile {
+    int fd = -1;
+    explicit InheritedFile(FILE* file)
+    {
+        if (file)
+            fd = ::fcntl(fileno(file), F_DUPFD, 3); // without close-on-exec
+    }
+    ~InheritedFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    InheritedFile(const InheritedFile&) = delete;
+    InheritedFile& operator=(const InheritedFile&) = delete;
+};
 
 // A closed TIFF handle on every path out.
 struct TiffCloser {
@@ -55,6 +89,22 @@ bool CBinaryFilePDF::open(const char* path)
     if (_trace)
         std::fprintf(stderr, "CBinaryFilePDF - File '%s'\n", path ? path : "");
     return CBinaryFile::open(path);
+}
+
+quint64 CBinaryFilePDF::maxMemoryBytes()
+{
+    return memoryLimit();
+}
+
+int CBinaryFilePDF::maxCpuSeconds()
+{
+    return cpuLimit();
+}
+
+void CBinaryFilePDF::setLimits(quint64 memoryBytes, int cpuSeconds)
+{
+    memoryLimit() = memoryBytes;
+    cpuLimit() = cpuSeconds;
 }
 
 QString CBinaryFilePDF::ghostscriptProgram()
@@ -125,7 +175,19 @@ bool CBinaryFilePDF::readPDF(const char* path)
     reset();
     const QString document = QString::fromUtf8(path ? path : "");
     const QString program = ghostscriptProgram();
-    if (document.isEmpty() || program.isEmpty())
+    if (document.isEmpty() || program.isEmpty() || !isOpen())
+        return false;
+
+    // Ghostscript chooses its interpreter by the first bytes: anything before the header, or
+    // another header, runs as a PostScript program, which may loop or allocate without end.
+    // Readers that look for the header further in are not followed here.
+    char header[5] = {};
+    if (::pread(fileno(_file), header, sizeof header, 0) != ssize_t(sizeof header) ||
+        std::memcmp(header, "%PDF-", sizeof header) != 0)
+        return fail(QCoreApplication::translate("CBinaryFilePDF",
+                                                "the file is not a PDF document: it does not begin with \"%PDF-\""));
+    const InheritedFile checked(_file);
+    if (checked.fd < 0)
         return false;
 
     // A private folder of its own for every conversion, removed with its content on every path.
@@ -135,10 +197,12 @@ bool CBinaryFilePDF::readPDF(const char* path)
     const QString folder = work.path();
     const QString logPath = folder + QStringLiteral("/colorList.txt");
 
-    const QStringList arguments = ghostscriptArguments(folder, document);
-    std::fprintf(stderr, "%s %s\n", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))));
+    const QStringList arguments =
+        ghostscriptArguments(folder, QStringLiteral("/proc/self/fd/%1").arg(checked.fd));
+    std::fprintf(stderr, "%s %s (%s)\n", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))),
+                 qPrintable(document));
 
-    QProcess gs;
+    LimitedProcess gs(maxMemoryBytes(), maxCpuSeconds());
     // Ghostscript keeps scratch files in TMPDIR and leaves them behind when it is killed on a
     // cancel or a stop: they go into the work folder, which is removed on every path.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -148,14 +212,29 @@ bool CBinaryFilePDF::readPDF(const char* path)
     gs.setStandardOutputFile(logPath, QIODevice::Truncate);
     gs.setStandardInputFile(QProcess::nullDevice());
     gs.start(program, arguments, QIODevice::ReadOnly);
-    if (waitForProcess(gs, cTimeoutMs, [this] { return isCancelRequested(); }) != ProcessEnd::Succeeded)
-        return false;
+    const ProcessEnd end = waitForProcess(gs, cTimeoutMs, [this] { return isCancelRequested(); });
+    if (end == ProcessEnd::Failed && gs.passedCpuLimit())
+        return fail(QCoreApplication::translate("CBinaryFilePDF", "Ghostscript was stopped: the document's first page "
+                                                                  "needs more than %1 seconds of processing")
+                        .arg(maxCpuSeconds()));
 
     QByteArray log;
     QFile logFile(logPath);
     if (logFile.open(QIODevice::ReadOnly))
         log = logFile.read(16 * 1024 * 1024);
     logFile.close();
+    // Ghostscript's words for memory refused to it; it may still end with exit code 0, and
+    // without its separation files. Only a failed load is read so, since the log also carries
+    // the document's own separation names.
+    const auto failed = [this, &log]() {
+        if (log.contains("/VMerror") || log.contains("Last OS error: Cannot allocate memory"))
+            return fail(QCoreApplication::translate("CBinaryFilePDF", "Ghostscript was stopped: the document's first "
+                                                                      "page needs more than %1 MB of memory")
+                            .arg(maxMemoryBytes() >> 20));
+        return false;
+    };
+    if (end != ProcessEnd::Succeeded)
+        return failed();
 
     // Page 1's separation files, exactly by name: process colours first, then the spot colours
     // in the order Ghostscript reported them. A reported separation without its file fails the
@@ -177,7 +256,7 @@ bool CBinaryFilePDF::readPDF(const char* path)
         const auto found = byName.constFind(name);
         if (found == byName.constEnd()) {
             std::fprintf(stderr, "CBinaryFilePDF - no separation file for '%s'\n", name.constData());
-            return false;
+            return failed();
         }
         if (!files.contains(found.value())) {
             files.append(found.value());

@@ -15,11 +15,24 @@ class CBinaryFilePDF : public CBinaryFile
 public:
     // Longest time Ghostscript may take for one page.
     static constexpr int cTimeoutMs = 120000;
+    // What Ghostscript may take for one page: its address space and its processor time. A page
+    // at 100 dpi takes well under 100 MB and a few seconds; Ghostscript draws large pages in
+    // bands.
+    static constexpr quint64 cMaxMemoryBytes = quint64(1) << 30;
+    static constexpr int cMaxCpuSeconds = 60;
+    // The limits in force for the whole process (a test lowers them); 0 leaves one unset.
+    static quint64 maxMemoryBytes();
+    static int maxCpuSeconds();
+    static void setLimits(quint64 memoryBytes, int cpuSeconds);
 
     CBinaryFilePDF();
 
     void reset();
     bool open(const char* path) override;
+    // Renders the file opened last. Only a PDF document is handed over: a file that does not
+    // begin with "%PDF-" is refused, since Ghostscript would run anything else as a PostScript
+    // program. Ghostscript reads the very file that was opened and checked, not whatever the
+    // path names by then.
     bool readPDF(const char* path);
     bool readImage(int width, int height, int channels, uchar* out);
 

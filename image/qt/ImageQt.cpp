@@ -3,7 +3,6 @@
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
 #include "image/qt/PictureChecks.h"
-#include "image/qt/PngResolution.h"
 
 #include <QDebug>
 #include <QFile>
@@ -44,15 +43,12 @@ bool Image::loadOtherImage(const QString& path)
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && checkPictureLayout(file) == PictureLayout::Cut)
         return fail(fileEndsEarlyReason());
+    file.close();
     QImageReader reader(path);
     const QSize declared = reader.size();
     if (declared.isValid() && RawImage::bufferBytes(1, quint64(declared.width()), quint64(declared.height()), 3) == 0)
         return fail(imageTooLargeReason(quint64(declared.width()), quint64(declared.height())));
-    if (!takeQtPicture(reader.read(), *this))
-        return false;
-    if (file.isOpen())
-        readPngResolution(file, _rawImage);
-    return true;
+    return takeQtPicture(reader.read(), *this);
 }
 
 bool takeQtPicture(const QImage& picture, Image& image)

@@ -27,6 +27,16 @@ struct TiffCloser {
     }
 };
 
+// A CIELab value in the 16-bit ICC Lab encoding the colour images take for Lab (L* 100 is
+// 0xFF00, a* and b* 0 are 0x8000): rounded, held to the encoding's range; not a number is 0.
+quint16 labWord(float value, double offset, double scale)
+{
+    const double word = (double(value) + offset) * scale;
+    if (!(word > 0.0))
+        return 0;
+    return word >= 65535.0 ? quint16(65535) : quint16(word + 0.5);
+}
+
 // How the samples of a source row become the samples of an image row.
 struct RowRule {
     quint32 width = 0;
@@ -38,11 +48,22 @@ struct RowRule {
     bool invertExtra = false;
     bool separatedTo8 = false;
     bool toFloat = false;  // more than 30 samples: spectral, stored as floats
+    bool floatLab = false; // float CIELab (L* 0..100, a* and b* as they are) into 16-bit ICC Lab
 
-    bool plain() const { return spp <= 30 && !dropToThree && !invertExtra && !separatedTo8; }
+    bool plain() const { return spp <= 30 && !dropToThree && !invertExtra && !separatedTo8 && !floatLab; }
 
     void convert(const uchar* src, uchar* dst) const
     {
+        if (floatLab) {
+            const float* s = reinterpret_cast<const float*>(src);
+            quint16* d = reinterpret_cast<quint16*>(dst);
+            for (quint32 x = 0; x < width; ++x, s += spp, d += 3) {
+                d[0] = labWord(s[0], 0.0, 652.8);
+                d[1] = labWord(s[1], 128.0, 256.0);
+                d[2] = labWord(s[2], 128.0, 256.0);
+            }
+            return;
+        }
         if (sampleFormat == 3) {
             const float* s = reinterpret_cast<const float*>(src);
             float* d = reinterpret_cast<float*>(dst);
@@ -164,6 +185,8 @@ int contentKind(int spp, int pi)
     case PHOTOMETRIC_CIELAB:
     case PHOTOMETRIC_ICCLAB:
         return ImageKind::Lab;
+    case PHOTOMETRIC_MINISBLACK:
+        return spp == 1 ? ImageKind::Grey : ImageKind::OtherTiff;
     default:
         return ImageKind::OtherTiff;
     }
@@ -231,9 +254,14 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
     rule.invertExtra = photometric == PHOTOMETRIC_SEPARATED && spp > 4;
     rule.separatedTo8 = photometric == PHOTOMETRIC_SEPARATED && spp >= 5 && bps == 16;
     rule.toFloat = spp > 30;
-    rule.outChannels = rule.dropToThree ? 3 : spp;
+    // Colour images convert Lab only in the ICC integer encodings: float CIELab becomes 16-bit,
+    // finer than any screen or output needs, instead of a Lab image that nothing can convert.
+    rule.floatLab = photometric == PHOTOMETRIC_CIELAB && sampleFormat == SAMPLEFORMAT_IEEEFP && spp <= 30;
+    rule.outChannels = rule.dropToThree || rule.floatLab ? 3 : spp;
     int outBits = 32;
-    if (!rule.toFloat)
+    if (rule.floatLab)
+        outBits = 16;
+    else if (!rule.toFloat)
         outBits = rule.separatedTo8 ? 8 : bps <= 8 ? 8 : bps <= 16 ? 16 : 32;
     _rawImage.freeData();
     _rawImage.allocate(width, length, quint16(rule.outChannels), quint16(outBits), nullptr, nullptr, 0.0f, 0.0f);
@@ -288,7 +316,7 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
                 rule.convert(rowBuffer.get(), _rawImage.getRow8(row + j));
             }
         }
-        if (photometric == PHOTOMETRIC_CIELAB) {
+        if (photometric == PHOTOMETRIC_CIELAB && !rule.floatLab) {
             for (quint32 j = 0; j < rows; ++j)
                 convertTiffLabRow(_rawImage.getRow8(row + j), width, outBits, rule.outChannels);
         }

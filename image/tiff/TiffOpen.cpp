@@ -34,6 +34,29 @@ quint64 readNumber(const uchar* bytes, int count, bool bigEndian)
     return value;
 }
 
+// Whether every strip the image needs lies inside the file with some bytes, and, uncompressed,
+// holds all of its rows: libtiff reads no other strip. The old-style JPEG codec reads what it
+// finds of a strip that runs past the end of the file, so its strips are left to it.
+bool stripsInFile(TIFF* tif, const TiffLayout& l)
+{
+    if (l.compression == COMPRESSION_OJPEG)
+        return true;
+    const quint32 rowsPerStrip = tiffRowsPerStrip(tif, l.length);
+    const quint32 strips = (l.length - 1) / rowsPerStrip + 1;
+    if (TIFFNumberOfStrips(tif) < strips)
+        return false;
+    for (quint32 s = 0; s < strips; ++s) {
+        const quint64 offset = TIFFGetStrileOffset(tif, s);
+        const quint64 count = TIFFGetStrileByteCount(tif, s);
+        if (count == 0 || offset > l.fileSize || count > l.fileSize - offset)
+            return false;
+        const quint64 rows = std::min(rowsPerStrip, l.length - s * rowsPerStrip);
+        if (l.compression == COMPRESSION_NONE && count / l.rowBytes < rows)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString tiffOpenFailure(const QString& path)
@@ -140,6 +163,16 @@ bool readTiffLayout(TIFF* tif, TiffLayout& layout, QString& why)
     l.fileSize = quint64(TIFFGetSizeProc(tif)(TIFFClientdata(tif)));
     if (l.compression == COMPRESSION_NONE &&
         (l.rowBytes > l.fileSize || quint64(l.length) > l.fileSize / l.rowBytes)) {
+        why = Image::tr("the file ends before its image data");
+        return false;
+    }
+    // The pixels are allocated before the first strip is read: a file whose strips cannot be
+    // read is refused before that.
+    if (!TIFFIsCODECConfigured(l.compression)) {
+        why = Image::tr("TIFF images compressed with scheme %1 are not supported").arg(l.compression);
+        return false;
+    }
+    if (!stripsInFile(tif, l)) {
         why = Image::tr("the file ends before its image data");
         return false;
     }

@@ -28,10 +28,11 @@ struct TiffLayout {
 };
 
 // The layout of the current image of tif, true when the image loader reads it: contiguous strips
-// of 8- or 16-bit unsigned or 32-bit float samples, whole samples in every row, and no more
-// uncompressed rows than the file holds. Signed 16-bit CIELab is taken as unsigned, and
-// JPEG-compressed YCbCr is set to be decoded as RGB and given as RGB. Otherwise false, with the
-// reason in why, in words for the user.
+// of 8- or 16-bit unsigned or 32-bit float samples, whole samples in every row, no more
+// uncompressed rows than the file holds, a compression libtiff decodes, and every strip the
+// image needs inside the file (uncompressed, with all of its rows). Signed 16-bit CIELab is
+// taken as unsigned, and JPEG-compressed YCbCr is set to be decoded as RGB and given as RGB.
+// Otherwise false, with the reason in why, in words for the user.
 bool readTiffLayout(TIFF* tif, TiffLayout& layout, QString& why);
 
 // The rows per strip of the current image of tif, as its readers take them: at least 1, at most

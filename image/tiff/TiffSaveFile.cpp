@@ -9,8 +9,90 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// The descriptor libtiff writes through, and the errno of its first failed write: through
+// libtiff's own file access a full disk could not be told apart from a fault of the file.
+struct TiffWriteAccess
+{
+    int fd = -1;
+    int error = 0;
+};
+
+namespace {
+
+int& errorOf(thandle_t io)
+{
+    return static_cast<TiffWriteAccess*>(io)->error;
+}
+
+int fdOf(thandle_t io)
+{
+    return static_cast<TiffWriteAccess*>(io)->fd;
+}
+
+tmsize_t readIo(thandle_t io, void* data, tmsize_t size)
+{
+    tmsize_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fdOf(io), static_cast<char*>(data) + done, std::size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+tmsize_t writeIo(thandle_t io, void* data, tmsize_t size)
+{
+    tmsize_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fdOf(io), static_cast<const char*>(data) + done, std::size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (errorOf(io) == 0)
+                errorOf(io) = n < 0 ? errno : ENOSPC;
+            return -1;
+        }
+        done += n;
+    }
+    return done;
+}
+
+toff_t seekIo(thandle_t io, toff_t offset, int whence)
+{
+    const off_t at = ::lseek(fdOf(io), off_t(offset), whence);
+    return at < 0 ? toff_t(-1) : toff_t(at);
+}
+
+int closeIo(thandle_t io)
+{
+    return ::close(fdOf(io));
+}
+
+toff_t sizeIo(thandle_t io)
+{
+    struct stat st;
+    return ::fstat(fdOf(io), &st) == 0 ? toff_t(st.st_size) : 0;
+}
+
+int mapIo(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void unmapIo(thandle_t, void*, toff_t) {}
+
+} // namespace
 
 // Syncs the file whenever it was asked to since the last sync, until it is stopped. A failed
 // sync is kept: the kernel reports a lost write to one sync only, and the file must then not
@@ -31,6 +113,8 @@ public:
         }
         m_changed.notify_one();
     }
+    // The errno of the failed sync.
+    int error() const { return m_error; }
     // Waits for a sync under way; false when one failed.
     bool stop()
     {
@@ -56,7 +140,10 @@ private:
             m_requested = false;
             lock.unlock();
             const bool synced = ::fdatasync(m_fd) == 0;
+            const int error = synced ? 0 : errno;
             lock.lock();
+            if (!synced && !m_failed)
+                m_error = error;
             m_failed = m_failed || !synced;
         }
     }
@@ -67,10 +154,12 @@ private:
     bool m_requested = false;
     bool m_stopping = false;
     bool m_failed = false;
+    int m_error = 0;
     std::thread m_thread;
 };
 
-TiffSaveFile::TiffSaveFile(const QString& targetPath, Qv_SaveFile::Place place) : m_file(targetPath, place)
+TiffSaveFile::TiffSaveFile(const QString& targetPath, Qv_SaveFile::Place place)
+    : m_file(targetPath, place), m_io(new TiffWriteAccess)
 {
     if (!m_file.isOpen())
         return;
@@ -79,11 +168,14 @@ TiffSaveFile::TiffSaveFile(const QString& targetPath, Qv_SaveFile::Place place) 
     // opening it with "w" would truncate it, which on ext4 makes close() start the writeback of
     // all its data (a guard for programs that rewrite files in place).
     const QByteArray name = QFile::encodeName(m_file.fileName());
-    const int fd = ::fcntl(m_file.descriptor(), F_DUPFD_CLOEXEC, 0);
-    if (fd >= 0) {
-        m_tiff = TIFFFdOpen(fd, name.constData(), "w");
+    m_io->fd = ::fcntl(m_file.descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (m_io->fd >= 0) {
+        m_tiff = TIFFClientOpen(name.constData(), "w", m_io.get(), readIo, writeIo, seekIo, closeIo, sizeIo, mapIo,
+                                unmapIo);
         if (!m_tiff)
-            ::close(fd);
+            ::close(m_io->fd);
+    } else {
+        m_io->error = errno;
     }
     if (!m_tiff)
         m_file.discard();
@@ -115,6 +207,8 @@ bool TiffSaveFile::stopSyncing()
     if (!m_syncer)
         return true;
     const bool ok = m_syncer->stop();
+    if (!ok && m_io->error == 0)
+        m_io->error = m_syncer->error();
     m_syncer.reset();
     return ok;
 }
@@ -138,6 +232,11 @@ bool TiffSaveFile::close()
 bool TiffSaveFile::commit()
 {
     return close() && m_file.commit();
+}
+
+int TiffSaveFile::error() const
+{
+    return m_io->error ? m_io->error : m_file.error();
 }
 
 void TiffSaveFile::discard()

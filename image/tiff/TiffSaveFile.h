@@ -7,6 +7,7 @@
 #include <memory>
 
 typedef struct tiff TIFF;
+struct TiffWriteAccess;
 
 // A TIFF file written beside its target under a private temporary name and renamed over the
 // target only when it is complete, so that a failed or cancelled write leaves an old file whole
@@ -38,6 +39,9 @@ public:
     bool close();
     // The temporary file.
     const Qv_SaveFile::Pending& pending() const { return m_file; }
+    // The system's error number of the first failure to create, write, sync or put the file in
+    // place (ENOSPC or EDQUOT when there was no room for it); 0 while none failed.
+    int error() const;
     // Closes and removes the temporary file.
     void discard();
 
@@ -47,6 +51,7 @@ private:
     bool stopSyncing();
 
     Qv_SaveFile::Pending m_file;
+    std::unique_ptr<TiffWriteAccess> m_io;
     std::unique_ptr<Syncer> m_syncer;
     TIFF* m_tiff = nullptr;
     bool m_closed = false;

@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>CBinaryFilePDF</name>
+    <message>
+        <source>the file is not a PDF document: it does not begin with &quot;%PDF-&quot;</source>
+        <translation>die Datei ist kein PDF-Dokument: sie beginnt nicht mit „%PDF-“</translation>
+    </message>
+    <message>
+        <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 seconds of processing</source>
+        <translation>Ghostscript wurde angehalten: die erste Seite des Dokuments braucht mehr als %1 Sekunden Rechenzeit</translation>
+    </message>
+    <message>
+        <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 MB of memory</source>
+        <translation>Ghostscript wurde angehalten: die erste Seite des Dokuments braucht mehr als %1 MB Speicher</translation>
+    </message>
+</context>
+<context>
     <name>Image</name>
     <message>
         <source>the file cannot be opened for reading</source>
@@ -209,6 +224,18 @@
         <source>TIFF images with packed or subsampled rows are not supported</source>
         <translation>TIFF-Bilder mit gepackten oder unterabgetasteten Zeilen werden nicht unterstützt</translation>
     </message>
+    <message>
+        <source>this kind of PNG image is not supported</source>
+        <translation>diese Art von PNG-Bild wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>the PNG data cannot be decoded (%1)</source>
+        <translation>die PNG-Daten können nicht dekodiert werden (%1)</translation>
+    </message>
+    <message>
+        <source>TIFF images compressed with scheme %1 are not supported</source>
+        <translation>TIFF-Bilder mit dem Komprimierungsverfahren %1 werden nicht unterstützt</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -216,6 +243,32 @@
         <source>Save Curve as</source>
         <comment>Save dialog caption</comment>
         <translation>Kurve speichern unter</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_ColorProfile</name>
+    <message>
+        <source>the profile is damaged: its header or tag table does not fit its size</source>
+        <translation>das Profil ist beschädigt: sein Kopf oder seine Tag-Tabelle passt nicht zu seiner Größe</translation>
+    </message>
+    <message>
+        <source>Little CMS cannot read the profile: %1</source>
+        <translation>Little CMS kann das Profil nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>the profile cannot be used</source>
+        <translation>das Profil kann nicht verwendet werden</translation>
+    </message>
+    <message>
+        <source>the profile file cannot be read</source>
+        <translation>die Profildatei kann nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_SaveFile</name>
+    <message>
+        <source>%1 is a link that another user put in a folder that everyone may write to; it is not followed.</source>
+        <translation>%1 ist ein Link, den ein anderer Benutzer in einen Ordner gelegt hat, in den alle schreiben dürfen; ihm wird nicht gefolgt.</translation>
     </message>
 </context>
 <context>
@@ -565,6 +618,25 @@
         <comment>Error message dialog text</comment>
         <translation>Der überwachte Ordner „%1“ existiert bereits!</translation>
     </message>
+    <message>
+        <source>Add Images</source>
+        <comment>Dialog caption</comment>
+        <translation>Bilder hinzufügen</translation>
+    </message>
+    <message>
+        <source>A collection holds at most %1 images: %2 of the images were not added.</source>
+        <translation>Eine Sammlung fasst höchstens %1 Bilder: %2 der Bilder wurden nicht hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Camera profiles (.dcp) are looked for in: %1</source>
+        <comment>Image profile panel; %1 lists folders</comment>
+        <translation>Kameraprofile (.dcp) werden gesucht in: %1</translation>
+    </message>
+    <message>
+        <source>%1: no camera profile matches</source>
+        <comment>Image profile panel; %1 is the camera</comment>
+        <translation>%1: kein passendes Kameraprofil</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionXml</name>
@@ -579,6 +651,14 @@
     <message>
         <source>not a readable collection file</source>
         <translation>keine lesbare Sammlungsdatei</translation>
+    </message>
+    <message>
+        <source>it holds %1 images, and a collection holds at most %2</source>
+        <translation>sie enthält %1 Bilder, eine Sammlung fasst aber höchstens %2</translation>
+    </message>
+    <message>
+        <source>the file is larger than any collection (more than %1 MB)</source>
+        <translation>die Datei ist größer als jede Sammlung (mehr als %1 MB)</translation>
     </message>
 </context>
 <context>
@@ -898,6 +978,10 @@
         <source>The colour conversion of the image failed.</source>
         <translation>Die Farbumrechnung des Bildes ist fehlgeschlagen.</translation>
     </message>
+    <message>
+        <source>The file %1 cannot be created: %2</source>
+        <translation>Die Datei %1 kann nicht angelegt werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItem</name>
@@ -1131,6 +1215,14 @@
         <source>A profile of the conversion is missing or not readable.</source>
         <translation>Ein Profil der Umwandlung fehlt oder ist nicht lesbar.</translation>
     </message>
+    <message>
+        <source>The name of this file is not valid UTF-8: it stays in the input folder. Give it a name in UTF-8 to have it converted.</source>
+        <translation>Der Name dieser Datei ist kein gültiges UTF-8: sie bleibt im Eingangsordner. Geben Sie ihr einen Namen in UTF-8, damit sie umgewandelt wird.</translation>
+    </message>
+    <message>
+        <source>There is no room for the result in the processed folder &apos;%1&apos; (its disk is full, or the quota there used up): the file stays in the input folder until there is.</source>
+        <translation>Im Ordner der verarbeiteten Dateien „%1“ ist kein Platz für das Ergebnis (sein Datenträger ist voll oder das Kontingent dort ausgeschöpft): die Datei bleibt im Eingangsordner, bis wieder Platz ist.</translation>
+    </message>
     <message numerus="yes">
         <source>The file has no colour profile of its own, and there is no default profile for images of %n channel(s).</source>
         <translation>
@@ -1182,11 +1274,6 @@
         <source>the file does not exist</source>
         <comment>Reason a file could not be opened</comment>
         <translation>die Datei existiert nicht</translation>
-    </message>
-    <message>
-        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s)</source>
-        <comment>Reason a file could not be opened</comment>
-        <translation>sie kann in der aktuellen Sammlung nicht verwendet werden: sie unterscheidet sich in der Zahl ihrer Farbkanäle oder in ihrem Farbraum von den vorherigen Bildern</translation>
     </message>
     <message>
         <source>Infos</source>
@@ -1291,6 +1378,20 @@
         <source>Image files (*.*)</source>
         <comment>File dialog filter</comment>
         <translation>Bilddateien (*.*)</translation>
+    </message>
+    <message>
+        <source>the embedded profile is for another number of colour channels than the image has</source>
+        <translation>das eingebettete Profil ist für eine andere Zahl von Farbkanälen, als das Bild hat</translation>
+    </message>
+    <message>
+        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s); to view it, open it in a new collection (Collection &gt; New)</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>sie kann in der aktuellen Sammlung nicht verwendet werden: sie unterscheidet sich in der Zahl ihrer Farbkanäle oder in ihrem Farbraum von den vorherigen Bildern; um sie anzusehen, öffnen Sie sie in einer neuen Sammlung (Sammlung &gt; Neu)</translation>
+    </message>
+    <message>
+        <source>&lt;not used: %1&gt;</source>
+        <comment>refused embedded profile</comment>
+        <translation>&lt;nicht verwendet: %1&gt;</translation>
     </message>
     <message>
         <source>Exported to %1</source>

@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>CBinaryFilePDF</name>
+    <message>
+        <source>the file is not a PDF document: it does not begin with &quot;%PDF-&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 seconds of processing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 MB of memory</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Image</name>
     <message>
         <source>the file cannot be opened for reading</source>
@@ -209,12 +224,50 @@
         <source>TIFF images with packed or subsampled rows are not supported</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>this kind of PNG image is not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the PNG data cannot be decoded (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TIFF images compressed with scheme %1 are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
     <message>
         <source>Save Curve as</source>
         <comment>Save dialog caption</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_ColorProfile</name>
+    <message>
+        <source>the profile is damaged: its header or tag table does not fit its size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Little CMS cannot read the profile: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the profile cannot be used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the profile file cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_SaveFile</name>
+    <message>
+        <source>%1 is a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -564,6 +617,25 @@
         <comment>Error message dialog text</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Add Images</source>
+        <comment>Dialog caption</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A collection holds at most %1 images: %2 of the images were not added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera profiles (.dcp) are looked for in: %1</source>
+        <comment>Image profile panel; %1 lists folders</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: no camera profile matches</source>
+        <comment>Image profile panel; %1 is the camera</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionXml</name>
@@ -577,6 +649,14 @@
     </message>
     <message>
         <source>not a readable collection file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds %1 images, and a collection holds at most %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is larger than any collection (more than %1 MB)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -897,6 +977,10 @@
         <source>The colour conversion of the image failed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The file %1 cannot be created: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItem</name>
@@ -1130,6 +1214,14 @@
         <source>A profile of the conversion is missing or not readable.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The name of this file is not valid UTF-8: it stays in the input folder. Give it a name in UTF-8 to have it converted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no room for the result in the processed folder &apos;%1&apos; (its disk is full, or the quota there used up): the file stays in the input folder until there is.</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message numerus="yes">
         <source>The file has no colour profile of its own, and there is no default profile for images of %n channel(s).</source>
         <translation type="unfinished">
@@ -1178,11 +1270,6 @@
     </message>
     <message>
         <source>the file does not exist</source>
-        <comment>Reason a file could not be opened</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s)</source>
         <comment>Reason a file could not be opened</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1288,6 +1375,20 @@
     <message>
         <source>Image files (*.*)</source>
         <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the embedded profile is for another number of colour channels than the image has</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s); to view it, open it in a new collection (Collection &gt; New)</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;not used: %1&gt;</source>
+        <comment>refused embedded profile</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>

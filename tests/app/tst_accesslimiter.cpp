@@ -107,23 +107,30 @@ void TestAccessLimiter::waiterOfEitherKindGetsTheGate()
 
     std::atomic<bool> got{false};
     std::atomic<bool> cancel{false};
+    // Set just before the release: a waiter that got the gate without it finds it unset.
+    std::atomic<bool> releasing{false};
+    std::atomic<bool> gotAfterRelease{false};
     // The cancel test polls only every ten minutes: a waiter that gets the gate within the
     // join bound was woken by the release itself.
     JoinedThread waiter(QThread::create([&] {
                             const bool ok = waiterPolls
                                                 ? gate.waitForAccess([&] { return cancel.load(); }, 600000)
                                                 : gate.waitForAccess();
+                            gotAfterRelease = releasing.load();
                             got = ok;
                         }),
                         [&] {
                             cancel = true;
                             gate.releaseAccess();
                         });
-    QThread::msleep(50);
+    QTRY_VERIFY2_WITH_TIMEOUT(gate.waiting() == 1, "the waiter did not start waiting for the gate", kJoinMs);
     QVERIFY(!got.load());
+    releasing = true;
     gate.releaseAccess();
     QVERIFY2(waiter->wait(kJoinMs), "the waiter was not woken by the release");
     QVERIFY(got.load());
+    QVERIFY2(gotAfterRelease.load(), "the waiter got the gate while it was held");
+    QCOMPARE(gate.waiting(), 0);
     QVERIFY(!gate.requestAccess());
 }
 

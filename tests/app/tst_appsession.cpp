@@ -666,7 +666,11 @@ void TestAppSession::quitsWhenNoWindowIsLeft()
     }
     QVERIFY(app->collections().isEmpty());
     QVERIFY(app->profileView()->close());
-    QTest::qWait(20);
+    // The program asks whether to quit once the close is handled, by a call it posts: a call
+    // posted after it comes after its answer.
+    bool answered = false;
+    QMetaObject::invokeMethod(app, [&answered] { answered = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(answered);
     QVERIFY(!app->isQuitting()); // the Hot Folders window is still there
     QVERIFY(app->hotFolderListWidget()->isVisible());
     QVERIFY(app->hotFolderListWidget()->close());

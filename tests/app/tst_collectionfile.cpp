@@ -1,10 +1,12 @@
 #include "app/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "colour/framework/settings/Qv_XmlFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkedSaveTarget.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDevice>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -41,6 +43,10 @@ private slots:
     void failedSaveIsReportedAndKeepsTheOldFile();
     void savingKeepsPermissionsAndLinks();
     void manyFilesInOneRun();
+    void collectionsOfTheMostImages_data();
+    void collectionsOfTheMostImages();
+    void filesBeyondAnyCollection_data();
+    void filesBeyondAnyCollection();
     void cleanupTestCase();
 
 private:
@@ -441,6 +447,79 @@ void TestCollectionFile::manyFilesInOneRun()
         QCOMPARE(xml.imageList(), QStringList(QStringLiteral("/img%1.tif").arg(i)));
         QCOMPARE(xml.wantSyncParameter(), bool(i % 2));
     }
+}
+
+void TestCollectionFile::collectionsOfTheMostImages_data()
+{
+    QTest::addColumn<int>("images");
+    QTest::addColumn<int>("pathLength");
+    QTest::addColumn<bool>("written");
+    const int most = Qv_Tarvik_CollectionXml::kMaxImages;
+    QTest::newRow("one image") << 1 << 40 << true;
+    QTest::newRow("the most images") << most << 200 << true;
+    QTest::newRow("one image more") << most + 1 << 40 << false;
+    QTest::newRow("a hundred thousand images") << 100000 << 40 << false;
+    // Within the count, but a file larger than any collection read back.
+    QTest::newRow("the most images with paths of 17000 characters") << most << 17000 << false;
+}
+
+// A collection of more images than one holds is not written (the window never holds more);
+// the file it would replace stays as it was.
+void TestCollectionFile::collectionsOfTheMostImages()
+{
+    QFETCH(int, images);
+    QFETCH(int, pathLength);
+    QFETCH(bool, written);
+    const QString path = dir.filePath(QStringLiteral("most.xml"));
+    QFile::remove(path);
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, {"/a/before.tif"}, {P()}, P(), {{}}, false));
+    QStringList paths;
+    for (int i = 0; i < images; ++i) {
+        const QString name = QStringLiteral("/%1.tif").arg(i);
+        paths << QString(pathLength - name.size(), QLatin1Char('p')).prepend(QLatin1Char('/')) + name;
+    }
+    QCOMPARE(Qv_Tarvik_CollectionXml(path).write(0, paths, QList<P>(), P(), {}, false), written);
+    Qv_Tarvik_CollectionXml xml(path);
+    QCOMPARE(xml.failure(), QString());
+    QCOMPARE(xml.imageList(), written ? paths : QStringList{"/a/before.tif"});
+    QVERIFY(QFileInfo(path).size() <= Qv_XmlFile::kMaxFileBytes);
+}
+
+void TestCollectionFile::filesBeyondAnyCollection_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("failure");
+    const int most = Qv_Tarvik_CollectionXml::kMaxImages;
+    const auto images = [](int from, int to) {
+        QByteArray list = "<imageList>";
+        for (int i = from; i <= to; ++i)
+            list += "<arrayElement_" + QByteArray::number(i) + "><path>/" + QByteArray::number(i) +
+                    ".tif</path></arrayElement_" + QByteArray::number(i) + ">";
+        return list + "<size>" + QByteArray::number(to) + "</size></imageList>";
+    };
+    const QString tooMany = QStringLiteral("it holds %1 images, and a collection holds at most %2");
+    QTest::newRow("the most images") << images(1, most) << QString();
+    QTest::newRow("one image more") << images(1, most + 1) << tooMany.arg(most + 1).arg(most);
+    // The missing elements before the one held would each open as a tab.
+    QTest::newRow("one image, at 5000") << images(5000, 5000) << tooMany.arg(5000).arg(most);
+    QTest::newRow("one image, beyond what is read")
+        << images(Qv_Tarvik_Xml::kMaxHeldElements + 1, Qv_Tarvik_Xml::kMaxHeldElements + 1) << QString();
+    // Refused before a byte of it is parsed.
+    QTest::newRow("a file over 16 MB")
+        << images(1, 2) + "<!--" + QByteArray(int(Qv_XmlFile::kMaxFileBytes), ' ') + "-->"
+        << QStringLiteral("the file is larger than any collection (more than 16 MB)");
+}
+
+void TestCollectionFile::filesBeyondAnyCollection()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, failure);
+    const QString path = dir.filePath(QStringLiteral("beyond.xml"));
+    QVERIFY(writeText(path, "<?xml version=\"1.0\"?>\n<collection>" + body + "</collection>\n"));
+    Qv_Tarvik_CollectionXml xml(path);
+    QCOMPARE(xml.failure(), failure);
+    if (failure.startsWith(QLatin1String("the file is larger")))
+        QCOMPARE(xml.imageList(), QStringList());
 }
 
 void TestCollectionFile::cleanupTestCase()

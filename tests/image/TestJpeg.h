@@ -61,8 +61,9 @@ struct JpegForm {
 };
 
 // A JPEG written by libjpeg from `rgb` (three samples a pixel, row by row; a grey file keeps
-// the first of each three); empty when the sizes do not match.
-inline QByteArray writeRgbJpeg(int width, int height, const std::vector<unsigned char>& rgb, const JpegForm& form = {})
+// the first of each three), with `icc` embedded when given; empty when the sizes do not match.
+inline QByteArray writeRgbJpeg(int width, int height, const std::vector<unsigned char>& rgb, const JpegForm& form = {},
+                               const QByteArray& icc = {})
 {
     if (rgb.size() != size_t(width) * size_t(height) * 3)
         return {};
@@ -85,6 +86,8 @@ inline QByteArray writeRgbJpeg(int width, int height, const std::vector<unsigned
     if (form.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
     std::vector<unsigned char> row(size_t(width) * 3);
     for (int y = 0; y < height; ++y) {
         const unsigned char* from = rgb.data() + size_t(y) * row.size();

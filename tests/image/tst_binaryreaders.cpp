@@ -331,6 +331,41 @@ QByteArray pdfDocument(bool spots, const QByteArray& firstSpot = "Spot#20One")
     return out;
 }
 
+// A small PDF whose page costs 10^levels fills: each form draws the one below it ten times.
+// A few kilobytes, and processor time without end for a large `levels`.
+QByteArray pdfFanOut(int levels)
+{
+    QByteArray forms;
+    for (int i = 0; i <= levels; ++i)
+        forms += "/F" + QByteArray::number(i) + " " + QByteArray::number(5 + i) + " 0 R ";
+    QVector<QByteArray> objects;
+    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.append("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 36] /Resources << /XObject << " + forms +
+                   ">> >> /Contents 4 0 R >>");
+    const QByteArray page = "/F" + QByteArray::number(levels) + " Do";
+    objects.append("<< /Length " + QByteArray::number(page.size()) + " >>\nstream\n" + page + "\nendstream");
+    for (int i = 0; i <= levels; ++i) {
+        const QByteArray body =
+            i == 0 ? QByteArray("0 0 0 1 k 0 0 1 1 re f")
+                   : QByteArray("/F" + QByteArray::number(i - 1) + " Do ").repeated(10).trimmed();
+        objects.append("<< /Type /XObject /Subtype /Form /BBox [0 0 72 36] /Resources << /XObject << " + forms +
+                       ">> >> /Length " + QByteArray::number(body.size()) + " >>\nstream\n" + body + "\nendstream");
+    }
+    QByteArray out = "%PDF-1.4\n";
+    QVector<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int o : offsets)
+        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
 
 // ---- Files that claim more than the buffers hold -----------------------------------------
 
@@ -424,6 +459,9 @@ private slots:
     void pdfSeparations_data();
     void pdfSeparations();
     void pdfFailures();
+    void pdfBounds_data();
+    void pdfBounds();
+    void pdfChildLimits();
 
     void readerFailuresSayWhy_data();
     void readerFailuresSayWhy();
@@ -1355,6 +1393,75 @@ void TestBinaryReaders::pdfFailures()
     QCOMPARE(image.lastError(),
              QStringLiteral("PDF files are opened through Ghostscript, and no Ghostscript program (gs) "
                             "was found on the PATH"));
+}
+
+void TestBinaryReaders::pdfBounds_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("cpuSeconds");
+    QTest::addColumn<QString>("reason");
+    const QString notPdf = QStringLiteral("the file is not a PDF document: it does not begin with \"%PDF-\"");
+    const int standard = CBinaryFilePDF::cMaxCpuSeconds;
+    // Ghostscript would run these as PostScript programs: without end, or taking gigabytes.
+    QTest::newRow("PostScript named .pdf") << QByteArray("%!PS\n{} loop\n") << standard << notPdf;
+    QTest::newRow("PostScript allocating")
+        << QByteArray("%!PS\n/a [ 0 1 100000000 { } for ] def\n") << standard << notPdf;
+    QTest::newRow("PostScript before a PDF header")
+        << QByteArray("%!PS-Adobe-3.0\n%PDF-1.4\n{} loop\n") << standard << notPdf;
+    QTest::newRow("header on the second line") << "\n" + pdfDocument(false) << standard << notPdf;
+    QTest::newRow("empty file") << QByteArray() << standard << notPdf;
+    QTest::newRow("header cut short") << QByteArray("%PDF") << standard << notPdf;
+    // A real PDF whose page would take days: the processor-time limit ends it.
+    QTest::newRow("page without end")
+        << pdfFanOut(9) << 1
+        << QStringLiteral("Ghostscript was stopped: the document's first page needs more than 1 seconds of processing");
+}
+
+void TestBinaryReaders::pdfBounds()
+{
+    if (CBinaryFilePDF::ghostscriptProgram().isEmpty())
+        QSKIP("Ghostscript is not installed");
+    QFETCH(QByteArray, content);
+    QFETCH(int, cpuSeconds);
+    QFETCH(QString, reason);
+    const auto restore = qScopeGuard([] {
+        CBinaryFilePDF::setLimits(CBinaryFilePDF::cMaxMemoryBytes, CBinaryFilePDF::cMaxCpuSeconds);
+    });
+    CBinaryFilePDF::setLimits(CBinaryFilePDF::cMaxMemoryBytes, cpuSeconds);
+    QVERIFY(writeFile(path("bounded.pdf"), content));
+    Image image;
+    QCOMPARE(image.loadImage(path("bounded.pdf")), int(Image::cLoadFailed));
+    QCOMPARE(image.lastError(), reason);
+    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The limits reach the child, and Ghostscript's report of memory refused to it is named.
+void TestBinaryReaders::pdfChildLimits()
+{
+    const auto restore = qScopeGuard([] {
+        CBinaryFilePDF::setLimits(CBinaryFilePDF::cMaxMemoryBytes, CBinaryFilePDF::cMaxCpuSeconds);
+    });
+    const QString limits = path("limits.txt");
+    StandInProgram gs(path("fakebin"), "gs",
+                      "{ ulimit -v; ulimit -t; ulimit -c; } > '" + QFile::encodeName(limits) + "'\n"
+                      "for a; do doc=\"$a\"; done\n"
+                      "head -c 5 \"$doc\" >> '" + QFile::encodeName(limits) + "'\n"
+                      "echo 'Error: /VMerror in --runpdf--'\n");
+    QVERIFY(gs.ok());
+    QVERIFY(writeFile(path("limited.pdf"), pdfDocument(false)));
+    const QString memoryReason =
+        QStringLiteral("Ghostscript was stopped: the document's first page needs more than %1 MB of memory");
+    for (const int mebibytes : {int(CBinaryFilePDF::cMaxMemoryBytes >> 20), 300}) {
+        CBinaryFilePDF::setLimits(quint64(mebibytes) << 20, 7);
+        Image image;
+        QCOMPARE(image.loadImage(path("limited.pdf")), int(Image::cLoadFailed));
+        QCOMPARE(image.lastError(), memoryReason.arg(mebibytes));
+        QFile written(limits);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        // ulimit gives KiB and seconds; the document handed over is the one checked.
+        QCOMPARE(written.readAll(), QByteArray::number(mebibytes * 1024) + "\n7\n0\n%PDF-");
+    }
 }
 
 void TestBinaryReaders::readerFailuresSayWhy_data()

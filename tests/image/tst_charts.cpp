@@ -131,6 +131,11 @@ void TestCharts::grid_data()
     QTest::newRow("30 patches, comment 12") << 30 << QByteArray("BEGIN_COMMENT\n12\nEND_COMMENT\n") << 12 << 3 << 10;
     QTest::newRow("30 patches, comment without a number")
         << 30 << QByteArray("BEGIN_COMMENT\nchart\nEND_COMMENT\n") << 6 << 5 << 10;
+    // Columns beyond the patches would only be empty: a comment asks for at most one a patch.
+    QTest::newRow("2 patches, comment asks for two million columns")
+        << 2 << QByteArray("BEGIN_COMMENT\n2000000\nEND_COMMENT\n") << 2 << 1 << 10;
+    QTest::newRow("4 patches, comment asks for two thousand million columns")
+        << 4 << QByteArray("BEGIN_COMMENT\n2000000000\nEND_COMMENT\n") << 4 << 1 << 10;
 }
 
 void TestCharts::grid()
@@ -381,8 +386,6 @@ void TestCharts::refused_data()
     QTest::newRow("no patches") << cgats(QByteArray(), "SAMPLE_LOC RGB_R RGB_G RGB_B", {}) << 10 << "r.tif";
     QTest::newRow("not a measurement file") << QByteArray("\x01\x02 binary") << 10 << "r.tif";
     QTest::newRow("patch size 0") << rgbChart(4) << 0 << "r.tif";
-    QTest::newRow("comment asks for two billion columns")
-        << rgbChart(4, "BEGIN_COMMENT\n2000000000\nEND_COMMENT\n") << 10 << "r.tif";
     QTest::newRow("huge patches") << rgbChart(4) << 1000000 << "r.tif";
     QTest::newRow("no such folder") << rgbChart(4) << 10 << "missing/r.tif";
 }
@@ -483,20 +486,27 @@ void TestCharts::onePixel_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("photometric");
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<QVector<int>>("first");  // samples of pixel 0
-    QTest::addColumn<QVector<int>>("beyond"); // samples of the cell after the last patch
+    QTest::addColumn<QVector<int>>("beyond"); // samples of the last cell (after the last patch)
+    // A comment of 2 makes 2 columns; without one, 39 columns of at least one row.
     const QByteArray comment = "BEGIN_COMMENT\n2\nEND_COMMENT\n";
     QTest::newRow("CMYK to the nearest integer")
         << cgats(comment, "SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K", {"A 10 50 100 0.2", "B 0 0 0 0", "C 1 1 1 1"})
-        << 0 << int(PHOTOMETRIC_SEPARATED) << QVector<int>{26, 127, 255, 1} << QVector<int>{0, 0, 0, 0};
+        << 0 << int(PHOTOMETRIC_SEPARATED) << QSize(2, 2) << QVector<int>{26, 127, 255, 1} << QVector<int>{0, 0, 0, 0};
     QTest::newRow("CMY inverted")
         << cgats(comment, "SAMPLE_LOC CMY_C CMY_M CMY_Y", {"A 100 0 50", "B 0 0 0", "C 0 0 0"})
-        << 0 << int(PHOTOMETRIC_RGB) << QVector<int>{0, 255, 128} << QVector<int>{255, 255, 255};
+        << 0 << int(PHOTOMETRIC_RGB) << QSize(2, 2) << QVector<int>{0, 255, 128} << QVector<int>{255, 255, 255};
     QTest::newRow("RGB without a comment")
         << cgats(QByteArray(), "SAMPLE_LOC RGB_R RGB_G RGB_B", {"A 10.5 300 -3"})
-        << -1 << int(PHOTOMETRIC_RGB) << QVector<int>{11, 255, 0} << QVector<int>{255, 255, 255};
+        << -1 << int(PHOTOMETRIC_RGB) << QSize(39, 1) << QVector<int>{11, 255, 0} << QVector<int>{255, 255, 255};
     QTest::newRow("Lab") << cgats(comment, "SAMPLE_LOC LAB_L LAB_A LAB_B", {"A 50 -20.5 10.9", "B 0 0 0", "C 1 1 1"})
-                         << 0 << int(PHOTOMETRIC_CIELAB) << QVector<int>{127, 236, 10} << QVector<int>{255, 0, 0};
+                         << 0 << int(PHOTOMETRIC_CIELAB) << QSize(2, 2) << QVector<int>{127, 236, 10}
+                         << QVector<int>{255, 0, 0};
+    // Columns beyond the patches would only be empty: the comment asks for at most one a patch.
+    QTest::newRow("comment asks for two million columns")
+        << cgats("BEGIN_COMMENT\n2000000\nEND_COMMENT\n", "SAMPLE_LOC RGB_R RGB_G RGB_B", {"A 10.5 300 -3", "B 1 2 3"})
+        << 0 << int(PHOTOMETRIC_RGB) << QSize(2, 1) << QVector<int>{11, 255, 0} << QVector<int>{1, 2, 3};
 }
 
 void TestCharts::onePixel()
@@ -504,6 +514,7 @@ void TestCharts::onePixel()
     QFETCH(QByteArray, text);
     QFETCH(int, result);
     QFETCH(int, photometric);
+    QFETCH(QSize, size);
     QFETCH(QVector<int>, first);
     QFETCH(QVector<int>, beyond);
     QVERIFY(writeFile(path("pixel.txt"), text));
@@ -521,9 +532,8 @@ void TestCharts::onePixel()
     QCOMPARE(int(photo), photometric);
     QCOMPARE(int(compression), COMPRESSION_NONE);
     QCOMPARE(int(samples), first.size());
-    // A comment of 2 makes 2 columns; without one, 39 columns of at least one row.
-    QCOMPARE(int(width), result == 0 ? 2 : 39);
-    QCOMPARE(int(height), result == 0 ? 2 : 1);
+    QCOMPARE(int(width), size.width());
+    QCOMPARE(int(height), size.height());
     QByteArray row(int(TIFFScanlineSize(tiff)), '\0');
     QVERIFY(TIFFReadScanline(tiff, row.data(), 0, 0) >= 0);
     for (int c = 0; c < first.size(); ++c)

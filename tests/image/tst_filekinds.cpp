@@ -122,6 +122,7 @@ void TestFileKinds::storedImageKinds()
     QCOMPARE(int(ImageKind::Separations), 5);
     QCOMPARE(int(ImageKind::OtherTiff), 6);
     QCOMPARE(int(ImageKind::CameraMono), 7);
+    QCOMPARE(int(ImageKind::Grey), 8);
 }
 
 void TestFileKinds::measurementText_data()

@@ -227,13 +227,16 @@ QString differenceFromQt(const Image& image, const QByteArray& bytes)
 {
     const QImage qt = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
     const RawImage& raw = image._rawImage;
+    const int channels = raw.getChannels();
     if (qt.isNull() || int(raw.getWidth()) != qt.width() || int(raw.getHeight()) != qt.height() ||
-        raw.getChannels() != 3 || raw.getBitsPerSample() != 8)
+        (channels != 3 && channels != 1) || raw.getBitsPerSample() != 8)
         return QStringLiteral("sizes differ");
     for (int y = 0; y < qt.height(); ++y)
         for (int x = 0; x < qt.width(); ++x) {
             const QRgb want = qt.pixel(x, y);
-            const uchar* got = raw.getPixel8(uint(x), uint(y));
+            const uchar* p = raw.getPixel8(uint(x), uint(y));
+            // A grey image's one channel against each of Qt's three.
+            const uchar got[3] = {p[0], p[channels == 3 ? 1 : 0], p[channels == 3 ? 2 : 0]};
             if (got[0] != qRed(want) || got[1] != qGreen(want) || got[2] != qBlue(want))
                 return QStringLiteral("(%1, %2): %3 %4 %5, Qt %6 %7 %8")
                     .arg(x).arg(y).arg(got[0]).arg(got[1]).arg(got[2])
@@ -248,6 +251,51 @@ long peakMemoryKb()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The most address space the process has reserved so far, in KB: a buffer counts here when it
+// is asked for, whether or not its pages are ever touched.
+long peakAddressSpaceKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// A TIFF of 120 bytes declaring one column of 1,073,741,823 RGB pixels of 8 bits (3.2 GB): one
+// strip of the given compression and byte count, and 4 bytes of data.
+QByteArray tallTiff(quint16 compression, quint32 stripBytes)
+{
+    struct Entry { quint16 tag, type; quint32 count, value; };
+    const quint32 length = 1073741823;
+    const quint32 bitsAt = 8 + 2 + 8 * 12 + 4;
+    const quint32 dataAt = bitsAt + 6;
+    const Entry entries[] = {
+        {TIFFTAG_IMAGEWIDTH, 4, 1, 1},          {TIFFTAG_IMAGELENGTH, 4, 1, length},
+        {TIFFTAG_BITSPERSAMPLE, 3, 3, bitsAt},  {TIFFTAG_COMPRESSION, 3, 1, compression},
+        {TIFFTAG_PHOTOMETRIC, 3, 1, PHOTOMETRIC_RGB}, {TIFFTAG_STRIPOFFSETS, 4, 1, dataAt},
+        {TIFFTAG_SAMPLESPERPIXEL, 3, 1, 3},     {TIFFTAG_STRIPBYTECOUNTS, 4, 1, stripBytes},
+    };
+    QByteArray bytes("II*\0\x08\0\0\0\x08\0", 10);
+    for (const Entry& e : entries) {
+        QByteArray entry(12, '\0');
+        qToLittleEndian<quint16>(e.tag, entry.data());
+        qToLittleEndian<quint16>(e.type, entry.data() + 2);
+        qToLittleEndian<quint32>(e.count, entry.data() + 4);
+        if (e.type == 3 && e.count == 1)
+            qToLittleEndian<quint16>(quint16(e.value), entry.data() + 8);
+        else
+            qToLittleEndian<quint32>(e.value, entry.data() + 8);
+        bytes += entry;
+    }
+    bytes += QByteArray(4, '\0');                         // no next directory
+    bytes += QByteArray("\x08\0\x08\0\x08\0", 6);         // bits per sample
+    bytes += QByteArray("\xc8\x64\x32\0", 4);             // the data
+    return bytes;
 }
 
 } // namespace
@@ -279,6 +327,8 @@ private slots:
     void tiffJpegCompressedStrips();
     void tiffCieLab_data();
     void tiffCieLab();
+    void tiffFloatCieLab_data();
+    void tiffFloatCieLab();
     void tiffLabForms_data();
     void tiffLabForms();
     void tiffMetadata_data();
@@ -447,10 +497,9 @@ void TestImageLoad::tiffLayouts_data()
                                              << 31 << 32;
     QTest::newRow("ICCLab stored unchanged") << 3 << 8 << 1 << int(PHOTOMETRIC_ICCLAB) << none << false << 2 << 3
                                              << 3 << 8;
-    QTest::newRow("8-bit grey is other") << 1 << 8 << 1 << int(PHOTOMETRIC_MINISBLACK) << none << false << 2 << 6 << 1
-                                         << 8;
+    QTest::newRow("8-bit grey") << 1 << 8 << 1 << int(PHOTOMETRIC_MINISBLACK) << none << false << 2 << 8 << 1 << 8;
     QTest::newRow("16-bit grey BE") << 1 << 16 << 1 << int(PHOTOMETRIC_MINISBLACK) << int(COMPRESSION_ADOBE_DEFLATE)
-                                    << true << 3 << 6 << 1 << 16;
+                                    << true << 3 << 8 << 1 << 16;
 }
 
 void TestImageLoad::tiffLayouts()
@@ -779,6 +828,56 @@ void TestImageLoad::tiffCieLab()
     QCOMPARE(got, loaded);
 }
 
+// Float CIELab reads as 16-bit ICC Lab, the form every colour conversion takes, each value as
+// Little CMS encodes it; samples beyond L*, a* and b* are dropped.
+void TestImageLoad::tiffFloatCieLab_data()
+{
+    QTest::addColumn<int>("spp");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("three samples") << 3 << false;
+    QTest::newRow("with an extra sample, BE") << 4 << true;
+}
+
+void TestImageLoad::tiffFloatCieLab()
+{
+    QFETCH(int, spp);
+    QFETCH(bool, bigEndian);
+    // White, black, the ends of a* and b*, values beyond them, and fractions.
+    const QVector<cmsCIELab> colours{{100.0, 0.0, 0.0},   {0.0, 0.0, 0.0},      {50.0, -128.0, 127.5},
+                                     {63.21, 20.25, -30.5}, {101.0, -140.0, 140.0}, {12.345, 0.001, -0.004}};
+    TestTiff tiff;
+    tiff.width = 3;
+    tiff.height = 2;
+    tiff.spp = quint16(spp);
+    tiff.bps = 32;
+    tiff.sampleFormat = SAMPLEFORMAT_IEEEFP;
+    tiff.photometric = PHOTOMETRIC_CIELAB;
+    tiff.bigEndian = bigEndian;
+    if (spp > 3)
+        tiff.extraSamples = QVector<quint16>(spp - 3, EXTRASAMPLE_UNSPECIFIED);
+    QVector<float> samples;
+    for (const cmsCIELab& lab : colours)
+        samples << float(lab.L) << float(lab.a) << float(lab.b) << QVector<float>(spp - 3, 0.5f);
+    tiff.pixels = QByteArray(reinterpret_cast<const char*>(samples.constData()), samples.size() * 4);
+    const QString file = path(QStringLiteral("floatlab.tif"));
+    QVERIFY(tiff.write(file));
+    Image image;
+    QCOMPARE(image.loadImage(file), 2);
+    QCOMPARE(image._rawImageType, int(ImageKind::Lab));
+    const RawImage& raw = image._rawImage;
+    QCOMPARE(int(raw.getChannels()), 3);
+    QCOMPARE(int(raw.getBitsPerSample()), 16);
+    for (int i = 0; i < colours.size(); ++i) {
+        const cmsCIELab lab{double(float(colours[i].L)), double(float(colours[i].a)), double(float(colours[i].b))};
+        cmsUInt16Number want[3];
+        cmsFloat2LabEncodedV2(want, &lab);
+        const quint16* got = raw.getPixel16(uint(i % 3), uint(i / 3));
+        QVERIFY2(got[0] == want[0] && got[1] == want[1] && got[2] == want[2],
+                 qPrintable(QStringLiteral("colour %1: %2 %3 %4, Little CMS %5 %6 %7")
+                                .arg(i).arg(got[0]).arg(got[1]).arg(got[2]).arg(want[0]).arg(want[1]).arg(want[2])));
+    }
+}
+
 // One set of colours in every 16-bit Lab form a TIFF can hold reads as the same ICC Lab.
 void TestImageLoad::tiffLabForms_data()
 {
@@ -1091,16 +1190,18 @@ void TestImageLoad::failedLoadsSayWhy_data()
         << QByteArray("CTI3\n\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\n") << 1
         << "a measurement file, not an image";
 
-    // Qt decodes a 16-bit grey PNG (as 16-bit grey), but the image keeps 8-bit RGB from Qt's
-    // pictures only: it is refused, and says so.
-    QImage grey(4, 3, QImage::Format_Grayscale16);
-    grey.fill(Qt::gray);
-    QByteArray png;
-    QBuffer buffer(&png);
+    // Qt decodes a BMP of 8 bits a pixel with its colour table, but the image keeps 8-bit RGB
+    // from Qt's pictures only: it is refused, and says so.
+    QImage indexed(4, 3, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(200, 10, 10)});
+    indexed.fill(1);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "PNG");
-    QCOMPARE(QImage::fromData(png, "PNG").format(), QImage::Format_Grayscale16);
-    QTest::newRow("16-bit grey PNG") << "grey16.png" << png << 1 << "16-bit grey images are not supported";
+    indexed.save(&buffer, "BMP");
+    QCOMPARE(QImage::fromData(bmp, "BMP").format(), QImage::Format_Indexed8);
+    QTest::newRow("BMP with a colour table") << "palette.bmp" << bmp << 1
+                                             << "images with a colour palette are not supported";
 }
 
 void TestImageLoad::failedLoadsSayWhy()
@@ -1267,12 +1368,15 @@ void TestImageLoad::qtFormats()
         QCOMPARE(image._rawImage.getValue8(0, 0, 2), uchar(30));
         QCOMPARE(image._rawImage.getValue8(2, 1, 1), uchar(150));
     }
+    // A grey PNG stays grey.
     QImage grey(4, 4, QImage::Format_Grayscale8);
     grey.fill(7);
     QVERIFY(grey.save(path(QStringLiteral("grey.png"))));
     Image image;
-    QTest::ignoreMessage(QtDebugMsg, "Image::loadImage(): wrong image depth!");
-    QCOMPARE(image.loadImage(path(QStringLiteral("grey.png"))), 1);
+    QCOMPARE(image.loadImage(path(QStringLiteral("grey.png"))), 2);
+    QCOMPARE(image._rawImageType, int(ImageKind::Grey));
+    QCOMPARE(image._rawImage.getChannels(), quint16(1));
+    QCOMPARE(image._rawImage.getValue8(3, 3, 0), uchar(7));
 }
 
 void TestImageLoad::imageValueSemantics()
@@ -1398,7 +1502,7 @@ void TestImageLoad::jpegCmyk()
 }
 
 // libjpeg now decodes straight into the image what Qt's reader decoded before: the pixels of
-// every layout stay exactly Qt's, and a grey file is refused as before (Qt gives it 8 bits).
+// every layout stay exactly Qt's; a grey file keeps its one channel.
 void TestImageLoad::jpegDecodeMatchesQt_data()
 {
     QTest::addColumn<int>("width");
@@ -1423,7 +1527,7 @@ void TestImageLoad::jpegDecodeMatchesQt_data()
     QTest::newRow("progressive 4:2:0") << 64 << 47 << progressive;
     QTest::newRow("restart markers every MCU row") << 50 << 40 << restarts;
     QTest::newRow("one pixel") << 1 << 1 << JpegForm();
-    QTest::newRow("grey, refused as 8-bit") << 20 << 10 << grey;
+    QTest::newRow("grey") << 20 << 10 << grey;
 }
 
 void TestImageLoad::jpegDecodeMatchesQt()
@@ -1439,16 +1543,8 @@ void TestImageLoad::jpegDecodeMatchesQt()
     Image image;
     image._progressCallback = CallbackRecorder::progress;
     image._callbackUserData = &recorder;
-    if (form.grey) {
-        QCOMPARE(QImage::fromData(bytes).depth(), 8);
-        QTest::ignoreMessage(QtDebugMsg, "Image::loadImage(): wrong image depth!");
-        QCOMPARE(image.loadImage(file), int(Image::cLoadFailed));
-        QCOMPARE(image.lastError(), QStringLiteral("8-bit grey images are not supported"));
-        QCOMPARE(image._rawImage.getSampleType(), 0);
-        return;
-    }
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, 1);
+    QCOMPARE(image._rawImageType, int(form.grey ? ImageKind::Grey : ImageKind::Rgb));
     QVERIFY(image.lastError().isEmpty());
     const QString difference = differenceFromQt(image, bytes);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -1506,6 +1602,17 @@ void TestImageLoad::hostileImages_data()
     const int bmpRow = 40 * 3;
     QTest::newRow("BMP with 10 of 300 rows") << "cut.bmp" << bmp.left(bmp.size() - 290 * bmpRow) << cut << false;
     QTest::newRow("BMP without the last byte") << "cut2.bmp" << bmp.left(bmp.size() - 1) << cut << false;
+    // 3.2 GB declared in 120 bytes: uncompressed, the rows cannot be in the file; compressed,
+    // a strip that runs past the end of the file or a scheme libtiff cannot decode cannot be
+    // read, whatever it would unpack to.
+    QTest::newRow("uncompressed TIFF declaring 1 × 1073741823") << "tall.tif" << tallTiff(COMPRESSION_NONE, 3221225469u)
+                                                                 << cut << false;
+    QTest::newRow("uncompressed TIFF declaring 1 × 1073741823, byte count within the file")
+        << "tall2.tif" << tallTiff(COMPRESSION_NONE, 4) << cut << false;
+    QTest::newRow("LZW TIFF declaring 1 × 1073741823, strip past the end")
+        << "tall3.tif" << tallTiff(COMPRESSION_LZW, 1000) << cut << false;
+    QTest::newRow("TIFF declaring 1 × 1073741823 in an unknown compression")
+        << "tall4.tif" << tallTiff(40000, 4) << "TIFF images compressed with scheme 40000 are not supported" << false;
 }
 
 void TestImageLoad::hostileImages()
@@ -1522,11 +1629,17 @@ void TestImageLoad::hostileImages()
     image._progressCallback = CallbackRecorder::progress;
     image._callbackUserData = &recorder;
     const long memoryBefore = peakMemoryKb();
+    const long spaceBefore = peakAddressSpaceKb();
     const int result = image.loadImage(file);
     // The bombs took gigabytes; whatever a refusal costs stays far below that (a sanitizer
     // build marks a freed buffer in its shadow memory, an eighth of the buffer's size).
     QVERIFY2(peakMemoryKb() - memoryBefore < 512 * 1024,
              qPrintable(QStringLiteral("peak memory grew by %1 MB").arg((peakMemoryKb() - memoryBefore) / 1024)));
+    // Nor was a buffer of what the file claims asked for, used or not.
+    QVERIFY(spaceBefore > 0);
+    QVERIFY2(peakAddressSpaceKb() - spaceBefore < 1024 * 1024,
+             qPrintable(QStringLiteral("reserved address space grew by %1 MB")
+                            .arg((peakAddressSpaceKb() - spaceBefore) / 1024)));
     if (reason.isEmpty()) {
         QCOMPARE(result, int(Image::cLoadOk));
         QVERIFY(image.lastError().isEmpty());

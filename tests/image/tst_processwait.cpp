@@ -1,7 +1,8 @@
 #include "image/core/ProcessWait.h"
 
-#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ProcessEnd)
@@ -27,9 +28,11 @@ void TestProcessWait::ends_data()
     QTest::newRow("exit 3") << sh << "exit 3" << 30000 << -1 << ProcessEnd::Failed;
     QTest::newRow("killed by a signal") << sh << "kill -9 $$" << 30000 << -1 << ProcessEnd::Failed;
     QTest::newRow("no such program") << "/nonexistent/program" << "" << 30000 << -1 << ProcessEnd::Failed;
-    QTest::newRow("runs past its time-out") << sh << "sleep 60" << 300 << -1 << ProcessEnd::TimedOut;
-    QTest::newRow("cancelled while running") << sh << "sleep 60" << 120000 << 3 << ProcessEnd::Cancelled;
-    QTest::newRow("cancelled at once") << sh << "sleep 60" << 120000 << 0 << ProcessEnd::Cancelled;
+    // A minute long, then it leaves a mark ($0 names it): a program the wait stopped leaves none.
+    const QString minute = QStringLiteral("sleep 60; touch \"$0\"");
+    QTest::newRow("runs past its time-out") << sh << minute << 300 << -1 << ProcessEnd::TimedOut;
+    QTest::newRow("cancelled while running") << sh << minute << 120000 << 3 << ProcessEnd::Cancelled;
+    QTest::newRow("cancelled at once") << sh << minute << 120000 << 0 << ProcessEnd::Cancelled;
     QTest::newRow("finishes before a late cancel") << sh << "exit 0" << 30000 << 1000000 << ProcessEnd::Succeeded;
 }
 
@@ -41,17 +44,18 @@ void TestProcessWait::ends()
     QFETCH(int, cancelAfter);
     QFETCH(ProcessEnd, end);
 
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString mark = dir.filePath(QStringLiteral("ended"));
     QProcess process;
-    process.start(program, {QStringLiteral("-c"), script});
+    process.start(program, {QStringLiteral("-c"), script, mark});
     int asked = 0;
-    QElapsedTimer clock;
-    clock.start();
     const ProcessEnd got = waitForProcess(process, timeoutMs, [&] { return cancelAfter >= 0 && asked++ >= cancelAfter; });
     QCOMPARE(got, end);
     // Whatever the end, the program is gone when the call returns, and a killed one was not
-    // waited for: "sleep 60" would have held the call for a minute.
+    // waited for: a minute-long program that had run to its end would have left its mark.
     QCOMPARE(process.state(), QProcess::NotRunning);
-    QVERIFY2(clock.elapsed() < 20000, "the wait did not stop the program");
+    QVERIFY2(!QFile::exists(mark), "the wait did not stop the program");
 }
 
 QTEST_GUILESS_MAIN(TestProcessWait)

@@ -1,4 +1,5 @@
 #include "image/tiff/TiffSaveFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,9 @@
 
 #include <tiffio.h>
 
+#include <cerrno>
+#include <memory>
+
 class TestTiffSaveFile : public QObject
 {
     Q_OBJECT
@@ -14,6 +18,8 @@ class TestTiffSaveFile : public QObject
 private slots:
     void syncedWhileWriting_data();
     void syncedWhileWriting();
+    void failuresKeepTheirReason_data();
+    void failuresKeepTheirReason();
 };
 
 void TestTiffSaveFile::syncedWhileWriting_data()
@@ -83,6 +89,46 @@ void TestTiffSaveFile::syncedWhileWriting()
     TIFFClose(tif);
     QCOMPARE(qint64(n), qint64(pixels.size()));
     QVERIFY2(read == pixels, "the committed file does not hold what was written");
+}
+
+void TestTiffSaveFile::failuresKeepTheirReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("limit"); // bytes a file may grow to; 0 for no limit
+    QTest::addColumn<int>("error");
+    QTest::newRow("written") << "ok.tif" << 0 << 0;
+    QTest::newRow("no room for the pixels") << "big.tif" << 1000 << int(EFBIG);
+    QTest::newRow("no folder to create it in") << "missing/x.tif" << 0 << int(ENOENT);
+}
+
+void TestTiffSaveFile::failuresKeepTheirReason()
+{
+    // The system's reason for a failed creation or write is kept, so that a caller can tell a
+    // full disk from a fault of what it writes.
+    QFETCH(QString, name);
+    QFETCH(int, limit);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TiffSaveFile file(dir.filePath(name));
+    QCOMPARE(file.tiff() != nullptr, error != ENOENT);
+    bool committed = false;
+    if (file.tiff()) {
+        std::unique_ptr<FileSizeLimit> bound(limit > 0 ? new FileSizeLimit(rlim_t(limit)) : nullptr);
+        QVERIFY(!bound || bound->active());
+        TIFF* tif = file.tiff();
+        QByteArray pixels(64 * 64, 'p');
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 64);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 64);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+        TIFFWriteRawStrip(tif, 0, pixels.data(), pixels.size());
+        committed = file.commit();
+    }
+    QCOMPARE(committed, error == 0);
+    QCOMPARE(file.error(), error);
 }
 
 QTEST_GUILESS_MAIN(TestTiffSaveFile)

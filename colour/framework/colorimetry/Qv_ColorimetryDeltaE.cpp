@@ -35,6 +35,14 @@ float chroma(float a, float b)
     return std::sqrt(a * a + b * b);
 }
 
+// x to the 7th by four multiplications rather than pow(), which costs a logarithm and an
+// exponential: CIEDE2000 takes it twice per pair, and the gamut-warning map millions of pairs.
+double seventh(double x)
+{
+    const double x2 = x * x;
+    return x2 * x2 * x2 * x;
+}
+
 constexpr double kRad = 0.017453292519943295;
 constexpr double kDeg = 57.29577951308232;
 constexpr double kHueMargin = 1e-9;
@@ -99,7 +107,7 @@ double C::DeltaE2000(LABCol c1, LABCol c2, LCHCol* terms, bool unitSL)
     const double C1 = chroma(c1.a, c1.b);
     const double C2 = chroma(c2.a, c2.b);
     const double Cbar = (C1 + C2) / 2.0;
-    const double g = Cbar > 0.0 ? std::sqrt(1.0 / (std::pow(25.0 / Cbar, 7.0) + 1.0)) : 0.0;
+    const double g = Cbar > 0.0 ? std::sqrt(1.0 / (seventh(25.0 / Cbar) + 1.0)) : 0.0;
     const double ap1 = a1 * (1.0 + 0.5 * (1.0 - g));
     const double ap2 = a2 * (1.0 + 0.5 * (1.0 - g));
 
@@ -137,7 +145,7 @@ double C::DeltaE2000(LABCol c1, LABCol c2, LCHCol* terms, bool unitSL)
     const double SC = 1.0 + 0.045 * Cpbar;
     const double SH = 1.0 + 0.015 * Cpbar * T;
 
-    const double RC = Cpbar > 0.0 ? 2.0 * std::sqrt(1.0 / (std::pow(25.0 / Cpbar, 7.0) + 1.0)) : 0.0;
+    const double RC = Cpbar > 0.0 ? 2.0 * std::sqrt(1.0 / (seventh(25.0 / Cpbar) + 1.0)) : 0.0;
     const double dTheta = 30.0 * std::exp(-((Hbar - 275.0) / 25.0) * ((Hbar - 275.0) / 25.0));
     const double RT = -std::sin(2.0 * dTheta * kRad) * RC;
 

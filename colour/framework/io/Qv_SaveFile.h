@@ -20,8 +20,9 @@ namespace Qv_SaveFile {
 // file is discarded, the target is left untouched and the answer is false.
 bool commit(QSaveFile& file);
 
-// Writes `bytes` to `path` through a QSaveFile with the checks of commit(). Through a symbolic
-// link the file it points to is replaced and the link stays; a replaced file keeps its
+// Writes `bytes` to `path` in one replacement, as Pending makes it. Through a symbolic
+// link the file it points to is replaced and the link stays (not a link another user put in a
+// sticky folder that everyone may write to: then nothing is written); a replaced file keeps its
 // permission bits, a new one gets the mode the creation mask gives.
 bool write(const QString& path, const QByteArray& bytes);
 
@@ -33,7 +34,8 @@ bool writeDevice(QIODevice& device, const QByteArray& bytes);
 // What a pending file may put in place.
 enum class Place
 {
-    // The file `path` finally names (symbolic links followed), replaced whole.
+    // The file `path` finally names (symbolic links followed, except a link another user put in
+    // a sticky folder that everyone may write to), replaced whole.
     Replace,
     // A new file under `path` itself: nothing of any kind there, not even a link, is replaced or
     // followed. For folders whose content others control.
@@ -58,6 +60,12 @@ public:
     // The temporary file, open for reading and writing; -1 when it could not be created. It
     // stays with the object.
     int descriptor() const { return m_fd; }
+    // Why the file could not be created, in words for the user (a link not followed where
+    // others write, or the system's reason); empty while it is open.
+    const QString& errorString() const { return m_errorString; }
+    // The system's error number of that failure, or of a failed commit (ENOSPC for a full
+    // disk); 0 while neither failed.
+    int error() const { return m_error; }
     // Puts the written file in place of the target in one step, once its data reached the disk;
     // false, the target untouched and the temporary file removed, when that fails (with NewOnly
     // also when the name is taken meanwhile).
@@ -69,6 +77,8 @@ private:
     Place m_place;
     QString m_fileName;
     int m_fd = -1; // holds the temporary file's lock
+    int m_error = 0;
+    QString m_errorString;
 };
 
 } // namespace Qv_SaveFile

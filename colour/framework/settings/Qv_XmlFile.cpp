@@ -201,6 +201,8 @@ QSettings::Format Qv_XmlFile::xmlFormat()
 
 bool Qv_XmlFile::readXmlFile(QIODevice& device, QSettings::SettingsMap& map)
 {
+    if (device.size() > kMaxFileBytes)
+        return false;
     QXmlStreamReader reader(&device);
     // The key of the open element, kept as elements open and close (rather than joined anew
     // for every text), and where each open element's segment starts in it.
@@ -251,7 +253,7 @@ bool Qv_XmlFile::writeXmlFile(QIODevice& device, const QSettings::SettingsMap& m
 {
     QByteArray bytes;
     QSettings::SettingsMap expected;
-    if (!render(map, &bytes, &expected))
+    if (!render(map, &bytes, &expected) || bytes.size() > kMaxFileBytes)
         return false;
 
     // Read the document back before it goes out: what the reader makes of it is what the

@@ -28,11 +28,16 @@ public:
     // the program nest about 8 deep with keys of under 100 characters.
     static constexpr int kMaxDepth = 32;
     static constexpr int kMaxKeyLength = 256;
+    // Largest document read or written: every key and value of a document is held in memory at
+    // once, several times over while it is written, and the program's largest files (a
+    // collection of the most images it holds) take a few megabytes.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
     // The format's read and write functions. The reader adds the document's keys to the map
-    // and returns false on an XML error or a document nested deeper than kMaxDepth or with a
-    // key longer than kMaxKeyLength. The writer refuses, returning false and writing
-    // nothing, a map that would not read back: keys under several first segments, a segment
+    // and returns false on an XML error, a document larger than kMaxFileBytes (before reading
+    // any of it) or nested deeper than kMaxDepth or with a key longer than kMaxKeyLength. The
+    // writer refuses, returning false and writing nothing, a document larger than
+    // kMaxFileBytes and a map that would not read back: keys under several first segments, a segment
     // that is neither an integer nor an XML name, text with characters XML cannot carry,
     // or a value whose text would not convert back to the same value (binary bytes, lists of
     // several entries, rectangles and the like). Empty and blank values are written but do

@@ -6,8 +6,9 @@
 // A file written beside its target under a temporary name and renamed over it only when every
 // write, the flush and the close have succeeded, so a failed write leaves the old file whole.
 // Through a symbolic link the file it points to is replaced, in that file's folder, and the link
-// stays; a replaced file keeps its permission bits, a new one gets the mode the creation mask
-// gives.
+// stays (a link another user put in a sticky folder that everyone may write to is not followed:
+// the file does not open); a replaced file keeps its permission bits, a new one gets the mode the
+// creation mask gives.
 class AtomicTextFile
 {
 public:

@@ -1,5 +1,6 @@
 #include "colour/maths/files/FileReplacement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,11 @@ constexpr int kMaxLinks = 40; // as the kernel's own limit on a chain of links
 constexpr char kTempEnd[] = ".tarvik-tmp";
 constexpr std::size_t kTempEndSize = sizeof kTempEnd - 1;
 constexpr std::size_t kRandomChars = 6;
+// The longest name a folder entry may have on the usual file systems.
+constexpr std::size_t kNameMax = 255;
+// The mark of a temporary file this program made: the sticky bit, which means nothing on a
+// regular file and which no other program sets there. It goes before the file gets its name.
+constexpr mode_t kMark = S_ISVTX;
 
 std::string folderOf(const std::string& path)
 {
@@ -54,44 +61,86 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The same file with its folder as the kernel finds it: absolute, without links or "..", so that
-// a lexical clean-up of the path later on (Qt's) cannot lead it into another folder. A folder
-// that does not exist is left as it is; nothing can be created in it anyway.
-std::string inRealFolder(const std::string& path)
+// The kernel's rule for links where others write (fs.protected_symlinks): in a sticky folder
+// that everyone may write to, a link is followed only when it belongs to the user or to the
+// folder's owner. Kept here whatever the system's setting, since the link is read by hand.
+bool mayFollow(const struct stat& link, const std::string& folder)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if (!real)
-        return path;
-    std::string result(real);
-    std::free(real);
-    if (result.back() != '/')
-        result += '/';
-    return result + path.substr(slash + 1); // npos + 1 is 0
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0)
+        return false;
+    if ((st.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    // setfsuid answers the current value and changes nothing for an id it cannot take.
+    const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+    return link.st_uid == user || link.st_uid == st.st_uid;
 }
 
 } // namespace
 
-std::string finalTarget(const std::string& start)
+std::string finalTarget(const std::string& start, std::string* refused)
 {
+    if (refused)
+        refused->clear();
     if (start.empty())
         return start;
-    std::string path = start;
-    for (int depth = 0; depth < kMaxLinks; ++depth) {
+    // Walked name by name, as the kernel walks a path, so that its rule for shared folders
+    // holds for every link on the way, folders included.
+    std::string done;
+    if (start[0] == '/') {
+        done = "/";
+    } else {
+        char* here = ::getcwd(nullptr, 0);
+        if (!here)
+            return start;
+        done = here;
+        std::free(here);
+    }
+    std::string rest = start;
+    int links = 0;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string name = rest.substr(0, slash);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            done = folderOf(done);
+            continue;
+        }
+        const std::string path = (done.back() == '/' ? done : done + '/') + name;
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            break;
+        if (::lstat(path.c_str(), &st) != 0) {
+            // A name not there yet; the rest of a folder that does not exist is left as it is,
+            // nothing can be created in it anyway.
+            return rest.empty() ? path : path + '/' + rest;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            done = path;
+            continue;
+        }
+        if (++links > kMaxLinks) {
+            errno = ELOOP;
+            return std::string();
+        }
+        if (!mayFollow(st, done)) {
+            if (refused)
+                *refused = path;
+            errno = EACCES;
+            return std::string();
+        }
         std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
-            break;
-        std::string next(target.data(), static_cast<std::size_t>(n));
-        if (next[0] != '/')
-            next = path.substr(0, path.rfind('/') + 1) + next;
-        path = std::move(next);
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            errno = n < 0 ? errno : EIO;
+            return std::string();
+        }
+        const std::string next(target.data(), static_cast<std::size_t>(n));
+        if (next[0] == '/')
+            done = "/";
+        rest = rest.empty() ? next : next + '/' + rest;
     }
-    return inRealFolder(path);
+    return done;
 }
 
 int createBeside(const std::string& target, TempName naming, std::string* temp)
@@ -99,8 +148,16 @@ int createBeside(const std::string& target, TempName naming, std::string* temp)
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     removeStale(folderOf(target));
     const std::size_t slash = target.rfind('/') + 1; // 0 without a folder
-    const std::string stem =
-        target.substr(0, slash) + (naming == TempName::Hidden ? "." : "") + target.substr(slash) + '.';
+    const std::string prefix = naming == TempName::Hidden ? "." : "";
+    // The target's name is shortened so that the temporary name stays within the longest name
+    // a folder takes; any name a file may have can be replaced.
+    const std::size_t room = kNameMax - prefix.size() - 1 - kRandomChars - kTempEndSize;
+    std::size_t keep = std::min(target.size() - slash, room);
+    // Not inside a character of several bytes: the name stays as readable as the target's.
+    auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(target[at]) & 0xC0) == 0x80; };
+    while (keep > 0 && slash + keep < target.size() && continues(slash + keep))
+        --keep;
+    const std::string stem = target.substr(0, slash) + prefix + target.substr(slash, keep) + '.';
     std::random_device seed;
     std::mt19937 pick(seed());
     std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kChars) - 2);
@@ -123,15 +180,23 @@ int createBeside(const std::string& target, TempName naming, std::string* temp)
             ::close(fd);
             continue;
         }
-        struct stat old;
-        if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        struct stat old {}, made {};
+        const bool replacing = ::stat(target.c_str(), &old) == 0;
+        const bool known = ::fstat(fd, &made) == 0;
+        const mode_t mode = (replacing ? old.st_mode : made.st_mode) & 07777;
+        // Marked where the file system keeps the mark; elsewhere a left-over is only never
+        // cleaned up. The replaced file's permission bits are a must.
+        if (!known || (::fchmod(fd, mode | kMark) != 0 && replacing && ::fchmod(fd, mode) != 0)) {
+            const int error = errno;
             ::close(fd);
             ::unlink(name.c_str());
+            errno = error;
             return -1;
         }
         *temp = std::move(name);
         return fd;
     }
+    errno = EEXIST;
     return -1;
 }
 
@@ -145,18 +210,22 @@ int removeStale(const std::string& folder)
         ::close(dirFd);
         return 0;
     }
+    const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name(entry->d_name);
         if (!isTempName(name))
             continue;
-        // Opened without following a link and without waiting on a pipe; only a regular file
-        // whose lock nobody holds is a left-over.
+        // Opened without following a link and without waiting on a pipe; only a regular file of
+        // the user's own, marked as this program marks its temporary files, whose lock nobody
+        // holds is a left-over. Another user's file, and a file of the pattern the user made
+        // otherwise, stay whatever their names say.
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat opened, named;
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == user
+            && (opened.st_mode & kMark) != 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0
             && ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named)
             && ::unlinkat(dirFd, name.c_str(), 0) == 0)
             ++removed;
@@ -187,12 +256,20 @@ bool syncFolder(const std::string& folder)
     return ok;
 }
 
+bool unmark(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    return (st.st_mode & kMark) == 0 || ::fchmod(fd, st.st_mode & 07777 & ~kMark) == 0;
+}
+
 bool replace(const std::string& temp, const std::string& target)
 {
     // A rename that reaches the disk before the data would leave an empty file under the
     // target's name after a power cut.
     const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool synced = fd >= 0 && syncFile(fd);
+    const bool synced = fd >= 0 && unmark(fd) && syncFile(fd);
     if (fd >= 0)
         ::close(fd);
     if (!synced || std::rename(temp.c_str(), target.c_str()) != 0) {

@@ -8,19 +8,27 @@
 // the link stays; a replaced file keeps its permission bits, a new one gets the mode the creation
 // mask gives.
 //
-// A temporary file is locked (flock) by its writer for as long as it is open. One left behind by
-// a writer that was killed is no longer locked: the next file made beside it in that folder
-// removes it.
+// A temporary file is locked (flock) by its writer for as long as it is open, and marked as this
+// program's own (the sticky bit, taken off before it gets its final name). One left behind by a
+// writer that was killed is no longer locked: the next file the same user makes beside it in that
+// folder removes it.
 namespace FileReplacement {
 
 // The file `path` finally names: symbolic links followed as the kernel follows them (a relative
 // link from its own folder, ".." after a linked folder from where that folder really lies), and
 // its folder given as an absolute path without links or "..". A link that points nowhere names
 // the file it points to. An empty path stays empty.
-std::string finalTarget(const std::string& path);
+//
+// A link in a sticky folder that everyone may write to (/tmp and its kind) is followed only when
+// it belongs to the user or to the folder's owner, as the kernel's rule for such folders has it
+// whatever the system's setting: anyone may put a link there, pointing at the user's own files.
+// Such a link, a chain of more than 40 links and a link that cannot be read give an empty
+// answer, with errno set; `refused`, when given, then names the link not followed.
+std::string finalTarget(const std::string& path, std::string* refused = nullptr);
 
 // How the temporary file is named: "name.XXXXXX.tarvik-tmp", or ".name.XXXXXX.tarvik-tmp" so that
-// listings of the folder pass over it.
+// listings of the folder pass over it; "name" is cut short where the whole would pass the
+// longest name a folder takes.
 enum class TempName
 {
     Visible,
@@ -31,18 +39,23 @@ enum class TempName
 // bits of the file it will replace or, for a new one, the creation mask's, opened for reading and
 // writing and locked. Answers its open descriptor and sets `*temp` to its name; -1 (and nothing
 // left behind) when it cannot be made. Temporary files of this pattern in that folder that no
-// writer holds any more are removed first.
+// writer holds any more are removed first. On failure errno says why.
 int createBeside(const std::string& target, TempName naming, std::string* temp);
 
-// Removes the temporary files of this pattern in `folder` that no running writer holds: regular
-// files only, never a link or anything else; answers how many went.
+// Removes the temporary files of this pattern in `folder` that no running writer holds: only
+// regular files of the user's own that carry the mark createBeside gives, never another user's
+// file, a file of the same name made otherwise, a link or anything else; answers how many went.
 int removeStale(const std::string& folder);
 
 // Writes the file behind `fd` to the disk; false when that fails.
 bool syncFile(int fd);
 
-// Renames `temp` over `target` in one step, after its data reached the disk, and writes the
-// folder's new entry to the disk; false, and `temp` removed, when that fails.
+// Takes the temporary file's mark off the file open as fd, before it gets its final name;
+// false when that fails.
+bool unmark(int fd);
+
+// Renames `temp` over `target` in one step, after its mark is taken off and its data reached the
+// disk, and writes the folder's new entry to the disk; false, and `temp` removed, when that fails.
 bool replace(const std::string& temp, const std::string& target);
 
 // Renames `from` to `to` only when no entry of any kind (a link that points nowhere included)

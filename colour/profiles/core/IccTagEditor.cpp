@@ -4,7 +4,6 @@
 #include "colour/profiles/core/IccTagTable.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <md5.h>
 
@@ -219,11 +218,17 @@ bool ICC_PB_setProfileTag(const char* path, std::uint32_t sig, std::uint32_t* si
     ICC_PB_DisposeProfileInMemory(&profile);
     if (status == kOk) {
         // Written beside the old file and renamed over it, so a failed write leaves it whole.
-        QSaveFile out(QFile::decodeName(path));
-        if (!out.open(QIODevice::WriteOnly))
+        Qv_SaveFile::Pending pending(QFile::decodeName(path));
+        QFile out;
+        if (!pending.isOpen() || !out.open(pending.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
             status = kFailed;
-        else if (out.write(rebuilt) != rebuilt.size() || !Qv_SaveFile::commit(out))
-            status = kIncompleteWrite;
+        } else {
+            const bool written = out.write(rebuilt) == rebuilt.size() && out.flush()
+                                 && out.error() == QFileDevice::NoError;
+            out.close();
+            if (!written || !pending.commit())
+                status = kIncompleteWrite;
+        }
     }
     setStatus(err, status);
     return status == kOk;

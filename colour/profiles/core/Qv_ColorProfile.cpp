@@ -3,16 +3,40 @@
 
 #include "colour/profiles/core/Qv_ColorProfileDCPSeam.h"
 #include "colour/profiles/core/Qv_ColorResource.h"
+#include "colour/profiles/core/IccTagTable.h"
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
+#include "colour/profiles/lcms/Qv_LcmsLog.h"
 #include "colour/profiles/platform/Qv_ColorProfile_Linux.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <limits>
 #include <memory>
+
+QString Qv_ColorProfileIF::openFailure(const QByteArray& bytes)
+{
+    if (bytes.size() < IccTagTable::kTableStart || !IccTagTable::isWellFormed(bytes))
+        return QCoreApplication::translate("Qv_ColorProfile",
+                                           "the profile is damaged: its header or tag table does not fit its size");
+    const QString refusal = Qv_LcmsLog::refusal(bytes);
+    if (!refusal.isEmpty())
+        return QCoreApplication::translate("Qv_ColorProfile", "Little CMS cannot read the profile: %1").arg(refusal);
+    const std::unique_ptr<Qv_ColorProfileIF> profile(createProfile(bytes));
+    return profile ? QString() : QCoreApplication::translate("Qv_ColorProfile", "the profile cannot be used");
+}
+
+QString Qv_ColorProfileIF::openFailure(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<int>::max())
+        return QCoreApplication::translate("Qv_ColorProfile", "the profile file cannot be read");
+    return openFailure(file.readAll());
+}
 
 bool Qv_ColorProfile::isDCP() const
 {

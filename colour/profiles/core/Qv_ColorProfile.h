@@ -44,6 +44,9 @@ public:
                                       const QStringList& extraFolders);
     static bool getProfileListEntry(const QString& path, const ProfileClassSet& classes, const ColorSpaceSet& spaces,
                                     QPair<QString, QString>* entry);
+    // How many profile files the listings have read whole since the program started: a file
+    // is read once however many names lead to it, and again only when it changed.
+    static int profileListReads();
     static bool isLutType(QByteArray& bytes);
     static bool dataA2BxCurve(QByteArray& bytes, eTagID tag, int* curveCount, int* pointCount, int* bits,
                               bool* flag, void** data, void** data2, void** data3);

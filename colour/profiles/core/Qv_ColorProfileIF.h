@@ -190,6 +190,10 @@ public:
     static Qv_ColorProfileIF* createProfile(const QByteArray& bytes);
     static Qv_ColorProfileIF* createProfile(const Qv_ColorProfileIF& other);
     static Qv_ColorProfileIF* createProfile(Qv_ColorResourceIF::eICCProfile id);
+    // Why createProfile gives null for these bytes, or for the file at path, in words for the
+    // user (Little CMS's own where it refused them); empty when they open.
+    static QString openFailure(const QByteArray& bytes);
+    static QString openFailure(const QString& path);
     static Qv_ColorProfileIF* createXYZProfile();
     static Qv_ColorProfileIF* createLabProfile();
     static Qv_ColorProfileIF* createAdobeRGBProfile();

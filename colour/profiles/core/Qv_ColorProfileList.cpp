@@ -6,8 +6,13 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <fcntl.h>
@@ -15,15 +20,53 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 // A listing walks folders that anyone may have filled (or linked elsewhere): it looks at no
-// more than this many directory entries in all, goes no deeper than this below a folder, and
-// reads no profile file larger than any real profile.
+// more than this many directory entries in all, goes no deeper than this below a folder, reads
+// no profile file larger than any real profile, and reads no more bytes and takes no longer in
+// all than this. A listing runs on the window thread.
 constexpr int kMaxEntries = 20000;
 constexpr int kMaxDepth = 8;
 constexpr qint64 kMaxProfileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxWalkBytes = 256 * 1024 * 1024;
+constexpr qint64 kMaxWalkMs = 5000;
 constexpr int kHeaderBytes = 128;
+
+// One file, whatever the names it is reached by.
+using FileKey = QPair<quint64, quint64>; // device, inode
+
+struct Budget
+{
+    QElapsedTimer clock;
+    qint64 bytesLeft = kMaxWalkBytes;
+    bool cut = false;
+
+    Budget() { clock.start(); }
+    // False once the walk has taken its time; says so once.
+    bool timeLeft(const QString& where)
+    {
+        if (!cut && clock.elapsed() > kMaxWalkMs) {
+            qWarning().noquote() << "Profile list: stopped after" << kMaxWalkMs << "ms, in" << where;
+            cut = true;
+        }
+        return !cut;
+    }
+    // Takes `bytes` of reading; false (and the walk stops) when they are not left.
+    bool take(qint64 bytes, const QString& path)
+    {
+        if (cut)
+            return false;
+        if (bytes > bytesLeft) {
+            qWarning().noquote() << "Profile list: stopped after reading" << (kMaxWalkBytes >> 20) << "MB, at" << path;
+            cut = true;
+            return false;
+        }
+        bytesLeft -= bytes;
+        return true;
+    }
+};
 
 struct Walk
 {
@@ -31,6 +74,8 @@ struct Walk
     QSet<QString> visited; // canonical folders, so that a link loop or a repeated folder ends
     int entriesLeft = kMaxEntries;
     bool cut = false;
+    Budget budget;
+    QSet<FileKey> seen;    // files already looked at: a further link to one is not read again
 };
 
 // Sub-folders (links to folders included, each folder once) are walked depth first, hidden
@@ -38,7 +83,7 @@ struct Walk
 void collectCandidates(const QString& folder, int depth, bool subFolders, Walk& walk, QStringList& out)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (walk.cut || canonical.isEmpty() || walk.visited.contains(canonical) ||
+    if (walk.cut || walk.budget.cut || canonical.isEmpty() || walk.visited.contains(canonical) ||
         (depth > 0 && walk.roots.contains(canonical)))
         return;
     walk.visited.insert(canonical);
@@ -50,6 +95,8 @@ void collectCandidates(const QString& folder, int depth, bool subFolders, Walk& 
             walk.cut = true;
             return;
         }
+        if (!walk.budget.timeLeft(folder))
+            return;
         it.next();
         const QFileInfo info = it.fileInfo();
         if (info.isDir()) {
@@ -75,34 +122,138 @@ bool admits(const std::set<std::uint32_t>& wanted, std::uint32_t value)
     return wanted.empty() || wanted.count(value) > 0;
 }
 
-// The bytes of a candidate whose header names a wanted class and colour space; empty for
-// anything else. Only a plain file is read (opened without waiting, so that a pipe or device
-// put in its place cannot stall the listing), and only when its size is that of a profile.
-QByteArray readCandidate(const QString& path, const std::set<std::uint32_t>& classes,
-                         const std::set<std::uint32_t>& spaces)
+// What the listings learnt of one file, kept while the file stays as it was (its size and its
+// modification and change times), so that a later listing reads only new or changed files.
+struct Known
+{
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    std::uint32_t headerClass = 0;
+    std::uint32_t headerSpace = 0;
+    bool parsed = false; // read whole; the fields below are known
+    bool valid = false;
+    std::uint32_t profileClass = 0;
+    std::uint32_t profileSpace = 0;
+    QString description;
+    QByteArray digest;
+
+    bool sameFile(const struct stat& info) const
+    {
+        return size == qint64(info.st_size) && modifiedNs == nanoseconds(info.st_mtim) &&
+               changedNs == nanoseconds(info.st_ctim);
+    }
+    static qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+};
+
+// Files of several listings' walks; far more than a walk looks at, then started anew.
+constexpr int kMaxKnownFiles = 4 * kMaxEntries;
+
+struct ListCache
+{
+    QMutex mutex; // held for a whole listing
+    QHash<FileKey, Known> files;
+    std::atomic<int> wholeReads{0};
+};
+
+ListCache& listCache()
+{
+    static ListCache cache;
+    return cache;
+}
+
+// The first bytes of an open candidate; empty when it has fewer.
+QByteArray readHeader(int fd)
+{
+    char header[kHeaderBytes];
+    if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header))
+        return {};
+    return QByteArray(header, int(sizeof header));
+}
+
+// Reads the rest of an open candidate after its header; empty when it cannot be read whole.
+QByteArray readWhole(int fd, const QByteArray& header, qint64 size)
+{
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    QByteArray bytes = header;
+    bytes += file.read(size - kHeaderBytes);
+    if (file.error() != QFileDevice::NoError || bytes.size() != size)
+        return {};
+    return bytes;
+}
+
+// What is known of a candidate, from the cache or by reading it; null for anything that is no
+// profile of the request. Only a plain file is read (opened without waiting, so that a pipe or
+// device put in its place cannot stall the listing), only when its size is that of a profile,
+// and only as far as its header when that names no wanted class and colour space. A file the
+// walk has already looked at (by another name) gives null before anything is read. Call with
+// the cache's mutex held.
+const Known* lookAt(const QString& path, const std::set<std::uint32_t>& classes,
+                    const std::set<std::uint32_t>& spaces, Budget& budget, QSet<FileKey>* seen)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return {};
+        return nullptr;
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kHeaderBytes ||
-        info.st_size > kMaxProfileBytes) {
-        ::close(fd);
-        return {};
+        info.st_size > kMaxProfileBytes)
+        return nullptr;
+    const FileKey key(quint64(info.st_dev), quint64(info.st_ino));
+    if (seen) {
+        if (seen->contains(key))
+            return nullptr;
+        seen->insert(key);
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
+
+    ListCache& cache = listCache();
+    auto known = cache.files.find(key);
+    QByteArray header;
+    if (known == cache.files.end() || !known->sameFile(info)) {
+        header = readHeader(fd);
+        if (header.isEmpty())
+            return nullptr;
+        if (cache.files.size() >= kMaxKnownFiles)
+            cache.files.clear();
+        Known fresh;
+        fresh.size = qint64(info.st_size);
+        fresh.modifiedNs = Known::nanoseconds(info.st_mtim);
+        fresh.changedNs = Known::nanoseconds(info.st_ctim);
+        fresh.headerClass = be32(header.constData() + 12);
+        fresh.headerSpace = be32(header.constData() + 16);
+        known = cache.files.insert(key, fresh);
     }
-    QByteArray bytes = file.read(kHeaderBytes);
-    if (bytes.size() != kHeaderBytes || !admits(classes, be32(bytes.constData() + 12)) ||
-        !admits(spaces, be32(bytes.constData() + 16)))
-        return {};
-    bytes += file.read(qint64(info.st_size) - kHeaderBytes);
-    if (file.error() != QFileDevice::NoError || bytes.size() != qint64(info.st_size))
-        return {};
-    return bytes;
+    if (!admits(classes, known->headerClass) || !admits(spaces, known->headerSpace))
+        return nullptr;
+
+    if (!known->parsed) {
+        if (!budget.take(known->size, path))
+            return nullptr;
+        if (header.isEmpty())
+            header = readHeader(fd);
+        if (header.isEmpty())
+            return nullptr;
+        if (::lseek(fd, kHeaderBytes, SEEK_SET) != kHeaderBytes)
+            return nullptr;
+        const QByteArray bytes = readWhole(fd, header, known->size);
+        if (bytes.isEmpty())
+            return nullptr; // not kept: a file being written may be whole next time
+        ++cache.wholeReads;
+        const Qv_ColorProfile_LCMS profile(bytes);
+        known->parsed = true;
+        known->valid = profile.isValid();
+        if (known->valid) {
+            known->profileClass = std::uint32_t(profile.profileClass());
+            known->profileSpace = std::uint32_t(profile.dataColorSpace());
+            known->description = profile.description();
+            known->digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        }
+    }
+    if (!known->valid || !admits(classes, known->profileClass) || !admits(spaces, known->profileSpace))
+        return nullptr;
+    return &*known;
 }
 
 struct Found
@@ -111,26 +262,16 @@ struct Found
     QString name;
 };
 
-// The list entry of a candidate, or false when it is no readable profile of the request.
-bool entryOf(const QString& path, const std::set<std::uint32_t>& classes, const std::set<std::uint32_t>& spaces,
-             Found* found, QByteArray* digest)
+Found foundAt(const QString& path, const Known& known)
 {
-    const QByteArray bytes = readCandidate(path, classes, spaces);
-    if (bytes.isEmpty())
-        return false;
-    const Qv_ColorProfile_LCMS profile(bytes);
-    if (!profile.isValid() || !admits(classes, std::uint32_t(profile.profileClass())) ||
-        !admits(spaces, std::uint32_t(profile.dataColorSpace())))
-        return false;
-    found->path = path;
-    found->name = profile.description();
-    if (found->name.isEmpty())
-        found->name = QFileInfo(path).baseName();
-    if (digest)
-        *digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-    return true;
+    return {path, known.description.isEmpty() ? QFileInfo(path).baseName() : known.description};
 }
 } // namespace
+
+int Qv_ColorProfile::profileListReads()
+{
+    return listCache().wholeReads;
+}
 
 Qv_ColorProfileIF::ProfileList Qv_ColorProfile::getProfileList(const ProfileClassSet& classes,
                                                                const ColorSpaceSet& spaces,
@@ -149,6 +290,8 @@ Qv_ColorProfileIF::ProfileList Qv_ColorProfile::getProfileList(const ProfileClas
             folders.append({folder, false});
     }
 
+    ListCache& cache = listCache();
+    QMutexLocker lock(&cache.mutex);
     Walk walk;
     for (const auto& folder : qAsConst(folders))
         walk.roots.insert(QFileInfo(folder.first).canonicalFilePath());
@@ -161,12 +304,13 @@ Qv_ColorProfileIF::ProfileList Qv_ColorProfile::getProfileList(const ProfileClas
         // the order the file system gives.
         std::sort(candidates.begin(), candidates.end());
         for (const QString& path : qAsConst(candidates)) {
-            Found found;
-            QByteArray digest;
-            if (!entryOf(path, wantedClasses, wantedSpaces, &found, &digest) || seen.contains(digest))
+            if (!walk.budget.timeLeft(path))
+                break;
+            const Known* known = lookAt(path, wantedClasses, wantedSpaces, walk.budget, &walk.seen);
+            if (!known || seen.contains(known->digest))
                 continue;
-            seen.insert(digest);
-            accepted.append(found);
+            seen.insert(known->digest);
+            accepted.append(foundAt(path, *known));
         }
     }
     std::sort(accepted.begin(), accepted.end(), [](const Found& a, const Found& b) { return a.path < b.path; });
@@ -184,10 +328,17 @@ Qv_ColorProfileIF::ProfileList Qv_ColorProfile::getProfileList(const ProfileClas
 bool Qv_ColorProfile::getProfileListEntry(const QString& path, const ProfileClassSet& classes,
                                           const ColorSpaceSet& spaces, QPair<QString, QString>* entry)
 {
-    Found found;
-    if (path.isEmpty() || !entryOf(path, iccProfileClasses(classes), iccColorSpaces(spaces), &found, nullptr))
+    if (path.isEmpty())
         return false;
-    if (entry)
+    ListCache& cache = listCache();
+    QMutexLocker lock(&cache.mutex);
+    Budget budget;
+    const Known* known = lookAt(path, iccProfileClasses(classes), iccColorSpaces(spaces), budget, nullptr);
+    if (!known)
+        return false;
+    if (entry) {
+        const Found found = foundAt(path, *known);
         *entry = {found.name, found.path};
+    }
     return true;
 }

@@ -110,6 +110,13 @@ public:
     void applyHueSatMap(unsigned hueDivisions, unsigned saturationDivisions, unsigned valueDivisions,
                         const double* table, Qv_ColorimetryIF::xyzColor& colour) const;
 
+    // What matchImage does to three-channel camera values, in two parts: the camera-to-XYZ
+    // (D50) matrix of a call with these white-balance factors (null: the temperature balances),
+    // and whether a hue/sat map or a tone curve follows it (DcpColourSteps) or the matrix
+    // result stands as it is.
+    bool cameraMatrix(const double* whiteBalance, double m[3][3]) const;
+    bool hasColourSteps() const;
+
     const Qv_GradationCurve& toneCurve() const { return m_content.toneCurve; }
     const DcpContent& content() const { return m_content; }
 

@@ -1,14 +1,14 @@
 // The camera-to-XYZ conversion of a DNG camera profile: camera RGB white-balanced to XYZ
 // relative to D50 through the forward matrices, or the inverted colour matrices and a Bradford
-// adaptation, blended by temperature; the tone curve on each of X, Y and Z; and the hue/sat map
-// in linear ProPhoto RGB.
+// adaptation, blended by temperature; then, in linear ProPhoto RGB, the hue/sat map and the tone
+// curve (DcpColourSteps).
 
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 
-#include "colour/framework/colorimetry/HsvConversion.h"
 #include "colour/framework/spectra/Qv_CIEStandardIF.h"
 #include "colour/framework/spectra/Qv_ColorSpectrumIF.h"
 #include "colour/maths/conversions/ColourTemperature.h"
+#include "colour/profiles/dcp/DcpColourSteps.h"
 #include "colour/profiles/dcp/DcpLookupTables.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 
@@ -18,59 +18,13 @@
 #include <mutex>
 #include <vector>
 
+using namespace DcpColourSteps;
+
 namespace {
 
 using C = Qv_ColorimetryIF;
 
-// XYZ (D50) to linear ProPhoto RGB.
-const double proPhoto[3][3] = {{1.3457530096, -0.25560312, -0.0510246682},
-                               {-0.5444259963, 1.5080962194, 0.0204718467},
-                               {0.0, 0.0, 1.2119675456}};
-
-// Computed once, on first use, by whichever thread comes first; the other threads wait for it.
-const double (*proPhotoInverse())[3]
-{
-    struct Inverse
-    {
-        double m[3][3];
-        Inverse() { C::invert(proPhoto, m); }
-    };
-    static const Inverse inverse;
-    return inverse.m;
-}
-
 const C::xyzColor d50{0.96422, 1.0, 0.82521};
-
-// 0..1; a value that is not a number becomes 0.
-inline double limit01(double x)
-{
-    return x > 0.0 ? (x < 1.0 ? x : 1.0) : 0.0;
-}
-
-inline void mult(const double m[3][3], double a, double b, double c, double out[3])
-{
-    out[0] = m[0][0] * a + m[0][1] * b + m[0][2] * c;
-    out[1] = m[1][0] * a + m[1][1] * b + m[1][2] * c;
-    out[2] = m[2][0] * a + m[2][1] * b + m[2][2] * c;
-}
-
-// value x 32768 to the nearest integer, halves away from zero, limited to 0..65535. (Rounded
-// by hand: the library call costs more than the rest of the step.)
-inline std::uint16_t encodeXYZ(double v)
-{
-    const double n = v * 32768.0;
-    if (!(n >= 0.5))
-        return 0;
-    if (n >= 65534.5)
-        return 65535;
-    const auto whole = std::uint16_t(n);
-    return n - whole >= 0.5 ? std::uint16_t(whole + 1) : whole;
-}
-
-inline double lerp(double a, double b, double f)
-{
-    return a * (1.0 - f) + b * f;
-}
 
 } // namespace
 
@@ -347,120 +301,6 @@ void Qv_ColorProfileDCP::dropImageTables()
     m_imageTables.reset();
 }
 
-namespace {
-
-// What the hue/sat map step needs besides the colour: the same for every pixel of a call.
-template <typename Element>
-struct HueSatGrid
-{
-    unsigned hueDivisions;
-    unsigned saturationDivisions;
-    unsigned valueDivisions;
-    const Element* table;
-    bool srgbValues;
-    const double (*fromProPhoto)[3] = proPhotoInverse();
-};
-
-// The sRGB value axis evaluated exactly, for colours and single calls.
-struct ExactValueAxis
-{
-    double encode(double v) const { return C::sRGB_Gamma_forward(v); }
-    double decode(double v) const { return C::sRGB_Gamma_inverse(v); }
-};
-
-// The sRGB value axis from the shared tables, for whole images.
-struct TabledValueAxis
-{
-    const UnitIntervalTable& encoding = srgbEncodingTable();
-    const UnitIntervalTable& decoding = srgbDecodingTable();
-    double encode(double v) const { return encoding.at(v); }
-    double decode(double v) const { return decoding.at(v); }
-};
-
-// The DNG hue/sat map on one XYZ colour in place; valueAxis encodes and decodes values of 0..1.
-template <typename Element, typename ValueAxis>
-void mapHueSat(const HueSatGrid<Element>& g, const ValueAxis& valueAxis, C::xyzColor& colour)
-{
-    const unsigned hueDivisions = g.hueDivisions;
-    const unsigned saturationDivisions = g.saturationDivisions;
-    const unsigned valueDivisions = g.valueDivisions;
-    const Element* const table = g.table;
-    double rgb[3];
-    mult(proPhoto, colour.x, colour.y, colour.z, rgb);
-    C::rgbColor c{limit01(rgb[0]), limit01(rgb[1]), limit01(rgb[2])};
-    double h, s, v;
-    hsv::fromRgb(c.r, c.g, c.b, &h, &s, &v);
-
-    const double hueScale = hueDivisions < 2 ? 0.0 : hueDivisions / 6.0;
-    const double hScaled = h * hueScale;
-    const double sScaled = s * (saturationDivisions - 1);
-    unsigned hIndex0 = unsigned(hScaled);
-    unsigned sIndex0 = unsigned(sScaled);
-    if (sIndex0 > saturationDivisions - 2)
-        sIndex0 = saturationDivisions - 2;
-    unsigned hIndex1;
-    if (hIndex0 + 1 < hueDivisions) {
-        hIndex1 = hIndex0 + 1;
-    } else {
-        hIndex0 = hueDivisions - 1;
-        hIndex1 = 0;
-    }
-    const double hFraction = hScaled - hIndex0;
-    const double sFraction = sScaled - sIndex0;
-    const bool srgbValues = g.srgbValues;
-
-    // The triple at (hue, saturation) of one value plane, interpolated along hue and saturation.
-    const auto planeTriple = [&](const Element* plane, double out[3]) {
-        const Element* a0 = plane + 3 * (std::size_t(hIndex0) * saturationDivisions + sIndex0);
-        const Element* a1 = plane + 3 * (std::size_t(hIndex1) * saturationDivisions + sIndex0);
-        const Element* b0 = a0 + 3;
-        const Element* b1 = a1 + 3;
-        for (int k = 0; k < 3; ++k)
-            out[k] = lerp(lerp(a0[k], a1[k], hFraction), lerp(b0[k], b1[k], hFraction), sFraction);
-    };
-
-    double triple[3];
-    double value = v;
-    if (valueDivisions < 2) {
-        planeTriple(table, triple);
-    } else {
-        if (srgbValues)
-            value = valueAxis.encode(limit01(v));
-        const double vScaled = value * (valueDivisions - 1);
-        unsigned vIndex0 = vScaled > 0.0 ? unsigned(vScaled) : 0u;
-        if (vIndex0 > valueDivisions - 2)
-            vIndex0 = valueDivisions - 2;
-        const double vFraction = vScaled - vIndex0;
-        const std::size_t planeSize = 3 * std::size_t(hueDivisions) * saturationDivisions;
-        double lower[3], upper[3];
-        planeTriple(table + vIndex0 * planeSize, lower);
-        planeTriple(table + (vIndex0 + 1) * planeSize, upper);
-        for (int k = 0; k < 3; ++k)
-            triple[k] = lerp(lower[k], upper[k], vFraction);
-    }
-
-    h += triple[0] / 60.0;
-    if (h >= 6.0)
-        h -= 6.0;
-    else if (h < 0.0)
-        h += 6.0;
-    s *= triple[1];
-    if (s > 1.0)
-        s = 1.0;
-    double v2 = limit01(value * triple[2]);
-    // Only a three-dimensional table has an encoded value axis: a two-dimensional one scales
-    // the linear value, which must not be decoded again.
-    if (srgbValues && valueDivisions >= 2)
-        v2 = valueAxis.decode(v2);
-    hsv::toRgb(h, s, v2, c.r, c.g, c.b);
-    double xyz[3];
-    mult(g.fromProPhoto, c.r, c.g, c.b, xyz);
-    colour.x = limit01(xyz[0]);
-    colour.y = limit01(xyz[1]);
-    colour.z = limit01(xyz[2]);
-}
-
-} // namespace
 
 void Qv_ColorProfileDCP::applyHueSatMap(unsigned hueDivisions, unsigned saturationDivisions,
                                         unsigned valueDivisions, const double* table,
@@ -470,7 +310,18 @@ void Qv_ColorProfileDCP::applyHueSatMap(unsigned hueDivisions, unsigned saturati
         return;
     const HueSatGrid<double> grid{hueDivisions, saturationDivisions, valueDivisions, table,
                                   m_content.hueSatEncoding == 1};
-    mapHueSat(grid, ExactValueAxis(), colour);
+    const auto noTone = [](double v) { return v; };
+    finishCameraColour(&grid, ExactValueAxis(), static_cast<decltype(noTone)*>(nullptr), colour);
+}
+
+bool Qv_ColorProfileDCP::cameraMatrix(const double* whiteBalance, double m[3][3]) const
+{
+    return dataColorSpace() == csRGB && isValid() && cameraToD50(*imageTables(), whiteBalance, m);
+}
+
+bool Qv_ColorProfileDCP::hasColourSteps() const
+{
+    return !m_content.toneCurve.isEmpty() || !imageTables()->hueSatMap.empty();
 }
 
 bool Qv_ColorProfileDCP::matchColors(const Qv_ColorimetryIF::rgbColor* in, Qv_ColorimetryIF::xyzColor* out,
@@ -484,6 +335,9 @@ bool Qv_ColorProfileDCP::matchColors(const Qv_ColorimetryIF::rgbColor* in, Qv_Co
     const std::unique_ptr<double[]> table = createHueSatMap();
     const QVector<int>& dims = m_content.hueSatDims;
     const Qv_GradationCurve& curve = m_content.toneCurve;
+    const HueSatGrid<double> grid{table ? unsigned(dims[0]) : 0, table ? unsigned(dims[1]) : 0,
+                                  table ? unsigned(dims[2]) : 0, table.get(), m_content.hueSatEncoding == 1};
+    const auto tone = [&curve](double v) { return curve.apply(v); };
     bool ok = true;
     for (int i = 0; i < count; ++i) {
         if (!hasMatrix) {
@@ -493,13 +347,7 @@ bool Qv_ColorProfileDCP::matchColors(const Qv_ColorimetryIF::rgbColor* in, Qv_Co
         double xyz[3];
         mult(m, in[i].r, in[i].g, in[i].b, xyz);
         Qv_ColorimetryIF::xyzColor c{xyz[0], xyz[1], xyz[2]};
-        if (!curve.isEmpty()) {
-            c.x = curve.apply(c.x);
-            c.y = curve.apply(c.y);
-            c.z = curve.apply(c.z);
-        }
-        if (table)
-            applyHueSatMap(unsigned(dims[0]), unsigned(dims[1]), unsigned(dims[2]), table.get(), c);
+        finishCameraColour(table ? &grid : nullptr, ExactValueAxis(), curve.isEmpty() ? nullptr : &tone, c);
         out[i] = c;
     }
     return ok;
@@ -542,8 +390,8 @@ bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImage
                                  hasMap ? unsigned(m_content.hueSatDims[2]) : 0,
                                  hasMap ? tables->hueSatMap.data() : nullptr, m_content.hueSatEncoding == 1};
     const TabledValueAxis valueAxis;
-    // Only camera RGB (hasMatrix) goes through the tone table.
-    const auto tone = [&](double x) { return x >= 0.0 && x <= 1.0 ? tables->tone.at(x) : curve.apply(x); };
+    // Only camera RGB (hasMatrix), limited to 0..1, goes through the tone table.
+    const auto tone = [&](double x) { return tables->tone.at(x); };
     const long long srcColumn = source.columnOffset();
     const long long srcChannel = source.channelOffset();
     const long long dstColumn = destination.columnOffset();
@@ -568,18 +416,12 @@ bool Qv_ColorProfileDCP::matchImage(const Qv_ColorImageIF& source, Qv_ColorImage
                 double xyz[3];
                 mult(m, sample(src, 0), sample(src, 1), sample(src, 2), xyz);
                 c = {xyz[0], xyz[1], xyz[2]};
-                if (hasCurve) {
-                    c.x = tone(c.x);
-                    c.y = tone(c.y);
-                    c.z = tone(c.z);
-                }
-                if (hasMap)
-                    mapHueSat(grid, valueAxis, c);
+                finishCameraColour(hasMap ? &grid : nullptr, valueAxis, hasCurve ? &tone : nullptr, c);
             } else {
                 const Qv_ColorimetryIF::LabColor lab{100.0 * curve.apply(sample(src, 0)), 0.0, 0.0};
                 c = lab.toxyz(d50);
             }
-            const std::uint16_t out[3] = {encodeXYZ(c.x), encodeXYZ(c.y), encodeXYZ(c.z)};
+            const std::uint16_t out[3] = {xyzWord(c.x), xyzWord(c.y), xyzWord(c.z)};
             for (int k = 0; k < 3; ++k)
                 std::memcpy(dst + k * dstChannel, &out[k], 2);
         }

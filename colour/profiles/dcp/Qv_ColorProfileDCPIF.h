@@ -4,6 +4,7 @@
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <set>
@@ -36,7 +37,18 @@ public:
 
     // The user's camera-profile folder, ending in "/"; empty when there is no data location.
     static QString dcpProfileBasePath();
-    // The camera profiles in that folder whose data colour space is in spaces (an empty set
-    // admits all), as (name, absolute path) sorted by name.
+    // The folders the camera-profile lists search, in order of precedence: the user's folder,
+    // then "rawtherapee/dcpprofiles" under each absolute folder of $XDG_DATA_DIRS (by default
+    // /usr/local/share and /usr/share), each once. Without trailing "/"; whether they exist or not.
+    static QStringList dcpProfileSearchFolders();
+    // The camera profiles in those folders whose data colour space is in spaces (an empty set
+    // admits all), as (name, absolute path) sorted by name; a profile found in two folders (the
+    // same bytes) is listed once, from the first, and equal names keep the folders' order.
     static ProfileList getDcpProfileList(const std::set<eColorSpace>& spaces);
+    // The camera's name as its profiles' UniqueCameraModel gives it: the maker and the model,
+    // the maker once ("Canon" and "EOS 20D" give "Canon EOS 20D").
+    static QString cameraName(const QString& make, const QString& model);
+    // The first listed profile (in the folders' order) whose data colour space is in spaces and
+    // whose camera model is the camera's name, case and spacing ignored; empty when none is.
+    static QString dcpProfileForCamera(const QString& camera, const std::set<eColorSpace>& spaces);
 };

@@ -13,6 +13,9 @@ list(APPEND TARVIK_PROFILES_SOURCES
     dcp/DcpProfileFolder.h dcp/DcpProfileFolder.cpp
     dcp/Qv_ColorProfileDCP.h dcp/Qv_ColorProfileDCP.cpp
     dcp/DcpLookupTables.h dcp/DcpLookupTables.cpp
+    dcp/DcpProPhoto.h dcp/DcpProPhoto.cpp
+    dcp/DcpColourSteps.h
+    dcp/DcpViewTable.h dcp/DcpViewTable.cpp
     dcp/Qv_ColorProfileDCPConversion.cpp
     dcp/Qv_ColorProfileDCPDump.cpp
 )

@@ -2,7 +2,7 @@
 #include "colour/framework/io/Qv_SaveFile.h"
 
 #include <QByteArray>
-#include <QSaveFile>
+#include <QFile>
 
 #include <algorithm>
 
@@ -59,8 +59,11 @@ bool Qv_ColorImage::saveAsPSD(const QString& path) const
     const quint16 mode = psdMode(m_space, m_channels);
     const int shift = word ? 16 - m_bits : 0;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written through the pending file's descriptor: its temporary name fits beside a target
+    // of any name, where a QSaveFile's does not beside the longest.
+    Qv_SaveFile::Pending pending(path);
+    QFile file;
+    if (!pending.isOpen() || !file.open(pending.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return false;
 
     QByteArray header;
@@ -101,5 +104,7 @@ bool Qv_ColorImage::saveAsPSD(const QString& path) const
                 return false;
         }
     }
-    return Qv_SaveFile::commit(file);
+    const bool flushed = file.flush() && file.error() == QFileDevice::NoError;
+    file.close();
+    return flushed && pending.commit();
 }

@@ -13,8 +13,5 @@ list(APPEND TARVIK_PROFILES_SOURCES
     match/Qv_ColorImageMatched.cpp
     match/Qv_TransformCache.h
     match/Qv_TransformCache.cpp
-    match/Qv_GamutCheckerIF.h
-    match/Qv_GamutChecker.h
-    match/Qv_GamutChecker.cpp
 )
 include("${CMAKE_CURRENT_LIST_DIR}/../lcms/world_sources.cmake")

@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <zlib.h>
@@ -59,6 +62,70 @@ QByteArray gzipReply(const QByteArray& body)
            "Content-Length: " + QByteArray::number(packed.size()) + "\r\nConnection: close\r\n\r\n" + packed;
 }
 
+// A compressed body of `mebibytes` MiB of zeros in a few bytes per MiB: one independent block of
+// a MiB, repeated, then an empty last block. `gzip` gives the gzip form, else the zlib form.
+QByteArray zeroBomb(int mebibytes, bool gzip)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray block(int(deflateBound(&stream, uLong(zeros.size()))) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = uInt(zeros.size());
+    stream.next_out = reinterpret_cast<Bytef*>(block.data());
+    stream.avail_out = uInt(block.size());
+    const int state = deflate(&stream, Z_FULL_FLUSH);
+    block.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    if (state != Z_OK)
+        return QByteArray();
+
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uLong adler = adler32(0L, Z_NULL, 0);
+    const uLong crcOfBlock = crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+    const uLong adlerOfBlock = adler32(adler, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+    for (int i = 0; i < mebibytes; ++i) {
+        crc = crc32_combine(crc, crcOfBlock, zeros.size());
+        adler = adler32_combine(adler, adlerOfBlock, zeros.size());
+    }
+    QByteArray out = gzip ? QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) : QByteArray("\x78\x9c", 2);
+    out += block.repeated(mebibytes);
+    out += QByteArray("\x03\x00", 2); // an empty last block
+    const auto littleEndian = [&out](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            out += char((v >> (8 * i)) & 0xff);
+    };
+    if (gzip) {
+        littleEndian(quint32(crc));
+        littleEndian(quint32(quint64(mebibytes) << 20)); // the size modulo 2^32
+    } else {
+        for (int i = 3; i >= 0; --i)
+            out += char((adler >> (8 * i)) & 0xff);
+    }
+    return out;
+}
+
+QByteArray encodedReply(const QByteArray& encoding, const QByteArray& packed)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n" +
+           (encoding.isEmpty() ? QByteArray() : "Content-Encoding: " + encoding + "\r\n") +
+           "Content-Length: " + QByteArray::number(packed.size()) + "\r\nConnection: close\r\n\r\n" + packed;
+}
+
+// A field of /proc/self/status in kB, or -1.
+qint64 statusKb(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
 QByteArray scrambled(const QByteArray& utf8)
 {
     QByteArray bytes = utf8;
@@ -83,6 +150,8 @@ private slots:
     void timeOut();
     void earlyReplyStopsTheTimer();
     void refusedConnection();
+    void compressionBombs_data();
+    void compressionBombs();
     void proxyPreparation_data();
     void proxyPreparation();
     void throughTheProxy();
@@ -92,6 +161,10 @@ private:
     QSettings* shared() { return sharedStore.get(); }
     int run(QvrSOAPRequest& request, const QUrl& url, const QString& key = QStringLiteral("k"),
             const QString& proId = QStringLiteral("P1"));
+    // A timer of the request runs; the request has settled when that is not so and its reply
+    // is gone.
+    static bool runningTimer(QvrSOAPRequest& request);
+    static bool settled(QvrSOAPRequest& request);
 
     QTemporaryDir resources;
     std::unique_ptr<QSettings> sharedStore;
@@ -122,11 +195,24 @@ int TestQvrSOAPRequest::run(QvrSOAPRequest& request, const QUrl& url, const QStr
     request.VersionRequest(key, proId);
     if (!spy.wait(10000))
         return -1;
-    // Exactly one report per request, whatever arrives later.
-    QTest::qWait(50);
+    // Exactly one report per request, whatever arrives later: once the reply is gone and no
+    // timer runs, nothing is left that could report again.
+    if (!QTest::qWaitFor([&] { return settled(request); }, 10000))
+        return -3;
     if (spy.count() != 1)
         return -2;
     return spy.at(0).at(0).toInt();
+}
+
+bool TestQvrSOAPRequest::runningTimer(QvrSOAPRequest& request)
+{
+    const QList<QTimer*> timers = request.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(timers.cbegin(), timers.cend(), [](const QTimer* t) { return t->isActive(); });
+}
+
+bool TestQvrSOAPRequest::settled(QvrSOAPRequest& request)
+{
+    return request.findChildren<QNetworkReply*>().isEmpty() && !runningTimer(request);
 }
 
 void TestQvrSOAPRequest::replies_data()
@@ -266,11 +352,11 @@ void TestQvrSOAPRequest::earlyReplyStopsTheTimer()
     QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
     request.VersionRequest(QStringLiteral("k"), QStringLiteral("p"));
     QVERIFY(spy.wait(10000));
-    QTest::qWait(600);
+    // The timer stopped with the report, before its time was up.
+    QVERIFY2(!runningTimer(request), "the time-out still runs after the reply");
+    QTRY_VERIFY2_WITH_TIMEOUT(settled(request), "the reply was not released", 10000);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 0);
-    QVERIFY(request.findChildren<QTimer*>().isEmpty() ||
-            !request.findChildren<QTimer*>().constFirst()->isActive());
 }
 
 void TestQvrSOAPRequest::refusedConnection()
@@ -282,6 +368,47 @@ void TestQvrSOAPRequest::refusedConnection()
     }
     QvrSOAPRequest request;
     QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))), 9);
+}
+
+void TestQvrSOAPRequest::compressionBombs_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    // A GiB of zeros in about a MB; the program asks for the body uncompressed, and a peer that
+    // compresses it anyway is stopped past the size limit.
+    const QByteArray gzipBomb = zeroBomb(1024, true);
+    const QByteArray zlibBomb = zeroBomb(1024, false);
+    QVERIFY(gzipBomb.size() > 0 && gzipBomb.size() < 2 << 20 && zlibBomb.size() > 0);
+    QTest::newRow("gzip bomb") << encodedReply("gzip", gzipBomb);
+    QTest::newRow("deflate bomb") << encodedReply("deflate", zlibBomb);
+    QTest::newRow("gzip bomb, encoding not declared") << encodedReply(QByteArray(), gzipBomb);
+    QTest::newRow("unknown encoding") << encodedReply("br", gzipBomb.left(1000));
+    QTest::newRow("damaged gzip") << encodedReply("gzip", gzipBomb.left(10) + QByteArray(100, '\xff'));
+    QTest::newRow("gzip cut short") << encodedReply("gzip", gzipped(soapReply(resultWith("7.1"))).left(40));
+}
+
+void TestQvrSOAPRequest::compressionBombs()
+{
+    QFETCH(QByteArray, reply);
+    LoopbackServer server;
+    server.reply = reply;
+
+    // The peak resident size is reset to the present one where the kernel allows it, so that
+    // the growth measured is this request's.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+        clear.close();
+    }
+    const qint64 before = qMax(statusKb("VmRSS"), statusKb("VmHWM"));
+    QVERIFY(before > 0);
+    QvrSOAPRequest request;
+    QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()))),
+             int(QvrSOAPRequest::NoResult));
+    const qint64 growthKb = statusKb("VmHWM") - before;
+    QVERIFY2(growthKb < 200 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(growthKb / 1024)));
+    QVERIFY(request.version.isEmpty());
+    QCOMPARE(server.requests.size(), 1);
+    QVERIFY(server.requests.at(0).contains("\r\nAccept-Encoding: identity\r\n"));
 }
 
 void TestQvrSOAPRequest::proxyPreparation_data()

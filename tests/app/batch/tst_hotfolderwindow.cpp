@@ -177,8 +177,11 @@ void TestHotfolderWindow::closingHidesAndTells()
 
 void TestHotfolderWindow::cleanupTestCase()
 {
+    // Every worker thread has ended, and what they leave is deleted here: a thread posts the
+    // deletion of its worker before it leaves the list, and that deletion posts the thread's own.
     QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 10000);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QTEST_MAIN(TestHotfolderWindow)

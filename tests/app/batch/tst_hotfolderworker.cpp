@@ -37,10 +37,12 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
 
+#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -208,6 +210,21 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Every entry of a folder by the bytes of its name, hidden ones included: also names that are
+// not valid UTF-8, which QDir hands on changed.
+QList<QByteArray> rawEntries(const QString& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* d = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* e = ::readdir(d))
+            if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
+                names << QByteArray(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Files of zero bytes in the folders.
 QStringList emptyFiles(const QStringList& folders)
 {
@@ -372,13 +389,32 @@ private slots:
     void wideRowsConvertInCutBands();
     void fileAfterFileAsLittleCmsConvertsIt();
     void resultMetadataDescribesTheResult();
+    void copiedTagsAreTheSourcesOwn_data();
+    void copiedTagsAreTheSourcesOwn();
     void metadataFailuresAreReported_data();
     void metadataFailuresAreReported();
     void resolutionOfTheSourceFile_data();
     void resolutionOfTheSourceFile();
-    void jpegResultKeepsTheCopiedTagsOnly();
+    void namesAsTheyAre_data();
+    void namesAsTheyAre();
 
 private:
+    // A 64 x 64 JPEG with the sRGB profile embedded, so that the whole file converts.
+    QByteArray srgbJpeg() const
+    {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                picture.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) & 255));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "JPG", 90))
+            return QByteArray();
+        QByteArray icc("\xFF\xE2\0\0ICC_PROFILE\0\x01\x01", 18);
+        qToBigEndian<quint16>(quint16(16 + srgbBytes.size()), icc.data() + 2);
+        return jpeg.left(2) + icc + srgbBytes + jpeg.mid(2);
+    }
+
     // Image type 0 into the sRGB working space.
     P workParameter() const
     {
@@ -437,7 +473,9 @@ void TestHotfolderWorker::fileNames()
     QCOMPARE(W::uniqueFilePath(f.processed + "/photo.tif"), f.processed + "/photo_2.tif");
     QFile(f.done + "/name.ext").open(QIODevice::WriteOnly);
     QCOMPARE(W::uniqueFilePath(f.done + "/name.ext"), f.done + "/name_1.ext");
-    QCOMPARE(W::uniqueFilePath(f.done + "/scan"), f.done + "/scan.");
+    QCOMPARE(W::uniqueFilePath(f.done + "/scan"), f.done + "/scan");
+    QFile(f.done + "/scan").open(QIODevice::WriteOnly);
+    QCOMPARE(W::uniqueFilePath(f.done + "/scan"), f.done + "/scan_1");
 }
 
 void TestHotfolderWorker::settledFiles()
@@ -1066,7 +1104,7 @@ void TestHotfolderWorker::rawFilesWaitForTheGate()
     raw.close();
     QSignalSpy processing(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing);
     QTRY_COMPARE_WITH_TIMEOUT(processing.size(), 1, 30000);
-    QTest::qWait(1000);
+    QTRY_VERIFY2_WITH_TIMEOUT(gate->waiting() == 1, "the worker did not wait for the gate", 30000);
     QCOMPARE(f.files(f.input), QStringList{"second.nef"});
     gate->releaseAccess();
     QTRY_COMPARE_WITH_TIMEOUT(f.files(f.error), QStringList{"second.nef"}, 30000);
@@ -1452,6 +1490,93 @@ void TestHotfolderWorker::resultMetadataDescribesTheResult()
     QCOMPARE(entries(f.processed), QStringList{"tagged.tif"});
 }
 
+void TestHotfolderWorker::copiedTagsAreTheSourcesOwn_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("copied");
+    // The same from either file. The EXIF IFD's version tags are those every EXIF IFD carries;
+    // the components and colour space exiftool adds to one are not there (they would call the
+    // result a JPEG, and its colour is its profile's); the flash arrives as XMP.
+    const QStringList camera = QStringLiteral(
+        "ExifIFD:CreateDate ExifIFD:DateTimeOriginal "
+        "ExifIFD:ExifVersion ExifIFD:ExposureProgram ExifIFD:ExposureTime ExifIFD:FNumber "
+        "ExifIFD:FlashpixVersion ExifIFD:FocalLength ExifIFD:ISO ExifIFD:LensModel ExifIFD:WhiteBalance "
+        "GPS:GPSLatitude GPS:GPSLatitudeRef GPS:GPSLongitude GPS:GPSLongitudeRef GPS:GPSVersionID IFD0:Artist "
+        "IFD0:Copyright IFD0:Make IFD0:Model IFD0:Software IPTC:ApplicationRecordVersion IPTC:City "
+        "IPTC:Keywords XMP-dc:Creator XMP-dc:Title XMP-exif:FlashFired XMP-exif:FlashFunction "
+        "XMP-exif:FlashMode XMP-exif:FlashRedEyeMode XMP-exif:FlashReturn XMP-x:XMPToolkit").split(' ');
+    QTest::newRow("TIFF") << "tif" << camera;
+    QTest::newRow("JPEG with camera EXIF") << "jpg" << camera;
+}
+
+// The tags a result gets from its source beyond those it has as a file of its own, read back
+// by exiftool (family 1 groups, duplicates too): a camera's EXIF, GPS, XMP and IPTC tags, each
+// with the source's value; never the tags that describe the source's pixels.
+void TestHotfolderWorker::copiedTagsAreTheSourcesOwn()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, copied);
+    RealExiftool exiftool(dir.filePath("bin"));
+    if (!exiftool.found())
+        QSKIP("exiftool is not installed");
+    const QString program = QStandardPaths::findExecutable("exiftool");
+    Folders f;
+    const QString source = f.input + "/camera." + suffix;
+    if (suffix == "tif") {
+        QVERIFY(writeRgbTiff(source, 16, 8, srgbBytes, gradient(16, 8)));
+    } else {
+        const QByteArray rows = gradient(16, 8);
+        const QImage image(reinterpret_cast<const uchar*>(rows.constData()), 16, 8, 16 * 3, QImage::Format_RGB888);
+        QVERIFY(image.save(source, "JPEG", 90));
+    }
+    // A camera's JPEG carries no profile for the hot folder to read its colours by: sRGB here.
+    const QStringList profile = suffix == "jpg" ? QStringList{"-ICC_Profile<=" + srgbPath} : QStringList();
+    QProcess tag;
+    tag.start(program, profile + QStringList{"-q", "-overwrite_original", "-Make=Tarvik Test", "-Model=Test Camera 1",
+                        "-Software=Firmware 1.0", "-Artist=Someone", "-Copyright=Nobody",
+                        "-DateTimeOriginal=2024:05:06 07:08:09", "-CreateDate=2024:05:06 07:08:09",
+                        "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200", "-FocalLength=35",
+                        "-LensModel=Lens 35", "-ExposureProgram#=1", "-Flash#=16", "-WhiteBalance#=0",
+                        "-ExifImageWidth=16", "-ExifImageHeight=8", "-ColorSpace#=1", "-Orientation#=1",
+                        "-GPSLatitude=48.137", "-GPSLatitudeRef=N", "-GPSLongitude=11.575", "-GPSLongitudeRef=E",
+                        "-XMP-dc:Title=Kept", "-XMP-dc:Creator=Someone", "-IPTC:Keywords=colour",
+                        "-IPTC:City=Somewhere", source});
+    QVERIFY(tag.waitForFinished(60000) && tag.exitCode() == 0);
+    const auto tagsOf = [&](const QString& path) {
+        QProcess read;
+        read.start(program, {"-j", "-G1", "-a", "-n", path});
+        if (!read.waitForFinished(60000) || read.exitCode() != 0)
+            return QJsonObject();
+        return QJsonDocument::fromJson(read.readAllStandardOutput()).array().first().toObject();
+    };
+    const P p = cmykParameter();
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    const QString with = f.processed + "/with.tif", without = f.processed + "/without.tif";
+    QVERIFY2(worker.processImage(source, with), qPrintable(worker.lastReason()));
+    QCOMPARE(worker.metadataReason(), QString());
+    {
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(f.dir.filePath("empty-bin")));
+        QVERIFY2(worker.processImage(source, without), qPrintable(worker.lastReason()));
+    }
+    const QJsonObject sourceTags = tagsOf(source), withTags = tagsOf(with), withoutTags = tagsOf(without);
+    QVERIFY(!sourceTags.isEmpty() && !withTags.isEmpty() && !withoutTags.isEmpty());
+    // Composite tags are exiftool's own reckoning from the others.
+    QStringList got;
+    for (const QString& key : withTags.keys())
+        if (!withoutTags.contains(key) && !key.startsWith("System:") && !key.startsWith("File:") &&
+            !key.startsWith("Composite:"))
+            got << key;
+    got.sort();
+    QVERIFY2(got == copied, qPrintable(got.join(' ')));
+    for (const QString& key : got)
+        if (sourceTags.contains(key))
+            QVERIFY2(withTags.value(key) == sourceTags.value(key),
+                     qPrintable(key + ": " + withTags.value(key).toVariant().toString() + " for " +
+                                sourceTags.value(key).toVariant().toString()));
+}
+
 void TestHotfolderWorker::metadataFailuresAreReported_data()
 {
     QTest::addColumn<QByteArray>("script"); // the stand-in exiftool; empty: none on PATH
@@ -1547,52 +1672,107 @@ void TestHotfolderWorker::resolutionOfTheSourceFile()
     QCOMPARE(r.unit, unit);
 }
 
-void TestHotfolderWorker::jpegResultKeepsTheCopiedTagsOnly()
+void TestHotfolderWorker::namesAsTheyAre_data()
 {
-    // A camera JPEG's Exif directory carries its components (Y, Cb, Cr) and colour space; the
-    // TIFF made from it gets the photographic tags, and nothing that calls it a JPEG.
-    RealExiftool exiftool(dir.filePath("bin"));
-    if (!exiftool.found())
-        QSKIP("exiftool is not installed");
+    // A file dropped under a name, the folder that already holds an entry of that name, where
+    // the file ends and under which name, and the result; whether the processed folder is on a
+    // full disk until room is made.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("image");      // a JPEG, else text
+    QTest::addColumn<QString>("taken");   // "", "done" or "error"
+    QTest::addColumn<QString>("ends");    // "done", "error" or "input" (left there, reported)
+    QTest::addColumn<QByteArray>("moved");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<bool>("full");
+    QTest::newRow("a.jpg") << QByteArray("a.jpg") << true << "" << "done" << QByteArray("a.jpg")
+                           << QByteArray("a.tif") << false;
+    QTest::newRow("a.jpg, name taken") << QByteArray("a.jpg") << true << "done" << "done" << QByteArray("a_1.jpg")
+                                       << QByteArray("a.tif") << false;
+    QTest::newRow("noext") << QByteArray("noext") << false << "" << "error" << QByteArray("noext") << QByteArray()
+                           << false;
+    QTest::newRow("noext, name taken") << QByteArray("noext") << false << "error" << "error"
+                                       << QByteArray("noext_1") << QByteArray() << false;
+    QTest::newRow("-@") << QByteArray("-@") << false << "" << "error" << QByteArray("-@") << QByteArray() << false;
+    QTest::newRow("x.tar.jpg, name taken") << QByteArray("x.tar.jpg") << true << "done" << "done"
+                                           << QByteArray("x.tar_1.jpg") << QByteArray("x.tar.tif") << false;
+    QTest::newRow("255 bytes") << QByteArray(251, 'n') + ".jpg" << true << "" << "done"
+                               << QByteArray(251, 'n') + ".jpg" << QByteArray(251, 'n') + ".tif" << false;
+    QTest::newRow("not valid UTF-8") << QByteArray("bad\xff\xfe.jpg") << true << "" << "input"
+                                     << QByteArray("bad\xff\xfe.jpg") << QByteArray() << false;
+    QTest::newRow("full processed folder") << QByteArray("a.jpg") << true << "" << "done" << QByteArray("a.jpg")
+                                           << QByteArray("a.tif") << true;
+}
+
+void TestHotfolderWorker::namesAsTheyAre()
+{
+    // A file keeps its name wherever it goes. One that cannot be taken under its name, or that
+    // finds no room for its result, stays in the input folder and is reported once; once room is
+    // made, it is converted.
+    QFETCH(QByteArray, name);
+    QFETCH(bool, image);
+    QFETCH(QString, taken);
+    QFETCH(QString, ends);
+    QFETCH(QByteArray, moved);
+    QFETCH(QByteArray, result);
+    QFETCH(bool, full);
     Folders f;
-    const QString source = f.input + "/camera.jpg";
-    QVERIFY(resolutionfiles::writeJpeg(source, 1, 300, 300));
-    QProcess tag;
-    tag.start(QStandardPaths::findExecutable("exiftool"),
-              {"-q", "-overwrite_original", "-IFD0:Artist=Someone", "-IFD0:Make=Maker", "-ExifIFD:ExposureTime=0.01",
-               "-ExifIFD:FNumber=5.6", "-ExifIFD:ISO=200", "-ExifIFD:ColorSpace=1", source});
-    QVERIFY(tag.waitForFinished(60000) && tag.exitCode() == 0);
-    P p = workParameter();
-    p.setImageType(P::imageTypeRGBSpace);
-    p.setImageProfilePath(srgbPath);
-    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
-    const QString result = f.processed + "/camera.tif";
-    QVERIFY2(worker.processImage(source, result), qPrintable(worker.lastReason()));
-    QCOMPARE(worker.metadataReason(), QString());
-    auto tagsOf = [](const QString& path) {
-        QProcess read;
-        read.start(QStandardPaths::findExecutable("exiftool"), {"-j", "-G1", "-a", "-n", path});
-        read.waitForFinished(60000);
-        return QJsonDocument::fromJson(read.readAllStandardOutput()).array().first().toObject();
+    std::unique_ptr<SmallDisk> disk;
+    if (full) {
+        disk.reset(new SmallDisk(f.processed, false));
+        if (!disk->mounted)
+            QSKIP("a small file system can be mounted only as root");
+    }
+    const QByteArray content = image ? srgbJpeg() : QByteArray("this is not an image at all");
+    QVERIFY(!content.isEmpty());
+    if (!taken.isEmpty()) {
+        QFile earlier(f.input + "/" + taken + "/" + QFile::decodeName(name));
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+    }
+    const QString staged = f.dir.filePath("staged");
+    {
+        QFile out(staged);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+    }
+    Running run(workParameter(), f);
+    QCOMPARE(::rename(QFile::encodeName(staged).constData(), (QFile::encodeName(f.input) + "/" + name).constData()), 0);
+    const QString shown = QFile::decodeName(name);
+    auto reports = [&] {
+        int n = 0;
+        for (const QList<QVariant>& e : *run.failed)
+            n += e.at(0).toString() == shown ? 1 : 0;
+        return n;
     };
-    // The source holds what the result must not.
-    const QJsonObject before = tagsOf(source);
-    QVERIFY(before.contains("ExifIFD:ComponentsConfiguration"));
-    QVERIFY(before.contains("ExifIFD:ColorSpace"));
-    const QJsonObject tags = tagsOf(result);
-    QStringList exif;
-    for (const QString& key : tags.keys())
-        if (key.startsWith("ExifIFD:"))
-            exif << key.mid(8);
-    exif.sort();
-    QCOMPARE(exif, QStringList({"ExifVersion", "ExposureTime", "FNumber", "FlashpixVersion", "ISO"}));
-    QCOMPARE(tags.value("IFD0:Artist").toString(), QStringLiteral("Someone"));
-    QCOMPARE(tags.value("IFD0:Make").toString(), QStringLiteral("Maker"));
-    QCOMPARE(tags.value("IFD0:XResolution").toDouble(), 300.0);
-    QCOMPARE(tags.value("IFD0:ResolutionUnit").toInt(), 2);
-    for (const QString& key : tags.keys())
-        QVERIFY2(!key.contains("ComponentsConfiguration") && !key.endsWith(":ColorSpace") && !key.contains("YCbCr"),
-                 qPrintable(key));
+    if (ends == "input" || full) {
+        QTRY_COMPARE_WITH_TIMEOUT(reports(), 1, 30000);
+        QVERIFY(rawEntries(f.input).contains(name));
+        QVERIFY(rawEntries(f.error).isEmpty());
+        if (full) {
+            const QString reason = run.failed->first().at(1).toString();
+            QVERIFY2(reason.contains(f.processed) && reason.contains("full"), qPrintable(reason));
+            QCOMPARE(rawEntries(f.processed), QList<QByteArray>{"filler"});
+            QVERIFY(QFile::remove(f.processed + "/filler"));
+        } else {
+            // Later files are taken while it stays, reported no more.
+            const QString after = f.dir.filePath("after");
+            QFile out(after);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+            out.close();
+            QVERIFY(QFile::rename(after, f.input + "/after.jpg"));
+            QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"after.jpg"}, 30000);
+        }
+    }
+    const QString folder = ends == "done" ? f.done : ends == "error" ? f.error : f.input;
+    QTRY_VERIFY2_WITH_TIMEOUT(rawEntries(folder).contains(moved), moved.constData(), 30000);
+    QCOMPARE(reports(), ends == "done" && !full ? 0 : 1);
+    QList<QByteArray> inputNow = rawEntries(f.input);
+    for (const QByteArray sub : {"processed", "done", "error", "after.jpg"})
+        inputNow.removeAll(sub);
+    QCOMPARE(inputNow, ends == "input" ? QList<QByteArray>{name} : QList<QByteArray>());
+    QList<QByteArray> processedNow = rawEntries(f.processed);
+    processedNow.removeAll("after.tif");
+    QCOMPARE(processedNow, result.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{result});
+    if (!taken.isEmpty())
+        QCOMPARE(rawEntries(folder).size(), 2);
 }
 
 QTEST_MAIN(TestHotfolderWorker)

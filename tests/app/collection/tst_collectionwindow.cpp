@@ -7,6 +7,7 @@
 #include "tests/support/ModalAnswer.h"
 #include "tests/image/TestTiff.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
@@ -16,12 +17,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -61,6 +66,7 @@ private slots:
     void outputLabel_data();
     void outputLabel();
     void directEditsPushIntoTabs();
+    void collectionHoldsTheMostImages();
     void synchronisationReachesTabs();
     void refusedImagesAreNotKept_data();
     void refusedImagesAreNotKept();
@@ -69,6 +75,8 @@ private slots:
     void cancelWithoutChangeTouchesNothing();
     void profileGroupFollowsTheSetUp();
     void progressFollowsTheCurrentTab();
+    void addDialogStartsInAFolderThatExists_data();
+    void addDialogStartsInAFolderThatExists();
 };
 
 void TestCollectionWindow::initTestCase()
@@ -188,6 +196,37 @@ void TestCollectionWindow::directEditsPushIntoTabs()
     // A refresh selects by item data and pushes nothing more.
     window.updateImageParameter();
     QCOMPARE(combo->currentData().toInt(), 3);
+}
+
+// Images beyond the most a collection holds are not added, and the user is told how many.
+void TestCollectionWindow::collectionHoldsTheMostImages()
+{
+    const int most = Qv_Tarvik_CollectionXml::kMaxImages;
+    QStringList paths;
+    for (int i = 0; i < most + 3; ++i)
+        paths << QStringLiteral("/nowhere/%1.tif").arg(i);
+    const QString told = QStringLiteral("A collection holds at most %1 images: %2 of the images were not added.");
+    Qv_Tarvik_CollectionWindow window;
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    window.setImagePathList(paths);
+    QCOMPARE(window.imagePathList(), paths.mid(0, most));
+    QCOMPARE(text, told.arg(most).arg(3));
+
+    // Full: a dropped image or one added alone is refused the same way.
+    answerMessageBox(QMessageBox::Ok, &text);
+    window.catchImagesDropped({QUrl::fromLocalFile("/nowhere/x.tif"), QUrl::fromLocalFile("/nowhere/y.tif")});
+    QCOMPARE(text, told.arg(most).arg(2));
+    answerMessageBox(QMessageBox::Ok, &text);
+    window.catchAddTab(QStringLiteral("/nowhere/z.tif"), true);
+    QCOMPARE(text, told.arg(most).arg(1));
+    QCOMPARE(window.imagePathList().size(), most);
+
+    // With room again, an image is added without a word.
+    window.catchClickedDelete();
+    window.catchAddTab(QStringLiteral("/nowhere/z.tif"), true);
+    QCOMPARE(window.imagePathList().size(), most);
+    QVERIFY(window.imagePathList().contains(QStringLiteral("/nowhere/z.tif")));
 }
 
 void TestCollectionWindow::synchronisationReachesTabs()
@@ -352,6 +391,55 @@ void TestCollectionWindow::refusedImagesAreNotKept()
     window.setImageIndex(1);
     QCOMPARE(window.findChild<QProgressBar*>("prbProgress")->value(), 0);
     QVERIFY(!window.findChild<QPushButton*>("pbnCancel")->isEnabled());
+}
+
+void TestCollectionWindow::addDialogStartsInAFolderThatExists_data()
+{
+    QTest::addColumn<QString>("last");   // the folder images were last added from: none, "gone" or "kept"
+    QTest::addColumn<bool>("pictures");  // whether the pictures folder exists
+    QTest::addColumn<QString>("start");  // where the dialog opens: "home", "pictures" or "kept"
+    QTest::newRow("no folder yet, no pictures folder") << QString() << false << "home";
+    QTest::newRow("the pictures folder") << QString() << true << "pictures";
+    QTest::newRow("the last folder, since removed") << "gone" << true << "pictures";
+    QTest::newRow("the last folder, since removed, no pictures folder") << "gone" << false << "home";
+    QTest::newRow("the last folder") << "kept" << true << "kept";
+}
+
+void TestCollectionWindow::addDialogStartsInAFolderThatExists()
+{
+    QFETCH(QString, last);
+    QFETCH(bool, pictures);
+    QFETCH(QString, start);
+    const QString picturesPath = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // The pictures folder is made and removed here: only ever in the test's own home.
+    QVERIFY2(QDir::homePath().startsWith(QDir::tempPath()) && picturesPath.startsWith(QDir::homePath() + '/'),
+             qPrintable(picturesPath));
+    QTemporaryDir lastParent;
+    QVERIFY(lastParent.isValid());
+    const QString kept = lastParent.path() + QStringLiteral("/kept");
+    QVERIFY(QDir().mkpath(kept));
+    const auto cleanUp = qScopeGuard([&picturesPath] {
+        QDir(picturesPath).removeRecursively();
+        Qv_Tarvik_Settings::instance()->setLastImageParent(QString());
+    });
+    if (pictures)
+        QVERIFY(QDir().mkpath(picturesPath));
+    else
+        QVERIFY(!QFileInfo::exists(picturesPath) || QDir(picturesPath).removeRecursively());
+    Qv_Tarvik_Settings::instance()->setLastImageParent(last.isEmpty() ? QString() : lastParent.path() + '/' + last);
+
+    Qv_Tarvik_CollectionWindow window;
+    QString folder, name = QStringLiteral("(not shown)");
+    answerModal<QFileDialog>([&folder, &name](QFileDialog* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        folder = dialog->directory().absolutePath();
+        name = edit ? edit->text() : QStringLiteral("(no file-name field)");
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    window.findChild<QPushButton*>("pbnAdd")->click();
+    const QString wanted = start == "home" ? QDir::homePath() : start == "pictures" ? picturesPath : kept;
+    QCOMPARE(QDir::cleanPath(folder), QDir::cleanPath(wanted));
+    QCOMPARE(name, QString());
 }
 
 QTEST_MAIN(TestCollectionWindow)

@@ -4,16 +4,18 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 
+#include "../../image/TestDng.h"
 #include "../../image/TestFiles.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
-#include "tests/support/ModalAnswer.h"
-#include "tests/support/LcmsProfiles.h"
-#include "tests/support/MarkupCheck.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+#include "tests/colour/profiles/dcp/DcpFixtures.h"
 #include "tests/support/LcmsProfiles.h"
+#include "tests/support/MarkupCheck.h"
 #include "tests/support/ModalAnswer.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -146,9 +149,10 @@ bool writeRefusedFiles(const QString& folder)
     const QString cut = folder + QStringLiteral("/cut.tif");
     if (!writeGreyTiff(cut, 64, 64, 10) || !QFile::resize(cut, 2000))
         return false;
-    QImage grey(8, 8, QImage::Format_Grayscale16);
-    grey.fill(Qt::gray);
-    if (!grey.save(folder + QStringLiteral("/grey16.png"), "PNG"))
+    QImage indexed(8, 8, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(200, 10, 10)});
+    indexed.fill(1);
+    if (!indexed.save(folder + QStringLiteral("/palette.bmp"), "BMP"))
         return false;
     QFile text(folder + QStringLiteral("/text.tif"));
     return text.open(QIODevice::WriteOnly) && text.write("This is a text file and no picture.\n") > 0;
@@ -196,6 +200,8 @@ private slots:
     void collectionFixesChannelsAndRefusesOthers();
     void requestImageType_data();
     void requestImageType();
+    void rawOpensThroughItsCameraProfile_data();
+    void rawOpensThroughItsCameraProfile();
     void windowTabsAndButtons();
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
@@ -205,6 +211,7 @@ private slots:
     void exportDialogNames();
     void exportDialogSaysWhenItWritesLab_data();
     void exportDialogSaysWhenItWritesLab();
+    void refusedEmbeddedProfileSaysWhy();
     void textsFromFilesShowAsWritten();
     void exportKeepsItsPixelsWhileTheTabShowsAnother();
     void deletingATabStopsItsWorkers();
@@ -238,6 +245,12 @@ void TestImageTab::initTestCase()
     QVERIFY(writePng(path("other.png"), 20, 10, QImage::Format_RGB888, qRgb(10, 20, 30)));
     QVERIFY(writeGreyTiff(path("grey.tif"), 16, 8, 77));
     QVERIFY(writeRefusedFiles(dir.path()));
+    QImage grey16(8, 8, QImage::Format_Grayscale16);
+    grey16.fill(Qt::gray);
+    QVERIFY(grey16.save(path("grey16.png"), "PNG"));
+    QImage grey8(16, 8, QImage::Format_Grayscale8);
+    grey8.fill(90);
+    QVERIFY(grey8.save(path("grey.jpg"), "JPG"));
 }
 
 void TestImageTab::settingThePath()
@@ -287,8 +300,8 @@ void TestImageTab::burstOfPathsLoadsOnce()
     tab.setImagePath(path("other.png"), true);
     tab.setImagePath(path("rgb.png"), true);
     QTRY_COMPARE(loaded.count(), 1);
+    // No load runs or waits to start any more: nothing else can come.
     QTRY_VERIFY(!tab.isLoading());
-    QTest::qWait(250);
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(tab.shownImageSize(), QSize(40, 30));
 }
@@ -349,9 +362,9 @@ void TestImageTab::refusedFilesSayWhy_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message"); // empty: the file loads
-    QTest::newRow("16-bit grey PNG")
-        << "grey16.png"
-        << "Cannot open image grey16.png:\n16-bit grey images are not supported.";
+    QTest::newRow("BMP with a colour table")
+        << "palette.bmp"
+        << "Cannot open image palette.bmp:\nimages with a colour palette are not supported.";
     QTest::newRow("TIFF cut short") << "cut.tif"
                                     << "Cannot open image cut.tif:\nthe file ends before its image data.";
     QTest::newRow("text named tif") << "text.tif"
@@ -400,10 +413,10 @@ void TestImageTab::droppedFailuresAreListedInOneMessage()
     const auto closing = qScopeGuard([] { closeWarnings(); });
     closeWarnings();
     Qv_Tarvik_CollectionWindow window;
-    window.catchImagesDropped({QUrl::fromLocalFile(path("grey16.png")), QUrl::fromLocalFile(path("cut.tif")),
+    window.catchImagesDropped({QUrl::fromLocalFile(path("palette.bmp")), QUrl::fromLocalFile(path("cut.tif")),
                                QUrl::fromLocalFile(path("text.tif"))});
     QCOMPARE(window.tabWidget()->count(), 3);
-    const QStringList lines{"grey16.png: 16-bit grey images are not supported.",
+    const QStringList lines{"palette.bmp: images with a colour palette are not supported.",
                             "cut.tif: the file ends before its image data.", "text.tif: not a TIFF file."};
     // The loads end in any order; the one window lists every failure, each with its reason.
     auto listed = [] {
@@ -439,6 +452,8 @@ void TestImageTab::channelsAndColourSpace_data()
     QTest::addColumn<uint>("space");
     QTest::newRow("grey tiff") << "grey.tif" << 1 << uint(Qv_ColorProfileIF::csGRAY);
     QTest::newRow("rgb png") << "rgb.png" << 3 << uint(Qv_ColorProfileIF::csRGB);
+    QTest::newRow("16-bit grey png") << "grey16.png" << 1 << uint(Qv_ColorProfileIF::csGRAY);
+    QTest::newRow("grey jpeg") << "grey.jpg" << 1 << uint(Qv_ColorProfileIF::csGRAY);
 }
 
 void TestImageTab::channelsAndColourSpace()
@@ -581,12 +596,22 @@ void TestImageTab::collectionFixesChannelsAndRefusesOthers()
     QVERIFY(!first->isNewImage());
 
     // A grey image does not fit: the tab keeps showing the first image.
+    const auto closing = qScopeGuard([] { closeWarnings(); });
+    QSignalSpy failed(first, &Qv_Tarvik_ImageMatcher::imageLoadFailed);
     first->setImagePath(path("grey.tif"), true);
-    QTRY_VERIFY(first->imagePath() == path("grey.tif") && !first->isLoading());
-    QTest::qWait(300);
+    QVERIFY2(failed.wait(10000), "the grey image was not refused within 10 s");
+    QCOMPARE(failed.first().at(0).toString(), path("grey.tif"));
+    QVERIFY(failed.first().at(1).toString().contains(QStringLiteral("cannot be used in the current collection")));
+    QTRY_VERIFY(!first->isLoading());
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(first->shownImageSize(), QSize(40, 30));
+    QCOMPARE(first->imagePath(), path("rgb.png"));
     QCOMPARE(window.collectionColorSpace(), Qv_ColorProfileIF::csRGB);
+    // The refusal says how the image can be seen after all.
+    QTRY_COMPARE(warningText(), QStringLiteral("Cannot open image grey.tif:\nit cannot be used in the current "
+                                               "collection: it differs in its number of color channels or its color "
+                                               "space from the previous image(s); to view it, open it in a new "
+                                               "collection (Collection > New)."));
 }
 
 void TestImageTab::requestImageType_data()
@@ -637,6 +662,105 @@ void TestImageTab::requestImageType()
     QVERIFY(!window.requestImageType(window.collectionChannels(), Qv_ColorProfileIF::csXYZ, false, false));
     QVERIFY(window.requestImageType(window.collectionChannels(), window.collectionColorSpace(), false, raw));
     QVERIFY(window.imageParameter() == before);
+}
+
+void TestImageTab::rawOpensThroughItsCameraProfile_data()
+{
+    QTest::addColumn<QString>("userCamera");       // camera of a profile in the user's folder; empty: none
+    QTest::addColumn<QString>("systemCamera");     // the same for the system's folder
+    QTest::addColumn<bool>("storedDefault");       // the user chose a default camera profile
+    QTest::addColumn<bool>("collectionNamesGone"); // the collection names a profile since removed
+    QTest::addColumn<QString>("chosen");           // user, system, default, none or gone
+    const QString own = QStringLiteral("Tarvik Test Camera"); // what the raw's maker and model give
+    QTest::newRow("the system's profile of the camera") << ""
+                                                        << "TARVIK test  camera" << true << false << "system";
+    QTest::newRow("the user's copy first") << own << own << true << false << "user";
+    QTest::newRow("another camera's profile is not taken")
+        << "Other Camera"
+        << "Tarvik Test Camera II" << true << false << "default";
+    QTest::newRow("no match and no default") << "Other Camera"
+                                             << "" << false << false << "none";
+    // The collection's own choice stays; it is no missing camera profile.
+    QTest::newRow("the collection's profile is gone") << "" << own << true << true << "gone";
+}
+
+// A raw opens through the profile made for its camera, else the user's default; without either
+// the image panel names the camera and says where camera profiles are looked for.
+void TestImageTab::rawOpensThroughItsCameraProfile()
+{
+    QFETCH(QString, userCamera);
+    QFETCH(QString, systemCamera);
+    QFETCH(bool, storedDefault);
+    QFETCH(bool, collectionNamesGone);
+    QFETCH(QString, chosen);
+    const QString user = QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath());
+    // FreshHome's one data folder stands for the system's.
+    const QString system = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")) + "/rawtherapee/dcpprofiles";
+    const QString fallback = path("default camera.dcp");
+    const auto camera = [](const QString& model, const QByteArray& name) {
+        DcpTestFile f;
+        f.text(50708, model.toLatin1());
+        f.matrix(50721, DcpFixture::colorMatrix1);
+        f.shortValue(50778, 17);
+        f.text(50936, name);
+        return f.bytes();
+    };
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto cleanUp = qScopeGuard([&] {
+        QDir(user).removeRecursively();
+        QDir(system).removeRecursively();
+        Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(QString());
+    });
+    if (!userCamera.isEmpty())
+        QVERIFY(write(user + "/mine.dcp", camera(userCamera, "Mine")));
+    if (!systemCamera.isEmpty())
+        QVERIFY(write(system + "/installed.dcp", camera(systemCamera, "Installed")));
+    QVERIFY(write(fallback, camera("Some Camera", "Chosen Default")));
+    Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(storedDefault ? fallback : QString());
+    QVERIFY(writeTestDng(path("camera.dng"), 64, 48));
+
+    Qv_Tarvik_CollectionWindow window;
+    if (collectionNamesGone) {
+        QVERIFY(write(path("gone.dcp"), camera("Some Camera", "Gone")));
+        P named = window.imageParameter();
+        named.setImageType(P::imageTypeDCP);
+        named.setImageProfilePath(path("gone.dcp"));
+        window.setImageParameter(named);
+        QVERIFY(QFile::remove(path("gone.dcp")));
+    }
+    window.resize(900, 700);
+    window.show();
+    window.catchAddTab(path("camera.dng"), true);
+    auto* tab = window.imageTab(0);
+    QVERIFY(tab);
+    QSignalSpy loaded(tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 60000);
+    QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeDCP));
+
+    const QString expected = chosen == "user"      ? user + "/mine.dcp"
+                             : chosen == "system"  ? system + "/installed.dcp"
+                             : chosen == "default" ? fallback
+                             : chosen == "gone"    ? path("gone.dcp")
+                                                   : QString();
+    QCOMPARE(window.imageParameter().imageProfilePath(), expected);
+    const QString shown = window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText();
+    auto* note = window.findChild<QLabel*>("lblCameraProfileNote");
+    QVERIFY(note);
+    if (chosen == "none") {
+        QCOMPARE(shown, QStringLiteral("Tarvik Test Camera: no camera profile matches"));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), "Camera profiles (.dcp) are looked for in: " + user + ", " + system);
+    } else {
+        QCOMPARE(shown, QString::fromLatin1(chosen == "user"     ? "Mine"
+                                            : chosen == "system" ? "Installed"
+                                            : chosen == "gone"   ? "Image Profile is empty"
+                                                                 : "Chosen Default"));
+        QVERIFY(note->isHidden());
+    }
 }
 
 void TestImageTab::windowTabsAndButtons()
@@ -887,6 +1011,28 @@ void TestImageTab::exportDialogSaysWhenItWritesLab()
     QVERIFY(!tab->isExporting());
 }
 
+// An embedded profile that does not open leaves the image untagged, and the tab says why where
+// the profile's name would be.
+void TestImageTab::refusedEmbeddedProfileSaysWhy()
+{
+    cmsHPROFILE h = lcmsprofiles::rgbGamma22(4.3);
+    TestTiff t;
+    t.icc = lcmsprofiles::toBytes(h);
+    QVERIFY(!t.icc.isEmpty());
+    t.icc.replace(36, 4, "xxxx"); // no ICC profile signature
+    QVERIFY(t.write(path("badprofile.tif")));
+    auto tab = loadedTab(path("badprofile.tif"));
+    QVERIFY(tab);
+    QVERIFY(!tab->embeddedProfile());
+    auto* shown = tab->findChild<QLabel*>(QStringLiteral("stxEmbeddedProfile"));
+    QVERIFY(shown);
+    QCOMPARE(shown->text(),
+             QStringLiteral("<not used: Little CMS cannot read the profile: not an ICC profile, invalid signature>"));
+    // The next image, with no profile, shows none.
+    tab->setImagePath(path("rgb.png"), true);
+    QTRY_COMPARE(shown->text(), QStringLiteral("<none>"));
+}
+
 void TestImageTab::textsFromFilesShowAsWritten()
 {
     const QString description = QStringLiteral("<img src=x width=9000><table><tr><td>A</td></tr></table>");
@@ -978,12 +1124,15 @@ void TestImageTab::cancelledSetUpShowsNoLateResult()
         }
         combo->setCurrentIndex(combo->findData(intent == 2 ? 0 : 2));
         // Run the preview until its worker starts, then let it finish without handling its
-        // result: the result waits in the queue while the user presses Cancel.
+        // result: the result waits in the queue while the user presses Cancel. A small image's
+        // worker can start and end within one pass of the event loop, so its start is told by
+        // the count of workers ever started, not by the ones running.
+        const int before = Qv_Tarvik_WorkerThreads::trackedSoFar();
         QElapsedTimer clock;
         clock.start();
-        while (Qv_Tarvik_WorkerThreads::count() == 0 && clock.elapsed() < 10000)
+        while (Qv_Tarvik_WorkerThreads::trackedSoFar() == before && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        started = Qv_Tarvik_WorkerThreads::count() > 0;
+        started = Qv_Tarvik_WorkerThreads::trackedSoFar() > before;
         while (Qv_Tarvik_WorkerThreads::count() > 0 && clock.elapsed() < 20000)
             QThread::msleep(5);
         finished = Qv_Tarvik_WorkerThreads::count() == 0;

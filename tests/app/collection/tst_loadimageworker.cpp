@@ -312,7 +312,7 @@ void TestLoadImageWorker::rawLoadWaitsForTheGate()
     QVERIFY(gate->requestAccess());
     Image target;
     RunningLoad load(target, path("gate.txt"));
-    QTest::qWait(150);
+    QTRY_VERIFY2_WITH_TIMEOUT(gate->waiting() == 1, "the load did not wait for the gate", 10000);
     QVERIFY(!load.done());
     gate->releaseAccess();
     QTRY_VERIFY(load.done());
@@ -336,10 +336,14 @@ void TestLoadImageWorker::programStopEndsALongLoad()
     QFETCH(QString, file);
     const bool pdf = file.endsWith(QLatin1String(".pdf"));
     const QString started = path("gs-started");
+    const QString ended = path("gs-ended");
     QFile::remove(started);
+    QFile::remove(ended);
     std::unique_ptr<StandInProgram> ghostscript;
     if (pdf) {
-        ghostscript.reset(new StandInProgram(path("slowbin"), "gs", "touch '" + started.toUtf8() + "'\nexec sleep 60\n"));
+        // It leaves a mark when it ends by itself: a stop that waited for it would find the mark.
+        ghostscript.reset(new StandInProgram(path("slowbin"), "gs",
+                                             "touch '" + started.toUtf8() + "'\nsleep 60\ntouch '" + ended.toUtf8() + "'\n"));
         QVERIFY(ghostscript->ok());
         QVERIFY(writeFile(path(file), "%PDF-1.4\n"));
     } else {
@@ -372,15 +376,12 @@ void TestLoadImageWorker::programStopEndsALongLoad()
     else
         QTRY_VERIFY2_WITH_TIMEOUT(decoding.load(), "the raw decoder reported no progress", 10000);
 
-    QElapsedTimer clock;
-    clock.start();
     Qv_Tarvik_WorkerThreads::stopAll();
-    const qint64 stopMs = clock.elapsed();
     ghostscript.reset();
     QVERIFY(load.thread->isFinished());
     // The stop ended the load, not its end: nothing was handed over, and the minute-long
     // Ghostscript was not waited for.
-    QVERIFY2(stopMs < 20000, "the stop waited for the outside program");
+    QVERIFY2(!QFile::exists(ended), "the stop waited for the outside program");
     QCOMPARE(load.success->count(), 0);
     QCOMPARE(target._rawImage.getWidth(), 3u);
     QCOMPARE(load.finished->count(), 1);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -92,20 +93,6 @@ Run makeRun(const RawImage& image, Space space, const P& parameter, const Profil
 int channelDiff(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
-
-// A 16-bit Lab image of one row, L* a* b* per pixel in the program's encoding.
-std::unique_ptr<Qv_ColorImageIF> labRow(const QVector<QVector<double>>& labs)
-{
-    std::unique_ptr<Qv_ColorImageIF> image(
-        Qv_ColorImageIF::createColorImage(labs.size(), 1, Qv_ColorProfileIF::csLab, 16, 3, 0, false));
-    for (int x = 0; x < labs.size(); ++x) {
-        const quint16 w[3] = {quint16(labs[x][0] * 652.8 + 0.5), quint16((labs[x][1] + 128.0) * 256.0 + 0.5),
-                              quint16((labs[x][2] + 128.0) * 256.0 + 0.5)};
-        for (int k = 0; k < 3; ++k)
-            std::memcpy(image->data(0, x, k), &w[k], 2);
-    }
-    return image;
 }
 
 // The presses of the map's tests: the program's own CMYK profile, from the build tree's
@@ -333,6 +320,8 @@ private slots:
     void workingSpaceFlagsClippedColours();
     void repeatedRequestsBuildNoTransform_data();
     void repeatedRequestsBuildNoTransform();
+    void pictureGoesAheadOfANewMap_data();
+    void pictureGoesAheadOfANewMap();
     void outputChainGivesMap_data();
     void outputChainGivesMap();
     void mapMarksWhatThePressCannotPrint_data();
@@ -343,7 +332,8 @@ private slots:
     void workingSpaceMapAgreesWithTheLongWay();
     void cameraMapAgreesWithTheLongWay_data();
     void cameraMapAgreesWithTheLongWay();
-    void staticMapRules();
+    void cameraScreenAgreesWithTheExactConversion_data();
+    void cameraScreenAgreesWithTheExactConversion();
     void mapWhenThreadsRunOut_data();
     void mapWhenThreadsRunOut();
     void applyMap();
@@ -506,6 +496,60 @@ void TestResultWorker::repeatedRequestsBuildNoTransform()
     QCOMPARE(Qv_TransformCache::builtCount(), rebuilt);
 }
 
+void TestResultWorker::pictureGoesAheadOfANewMap_data()
+{
+    QTest::addColumn<bool>("switched");
+    QTest::addColumn<bool>("withMap");
+    QTest::addColumn<QStringList>("deliveries");
+    const QStringList both{"picture", "result"}, one{"result"};
+    QTest::newRow("first request after a switch") << true << true << both;
+    QTest::newRow("same profiles again") << false << true << one;
+    QTest::newRow("after a switch, map hidden") << true << false << one;
+}
+
+// After a change of profiles the map's table is built first: the picture goes out before that,
+// and the result with the picture and its map follows. A request of profiles already seen
+// delivers once.
+void TestResultWorker::pictureGoesAheadOfANewMap()
+{
+    QFETCH(bool, switched);
+    QFETCH(bool, withMap);
+    QFETCH(QStringList, deliveries);
+    const RawImage rgb =
+        rawImage(48, 32, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
+    P parameter = pressParameter(1, true);
+    Profile press(Qv_ColorProfileIF::createProfile(ghostscriptPress()));
+    QVERIFY(press && press->isValid());
+    const auto request = [&] {
+        auto worker = std::make_unique<Qv_Tarvik_ResultWorker>(
+            rgb, Qv_ColorProfileIF::csRGB, parameter, adobe.get(), srgb.get(), nullptr, nullptr,
+            QVector<double>{1.0, 1.0, 1.0}, srgb.get(), press.get(), QString(), withMap);
+        return worker;
+    };
+    Qv_TransformCache::clear();
+    if (!switched)
+        request()->makeResult();
+    auto worker = request();
+    QStringList seen;
+    QImage picture, result, map;
+    connect(worker.get(), &Qv_Tarvik_ResultWorker::picture, this, [&](QImage image) {
+        seen << "picture";
+        picture = image;
+    });
+    connect(worker.get(), &Qv_Tarvik_ResultWorker::result, this, [&](QImage image, QImage m) {
+        seen << "result";
+        result = image;
+        map = m;
+    });
+    worker->makeResult();
+    QCOMPARE(seen, deliveries);
+    QCOMPARE(map.isNull(), !withMap);
+    QCOMPARE(result.size(), QSize(48, 32));
+    // The picture ahead is the whole picture, not a part of it.
+    if (!picture.isNull())
+        QCOMPARE(picture, result);
+}
+
 void TestResultWorker::outputChainGivesMap_data()
 {
     QTest::addColumn<int>("outputType");
@@ -663,9 +707,10 @@ void TestResultWorker::mapAgreesWithTheLongWay()
         return photographic ? photoValue(x, y, c) : gradient ? gradientValue(x, y, c) : gridValue(x, y, c);
     });
     const P parameter = pressParameter(intent, false);
-    // The first request refines the chain's table where many pixels needed the exact
-    // conversions; the repeat finds those finer tables in place and must mark the same.
-    for (const char* request : {"first", "repeated"}) {
+    // The first request checks the cells of the chain's table its pixels fall in; the second
+    // refines those cells where many pixels needed the exact conversions, and the third finds
+    // the finer tables in place: each must mark the same.
+    for (const char* request : {"first", "repeated", "third"}) {
         Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
                         Profiles{srgb.get(), srgb.get(), nullptr, nullptr, output.get()});
         const QImage map = r.map();
@@ -858,30 +903,142 @@ void TestResultWorker::cameraMapAgreesWithTheLongWay()
     QVERIFY2(borderlines < w * h / 100, qPrintable(QString::number(borderlines)));
 }
 
-void TestResultWorker::staticMapRules()
+void TestResultWorker::cameraScreenAgreesWithTheExactConversion_data()
 {
-    // Pixel 0: clipped and far apart; pixel 1: clipped but within 0.1; pixel 2: not clipped.
-    auto labA = labRow({{50, 60, 0}, {50, 10, 10}, {50, 60, 0}});
-    auto labB = labRow({{50, 20, 0}, {50.05, 10, 10}, {50, 20, 0}});
-    std::unique_ptr<Qv_ColorImageIF> rgb(Qv_ColorImageIF::createColorImage(3, 1, Qv_ColorProfileIF::csRGB, 8, 3, 0, false));
-    const uchar samples[9] = {255, 10, 10, 0, 100, 100, 100, 100, 100};
-    for (int x = 0; x < 3; ++x)
-        for (int k = 0; k < 3; ++k)
-            *rgb->data(0, x, k) = samples[x * 3 + k];
-    const QImage map = Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1);
-    QCOMPARE(map.size(), QSize(3, 1));
-    QVERIFY(bit(map, 0, 0));
-    QVERIFY(!bit(map, 1, 0));
-    QVERIFY(!bit(map, 2, 0));
-    // Shared out over threads it is the same map; a cancelled one is none.
-    QCOMPARE(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 4), map);
-    QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 1, [] { return true; }).isNull());
+    QTest::addColumn<bool>("withPress");
+    QTest::addColumn<bool>("withWork");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<double>("bound"); // largest CIEDE2000
+    QTest::newRow("through an sRGB working space") << false << true << 1 << 0.5;
+    QTest::newRow("straight to the monitor, two threads") << false << false << 2 << 0.5;
+    // The chain through the press is precalculated for the screen as for every source: a step
+    // of the 8-bit screen near white apart (CIEDE2000 weighs a* there half as much again).
+    QTest::newRow("through a CMYK press") << true << true << 2 << 1.5;
+}
 
-    // A six-channel target gives no map; neither do images of other sizes.
-    std::unique_ptr<Qv_ColorImageIF> six(Qv_ColorImageIF::createColorImage(3, 1, Qv_ColorProfileIF::cs6CLR, 8, 6, 0, false));
-    QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *six, 0.1).isNull());
-    auto shortLab = labRow({{50, 0, 0}});
-    QVERIFY(Qv_Tarvik_ImageMatcher::createGamutWarningMap(*shortLab, *labB, *rgb, 0.1).isNull());
+// A camera's pixels on the screen, through a real camera profile with a hue/sat map and a tone
+// curve at a white balance of their own: each is, to within 0.5 CIEDE2000, what the exact
+// conversion shows on the same 8-bit screen (the camera profile's colours, then Little CMS's
+// floating-point transforms, every device space held to its range as an image holds it).
+void TestResultWorker::cameraScreenAgreesWithTheExactConversion()
+{
+    QFETCH(bool, withPress);
+    QFETCH(bool, withWork);
+    QFETCH(int, threads);
+    QFETCH(double, bound);
+    const QString path = QStringLiteral("/usr/share/rawtherapee/dcpprofiles/Canon EOS 20D.dcp");
+    Profile camera(Qv_ColorProfileIF::createProfile(path));
+    if (!camera)
+        QSKIP("camera profiles of rawtherapee-data not installed");
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(camera.get());
+    QVERIFY(dcp);
+    const QString press = ghostscriptPress();
+    Profile output(withPress ? Qv_ColorProfileIF::createProfile(press) : nullptr);
+    QVERIFY(!withPress || (output && output->isValid()));
+
+    constexpr int steps = 17;
+    const int w = steps * steps, h = steps;
+    const auto value = [&](int x, int y, int c) {
+        const int index = c == 0 ? x % steps : c == 1 ? x / steps : y;
+        return index * 65535 / (steps - 1);
+    };
+    const RawImage image = rawImage(w, h, 3, 16, value);
+    P parameter = withPress ? pressParameter(1, withWork) : P();
+    parameter.setUseWorkProfile(withWork);
+    parameter.setWorkRenderIntent(1);
+    parameter.setMonitorRenderIntent(1);
+    parameter.setImageType(P::imageTypeDCP);
+    parameter.setImageProfilePath(path);
+    parameter.setImageColorTemp(4300.0);
+    const QVector<double> factors{2.0, 1.0, 1.6};
+    Qv_Tarvik_ResultWorker worker(image, Qv_ColorProfileIF::csRGB, parameter, nullptr, srgb.get(), nullptr,
+                                  camera.get(), factors, withWork ? srgb.get() : nullptr, output.get(), QString(),
+                                  false);
+    worker.setThreadCount(threads);
+    QSignalSpy results(&worker, &Qv_Tarvik_ResultWorker::result);
+    worker.makeResult();
+    QCOMPARE(results.size(), 1);
+    const QImage screen = results.last().at(0).value<QImage>();
+    QCOMPARE(screen.size(), QSize(w, h));
+
+    // The exact way: the camera profile's own colours (negative XYZ are 0 in an image), then
+    // each ICC step in floating point at relative colorimetric intent.
+    std::unique_ptr<Qv_ColorProfileIF> colours(Qv_ColorProfileIF::createProfile(*camera));
+    colours->setTemperature(4300.0);
+    const auto* exactCamera = dynamic_cast<const Qv_ColorProfileDCPIF*>(colours.get());
+    QVector<Qv_ColorimetryIF::rgbColor> in;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            in.append({value(x, y, 0) / 65535.0, value(x, y, 1) / 65535.0, value(x, y, 2) / 65535.0});
+    QVector<Qv_ColorimetryIF::xyzColor> xyz(in.size());
+    QVERIFY(exactCamera->matchColors(in.constData(), xyz.data(), in.size(), factors.constData()));
+
+    const QByteArray srgbBytes = srgb->buffer();
+    cmsHPROFILE xyzProfile = cmsCreateXYZProfile();
+    cmsHPROFILE monitor = cmsOpenProfileFromMem(srgbBytes.constData(), cmsUInt32Number(srgbBytes.size()));
+    cmsHPROFILE pressProfile = withPress ? cmsOpenProfileFromFile(press.toUtf8().constData(), "r") : nullptr;
+    cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
+    const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+    const cmsUInt32Number relative = INTENT_RELATIVE_COLORIMETRIC;
+    // Each step with the top of its device values (Little CMS's CMYK in floating point: 0..100).
+    std::vector<std::pair<cmsHTRANSFORM, double>> links;
+    cmsHPROFILE previous = xyzProfile;
+    cmsUInt32Number previousType = TYPE_XYZ_DBL;
+    for (cmsHPROFILE next : {withWork ? monitor : nullptr, pressProfile, monitor}) {
+        if (!next)
+            continue;
+        const bool ink = next == pressProfile;
+        const cmsUInt32Number type = ink ? TYPE_CMYK_DBL : TYPE_RGB_DBL;
+        links.emplace_back(cmsCreateTransform(previous, previousType, next, type, relative, flags), ink ? 100.0 : 1.0);
+        previous = next;
+        previousType = type;
+    }
+    cmsHTRANSFORM toLab = cmsCreateTransform(monitor, TYPE_RGB_DBL, labProfile, TYPE_Lab_DBL, relative, flags);
+    const auto release = qScopeGuard([&] {
+        for (const auto& link : links)
+            if (link.first)
+                cmsDeleteTransform(link.first);
+        if (toLab)
+            cmsDeleteTransform(toLab);
+        for (cmsHPROFILE p : {xyzProfile, monitor, pressProfile, labProfile})
+            if (p)
+                cmsCloseProfile(p);
+    });
+    for (const auto& link : links)
+        QVERIFY(link.first);
+    QVERIFY(toLab);
+
+    double worst = 0.0;
+    QString worstAt;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Qv_ColorimetryIF::xyzColor& c = xyz[y * w + x];
+            double values[4] = {std::max(0.0, c.x), std::max(0.0, c.y), std::max(0.0, c.z), 0.0};
+            for (const auto& link : links) {
+                double next[4] = {};
+                cmsDoTransform(link.first, values, next, 1);
+                for (int k = 0; k < 4; ++k)
+                    values[k] = std::min(link.second, std::max(0.0, next[k]));
+            }
+            // The exact colour as the 8-bit screen shows it, beside the screen's.
+            const QRgb shown = screen.pixel(x, y);
+            const double exact[3] = {std::floor(values[0] * 255.0 + 0.5) / 255.0,
+                                     std::floor(values[1] * 255.0 + 0.5) / 255.0,
+                                     std::floor(values[2] * 255.0 + 0.5) / 255.0};
+            const double got[3] = {qRed(shown) / 255.0, qGreen(shown) / 255.0, qBlue(shown) / 255.0};
+            cmsCIELab a, b;
+            cmsDoTransform(toLab, exact, &a, 1);
+            cmsDoTransform(toLab, got, &b, 1);
+            const double d = cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
+            if (d > worst) {
+                worst = d;
+                worstAt = QStringLiteral("camera %1/%2/%3: exact %4 %5 %6, shown %7 %8 %9")
+                              .arg(value(x, y, 0)).arg(value(x, y, 1)).arg(value(x, y, 2))
+                              .arg(exact[0] * 255).arg(exact[1] * 255).arg(exact[2] * 255)
+                              .arg(qRed(shown)).arg(qGreen(shown)).arg(qBlue(shown));
+            }
+        }
+    QVERIFY2(worst <= bound, qPrintable(QStringLiteral("largest CIEDE2000 %1 at %2").arg(worst).arg(worstAt)));
 }
 
 void TestResultWorker::mapWhenThreadsRunOut_data()
@@ -894,31 +1051,32 @@ void TestResultWorker::mapWhenThreadsRunOut_data()
 void TestResultWorker::mapWhenThreadsRunOut()
 {
     // A map shared out over threads the process cannot start is still made whole, by the
-    // threads that did start and the caller.
+    // threads that did start and the caller: its table as well as its pixels.
     QFETCH(int, threadsAllowed);
-    constexpr int w = 4, h = 24;
-    std::unique_ptr<Qv_ColorImageIF> labA(Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csLab, 16, 3, 0, false));
-    std::unique_ptr<Qv_ColorImageIF> labB(Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csLab, 16, 3, 0, false));
-    std::unique_ptr<Qv_ColorImageIF> rgb(Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csRGB, 8, 3, 0, false));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            // Every pixel clipped; every other one (in a pattern across rows) far from its source.
-            const quint16 a[3] = {quint16(50 * 652.8), quint16((128 + 40) * 256), quint16(128 * 256)};
-            const quint16 b[3] = {a[0], quint16((128 + ((x + y) % 3 == 0 ? 10 : 40)) * 256), a[2]};
-            for (int k = 0; k < 3; ++k) {
-                std::memcpy(labA->data(y, x, k), &a[k], 2);
-                std::memcpy(labB->data(y, x, k), &b[k], 2);
-                *rgb->data(y, x, k) = k == 0 ? 255 : 40;
-            }
-        }
-    const QImage expected = Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 1);
-    QCOMPARE(expected.size(), QSize(w, h));
-    QVERIFY(bit(expected, 0, 0));
-    QVERIFY(!bit(expected, 1, 0));
+    const RawImage rgb =
+        rawImage(40, 24, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
+    P parameter;
+    parameter.setUseWorkProfile(true);
+    const auto request = [&](int threads) {
+        Qv_TransformCache::clear();
+        Run r = makeRun(rgb, Qv_ColorProfileIF::csRGB, parameter,
+                        Profiles{adobe.get(), srgb.get(), nullptr, srgb.get()}, QString(), false);
+        r.worker->setThreadCount(threads);
+        r.worker->makeResult();
+        return r;
+    };
+    const Run alone = request(1);
+    const QImage expected = alone.map();
+    QCOMPARE(expected.size(), QSize(40, 24));
+    int marked = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            marked += bit(expected, x, y) ? 1 : 0;
+    QVERIFY2(marked > 0 && marked < 40 * 24, qPrintable(QString::number(marked)));
     QImage map;
     {
         const ThreadRefusal refusal(threadsAllowed);
-        map = Qv_Tarvik_ImageMatcher::createGamutWarningMap(*labA, *labB, *rgb, 0.1, 4);
+        map = request(4).map();
     }
     QCOMPARE(map, expected);
 }

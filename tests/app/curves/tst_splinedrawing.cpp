@@ -38,7 +38,8 @@ class TestSplineDrawing : public QObject
 
 private slots:
     void drawsCurveOverGrid();
-    void wideCurveDrawsQuickly();
+    void drawnLineIsBounded_data();
+    void drawnLineIsBounded();
 };
 
 void TestSplineDrawing::drawsCurveOverGrid()
@@ -84,23 +85,38 @@ void TestSplineDrawing::drawsCurveOverGrid()
     QVERIFY(point.red() < 60 && point.green() < 60);
 }
 
-void TestSplineDrawing::wideCurveDrawsQuickly()
+void TestSplineDrawing::drawnLineIsBounded_data()
 {
-    // A curve file can spread the points over any span; the drawn line still takes a bounded
-    // number of samples.
+    QTest::addColumn<QVector<QPointF>>("points");
+    QTest::addColumn<int>("least");
+    QTest::addColumn<int>("most");
+    // One point per unit of the span, end points included.
+    QTest::newRow("span of a byte") << QVector<QPointF>{{0, 0}, {128, 128}, {255, 255}} << 255 << 255;
+    // A curve file can spread the points over any span; the line still takes a bounded number
+    // of points, spread over the whole span.
+    QTest::newRow("span of two thousand million")
+        << QVector<QPointF>{{0, 0}, {1e6, 100}, {2e9, 255}} << 4095 << 4097;
+}
+
+void TestSplineDrawing::drawnLineIsBounded()
+{
+    QFETCH(QVector<QPointF>, points);
+    QFETCH(int, least);
+    QFETCH(int, most);
     DriverAllocations driver;
     aaAaa::aaSpline record;
     record.name = "RGB";
-    record.points = {{0, 0}, {1e6f, 100}, {2e9f, 255}};
+    for (const QPointF& p : points)
+        record.points.push_back({float(p.x()), float(p.y())});
     SplineDisplayerWidget widget(1.0, true);
     widget.resize(400, 400);
     widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
     widget.setAE(&record);
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(!widget.grabFramebuffer().isNull());
-    QVERIFY(timer.elapsed() < 20000);
+    const int drawn = widget.drawnLinePoints();
+    QVERIFY2(drawn >= least && drawn <= most,
+             qPrintable(QStringLiteral("the line took %1 points, not %2 to %3").arg(drawn).arg(least).arg(most)));
 }
 
 QTEST_MAIN(TestSplineDrawing)

@@ -22,6 +22,7 @@
 
 #include <lcms2.h>
 #include <tiffio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,6 +160,7 @@ private slots:
     void sameFile();
     void failureKeepsTheOldFile();
     void fullDiskKeepsTheOldFile();
+    void plantedLinkNotFollowed();
     void spotExport();
     void spotExportHighByte();
     void cancelledSpotExport();
@@ -840,6 +842,7 @@ void TestExport::failuresSayWhy_data()
         << 3 << true << "" << int(P::outputTypeRGBPrinter) << "cmyk" << "rgbcmyk.tif" << false;
     QTest::newRow("no file name") << 3 << true << "srgb" << -1 << "" << "" << false;
     QTest::newRow("folder missing") << 3 << true << "srgb" << -1 << "" << "missing/x.tif" << false;
+    QTest::newRow("a name of 255 bytes") << 3 << true << "srgb" << -1 << "" << QString(251, 'n') + ".tif" << true;
 }
 
 void TestExport::failuresSayWhy()
@@ -958,6 +961,40 @@ void TestExport::fullDiskKeepsTheOldFile()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old contents"));
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".full*")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+void TestExport::plantedLinkNotFollowed()
+{
+    // Another user's link in a sticky folder that everyone may write to, named like the export,
+    // points at a file of the user's: the export refuses it and says so, and the file stays.
+    if (::geteuid() != 0)
+        QSKIP("another user's link can be made only as root");
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString shared = base.filePath("shared");
+    const QString precious = base.filePath("precious.txt");
+    QVERIFY(QDir().mkpath(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    {
+        QFile f(precious);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("precious") == 8);
+    }
+    const QString link = shared + "/report.tif";
+    QVERIFY(QFile::link(precious, link));
+    QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    Qv_Tarvik_ExportWorker worker(link, image8(3, 2, 3, {120, 60, 30}), Qv_ColorProfileIF::csRGB, p, srgb.get(),
+                                  nullptr, nullptr, srgb.get(), nullptr, QString());
+    QVERIFY(!runExport(worker));
+    QVERIFY2(worker.failure().contains(link) && worker.failure().contains("link", Qt::CaseInsensitive),
+             qPrintable(worker.failure()));
+    QFile f(precious);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("precious"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList("report.tif"));
 }
 
 namespace {

@@ -136,6 +136,8 @@ private slots:
     void colourTemperature_data();
     void colourTemperature();
     void colourTemperatureSlider();
+    void colourTemperatureKeysAndWheel_data();
+    void colourTemperatureKeysAndWheel();
     void buttonsFollowProfile_data();
     void buttonsFollowProfile();
     void emptyPathFilledLater();
@@ -417,6 +419,54 @@ void TestImageProfileDialog::colourTemperatureSlider()
     QCOMPARE(e->imageColorTemp(), 0.0);
 }
 
+void TestImageProfileDialog::colourTemperatureKeysAndWheel_data()
+{
+    QTest::addColumn<int>("key");        // 0: a wheel turn instead
+    QTest::addColumn<int>("wheelAngle"); // eighths of a degree, as the event gives them
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("label");
+    // From 5000 K (500 of 0..1000, 6 K a step; the page step is 10, the wheel takes 3 steps a notch).
+    QTest::newRow("End") << int(Qt::Key_End) << 0 << 1000 << "8000 K";
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << 0 << "2000 K";
+    QTest::newRow("arrow right") << int(Qt::Key_Right) << 0 << 501 << "5006 K";
+    QTest::newRow("arrow left") << int(Qt::Key_Left) << 0 << 499 << "4994 K";
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << 0 << 510 << "5060 K";
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << 0 << 490 << "4940 K";
+    QTest::newRow("wheel up") << 0 << 120 << 503 << "5018 K";
+    QTest::newRow("wheel down") << 0 << -120 << 497 << "4982 K";
+}
+
+// The slider moves without being pressed: the label shows the new temperature at once, the
+// dialog gives it, and the change is reported once the slider rests.
+void TestImageProfileDialog::colourTemperatureKeysAndWheel()
+{
+    QFETCH(int, key);
+    QFETCH(int, wheelAngle);
+    QFETCH(int, value);
+    QFETCH(QString, label);
+    Setup s;
+    s.type = P::imageTypeDCP;
+    s.path = dcp + QStringLiteral("a.dcp");
+    auto d = s.make();
+    QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+    auto* slider = child<QSlider>(*d, "hslColorTemp");
+    QCOMPARE(slider->value(), 500);
+    if (key != 0) {
+        QTest::keyClick(slider, Qt::Key(key));
+    } else {
+        const QPointF centre(slider->width() / 2.0, slider->height() / 2.0);
+        QWheelEvent wheel(centre, QPointF(slider->mapToGlobal(centre.toPoint())), QPoint(),
+                          QPoint(0, wheelAngle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(slider, &wheel);
+    }
+    QCOMPARE(slider->value(), value);
+    QCOMPARE(child<QLabel>(*d, "stxColorTemp")->text(), label);
+    QCOMPARE(d->imageColorTemp(), 2000.0 + 6.0 * value);
+    QTRY_COMPARE(spy.count(), 1);
+    // OK gives what the label shows.
+    QCOMPARE(QString::number(d->imageColorTemp()) + QStringLiteral(" K"), label);
+}
+
 void TestImageProfileDialog::buttonsFollowProfile_data()
 {
     QTest::addColumn<QString>("path");
@@ -446,6 +496,13 @@ void TestImageProfileDialog::buttonsFollowProfile()
 
 void TestImageProfileDialog::emptyPathFilledLater()
 {
+    // A given path is never replaced. Its dialog is made first: its deferred look at the path
+    // comes before that of the dialog made after it, whose filling ends the wait.
+    Setup g;
+    g.path = icc + QStringLiteral("gone.icc");
+    auto e = g.make();
+    QSignalSpy spy2(e.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
+
     Setup s;
     auto d = s.make();
     QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
@@ -453,12 +510,6 @@ void TestImageProfileDialog::emptyPathFilledLater()
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(d->imageProfilePath(), defaults + QStringLiteral("rgb.icc"));
 
-    // A given path is never replaced.
-    Setup g;
-    g.path = icc + QStringLiteral("gone.icc");
-    auto e = g.make();
-    QSignalSpy spy2(e.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
-    QTest::qWait(150);
     QCOMPARE(spy2.count(), 0);
     QCOMPARE(e->imageProfilePath(), g.path);
 }

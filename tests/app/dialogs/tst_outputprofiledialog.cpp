@@ -89,6 +89,7 @@ private slots:
     void givenType_data();
     void givenType();
     void profileLists();
+    void repeatedDescriptionsShowTheirFileNames();
     void defaultAndProfileInUse_data();
     void defaultAndProfileInUse();
     void makerFilter();
@@ -225,6 +226,34 @@ void TestOutputProfileDialog::profileLists()
     QVERIFY(d->outputProfilePath().isEmpty());
     child<QRadioButton>(*d, "rdbCMYKPrinter")->click();
     QCOMPARE(d->outputProfilePath(), cmykPrinter);
+}
+
+void TestOutputProfileDialog::repeatedDescriptionsShowTheirFileNames()
+{
+    const QString first = dir + QStringLiteral("twin.icc");
+    const QString second = dir + QStringLiteral("Other Maker/twin_k.icc");
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(first);
+        QFile::remove(second);
+    });
+    QVERIFY(fixtures::writePrinter(first, QStringLiteral("Twin Press"), 4));
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("Other Maker")));
+    QVERIFY(fixtures::writePrinter(second, QStringLiteral("Twin Press"), 4));
+    // Another profile of the same name (its header names another rendering intent): a copy of
+    // the same bytes would be listed once.
+    QFile twin(second);
+    QVERIFY(twin.open(QIODevice::ReadWrite) && twin.seek(67) && twin.write("\x01", 1) == 1);
+    twin.close();
+    Setup s;
+    s.path = second;
+    auto d = s.make();
+    auto* combo = child<QComboBox>(*d, "cbbProfile");
+    const QStringList shown = texts(combo);
+    QVERIFY2(shown.contains(QStringLiteral("Twin Press (twin.icc)")) &&
+                 shown.contains(QStringLiteral("Twin Press (twin_k.icc)")) && shown.contains(QStringLiteral("CMYK Press")),
+             qPrintable(shown.join(QStringLiteral(" | "))));
+    QCOMPARE(combo->currentText(), QStringLiteral("Twin Press (twin_k.icc)"));
+    QCOMPARE(d->outputProfilePath(), second);
 }
 
 void TestOutputProfileDialog::defaultAndProfileInUse_data()

@@ -8,11 +8,7 @@
 
 #include <QVector>
 
-#include <dlfcn.h>
-#include <link.h>
 #include <lcms2.h>
-
-#include <cstring>
 
 namespace gamutfixtures {
 
@@ -55,20 +51,6 @@ inline Profile named(const QString& name)
 inline QVector3D labOf(const VertexData& v)
 {
     return QVector3D((v.position.y() + 5.0f) * 10.0f, v.position.x() * 12.8f, -v.position.z() * 12.8f);
-}
-
-// Mesa unloads its driver when the X display closes at exit; LeakSanitizer then can no longer
-// name the allocations the driver still held and blames the test program for them. Keeping the
-// loaded drivers in memory lets the driver suppressions apply. Call with a GL context made.
-inline void keepGlDriversLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) -> int {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 } // namespace gamutfixtures

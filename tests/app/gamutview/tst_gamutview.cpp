@@ -1,3 +1,4 @@
+#include "app/LeakCheckLibraries.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/gamutview/GeometryEngine.h"
 #include "app/gamutview/ProfileViewWidget.h"
@@ -18,7 +19,10 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
+
+#include <xcb/xcb.h>
 
 using gamutfixtures::named;
 using gamutfixtures::Profile;
@@ -68,12 +72,6 @@ public:
     }
 };
 
-bool showView(QWidget& view, QSize size = QSize(160, 160))
-{
-    view.resize(size);
-    view.show();
-    return QTest::qWaitForWindowExposed(&view);
-}
 
 QAbstractButton* button(const QWidget& window, const char* name)
 {
@@ -86,6 +84,62 @@ QAbstractButton* button(const QWidget& window, const char* name)
 bool sameRotation(const QQuaternion& a, const QQuaternion& b)
 {
     return std::abs(QQuaternion::dotProduct(a.normalized(), b.normalized())) > 0.999999f;
+}
+
+// An X connection of the test's own, standing for another program or for the user: it takes
+// the keyboard focus away from every window of this process, or gives it to one of them. The
+// server's own time stamps the change, later than any this process has seen, so that no
+// earlier change of focus overrides it.
+class XFocus
+{
+public:
+    XFocus() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (m_connection && xcb_connection_has_error(m_connection)) {
+            xcb_disconnect(m_connection);
+            m_connection = nullptr;
+        }
+    }
+    ~XFocus()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+    XFocus(const XFocus&) = delete;
+    XFocus& operator=(const XFocus&) = delete;
+
+    bool isOpen() const { return m_connection != nullptr; }
+    bool takeFocus() { return setFocus(XCB_NONE); }
+    bool giveTo(const QWidget& window) { return setFocus(xcb_window_t(window.window()->winId())); }
+
+private:
+    bool setFocus(xcb_window_t to)
+    {
+        if (!m_connection)
+            return false;
+        const xcb_void_cookie_t cookie = xcb_set_input_focus_checked(
+            m_connection, to == XCB_NONE ? XCB_INPUT_FOCUS_NONE : XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
+        xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
+        free(error);
+        return error == nullptr;
+    }
+
+    xcb_connection_t* m_connection;
+};
+
+// The user brings the program to the front with the widget's window: the views turn only while
+// the program is the active application.
+bool activate(const QWidget& widget)
+{
+    XFocus user;
+    return user.giveTo(widget) && QTest::qWaitForWindowActive(widget.window());
+}
+
+bool showView(QWidget& view, QSize size = QSize(160, 160))
+{
+    view.resize(size);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view) && activate(view);
 }
 
 } // namespace
@@ -116,7 +170,9 @@ private slots:
         m_surface.create();
         QVERIFY(m_context.create());
         QVERIFY(makeCurrent());
-        gamutfixtures::keepGlDriversLoaded();
+        // Mesa unloads its driver when the X display closes at exit; kept, the driver
+        // suppressions of the leak check can name what it still holds.
+        keepLibrariesForLeakCheck();
     }
 
     void engineDefaults()
@@ -402,18 +458,21 @@ private slots:
         window.resize(500, 400);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(activate(window));
         QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
 
         window.hide();
         QVERIFY(!view->isTurning());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(activate(window));
         QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
 
         // Minimised, it stops at its next tick; back on screen it turns again.
         window.showMinimized();
         QTRY_VERIFY_WITH_TIMEOUT(!view->isTurning(), 10000);
         window.showNormal();
+        QVERIFY(activate(window));
         QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
 
         // Inside a scrolled column it stops while scrolled out of sight.
@@ -428,11 +487,56 @@ private slots:
         scroll->setWidget(contents);
         column.show();
         QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QVERIFY(activate(column));
         QTRY_VERIFY_WITH_TIMEOUT(inner->isTurning(), 10000);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QTRY_VERIFY_WITH_TIMEOUT(!inner->isTurning(), 10000);
         scroll->verticalScrollBar()->setValue(0);
         QTRY_VERIFY_WITH_TIMEOUT(inner->isTurning(), 10000);
+    }
+
+    // While another program has the keyboard focus the views rest, whatever they show; back in
+    // the program they turn on. On X11 without a compositor a covered window still counts as
+    // seen, so the application's state is what stops them there.
+    void restsWhileAnotherProgramIsActive_data()
+    {
+        QTest::addColumn<bool>("minimisedMeanwhile");
+        QTest::newRow("on screen") << false;
+        QTest::newRow("minimised meanwhile") << true;
+    }
+
+    void restsWhileAnotherProgramIsActive()
+    {
+        QFETCH(bool, minimisedMeanwhile);
+        Qv_Tarvik_ProfileViewWindow window(nullptr, Qt::Window);
+        ProfileViewWidget* view = window.profileView();
+        window.resize(500, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(activate(window));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
+
+        // Another X client takes the focus: the program is no longer the active application.
+        XFocus other;
+        QVERIFY2(other.isOpen(), "no X connection of the test's own");
+        QVERIFY(other.takeFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 10000);
+        QVERIFY2(!view->isTurning(), "a view of an inactive program still turns");
+        const QQuaternion resting = view->orientation();
+        QTimerEvent tick(0);
+        QCoreApplication::sendEvent(view, &tick);
+        QVERIFY2(sameRotation(view->orientation(), resting), "a tick turned a view of an inactive program");
+
+        // Minimised and brought back meanwhile, it still waits for the program to be active.
+        if (minimisedMeanwhile) {
+            window.showMinimized();
+            window.showNormal();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY2(!view->isTurning(), "a view of an inactive program turns again once shown");
+        }
+        QVERIFY(activate(window));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sameRotation(view->orientation(), resting), 10000);
     }
 
     void trackball_data()

@@ -1,6 +1,8 @@
 #include "../FreshHome.h"
+#include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
@@ -16,7 +18,11 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 static FreshHome freshHome;
 
@@ -26,19 +32,103 @@ using Profile = std::unique_ptr<Qv_ColorProfileIF>;
 
 namespace {
 
-// The spectral image of the tests: every channel of every pixel the same 16-bit word, a flat
-// reflector of word / 65535.
-constexpr int kWord = 32768;
-constexpr double kReflectance = kWord / 65535.0;
+// The spectral images of the tests: every pixel the same reflectance spectrum of 16-bit words,
+// flat (half or all of full reflectance) or rising from 20 % at 400 nm to 80 % at 700 nm.
+enum class Reflector { Half, White, Ramp };
 
-RawImage flatSpectralImage(int channels)
+quint16 wordOf(Reflector r, int channel, int channels)
+{
+    switch (r) {
+    case Reflector::Half: return 32768;
+    case Reflector::White: return 65535;
+    case Reflector::Ramp: break;
+    }
+    const double fraction = channels > 1 ? double(channel) / (channels - 1) : 0.0;
+    return quint16(std::lround((0.2 + 0.6 * fraction) * 65535.0));
+}
+
+RawImage spectralImage(Reflector r, int channels)
 {
     RawImage image;
     image.allocate(2, 2, ushort(channels), 16, nullptr, nullptr, 0.0f, 0.0f);
     for (unsigned y = 0; y < 2; ++y)
         for (int i = 0; i < 2 * channels; ++i)
-            image.getRow16(y)[i] = kWord;
+            image.getRow16(y)[i] = wordOf(r, i % channels, channels);
     return image;
+}
+
+// The data block of a spectral file of colord-data, with the wavelength of its first value.
+std::vector<std::vector<double>> colordRows(const std::string& path, int* start)
+{
+    std::ifstream f(path);
+    std::string line;
+    std::vector<std::vector<double>> rows;
+    bool data = false;
+    while (std::getline(f, line)) {
+        if (line.rfind("SPECTRAL_START_NM", 0) == 0) {
+            *start = int(std::stod(line.substr(18)));
+        } else if (line == "BEGIN_DATA") {
+            data = true;
+        } else if (line == "END_DATA") {
+            data = false;
+        } else if (data) {
+            std::istringstream in(line);
+            std::vector<double> row;
+            for (double v; in >> v;)
+                row.push_back(v);
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+// A CIE illuminant ("A", "D65") at 5 nm from 360 to 780 nm, from colord-data's table.
+std::vector<double> colordLight(const char* name)
+{
+    int start = 0;
+    const auto rows = colordRows(std::string("/usr/share/colord/illuminant/CIE-") + name + ".sp", &start);
+    std::vector<double> light;
+    if (rows.size() != 1 || rows[0].size() < 2)
+        return light;
+    // The files run from 300 to 830 nm, at 1 or 5 nm.
+    const int step = 530 / int(rows[0].size() - 1);
+    for (int nm = 360; nm <= 780; nm += 5)
+        if (step > 0 && (nm - start) % step == 0 && size_t((nm - start) / step) < rows[0].size())
+            light.push_back(rows[0][size_t((nm - start) / step)]);
+    return light;
+}
+
+// XYZ (Y = 100) of the ramp of n channels, straight from colord-data's CIE tables at 5 nm over
+// 360..780 nm: the reflectance linear between its bands and held at its end values beyond them,
+// k = 100 / Σ S ȳ. Relative: taken to the D50 white as its own light's white goes there.
+cmsCIEXYZ rampXYZ(int channels, const std::vector<double>& light, int observer, bool relative)
+{
+    int cmfStart = 0;
+    const auto cmf = colordRows(observer == 1 ? "/usr/share/colord/cmf/CIE1964-10deg-XYZ.cmf"
+                                              : "/usr/share/colord/cmf/CIE1931-2deg-XYZ.cmf",
+                                &cmfStart);
+    if (cmf.size() != 3 || cmfStart != 360 || light.size() != 85)
+        return {0, 0, 0};
+    const double step = 300.0 / (channels - 1);
+    double sum[3] = {0, 0, 0}, white[3] = {0, 0, 0}, norm = 0.0;
+    for (int i = 0; i < 85; ++i) {
+        const int nm = 360 + 5 * i;
+        const double at = std::min(std::max((nm - 400) / step, 0.0), double(channels - 1));
+        const int k = std::min(int(at), channels - 2);
+        const double r = (wordOf(Reflector::Ramp, k, channels) * (k + 1 - at) +
+                          wordOf(Reflector::Ramp, k + 1, channels) * (at - k)) / 65535.0;
+        for (int c = 0; c < 3; ++c) {
+            sum[c] += r * light[size_t(i)] * cmf[size_t(c)][size_t(i)];
+            white[c] += light[size_t(i)] * cmf[size_t(c)][size_t(i)];
+        }
+        norm += light[size_t(i)] * cmf[1][size_t(i)];
+    }
+    cmsCIEXYZ xyz{sum[0] * 100.0 / norm, sum[1] * 100.0 / norm, sum[2] * 100.0 / norm};
+    if (relative) {
+        xyz.X *= 96.42 / (white[0] * 100.0 / norm);
+        xyz.Z *= 82.49 / (white[2] * 100.0 / norm);
+    }
+    return xyz;
 }
 
 // Lab (D50) of XYZ on the Y = 100 scale, by Little CMS.
@@ -76,18 +166,20 @@ QByteArray text(double L, double a, double b)
 } // namespace
 
 // A spectral pixel has one colour wherever it is read: on the screen (the result worker), in
-// the densitometer and in an exported file. Each reading goes its own way from that colour
-// (the screen through the monitor profile, the densitometer and the file as CIELab), so each
-// is held to the XYZ of the flat reflector under the light and observer: the reflectance
-// times the white of CIE 15's tables.
+// the densitometer, in an exported file and in a hot folder's result, under the image's light,
+// a table entry or a light file, and the one observer of the settings. Each reading goes its
+// own way from that colour (the screen through the monitor profile, the densitometer and the
+// files as CIELab), so each is held to the XYZ of the reflector: a flat one times the white of
+// CIE 15's tables, a ramp weighted here from colord-data's CIE tables. Under a light file the
+// colour is seen relative to the light's own white, so a perfect white reads Lab (100, 0, 0).
 class TestSpectralPixel : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void screenDensitometerAndExportAgree_data();
-    void screenDensitometerAndExportAgree();
+    void screenDensitometerExportAndHotFolderAgree_data();
+    void screenDensitometerExportAndHotFolderAgree();
 
 private:
     QTemporaryDir dir;
@@ -101,33 +193,68 @@ void TestSpectralPixel::initTestCase()
     Profile lab(Qv_ColorProfileIF::createLabProfile());
     QVERIFY(srgb && lab && lab->save(dir.filePath("lab.icc")));
     Qv_Tarvik_Settings::instance()->setDefaultLabProfilePath(dir.filePath("lab.icc"));
+    // The light file: CIE A at 5 nm, in the illuminant folder.
+    const std::vector<double> a = colordLight("A");
+    QCOMPARE(a.size(), size_t(85));
+    QByteArray names, values;
+    for (size_t i = 0; i < a.size(); ++i) {
+        names += " nm" + QByteArray::number(360 + 5 * int(i));
+        values += ' ' + QByteArray::number(a[i] * 100.0, 'f', 4);
+    }
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/Lamp A.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\nEND_DATA\n");
 }
 
-void TestSpectralPixel::screenDensitometerAndExportAgree_data()
+void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree_data()
 {
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("illuminant");
-    QTest::addColumn<int>("observer"); // the observer setting
+    QTest::addColumn<QString>("lightFile"); // the image's light named by its file, or empty
+    QTest::addColumn<int>("observer");      // the observer setting
+    QTest::addColumn<int>("reflector");
     QTest::addColumn<bool>("weighable");
-    QTest::addColumn<double>("whiteX"); // the white of the light and observer, Y = 100
+    QTest::addColumn<double>("whiteX"); // a flat reflector's: the white of the light and observer, Y = 100
     QTest::addColumn<double>("whiteZ");
-    QTest::newRow("D65, 10 degrees, 10 nm") << 31 << int(C::illuminantD65) << 1 << true << 94.811 << 107.304;
-    QTest::newRow("D50, 2 degrees, 20 nm") << 16 << int(C::illuminantD50) << 0 << true << 96.422 << 82.521;
-    QTest::newRow("A, 2 degrees, 5 nm") << 61 << int(C::illuminantA) << 0 << true << 109.850 << 35.585;
+    const int half = int(Reflector::Half), white = int(Reflector::White), ramp = int(Reflector::Ramp);
+    const QString none, lamp = QStringLiteral("Lamp A");
+    QTest::newRow("D65, 10 degrees, 10 nm") << 31 << int(C::illuminantD65) << none << 1 << half << true << 94.811
+                                            << 107.304;
+    QTest::newRow("D50, 2 degrees, 20 nm") << 16 << int(C::illuminantD50) << none << 0 << half << true << 96.422
+                                           << 82.521;
+    QTest::newRow("A, 2 degrees, 5 nm") << 61 << int(C::illuminantA) << none << 0 << half << true << 109.850 << 35.585;
+    QTest::newRow("A, 10 degrees, perfect white") << 31 << int(C::illuminantA) << none << 1 << white << true
+                                                  << 111.144 << 35.200;
+    // A ramp, weighted here: the observer setting reaches every path.
+    QTest::newRow("D65, 2 degrees, ramp") << 31 << int(C::illuminantD65) << none << 0 << ramp << true << 0.0 << 0.0;
+    QTest::newRow("D65, 10 degrees, ramp") << 31 << int(C::illuminantD65) << none << 1 << ramp << true << 0.0 << 0.0;
     // An observer the tables do not hold: D50 and 2 degrees, as for a light without a table.
-    QTest::newRow("observer setting out of the tables") << 31 << int(C::illuminantD65) << 2 << true << 96.422
-                                                        << 82.521;
-    QTest::newRow("light without a table") << 31 << int(C::illuminantF2) << 0 << true << 96.422 << 82.521;
-    // No colour at all: one band is no spectrum, and 100 nm bands do not pair with the tables.
-    QTest::newRow("one band") << 1 << int(C::illuminantD65) << 0 << false << 0.0 << 0.0;
-    QTest::newRow("100 nm bands") << 4 << int(C::illuminantD65) << 0 << false << 0.0 << 0.0;
+    QTest::newRow("observer setting out of the tables") << 31 << int(C::illuminantD65) << none << 2 << half << true
+                                                        << 96.422 << 82.521;
+    QTest::newRow("light without a table") << 31 << int(C::illuminantF2) << none << 0 << half << true << 96.422
+                                           << 82.521;
+    // A light file: the ramp under its spectrum, and whites that read as D50.
+    QTest::newRow("light file, 2 degrees, ramp") << 31 << 0 << lamp << 0 << ramp << true << 0.0 << 0.0;
+    QTest::newRow("light file, 10 degrees, ramp") << 31 << 0 << lamp << 1 << ramp << true << 0.0 << 0.0;
+    QTest::newRow("light file, perfect white") << 31 << 0 << lamp << 0 << white << true << 96.42 << 82.49;
+    QTest::newRow("light file, 10 degrees, 20 nm, perfect white") << 16 << 0 << lamp << 1 << white << true << 96.42
+                                                                  << 82.49;
+    // No colour at all: one band is no spectrum, and 100 nm bands do not pair with the tables
+    // or a light file.
+    QTest::newRow("one band") << 1 << int(C::illuminantD65) << none << 0 << half << false << 0.0 << 0.0;
+    QTest::newRow("100 nm bands") << 4 << int(C::illuminantD65) << none << 0 << half << false << 0.0 << 0.0;
+    QTest::newRow("100 nm bands, light file") << 4 << 0 << lamp << 0 << half << false << 0.0 << 0.0;
 }
 
-void TestSpectralPixel::screenDensitometerAndExportAgree()
+void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree()
 {
     QFETCH(int, channels);
     QFETCH(int, illuminant);
+    QFETCH(QString, lightFile);
     QFETCH(int, observer);
+    QFETCH(int, reflector);
     QFETCH(bool, weighable);
     QFETCH(double, whiteX);
     QFETCH(double, whiteZ);
@@ -136,8 +263,21 @@ void TestSpectralPixel::screenDensitometerAndExportAgree()
     P p;
     p.setImageType(P::imageTypeSpectral);
     p.setImageIlluminant(illuminant);
-    const RawImage image = flatSpectralImage(channels);
-    const cmsCIEXYZ expected{whiteX * kReflectance, 100.0 * kReflectance, whiteZ * kReflectance};
+    p.setImageIlluminantName(lightFile);
+    const Reflector r = Reflector(reflector);
+    const RawImage image = spectralImage(r, channels);
+    QVector<double> pixel;
+    for (int k = 0; k < channels; ++k)
+        pixel << wordOf(r, k, channels) / 65535.0;
+    cmsCIEXYZ expected{0, 0, 0};
+    if (r == Reflector::Ramp) {
+        const bool table = lightFile.isEmpty();
+        expected = rampXYZ(channels, colordLight(table ? "D65" : "A"), observer, !table);
+        QVERIFY(expected.Y > 0.0);
+    } else {
+        const double reflectance = wordOf(r, 0, channels) / 65535.0;
+        expected = {whiteX * reflectance, 100.0 * reflectance, whiteZ * reflectance};
+    }
     const cmsCIELab expectedLab = labOf(expected);
 
     // The screen: the colour on the monitor, or the result's fallback (white) for a spectral
@@ -171,8 +311,25 @@ void TestSpectralPixel::screenDensitometerAndExportAgree()
     connect(&densitometer, &Qv_Tarvik_Densitometer::imagePixel,
             [&read](QPoint, int, QVector<double>, C::LabColor orgLab) { read = orgLab; });
     densitometer.setImageParameter(measured);
-    densitometer.setImagePixel(QPoint(0, 0), int(Qv_ColorProfileIF::csNAME), QVector<double>(channels, kReflectance),
-                               QVector<double>{1.0, 1.0, 1.0});
+    densitometer.setImagePixel(QPoint(0, 0), int(Qv_ColorProfileIF::csNAME), pixel, QVector<double>{1.0, 1.0, 1.0});
+    // Without an output condition it reads the same under a light file (relative to the light's
+    // white either way).
+    if (!lightFile.isEmpty()) {
+        Qv_Tarvik_Densitometer plain;
+        C::LabColor plainRead{-1.0, 0.0, 0.0};
+        connect(&plain, &Qv_Tarvik_Densitometer::imagePixel,
+                [&plainRead](QPoint, int, QVector<double>, C::LabColor orgLab) { plainRead = orgLab; });
+        plain.setImageParameter(p);
+        plain.setImagePixel(QPoint(0, 0), int(Qv_ColorProfileIF::csNAME), pixel, QVector<double>{1.0, 1.0, 1.0});
+        if (weighable)
+            QVERIFY2(std::abs(plainRead.L - expectedLab.L) < 0.05 && std::abs(plainRead.a - expectedLab.a) < 0.05 &&
+                         std::abs(plainRead.b - expectedLab.b) < 0.05,
+                     (text(plainRead.L, plainRead.a, plainRead.b) + " / " +
+                      text(expectedLab.L, expectedLab.a, expectedLab.b))
+                         .constData());
+        else
+            QVERIFY2(!(plainRead.L >= 0.0), text(plainRead.L, plainRead.a, plainRead.b).constData());
+    }
     if (weighable) {
         QVERIFY2(std::abs(read.L - expectedLab.L) < 0.05 && std::abs(read.a - expectedLab.a) < 0.05 &&
                      std::abs(read.b - expectedLab.b) < 0.05,
@@ -181,26 +338,39 @@ void TestSpectralPixel::screenDensitometerAndExportAgree()
         QVERIFY2(!(read.L >= 0.0), text(read.L, read.a, read.b).constData());
     }
 
-    // The export: a CIELab file of the pixel's colour, or no file and a reason.
-    const QString path = dir.filePath(QStringLiteral("%1.tif").arg(QTest::currentDataTag()));
-    Qv_Tarvik_ExportWorker exporter(path, image, Qv_ColorProfileIF::csNAME, p, nullptr, nullptr, nullptr, nullptr,
+    // The export and the hot folder: a CIELab file of the pixel's colour, or no file (and, from
+    // the export, a reason).
+    auto checkFile = [&expectedLab](const QString& path) {
+        const C::LabColor file = tifflab::pixel(path);
+        QVERIFY2(file.L >= 0.0, qPrintable(path));
+        // The XYZ on the way is in 16-bit words (1/32768), the file in 1/655.35 of L* and 1/256
+        // of a* and b*.
+        QVERIFY2(std::abs(file.L - expectedLab.L) < 0.03 && std::abs(file.a - expectedLab.a) < 0.03 &&
+                     std::abs(file.b - expectedLab.b) < 0.03,
+                 (text(file.L, file.a, file.b) + " / " + text(expectedLab.L, expectedLab.a, expectedLab.b) + " in " +
+                  path.toUtf8())
+                     .constData());
+    };
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString exported = dir.filePath(tag + QStringLiteral(".tif"));
+    Qv_Tarvik_ExportWorker exporter(exported, image, Qv_ColorProfileIF::csNAME, p, nullptr, nullptr, nullptr, nullptr,
                                     nullptr, QString());
     exporter.process();
     QCOMPARE(exporter.succeeded(), weighable);
-    if (!weighable) {
-        QVERIFY(!QFile::exists(path));
-        QVERIFY(!exporter.failure().isEmpty());
-        return;
-    }
-    const C::LabColor file = tifflab::pixel(path);
-    QVERIFY(file.L >= 0.0);
-    const double written[3] = {file.L, file.a, file.b};
-    // The XYZ on the way is in 16-bit words (1/32768), the file in 1/655.35 of L* and 1/256 of
-    // a* and b*.
-    QVERIFY2(std::abs(written[0] - expectedLab.L) < 0.03 && std::abs(written[1] - expectedLab.a) < 0.03 &&
-                 std::abs(written[2] - expectedLab.b) < 0.03,
-             (text(written[0], written[1], written[2]) + " / " + text(expectedLab.L, expectedLab.a, expectedLab.b))
-                 .constData());
+    QCOMPARE(QFile::exists(exported), weighable);
+    QCOMPARE(exporter.failure().isEmpty(), weighable);
+    if (weighable)
+        checkFile(exported);
+
+    const QString hot = dir.filePath(tag + QStringLiteral(" hot"));
+    for (const char* folder : {"in", "processed", "done", "error"})
+        QVERIFY(QDir().mkpath(hot + '/' + folder));
+    Qv_Tarvik_HotfolderWorker hotFolder(p, hot + "/in", hot + "/processed", hot + "/done", hot + "/error");
+    const QString result = hot + QStringLiteral("/processed/result.tif");
+    QCOMPARE(hotFolder.saveImage(&image, nullptr, nullptr, 0, result), weighable);
+    QCOMPARE(QFile::exists(result), weighable);
+    if (weighable)
+        checkFile(result);
 }
 
 QTEST_MAIN(TestSpectralPixel)

@@ -1,4 +1,5 @@
 #include "colour/framework/io/Qv_SaveFile.h"
+#include "colour/maths/files/AtomicTextFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkedSaveTarget.h"
 
@@ -10,7 +11,40 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
+
+// Another user, played by root: the usual id of "nobody".
+constexpr uid_t kOtherUser = 65534;
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Saves "new" to path by one of the three forms that replace a file (write(), a Pending written
+// by name, a text file); false when the file cannot be saved, with the reason a Pending gives.
+bool saveBy(const QString& form, const QString& path, QString* why = nullptr)
+{
+    if (form == QLatin1String("write"))
+        return Qv_SaveFile::write(path, "new");
+    if (form == QLatin1String("text")) {
+        AtomicTextFile text(encoded(path).constData());
+        return text.isOpen() && text.write("new") && text.commit();
+    }
+    Qv_SaveFile::Pending file(path);
+    if (!file.isOpen()) {
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    QFile out(file.fileName());
+    if (!out.open(QIODevice::WriteOnly) || out.write("new") != 3)
+        return false;
+    out.close();
+    return file.commit();
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -170,16 +204,20 @@ private slots:
     void staleTemporariesGo_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind"); // "file", "link", "folder" or "held"
+        // "left": a temporary file as a killed writer leaves it; "foreign": the same, another
+        // user's; "file": a file the user made.
+        QTest::addColumn<QString>("kind"); // "left", "foreign", "file", "link", "folder" or "held"
         QTest::addColumn<bool>("removed");
-        QTest::newRow("left by a killed export") << ".photo.tif.Ab12Cd.tarvik-tmp" << "file" << true;
-        QTest::newRow("left by a killed text save") << "chart.txt.zz9ZZ9.tarvik-tmp" << "file" << true;
+        QTest::newRow("left by a killed export") << ".photo.tif.Ab12Cd.tarvik-tmp" << "left" << true;
+        QTest::newRow("left by a killed text save") << "chart.txt.zz9ZZ9.tarvik-tmp" << "left" << true;
         QTest::newRow("held by a running writer") << "held" << "held" << false;
         QTest::newRow("a link of the pattern") << ".x.tif.Ab12Cd.tarvik-tmp" << "link" << false;
         QTest::newRow("a folder of the pattern") << ".y.tif.Ab12Cd.tarvik-tmp" << "folder" << false;
         QTest::newRow("the user's backup") << "notes.txt.backup" << "file" << false;
         QTest::newRow("the user's hidden backup") << ".bashrc.backup" << "file" << false;
         QTest::newRow("not six letters") << ".photo.tif.Ab12C.tarvik-tmp" << "file" << false;
+        QTest::newRow("the user's own file of the pattern") << "mydata.backup.tarvik-tmp" << "file" << false;
+        QTest::newRow("another user's left-over") << "draft.Xy12Zz.tarvik-tmp" << "foreign" << false;
     }
     void staleTemporariesGo()
     {
@@ -198,6 +236,17 @@ private slots:
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("target")), path));
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("left") || kind == QLatin1String("foreign")) {
+            if (kind == QLatin1String("foreign") && ::geteuid() != 0)
+                QSKIP("another user's file can be made only as root");
+            // A second name for a writer's temporary file outlives the writer, as a killed one
+            // leaves it: made by the program, no longer locked.
+            Qv_SaveFile::Pending killed(dir.filePath(QStringLiteral("killed.tif")));
+            QVERIFY(killed.isOpen());
+            QCOMPARE(::link(encoded(killed.fileName()).constData(), encoded(path).constData()), 0);
+            killed.discard();
+            if (kind == QLatin1String("foreign"))
+                QCOMPARE(::lchown(encoded(path).constData(), kOtherUser, kOtherUser), 0);
         } else {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -213,6 +262,105 @@ private slots:
         QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !removed);
         if (held)
             QVERIFY(held->commit());
+    }
+
+    // In a sticky folder that everyone may write to, another user's link is not followed, by
+    // any of the forms, whatever the system's own setting for such links; the user's own link,
+    // the folder owner's and a link where the folder is not sticky are.
+    void linksWhereOthersWrite_data()
+    {
+        QTest::addColumn<QString>("form");      // "write", "pending" or "text"
+        QTest::addColumn<int>("folderMode");    // of the shared folder
+        QTest::addColumn<bool>("othersFolder"); // the shared folder belongs to the other user
+        QTest::addColumn<bool>("othersLink");   // the link belongs to the other user
+        QTest::addColumn<bool>("linkedFolder"); // the link names a folder on the way, not the file
+        QTest::addColumn<bool>("followed");
+        for (const char* form : {"write", "pending", "text"}) {
+            QTest::addRow("%s: another user's link in a sticky shared folder", form)
+                << form << 01777 << false << true << false << false;
+            QTest::addRow("%s: another user's link to a folder on the way", form)
+                << form << 01777 << false << true << true << false;
+            QTest::addRow("%s: the user's own link there", form) << form << 01777 << false << false << false << true;
+            QTest::addRow("%s: the folder owner's link", form) << form << 01777 << true << true << false << true;
+            QTest::addRow("%s: another user's link in a folder that is not sticky", form)
+                << form << 0777 << false << true << false << true;
+        }
+    }
+    void linksWhereOthersWrite()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, folderMode);
+        QFETCH(bool, othersFolder);
+        QFETCH(bool, othersLink);
+        QFETCH(bool, linkedFolder);
+        QFETCH(bool, followed);
+        if ((othersFolder || othersLink) && ::geteuid() != 0)
+            QSKIP("another user's link can be made only as root");
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString home = root.filePath(QStringLiteral("home"));
+        const QString shared = root.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(shared));
+        const QString precious = home + QStringLiteral("/precious.txt");
+        {
+            QFile f(precious);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("precious") == 8);
+        }
+        QCOMPARE(::chmod(encoded(shared).constData(), mode_t(folderMode)), 0);
+        const QString link = shared + (linkedFolder ? QStringLiteral("/dir") : QStringLiteral("/report.txt"));
+        QVERIFY(QFile::link(linkedFolder ? home : precious, link));
+        if (othersLink)
+            QCOMPARE(::lchown(encoded(link).constData(), kOtherUser, kOtherUser), 0);
+        if (othersFolder)
+            QCOMPARE(::chown(encoded(shared).constData(), kOtherUser, kOtherUser), 0);
+        const QString path = linkedFolder ? link + QStringLiteral("/precious.txt") : link;
+        QString why;
+        QCOMPARE(saveBy(form, path, &why), followed);
+        QCOMPARE(readAll(precious), followed ? QByteArray("new") : QByteArray("precious"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        if (!followed && form == QLatin1String("pending"))
+            QVERIFY2(why.contains(link), qPrintable(why));
+        // Nothing is left beside the file or the link.
+        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList(QStringLiteral("precious.txt")));
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList(QFileInfo(link).fileName()));
+    }
+
+    // Any name a file may have (up to 255 bytes) can be saved and replaced by every form: the
+    // temporary name beside it is cut short to fit, at a whole character, so that the name the
+    // caller gets back names it.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("name");
+        const QString twoByte = QString(QChar(0xE4));
+        for (const char* form : {"write", "pending", "text"}) {
+            QTest::addRow("%s: 236 bytes", form) << form << QString(236, QLatin1Char('a'));
+            QTest::addRow("%s: 237 bytes", form) << form << QString(237, QLatin1Char('a'));
+            QTest::addRow("%s: 255 bytes", form) << form << QString(251, QLatin1Char('a')) + QStringLiteral(".tif");
+            QTest::addRow("%s: 255 bytes, letters of two bytes", form)
+                << form << QStringLiteral("x") + twoByte.repeated(127);
+        }
+    }
+    void longNames()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, name);
+        QVERIFY(encoded(name).size() <= 255);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(name);
+        QVERIFY2(saveBy(form, path), "a new file");
+        QCOMPARE(readAll(path), QByteArray("new"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+        }
+        QVERIFY2(saveBy(form, path), "a replaced file");
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList(name));
     }
 
 private:

@@ -8,5 +8,7 @@ tarvik_add_test(test_dcp
         dcp/tst_dcpprofile.cpp
         dcp/tst_dcpconversion.cpp
         dcp/tst_dcpwhitebalance.cpp
+        dcp/tst_dcpgreys.cpp
+        dcp/tst_dcpviewtable.cpp
     LIBS tarvik_profiles PkgConfig::LCMS2
     COMMA_LOCALE)

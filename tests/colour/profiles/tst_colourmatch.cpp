@@ -7,7 +7,6 @@
 #include "colour/profiles/image/Qv_ColorImage.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
 #include "colour/profiles/match/Qv_ColorMatch.h"
-#include "colour/profiles/match/Qv_GamutChecker.h"
 
 #include <QFile>
 #include <QImage>
@@ -217,8 +216,6 @@ private slots:
     void oneMatchPerThread();
 
     void matchedImages();
-    void gamutChecker();
-    void gamutCheckerVector();
     void selfChecks();
     void selfCheckTablesOnShippedProfiles();
     void shippedCmykProfileFitsItsMeasurements();
@@ -493,11 +490,6 @@ void TestColourMatch::labConnectionIsExact()
                          std::fabs(got.b - r.b) <= 1e-4,
                      qPrintable(QString("colour %1 back: %2 %3 %4").arg(i).arg(got.r).arg(got.g).arg(got.b)));
     }
-
-    // The gamut checker sees the profile's own green as in gamut, however far out it lies.
-    std::unique_ptr<Qv_GamutCheckerIF> checker(Qv_GamutCheckerIF::createGamutChecker(*rgb, 0.01));
-    QVERIFY(checker->isInGamut(green));
-    QCOMPARE(checker->isInGamut(QVector<C::LabColor>{green, {50, 0, 0}}), QVector<bool>({true, true}));
 }
 
 void TestColourMatch::onlyLabIdentitiesConnectExactly_data()
@@ -1333,60 +1325,6 @@ void TestColourMatch::matchedImages()
 
     img->setColorProfile(nullptr);
     QVERIFY(!img->colorProfile());
-}
-
-void TestColourMatch::gamutChecker()
-{
-    Profile s = srgb(), cmyk = cmykLut();
-    std::unique_ptr<Qv_GamutCheckerIF> g(Qv_GamutCheckerIF::createGamutChecker(*s, -1));
-    QVERIFY(g->isInited());
-    QCOMPARE(g->threshDeltaE(), 3.0);
-    std::unique_ptr<Qv_GamutCheckerIF> nan(Qv_GamutCheckerIF::createGamutChecker(*s, std::nan("")));
-    QCOMPARE(nan->threshDeltaE(), 3.0);
-    QVERIFY(g->isInGamut(50, 0, 0));
-    double grey[3] = {50, 0, 0};
-    QVERIFY(g->isInGamut(grey));
-    QVERIFY(g->isInGamut(C::LabColor{96, 1, 1}));
-    QVERIFY(!g->isInGamut(50, 120, -120));
-    g->setThreshDeltaE(-1);
-    QCOMPARE(g->threshDeltaE(), 3.0);
-    g->setThreshDeltaE(0);
-    QVERIFY(!g->isInGamut(50, 0, 0));
-    if (cmyk) {
-        std::unique_ptr<Qv_GamutCheckerIF> c(Qv_GamutCheckerIF::createGamutChecker(*cmyk, 3));
-        QVERIFY(!c->isInGamut(50, 0, 0));
-        QVector<bool> result(2, true);
-        c->isInGamut({{50, 0, 0}, {60, 0, 0}}, result);
-        QCOMPARE(result, QVector<bool>({true, true}));
-    }
-}
-
-void TestColourMatch::gamutCheckerVector()
-{
-    Profile s = srgb();
-    std::unique_ptr<Qv_GamutCheckerIF> g(Qv_GamutCheckerIF::createGamutChecker(*s, 2));
-    const QVector<C::LabColor> labs{{50, 0, 0}, {50, 120, -120}, {90, 0, 5}, {10, 0, 0}, {30, -100, 100}};
-    const QVector<bool> all = g->isInGamut(labs);
-    QCOMPARE(all, QVector<bool>({true, false, true, true, false}));
-    for (int i = 0; i < labs.size(); ++i)
-        QCOMPARE(g->isInGamut(labs[i]), all[i]);
-    QVector<bool> shorter(3, false);
-    g->isInGamut(labs, shorter);
-    QCOMPARE(shorter, QVector<bool>({true, false, true}));
-    QVector<bool> none;
-    g->isInGamut(labs, none);
-    QVERIFY(none.isEmpty());
-    QVERIFY(g->isInGamut(QVector<C::LabColor>()).isEmpty());
-
-    // Taken apart, the checker answers false and leaves results alone.
-    auto* checker = dynamic_cast<Qv_GamutChecker*>(g.get());
-    QVERIFY(checker);
-    checker->clear();
-    QVERIFY(!g->isInited());
-    QVERIFY(!g->isInGamut(50, 0, 0));
-    QVector<bool> kept(2, true);
-    g->isInGamut(labs, kept);
-    QCOMPARE(kept, QVector<bool>({true, true}));
 }
 
 void TestColourMatch::selfChecks()

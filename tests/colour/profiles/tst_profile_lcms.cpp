@@ -35,6 +35,8 @@ private slots:
     void descriptionClaimingEndlessRecords();
     void systemProfilesOpenOrAreRefused();
     void engineErrorsGoToDebugOutput();
+    void refusedProfilesSayWhy_data();
+    void refusedProfilesSayWhy();
     void tagEditingNeedsAFile();
 };
 
@@ -261,6 +263,9 @@ void TestProfileLcms::brokenProfilesAreRefused()
     const QString path = dir.filePath(QStringLiteral("broken.icc"));
     QVERIFY(fixtures::writeFile(path, bytes));
     QVERIFY(!Profile(IF::createProfile(path)));
+    // Each refusal has a reason to show.
+    QVERIFY(!IF::openFailure(bytes).isEmpty());
+    QCOMPARE(IF::openFailure(path), IF::openFailure(bytes));
 }
 
 namespace {
@@ -379,6 +384,37 @@ void TestProfileLcms::engineErrorsGoToDebugOutput()
     bytes.replace(36, 4, "xxxx"); // a well-formed table, but not an ICC profile
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Little CMS error \\d+: ")));
     QVERIFY(!Profile(IF::createProfile(bytes)));
+}
+
+// A refused profile says why: what the program's own check found, or Little CMS's own words,
+// kept from the opening of that profile alone; a profile that opens has no reason.
+void TestProfileLcms::refusedProfilesSayWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray good = fixtures::rgb(2.1, "good");
+    QTest::newRow("a profile that opens") << good << QString();
+    QByteArray magic = good;
+    magic.replace(36, 4, "xxxx");
+    QTest::newRow("not an ICC profile")
+        << magic << QStringLiteral("Little CMS cannot read the profile: not an ICC profile, invalid signature");
+    QByteArray version = good;
+    version[8] = char(9);
+    QTest::newRow("a version from the future")
+        << version << QStringLiteral("Little CMS cannot read the profile: Unsupported profile version '0x9100000'");
+    QTest::newRow("cut in its tag table")
+        << good.left(140) << QStringLiteral("the profile is damaged: its header or tag table does not fit its size");
+}
+
+void TestProfileLcms::refusedProfilesSayWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QCOMPARE(IF::openFailure(bytes), reason);
+    QCOMPARE(!Profile(IF::createProfile(bytes)), !reason.isEmpty());
+    QTemporaryDir dir;
+    QCOMPARE(IF::openFailure(dir.filePath(QStringLiteral("missing.icc"))),
+             QStringLiteral("the profile file cannot be read"));
 }
 
 QTEST_GUILESS_MAIN(TestProfileLcms)

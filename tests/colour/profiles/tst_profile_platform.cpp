@@ -1,6 +1,7 @@
 #include "FakePlatform.h"
 #include "ProfileFixtures.h"
 
+#include "colour/profiles/core/Qv_ColorProfile.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/platform/Qv_ColorPlatform_Linux.h"
 #include "colour/profiles/platform/Qv_ColorProfile_Linux.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using IF = Qv_ColorProfileIF;
 using Profile = std::unique_ptr<IF>;
@@ -35,6 +37,9 @@ private slots:
     void linuxDisplays();
     void linuxProfileLists();
     void hostileProfileFolders();
+    void linkedLargeProfiles_data();
+    void linkedLargeProfiles();
+    void walkReadsABoundedAmount();
 };
 
 namespace {
@@ -344,6 +349,84 @@ void TestProfilePlatform::hostileProfileFolders()
     QVERIFY(!IF::getProfileListEntry(icc + "/pipe.icc", {}, {}, &entry));
     QVERIFY(!IF::getProfileListEntry(icc + "/pipelink.icc", {}, {}, &entry));
     QVERIFY(!IF::getProfileListEntry(icc + "/huge.icc", {}, {}, &entry));
+}
+
+// Writes a valid profile padded with zeros (sparse: no disk is used) to `bytes`.
+bool writeLargeProfile(const QString& path, const char* description, qint64 bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(fixtures::rgb(2.1, description)) > 0 &&
+           file.resize(bytes);
+}
+
+void TestProfilePlatform::linkedLargeProfiles_data()
+{
+    QTest::addColumn<bool>("symbolic");
+    QTest::newRow("symbolic links") << true;
+    QTest::newRow("hard links") << false;
+}
+
+// Many names of one large profile: it is read once, listed once (by its first name), and read
+// again only when it changes.
+void TestProfilePlatform::linkedLargeProfiles()
+{
+    QFETCH(bool, symbolic);
+    QTemporaryDir dir;
+    const QString icc = dir.filePath(QStringLiteral("home/icc"));
+    QVERIFY(QDir().mkpath(icc + "/links"));
+    EnvironmentGuard environment;
+    environment.set("XDG_DATA_HOME", dir.filePath(QStringLiteral("home")));
+    environment.set("XDG_DATA_DIRS", dir.filePath(QStringLiteral("none")));
+    const qint64 largest = qint64(64) * 1024 * 1024;
+    QVERIFY(writeLargeProfile(icc + "/big.icc", "Big", largest));
+    for (int i = 0; i < 100; ++i) {
+        const QString name = icc + QStringLiteral("/links/l%1.icc").arg(i, 3, 10, QLatin1Char('0'));
+        QVERIFY(symbolic ? QFile::link(icc + "/big.icc", name)
+                         : ::link(QFile::encodeName(icc + "/big.icc").constData(), QFile::encodeName(name).constData()) == 0);
+    }
+
+    const int before = Qv_ColorProfile::profileListReads();
+    QCOMPARE(listed(IF::getProfileList({}, {})), QStringList{"Big @ " + icc + "/big.icc"});
+    QCOMPARE(Qv_ColorProfile::profileListReads() - before, 1);
+    // Listed again, nothing is read; a single file's entry comes from what is known too.
+    QCOMPARE(listed(IF::getOutputProfileList({IF::csRGB})), QStringList());
+    QCOMPARE(listed(IF::getProfileList({IF::pcDisplay}, {IF::csRGB})), QStringList{"Big @ " + icc + "/big.icc"});
+    QPair<QString, QString> entry;
+    QVERIFY(IF::getProfileListEntry(icc + "/links/l042.icc", {}, {}, &entry));
+    QCOMPARE(entry, qMakePair(QStringLiteral("Big"), icc + "/links/l042.icc"));
+    QCOMPARE(Qv_ColorProfile::profileListReads() - before, 1);
+
+    // Changed in place: read once more, and listed as it is now.
+    QVERIFY(writeLargeProfile(icc + "/big.icc", "Bigger", largest - 1));
+    QCOMPARE(listed(IF::getProfileList({}, {})), QStringList{"Bigger @ " + icc + "/big.icc"});
+    QCOMPARE(Qv_ColorProfile::profileListReads() - before, 2);
+}
+
+// Profiles that together pass what one listing reads: a listing stops short, the next one
+// goes on from what the earlier ones read, and no file is read twice.
+void TestProfilePlatform::walkReadsABoundedAmount()
+{
+    QTemporaryDir dir;
+    const QString icc = dir.filePath(QStringLiteral("home/icc"));
+    QVERIFY(QDir().mkpath(icc));
+    EnvironmentGuard environment;
+    environment.set("XDG_DATA_HOME", dir.filePath(QStringLiteral("home")));
+    environment.set("XDG_DATA_DIRS", dir.filePath(QStringLiteral("none")));
+    QStringList all;
+    for (const char* name : {"P1", "P2", "P3", "P4", "P5"}) {
+        const QString path = icc + QStringLiteral("/%1.icc").arg(QLatin1String(name));
+        QVERIFY(writeLargeProfile(path, name, qint64(60) * 1024 * 1024));
+        all << QLatin1String(name) + QStringLiteral(" @ ") + path;
+    }
+    const int before = Qv_ColorProfile::profileListReads();
+    const QStringList first = listed(IF::getProfileList({}, {}));
+    QVERIFY2(!first.isEmpty() && first.size() < all.size(), qPrintable(first.join(QLatin1Char('\n'))));
+    QCOMPARE(first, all.mid(0, first.size()));
+    QStringList got = first;
+    for (int listing = 0; listing < all.size() && got != all; ++listing)
+        got = listed(IF::getProfileList({}, {}));
+    QCOMPARE(got, all);
+    QCOMPARE(Qv_ColorProfile::profileListReads() - before, all.size());
 }
 
 QTEST_MAIN(TestProfilePlatform)

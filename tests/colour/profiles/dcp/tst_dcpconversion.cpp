@@ -103,6 +103,35 @@ double piecewise(const QVector<float>& xy, double x)
     return x;
 }
 
+double limited(double v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+// The tone curve xy on camera XYZ as the DNG model applies it: in linear ProPhoto RGB limited to
+// 0..1, the largest and the smallest channel through the curve, the middle one at the same
+// fraction of the way between them; XYZ limited to 0..1.
+C::xyzColor toneInProPhoto(const QVector<float>& xy, const double xyz[3])
+{
+    double rgb[3];
+    C::mult(proPhoto, xyz, rgb);
+    for (double& v : rgb)
+        v = limited(v);
+    const int hi = int(std::max_element(rgb, rgb + 3) - rgb);
+    const int lo = int(std::min_element(rgb, rgb + 3) - rgb);
+    double toned[3];
+    if (rgb[hi] == rgb[lo]) {
+        toned[0] = toned[1] = toned[2] = piecewise(xy, rgb[0]);
+    } else {
+        const int mid = 3 - hi - lo;
+        toned[hi] = piecewise(xy, rgb[hi]);
+        toned[lo] = piecewise(xy, rgb[lo]);
+        toned[mid] = toned[lo] + (toned[hi] - toned[lo]) * (rgb[mid] - rgb[lo]) / (rgb[hi] - rgb[lo]);
+    }
+    const C::xyzColor back = fromProPhoto(toned[0], toned[1], toned[2]);
+    return {limited(back.x), limited(back.y), limited(back.z)};
+}
+
 quint16 encoded(double v)
 {
     const double n = std::round(v * 32768.0);
@@ -251,8 +280,8 @@ private slots:
     }
 
     // The blended colour matrix inverted, scaled so that the neutral (the reciprocal of the
-    // white-balance factors) has Y = 1 and adapted from its white to D50, then the tone curve on
-    // each of X, Y and Z.
+    // white-balance factors) has Y = 1 and adapted from its white to D50, then the tone curve in
+    // linear ProPhoto RGB, keeping the hue.
     void matchColorsWithoutMap()
     {
         const Dcp p(Qv_ColorProfileDCP::createProfile(DcpFixture().bytes()));
@@ -281,22 +310,28 @@ private slots:
             const double rgb[3] = {in[i].r, in[i].g, in[i].b};
             double xyz[3];
             C::mult(m, rgb, xyz);
-            QVERIFY(std::abs(out[i].x - piecewise(curve, xyz[0])) < 1e-7);
-            QVERIFY(std::abs(out[i].y - piecewise(curve, xyz[1])) < 1e-7);
-            QVERIFY(std::abs(out[i].z - piecewise(curve, xyz[2])) < 1e-7);
+            const C::xyzColor want = toneInProPhoto(curve, xyz);
+            QVERIFY(std::abs(out[i].x - want.x) < 1e-7);
+            QVERIFY(std::abs(out[i].y - want.y) < 1e-7);
+            QVERIFY(std::abs(out[i].z - want.z) < 1e-7);
         }
     }
 
     void matchColorsEdges()
     {
-        // The unit curve limits each of X, Y and Z to 0..1.
+        // The unit curve limits the colour to linear ProPhoto RGB of 0..1.
         const Dcp unit = matrixProfile(identity, 21, nullptr, 0, true);
         const C::rgbColor in{1.2, 0.5, -0.2};
         C::xyzColor out{9, 9, 9};
         QVERIFY(unit->matchColors(&in, &out, 1, nullptr));
-        QCOMPARE(out.x, 1.0);
-        QCOMPARE(out.y, 0.5);
-        QCOMPARE(out.z, 0.0);
+        double rgb[3];
+        toProPhoto(out, rgb);
+        const double xyzIn[3] = {in.r, in.g, in.b};
+        double rgbIn[3];
+        C::mult(proPhoto, xyzIn, rgbIn);
+        for (int k = 0; k < 3; ++k)
+            QVERIFY2(std::abs(rgb[k] - limited(rgbIn[k])) < 1e-9,
+                     qPrintable(QStringLiteral("ProPhoto %1: %2 for %3").arg(k).arg(rgb[k]).arg(rgbIn[k])));
         QVERIFY(unit->matchColors(&in, &out, 0, nullptr));
 
         // Without a curve the matrix result stands as it is.
@@ -312,6 +347,62 @@ private slots:
         out = {7, 7, 7};
         QVERIFY(!broken->matchColors(&in, &out, 1, nullptr));
         QCOMPARE(out.x, 7.0);
+    }
+
+    // The tone curve comes after the hue/sat map and moves neither a hue nor a grey: the same
+    // profile with and without its curve gives the same ProPhoto hue, and greys stay grey.
+    void toneCurveKeepsHue_data()
+    {
+        QTest::addColumn<QVector<int>>("map"); // hue, saturation, value divisions; empty: no map
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("colour matrices, no map") << QVector<int>{} << false;
+        QTest::newRow("forward matrices, 2-D map") << QVector<int>{18, 6, 1} << true;
+        QTest::newRow("colour matrices, 3-D map") << QVector<int>{18, 6, 8} << false;
+    }
+    void toneCurveKeepsHue()
+    {
+        QFETCH(QVector<int>, map);
+        QFETCH(bool, forward);
+        DcpFixture fx;
+        fx.forward = forward;
+        if (!map.isEmpty())
+            fx.hue = map[0], fx.saturation = map[1], fx.value = map[2];
+        const Dcp toned(Qv_ColorProfileDCP::createProfile(fx.bytes()));
+        fx.toneCurve = false;
+        const Dcp flat(Qv_ColorProfileDCP::createProfile(fx.bytes()));
+        QVERIFY(toned && flat);
+        const double factors[3] = {2.0, 1.0, 1.6};
+        QVector<C::rgbColor> in;
+        for (int i = 0; i < 125; ++i)
+            in.append({(i % 5) / 4.0 * 0.5, ((i / 5) % 5) / 4.0, (i / 25) / 4.0 * 0.625});
+        QVector<C::xyzColor> a(in.size()), b(in.size());
+        for (const Dcp* p : {&toned, &flat}) {
+            (*p)->setTemperature(4500);
+            QVERIFY((*p)->matchColors(in.constData(), (p == &toned ? a : b).data(), in.size(), factors));
+        }
+        int coloured = 0;
+        for (int i = 0; i < in.size(); ++i) {
+            double rgbA[3], rgbB[3];
+            toProPhoto(a[i], rgbA);
+            toProPhoto(b[i], rgbB);
+            for (double& v : rgbB)
+                v = limited(v); // the curve takes colours limited to ProPhoto RGB
+            double hA, sA, vA, hB, sB, vB;
+            C::rgbColor{rgbA[0], rgbA[1], rgbA[2]}.setToHsv(&hA, &sA, &vA);
+            C::rgbColor{rgbB[0], rgbB[1], rgbB[2]}.setToHsv(&hB, &sB, &vB);
+            const QString what = QStringLiteral("colour %1: hue %2 / %3, saturation %4 / %5")
+                                     .arg(i).arg(hA).arg(hB).arg(sA).arg(sB);
+            if (sB < 1e-6) {
+                QVERIFY2(sA < 1e-6, qPrintable(what));
+                continue;
+            }
+            if (vA < 1e-3 || sA < 1e-3)
+                continue; // the hue of a near-black or near-grey result is not defined to 1e-6
+            const double dh = std::abs(hA - hB);
+            QVERIFY2(std::min(dh, 6.0 - dh) < 1e-6, qPrintable(what));
+            ++coloured;
+        }
+        QVERIFY2(coloured > 60, qPrintable(QString::number(coloured)));
     }
 
     // An identity map leaves every colour inside ProPhoto RGB as it is, for both kinds of table

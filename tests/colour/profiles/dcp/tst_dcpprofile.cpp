@@ -4,11 +4,13 @@
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
-#include <QtTest>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -331,12 +333,180 @@ private slots:
         QCOMPARE(x1, 0.1f);
     }
 
+    // The lists cover the user's folder, then "rawtherapee/dcpprofiles" under each absolute
+    // folder of $XDG_DATA_DIRS in its order; a profile met again is listed once, from its
+    // first place; the camera match takes the first such profile.
+    void searchFolders_data()
+    {
+        QTest::addColumn<QString>("dataDirs");   // $L local, $S system, $N a folder without profiles
+        QTest::addColumn<uint>("space");         // 0: every space
+        QTest::addColumn<QStringList>("listed"); // name@folder, in list order
+        QTest::addColumn<QString>("nikonFrom");  // where the NIKON D700 profile is taken from
+        QTest::newRow("local, then system") << "$L:$S" << 0u
+                                            << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system",
+                                                           "Nikon D700@local", "grey@local", "shared@user"}
+                                            << "local";
+        QTest::newRow("RGB only") << "$L:$S" << uint(CS::csRGB)
+                                  << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system",
+                                                 "Nikon D700@local", "shared@user"}
+                                  << "local";
+        // The system folder's link to the local profile now comes first, under its own name.
+        QTest::newRow("system, then local") << "$S:$L" << 0u
+                                            << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system",
+                                                           "grey@local", "link@system", "shared@user"}
+                                            << "system";
+        QTest::newRow("relative and repeated entries")
+            << "relative/share:$S:$S/:$S/../share-system:$L:" << 0u
+            << QStringList{"Canon EOS 20D@user", "Canon EOS 20D@system", "grey@local", "link@system",
+                           "shared@user"}
+            << "system";
+        QTest::newRow("no system profiles")
+            << "$N" << 0u << QStringList{"Canon EOS 20D@user", "shared@user"} << "";
+    }
+    void searchFolders()
+    {
+        QFETCH(QString, dataDirs);
+        QFETCH(uint, space);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, nikonFrom);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString user = QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath());
+        QDir(user).removeRecursively(); // left by an earlier run
+        const QString localRoot = dir.filePath("share-local"), systemRoot = dir.filePath("share-system");
+        const QString local = localRoot + "/rawtherapee/dcpprofiles",
+                      system = systemRoot + "/rawtherapee/dcpprofiles";
+        for (const QString& folder :
+             {user, local, system, dir.filePath("relative/share/rawtherapee/dcpprofiles"),
+              dir.filePath("none")})
+            QVERIFY(QDir().mkpath(folder));
+        const auto camera = [](const QByteArray& model, const QByteArray& name, bool colour = true) {
+            DcpTestFile f;
+            f.text(50708, model);
+            if (colour)
+                f.matrix(50721, DcpFixture::colorMatrix1);
+            f.shortValue(50778, 17);
+            f.text(50936, name);
+            return f.bytes();
+        };
+        const QByteArray shared = camera("Quorvel Q7", "Shared");
+        QVERIFY(writeFile(user + "/Canon EOS 20D.dcp", camera("Canon EOS 20D", "Mine")));
+        QVERIFY(writeFile(user + "/shared.dcp", shared));
+        QVERIFY(writeFile(local + "/Nikon D700.dcp", camera("NIKON D700", "Nikon")));
+        QVERIFY(writeFile(local + "/copy of shared.dcp", shared));
+        QVERIFY(writeFile(local + "/grey.dcp", camera("Grey Cam", "Grey", false)));
+        QVERIFY(writeFile(system + "/Canon EOS 20D.dcp", camera("Canon EOS 20D", "Installed")));
+        QVERIFY(writeFile(system + "/shared.dcp", shared));
+        QVERIFY(QFile::link(local + "/Nikon D700.dcp", system + "/link.dcp"));
+        QVERIFY(writeFile(system + "/.hidden.dcp", camera("Hidden", "Hidden")));
+        QVERIFY(writeFile(system + "/upper.DCP", camera("Upper", "Upper")));
+        QVERIFY(writeFile(system + "/notes.txt", camera("Text", "Text")));
+        QVERIFY(writeFile(dir.filePath("relative/share/rawtherapee/dcpprofiles/relative.dcp"),
+                          camera("Relative", "Relative")));
+
+        QString dirs = dataDirs;
+        dirs.replace("$L", localRoot).replace("$S", systemRoot).replace("$N", dir.filePath("none"));
+        const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dirs));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", saved); });
+        InFolder here(dir.path()); // where the relative entry would point
+
+        const auto where = [&](const QString& path) {
+            const QString folder = QFileInfo(path).absolutePath();
+            return folder == user     ? QStringLiteral("user")
+                   : folder == local  ? QStringLiteral("local")
+                   : folder == system ? QStringLiteral("system")
+                                      : folder;
+        };
+        const std::set<CS::eColorSpace> spaces =
+            space ? std::set<CS::eColorSpace>{CS::eColorSpace(space)} : std::set<CS::eColorSpace>{};
+        QStringList got;
+        for (const auto& entry : Qv_ColorProfileDCPIF::getDcpProfileList(spaces))
+            got << entry.first + "@" + where(entry.second);
+        QCOMPARE(got, listed);
+
+        // Maker and model as the raw decoder gives them; case and spacing do not count.
+        QCOMPARE(where(Qv_ColorProfileDCPIF::dcpProfileForCamera(
+                     Qv_ColorProfileDCPIF::cameraName("Canon", "EOS 20D"), spaces)),
+                 QStringLiteral("user"));
+        const QString nikon = Qv_ColorProfileDCPIF::dcpProfileForCamera(
+            Qv_ColorProfileDCPIF::cameraName("Nikon", "D700"), spaces);
+        QCOMPARE(nikon.isEmpty() ? QString() : where(nikon), nikonFrom);
+        QVERIFY(Qv_ColorProfileDCPIF::dcpProfileForCamera("nikon  d 700", spaces) == nikon);
+        QVERIFY(Qv_ColorProfileDCPIF::dcpProfileForCamera("Canon EOS 30D", spaces).isEmpty());
+        QVERIFY(Qv_ColorProfileDCPIF::dcpProfileForCamera(QString(), spaces).isEmpty());
+        QDir(user).removeRecursively();
+    }
+
+    // Folders others fill: a pipe named like a profile (opening it for reading would wait for a
+    // writer for ever), a link to it and a file far larger than any profile are passed over.
+    void hostileSystemFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath("share/rawtherapee/dcpprofiles");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + "/good.dcp", DcpFixture().bytes()));
+        QVERIFY(::mkfifo(QFile::encodeName(folder + "/pipe.dcp").constData(), 0600) == 0);
+        QVERIFY(QFile::link(folder + "/pipe.dcp", folder + "/pipelink.dcp"));
+        QFile huge(folder + "/huge.dcp"); // sparse: no disk is used
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.write(DcpFixture().bytes()) > 0);
+        QVERIFY(huge.resize(qint64(65) * 1024 * 1024));
+        huge.close();
+        QVERIFY(QFile::link(folder, folder + "/loop.dcp")); // a folder named like a profile
+
+        const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath("share")));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", saved); });
+        QDir(Qv_ColorProfileDCPIF::dcpProfileBasePath()).removeRecursively();
+        const Qv_ColorProfileIF::ProfileList listed = Qv_ColorProfileDCPIF::getDcpProfileList({});
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().second, folder + "/good.dcp");
+    }
+
+    void searchFolderNames_data()
+    {
+        QTest::addColumn<QByteArray>("dataDirs");
+        QTest::addColumn<QStringList>("system");
+        QTest::newRow("unset") << QByteArray()
+                               << QStringList{"/usr/local/share/rawtherapee/dcpprofiles",
+                                              "/usr/share/rawtherapee/dcpprofiles"};
+        QTest::newRow("relative, empty and repeated entries")
+            << QByteArray("share::/opt/data/:/opt/data:/srv//x/../data")
+            << QStringList{"/opt/data/rawtherapee/dcpprofiles", "/srv/data/rawtherapee/dcpprofiles"};
+    }
+    void searchFolderNames()
+    {
+        QFETCH(QByteArray, dataDirs);
+        QFETCH(QStringList, system);
+        const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+        if (dataDirs.isNull())
+            qunsetenv("XDG_DATA_DIRS");
+        else
+            qputenv("XDG_DATA_DIRS", dataDirs);
+        const auto restore = qScopeGuard([&] {
+            if (wasSet)
+                qputenv("XDG_DATA_DIRS", saved);
+            else
+                qunsetenv("XDG_DATA_DIRS");
+        });
+        QCOMPARE(Qv_ColorProfileDCPIF::dcpProfileSearchFolders(),
+                 QStringList{QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath())} + system);
+    }
+
     void profileFolder()
     {
         const QString base = Qv_ColorProfileDCPIF::dcpProfileBasePath();
         QVERIFY(base.endsWith("/CameraProfiles/"));
         QVERIFY(base.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
         QDir(base).removeRecursively(); // left by an earlier run
+        // The user's folder alone: no data folder with camera profiles of the system's.
+        QTemporaryDir noData;
+        const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(noData.path()));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", saved); });
         QVERIFY(Qv_ColorProfileDCPIF::getDcpProfileList({}).isEmpty()); // no folder yet
 
         QVERIFY(QDir().mkpath(base));

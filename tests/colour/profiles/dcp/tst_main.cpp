@@ -7,6 +7,8 @@ int runDcpFileTests(int argc, char** argv);
 int runDcpProfileTests(int argc, char** argv);
 int runDcpConversionTests(int argc, char** argv);
 int runDcpWhiteBalanceTests(int argc, char** argv);
+int runDcpGreyTests(int argc, char** argv);
+int runDcpViewTableTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -18,5 +20,7 @@ int main(int argc, char** argv)
     failed += runDcpProfileTests(argc, argv);
     failed += runDcpConversionTests(argc, argv);
     failed += runDcpWhiteBalanceTests(argc, argv);
+    failed += runDcpGreyTests(argc, argv);
+    failed += runDcpViewTableTests(argc, argv);
     return failed;
 }

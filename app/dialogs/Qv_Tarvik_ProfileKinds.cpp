@@ -1,0 +1,190 @@
+#include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+
+namespace {
+using CS = Qv_ColorProfileIF;
+using S = Qv_Tarvik_Settings;
+using K = ProfileKind;
+
+const ProfileKind* kinds(int* count)
+{
+    static const ProfileKind table[] = {
+        {K::imageInput,
+         "image input",
+         false,
+         {CS::pcInput},
+         {CS::csRGB},
+         false,
+         &S::defaultImgRGBProfilePath,
+         &S::setDefaultImgRGBProfilePath,
+         CS::csRGB},
+        {K::imageColorSpace,
+         "image colour space",
+         false,
+         {CS::pcColorSpace, CS::pcDisplay},
+         {CS::csRGB},
+         false,
+         &S::defaultImgRGBProfilePath,
+         &S::setDefaultImgRGBProfilePath,
+         CS::csRGB},
+        {K::imageCMYK,
+         "image CMYK",
+         false,
+         {CS::pcOutput},
+         {CS::csCMYK},
+         false,
+         &S::defaultImgCMYKProfilePath,
+         &S::setDefaultImgCMYKProfilePath,
+         CS::csCMYK},
+        {K::imageMultiChannel,
+         "image multichannel",
+         false,
+         {CS::pcInput, CS::pcColorSpace, CS::pcOutput},
+         {},
+         true,
+         &S::defaultImgMultiChProfilePath,
+         &S::setDefaultImgMultiChProfilePath,
+         CS::csNone},
+        {K::camera,
+         "camera",
+         true,
+         {},
+         {CS::csRGB},
+         false,
+         &S::defaultDCPProfilePath,
+         &S::setDefaultDCPProfilePath,
+         CS::csNone},
+        {K::cameraMono, "monochrome camera", true, {}, {CS::cs1CLR}, false, nullptr, nullptr, CS::csNone},
+        {K::cameraAny,
+         "any camera",
+         true,
+         {},
+         {},
+         false,
+         &S::defaultDCPProfilePath,
+         &S::setDefaultDCPProfilePath,
+         CS::csNone},
+        {K::workDisplay,
+         "working display",
+         false,
+         {CS::pcDisplay},
+         {CS::csRGB},
+         false,
+         nullptr,
+         nullptr,
+         CS::csRGB},
+        {K::workRGB,
+         "working RGB",
+         false,
+         {CS::pcColorSpace},
+         {CS::csRGB},
+         false,
+         nullptr,
+         nullptr,
+         CS::csRGB},
+        {K::workLab,
+         "working Lab",
+         false,
+         {CS::pcColorSpace, CS::pcDisplay},
+         {CS::csLab},
+         false,
+         nullptr,
+         nullptr,
+         CS::csLab},
+        {K::outputRGBPrinter,
+         "RGB printer",
+         false,
+         {CS::pcOutput},
+         {CS::csRGB},
+         false,
+         nullptr,
+         nullptr,
+         CS::csNone},
+        {K::outputCMYKPrinter,
+         "CMYK printer",
+         false,
+         {CS::pcOutput},
+         {CS::csCMYK},
+         false,
+         nullptr,
+         nullptr,
+         CS::csCMYK},
+        {K::outputMultiChannelPrinter,
+         "multichannel printer",
+         false,
+         {CS::pcOutput},
+         {CS::cs4CLR, CS::cs5CLR, CS::cs6CLR, CS::cs7CLR, CS::cs8CLR},
+         false,
+         nullptr,
+         nullptr,
+         CS::csNone},
+        {K::outputMonitor,
+         "monitor",
+         false,
+         {CS::pcDisplay},
+         {CS::csRGB},
+         false,
+         nullptr,
+         nullptr,
+         CS::csNone},
+    };
+    *count = int(sizeof table / sizeof table[0]);
+    return table;
+}
+} // namespace
+
+const ProfileKind& ProfileKind::of(Id id)
+{
+    int count = 0;
+    const ProfileKind* table = kinds(&count);
+    for (int i = 0; i < count; ++i) {
+        if (table[i].id == id)
+            return table[i];
+    }
+    Q_ASSERT_X(false, "ProfileKind::of", "a kind without its row");
+    return table[0];
+}
+
+Qv_ColorProfileIF::ProfileList ProfileKind::list(const QString& inUse,
+                                                 Qv_ColorProfileIF::eColorSpace imageSpace) const
+{
+    const CS::ColorSpaceSet listed = ownSpace ? CS::ColorSpaceSet{imageSpace} : spaces;
+    if (isCamera)
+        return Qv_ColorProfileDCPIF::getDcpProfileList(listed);
+    return kindProfileList(classes, listed, inUse);
+}
+
+QString ProfileKind::storedDefault() const
+{
+    const Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    return stored && settings ? (settings->*stored)() : QString();
+}
+
+QString ProfileKind::unsetDefault() const
+{
+    return shipped == CS::csNone ? QString() : Qv_Tarvik_ApplicationPaths::defaultProfilePath(shipped, false);
+}
+
+void ProfileKind::storeDefault(const QString& path) const
+{
+    if (Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance(); settings && store)
+        (settings->*store)(path);
+}
+
+QStringList ProfileKind::defaultPaths() const
+{
+    QStringList paths;
+    const QString mine = storedDefault();
+    for (const QString& path :
+         {mine.isEmpty() ? unsetDefault() : mine,
+          shipped == CS::csNone ? QString()
+                                : Qv_Tarvik_ApplicationPaths::defaultProfilePath(shipped, true)}) {
+        if (!path.isEmpty())
+            paths << path;
+    }
+    return paths;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcess>
+#include <QtGlobal>
+
+// A process started with limits on what it may take: its address space and its processor
+// time, set in the child before the program runs, so that a program fed hostile input cannot
+// take the machine's memory or run without end. A child that passes its processor time is
+// ended by the kernel (SIGXCPU, then SIGKILL a second later); one that passes its address
+// space finds its allocations refused. No core file is written.
+class LimitedProcess : public QProcess
+{
+public:
+    // 0 leaves that limit as it is.
+    LimitedProcess(quint64 maxAddressSpaceBytes, int maxCpuSeconds);
+
+    // True when the process ended by the signal the kernel sends past the processor-time limit
+    // (or by the kill that follows it).
+    bool passedCpuLimit() const;
+
+protected:
+    void setupChildProcess() override;
+
+private:
+    quint64 m_maxAddressSpaceBytes;
+    int m_maxCpuSeconds;
+};

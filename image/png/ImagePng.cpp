@@ -1,0 +1,166 @@
+#include "image/core/Image.h"
+#include "image/core/LoadReasons.h"
+#include "image/qt/PictureChecks.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <png.h>
+
+namespace {
+
+// libpng reports a fatal error through its error function, which must not return: it jumps back
+// to the loader, which cleans up. The message is kept for the user.
+struct PngError {
+    char text[256] = {};
+};
+
+[[noreturn]] void stopDecode(png_structp png, png_const_charp message)
+{
+    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+    std::snprintf(error->text, sizeof error->text, "%s", message ? message : "");
+    qDebug("PNG: %s", error->text);
+    png_longjmp(png, 1);
+}
+
+void noteWarning(png_structp, png_const_charp message)
+{
+    qDebug("PNG warning: %s", message ? message : "");
+}
+
+// What the header declares and what the rows become: grey as one channel, everything else as
+// RGB; 16-bit samples stay 16-bit, palettes and grey under 8 bits are expanded to 8 bits, and
+// alpha is dropped, as the TIFF reader drops it.
+struct PngLayout {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int channels = 0;
+    int bits = 0;
+    int passes = 1;
+};
+
+bool setUpRows(png_structp png, png_infop info, PngLayout& layout)
+{
+    int depth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(png, info, &layout.width, &layout.height, &depth, &colourType, &interlace, nullptr, nullptr);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    // Also the alpha that a transparency chunk of a palette file becomes when it is expanded.
+    png_set_strip_alpha(png);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (depth == 16)
+        png_set_swap(png);
+#endif
+    layout.passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    layout.channels = png_get_channels(png, info);
+    layout.bits = png_get_bit_depth(png, info);
+    const bool grey = (colourType & PNG_COLOR_MASK_COLOR) == 0;
+    return layout.channels == (grey ? 1 : 3) && (layout.bits == 8 || layout.bits == 16) &&
+           png_get_rowbytes(png, info) == png_size_t(layout.width) * png_size_t(layout.channels) * png_size_t(layout.bits / 8);
+}
+
+void keepProfile(png_structp png, png_infop info, Image& image)
+{
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != PNG_INFO_iCCP || !profile || length == 0)
+        return;
+    delete[] image._iccProfile;
+    image._iccProfile = new char[length];
+    std::memcpy(image._iccProfile, profile, length);
+    image._iccProfileSize = length;
+}
+
+// Decodes into image's pixel buffer. libpng may jump out of here (to loadPngImage) at any of its
+// calls: nothing that needs a destructor may live across one.
+bool decodePng(png_structp png, png_infop info, Image& image)
+{
+    png_read_info(png, info);
+    PngLayout layout;
+    if (!setUpRows(png, info, layout))
+        return image.fail(Image::tr("this kind of PNG image is not supported"));
+    const int sampleType = layout.bits == 8 ? 1 : 2;
+    // The size the header declares is refused before anything is decoded or allocated.
+    if (RawImage::bufferBytes(sampleType, layout.width, layout.height, quint64(layout.channels)) == 0)
+        return image.fail(imageTooLargeReason(layout.width, layout.height));
+    RawImage& raw = image._rawImage;
+    raw.allocate(layout.width, layout.height, ushort(layout.channels), ushort(layout.bits), nullptr, nullptr, 0.0f,
+                 0.0f);
+    if (raw.getSampleType() == 0)
+        return image.fail(imageOutOfMemoryReason(layout.width, layout.height));
+    keepProfile(png, info, image);
+    // The print resolution: per metre becomes per centimetre; an unknown unit gives only the
+    // pixels' aspect ratio.
+    png_uint_32 xPerUnit = 0, yPerUnit = 0;
+    int unit = PNG_RESOLUTION_UNKNOWN;
+    if (png_get_pHYs(png, info, &xPerUnit, &yPerUnit, &unit) == PNG_INFO_pHYs) {
+        if (unit == PNG_RESOLUTION_METER)
+            raw.setResolution(xPerUnit / 100.0, yPerUnit / 100.0, 3);
+        else
+            raw.setResolution(xPerUnit, yPerUnit, 1);
+    }
+    // An interlaced file is read in passes, each filling in more pixels of every row, so the
+    // progress runs over every row of every pass.
+    const double rowsInAll = double(layout.passes) * layout.height;
+    for (int pass = 0; pass < layout.passes; ++pass) {
+        for (png_uint_32 y = 0; y < layout.height; ++y) {
+            png_read_row(png, raw.getRow8(y), nullptr);
+            image.reportProgress((double(pass) * layout.height + y + 1) * image._progressScale / rowsInAll);
+            if (image.isCancelRequested())
+                return false;
+        }
+    }
+    png_read_end(png, nullptr);
+    image._rawImageType = layout.channels == 1 ? ImageKind::Grey : ImageKind::Rgb;
+    return true;
+}
+
+} // namespace
+
+bool Image::loadPngImage(const QString& path)
+{
+    // The chunks the file declares are held against its real size first: libpng would allocate
+    // and wait for a chunk's declared length before it finds that the file is shorter.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(tr("the file cannot be opened for reading"));
+        if (checkPictureLayout(file) == PictureLayout::Cut)
+            return fail(fileEndsEarlyReason());
+    }
+    // "e": the descriptor does not leak into a program started while the file is read.
+    FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    if (!file)
+        return fail(tr("the file cannot be opened for reading"));
+    PngError error;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, stopDecode, noteWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (!png || !info) {
+        fail(tr("there is not enough memory to read the image"));
+    } else if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        ok = decodePng(png, info, *this);
+    } else {
+        fail(QCoreApplication::translate("Image", "the PNG data cannot be decoded (%1)")
+                 .arg(QString::fromLocal8Bit(error.text)));
+    }
+    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+    std::fclose(file);
+    if (!ok) {
+        _rawImage.freeData();
+        delete[] _iccProfile;
+        _iccProfile = nullptr;
+        _iccProfileSize = 0;
+    }
+    return ok;
+}
