@@ -197,6 +197,22 @@ QString Qv_Tarvik_ApplicationPaths::shippedProfilesDirPath()
     return below(resourcesDirPath(), QStringLiteral("profiles"));
 }
 
+QString Qv_Tarvik_ApplicationPaths::shippedProfileNowAt(const QString& storedPath)
+{
+    const QFileInfo stored(storedPath);
+    const QString resources = resourcesDirPath();
+    if (storedPath.isEmpty() || resources.isEmpty() || stored.exists() ||
+        QDir::cleanPath(stored.absolutePath()) != resources)
+        return storedPath;
+    const QString name = stored.fileName();
+    const QString now = name == QLatin1String("Generic_Lab_Profile.icc") ? resourceProfileName(Qv_ColorProfileIF::csLab)
+                                                                          : name;
+    for (const auto space : {Qv_ColorProfileIF::csRGB, Qv_ColorProfileIF::csCMYK, Qv_ColorProfileIF::csLab})
+        if (now == resourceProfileName(space))
+            return below(shippedProfilesDirPath(), now);
+    return storedPath;
+}
+
 QString Qv_Tarvik_ApplicationPaths::resourceSpotListPath()
 {
     return below(resourcesDirPath(), resourceSpotListName());

@@ -32,6 +32,8 @@ private slots:
     void resourcesFolder();
     void shippedProfilesInEveryLayout_data();
     void shippedProfilesInEveryLayout();
+    void storedPathsOfTheEarlierLayout_data();
+    void storedPathsOfTheEarlierLayout();
     void sharedFoldersStayWithTheUser();
     void languageOfLocale_data();
     void languageOfLocale();
@@ -248,6 +250,45 @@ void TestAppPaths::shippedProfilesInEveryLayout()
         QVERIFY2(profile && profile->dataColorSpace() == space, qPrintable(path));
     }
     QVERIFY(QFileInfo(P::spectralProfilesDirPath()).isDir());
+}
+
+void TestAppPaths::storedPathsOfTheEarlierLayout_data()
+{
+    // Paths relative to the resources folder ("@" stands for it); "" for the path kept as it is.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<bool>("exists");  // a file lies at the stored path
+    QTest::newRow("RGB") << "@/AdobeRGB1998.icc" << "@/profiles/AdobeRGB1998.icc" << false;
+    QTest::newRow("CMYK") << "@/ISOcoated_v2_qvr.ICC" << "@/profiles/ISOcoated_v2_qvr.ICC" << false;
+    QTest::newRow("Lab, under its former name") << "@/Generic_Lab_Profile.icc" << "@/profiles/Generic Lab Profile.icc"
+                                                << false;
+    QTest::newRow("a file that is there") << "@/AdobeRGB1998.icc" << "" << true;
+    QTest::newRow("another profile") << "@/mine.icc" << "" << false;
+    QTest::newRow("another folder") << "/elsewhere/AdobeRGB1998.icc" << "" << false;
+    QTest::newRow("none") << "" << "" << false;
+}
+
+void TestAppPaths::storedPathsOfTheEarlierLayout()
+{
+    // Settings and collections stored while the shipped profiles lay at the top of the
+    // resources folder still lead to them.
+    QFETCH(QString, stored);
+    QFETCH(QString, now);
+    QFETCH(bool, exists);
+    QTemporaryDir folder;
+    qputenv("TARVIK_RESOURCES", QFile::encodeName(folder.path()));
+    const auto restore = qScopeGuard([this] { qputenv("TARVIK_RESOURCES", resources.path().toUtf8()); });
+    const QString root = QDir::cleanPath(folder.path());
+    stored.replace(QLatin1Char('@'), root);
+    now = now.isEmpty() ? stored : now.replace(QLatin1Char('@'), root);
+    if (exists) {
+        QFile file(stored);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(P::shippedProfileNowAt(stored), now);
+    Qv_Tarvik_Settings::instance()->setDefaultRGBProfilePath(stored);
+    QCOMPARE(Qv_Tarvik_Settings::instance()->defaultRGBProfilePath(), now);
+    Qv_Tarvik_Settings::instance()->setDefaultRGBProfilePath(QString());
 }
 
 void TestAppPaths::emptyLanguageIsFilledOnce()
