@@ -173,6 +173,16 @@ void Qv_Tarvik_Application::catchActionOpen()
                                                       collectionDirPath(), tr("XML files (*.xml)", "File dialog filter"));
     if (path.isEmpty())
         return;
+    // A collection already open is brought forward: a second window on the same file would
+    // let the two overwrite each other's saves.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (Qv_Tarvik_CollectionWindow* open : qAsConst(collectionWindows)) {
+        if (!canonical.isEmpty() && QFileInfo(open->collectionFilePath()).canonicalFilePath() == canonical) {
+            // Once the file dialog has gone, which hands the focus back to the window before it.
+            QTimer::singleShot(0, open, &Qv_Tarvik_CollectionWindow::bringToFront);
+            return;
+        }
+    }
     // A file that holds no readable collection opens nothing: an empty window would look like
     // a collection that lost its images.
     Qv_Tarvik_CollectionXml xml(path);
@@ -186,6 +196,7 @@ void Qv_Tarvik_Application::catchActionOpen()
     catchActionNew();
     Qv_Tarvik_CollectionWindow* win = collectionWindows.last();
     win->setWindowTitle(QFileInfo(path).completeBaseName());
+    win->setCollectionFilePath(path);
 
     const bool wantSync = xml.wantSyncParameter();
     const Qv_Tarvik_ImageParameter parameter = xml.imageParameter();
@@ -240,6 +251,7 @@ bool Qv_Tarvik_Application::saveCollection(Qv_Tarvik_CollectionWindow* win) cons
         return false;
     }
     win->setWindowTitle(QFileInfo(path).completeBaseName());
+    win->setCollectionFilePath(path);
     return true;
 }
 

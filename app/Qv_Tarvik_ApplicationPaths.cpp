@@ -167,7 +167,7 @@ QString Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::eColor
         }
     }
     if (path.isEmpty())
-        path = below(resourcesDirPath(), resourceProfileName(space));
+        path = below(shippedProfilesDirPath(), resourceProfileName(space));
     return path;
 }
 
@@ -186,10 +186,31 @@ QString Qv_Tarvik_ApplicationPaths::resourceProfileName(Qv_ColorProfileIF::eColo
     case Qv_ColorProfileIF::csRGB:
         return QStringLiteral("AdobeRGB1998.icc");
     case Qv_ColorProfileIF::csLab:
-        return QStringLiteral("Generic_Lab_Profile.icc");
+        return QStringLiteral("Generic Lab Profile.icc");
     default:
         return QString();
     }
+}
+
+QString Qv_Tarvik_ApplicationPaths::shippedProfilesDirPath()
+{
+    return below(resourcesDirPath(), QStringLiteral("profiles"));
+}
+
+QString Qv_Tarvik_ApplicationPaths::shippedProfileNowAt(const QString& storedPath)
+{
+    const QFileInfo stored(storedPath);
+    const QString resources = resourcesDirPath();
+    if (storedPath.isEmpty() || resources.isEmpty() || stored.exists() ||
+        QDir::cleanPath(stored.absolutePath()) != resources)
+        return storedPath;
+    const QString name = stored.fileName();
+    const QString now = name == QLatin1String("Generic_Lab_Profile.icc") ? resourceProfileName(Qv_ColorProfileIF::csLab)
+                                                                          : name;
+    for (const auto space : {Qv_ColorProfileIF::csRGB, Qv_ColorProfileIF::csCMYK, Qv_ColorProfileIF::csLab})
+        if (now == resourceProfileName(space))
+            return below(shippedProfilesDirPath(), now);
+    return storedPath;
 }
 
 QString Qv_Tarvik_ApplicationPaths::resourceSpotListPath()

@@ -49,6 +49,13 @@ public:
     static QString defaultProfilePath(Qv_ColorProfileIF::eColorSpace space, bool resourceOnly);
     static QString defaultSpectralProfilePath();
     static QString resourceProfileName(Qv_ColorProfileIF::eColorSpace space);
+    // The shipped default profiles: resources folder + "/profiles", in the source tree, the
+    // build and an install alike.
+    static QString shippedProfilesDirPath();
+    // A path stored when the shipped profiles lay at the top of the resources folder (the Lab
+    // profile as "Generic_Lab_Profile.icc") leads to where that profile lies now; any other path
+    // (one whose file exists among them) comes back as it is.
+    static QString shippedProfileNowAt(const QString& storedPath);
 
     // Built-in resources.
     static QString resourceSpotListPath();

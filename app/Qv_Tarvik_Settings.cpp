@@ -1,6 +1,7 @@
 #include "app/Qv_Tarvik_Settings.h"
 
 #include "app/Qv_Tarvik_AccessLimiter.h"
+#include "app/Qv_Tarvik_ApplicationPaths.h"
 
 #include <QDebug>
 #include <QMutex>
@@ -105,11 +106,20 @@ QString Qv_Tarvik_Settings::defaultImgCMYKProfilePath() const { return stringVal
 void Qv_Tarvik_Settings::setDefaultImgCMYKProfilePath(const QString& path) { put("defaultImgCMYKProfilePath", path); }
 QString Qv_Tarvik_Settings::defaultImgMultiChProfilePath() const { return stringValue("defaultImgMultiChProfilePath"); }
 void Qv_Tarvik_Settings::setDefaultImgMultiChProfilePath(const QString& path) { put("defaultImgMultiChProfilePath", path); }
-QString Qv_Tarvik_Settings::defaultLabProfilePath() const { return stringValue("defaultLabProfilePath"); }
+QString Qv_Tarvik_Settings::defaultLabProfilePath() const
+{
+    return Qv_Tarvik_ApplicationPaths::shippedProfileNowAt(stringValue("defaultLabProfilePath"));
+}
 void Qv_Tarvik_Settings::setDefaultLabProfilePath(const QString& path) { put("defaultLabProfilePath", path); }
-QString Qv_Tarvik_Settings::defaultRGBProfilePath() const { return stringValue("defaultRGBProfilePath"); }
+QString Qv_Tarvik_Settings::defaultRGBProfilePath() const
+{
+    return Qv_Tarvik_ApplicationPaths::shippedProfileNowAt(stringValue("defaultRGBProfilePath"));
+}
 void Qv_Tarvik_Settings::setDefaultRGBProfilePath(const QString& path) { put("defaultRGBProfilePath", path); }
-QString Qv_Tarvik_Settings::defaultCMYKProfilePath() const { return stringValue("defaultCMYKProfilePath"); }
+QString Qv_Tarvik_Settings::defaultCMYKProfilePath() const
+{
+    return Qv_Tarvik_ApplicationPaths::shippedProfileNowAt(stringValue("defaultCMYKProfilePath"));
+}
 void Qv_Tarvik_Settings::setDefaultCMYKProfilePath(const QString& path) { put("defaultCMYKProfilePath", path); }
 QString Qv_Tarvik_Settings::spectralProfilePath() const { return stringValue("spectralProfilePath"); }
 void Qv_Tarvik_Settings::setSpectralProfilePath(const QString& path) { put("spectralProfilePath", path); }

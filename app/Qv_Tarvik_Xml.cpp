@@ -1,5 +1,6 @@
 #include "app/Qv_Tarvik_Xml.h"
 
+#include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/framework/settings/Qv_IniFile.h"
 #include "colour/framework/settings/Qv_XmlFile.h"
 
@@ -224,9 +225,11 @@ Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter(const Qv_Tarvik_Image
 
     // A path is kept as stored, also when its file is missing today (an unplugged disk, a
     // profile the user will put back): the consumer reports it, and the next save keeps it.
-    p.m_imageProfilePath = s.value(QStringLiteral("imageProfilePath")).toString();
-    p.m_workProfilePath = s.value(QStringLiteral("workProfilePath")).toString();
-    p.m_outputProfilePath = s.value(QStringLiteral("outputProfilePath")).toString();
+    // A shipped profile stored under the folder it lay in before comes from where it lies now.
+    using Paths = Qv_Tarvik_ApplicationPaths;
+    p.m_imageProfilePath = Paths::shippedProfileNowAt(s.value(QStringLiteral("imageProfilePath")).toString());
+    p.m_workProfilePath = Paths::shippedProfileNowAt(s.value(QStringLiteral("workProfilePath")).toString());
+    p.m_outputProfilePath = Paths::shippedProfileNowAt(s.value(QStringLiteral("outputProfilePath")).toString());
 
     p.setSpotOpacityList(readHeldArray<std::vector<double>>(s, QStringLiteral("spotOpacityList"), kMaxHeldElements, [&] {
         bool isNumber = false;

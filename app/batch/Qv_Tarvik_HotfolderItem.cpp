@@ -1,10 +1,16 @@
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 
+#include "app/Qv_Tarvik_ProgramLog.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/dialogs/Qv_Tarvik_RenderingIntentList.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
+
+#include <memory>
 
 Qv_Tarvik_HotfolderItem::Qv_Tarvik_HotfolderItem(const Qv_Tarvik_ImageParameter& imageParameter,
                                                  const QString& inputFolderPath, const QString& processedFolderPath,
@@ -41,6 +47,46 @@ void Qv_Tarvik_HotfolderItem::setStatus(const QString& status)
     emit statusChanged(m_status);
 }
 
+QString Qv_Tarvik_HotfolderItem::outputText() const
+{
+    const Qv_Tarvik_ImageParameter& p = m_imageParameter;
+    auto profileName = [](const QString& path) {
+        std::unique_ptr<Qv_ColorProfileIF> profile(path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path));
+        const QString description = profile ? profile->description() : QString();
+        return !description.isEmpty() ? description
+               : !path.isEmpty()      ? QFileInfo(path).fileName()
+                                      : tr("no profile chosen", "HotFolder output");
+    };
+    if (p.useOutputProfile())
+        return tr("%1, %2", "HotFolder output: profile, rendering intent")
+            .arg(profileName(p.outputProfilePath()), renderingIntentName(p.outputRenderIntent()));
+    if (p.useWorkProfile())
+        return tr("working space %1, %2", "HotFolder output: profile, rendering intent")
+            .arg(profileName(p.workProfilePath()), renderingIntentName(p.workRenderIntent()));
+    return tr("16-bit CIELab", "HotFolder output");
+}
+
+int Qv_Tarvik_HotfolderItem::waitingFileCount() const
+{
+    // What the worker would take: regular files of the folder itself, no links or hidden files.
+    return m_inputFolderPath.isEmpty()
+               ? 0
+               : QDir(m_inputFolderPath).entryList(QDir::Files | QDir::NoSymLinks | QDir::Readable).size();
+}
+
+void Qv_Tarvik_HotfolderItem::showWaitingFiles()
+{
+    if (m_active)
+        return;
+    const int waiting = waitingFileCount();
+    const QString idle = waiting == 0 ? tr("Not active.", "HotFolder status message")
+                                      : tr("Not active: %n file(s) wait in its folder.", "HotFolder status message",
+                                           waiting);
+    const QString status = m_stopText.isEmpty() ? idle : m_stopText + QLatin1Char(' ') + idle;
+    if (status != m_status)
+        setStatus(status);
+}
+
 void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
 {
     if (isActive == m_active)
@@ -52,7 +98,11 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
         return;
     }
     if (!isPrepared()) {
-        setStatus(tr("Error: not prepared", "HotFolder status message"));
+        m_stopText = tr("Error: not prepared", "HotFolder status message");
+        Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1' could not start: one of its folders is missing or not "
+                                       "writable.", "Log line")
+                                        .arg(m_inputFolderPath));
+        showWaitingFiles();
         return;
     }
     auto* worker = new Qv_Tarvik_HotfolderWorker(m_imageParameter, m_inputFolderPath, m_processedFolderPath,
@@ -74,7 +124,9 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
     connect(worker, &Qv_Tarvik_HotfolderWorker::error, this, &Qv_Tarvik_HotfolderItem::catchWorkerError);
     connect(worker, &Qv_Tarvik_HotfolderWorker::warning, this, &Qv_Tarvik_HotfolderItem::catchWorkerWarning);
     connect(worker, &Qv_Tarvik_HotfolderWorker::halted, this, &Qv_Tarvik_HotfolderItem::catchWorkerHalted);
+    connect(worker, &Qv_Tarvik_HotfolderWorker::held, this, &Qv_Tarvik_HotfolderItem::catchWorkerHeld);
     m_haltReason.clear();
+    m_stopText.clear();
     m_worker = worker;
     // The program joins its worker threads before it destroys the settings and the raw gate.
     Qv_Tarvik_WorkerThreads::track(thread);
@@ -90,9 +142,11 @@ void Qv_Tarvik_HotfolderItem::catchWorkerFinished()
         return;
     m_active = false;
     emit activeChanged(false);
+    catchWorkerProgress(0.0);
     // A hot folder that stopped on its own says why.
-    setStatus(m_haltReason.isEmpty() ? QString() : tr("Stopped: %1", "HotFolder status message").arg(m_haltReason));
+    m_stopText = m_haltReason.isEmpty() ? QString() : tr("Stopped: %1", "HotFolder status message").arg(m_haltReason);
     m_worker = nullptr;
+    showWaitingFiles();
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerProgress(double progressFraction)
@@ -109,6 +163,8 @@ void Qv_Tarvik_HotfolderItem::catchWorkerProcessing(QString imageName)
 void Qv_Tarvik_HotfolderItem::catchWorkerSucceeded(QString imageName)
 {
     setStatus(tr("Processing '%1' ... done", "HotFolder status message").arg(imageName));
+    ++m_doneCount;
+    emit doneChanged(m_doneCount);
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerError(QString imageName, QString reason)
@@ -116,9 +172,21 @@ void Qv_Tarvik_HotfolderItem::catchWorkerError(QString imageName, QString reason
     if (sender() != nullptr && sender() != m_worker.data())
         return;
     setStatus(tr("Processing '%1' ... error", "HotFolder status message").arg(imageName));
+    // The bar shows the next file's progress, not what the failed one reached.
+    catchWorkerProgress(0.0);
     ++m_errorCount;
+    ++m_failedFileCount;
     m_lastError = reason.isEmpty() ? imageName : tr("'%1': %2", "HotFolder error").arg(imageName, reason);
+    Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, m_lastError));
     emit errorsChanged();
+}
+
+void Qv_Tarvik_HotfolderItem::catchWorkerHeld(QString imageName, QString reason)
+{
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    catchWorkerProgress(0.0);
+    setStatus(tr("'%1' waits for the rest of its data (%2).", "HotFolder status message").arg(imageName, reason));
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerWarning(QString imageName, QString reason)
@@ -126,6 +194,8 @@ void Qv_Tarvik_HotfolderItem::catchWorkerWarning(QString imageName, QString reas
     if (sender() != nullptr && sender() != m_worker.data())
         return;
     setStatus(tr("Processing '%1' ... done; %2", "HotFolder status message").arg(imageName, reason));
+    Qv_Tarvik_ProgramLog::write(
+        tr("Hot folder '%1': '%2' converted; %3", "Log line").arg(m_inputFolderPath, imageName, reason));
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerHalted(QString reason)
@@ -135,5 +205,6 @@ void Qv_Tarvik_HotfolderItem::catchWorkerHalted(QString reason)
     m_haltReason = reason;
     ++m_errorCount;
     m_lastError = reason;
+    Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1' stopped: %2", "Log line").arg(m_inputFolderPath, reason));
     emit errorsChanged();
 }

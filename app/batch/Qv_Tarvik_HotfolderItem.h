@@ -35,6 +35,15 @@ public:
     // the last one.
     int errorCount() const { return m_errorCount; }
     const QString& lastError() const { return m_lastError; }
+    // Files converted, and files that failed or could not be moved out, since the item was made.
+    int doneCount() const { return m_doneCount; }
+    int failedFileCount() const { return m_failedFileCount; }
+    // What the files become: the output profile and intent (or the working space, or CIELab).
+    QString outputText() const;
+    // The regular files waiting in the input folder.
+    int waitingFileCount() const;
+    // While not active: says so, with how many files wait (after why it stopped, when it did).
+    void showWaitingFiles();
 
     // The input, processed and done folders exist and are writable, and the error folder is
     // not given or exists and is writable.
@@ -45,6 +54,7 @@ signals:
     void progressChanged(double progressFraction);
     void statusChanged(QString message);
     void errorsChanged();
+    void doneChanged(int count);
 
 public slots:
     void setIsActive(bool isActive);
@@ -55,6 +65,7 @@ public slots:
     void catchWorkerError(QString imageName, QString reason = QString());
     void catchWorkerWarning(QString imageName, QString reason);
     void catchWorkerHalted(QString reason);
+    void catchWorkerHeld(QString imageName, QString reason);
 
 private:
     void setStatus(const QString& status);
@@ -70,6 +81,10 @@ private:
     QString m_status;
     int m_errorCount = 0;
     QString m_lastError;
+    int m_doneCount = 0;
+    int m_failedFileCount = 0;
+    // Why it is not active, when it stopped on its own or could not start.
+    QString m_stopText;
     // Why the running worker stopped on its own; shown once it has finished.
     QString m_haltReason;
     // Deleted in the main thread once its thread has stopped.

@@ -52,47 +52,68 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
     named(stxPath, "stxPath");
     stxPath->setSizePolicy(ignored);
     grid->addWidget(stxPath, 1, 2);
+    lblOutput = new QLabel(this);
+    named(lblOutput, "lblOutput");
+    grid->addWidget(lblOutput, 2, 1);
+    stxOutput = new Qv_Tarvik_ElidedLabel(this);
+    named(stxOutput, "stxOutput");
+    stxOutput->setSizePolicy(ignored);
+    grid->addWidget(stxOutput, 2, 2);
     lblStatus = new QLabel(this);
     named(lblStatus, "lblStatus");
     lblStatus->setFont(italic);
-    grid->addWidget(lblStatus, 2, 1);
+    grid->addWidget(lblStatus, 3, 1, Qt::AlignTop);
     stxStatus = new Qv_Tarvik_ElidedLabel(this);
     named(stxStatus, "stxStatus");
     stxStatus->setSizePolicy(ignored);
     stxStatus->setFont(italic);
-    grid->addWidget(stxStatus, 2, 2);
+    grid->addWidget(stxStatus, 3, 2);
+    lblFiles = new QLabel(this);
+    named(lblFiles, "lblFiles");
+    grid->addWidget(lblFiles, 4, 1);
+    stxFiles = new QLabel(this);
+    named(stxFiles, "stxFiles");
+    grid->addWidget(stxFiles, 4, 2);
     // Failures are otherwise seen only in the error folder.
     lblErrors = new QLabel(this);
     named(lblErrors, "lblErrors");
-    grid->addWidget(lblErrors, 3, 1);
+    grid->addWidget(lblErrors, 5, 1, Qt::AlignTop);
     stxErrors = new Qv_Tarvik_ElidedLabel(this);
     named(stxErrors, "stxErrors");
     stxErrors->setSizePolicy(ignored);
-    grid->addWidget(stxErrors, 3, 2);
+    grid->addWidget(stxErrors, 5, 2);
     lblErrors->hide();
     stxErrors->hide();
     tbnDelete = new QToolButton(this);
     named(tbnDelete, "tbnDelete");
-    grid->addWidget(tbnDelete, 4, 0, 1, 2);
+    grid->addWidget(tbnDelete, 6, 0, 1, 2);
     progressBar = new QProgressBar(this);
     named(progressBar, "progressBar");
     QSizePolicy bar(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bar.setHorizontalStretch(1);
     progressBar->setSizePolicy(bar);
     progressBar->setValue(0);
-    grid->addWidget(progressBar, 4, 2);
+    grid->addWidget(progressBar, 6, 2);
 
     cbxIsActive->setText(tr("Active"));
     cbxIsActive->setToolTip(tr("Converts the files that arrive in the folder while checked"));
     lblName->setText(tr("Name:"));
-    lblPath->setText(tr("Path:"));
+    lblPath->setText(tr("Folder:"));
+    lblOutput->setText(tr("Output:"));
+    lblFiles->setText(tr("Files:"));
     lblStatus->setText(tr("Status:"));
     lblErrors->setText(tr("Errors:"));
     tbnDelete->setText(tr("Delete"));
 
     stxPath->setElideMode(Qt::ElideMiddle);
-    stxStatus->setElideMode(Qt::ElideMiddle);
-    stxErrors->setElideMode(Qt::ElideMiddle);
+    stxOutput->setElideMode(Qt::ElideRight);
+    // The file name and the cause both matter: the whole text, wrapped, and on hover as well
+    // for a name too long for a line.
+    for (Qv_Tarvik_ElidedLabel* whole : {stxStatus, stxErrors}) {
+        whole->setElideMode(Qt::ElideNone);
+        whole->setWordWrap(true);
+    }
+    setCounts(0, 0);
     // File names and reasons come from others: shown as they are, never as markup.
     stxStatus->setTextFormat(Qt::PlainText);
     stxErrors->setTextFormat(Qt::PlainText);
@@ -107,6 +128,8 @@ bool Qv_Tarvik_HotfolderItemWidget::isActive() const
 
 void Qv_Tarvik_HotfolderItemWidget::showActiveState(bool active)
 {
+    // A hot folder that stopped on its own, or could not start, is unticked: one tick restarts it.
+    cbxIsActive->setChecked(active);
     setStyleSheet(active ? QStringLiteral("background-color: white;") : QStringLiteral("background-color: none;"));
     tbnDelete->setEnabled(!active);
 }
@@ -119,6 +142,18 @@ void Qv_Tarvik_HotfolderItemWidget::setName(QString name)
 void Qv_Tarvik_HotfolderItemWidget::setPath(QString path)
 {
     stxPath->setText(path.isEmpty() ? QStringLiteral("---") : path);
+    stxPath->setToolTip(path);
+}
+
+void Qv_Tarvik_HotfolderItemWidget::setOutput(QString output)
+{
+    stxOutput->setText(output);
+    stxOutput->setToolTip(output);
+}
+
+void Qv_Tarvik_HotfolderItemWidget::setCounts(int done, int failed)
+{
+    stxFiles->setText(tr("%1 done, %2 failed").arg(done).arg(failed));
 }
 
 void Qv_Tarvik_HotfolderItemWidget::setProgress(double progressFraction)
@@ -129,12 +164,14 @@ void Qv_Tarvik_HotfolderItemWidget::setProgress(double progressFraction)
 void Qv_Tarvik_HotfolderItemWidget::setStatus(QString status)
 {
     stxStatus->setText(status);
+    stxStatus->setToolTip(status);
 }
 
 void Qv_Tarvik_HotfolderItemWidget::setErrors(int count, QString lastError)
 {
     lblErrors->setVisible(count > 0);
     stxErrors->setVisible(count > 0);
-    stxErrors->setText(count > 0 ? tr("%n file(s) failed; last: %1", nullptr, count).arg(lastError) : QString());
-    stxErrors->setToolTip(lastError);
+    const QString text = count > 0 ? tr("%n file(s) failed; last: %1", nullptr, count).arg(lastError) : QString();
+    stxErrors->setText(text);
+    stxErrors->setToolTip(text);
 }

@@ -9,8 +9,9 @@ class QProgressBar;
 class QToolButton;
 class Qv_Tarvik_ElidedLabel;
 
-// The panel of one hot folder in the "Hot Folders" window: an on/off check box, name, location,
-// last status, the failures so far, a Delete button and a progress bar.
+// The panel of one hot folder in the "Hot Folders" window: an on/off check box, name, the folder,
+// what its files become, last status, the files done and failed so far with the last failure,
+// a Delete button and a progress bar. Status and failure are shown whole, wrapped.
 class Qv_Tarvik_HotfolderItemWidget : public QFrame
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
     explicit Qv_Tarvik_HotfolderItemWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
     bool isActive() const;
-    // White while the hot folder runs; Delete is offered only while it does not.
+    // White and checked while the hot folder runs; Delete is offered only while it does not.
     void showActiveState(bool active);
 
 signals:
@@ -29,6 +30,8 @@ signals:
 public slots:
     void setName(QString name);
     void setPath(QString path);
+    void setOutput(QString output);
+    void setCounts(int done, int failed);
     void setProgress(double progressFraction);
     void setStatus(QString status);
     // How many files failed and why the last one did; nothing is shown while none has.
@@ -40,6 +43,10 @@ private:
     QLabel* stxName;
     QLabel* lblPath;
     Qv_Tarvik_ElidedLabel* stxPath;
+    QLabel* lblOutput;
+    Qv_Tarvik_ElidedLabel* stxOutput;
+    QLabel* lblFiles;
+    QLabel* stxFiles;
     QLabel* lblStatus;
     Qv_Tarvik_ElidedLabel* stxStatus;
     QLabel* lblErrors;

@@ -30,6 +30,10 @@ int Qv_Tarvik_HotfolderList::append(const Qv_Tarvik_ImageParameter& imageParamet
         if (m_items.value(id) == item)
             emit itemErrorsChanged(id, item->errorCount(), item->lastError());
     });
+    connect(item, &Qv_Tarvik_HotfolderItem::doneChanged, this, [this, id, item](int count) {
+        if (m_items.value(id) == item)
+            emit itemDoneChanged(id, count);
+    });
     emit itemAdded(id);
     return id;
 }

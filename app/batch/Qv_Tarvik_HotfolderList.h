@@ -35,6 +35,8 @@ signals:
     void itemStatusChanged(int itemId, QString status);
     // The number of failed files of the item and the last reason.
     void itemErrorsChanged(int itemId, int count, QString lastError);
+    // The number of files the item converted.
+    void itemDoneChanged(int itemId, int count);
 
 public slots:
     // Adds an inactive hot folder under the smallest free id and returns the id.

@@ -1,5 +1,6 @@
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 
+#include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderItemWidget.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Qv_Tarvik_HotfolderListWidget::Qv_Tarvik_HotfolderListWidget(Qv_Tarvik_HotfolderList* list, QWidget* parent,
@@ -49,9 +51,24 @@ Qv_Tarvik_HotfolderListWidget::Qv_Tarvik_HotfolderListWidget(Qv_Tarvik_Hotfolder
         connect(m_list, &Qv_Tarvik_HotfolderList::itemStatusChanged, this,
                 &Qv_Tarvik_HotfolderListWidget::catchItemStatusChanged);
         connect(m_list, &Qv_Tarvik_HotfolderList::itemErrorsChanged, this, [this](int id, int count, QString last) {
-            if (Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(id))
+            if (Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(id)) {
                 p->setErrors(count, last);
+                if (const Qv_Tarvik_HotfolderItem* item = m_list->const_map().value(id))
+                    p->setCounts(item->doneCount(), item->failedFileCount());
+            }
         });
+        connect(m_list, &Qv_Tarvik_HotfolderList::itemDoneChanged, this, [this](int id, int count) {
+            Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(id);
+            if (const Qv_Tarvik_HotfolderItem* item = m_list->const_map().value(id); p && item)
+                p->setCounts(count, item->failedFileCount());
+        });
+        // Files dropped into a hot folder that is not active are counted as they arrive.
+        auto* waiting = new QTimer(this);
+        connect(waiting, &QTimer::timeout, this, [this] {
+            for (Qv_Tarvik_HotfolderItem* item : m_list->const_map())
+                item->showWaitingFiles();
+        });
+        waiting->start(cWaitingRefreshMs);
     }
 }
 
@@ -80,10 +97,18 @@ void Qv_Tarvik_HotfolderListWidget::catchItemAdded(int itemId)
     const QFileInfo folder(QDir::cleanPath(input));
     if (!input.isEmpty() && folder.isDir()) {
         name = folder.fileName();
-        path = QFileInfo(folder.absolutePath()).canonicalFilePath();
+        path = folder.canonicalFilePath();
     }
     panel->setName(name);
     panel->setPath(path);
+    Qv_Tarvik_HotfolderItem* item = m_list ? m_list->const_map().value(itemId) : nullptr;
+    if (item) {
+        panel->setOutput(item->outputText());
+        panel->setCounts(item->doneCount(), item->failedFileCount());
+        panel->setErrors(item->errorCount(), item->lastError());
+        panel->showActiveState(item->isActive());
+        panel->setProgress(item->progress());
+    }
     connect(panel, &Qv_Tarvik_HotfolderItemWidget::isActiveClicked, this,
             [this, itemId] { catchItemActiveClicked(itemId); });
     connect(panel, &Qv_Tarvik_HotfolderItemWidget::deleteClicked, this,
@@ -91,6 +116,10 @@ void Qv_Tarvik_HotfolderListWidget::catchItemAdded(int itemId)
     const int index = indexOf(itemId);
     m_panels.insert(itemId, panel);
     vly->insertWidget(index, panel);
+    if (item) {
+        item->showWaitingFiles();
+        panel->setStatus(item->status());
+    }
 }
 
 void Qv_Tarvik_HotfolderListWidget::catchItemRemoved(int itemId)
@@ -105,8 +134,14 @@ void Qv_Tarvik_HotfolderListWidget::catchItemRemoved(int itemId)
 
 void Qv_Tarvik_HotfolderListWidget::catchItemActiveClicked(int itemId)
 {
-    if (Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(itemId); p && m_list)
-        m_list->setItemIsActive(itemId, p->isActive());
+    Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(itemId);
+    if (!p || !m_list)
+        return;
+    const bool wanted = p->isActive();
+    m_list->setItemIsActive(itemId, wanted);
+    // A hot folder that could not start is shown unticked; one stopping keeps its tick off.
+    if (wanted)
+        p->showActiveState(m_list->itemIsActive(itemId));
 }
 
 void Qv_Tarvik_HotfolderListWidget::catchItemDeleteClicked(int itemId)

@@ -20,6 +20,9 @@ public:
     Qv_Tarvik_HotfolderListWidget(Qv_Tarvik_HotfolderList* list, QWidget* parent = nullptr,
                                   Qt::WindowFlags flags = Qt::WindowFlags());
 
+    // How often the panels of inactive hot folders count the files that wait.
+    static constexpr int cWaitingRefreshMs = 2000;
+
     int panelCount() const { return m_panels.size(); }
     Qv_Tarvik_HotfolderItemWidget* panel(int itemId) const { return m_panels.value(itemId); }
 

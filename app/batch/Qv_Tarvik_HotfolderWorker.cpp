@@ -7,12 +7,14 @@
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "image/tiff/TiffResolution.h"
 #include "image/tiff/TiffSaveFile.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "image/core/FileKinds.h"
 #include "image/core/Image.h"
+#include "image/core/LoadReasons.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
 #include "image/core/UsableCores.h"
@@ -40,6 +42,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -111,10 +114,21 @@ const QStringList& structureTagsLeftOut()
                                  "YCbCrSubSampling", "YCbCrPositioning", "YCbCrCoefficients", "ReferenceBlackWhite",
                                  "TransferFunction", "WhitePoint", "PrimaryChromaticities", "NativeDigest",
                                  "ExifImageWidth", "ExifImageHeight", "ColorSpace", "ComponentsConfiguration",
-                                 "CompressedBitsPerPixel"})
+                                 "CompressedBitsPerPixel",
+                                 // The result carries the resolution its pixels were read with.
+                                 "XResolution", "YResolution", "ResolutionUnit"})
             list << QStringLiteral("--") + QLatin1String(name);
         return list;
     }();
+    return tags;
+}
+
+// Tags exiftool puts into every Exif directory it creates, left out or not, that would call the
+// result a JPEG (its components Y, Cb, Cr) or give it a colour space its profile does not say.
+const QStringList& tagsExiftoolAddsRemoved()
+{
+    static const QStringList tags = {QStringLiteral("-ExifIFD:ComponentsConfiguration="),
+                                     QStringLiteral("-ExifIFD:ColorSpace=")};
     return tags;
 }
 
@@ -144,7 +158,11 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
       _workRenderIntent(p.workRenderIntent()),
       _useOutputProfile(p.useOutputProfile()),
       _outputType(p.outputType()),
-      _outputRenderIntent(p.outputRenderIntent())
+      _outputRenderIntent(p.outputRenderIntent()),
+      _clock([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      })
 {
     _labProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false));
     if (!_labProfile)
@@ -299,6 +317,14 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         _stuck.insert(name, _settled);
         _roomWhenFull = _processed->room();
         return;
+    } else if (_reason == fileEndsEarlyReason() && !heldLongEnough(name, _settled)) {
+        // A copy that pauses looks settled but ends early: it is left in place until it has stayed
+        // so for long enough, and taken again as soon as it changes.
+        const auto it = _held.constFind(name);
+        if (it == _held.constEnd() || !(it->state == _settled))
+            _held.insert(name, Held{_settled, _clock()});
+        emit progress(0.0);
+        emit held(name, _reason);
     } else {
         emit error(name, _reason);
         target = _error ? _error.get() : _done.get();
@@ -306,6 +332,8 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     if (target == _done.get())
         _stuck.remove(name);
     _waitingForRoom.remove(name);
+    if (target)
+        _held.remove(name);
     // Moved only while its name still holds the file converted, and only into the folder opened
     // at the start, still in its place.
     if (!target || !Files::isSameFile(sourcePath, source.fd))
@@ -378,12 +406,22 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess() const
         const auto stuck = _stuck.constFind(f.fileName());
         if (stuck != _stuck.constEnd() && stuck.value() == now)
             continue;
+        // Held for the rest of its data: taken again once it changed or waited long enough.
+        const auto held = _held.constFind(f.fileName());
+        if (held != _held.constEnd() && held->state == now && !heldLongEnough(f.fileName(), now))
+            continue;
         if (it != states.constEnd() && now.size > 0 && now == it.value()) {
             _settled = now;
             return f.fileName();
         }
     }
     return QString();
+}
+
+bool Qv_Tarvik_HotfolderWorker::heldLongEnough(const QString& name, const FileState& now) const
+{
+    const auto it = _held.constFind(name);
+    return it != _held.constEnd() && it->state == now && _clock() - it->since >= cIncompleteHoldMs;
 }
 
 Qv_Tarvik_HotfolderWorker::FileState Qv_Tarvik_HotfolderWorker::stateOf(const QFileInfo& info)
@@ -535,6 +573,7 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& sourcePath, Tif
     exiftool.setStandardOutputFile(descriptorPath(merged.descriptor()));
     QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-TagsFromFile"), source};
     arguments += structureTagsLeftOut();
+    arguments += tagsExiftoolAddsRemoved();
     arguments += {QStringLiteral("-o"), QStringLiteral("-"), result};
     exiftool.start(program, arguments);
     // A stop kills it at once. Meanwhile what exiftool has written goes on to the disk (the
@@ -595,6 +634,7 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF
     shape._width = rows.width();
     shape._height = rows.height();
     shape._channels = quint16(rows.channels());
+    rows.resolutionInto(shape);
     const quint64 rowBytes = quint64(rows.width()) * quint64(rows.channels()) * quint64(rows.bitsPerSample() / 8);
     const int bufferRows = bandRowsFor(rowBytes, cRowsPerStrip);
     if (bufferRows == 0)
@@ -620,7 +660,11 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF
         return true;
     };
     source.read = [&](int worker, int, int count) {
-        return rows.read(quint32(count), _rowBuffers[size_t(worker)].getRow8(0));
+        if (rows.read(quint32(count), _rowBuffers[size_t(worker)].getRow8(0)))
+            return true;
+        if (rows.endsEarly())
+            fail(fileEndsEarlyReason());
+        return false;
     };
     source.rows = [&](int worker, int) {
         return std::make_pair<const RawImage*, int>(&_rowBuffers[size_t(worker)], 0);
@@ -692,9 +736,7 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(cRowsPerStrip));
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, pixels->_xResolution > 0 ? pixels->_xResolution : 72.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, pixels->_yResolution > 0 ? pixels->_yResolution : 72.0f);
+    TiffResolution::write(tif, *pixels);
     if (embedded) {
         const QByteArray icc = embedded->buffer();
         if (!icc.isEmpty())
@@ -731,9 +773,7 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     const int threads = threadsFor(height);
     Steps::ChainSetup setup;
     if (!chainSetup(sourceProfile, setup))
-        return fail(_useOutputProfile && (_outputType == IP::outputTypeCMYKandSpots || _outputType == IP::outputTypeSpotsOnly)
-                        ? tr("Hot folders do not convert to spot-colour outputs.")
-                        : tr("A profile of the conversion is missing or not readable."));
+        return fail(chainFailure(sourceProfile, channels));
     // Camera images are never read in strips (processImage): their pixels are all here.
     if (setup.from->isDCP() && !from.read)
         setup.whiteBalance = Steps::whiteBalance(*pixels, channels == 3 ? kRGB : 0);
@@ -781,6 +821,23 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     auto stopped = [&] { return isCancelled(own); };
     return Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(std::min(height, bandRows)), from.read,
                                      convert, write, stopped);
+}
+
+QString Qv_Tarvik_HotfolderWorker::chainFailure(const Qv_ColorProfileIF* sourceProfile, int channels) const
+{
+    if (_useOutputProfile && (_outputType == IP::outputTypeCMYKandSpots || _outputType == IP::outputTypeSpotsOnly))
+        return tr("Hot folders do not convert to spot-colour outputs.");
+    if (_imageType == IP::imageTypeDefault && !sourceProfile)
+        return tr("The file has no colour profile of its own, and there is no default profile for images of %n "
+                  "channel(s).",
+                  nullptr, channels);
+    if (_imageType != IP::imageTypeDefault && _imageType != IP::imageTypeSpectral && !_imageProfile)
+        return tr("The image profile of the hot folder is missing or not readable.");
+    if (_useOutputProfile && !_outputProfile)
+        return tr("The output profile of the hot folder is missing or not readable.");
+    if (!_useOutputProfile && !_workProfile && !_labProfile)
+        return tr("The Lab profile is missing or not readable.");
+    return tr("A profile of the conversion is missing or not readable.");
 }
 
 bool Qv_Tarvik_HotfolderWorker::chainSetup(const Qv_ColorProfileIF* sourceProfile,

@@ -49,6 +49,9 @@ public:
 
     static constexpr int cPollMs = 100;
     static constexpr int cSettleMs = 500;
+    // How long a file whose data end early must stay unchanged before it counts as cut off
+    // rather than still being copied (a stalled network copy pauses for seconds).
+    static constexpr int cIncompleteHoldMs = 5000;
     static constexpr int cRowsPerStrip = 100;
     // Rows converted and written at a time within a strip; divides cRowsPerStrip.
     static constexpr int cSharedBandRows = 20;
@@ -80,10 +83,14 @@ public:
     // false when there is no conversion (spot outputs, a missing profile).
     bool chainSetup(const Qv_ColorProfileIF* sourceProfile,
                     Qv_Tarvik_ConversionSteps::ChainSetup& setup) const;
+    // Why chainSetup() found no conversion for a source of that profile and channel count.
+    QString chainFailure(const Qv_ColorProfileIF* sourceProfile, int channels) const;
     // The first of path, base_1.suffix, base_2.suffix ... under which nothing exists, not even a
     // link that points nowhere; path itself when all are taken.
     static QString uniqueFilePath(const QString& path);
     static QString tifFilePath(const QString& path);
+    // The milliseconds the worker measures its waits in (a steady clock); set before process().
+    void setClock(std::function<qint64()> clock) { _clock = std::move(clock); }
 
 public slots:
     void process();
@@ -100,6 +107,9 @@ signals:
     void warning(QString imageName, QString reason);
     // The hot folder stops on its own: one of its folders is missing or no longer the same.
     void halted(QString reason);
+    // The file's data end early: it stays in the input folder, to be taken again once it has
+    // changed, or to go to the error folder once it has stayed as it is for cIncompleteHoldMs.
+    void held(QString imageName, QString reason);
 
 private:
     // Where the converting threads find the rows of the image: pixels gives the image's shape
@@ -191,6 +201,16 @@ private:
     std::unique_ptr<Qv_Tarvik_HotfolderFolder> _input, _processed, _done, _error;
     // Files that could not be moved out, as they were then: left alone until they change.
     QHash<QString, FileState> _stuck;
+    // Files whose data ended early, as they were then and since when (on _clock).
+    struct Held
+    {
+        FileState state;
+        qint64 since = 0;
+    };
+    QHash<QString, Held> _held;
+    std::function<qint64()> _clock;
+    // The file name stayed as held for cIncompleteHoldMs.
+    bool heldLongEnough(const QString& name, const FileState& now) const;
     // The last file failed for want of room in the processed folder.
     bool _noRoom = false;
     // Files that wait (among _stuck) for room in the processed folder, and the room there was.

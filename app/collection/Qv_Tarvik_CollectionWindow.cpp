@@ -378,16 +378,32 @@ void Qv_Tarvik_CollectionWindow::bringToFront()
     _windowMenuAction->setChecked(true);
 }
 
+Qv_Tarvik_ImageMatcher* Qv_Tarvik_CollectionWindow::storedTab(int index) const
+{
+    // A tab whose image the collection refused holds nothing to keep: stored, it would only
+    // bring the refusal back at every start.
+    Qv_Tarvik_ImageMatcher* tab = imageTab(index);
+    return tab && !tab->isRefused() ? tab : nullptr;
+}
+
 int Qv_Tarvik_CollectionWindow::imageIndex() const
 {
-    return _tabImages->currentIndex();
+    // The current tab's place among the stored ones (the one before it when it is not stored).
+    const int current = _tabImages->currentIndex();
+    if (current < 0)
+        return current;
+    int index = -1;
+    for (int i = 0; i <= current; ++i)
+        if (storedTab(i))
+            ++index;
+    return std::max(0, index);
 }
 
 QStringList Qv_Tarvik_CollectionWindow::imagePathList() const
 {
     QStringList paths;
     for (int i = 0; i < _tabImages->count(); ++i)
-        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+        if (Qv_Tarvik_ImageMatcher* tab = storedTab(i))
             paths << tab->imagePath();
     return paths;
 }
@@ -396,7 +412,7 @@ QList<Qv_Tarvik_ImageParameter> Qv_Tarvik_CollectionWindow::imageParameterList()
 {
     QList<Qv_Tarvik_ImageParameter> list;
     for (int i = 0; i < _tabImages->count(); ++i)
-        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+        if (Qv_Tarvik_ImageMatcher* tab = storedTab(i))
             list << tab->imageParameter();
     return list;
 }
@@ -405,7 +421,7 @@ QList<QList<QPointF> > Qv_Tarvik_CollectionWindow::fixedDensiPtsList() const
 {
     QList<QList<QPointF> > list;
     for (int i = 0; i < _tabImages->count(); ++i)
-        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+        if (Qv_Tarvik_ImageMatcher* tab = storedTab(i))
             list << tab->fixedDensiPts();
     return list;
 }

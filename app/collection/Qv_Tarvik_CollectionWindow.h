@@ -91,6 +91,11 @@ public:
 
     Qv_Tarvik_TabWidget* tabWidget() const { return _tabImages; }
     Qv_Tarvik_ImageMatcher* imageTab(int index) const;
+    // The collection file the window was opened from or last saved to; empty for none.
+    const QString& collectionFilePath() const { return _collectionFilePath; }
+    void setCollectionFilePath(const QString& path) { _collectionFilePath = path; }
+    // The tab at index when the collection keeps it, else null.
+    Qv_Tarvik_ImageMatcher* storedTab(int index) const;
     Qv_Tarvik_Densitometer& densitometer() { return _densitometer; }
     const QList<Qv_ColorimetryIF::LabColor>& imageCloud() const { return _imageCloud; }
     const QList<Qv_ColorimetryIF::LabColor>& resultCloud() const { return _resultCloud; }
@@ -170,6 +175,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QString _collectionFilePath;
     // The result images and gamut-warning maps the tabs showed when a set-up dialog opened.
     struct KeptResults
     {

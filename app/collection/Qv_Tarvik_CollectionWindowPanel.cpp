@@ -435,6 +435,8 @@ void Qv_Tarvik_CollectionWindow::catchChooseOutputProfile()
                                          Qv_Tarvik_OutputProfileDialog::eOutputType(p.outputType()),
                                          p.outputProfilePath(), Intent(p.outputRenderIntent()), p.spotListName(),
                                          p.spotNameList(), p.spotOpacityList(), this);
+    if (Qv_Tarvik_ImageMatcher* tab = currentTab())
+        dialog.setChannelNames(tab->channelNames());
     connect(&dialog, &Qv_Tarvik_OutputProfileDialog::signalChanged, this,
             &Qv_Tarvik_CollectionWindow::catchChangedOutputProfile);
     const int ok = dialog.exec();

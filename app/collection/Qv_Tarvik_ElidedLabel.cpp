@@ -25,6 +25,10 @@ void Qv_Tarvik_ElidedLabel::setElideMode(Qt::TextElideMode mode)
 
 void Qv_Tarvik_ElidedLabel::updateElidedText()
 {
+    if (_elideMode == Qt::ElideNone) {
+        QLabel::setText(_fullText);
+        return;
+    }
     const QFontMetrics metrics(font());
     QLabel::setText(metrics.elidedText(_fullText, _elideMode, width()));
 }

@@ -6,7 +6,8 @@
 class QResizeEvent;
 
 // A label that keeps the whole text it was given and shows it shortened with an ellipsis to
-// the label's current width; when the label grows, more of the text comes back.
+// the label's current width; when the label grows, more of the text comes back. With
+// Qt::ElideNone it shows the whole text (to be wrapped).
 class Qv_Tarvik_ElidedLabel : public QLabel
 {
     Q_OBJECT

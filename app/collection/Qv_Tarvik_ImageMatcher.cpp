@@ -14,6 +14,7 @@
 #include "image/core/FileKinds.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -444,6 +445,9 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         isRaw ? Qv_ColorProfileDCPIF::cameraName(_loadingImage._make, _loadingImage._model) : QString();
     if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera)) {
         lock.unlock();
+        // Nothing runs any more: the bar and Cancel say so.
+        catchResultWorkerProgress(0);
+        _refused = _shownImagePath.isEmpty();
         failLoad(_loadingPath,
                  tr("it cannot be used in the current collection: it differs in its number of color "
                     "channels or its color space from the previous image(s); to view it, open it in a new "
@@ -456,6 +460,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         QMutexLocker imageLock(&_imageMutex);
         _shownImage.swap(_loadingImage);
         _shownImagePath = _loadingPath;
+        _refused = false;
         // A running export keeps its share of the previous pixels.
         auto pixels = std::make_shared<RawImage>();
         pixels->swap(_shownImage._rawImage);
@@ -463,7 +468,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     }
     _imageChannels = n;
     _imageColorSpace = s;
-    _ui->pbnExport->setEnabled(hasImageToExport());
+    _ui->pbnExport->setEnabled(hasImageToExport() && !isExporting());
     _imageParameter.setImageType(_collection ? _collection->imageParameter().imageType() : 0);
     delete _embeddedProfile;
     _embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
@@ -610,17 +615,30 @@ void Qv_Tarvik_ImageMatcher::catchResultWorkerFinished()
 void Qv_Tarvik_ImageMatcher::catchExportWorkerFinished()
 {
     QString failure;
+    bool ended = false;
+    bool written = false;
     {
         QMutexLocker lock(&_exportMutex);
         if (_exportWorker && sender() == _exportWorker) {
             if (_exportThread)
                 _exportThread->wait();
-            if (!_exportWorker->succeeded())
+            written = _exportWorker->succeeded();
+            if (!written)
                 failure = _exportWorker->failure();
             delete _exportWorker;
             _exportWorker = nullptr;
+            ended = true;
         }
     }
+    if (!ended)
+        return;
+    _ui->pbnExport->setEnabled(hasImageToExport());
+    const QString where = QDir::toNativeSeparators(_exportPath);
+    const QString said = written            ? tr("Exported to %1", "Where the export was written").arg(where)
+                         : failure.isEmpty() ? tr("Export cancelled; %1 was not written.", "Export end").arg(where)
+                                             : tr("Export failed; %1 was not written.", "Export end").arg(where);
+    _ui->stxExported->setText(said);
+    _ui->stxExported->setToolTip(said);
     // An export that wrote nothing says why (a cancelled one has nothing to say).
     if (!failure.isEmpty())
         showWarning(failure);

@@ -60,6 +60,8 @@ public:
     const Qv_ColorProfileIF* embeddedProfile() const { return _embeddedProfile; }
     const TransferFunctionIF* transferFunction() const;
     int progressPercent() const { return _progressPercent; }
+    // The tab shows no image because the collection refused the one it was given.
+    bool isRefused() const { return _refused; }
     const QImage& resultImage() const { return _resultImage; }
     const QImage& gamutWarningMap() const { return _gamutWarningMap; }
     const QList<Qv_ColorimetryIF::LabColor>& resultCloud() const { return _resultCloud; }
@@ -235,7 +237,13 @@ private:
     Qv_Tarvik_ImageParameter _imageParameter;
     QVector<double> _whiteBalance = QVector<double>(3, 1.0);
     mutable QMutex _exportMutex;
+    // Whether an export now writes CIELab without a profile (no output profile active, no RGB
+    // working space).
+    bool exportWritesLab() const;
+    bool _refused = false;
     Qv_Tarvik_ExportWorker* _exportWorker = nullptr;
+    // The file the running (or last) export writes.
+    QString _exportPath;
     QPointer<QThread> _exportThread;
     bool _showGamutWarning = false;
     QImage _gamutWarningMap;

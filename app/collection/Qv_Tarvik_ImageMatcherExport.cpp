@@ -3,11 +3,15 @@
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -34,6 +38,20 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
     const QString source = _shownImagePath.isEmpty() ? _imagePath : _shownImagePath;
     if (!source.isEmpty())
         dialog.selectFile(Qv_Tarvik_ExportWorker::suggestedPath(source));
+    // Without an active output profile or an RGB working space the file holds CIELab and no
+    // profile, which is easily mistaken for a converted file: said before it is written.
+    if (exportWritesLab()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* note = new QLabel(tr("The file will hold 16-bit CIELab without a colour profile: the output "
+                                       "profile is not active. Tick \"is active\" beside the output profile in the "
+                                       "collection window to export into it."),
+                                    &dialog);
+            note->setObjectName(QStringLiteral("lblExportNote"));
+            note->setWordWrap(true);
+            grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = Qv_Tarvik_ExportWorker::withTiffSuffix(dialog.selectedFiles().constFirst());
@@ -73,6 +91,11 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
     const QString spotListPath = !spotFile.isEmpty() && QFileInfo::exists(spotFile)
                                      ? spotFile
                                      : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
+    _exportPath = exportImagePath;
+    _ui->pbnExport->setEnabled(false);
+    const QString running = tr("Exporting to %1 ...", "Export running").arg(QDir::toNativeSeparators(exportImagePath));
+    _ui->stxExported->setText(running);
+    _ui->stxExported->setToolTip(running);
     // The worker shares the pixels and copies the profiles it keeps, here in the GUI thread.
     _exportWorker = new Qv_Tarvik_ExportWorker(exportImagePath, _shownPixels, _imageColorSpace,
                                                _imageParameter, source, _spectralProfile, imageProfile.get(),
@@ -90,4 +113,14 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
             Qt::QueuedConnection);
     Qv_Tarvik_WorkerThreads::track(thread);
     thread->start(QThread::LowPriority);
+}
+
+bool Qv_Tarvik_ImageMatcher::exportWritesLab() const
+{
+    if (_imageParameter.useOutputProfile())
+        return false;
+    if (!_imageParameter.useWorkProfile())
+        return true;
+    const Profile work(openProfile(_imageParameter.workProfilePath()));
+    return !work || work->dataColorSpace() == Qv_ColorProfileIF::csLab;
 }

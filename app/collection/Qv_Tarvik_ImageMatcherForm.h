@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_ImageViewer.h"
 
@@ -35,4 +36,6 @@ struct Qv_Tarvik_ImageMatcher::Form
     QPushButton* pbnZoomIn = nullptr;
     QPushButton* pbnZoom100 = nullptr;
     QPushButton* pbnExport = nullptr;
+    // Where the last export was written, or why not.
+    Qv_Tarvik_ElidedLabel* stxExported = nullptr;
 };

@@ -129,6 +129,12 @@ void Qv_Tarvik_ImageMatcher::setupForm()
         f.hlyTools->addWidget(w);
     f.hlyTools->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     f.hlyTools->addWidget(f.pbnExport);
+    // Below the tools, the whole width: where the export goes, or went.
+    f.stxExported = new Qv_Tarvik_ElidedLabel(this);
+    named(f.stxExported, "stxExported");
+    f.stxExported->setElideMode(Qt::ElideMiddle);
+    f.stxExported->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    f.verticalLayout->addWidget(f.stxExported);
 }
 
 double Qv_Tarvik_ImageMatcher::viewerDevicePixelRatio() const

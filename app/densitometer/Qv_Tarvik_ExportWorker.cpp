@@ -6,6 +6,7 @@
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "image/tiff/TiffResolution.h"
 #include "image/tiff/TiffSaveFile.h"
 #include "image/core/UsableCores.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
@@ -318,11 +319,9 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, l.photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, l.samples);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, _rawImage._xResolution > 0 ? _rawImage._xResolution : 72.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, _rawImage._yResolution > 0 ? _rawImage._yResolution : 72.0f);
+    TiffResolution::write(tif, _rawImage);
     if (l.embedded) {
         const QByteArray icc = l.embedded->buffer();
         if (!icc.isEmpty())
@@ -475,11 +474,15 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
     // The file is one uncompressed strip in this machine's byte order: each band's rows are
     // appended to it as they stand, with no copy through libtiff's buffer, and go on to the disk
     // while the next band is converted.
+    int written = 0;
     auto write = [&](int, int count, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(count) * rowBytes);
         if (TIFFWriteRawStrip(file.tiff(), 0, const_cast<unsigned char*>(data), bytes) != bytes)
             return false;
         file.syncWhileWriting();
+        // Never 0 while it runs: 0 says that nothing runs (and nothing can be cancelled).
+        written += count;
+        emit progress(std::max(1, int(100LL * written / std::max(1, height))));
         return true;
     };
     auto stopped = [this] { return stopRequested(); };

@@ -10,6 +10,7 @@
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -213,12 +214,30 @@ void Qv_Tarvik_OutputProfileDialog::updateSpotListName()
         _ui->lblSpotList->setText(QFileInfo(Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName)).baseName());
 }
 
+void Qv_Tarvik_OutputProfileDialog::setChannelNames(const QStringList& names)
+{
+    for (int i = 0; i < cRows && i < names.size(); ++i) {
+        if (names.at(i).isEmpty())
+            continue;
+        // The name comes from the file: shown as it is, never as markup.
+        _channelCaptions[i]->setTextFormat(Qt::PlainText);
+        _channelCaptions[i]->setText(names.at(i) + QLatin1Char(':'));
+    }
+}
+
 void Qv_Tarvik_OutputProfileDialog::updateSpotList()
 {
     updateSpotListName();
     std::unique_ptr<SpotListIF> list(readSpotList());
-    if (!list)
+    _ui->lblSpotList->setWordWrap(!list);
+    if (!list) {
+        // Without a list the spot channels have nothing to offer: said where one goes.
+        _ui->lblSpotList->setText(tr("%1: no spot list could be read. Spot colours need one: put a spot list file "
+                                     "into %2 and choose it with \"...\".")
+                                      .arg(_ui->lblSpotList->text(),
+                                           QDir::toNativeSeparators(Qv_Tarvik_ApplicationPaths::spotListDirPath())));
         return;
+    }
 
     const int c = list->mGetSpotCount();
     const int n = std::min(c, int(cRows));

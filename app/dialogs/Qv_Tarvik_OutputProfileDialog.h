@@ -53,6 +53,9 @@ public:
     const QStringList& spotNameList() const { return _spotNames; }
     const std::vector<double>& spotOpacityList() const { return _spotOpacities; }
     std::vector<bool> channelActiveList() const { return _channelActive; }
+    // Names the image's channels as its file does (a PDF's separations); an empty name keeps
+    // the channel's default caption.
+    void setChannelNames(const QStringList& names);
 
 signals:
     void signalChanged();

@@ -33,4 +33,8 @@ public:
     Rational shutterSpeedValue;
     Rational apertureValue;
     Rational focalLength;
+    // The print resolution of the first directory: pixels per unit (2 inch, 3 centimetre).
+    Rational xResolution;
+    Rational yResolution;
+    quint16 resolutionUnit = 2;
 };

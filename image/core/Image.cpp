@@ -260,6 +260,9 @@ bool Image::loadByFirstBytes(const QString& path, const QByteArray& head)
         if (!loadJpegImage(path))
             return false;
         loadICCProfileFromJPEG(path, &_iccProfileSize, &_iccProfile, &_exifInfo, &_make, &_model);
+        if (!_rawImage.hasResolution() && _exifInfo.xResolution.isValid() && _exifInfo.yResolution.isValid())
+            _rawImage.setResolution(_exifInfo.xResolution.toDouble(), _exifInfo.yResolution.toDouble(),
+                                    _exifInfo.resolutionUnit);
         return true;
     }
     if (isPngHead(head))

@@ -55,6 +55,8 @@ RawImage::RawImage(const RawImageIF& source)
     }
     allocate(source.getWidth(), source.getHeight(), source.getChannels(), source.getBitsPerSample(),
              source.getMake(), source.getModel(), xr, yr);
+    if (auto* raw = dynamic_cast<const RawImage*>(&source))
+        _resolutionUnit = raw->_resolutionUnit;
     if (_data)
         std::memcpy(_data, source.getRow8(0), getDataSize());
 }
@@ -83,6 +85,7 @@ void RawImage::swap(RawImage& other) noexcept
     std::swap(_channels, other._channels);
     std::swap(_xResolution, other._xResolution);
     std::swap(_yResolution, other._yResolution);
+    std::swap(_resolutionUnit, other._resolutionUnit);
     std::swap(_make, other._make);
     std::swap(_model, other._model);
     std::swap(_extra, other._extra);
@@ -118,6 +121,21 @@ int RawImage::sampleTypeForBits(int bitsPerSample)
     }
 }
 
+void RawImage::setResolution(double x, double y, quint16 unit)
+{
+    const bool usable = unit >= 1 && unit <= 3 && x > 0.0 && y > 0.0 && x < 1e9 && y < 1e9;
+    _xResolution = usable ? float(x) : 0.0f;
+    _yResolution = usable ? float(y) : 0.0f;
+    _resolutionUnit = usable ? unit : 0;
+}
+
+void RawImage::copyResolution(const RawImage& from)
+{
+    _xResolution = from._xResolution;
+    _yResolution = from._yResolution;
+    _resolutionUnit = from._resolutionUnit;
+}
+
 quint64 RawImage::getDataSize() const
 {
     if (!_data)
@@ -133,6 +151,8 @@ void RawImage::allocate(uint width, uint height, ushort channels, ushort bitsPer
     copyText(_model, model);
     _xResolution = xResolution;
     _yResolution = yResolution;
+    // A caller that gives a resolution without a unit means pixels per inch.
+    _resolutionUnit = xResolution > 0.0f && yResolution > 0.0f ? 2 : 0;
     const int type = sampleTypeForBits(bitsPerSample);
     const quint64 bytes = bufferBytes(type, width, height, channels);
     if (bytes == 0)
@@ -243,6 +263,7 @@ QByteArray RawImage::toByteArray() const
     putLE<quint32>(p + 28, _width);
     putLE<quint32>(p + 32, _height);
     putLE<quint16>(p + 36, _channels);
+    putLE<quint16>(p + 38, _resolutionUnit);
     putLE<float>(p + 40, _xResolution);
     putLE<float>(p + 44, _yResolution);
     std::memcpy(p + 48, _make, cTextSize);
@@ -281,6 +302,12 @@ void RawImage::fromByteArray(const QByteArray& bytes)
     _channels = channels;
     _xResolution = getLE<float>(p + 40);
     _yResolution = getLE<float>(p + 44);
+    // Older byte forms leave the unit's place 0: their resolution, when set, was per inch.
+    _resolutionUnit = getLE<quint16>(p + 38);
+    if (_resolutionUnit > 3)
+        _resolutionUnit = 0;
+    if (_resolutionUnit == 0 && _xResolution > 0.0f && _yResolution > 0.0f)
+        _resolutionUnit = 2;
     std::memcpy(_make, p + 48, cTextSize);
     std::memcpy(_model, p + 112, cTextSize);
     _make[cTextSize - 1] = '\0';

@@ -84,6 +84,13 @@ public:
     // Bytes of the pixel buffer (height × bytes per row), 0 when empty.
     quint64 getDataSize() const;
 
+    // The print resolution the file gives: pixels per unit across and down, in a TIFF
+    // ResolutionUnit (1 none, so only the ratio; 2 inch; 3 centimetre). A resolution that is not
+    // a positive number leaves the image without one.
+    void setResolution(double x, double y, quint16 unit);
+    bool hasResolution() const { return _resolutionUnit != 0; }
+    void copyResolution(const RawImage& from);
+
     uchar* _data = nullptr;
     qint32 _sampleType = 0;
     quint32 _width = 0;
@@ -91,6 +98,8 @@ public:
     quint16 _channels = 0;
     float _xResolution = 0.0f;
     float _yResolution = 0.0f;
+    // 0: the file gives no resolution.
+    quint16 _resolutionUnit = 0;
     char _make[cTextSize] = {};
     char _model[cTextSize] = {};
     uchar _extra[cExtraSize] = {};

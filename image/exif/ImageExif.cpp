@@ -13,6 +13,9 @@ namespace {
 enum : quint16 {
     cTagMake = 271,
     cTagModel = 272,
+    cTagXResolution = 282,
+    cTagYResolution = 283,
+    cTagResolutionUnit = 296,
     cTagExposureTime = 33434,
     cTagFNumber = 33437,
     cTagExifIfd = 34665,
@@ -22,6 +25,8 @@ enum : quint16 {
     cTagFocalLength = 37386,
 };
 constexpr quint16 cTypeAscii = 2;
+constexpr quint16 cTypeShort = 3;
+constexpr quint16 cTypeRational = 5;
 
 ExifInfo::Rational* rationalField(ExifInfo* exif, quint16 tag)
 {
@@ -201,6 +206,12 @@ bool Image::loadExifFromTiffBuffer(ExifInfo* exif, const uchar* buffer, quint64 
         view.u32(e + 8, &value);
         if (tag == cTagExifIfd) {
             loadExifFromIfdBuffer(exif, buffer, value, length, big);
+        } else if ((tag == cTagXResolution || tag == cTagYResolution) && type == cTypeRational && n == 1) {
+            if (view.contains(value, 8))
+                getRationalFromTiffBuf(buffer + value, big, 1,
+                                       tag == cTagXResolution ? &exif->xResolution : &exif->yResolution);
+        } else if (tag == cTagResolutionUnit && type == cTypeShort && n == 1) {
+            view.u16(e + 8, &exif->resolutionUnit);
         } else if ((tag == cTagMake && make) || (tag == cTagModel && model)) {
             if (n == 0 || type != cTypeAscii)
                 continue;

@@ -111,6 +111,10 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
     raw.allocate(width, height, ushort(channels), 8, nullptr, nullptr, 0.0f, 0.0f);
     if (raw.getSampleType() == 0)
         return image.fail(imageOutOfMemoryReason(width, height));
+    // A JFIF density with a unit (1 per inch, 2 per centimetre); one without gives only the
+    // pixels' aspect ratio, and the Exif resolution, when there is one, takes its place.
+    if (info.saw_JFIF_marker && (info.density_unit == 1 || info.density_unit == 2))
+        raw.setResolution(info.X_density, info.Y_density, info.density_unit == 1 ? 2 : 3);
     jpeg_start_decompress(&info);
     // Adobe's writers store CMYK inverted (0 full ink) and say so with their marker; the image
     // holds ink amounts (0 no ink), as CMYK TIFFs and CMYK profiles do.

@@ -98,6 +98,16 @@ bool decodePng(png_structp png, png_infop info, Image& image)
     if (raw.getSampleType() == 0)
         return image.fail(imageOutOfMemoryReason(layout.width, layout.height));
     keepProfile(png, info, image);
+    // The print resolution: per metre becomes per centimetre; an unknown unit gives only the
+    // pixels' aspect ratio.
+    png_uint_32 xPerUnit = 0, yPerUnit = 0;
+    int unit = PNG_RESOLUTION_UNKNOWN;
+    if (png_get_pHYs(png, info, &xPerUnit, &yPerUnit, &unit) == PNG_INFO_pHYs) {
+        if (unit == PNG_RESOLUTION_METER)
+            raw.setResolution(xPerUnit / 100.0, yPerUnit / 100.0, 3);
+        else
+            raw.setResolution(xPerUnit, yPerUnit, 1);
+    }
     // An interlaced file is read in passes, each filling in more pixels of every row, so the
     // progress runs over every row of every pass.
     const double rowsInAll = double(layout.passes) * layout.height;

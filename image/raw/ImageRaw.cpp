@@ -129,8 +129,7 @@ bool Image::loadRawImage(const QString& path)
         if (_rawImage.getSampleType() != 0 && !isRawConversion(_rawImage))
             _rawImage.freeData();
         // Raw images carry no resolution, whatever an older conversion stored.
-        _rawImage._xResolution = 0.0f;
-        _rawImage._yResolution = 0.0f;
+        _rawImage.setResolution(0.0, 0.0, 0);
     }
     if (_rawImage.getSampleType() == 0 && !decodeRaw(*this, path))
         return false;

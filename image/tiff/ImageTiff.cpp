@@ -4,6 +4,7 @@
 #include "image/tiff/MakerProfile.h"
 #include "image/tiff/TiffLab.h"
 #include "image/tiff/TiffOpen.h"
+#include "image/tiff/TiffResolution.h"
 
 #include <QDebug>
 #include <QFile>
@@ -332,6 +333,7 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
 
 void Image::readTiffMetadata(TIFF* tif, const QString* path)
 {
+    TiffResolution::read(tif, _rawImage);
     quint32 iccSize = 0;
     void* icc = nullptr;
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc && iccSize > 0) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 std::unique_ptr<TiffRows> TiffRows::open(const QString& path, Image& metadata)
 {
     TIFF* tif = openTiffForReading(path);
@@ -31,7 +33,31 @@ std::unique_ptr<TiffRows> TiffRows::open(const QString& path, Image& metadata)
     rows->m_rowsPerStrip = tiffRowsPerStrip(tif, layout.length);
     rows->m_stripOffsets = plainStripOffsets(tif, layout, rows->m_rowsPerStrip);
     metadata.readTiffMetadata(tif, &path);
+    rows->m_xResolution = metadata._rawImage._xResolution;
+    rows->m_yResolution = metadata._rawImage._yResolution;
+    rows->m_resolutionUnit = metadata._rawImage._resolutionUnit;
     return rows;
+}
+
+bool TiffRows::endsEarly() const
+{
+    struct stat st;
+    if (!m_tiff || ::fstat(TIFFFileno(m_tiff), &st) != 0)
+        return false;
+    const tstrip_t strips = TIFFNumberOfStrips(m_tiff);
+    for (tstrip_t s = 0; s < strips; ++s) {
+        int error = 0;
+        const quint64 offset = TIFFGetStrileOffsetWithErr(m_tiff, s, &error);
+        const quint64 bytes = TIFFGetStrileByteCountWithErr(m_tiff, s, &error);
+        if (error == 0 && (offset > quint64(st.st_size) || bytes > quint64(st.st_size) - offset))
+            return true;
+    }
+    return false;
+}
+
+void TiffRows::resolutionInto(RawImage& image) const
+{
+    image.setResolution(m_xResolution, m_yResolution, m_resolutionUnit);
 }
 
 TiffRows::~TiffRows()

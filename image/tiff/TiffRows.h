@@ -6,6 +6,7 @@
 #include <vector>
 
 class Image;
+class RawImage;
 typedef struct tiff TIFF;
 
 // A TIFF file read row by row instead of whole, for a caller that converts it as it goes. Only
@@ -30,6 +31,10 @@ public:
     // The next count rows in file order into rows (width × channels samples each); false when
     // they cannot be read or would run past the image.
     bool read(quint32 count, unsigned char* rows);
+    // Whether a strip of the file reaches past its end (cut off, or still being copied).
+    bool endsEarly() const;
+    // The file's print resolution into image (whose pixels it leaves alone).
+    void resolutionInto(RawImage& image) const;
 
 private:
     TiffRows() = default;
@@ -43,4 +48,7 @@ private:
     // Uncompressed rows as they stand: where each strip starts; empty when libtiff decodes them.
     std::vector<quint64> m_stripOffsets;
     quint32 m_rowsPerStrip = 0;
+    float m_xResolution = 0.0f;
+    float m_yResolution = 0.0f;
+    quint16 m_resolutionUnit = 0;
 };

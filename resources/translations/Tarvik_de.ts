@@ -1020,6 +1020,64 @@
         <comment>HotFolder status message</comment>
         <translation>Verarbeite „%1“ ... fertig; %2</translation>
     </message>
+    <message>
+        <source>no profile chosen</source>
+        <comment>HotFolder output</comment>
+        <translation>kein Profil gewählt</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>HotFolder output: profile, rendering intent</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>working space %1, %2</source>
+        <comment>HotFolder output: profile, rendering intent</comment>
+        <translation>Arbeitsfarbraum %1, %2</translation>
+    </message>
+    <message>
+        <source>16-bit CIELab</source>
+        <comment>HotFolder output</comment>
+        <translation>16-Bit-CIELab</translation>
+    </message>
+    <message>
+        <source>Not active.</source>
+        <comment>HotFolder status message</comment>
+        <translation>Nicht aktiv.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Not active: %n file(s) wait in its folder.</source>
+        <comment>HotFolder status message</comment>
+        <translation>
+            <numerusform>Nicht aktiv: %n Datei wartet in seinem Ordner.</numerusform>
+            <numerusform>Nicht aktiv: %n Dateien warten in seinem Ordner.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos; could not start: one of its folders is missing or not writable.</source>
+        <comment>Log line</comment>
+        <translation>Überwachter Ordner &apos;%1&apos; konnte nicht starten: einer seiner Ordner fehlt oder ist nicht beschreibbar.</translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos;: %2</source>
+        <comment>Log line</comment>
+        <translation>Überwachter Ordner &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; waits for the rest of its data (%2).</source>
+        <comment>HotFolder status message</comment>
+        <translation>&apos;%1&apos; wartet auf den Rest seiner Daten (%2).</translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos;: &apos;%2&apos; converted; %3</source>
+        <comment>Log line</comment>
+        <translation>Überwachter Ordner &apos;%1&apos;: &apos;%2&apos; umgewandelt; %3</translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos; stopped: %2</source>
+        <comment>Log line</comment>
+        <translation>Überwachter Ordner &apos;%1&apos; angehalten: %2</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>
@@ -1034,10 +1092,6 @@
     <message>
         <source>Name:</source>
         <translation>Name:</translation>
-    </message>
-    <message>
-        <source>Path:</source>
-        <translation>Pfad:</translation>
     </message>
     <message>
         <source>Status:</source>
@@ -1057,6 +1111,22 @@
             <numerusform>%n Datei fehlgeschlagen; zuletzt: %1</numerusform>
             <numerusform>%n Dateien fehlgeschlagen; zuletzt: %1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Ordner:</translation>
+    </message>
+    <message>
+        <source>Output:</source>
+        <translation>Ausgabe:</translation>
+    </message>
+    <message>
+        <source>Files:</source>
+        <translation>Dateien:</translation>
+    </message>
+    <message>
+        <source>%1 done, %2 failed</source>
+        <translation>%1 fertig, %2 fehlgeschlagen</translation>
     </message>
 </context>
 <context>
@@ -1152,6 +1222,25 @@
     <message>
         <source>There is no room for the result in the processed folder &apos;%1&apos; (its disk is full, or the quota there used up): the file stays in the input folder until there is.</source>
         <translation>Im Ordner der verarbeiteten Dateien „%1“ ist kein Platz für das Ergebnis (sein Datenträger ist voll oder das Kontingent dort ausgeschöpft): die Datei bleibt im Eingangsordner, bis wieder Platz ist.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The file has no colour profile of its own, and there is no default profile for images of %n channel(s).</source>
+        <translation>
+            <numerusform>Die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanal.</numerusform>
+            <numerusform>Die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanälen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The image profile of the hot folder is missing or not readable.</source>
+        <translation>Das Bildprofil des überwachten Ordners fehlt oder ist nicht lesbar.</translation>
+    </message>
+    <message>
+        <source>The output profile of the hot folder is missing or not readable.</source>
+        <translation>Das Ausgabeprofil des überwachten Ordners fehlt oder ist nicht lesbar.</translation>
+    </message>
+    <message>
+        <source>The Lab profile is missing or not readable.</source>
+        <translation>Das Lab-Profil fehlt oder ist nicht lesbar.</translation>
     </message>
 </context>
 <context>
@@ -1303,6 +1392,30 @@
         <source>&lt;not used: %1&gt;</source>
         <comment>refused embedded profile</comment>
         <translation>&lt;nicht verwendet: %1&gt;</translation>
+    </message>
+    <message>
+        <source>Exported to %1</source>
+        <comment>Where the export was written</comment>
+        <translation>Exportiert nach %1</translation>
+    </message>
+    <message>
+        <source>Export cancelled; %1 was not written.</source>
+        <comment>Export end</comment>
+        <translation>Export abgebrochen; %1 wurde nicht geschrieben.</translation>
+    </message>
+    <message>
+        <source>Export failed; %1 was not written.</source>
+        <comment>Export end</comment>
+        <translation>Export fehlgeschlagen; %1 wurde nicht geschrieben.</translation>
+    </message>
+    <message>
+        <source>The file will hold 16-bit CIELab without a colour profile: the output profile is not active. Tick &quot;is active&quot; beside the output profile in the collection window to export into it.</source>
+        <translation>Die Datei wird 16-Bit-CIELab ohne Farbprofil enthalten: das Ausgabeprofil ist nicht aktiv. Kreuzen Sie &quot;ist aktiv&quot; neben dem Ausgabeprofil im Sammlungsfenster an, um in dieses zu exportieren.</translation>
+    </message>
+    <message>
+        <source>Exporting to %1 ...</source>
+        <comment>Export running</comment>
+        <translation>Exportiere nach %1 ...</translation>
     </message>
 </context>
 <context>
@@ -1631,6 +1744,10 @@
     <message>
         <source>Default</source>
         <translation>Standard</translation>
+    </message>
+    <message>
+        <source>%1: no spot list could be read. Spot colours need one: put a spot list file into %2 and choose it with &quot;...&quot;.</source>
+        <translation>%1: keine Sonderfarbenliste lesbar. Sonderfarben brauchen eine: legen Sie eine Sonderfarbenlisten-Datei in %2 und wählen Sie sie mit &quot;...&quot;.</translation>
     </message>
 </context>
 <context>

@@ -1019,6 +1019,64 @@
         <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>no profile chosen</source>
+        <comment>HotFolder output</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>HotFolder output: profile, rendering intent</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>working space %1, %2</source>
+        <comment>HotFolder output: profile, rendering intent</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>16-bit CIELab</source>
+        <comment>HotFolder output</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not active.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Not active: %n file(s) wait in its folder.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos; could not start: one of its folders is missing or not writable.</source>
+        <comment>Log line</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos;: %2</source>
+        <comment>Log line</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; waits for the rest of its data (%2).</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos;: &apos;%2&apos; converted; %3</source>
+        <comment>Log line</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos; stopped: %2</source>
+        <comment>Log line</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>
@@ -1032,10 +1090,6 @@
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Path:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1056,6 +1110,22 @@
             <numerusform></numerusform>
             <numerusform></numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Files:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 done, %2 failed</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1150,6 +1220,25 @@
     </message>
     <message>
         <source>There is no room for the result in the processed folder &apos;%1&apos; (its disk is full, or the quota there used up): the file stays in the input folder until there is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>The file has no colour profile of its own, and there is no default profile for images of %n channel(s).</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The image profile of the hot folder is missing or not readable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output profile of the hot folder is missing or not readable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Lab profile is missing or not readable.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1300,6 +1389,30 @@
     <message>
         <source>&lt;not used: %1&gt;</source>
         <comment>refused embedded profile</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exported to %1</source>
+        <comment>Where the export was written</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export cancelled; %1 was not written.</source>
+        <comment>Export end</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export failed; %1 was not written.</source>
+        <comment>Export end</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file will hold 16-bit CIELab without a colour profile: the output profile is not active. Tick &quot;is active&quot; beside the output profile in the collection window to export into it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporting to %1 ...</source>
+        <comment>Export running</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1628,6 +1741,10 @@
     </message>
     <message>
         <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: no spot list could be read. Spot colours need one: put a spot list file into %2 and choose it with &quot;...&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

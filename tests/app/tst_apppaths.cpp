@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include "FreshHome.h"
 
@@ -27,6 +30,10 @@ private slots:
     void fileNamesInFolders_data();
     void fileNamesInFolders();
     void resourcesFolder();
+    void shippedProfilesInEveryLayout_data();
+    void shippedProfilesInEveryLayout();
+    void storedPathsOfTheEarlierLayout_data();
+    void storedPathsOfTheEarlierLayout();
     void sharedFoldersStayWithTheUser();
     void languageOfLocale_data();
     void languageOfLocale();
@@ -220,6 +227,68 @@ void TestAppPaths::translatorsLoadForTheLanguage()
         loaded = qtFiles + loaded.mid(loaded.size() - 1);
     }
     QCOMPARE(loaded, expected);
+}
+
+void TestAppPaths::shippedProfilesInEveryLayout_data()
+{
+    QTest::addColumn<QString>("resourcesFolder");
+    QTest::newRow("source tree") << QStringLiteral(TARVIK_SOURCE_RESOURCES);
+    QTest::newRow("build") << QStringLiteral(TARVIK_BUILD_RESOURCES);
+}
+
+void TestAppPaths::shippedProfilesInEveryLayout()
+{
+    // The source tree and the build (whose layout the install copies) hold the default
+    // profiles where the program looks for them, so a run from either offers them.
+    QFETCH(QString, resourcesFolder);
+    qputenv("TARVIK_RESOURCES", QFile::encodeName(resourcesFolder));
+    const auto restore = qScopeGuard([this] { qputenv("TARVIK_RESOURCES", resources.path().toUtf8()); });
+    for (const auto space : {Qv_ColorProfileIF::csRGB, Qv_ColorProfileIF::csCMYK, Qv_ColorProfileIF::csLab}) {
+        const QString path = P::defaultProfilePath(space, true);
+        QVERIFY2(path.startsWith(QDir::cleanPath(resourcesFolder) + QStringLiteral("/profiles/")), qPrintable(path));
+        std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(path));
+        QVERIFY2(profile && profile->dataColorSpace() == space, qPrintable(path));
+    }
+    QVERIFY(QFileInfo(P::spectralProfilesDirPath()).isDir());
+}
+
+void TestAppPaths::storedPathsOfTheEarlierLayout_data()
+{
+    // Paths relative to the resources folder ("@" stands for it); "" for the path kept as it is.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<bool>("exists");  // a file lies at the stored path
+    QTest::newRow("RGB") << "@/AdobeRGB1998.icc" << "@/profiles/AdobeRGB1998.icc" << false;
+    QTest::newRow("CMYK") << "@/ISOcoated_v2_qvr.ICC" << "@/profiles/ISOcoated_v2_qvr.ICC" << false;
+    QTest::newRow("Lab, under its former name") << "@/Generic_Lab_Profile.icc" << "@/profiles/Generic Lab Profile.icc"
+                                                << false;
+    QTest::newRow("a file that is there") << "@/AdobeRGB1998.icc" << "" << true;
+    QTest::newRow("another profile") << "@/mine.icc" << "" << false;
+    QTest::newRow("another folder") << "/elsewhere/AdobeRGB1998.icc" << "" << false;
+    QTest::newRow("none") << "" << "" << false;
+}
+
+void TestAppPaths::storedPathsOfTheEarlierLayout()
+{
+    // Settings and collections stored while the shipped profiles lay at the top of the
+    // resources folder still lead to them.
+    QFETCH(QString, stored);
+    QFETCH(QString, now);
+    QFETCH(bool, exists);
+    QTemporaryDir folder;
+    qputenv("TARVIK_RESOURCES", QFile::encodeName(folder.path()));
+    const auto restore = qScopeGuard([this] { qputenv("TARVIK_RESOURCES", resources.path().toUtf8()); });
+    const QString root = QDir::cleanPath(folder.path());
+    stored.replace(QLatin1Char('@'), root);
+    now = now.isEmpty() ? stored : now.replace(QLatin1Char('@'), root);
+    if (exists) {
+        QFile file(stored);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(P::shippedProfileNowAt(stored), now);
+    Qv_Tarvik_Settings::instance()->setDefaultRGBProfilePath(stored);
+    QCOMPARE(Qv_Tarvik_Settings::instance()->defaultRGBProfilePath(), now);
+    Qv_Tarvik_Settings::instance()->setDefaultRGBProfilePath(QString());
 }
 
 void TestAppPaths::emptyLanguageIsFilledOnce()

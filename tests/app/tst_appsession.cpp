@@ -72,6 +72,7 @@ private slots:
     void failedSaveKeepsTheTitle();
     void closeQuestion();
     void openKeepsParametersWithTheirImages();
+    void openingAnOpenCollectionBringsItForward();
     void openingADamagedCollectionSaysWhy();
     void panels_data();
     void panels();
@@ -558,6 +559,28 @@ void TestAppSession::openKeepsParametersWithTheirImages()
     answerFileDialog(QString());
     app->catchActionOpen();
     QCOMPARE(app->collections().size(), before);
+}
+
+void TestAppSession::openingAnOpenCollectionBringsItForward()
+{
+    // Opened again while another window is in front: no second window on the same file (the
+    // two would overwrite each other's saves), the open one comes forward.
+    const QString path = Qv_Tarvik_ApplicationPaths::collectionDirPath() + "/Twice.xml";
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, {"/p/a.tif"}, {P()}, P(), {{}}, false));
+    answerFileDialog(path);
+    app->catchActionOpen();
+    Win* win = app->collections().last();
+    QCOMPARE(win->windowTitle(), QStringLiteral("Twice"));
+    app->catchActionNew();
+    Win* other = app->collections().last();
+    other->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), other, 5000);
+    const int before = app->collections().size();
+    answerFileDialog(path);
+    app->catchActionOpen();
+    QCOMPARE(app->collections().size(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), win, 5000);
+    QVERIFY(win->windowMenuAction()->isChecked());
 }
 
 void TestAppSession::openingADamagedCollectionSaysWhy()

@@ -75,11 +75,11 @@ void TestImageParameter::defaults()
     QVERIFY(p.imageProfileData().isEmpty());
     QCOMPARE(p.wantBitDepth(), 0);
     QVERIFY(!p.useWorkProfile());
-    QCOMPARE(p.workProfilePath(), Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/AdobeRGB1998.icc");
+    QCOMPARE(p.workProfilePath(), Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/profiles/AdobeRGB1998.icc");
     QCOMPARE(p.workRenderIntent(), 1);
     QVERIFY(!p.useOutputProfile());
     QCOMPARE(p.outputType(), int(P::outputTypeCMYKPrinter));
-    QCOMPARE(p.outputProfilePath(), Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/ISOcoated_v2_qvr.ICC");
+    QCOMPARE(p.outputProfilePath(), Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/profiles/ISOcoated_v2_qvr.ICC");
     QCOMPARE(p.outputRenderIntent(), 3);
     QCOMPARE(p.monitorRenderIntent(), 1);
     QVERIFY(p.spotListName().isEmpty());
@@ -97,9 +97,9 @@ void TestImageParameter::defaultsFollowTheUserProfiles()
     QCOMPARE(p.workProfilePath(), QStringLiteral("/profiles/mine RGB.icc"));
     QCOMPARE(p.outputProfilePath(), QStringLiteral("/profiles/press.icc"));
     QCOMPARE(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, true),
-             Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/AdobeRGB1998.icc");
+             Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/profiles/AdobeRGB1998.icc");
     QCOMPARE(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false),
-             Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/Generic_Lab_Profile.icc");
+             Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/profiles/Generic Lab Profile.icc");
     QVERIFY(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csGRAY, false).isEmpty());
     QCOMPARE(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath(),
              Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/Vrx.icc");

@@ -225,7 +225,7 @@ void TestStoredLists::defaultRecordsTakeTheUsersProfiles()
     QCOMPARE(s->hotfolderImageParameter(7).workProfilePath(), mine);
     QCOMPARE(P().workProfilePath(), mine);
     s->setDefaultRGBProfilePath(QString());
-    QCOMPARE(P().workProfilePath(), Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/AdobeRGB1998.icc");
+    QCOMPARE(P().workProfilePath(), Qv_Tarvik_ApplicationPaths::resourcesDirPath() + "/profiles/AdobeRGB1998.icc");
 }
 
 // A worker reads the observer while the main thread works inside the collection list, where a

@@ -119,7 +119,7 @@ void TestHotfolderModel::activationNeedsPreparedFolders()
     QVERIFY(!list.itemIsActive(other));
     QVERIFY(active.isEmpty());
     QCOMPARE(status.size(), 1);
-    QCOMPARE(status.first(), QList<QVariant>({other, QStringLiteral("Error: not prepared")}));
+    QCOMPARE(status.first(), QList<QVariant>({other, QStringLiteral("Error: not prepared Not active.")}));
     // The user may try again once the folder is back.
     QDir().mkpath(g.done);
     list.setItemIsActive(other, true);
@@ -146,7 +146,8 @@ void TestHotfolderModel::deactivationWaitsForTheWorker()
     QTRY_COMPARE_WITH_TIMEOUT(active.size(), 2, 10000);
     QCOMPARE(active.last().first().toBool(), false);
     QVERIFY(!item->isActive());
-    QCOMPARE(status.last().first().toString(), QString());
+    // Stopped by the user: only that it is not active (and no file waits).
+    QCOMPARE(status.last().first().toString(), QStringLiteral("Not active."));
     // Activating again starts a second worker.
     item->setIsActive(true);
     QVERIFY(item->isActive());

@@ -1,5 +1,7 @@
 #include "../FreshHome.h"
+#include "../densitometer/DensiFixtures.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/Qv_Tarvik_ProgramLog.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderItemWidget.h"
@@ -8,9 +10,11 @@
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -56,6 +60,10 @@ private slots:
     void checkBoxAndDeleteButton();
     void closingHidesAndTells();
     void failuresShownInThePanel();
+    void stateAfterRestartAndSelfStop();
+    void wholeMessagesAndLogLines_data();
+    void wholeMessagesAndLogLines();
+    void outputAndCounts();
     void cleanupTestCase();
 
 private:
@@ -94,7 +102,8 @@ void TestHotfolderWindow::nameAndLocation()
     QVERIFY(QDir(dir.filePath("Pictures/Gone")).removeRecursively());
     Qv_Tarvik_HotfolderListWidget w(&list);
     QCOMPARE(nameOf(w.panel(scans)), QStringLiteral("Scans"));
-    QCOMPARE(pathOf(w.panel(scans)), QFileInfo(dir.filePath("Pictures")).canonicalFilePath());
+    // The folder itself, not the one it lies in.
+    QCOMPARE(pathOf(w.panel(scans)), QFileInfo(dir.filePath("Pictures/Scans")).canonicalFilePath());
     QCOMPARE(nameOf(w.panel(gone)), QStringLiteral("---"));
     QCOMPARE(pathOf(w.panel(gone)), QStringLiteral("---"));
 }
@@ -107,7 +116,11 @@ void TestHotfolderWindow::panelShowsStateProgressAndStatus()
     QCOMPARE(panel.findChild<QProgressBar*>("progressBar")->value(), 46);
     panel.setStatus(QStringLiteral("Processing 'a.tif' ..."));
     QCOMPARE(panel.findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->fullText(), QStringLiteral("Processing 'a.tif' ..."));
-    QCOMPARE(panel.findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->elideMode(), Qt::ElideMiddle);
+    // Shown whole, wrapped, and on hover.
+    QCOMPARE(panel.findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->elideMode(), Qt::ElideNone);
+    QCOMPARE(panel.findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->text(), QStringLiteral("Processing 'a.tif' ..."));
+    QVERIFY(panel.findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->wordWrap());
+    QCOMPARE(panel.findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->toolTip(), QStringLiteral("Processing 'a.tif' ..."));
     panel.showActiveState(true);
     QVERIFY(!panel.findChild<QToolButton*>("tbnDelete")->isEnabled());
     QVERIFY(panel.styleSheet().contains(QStringLiteral("white")));
@@ -141,13 +154,13 @@ void TestHotfolderWindow::checkBoxAndDeleteButton()
     QVERIFY(!list.const_map().contains(id));
     QCOMPARE(w.panelCount(), 1);
 
-    // Folders that are not prepared: the box stays checked, the item inactive, and the status says so.
+    // Folders that are not prepared: the box is unticked again, the item inactive, and the status says so.
     QCheckBox* brokenBox = w.panel(broken)->findChild<QCheckBox*>("cbxIsActive");
     brokenBox->click();
-    QVERIFY(brokenBox->isChecked());
+    QVERIFY(!brokenBox->isChecked());
     QVERIFY(!list.itemIsActive(broken));
     QCOMPARE(w.panel(broken)->findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->fullText(),
-             QStringLiteral("Error: not prepared"));
+             QStringLiteral("Error: not prepared Not active."));
 }
 
 void TestHotfolderWindow::closingHidesAndTells()
@@ -197,6 +210,136 @@ void TestHotfolderWindow::failuresShownInThePanel()
     item->catchWorkerFinished();
     QVERIFY(item->status().contains(QStringLiteral("The folder 'done' is missing")));
     QVERIFY(errors->fullText().contains(QStringLiteral("3")));
+}
+
+void TestHotfolderWindow::stateAfterRestartAndSelfStop()
+{
+    // After a start of the program every hot folder is inactive: the panel says so and how many
+    // files wait. One that stops itself is shown unticked, so that one tick restarts it.
+    Qv_Tarvik_HotfolderList list;
+    const QString input = dir.filePath("state/in");
+    const int id = addFolder(list, input);
+    auto drop = [&](const QString& name) {
+        QFile file(input + "/" + name);
+        return file.open(QIODevice::WriteOnly) && file.write("not an image") > 0;
+    };
+    QVERIFY(drop("a.tif") && drop("b.tif"));
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    Qv_Tarvik_HotfolderItemWidget* panel = w.panel(id);
+    QCheckBox* box = panel->findChild<QCheckBox*>("cbxIsActive");
+    auto status = [&] { return panel->findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->fullText(); };
+    QVERIFY(!box->isChecked());
+    QCOMPARE(status(), QStringLiteral("Not active: 2 file(s) wait in its folder."));
+    // A file dropped meanwhile is counted.
+    QVERIFY(drop("c.tif"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Not active: 3 file(s) wait in its folder."), 10000);
+
+    box->click();
+    QVERIFY(list.itemIsActive(id));
+    QVERIFY(box->isChecked());
+    const QString moved = dir.filePath("state/moved");
+    QVERIFY(QDir().rename(input + "/processed", moved));
+    QTRY_VERIFY_WITH_TIMEOUT(!list.itemIsActive(id), 30000);
+    QVERIFY(!box->isChecked());
+    QVERIFY2(status().startsWith(QStringLiteral("Stopped: The folder '")) && status().contains("Not active"),
+             qPrintable(status()));
+    // The folder back in its place, one tick starts it again.
+    QVERIFY(QDir().rename(moved, input + "/processed"));
+    box->click();
+    QVERIFY(list.itemIsActive(id));
+    QVERIFY(box->isChecked());
+    box->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!list.itemIsActive(id), 30000);
+    QVERIFY(!box->isChecked());
+}
+
+void TestHotfolderWindow::wholeMessagesAndLogLines_data()
+{
+    QTest::addColumn<QString>("report");  // "error", "halt" or "start"
+    QTest::addColumn<QString>("errors");  // the panel's failure text; empty: none shown
+    QTest::addColumn<QString>("log");     // the line's text after its time
+    const QString name = QStringLiteral("a very long file name from a scanner 0001 with spaces.tif");
+    const QString reason = QStringLiteral("the file ends before its image data");
+    QTest::newRow("failed file") << "error" << "1 file(s) failed; last: '" + name + "': " + reason
+                                 << "Hot folder '%1': '" + name + "': " + reason;
+    const QString halt = QStringLiteral("The folder 'processed' is missing or was replaced (by a link or another "
+                                        "folder): the hot folder stopped and touched nothing.");
+    QTest::newRow("stopped itself") << "halt" << "1 file(s) failed; last: " + halt << "Hot folder '%1' stopped: " + halt;
+    QTest::newRow("could not start") << "start" << QString()
+                                     << "Hot folder '%1' could not start: one of its folders is missing or not writable.";
+}
+
+void TestHotfolderWindow::wholeMessagesAndLogLines()
+{
+    // Long reasons are shown whole (wrapped), never shortened in the middle, and each failure
+    // and stop is a line of the program's log.
+    QFETCH(QString, report);
+    QFETCH(QString, errors);
+    QFETCH(QString, log);
+    const QString logPath = dir.filePath(QStringLiteral("log-%1.txt").arg(report));
+    QVERIFY(Qv_Tarvik_ProgramLog::start(logPath));
+    auto stopLog = qScopeGuard([] { Qv_Tarvik_ProgramLog::stop(); });
+    Qv_Tarvik_HotfolderList list;
+    const QString input = dir.filePath("messages/" + report);
+    const int id = addFolder(list, input);
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    w.resize(300, 400);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
+    if (report == "error") {
+        item->catchWorkerError(QStringLiteral("a very long file name from a scanner 0001 with spaces.tif"),
+                               QStringLiteral("the file ends before its image data"));
+    } else if (report == "halt") {
+        item->catchWorkerHalted(QStringLiteral("The folder 'processed' is missing or was replaced (by a link or "
+                                               "another folder): the hot folder stopped and touched nothing."));
+    } else {
+        QVERIFY(QDir(input + "/done").removeRecursively());
+        w.panel(id)->findChild<QCheckBox*>("cbxIsActive")->click();
+    }
+    auto* label = w.panel(id)->findChild<Qv_Tarvik_ElidedLabel*>("stxErrors");
+    QCOMPARE(label->isHidden(), errors.isEmpty());
+    QCOMPARE(label->fullText(), errors);
+    QCOMPARE(label->text(), errors);
+    QCOMPARE(label->toolTip(), errors);
+    Qv_Tarvik_ProgramLog::stop();
+    QFile file(logPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), QStringLiteral("Welcome to Quorvel Tarvik!"));
+    // "<date>T<time> <text>"
+    QCOMPARE(lines.last().section(' ', 1), log.arg(input));
+    QVERIFY(QDateTime::fromString(lines.last().section(' ', 0, 0), Qt::ISODate).isValid());
+}
+
+void TestHotfolderWindow::outputAndCounts()
+{
+    // The panel says what the files become and how many were done and failed.
+    Qv_Tarvik_HotfolderList list;
+    Qv_Tarvik_ImageParameter p;
+    p.setUseOutputProfile(true);
+    p.setOutputProfilePath(densifixture::srgb(dir.path()));
+    p.setOutputRenderIntent(1);
+    const QString input = dir.filePath("counts/in");
+    for (const char* sub : {"", "/processed", "/done", "/error"})
+        QDir().mkpath(input + QLatin1String(sub));
+    const int id = list.append(p, input, input + "/processed", input + "/done", input + "/error", "in");
+    const int lab = addFolder(list, dir.filePath("counts/lab"));
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    auto output = [&](int which) { return w.panel(which)->findChild<Qv_Tarvik_ElidedLabel*>("stxOutput")->fullText(); };
+    QCOMPARE(output(id), QStringLiteral("sRGB built-in, Relative Colorimetric"));
+    QCOMPARE(output(lab), QStringLiteral("16-bit CIELab"));
+    QLabel* files = w.panel(id)->findChild<QLabel*>("stxFiles");
+    QCOMPARE(files->text(), QStringLiteral("0 done, 0 failed"));
+    Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
+    item->catchWorkerSucceeded("a.tif");
+    item->catchWorkerSucceeded("b.tif");
+    item->catchWorkerError("c.tif", "not a TIFF file");
+    QCOMPARE(files->text(), QStringLiteral("2 done, 1 failed"));
+    // A stop is no failed file.
+    item->catchWorkerHalted("The folder 'done' is missing");
+    QCOMPARE(files->text(), QStringLiteral("2 done, 1 failed"));
 }
 
 #include "tst_hotfolderwindow.moc"

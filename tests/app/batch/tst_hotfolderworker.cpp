@@ -13,6 +13,7 @@
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "tests/support/ResolutionFiles.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TificcReference.h"
 
@@ -163,6 +164,46 @@ QByteArray artistOf(const QString& path)
     return artist;
 }
 
+// An 8-bit RGB TIFF of one uncompressed strip whose directory (and profile) come before its rows,
+// as some writers lay it out: a copy cut anywhere in the rows still opens.
+QByteArray directoryFirstTiff(int width, int height, const QByteArray& rgb, const QByteArray& icc)
+{
+    const quint16 entries = 10;
+    const quint32 bitsAt = 8 + 2 + entries * 12 + 4;
+    const quint32 iccAt = bitsAt + 6;
+    const quint32 rowsAt = iccAt + quint32(icc.size());
+    QByteArray b(int(rowsAt), '\0');
+    char* p = b.data();
+    std::memcpy(p, "II*\0", 4);
+    qToLittleEndian<quint32>(8, p + 4);
+    qToLittleEndian<quint16>(entries, p + 8);
+    int i = 0;
+    auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        char* e = p + 10 + 12 * i++;
+        qToLittleEndian<quint16>(tag, e);
+        qToLittleEndian<quint16>(type, e + 2);
+        qToLittleEndian<quint32>(count, e + 4);
+        if (type == 3 && count == 1)
+            qToLittleEndian<quint16>(quint16(value), e + 8);
+        else
+            qToLittleEndian<quint32>(value, e + 8);
+    };
+    entry(TIFFTAG_IMAGEWIDTH, 4, 1, quint32(width));
+    entry(TIFFTAG_IMAGELENGTH, 4, 1, quint32(height));
+    entry(TIFFTAG_BITSPERSAMPLE, 3, 3, bitsAt);
+    entry(TIFFTAG_COMPRESSION, 3, 1, COMPRESSION_NONE);
+    entry(TIFFTAG_PHOTOMETRIC, 3, 1, PHOTOMETRIC_RGB);
+    entry(TIFFTAG_STRIPOFFSETS, 4, 1, rowsAt);
+    entry(TIFFTAG_SAMPLESPERPIXEL, 3, 1, 3);
+    entry(TIFFTAG_ROWSPERSTRIP, 4, 1, quint32(height));
+    entry(TIFFTAG_STRIPBYTECOUNTS, 4, 1, quint32(rgb.size()));
+    entry(TIFFTAG_ICCPROFILE, 7, quint32(icc.size()), iccAt);
+    for (int k = 0; k < 3; ++k)
+        qToLittleEndian<quint16>(8, p + bitsAt + 2 * k);
+    std::memcpy(p + iccAt, icc.constData(), size_t(icc.size()));
+    return b + rgb;
+}
+
 // Every entry of a folder, links and folders included.
 QStringList entries(const QString& folder)
 {
@@ -223,6 +264,16 @@ struct RealExiftool
     bool found() const { return !QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty(); }
 };
 
+// PATH without any exiftool, for as long as it lives.
+struct NoExiftool
+{
+    QByteArray oldPath = qgetenv("PATH");
+    QTemporaryDir empty;
+    NoExiftool() { qputenv("PATH", QFile::encodeName(empty.path())); }
+    ~NoExiftool() { qputenv("PATH", oldPath); }
+    bool hidden() const { return QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty(); }
+};
+
 // A tmpfs mounted on a folder for the length of a test (root only), read-only or nearly full.
 struct SmallDisk
 {
@@ -272,11 +323,15 @@ struct Running
 {
     std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
     QThread thread;
-    std::unique_ptr<QSignalSpy> finished, succeeded, failed, halted, warned;
+    std::unique_ptr<QSignalSpy> finished, succeeded, failed, halted, warned, held;
 
-    Running(const P& p, const Folders& f, bool withErrorFolder = true)
+    // clock, when given, is the worker's clock.
+    Running(const P& p, const Folders& f, bool withErrorFolder = true, std::function<qint64()> clock = {})
         : worker(new Qv_Tarvik_HotfolderWorker(p, f.input, f.processed, f.done, withErrorFolder ? f.error : QString()))
     {
+        if (clock)
+            worker->setClock(std::move(clock));
+        held.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::held));
         finished.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::finished));
         succeeded.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::succeeded));
         failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
@@ -338,6 +393,8 @@ private slots:
     void copiedTagsAreTheSourcesOwn();
     void metadataFailuresAreReported_data();
     void metadataFailuresAreReported();
+    void resolutionOfTheSourceFile_data();
+    void resolutionOfTheSourceFile();
     void namesAsTheyAre_data();
     void namesAsTheyAre();
 
@@ -828,9 +885,12 @@ void TestHotfolderWorker::failuresGoToTheErrorFolder_data()
     QTest::addColumn<bool>("withErrorFolder");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");  // empty: a good RGB TIFF
-    QTest::newRow("spot output") << true << true << "x.tif" << QByteArray();
-    QTest::newRow("spot output, no error folder") << true << false << "x.tif" << QByteArray();
-    QTest::newRow("unreadable file") << false << true << "x.tif" << QByteArray("this is not an image at all");
+    // What a stalled copy writes once the worker has held the file back; empty: nothing more.
+    QTest::addColumn<QByteArray>("rest");
+    QTest::newRow("spot output") << true << true << "x.tif" << QByteArray() << QByteArray();
+    QTest::newRow("spot output, no error folder") << true << false << "x.tif" << QByteArray() << QByteArray();
+    QTest::newRow("unreadable file") << false << true << "x.tif" << QByteArray("this is not an image at all")
+                                     << QByteArray();
     // A copy that stopped part way: the rows it lacks are not made up.
     QImage picture(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
@@ -843,7 +903,14 @@ void TestHotfolderWorker::failuresGoToTheErrorFolder_data()
     QByteArray icc("\xFF\xE2\0\0ICC_PROFILE\0\x01\x01", 18);
     qToBigEndian<quint16>(quint16(16 + srgbBytes.size()), icc.data() + 2);
     const QByteArray whole = jpeg.left(2) + icc + srgbBytes + jpeg.mid(2);
-    QTest::newRow("half-copied JPEG") << false << true << "x.jpg" << whole.left(whole.size() - jpeg.size() * 4 / 10);
+    const int cut = whole.size() - jpeg.size() * 4 / 10;
+    QTest::newRow("half-copied JPEG") << false << true << "x.jpg" << whole.left(cut) << QByteArray();
+    // The copy pauses for longer than the settle time, then goes on: the file is converted.
+    QTest::newRow("stalled copy of a JPEG") << false << true << "x.jpg" << whole.left(cut) << whole.mid(cut);
+    // The same with a TIFF read strip by strip, its directory before the rows.
+    const QByteArray tiff = directoryFirstTiff(64, 64, gradient(64, 64), srgbBytes);
+    QTest::newRow("stalled copy of a TIFF") << false << true << "x.tif" << tiff.left(tiff.size() / 2)
+                                            << tiff.mid(tiff.size() / 2);
 }
 
 void TestHotfolderWorker::failuresGoToTheErrorFolder()
@@ -852,6 +919,7 @@ void TestHotfolderWorker::failuresGoToTheErrorFolder()
     QFETCH(bool, withErrorFolder);
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(QByteArray, rest);
     Folders f;
     // Without spots, parameters that convert a good file: only the file itself fails.
     P p = spotOutput ? P() : workParameter();
@@ -867,10 +935,33 @@ void TestHotfolderWorker::failuresGoToTheErrorFolder()
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write(content);
     }
-    Running run(p, f, withErrorFolder);
+    // The worker's clock moves only when the test moves it.
+    std::atomic<qint64> now{1000};
+    Running run(p, f, withErrorFolder, [&now] { return now.load(); });
     QVERIFY(QFile::rename(staged, f.input + "/" + name));
-    const QString target = withErrorFolder ? f.error : f.done;
+    const QString target = !rest.isEmpty() || !withErrorFolder ? f.done : f.error;
+    QTRY_VERIFY_WITH_TIMEOUT(!run.held->isEmpty() || !f.files(target).isEmpty(), 30000);
+    if (!run.held->isEmpty()) {
+        // Held back, not moved: it waits for the rest of its data.
+        QCOMPARE(f.files(f.input), QStringList{name});
+        QCOMPARE(run.held->constFirst().at(1).toString(), QStringLiteral("the file ends before its image data"));
+        if (rest.isEmpty()) {
+            now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs;
+        } else {
+            QFile more(f.input + "/" + name);
+            QVERIFY(more.open(QIODevice::Append));
+            QCOMPARE(more.write(rest), qint64(rest.size()));
+        }
+    } else {
+        QVERIFY2(rest.isEmpty(), "a stalled copy was not held back");
+    }
     QTRY_COMPARE_WITH_TIMEOUT(f.files(target), QStringList{name}, 30000);
+    if (!rest.isEmpty()) {
+        QCOMPARE(run.failed->size(), 0);
+        QCOMPARE(run.succeeded->size(), 1);
+        QCOMPARE(f.files(f.processed), QStringList{QFileInfo(name).completeBaseName() + ".tif"});
+        return;
+    }
     QCOMPARE(run.failed->size(), 1);
     QVERIFY(run.succeeded->isEmpty());
     // No output remains, not even a partial or temporary one.
@@ -1403,11 +1494,11 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QStringList>("copied");
-    // The same from either file. The EXIF IFD's version tags and colour space are those every
-    // EXIF IFD carries, the colour space "uncalibrated" rather than the source's sRGB; the flash
-    // arrives as XMP.
+    // The same from either file. The EXIF IFD's version tags are those every EXIF IFD carries;
+    // the components and colour space exiftool adds to one are not there (they would call the
+    // result a JPEG, and its colour is its profile's); the flash arrives as XMP.
     const QStringList camera = QStringLiteral(
-        "ExifIFD:ColorSpace ExifIFD:ComponentsConfiguration ExifIFD:CreateDate ExifIFD:DateTimeOriginal "
+        "ExifIFD:CreateDate ExifIFD:DateTimeOriginal "
         "ExifIFD:ExifVersion ExifIFD:ExposureProgram ExifIFD:ExposureTime ExifIFD:FNumber "
         "ExifIFD:FlashpixVersion ExifIFD:FocalLength ExifIFD:ISO ExifIFD:LensModel ExifIFD:WhiteBalance "
         "GPS:GPSLatitude GPS:GPSLatitudeRef GPS:GPSLongitude GPS:GPSLongitudeRef GPS:GPSVersionID IFD0:Artist "
@@ -1479,9 +1570,8 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn()
             got << key;
     got.sort();
     QVERIFY2(got == copied, qPrintable(got.join(' ')));
-    QCOMPARE(withTags.value("ExifIFD:ColorSpace").toInt(), 65535);
     for (const QString& key : got)
-        if (sourceTags.contains(key) && key != "ExifIFD:ColorSpace")
+        if (sourceTags.contains(key))
             QVERIFY2(withTags.value(key) == sourceTags.value(key),
                      qPrintable(key + ": " + withTags.value(key).toVariant().toString() + " for " +
                                 sourceTags.value(key).toVariant().toString()));
@@ -1520,6 +1610,67 @@ void TestHotfolderWorker::metadataFailuresAreReported()
     QVERIFY(readInfo(f.processed + "/meta.tif").ok);
 }
 
+
+void TestHotfolderWorker::resolutionOfTheSourceFile_data()
+{
+    // What each kind of file states, in the unit it states it, the same whether exiftool copies
+    // the rest of the metadata or is not there; a camera raw states none of its own pixels.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("exiftool");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<int>("unit");
+    for (const bool exiftool : {true, false}) {
+        const char* with = exiftool ? ", exiftool" : ", no exiftool";
+        QTest::addRow("TIFF per inch%s", with) << "tiff-inch" << "tif" << exiftool << 300.0 << 150.0 << RESUNIT_INCH;
+        QTest::addRow("TIFF per centimetre%s", with)
+            << "tiff-cm" << "tif" << exiftool << 120.0 << 60.0 << RESUNIT_CENTIMETER;
+        QTest::addRow("JPEG, JFIF per inch%s", with)
+            << "jpeg-jfif-inch" << "jpg" << exiftool << 300.0 << 150.0 << RESUNIT_INCH;
+        QTest::addRow("JPEG, JFIF per centimetre%s", with)
+            << "jpeg-jfif-cm" << "jpg" << exiftool << 120.0 << 60.0 << RESUNIT_CENTIMETER;
+        QTest::addRow("JPEG, JFIF aspect only, Exif%s", with)
+            << "jpeg-exif" << "jpg" << exiftool << 240.0 << 240.0 << RESUNIT_INCH;
+        QTest::addRow("PNG per metre%s", with) << "png" << "png" << exiftool << 118.11 << 59.06 << RESUNIT_CENTIMETER;
+        QTest::addRow("camera raw%s", with) << "raw" << "dng" << exiftool << 72.0 << 72.0 << RESUNIT_INCH;
+    }
+}
+
+void TestHotfolderWorker::resolutionOfTheSourceFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, suffix);
+    QFETCH(bool, exiftool);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(int, unit);
+    std::unique_ptr<RealExiftool> real;
+    std::unique_ptr<NoExiftool> none;
+    if (exiftool) {
+        real.reset(new RealExiftool(dir.filePath("bin")));
+        if (!real->found())
+            QSKIP("exiftool is not installed");
+    } else {
+        none.reset(new NoExiftool);
+        QVERIFY(none->hidden());
+    }
+    Folders f;
+    const QString source = f.input + QStringLiteral("/source.") + suffix;
+    QVERIFY(resolutionfiles::writeSource(source, kind));
+    // The sources carry no profile: they are taken as sRGB.
+    P p = workParameter();
+    p.setImageType(P::imageTypeRGBSpace);
+    p.setImageProfilePath(srgbPath);
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    const QString result = f.processed + QStringLiteral("/source.tif");
+    QVERIFY2(worker.processImage(source, result), qPrintable(worker.lastReason()));
+    QCOMPARE(worker.metadataReason().isEmpty(), exiftool);
+    const resolutionfiles::Resolution r = resolutionfiles::ofTiff(result);
+    QVERIFY2(qAbs(r.x - x) < 0.01 && qAbs(r.y - y) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2 written for %3 x %4").arg(r.x).arg(r.y).arg(x).arg(y)));
+    QCOMPARE(r.unit, unit);
+}
 
 void TestHotfolderWorker::namesAsTheyAre_data()
 {

@@ -5,6 +5,7 @@
 #include "../../colour/spots/SpotFixtures.h"
 #include "../FreshHome.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/image/TestTiff.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_Settings.h"
@@ -19,7 +20,9 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -65,6 +68,8 @@ private slots:
     void directEditsPushIntoTabs();
     void collectionHoldsTheMostImages();
     void synchronisationReachesTabs();
+    void refusedImagesAreNotKept_data();
+    void refusedImagesAreNotKept();
     void cancelPutsBackRecordsAndResults_data();
     void cancelPutsBackRecordsAndResults();
     void cancelWithoutChangeTouchesNothing();
@@ -338,6 +343,54 @@ void TestCollectionWindow::progressFollowsTheCurrentTab()
     QVERIFY(cancel->isEnabled());
     QMetaObject::invokeMethod(window.imageTab(1), "progress", Q_ARG(int, 0));
     QVERIFY(!cancel->isEnabled());
+}
+
+void TestCollectionWindow::refusedImagesAreNotKept_data()
+{
+    QTest::addColumn<int>("current");      // the tab in front
+    QTest::addColumn<int>("storedIndex");  // what the collection stores as its current image
+    QTest::newRow("a kept image in front") << 2 << 1;
+    QTest::newRow("the refused image in front") << 1 << 0;
+}
+
+void TestCollectionWindow::refusedImagesAreNotKept()
+{
+    // A CMYK image in a collection of RGB images is refused: its tab is left out of what the
+    // collection stores (else the refusal came back at every start), with the other tabs' lists
+    // and current image in step, and the bar and Cancel say that nothing runs.
+    QFETCH(int, current);
+    QFETCH(int, storedIndex);
+    const auto closeWarnings = qScopeGuard([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                w->close();
+    });
+    QTemporaryDir files;
+    TestTiff rgb;
+    QVERIFY(rgb.write(files.filePath("rgb.tif")) && rgb.write(files.filePath("rgb2.tif")));
+    TestTiff cmyk;
+    cmyk.spp = 4;
+    cmyk.photometric = PHOTOMETRIC_SEPARATED;
+    QVERIFY(cmyk.write(files.filePath("cmyk.tif")));
+    const QStringList kept{files.filePath("rgb.tif"), files.filePath("rgb2.tif")};
+    Qv_Tarvik_CollectionWindow window;
+    window.setImagePathList({kept[0]});
+    QTRY_VERIFY_WITH_TIMEOUT(!window.imageTab(0)->shownImagePath().isEmpty(), 10000);
+    // Added after it: the collection is RGB by then.
+    window.setImagePathList({files.filePath("cmyk.tif"), kept[1]});
+    QCOMPARE(window.tabWidget()->count(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(window.imageTab(1)->isRefused() && !window.imageTab(2)->shownImagePath().isEmpty(),
+                             10000);
+    QVERIFY(!window.imageTab(0)->isRefused());
+    window.setImageIndex(current);
+    QCOMPARE(window.imagePathList(), kept);
+    QCOMPARE(window.imageParameterList().size(), 2);
+    QCOMPARE(window.fixedDensiPtsList().size(), 2);
+    QCOMPARE(window.imageIndex(), storedIndex);
+    QCOMPARE(window.imageTab(1)->progressPercent(), 0);
+    window.setImageIndex(1);
+    QCOMPARE(window.findChild<QProgressBar*>("prbProgress")->value(), 0);
+    QVERIFY(!window.findChild<QPushButton*>("pbnCancel")->isEnabled());
 }
 
 void TestCollectionWindow::addDialogStartsInAFolderThatExists_data()

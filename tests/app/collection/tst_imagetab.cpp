@@ -1,3 +1,4 @@
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
@@ -209,6 +210,8 @@ private slots:
     void exportNeedsAnImage();
     void exportDialogNames_data();
     void exportDialogNames();
+    void exportDialogSaysWhenItWritesLab_data();
+    void exportDialogSaysWhenItWritesLab();
     void refusedEmbeddedProfileSaysWhy();
     void textsFromFilesShowAsWritten();
     void exportKeepsItsPixelsWhileTheTabShowsAnother();
@@ -848,11 +851,15 @@ void TestImageTab::exportWritesTheConvertedImage()
     tab->setImageParameter(parameter, false);
     const QString target = path("exported.tif");
     tab->startExportWorker(target);
-    // A second request while the export runs is dropped.
+    // A second request while the export runs is dropped, and Export... is not offered meanwhile.
     QVERIFY(tab->isExporting());
+    QVERIFY(!tab->findChild<QPushButton*>("pbnExport")->isEnabled());
     tab->startExportWorker(path("second.tif"));
     QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
     QVERIFY(QFileInfo::exists(target));
+    // The end is said, with where the file went.
+    QVERIFY(tab->findChild<QPushButton*>("pbnExport")->isEnabled());
+    QCOMPARE(tab->findChild<Qv_Tarvik_ElidedLabel*>("stxExported")->fullText(), "Exported to " + target);
     Image written;
     QCOMPARE(written.loadImage(target), int(Image::cLoadOk));
     QCOMPARE(written._rawImage.getWidth(), 20u);
@@ -982,6 +989,43 @@ void TestImageTab::exportDialogNames()
         QVERIFY(!QFileInfo::exists(path(typed)));
     Image exported;
     QCOMPARE(exported.loadImage(path(written)), int(Image::cLoadOk));
+}
+
+void TestImageTab::exportDialogSaysWhenItWritesLab_data()
+{
+    QTest::addColumn<bool>("useOutput");
+    QTest::addColumn<bool>("useWork");
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("output profile chosen, not active") << false << false << true;
+    QTest::newRow("RGB working space") << false << true << false;
+    QTest::newRow("output profile active") << true << false << false;
+}
+
+void TestImageTab::exportDialogSaysWhenItWritesLab()
+{
+    // Before anything is written, the save dialog says that the file will be CIELab without a
+    // profile, where no output profile is active and no RGB working space is used.
+    QFETCH(bool, useOutput);
+    QFETCH(bool, useWork);
+    QFETCH(bool, noted);
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    P parameter = srgbImageParameter();
+    parameter.setOutputProfilePath(path("srgb.icc"));
+    parameter.setOutputType(P::outputTypeMonitor);
+    parameter.setUseOutputProfile(useOutput);
+    parameter.setUseWorkProfile(useWork);
+    parameter.setWorkProfilePath(path("srgb.icc"));
+    tab->setImageParameter(parameter, false);
+    QString note = QStringLiteral("-");
+    answerModal<QFileDialog>([&note](QFileDialog* dialog) {
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("lblExportNote"));
+        note = label && label->isVisibleTo(dialog) ? label->text() : QString();
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    tab->findChild<QPushButton*>("pbnExport")->click();
+    QCOMPARE(note.contains(QStringLiteral("16-bit CIELab")), noted);
+    QVERIFY(!tab->isExporting());
 }
 
 // An embedded profile that does not open leaves the image untagged, and the tab says why where

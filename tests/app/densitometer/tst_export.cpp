@@ -1,6 +1,7 @@
 #include "DensiFixtures.h"
 #include "tests/image/TestTiff.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ResolutionFiles.h"
 #include "tests/support/TificcReference.h"
 
 #include "../FreshHome.h"
@@ -24,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -139,6 +141,8 @@ private slots:
     void matchValues();
     void multichannelComplement();
     void resolutions();
+    void resolutionOfTheSourceFile_data();
+    void resolutionOfTheSourceFile();
     void sharedPixelsOutliveTheCaller();
     void spectralImage_data();
     void spectralImage();
@@ -149,6 +153,7 @@ private slots:
     void throughTheWorkingSpaceHoldsToTheFloatChain_data();
     void throughTheWorkingSpaceHoldsToTheFloatChain();
     void cancelledExport();
+    void progressAndCancelWhileWriting();
     void failuresSayWhy_data();
     void failuresSayWhy();
     void sameFile_data();
@@ -306,7 +311,8 @@ void TestExport::matchValues()
                                  nullptr, QString());
     QList<int> progress;
     QVERIFY(runExport(toRgb, &progress));
-    QCOMPARE(progress, QList<int>({0, 0}));
+    // Started at 0, done at 100, back to 0 at the end.
+    QCOMPARE(progress, QList<int>({0, 100, 0}));
     const Tiff a = readTiff(rgbPath);
     for (int i = 0; i < 4 * 2; ++i) {
         QVERIFY(std::abs(a.byte(3 * i) - 200) <= 1);
@@ -364,6 +370,49 @@ void TestExport::resolutions()
     QCOMPARE(t.xres, 72.0f);
     QCOMPARE(t.yres, 300.0f);
     QCOMPARE(t.rowsPerStrip, 2);
+}
+
+void TestExport::resolutionOfTheSourceFile_data()
+{
+    // What each kind of file states, in the unit it states it; a camera raw states none of its
+    // own pixels, whatever its preview says.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<int>("unit");
+    QTest::newRow("TIFF per inch") << "tiff-inch" << "tif" << 300.0 << 150.0 << RESUNIT_INCH;
+    QTest::newRow("TIFF per centimetre") << "tiff-cm" << "tif" << 120.0 << 60.0 << RESUNIT_CENTIMETER;
+    QTest::newRow("JPEG, JFIF per inch") << "jpeg-jfif-inch" << "jpg" << 300.0 << 150.0 << RESUNIT_INCH;
+    QTest::newRow("JPEG, JFIF per centimetre") << "jpeg-jfif-cm" << "jpg" << 120.0 << 60.0 << RESUNIT_CENTIMETER;
+    QTest::newRow("JPEG, JFIF aspect only, Exif") << "jpeg-exif" << "jpg" << 240.0 << 240.0 << RESUNIT_INCH;
+    QTest::newRow("PNG per metre") << "png" << "png" << 118.11 << 59.06 << RESUNIT_CENTIMETER;
+    QTest::newRow("camera raw") << "raw" << "dng" << 72.0 << 72.0 << RESUNIT_INCH;
+}
+
+void TestExport::resolutionOfTheSourceFile()
+{
+    // A loaded file's print resolution reaches the exported file, so that a layout program
+    // places it at the size it had.
+    QFETCH(QString, kind);
+    QFETCH(QString, suffix);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(int, unit);
+    const QString source = dir.filePath(QStringLiteral("resolution-source.") + suffix);
+    QVERIFY(resolutionfiles::writeSource(source, kind));
+    Image image;
+    QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    const QString path = dir.filePath(QStringLiteral("resolution-export.tif"));
+    Qv_Tarvik_ExportWorker worker(path, image._rawImage, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
+                                  srgb.get(), nullptr, QString());
+    QVERIFY2(runExport(worker), qPrintable(worker.failure()));
+    const resolutionfiles::Resolution r = resolutionfiles::ofTiff(path);
+    QVERIFY2(qAbs(r.x - x) < 0.01 && qAbs(r.y - y) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2 written for %3 x %4").arg(r.x).arg(r.y).arg(x).arg(y)));
+    QCOMPARE(r.unit, unit);
 }
 
 void TestExport::sharedPixelsOutliveTheCaller()
@@ -729,6 +778,50 @@ void TestExport::cancelledExport()
     QVERIFY2(thread->wait(30000), "the export thread did not end within 30 s");
     QCOMPARE(int(result), 0);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestExport::progressAndCancelWhileWriting()
+{
+    // The bar rises band by band and never shows 0 while the file is written (0 tells the
+    // window that nothing runs and disables its Cancel); a cancel part-way leaves the file
+    // that was there as it was, and no failure to report.
+    const QString path = dir.filePath(QStringLiteral("cancelled while writing.tif"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    P p;
+    p.setImageType(P::imageTypeRGBSpace);
+    const RawImage image = image16(256, 2048, 3, {52000, 30000, 9000});
+    Qv_Tarvik_ExportWorker whole(dir.filePath(QStringLiteral("whole.tif")), image, Qv_ColorProfileIF::csRGB, p,
+                                 nullptr, nullptr, srgb.get(), srgb.get(), nullptr, QString());
+    QList<int> progress;
+    QVERIFY(runExport(whole, &progress));
+    QVERIFY2(progress.size() >= 3, "the export reported no progress while it wrote");
+    QCOMPARE(progress.first(), 0);
+    QCOMPARE(progress.last(), 0);
+    const QList<int> running = progress.mid(1, progress.size() - 2);
+    QVERIFY(std::is_sorted(running.cbegin(), running.cend()));
+    QVERIFY(running.first() >= 1);
+    QCOMPARE(running.last(), 100);
+
+    Qv_Tarvik_ExportWorker cancelled(path, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
+                                     srgb.get(), nullptr, QString());
+    // Cancelled at its first report of rows written, as the window's Cancel would.
+    connect(&cancelled, &Qv_Tarvik_ExportWorker::progress, &cancelled,
+            [&cancelled](int percent) {
+                if (percent > 0)
+                    cancelled.requestCancel();
+            },
+            Qt::DirectConnection);
+    progress.clear();
+    QVERIFY(!runExport(cancelled, &progress));
+    QVERIFY(!progress.contains(100));
+    QCOMPARE(cancelled.failure(), QString());
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old contents"));
 }
 
 void TestExport::failuresSayWhy_data()

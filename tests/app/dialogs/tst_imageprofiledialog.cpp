@@ -128,6 +128,8 @@ class TestImageProfileDialog : public QObject
     Q_OBJECT
 
     QString icc, dcp, defaults;
+    // A resources folder without the shipped profiles: the lists hold the stored defaults only.
+    QTemporaryDir noShippedProfiles;
 
 private slots:
     void cleanup() { checkModalAnswers(); }
@@ -161,6 +163,7 @@ void TestImageProfileDialog::initTestCase()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    qputenv("TARVIK_RESOURCES", QFile::encodeName(noShippedProfiles.path()));
     QDir().mkpath(fixtures::userProfileDir());
     icc = CS::profileBasePath(CS::domainUser);
     QVERIFY(!icc.isEmpty());

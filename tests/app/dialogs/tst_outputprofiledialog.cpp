@@ -97,6 +97,7 @@ private slots:
     void shortRecords();
     void spotListShown();
     void unreadableSpotList();
+    void channelsNamedByTheFile();
     void opacityEdits_data();
     void opacityEdits();
     void spotListChosen();
@@ -271,7 +272,9 @@ void TestOutputProfileDialog::defaultAndProfileInUse()
     QFETCH(QString, inUse);
     QFETCH(QString, shown);
     QTemporaryDir shippedDir, elsewhereDir;
-    const QString shipped = shippedDir.filePath(Qv_Tarvik_ApplicationPaths::resourceProfileName(CS::csCMYK));
+    QVERIFY(QDir(shippedDir.path()).mkpath(QStringLiteral("profiles")));
+    const QString shipped =
+        shippedDir.filePath(QStringLiteral("profiles/") + Qv_Tarvik_ApplicationPaths::resourceProfileName(CS::csCMYK));
     const QString elsewhere = elsewhereDir.filePath(QStringLiteral("press.icc"));
     QVERIFY(fixtures::writePrinter(shipped, QStringLiteral("Shipped Press"), 4));
     QVERIFY(fixtures::writePrinter(elsewhere, QStringLiteral("Elsewhere Press"), 4));
@@ -413,12 +416,40 @@ void TestOutputProfileDialog::unreadableSpotList()
     s.list = QStringLiteral("gone.list.CIE");
     s.opacities = {0.5, 0.5};
     auto d = s.make();
-    QCOMPARE(child<QLabel>(*d, "lblSpotList")->text(), QStringLiteral("gone"));
+    // Named, with where a spot list goes.
+    QCOMPARE(child<QLabel>(*d, "lblSpotList")->text(),
+             QStringLiteral("gone: no spot list could be read. Spot colours need one: put a spot list file into ") +
+                 Qv_Tarvik_ApplicationPaths::spotListDirPath() + QStringLiteral(" and choose it with \"...\"."));
     QCOMPARE(row<QComboBox>(*d, "cbbChannel", 0)->count(), 0);
     QCOMPARE(row<QLabel>(*d, "lblOpacitySpot", 15)->text(), QStringLiteral("Spot 16:"));
     QCOMPARE(row<QLabel>(*d, "stxOpacitySpot", 0)->text(), QStringLiteral("orig"));
     QVERIFY(row<QLineEdit>(*d, "ledOpacitySpot", 15)->isVisibleTo(d.get()));
     QCOMPARE(d->spotOpacityList().size(), size_t(2));
+}
+
+void TestOutputProfileDialog::channelsNamedByTheFile()
+{
+    // A PDF names its separations: the rows carry those names (as text, never markup); a row
+    // the file does not name keeps its own caption. Without any spot list (none installed)
+    // the dialog says where one goes.
+    const QByteArray before = qgetenv("TARVIK_RESOURCES");
+    QTemporaryDir empty;
+    qputenv("TARVIK_RESOURCES", QFile::encodeName(empty.path()));
+    const auto restore = qScopeGuard([&] { qputenv("TARVIK_RESOURCES", before); });
+    Setup s;
+    s.channels = 6;
+    s.space = CS::cs6CLR;
+    s.profileChannels = 4;
+    s.type = P::outputTypeCMYKandSpots;
+    s.list.clear();
+    auto d = s.make();
+    d->setChannelNames({"Cyan", "Magenta", "Yellow", "Black", "<b>PANTONE 185 C</b>", QString()});
+    QCOMPARE(row<QLabel>(*d, "lblChannel", 0)->text(), QStringLiteral("Cyan:"));
+    QCOMPARE(row<QLabel>(*d, "lblChannel", 4)->text(), QStringLiteral("<b>PANTONE 185 C</b>:"));
+    QCOMPARE(row<QLabel>(*d, "lblChannel", 4)->textFormat(), Qt::PlainText);
+    QCOMPARE(row<QLabel>(*d, "lblChannel", 5)->text(), QStringLiteral("6:"));
+    QVERIFY(child<QLabel>(*d, "lblSpotList")->text().startsWith(QStringLiteral("Default: no spot list could be read")));
+    QVERIFY(child<QLabel>(*d, "lblSpotList")->text().contains(Qv_Tarvik_ApplicationPaths::spotListDirPath()));
 }
 
 void TestOutputProfileDialog::opacityEdits_data()

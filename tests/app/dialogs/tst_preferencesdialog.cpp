@@ -95,7 +95,9 @@ void TestPreferencesDialog::initTestCase()
     // As the program does at its start.
     QVERIFY(Qv_Tarvik_RawConvCache::setDirPath(Qv_Tarvik_ApplicationPaths::rawConvCacheDirPath()));
     qputenv("TARVIK_RESOURCES", QFile::encodeName(resources.path()));
-    QVERIFY(fixtures::writeRGB(resources.filePath(Qv_Tarvik_ApplicationPaths::resourceProfileName(Qv_ColorProfileIF::csRGB)),
+    QVERIFY(QDir(resources.path()).mkpath(QStringLiteral("profiles")));
+    QVERIFY(fixtures::writeRGB(resources.filePath(QStringLiteral("profiles/") +
+                                                  Qv_Tarvik_ApplicationPaths::resourceProfileName(Qv_ColorProfileIF::csRGB)),
                                QStringLiteral("Resource RGB"), cmsSigColorSpaceClass));
     for (const char* name : {"Tarvik_en.qm", "Tarvik_de.qm", "Tarvik_xx.qm", "Tarvik_de_AT.qm", "other.qm", "Tarvik_fr.txt"}) {
         QFile f(resources.filePath(QLatin1String(name)));

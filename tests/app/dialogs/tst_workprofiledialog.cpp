@@ -46,6 +46,8 @@ class TestWorkProfileDialog : public QObject
     Q_OBJECT
 
     QString dir;
+    // A resources folder without the shipped profiles: the lists hold the stored defaults only.
+    QTemporaryDir noShippedProfiles;
     QString monitor, rgb, makerRgb, lab, input;
 
     template <typename T>
@@ -74,6 +76,7 @@ void TestWorkProfileDialog::initTestCase()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    qputenv("TARVIK_RESOURCES", QFile::encodeName(noShippedProfiles.path()));
     QDir().mkpath(fixtures::userProfileDir());
     dir = Qv_ColorProfileIF::profileBasePath(Qv_ColorProfileIF::domainUser);
     QVERIFY(!dir.isEmpty());

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The program's log file: what the program did that nobody may have been watching (a hot folder's
+// failures and stops), one line each with its time. Written from any thread.
+namespace Qv_Tarvik_ProgramLog {
+
+// Starts a new log at path with the welcome line, in place of an earlier one; false when it
+// cannot be written.
+bool start(const QString& path);
+// Appends a line; nothing while no log is started.
+void write(const QString& line);
+// Closes the log.
+void stop();
+
+} // namespace Qv_Tarvik_ProgramLog
