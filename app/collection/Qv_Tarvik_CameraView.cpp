@@ -1,9 +1,9 @@
 #include "app/collection/Qv_Tarvik_CameraView.h"
 
+#include "colour/maths/FourCC.h"
 #include "colour/profiles/dcp/DcpViewTable.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
-#include "colour/maths/FourCC.h"
 #include "colour/profiles/lcms/LcmsMatrixShaperEncoder.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "image/core/RowBands.h"

@@ -90,7 +90,7 @@ void labWords(const std::uint16_t (*xyz)[3], int count, std::uint16_t (*lab)[3])
 // cells of the map and the positions within them, the map's triples, and the colours made
 // again. Short loops, so that the processor works on several colours at once.
 void mapHueSatRun(const DcpColourSteps::HueSatGrid<float>& g, const DcpColourSteps::TabledValueAxis& axis,
-               double (*colour)[3], int n)
+                  double (*colour)[3], int n)
 {
     using DcpColourSteps::lerp;
     using DcpColourSteps::limit01;
