@@ -8,6 +8,7 @@
 
 #include <QPoint>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -81,21 +82,29 @@ std::vector<QPoint> atTheEnds(const Qv_ColorImageIF& lab)
     return points;
 }
 
-// The map's verdicts for `points` judged again from their XYZ, gathered into one row.
+// The map's verdicts for `points` judged again from their XYZ, gathered into rows of an image:
+// every pixel of an XYZ source takes the exact conversions, which the map's bands of rows
+// spread over the threads, where one long row would leave them to one. The last row is filled
+// up with its last point.
 bool judgeFromXyz(QImage& map, const std::vector<QPoint>& points, const Qv_ColorImageIF& xyz,
                   const Qv_ColorProfileIF& xyzProfile, const std::vector<Qv_ChainLink>& after,
                   const Qv_ColorProfileIF& lab, double threshold, int threads,
                   const std::function<bool()>& cancelled)
 {
+    constexpr int kWidth = 256;
     const int n = int(points.size());
-    std::unique_ptr<Qv_ColorImageIF> row(
-        Qv_ColorImageIF::createColorImage(n, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
-    if (!row)
+    const int width = std::min(n, kWidth);
+    const int height = (n + width - 1) / width;
+    std::unique_ptr<Qv_ColorImageIF> gathered(
+        Qv_ColorImageIF::createColorImage(width, height, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+    if (!gathered)
         return false;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < width * height; ++i) {
+        const QPoint p = points[size_t(std::min(i, n - 1))];
         for (int k = 0; k < 3; ++k)
-            std::memcpy(row->data(0, i, k), xyz.data(points[size_t(i)].y(), points[size_t(i)].x(), k), 2);
-    const QImage verdicts = Qv_Tarvik_ChainGamutMap::create(*row, chainFrom(&xyzProfile, after), lab,
+            std::memcpy(gathered->data(i / width, i % width, k), xyz.data(p.y(), p.x(), k), 2);
+    }
+    const QImage verdicts = Qv_Tarvik_ChainGamutMap::create(*gathered, chainFrom(&xyzProfile, after), lab,
                                                             threshold, threads, cancelled);
     if (verdicts.isNull())
         return false;
@@ -103,7 +112,9 @@ bool judgeFromXyz(QImage& map, const std::vector<QPoint>& points, const Qv_Color
         const QPoint p = points[size_t(i)];
         uchar& byte = map.scanLine(p.y())[p.x() >> 3];
         const auto bit = uchar(1u << (p.x() & 7));
-        byte = (verdicts.constScanLine(0)[i >> 3] >> (i & 7)) & 1 ? uchar(byte | bit) : uchar(byte & ~bit);
+        const int column = i % width;
+        const bool marked = (verdicts.constScanLine(i / width)[column >> 3] >> (column & 7)) & 1;
+        byte = marked ? uchar(byte | bit) : uchar(byte & ~bit);
     }
     return true;
 }

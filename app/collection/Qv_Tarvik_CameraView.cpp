@@ -1,9 +1,11 @@
 #include "app/collection/Qv_Tarvik_CameraView.h"
 
+#include "colour/maths/FourCC.h"
 #include "colour/profiles/dcp/DcpViewTable.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/lcms/LcmsMatrixShaperEncoder.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
 #include "image/core/RowBands.h"
 
 #include <algorithm>
@@ -21,6 +23,19 @@ std::unique_ptr<Qv_ColorImageIF> wordImage(int width, int height, Qv_ColorProfil
     }
 }
 
+// The encoder into the first profile, built once per profile and kept with the transforms:
+// inverting its tone curves takes some 65536 evaluations each, which would otherwise hold up
+// every request before its threads start.
+std::shared_ptr<const LcmsMatrixShaperEncoder> encoderOf(const Qv_ColorProfileIF& first)
+{
+    constexpr std::uint32_t kKind = fourcc("mse1") & 0x7fffffffu;
+    return std::static_pointer_cast<const LcmsMatrixShaperEncoder>(
+        Qv_TransformCache::derived({Qv_ChainLink{&first}}, 0, 0, kKind, [&first] {
+            return std::shared_ptr<const void>(std::shared_ptr<const LcmsMatrixShaperEncoder>(
+                LcmsMatrixShaperEncoder::create(first)));
+        }));
+}
+
 } // namespace
 
 bool Qv_Tarvik_CameraView::convert(const Qv_ColorImageIF& camera, Qv_ColorProfileIF& cameraProfile,
@@ -31,7 +46,7 @@ bool Qv_Tarvik_CameraView::convert(const Qv_ColorImageIF& camera, Qv_ColorProfil
     auto* dcp = dynamic_cast<Qv_ColorProfileDCP*>(&cameraProfile);
     if (!dcp || camera.channels() != 3)
         return false;
-    const std::unique_ptr<LcmsMatrixShaperEncoder> encoder = LcmsMatrixShaperEncoder::create(first);
+    const std::shared_ptr<const LcmsMatrixShaperEncoder> encoder = encoderOf(first);
     if (!encoder)
         return false;
     dcp->setTemperature(temperature);

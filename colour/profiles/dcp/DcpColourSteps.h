@@ -32,13 +32,11 @@ inline void mult(const double m[3][3], double a, double b, double c, double out[
 // rest of the step.)
 inline std::uint16_t xyzWord(double v)
 {
-    const double n = v * 32768.0;
-    if (!(n >= 0.5))
-        return 0;
-    if (n >= 65534.5)
-        return 65535;
-    const auto whole = std::uint16_t(n);
-    return n - whole >= 0.5 ? std::uint16_t(whole + 1) : whole;
+    // Limited first, so that no branch depends on the value: loops of these vectorise.
+    double n = v * 32768.0;
+    n = n > 0.0 ? (n < 65535.0 ? n : 65535.0) : 0.0;
+    const int whole = int(n);
+    return std::uint16_t(whole + (n - whole >= 0.5 ? 1 : 0));
 }
 
 inline double lerp(double a, double b, double f)

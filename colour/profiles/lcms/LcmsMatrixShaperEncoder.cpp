@@ -56,3 +56,24 @@ std::unique_ptr<LcmsMatrixShaperEncoder> LcmsMatrixShaperEncoder::create(const Q
     cmsCloseProfile(h);
     return encoder;
 }
+
+void LcmsMatrixShaperEncoder::encodeWords(const std::uint16_t (*words)[3], int count, std::uint16_t (*out)[3]) const
+{
+    double m[3][3];
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            m[k][j] = m_fromXyz[k][j];
+    const float* const curves[3] = {m_curves[0].data(), m_curves[1].data(), m_curves[2].data()};
+    for (int i = 0; i < count; ++i) {
+        const double xyz[3] = {words[i][0] / 32768.0, words[i][1] / 32768.0, words[i][2] / 32768.0};
+        for (int k = 0; k < 3; ++k) {
+            double v = m[k][0] * xyz[0] + m[k][1] * xyz[1] + m[k][2] * xyz[2];
+            v = v > 0.0 ? (v < 1.0 ? v * steps : double(steps)) : 0.0;
+            int at = int(v);
+            if (at >= steps)
+                at = steps - 1;
+            const float* s = curves[k] + at;
+            out[i][k] = std::uint16_t(s[0] + (s[1] - s[0]) * float(v - at) + 0.5f);
+        }
+    }
+}

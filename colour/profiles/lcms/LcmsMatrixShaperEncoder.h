@@ -19,18 +19,10 @@ public:
     // Null unless the profile is an RGB matrix-shaper ICC profile whose matrix inverts.
     static std::unique_ptr<LcmsMatrixShaperEncoder> create(const Qv_ColorProfileIF& profile);
 
-    void encode(const double xyz[3], std::uint16_t out[3]) const
-    {
-        for (int k = 0; k < 3; ++k) {
-            double v = m_fromXyz[k][0] * xyz[0] + m_fromXyz[k][1] * xyz[1] + m_fromXyz[k][2] * xyz[2];
-            v = v > 0.0 ? (v < 1.0 ? v * steps : double(steps)) : 0.0;
-            int i = int(v);
-            if (i >= steps)
-                i = steps - 1;
-            const float* s = m_curves[k].data() + i;
-            out[k] = std::uint16_t(s[0] + (s[1] - s[0]) * float(v - i) + 0.5f);
-        }
-    }
+    // A run of 16-bit XYZ words (value x 32768, as XYZ images hold them) into device values.
+    // The matrix and the tables are held in locals for the run, where stores into image memory
+    // would have them read again for every pixel.
+    void encodeWords(const std::uint16_t (*words)[3], int count, std::uint16_t (*out)[3]) const;
 
     static constexpr int steps = 65535;
 
