@@ -9,6 +9,7 @@
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/RawImage.h"
+#include "tests/support/ColordSpectra.h"
 #include "tests/support/TiffLabPixel.h"
 
 #include <QSignalSpy>
@@ -57,30 +58,6 @@ RawImage spectralImage(Reflector r, int channels)
     return image;
 }
 
-// The data block of a spectral file of colord-data, with the wavelength of its first value.
-std::vector<std::vector<double>> colordRows(const std::string& path, int* start)
-{
-    std::ifstream f(path);
-    std::string line;
-    std::vector<std::vector<double>> rows;
-    bool data = false;
-    while (std::getline(f, line)) {
-        if (line.rfind("SPECTRAL_START_NM", 0) == 0) {
-            *start = int(std::stod(line.substr(18)));
-        } else if (line == "BEGIN_DATA") {
-            data = true;
-        } else if (line == "END_DATA") {
-            data = false;
-        } else if (data) {
-            std::istringstream in(line);
-            std::vector<double> row;
-            for (double v; in >> v;)
-                row.push_back(v);
-            rows.push_back(row);
-        }
-    }
-    return rows;
-}
 
 // A CIE illuminant ("A", "D65") at 5 nm from 360 to 780 nm, from colord-data's table.
 std::vector<double> colordLight(const char* name)

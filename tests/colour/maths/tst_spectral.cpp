@@ -3,6 +3,7 @@
 #include "colour/maths/spectral/SpectralRefinement.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/maths/spectral/StandardTables.h"
+#include "tests/support/ColordSpectra.h"
 
 #include <QtTest>
 
@@ -45,30 +46,6 @@ SPECTRUM tableSpectrum(const ILLUM_COEFFS& t)
     return s;
 }
 
-// A colord CGATS spectral file: the rows of its data block.
-std::vector<std::vector<double>> colordRows(const std::string& path, int* start)
-{
-    std::ifstream f(path);
-    std::string line;
-    std::vector<std::vector<double>> rows;
-    bool data = false;
-    while (std::getline(f, line)) {
-        if (line.rfind("SPECTRAL_START_NM", 0) == 0)
-            *start = int(std::stod(line.substr(18)));
-        else if (line == "BEGIN_DATA")
-            data = true;
-        else if (line == "END_DATA")
-            data = false;
-        else if (data) {
-            std::istringstream in(line);
-            std::vector<double> row;
-            for (double v; in >> v;)
-                row.push_back(v);
-            rows.push_back(row);
-        }
-    }
-    return rows;
-}
 
 // XYZ of a reflectance measured at 5 nm from 380 to 780 nm, computed straight from the
 // full-precision CIE data that colord-data ships: k = 100 / Σ S ȳ over 360..780 nm, the
