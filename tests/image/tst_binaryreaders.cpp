@@ -296,6 +296,24 @@ QVector<QByteArray> labSwatches(int n)
 
 // ---- PDF ---------------------------------------------------------------------------------
 
+// A PDF file of the given objects (object 1 the catalogue), with its cross-reference table.
+QByteArray pdfOfObjects(const QVector<QByteArray>& objects)
+{
+    QByteArray out = "%PDF-1.4\n";
+    QVector<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int o : offsets)
+        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 // A one-page PDF 72 × 36 points (100 × 50 pixels at 100 dpi): black on the left half, the
 // spot colour "Spot One" full in the next quarter, "Gold" at half strength in the last quarter,
 // and a cyan square in the corner. With `spots` false only the black and cyan parts are drawn.
@@ -316,19 +334,7 @@ QByteArray pdfDocument(bool spots, const QByteArray& firstSpot = "Spot#20One")
                    "/C1 [0 1 0 0] /N 1 >>]");
     objects.append("[/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
                    "/C1 [0 0.3 1 0] /N 1 >>]");
-    QByteArray out = "%PDF-1.4\n";
-    QVector<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const int xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int o : offsets)
-        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return pdfOfObjects(objects);
 }
 
 // A small PDF whose page costs 10^levels fills: each form draws the one below it ten times.
@@ -352,19 +358,7 @@ QByteArray pdfFanOut(int levels)
         objects.append("<< /Type /XObject /Subtype /Form /BBox [0 0 72 36] /Resources << /XObject << " + forms +
                        ">> >> /Length " + QByteArray::number(body.size()) + " >>\nstream\n" + body + "\nendstream");
     }
-    QByteArray out = "%PDF-1.4\n";
-    QVector<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const int xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int o : offsets)
-        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return pdfOfObjects(objects);
 }
 
 // ---- Files that claim more than the buffers hold -----------------------------------------
