@@ -473,13 +473,21 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
     };
     // The file is one uncompressed strip in this machine's byte order: each band's rows are
     // appended to it as they stand, with no copy through libtiff's buffer, and go on to the disk
-    // while the next band is converted.
+    // while the next bands are converted.
     int written = 0;
+    quint64 unsent = 0;
     auto write = [&](int, int count, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(count) * rowBytes);
         if (TIFFWriteRawStrip(file.tiff(), 0, const_cast<unsigned char*>(data), bytes) != bytes)
             return false;
-        file.syncWhileWriting();
+        // Sent on in parts of several bands: each sync also commits the file system's journal and
+        // wakes the syncing thread, which for every band of a large image costs more than it
+        // saves at the end.
+        unsent += quint64(bytes);
+        if (unsent >= cWritebackBytes) {
+            file.syncWhileWriting();
+            unsent = 0;
+        }
         // Never 0 while it runs: 0 says that nothing runs (and nothing can be cancelled).
         written += count;
         emit progress(std::max(1, int(100LL * written / std::max(1, height))));

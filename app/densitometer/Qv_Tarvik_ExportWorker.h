@@ -65,6 +65,8 @@ public:
     // Rows converted together; more where the colour match needs more pixels to take the
     // path it takes for the whole image.
     static constexpr int cMinimumBandRows = 16;
+    // Written bytes sent on to the disk together while the rest is converted.
+    static constexpr quint64 cWritebackBytes = quint64(16) << 20;
 
     // The white-balance factors of a camera image (the image tab's); none: its profile's colour
     // temperature balances it.

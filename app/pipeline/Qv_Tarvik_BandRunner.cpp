@@ -13,6 +13,11 @@ namespace Qv_Tarvik_BandRunner {
 
 namespace {
 
+// Bands converted ahead of the writer besides one for each thread: at most so many per thread,
+// and no more than fit in so many bytes.
+constexpr std::size_t cAheadPerThread = 3;
+constexpr std::size_t cAheadBytes = std::size_t(24) << 20;
+
 // The state the converting threads and the writer share. A band b lives in slot b % slots;
 // it may be claimed only once the band that used that slot before it has been written.
 struct Shared
@@ -68,8 +73,12 @@ bool run(const Edges& edges, int threads, std::size_t bandBytes, const Read& rea
     Shared s;
     s.bands = bands;
     // One band more than there are threads, so that the writer can empty one while every
-    // thread converts the next.
-    s.slots = std::min(bands, threads + 1);
+    // thread converts the next, and a few more for each thread: the writer takes the bands in
+    // order, and while the system holds back the thread of the oldest one (on a busy machine it
+    // does so for milliseconds) the others go on converting into these instead of waiting.
+    const std::size_t ahead =
+        threads > 1 ? std::min(std::size_t(threads) * cAheadPerThread, cAheadBytes / bandBytes) : 0;
+    s.slots = std::min(bands, threads + 1 + int(ahead));
     s.readyBand.assign(std::size_t(s.slots), -1);
     std::vector<std::unique_ptr<unsigned char[]>> buffers;
     for (int i = 0; i < s.slots; ++i) {

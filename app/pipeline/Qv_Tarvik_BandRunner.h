@@ -6,8 +6,8 @@
 
 // Runs an image conversion band by band: bands of rows are converted on several threads at
 // once, each into a buffer of its own, and handed to the writer in the calling thread in row
-// order. Only a few bands are held at a time, so the memory needed stays small whatever the
-// size of the image.
+// order. Only a few bands are held at a time (a few per thread, within a bound of bytes), so
+// the memory needed stays small whatever the size of the image.
 namespace Qv_Tarvik_BandRunner {
 
 // Converts rows [startY, startY + rows) into out; worker is 0 .. threads - 1, the same thread

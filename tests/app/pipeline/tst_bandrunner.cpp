@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -19,6 +21,7 @@ private slots:
     void edges();
     void run_data();
     void run();
+    void heldBackBand();
 };
 
 void TestBandRunner::edges_data()
@@ -129,6 +132,57 @@ void TestBandRunner::run()
     }
     for (size_t i = 0; i < readOrder.size(); ++i)
         QCOMPARE(readOrder[i], int(i) * rows);
+}
+
+void TestBandRunner::heldBackBand()
+{
+    // While the thread of the oldest band is held back, the others go on converting later bands
+    // (the writer cannot take any yet), more than one each; then every row is written in order.
+    const int threads = 3, rows = 2, height = 60;
+    const int others = 2 * threads;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int convertedLater = 0;
+    bool released = false;
+    int whileHeld = 0;
+    std::vector<int> written;
+    auto convert = [&](int, int startY, int count, unsigned char* out) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (startY == 0) {
+            released =
+                changed.wait_for(lock, std::chrono::seconds(10), [&] { return convertedLater >= others; });
+            whileHeld = convertedLater;
+        } else {
+            ++convertedLater;
+        }
+        changed.notify_all();
+        std::vector<int> values(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            values[size_t(i)] = startY + i;
+        std::memcpy(out, values.data(), values.size() * sizeof(int));
+        return true;
+    };
+    auto write = [&](int, int count, const unsigned char* data) {
+        std::vector<int> values(static_cast<size_t>(count));
+        std::memcpy(values.data(), data, values.size() * sizeof(int));
+        written.insert(written.end(), values.begin(), values.end());
+        return true;
+    };
+    auto result = std::async(std::launch::async, [&] {
+        return Runner::run(Runner::fixedBands(height, rows), threads, size_t(rows) * sizeof(int), convert,
+                           write, nullptr);
+    });
+    QVERIFY2(result.wait_for(std::chrono::seconds(30)) == std::future_status::ready,
+             "the run did not end within 30 s");
+    QVERIFY(result.get());
+    QVERIFY2(released,
+             qPrintable(QStringLiteral("only %1 later bands were converted while the first was held back; "
+                                       "expected %2")
+                            .arg(whileHeld)
+                            .arg(others)));
+    QCOMPARE(int(written.size()), height);
+    for (size_t i = 0; i < written.size(); ++i)
+        QCOMPARE(written[i], int(i));
 }
 
 QTEST_APPLESS_MAIN(TestBandRunner)
