@@ -5,7 +5,8 @@
 # icc_transform, in one run. The hot folder runs without its metadata copy ("hotfolder") and
 # with it, through exiftool as every real hot-folder file goes, beside vips, which keeps EXIF,
 # XMP and the profile in its one pass: "hotfolder+meta" is a file that comes to a running hot
-# folder (whose exiftool runs from file to file), timed by the driver from taking the file to
+# folder (whose exiftool runs from file to file and has met a file of the kind before: the
+# driver converts the same file first, untimed), timed by the driver from taking the file to
 # its result in place (so without the program's own start, some hundredths of a second);
 # "hotfolder+meta1" is the first file of a hot folder, exiftool started for it, timed whole. Then the same for the image as a
 # JPEG (quality 90, sRGB) with a camera's EXIF, GPS, XMP and IPTC tags: vips and the hot folder

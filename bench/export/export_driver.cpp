@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -107,8 +108,8 @@ int exportFile(const QString& in, const QString& out, const QString& profilePath
 // The hot folder's conversion of one file as it takes it from its input folder, with the
 // metadata copy by exiftool on the PATH, or left out (PATH then holds no programs). A copy
 // that failed fails the run. `running`: the file comes to a hot folder that has converted one
-// before (a small one, so that its exiftool is running), and the seconds it took from being
-// taken to its result in place are printed.
+// like it before (the same file, so that its exiftool is running), and the seconds it took
+// from being taken to its result in place are printed.
 int hotfolderFile(const QString& in, const QString& out, const QString& profilePath, int intent, bool metadata,
                   bool running = false)
 {
@@ -116,10 +117,10 @@ int hotfolderFile(const QString& in, const QString& out, const QString& profileP
         qputenv("PATH", "");
     Qv_Tarvik_HotfolderWorker worker(cmykParameter(profilePath, intent), QString(), QString(), QString(), QString());
     if (running) {
-        QTemporaryDir first;
-        const QString small = first.filePath(QStringLiteral("first.tif"));
-        if (!first.isValid() || makeInput(small, 64, 64) != 0
-            || !worker.processImage(small, first.filePath(QStringLiteral("first-out.tif"))))
+        // The same file first: exiftool loads the modules of a kind of file when it first meets
+        // one, as a hot folder's exiftool does with its first file of that kind.
+        QTemporaryDir first(QFileInfo(out).absolutePath() + QStringLiteral("/first-XXXXXX"));
+        if (!first.isValid() || !worker.processImage(in, first.filePath(QStringLiteral("first.tif"))))
             return 4;
     }
     QElapsedTimer clock;
