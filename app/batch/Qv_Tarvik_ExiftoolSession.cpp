@@ -98,7 +98,8 @@ ProcessEnd Qv_Tarvik_ExiftoolSession::run(const QString& program, const QStringL
 }
 
 ProcessEnd Qv_Tarvik_ExiftoolSession::runOnce(const QString& program, QByteArray command, int outputFd,
-                                              const std::function<bool()>& cancelled, QString* errors, bool* heard)
+                                              const std::function<bool()>& cancelled, QString* errors,
+                                              bool* heard)
 {
     if (!start(program))
         return ProcessEnd::Failed;

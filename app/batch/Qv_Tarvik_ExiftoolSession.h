@@ -38,8 +38,8 @@ public:
 private:
     bool start(const QString& program);
     // The command once; *heard tells whether the program answered anything.
-    ProcessEnd runOnce(const QString& program, QByteArray command, int outputFd, const std::function<bool()>& cancelled,
-                       QString* errors, bool* heard);
+    ProcessEnd runOnce(const QString& program, QByteArray command, int outputFd,
+                       const std::function<bool()>& cancelled, QString* errors, bool* heard);
     void kill();
 
     int _timeoutMs;
