@@ -1,5 +1,6 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
+#include "app/batch/Qv_Tarvik_ExiftoolSession.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/Qv_Tarvik_AccessHolder.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -240,6 +240,8 @@ void Qv_Tarvik_HotfolderWorker::process()
             }
         }
     }
+    // Its exiftool belongs to this thread.
+    _exiftool.reset();
     emit finished();
 }
 
@@ -559,35 +561,31 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& sourcePath, Tif
     if (program.isEmpty())
         return asItIs(tr("exiftool is not on the PATH: the metadata of the source were not copied."));
     // exiftool reads both files under names of a private folder, without '%' (which it takes
-    // for a format), and writes the merged file to its output, which is the worker's own new
-    // file: it makes no file of its own where others write.
+    // for a format) or a line break (each line of its commands is one argument), and writes the
+    // merged file to its output, which goes into the worker's own new file: it makes no file of
+    // its own where others write.
     QTemporaryDir aliases;
     const QString source = aliases.filePath(QStringLiteral("source") + plainSuffix(sourcePath));
     const QString result = aliases.filePath(QStringLiteral("result.tif"));
+    static const QRegularExpression unsafe(QStringLiteral("[%\\r\\n]"));
     Qv_SaveFile::Pending merged(outputPath, Qv_SaveFile::Place::NewOnly);
-    if (!aliases.isValid() || aliases.path().contains(QLatin1Char('%')) || !merged.isOpen()
+    if (!aliases.isValid() || aliases.path().contains(unsafe) || !merged.isOpen()
         || !QFile::link(QFileInfo(sourcePath).absoluteFilePath(), source)
         || !QFile::link(descriptorPath(file.pending().descriptor()), result))
         return asItIs(tr("The metadata of the source were not copied: no private temporary folder."));
-    QProcess exiftool;
-    exiftool.setStandardOutputFile(descriptorPath(merged.descriptor()));
     QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-TagsFromFile"), source};
     arguments += structureTagsLeftOut();
     arguments += tagsExiftoolAddsRemoved();
     arguments += {QStringLiteral("-o"), QStringLiteral("-"), result};
-    exiftool.start(program, arguments);
-    // A stop kills it at once. Meanwhile what exiftool has written goes on to the disk (the
-    // writeback started, not waited for), so that the sync before the result gets its name
-    // waits only for the last part.
-    const int mergedFd = merged.descriptor();
-    const ProcessEnd end = waitForProcess(exiftool, cExiftoolTimeoutMs, [this, mergedFd] {
-        ::sync_file_range(mergedFd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        return isCancelled();
-    });
+    // One exiftool serves the hot folder from file to file. A stop kills it at once.
+    if (!_exiftool)
+        _exiftool.reset(new Qv_Tarvik_ExiftoolSession(cExiftoolTimeoutMs));
+    QString errors;
+    const ProcessEnd end =
+        _exiftool->run(program, arguments, merged.descriptor(), [this] { return isCancelled(); }, &errors);
     if (end == ProcessEnd::Cancelled)
         return fail(tr("Stopped while the metadata were copied."));
-    const QString errors = QString::fromLocal8Bit(exiftool.readAllStandardError()).trimmed();
-    // exiftool reports some failures ("Error opening file") with exit status 0.
+    // exiftool reports some failures ("Error opening file") as a warning of a command that ends.
     if (end == ProcessEnd::Succeeded && !errors.contains(QLatin1String("Error")) && looksLikeTiff(merged.descriptor()))
         return merged.commit() || fail(tr("The result could not be put in the processed folder."));
     merged.discard();

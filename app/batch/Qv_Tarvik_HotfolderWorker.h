@@ -18,6 +18,7 @@
 #include <vector>
 
 class Image;
+class Qv_Tarvik_ExiftoolSession;
 class QFileInfo;
 class TiffRows;
 class TiffSaveFile;
@@ -198,6 +199,8 @@ private:
     // Whether the result is sent on to the disk while it is written: not when exiftool is to
     // write it again with the metadata, whose file alone is synced before it gets its name.
     bool _syncAsWritten = true;
+    // The exiftool that copies the metadata, kept running from file to file.
+    std::unique_ptr<Qv_Tarvik_ExiftoolSession> _exiftool;
     std::unique_ptr<Qv_Tarvik_HotfolderFolder> _input, _processed, _done, _error;
     // Files that could not be moved out, as they were then: left alone until they change.
     QHash<QString, FileState> _stuck;

@@ -1,6 +1,7 @@
 list(APPEND TARVIK_APP_SOURCES
     batch/Qv_Tarvik_HotfolderWorker.h batch/Qv_Tarvik_HotfolderWorker.cpp
     batch/Qv_Tarvik_HotfolderFolder.h batch/Qv_Tarvik_HotfolderFolder.cpp
+    batch/Qv_Tarvik_ExiftoolSession.h batch/Qv_Tarvik_ExiftoolSession.cpp
     batch/Qv_Tarvik_HotfolderItem.h batch/Qv_Tarvik_HotfolderItem.cpp
     batch/Qv_Tarvik_HotfolderList.h batch/Qv_Tarvik_HotfolderList.cpp
     batch/Qv_Tarvik_HotfolderItemWidget.h batch/Qv_Tarvik_HotfolderItemWidget.cpp

@@ -2,9 +2,13 @@
 # The program's TIFF export and hot-folder conversion of a 6000 x 4000 16-bit RGB TIFF into a
 # 16-bit CMYK TIFF (by default perceptual into Ghostscript's CMYK profile), end to end (read,
 # convert, write), beside Little CMS's tificc (same precalculated transform: -c2) and libvips'
-# icc_transform, in one run. The hot folder runs twice: without its metadata copy ("hotfolder")
-# and with it, through exiftool as every real hot-folder file goes ("hotfolder+meta"), beside
-# vips, which keeps EXIF, XMP and the profile in its one pass. Then the same for the image as a
+# icc_transform, in one run. The hot folder runs without its metadata copy ("hotfolder") and
+# with it, through exiftool as every real hot-folder file goes, beside vips, which keeps EXIF,
+# XMP and the profile in its one pass: "hotfolder+meta" is a file that comes to a running hot
+# folder (whose exiftool runs from file to file and has met a file of the kind before: the
+# driver converts the same file first, untimed), timed by the driver from taking the file to
+# its result in place (so without the program's own start, some hundredths of a second);
+# "hotfolder+meta1" is the first file of a hot folder, exiftool started for it, timed whole. Then the same for the image as a
 # JPEG (quality 90, sRGB) with a camera's EXIF, GPS, XMP and IPTC tags: vips and the hot folder
 # without and with its metadata copy. The CPU sets are "all", one core and two cores unless given.
 #
@@ -82,7 +86,8 @@ command_of() {
     vips) echo vips icc_transform "$2" "$work/$1.tif" "$profile" --embedded --intent "$intent" --depth 16 ;;
     export) echo "$driver" export "$2" "$work/$1.tif" "$profile" "$number" ;;
     hotfolder) echo "$driver" hotfolder "$2" "$work/$1.tif" "$profile" "$number" ;;
-    hotfolder+meta) echo "$driver" hotfolder-metadata "$2" "$work/$1.tif" "$profile" "$number" ;;
+    hotfolder+meta) echo "$driver" hotfolder-metadata-running "$2" "$work/$1.tif" "$profile" "$number" ;;
+    hotfolder+meta1) echo "$driver" hotfolder-metadata "$2" "$work/$1.tif" "$profile" "$number" ;;
     esac
 }
 
@@ -91,16 +96,17 @@ idle_of() {
     case "$1" in
     tificc) echo tificc ;;
     vips) echo vips --version ;;
-    export | hotfolder | hotfolder+meta) echo "$driver" ;;
+    export | hotfolder | hotfolder+meta | hotfolder+meta1) echo "$driver" ;;
     esac
 }
 
 # measure <pin...> -- <command...>: "seconds peak-KB" of one run; a failing conversion stops all.
+# What the command prints is left in $work/out.
 measure() {
     local pin=()
     while [ "$1" != -- ]; do pin+=("$1"); shift; done
     shift
-    /usr/bin/time -f "%e %M" -o "$work/time" "${pin[@]}" "$@" >/dev/null 2>"$work/err" ||
+    /usr/bin/time -f "%e %M" -o "$work/time" "${pin[@]}" "$@" >"$work/out" 2>"$work/err" ||
         { cat "$work/err" >&2; exit 1; }
     cat "$work/time"
 }
@@ -109,10 +115,10 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 for input in tif jpg; do
 if [ "$input" = tif ]; then
-    tools=(tificc vips export hotfolder hotfolder+meta)
+    tools=(tificc vips export hotfolder hotfolder+meta hotfolder+meta1)
     echo "== 16-bit TIFF"
 else
-    tools=(vips hotfolder hotfolder+meta)
+    tools=(vips hotfolder hotfolder+meta hotfolder+meta1)
     echo "== 8-bit JPEG with camera EXIF"
 fi
 for cpus in "${cpusets[@]}"; do
@@ -135,6 +141,8 @@ for cpus in "${cpusets[@]}"; do
             sync
             # shellcheck disable=SC2046
             read -r t m < <(measure "${pin[@]}" -- $(command_of "$tool" "$work/in.$input"))
+            # The driver's own figure for a file in a running hot folder.
+            [ "$tool" != hotfolder+meta ] || t=$(cat "$work/out")
             echo "$t" >> "$work/$tool.t"
             echo "$m" >> "$work/$tool.m"
         done

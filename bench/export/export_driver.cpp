@@ -6,6 +6,7 @@
 //   export_driver export <in.tif> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver hotfolder <in.tif> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver hotfolder-metadata <in> <out.tif> <output profile> [intent 0..3, default 0]
+//   export_driver hotfolder-metadata-running <in> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver compare <a.tif> <b.tif>
 
 #include "app/Qv_Tarvik_ImageParameter.h"
@@ -16,8 +17,11 @@
 #include "tests/support/TiffFixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <lcms2.h>
 #include <tiffio.h>
@@ -103,18 +107,32 @@ int exportFile(const QString& in, const QString& out, const QString& profilePath
 
 // The hot folder's conversion of one file as it takes it from its input folder, with the
 // metadata copy by exiftool on the PATH, or left out (PATH then holds no programs). A copy
-// that failed fails the run.
-int hotfolderFile(const QString& in, const QString& out, const QString& profilePath, int intent, bool metadata)
+// that failed fails the run. `running`: the file comes to a hot folder that has converted one
+// like it before (the same file, so that its exiftool is running), and the seconds it took
+// from being taken to its result in place are printed.
+int hotfolderFile(const QString& in, const QString& out, const QString& profilePath, int intent, bool metadata,
+                  bool running = false)
 {
     if (!metadata)
         qputenv("PATH", "");
     Qv_Tarvik_HotfolderWorker worker(cmykParameter(profilePath, intent), QString(), QString(), QString(), QString());
+    if (running) {
+        // The same file first: exiftool loads the modules of a kind of file when it first meets
+        // one, as a hot folder's exiftool does with its first file of that kind.
+        QTemporaryDir first(QFileInfo(out).absolutePath() + QStringLiteral("/first-XXXXXX"));
+        if (!first.isValid() || !worker.processImage(in, first.filePath(QStringLiteral("first.tif"))))
+            return 4;
+    }
+    QElapsedTimer clock;
+    clock.start();
     if (!worker.processImage(in, out))
         return 4;
     if (metadata && !worker.metadataReason().isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(worker.metadataReason()));
         return 5;
     }
+    if (running)
+        std::printf("%.3f\n", double(clock.nsecsElapsed()) / 1e9);
     return 0;
 }
 
@@ -169,8 +187,10 @@ int main(int argc, char** argv)
         return hotfolderFile(a[2], a[3], a[4], intent, false);
     if (convert && a[1] == QLatin1String("hotfolder-metadata"))
         return hotfolderFile(a[2], a[3], a[4], intent, true);
+    if (convert && a[1] == QLatin1String("hotfolder-metadata-running"))
+        return hotfolderFile(a[2], a[3], a[4], intent, true, true);
     if (a.size() == 4 && a[1] == QLatin1String("compare"))
         return compare(a[2], a[3]);
-    std::fprintf(stderr, "usage: export_driver make-input|export|hotfolder|hotfolder-metadata|compare ...\n");
+    std::fprintf(stderr, "usage: export_driver make-input|export|hotfolder|hotfolder-metadata[-running]|compare ...\n");
     return 1;
 }

@@ -251,6 +251,30 @@ bool drop(const Folders& f, const QString& name, const QByteArray& artist, const
     return QFile::rename(staged, f.input + QLatin1Char('/') + name);
 }
 
+// A stand-in exiftool that serves commands as the real one does when kept running: the
+// arguments of each command one a line on its input, up to "-execute<n>"; then `handle` runs
+// with that command's arguments ("$@"), what -echo4 asked for goes to the error output and
+// "{ready<n>}" to the output; it ends there when `handle` set quit. Every start is logged to
+// `starts`, when given.
+QByteArray servingExiftool(const QByteArray& handle, const QString& starts = QString())
+{
+    QByteArray script = "handle() {\n" + handle + "\n}\n";
+    if (!starts.isEmpty())
+        script += "echo started >> \"" + QFile::encodeName(starts) + "\"\n";
+    script += "set --\necho4_=\nnext_=\n"
+              "while IFS= read -r line_; do\n"
+              "  if [ \"$next_\" = echo4 ]; then echo4_=$line_; next_=; continue; fi\n"
+              "  case \"$line_\" in\n"
+              "  -echo4) next_=echo4 ;;\n"
+              "  -execute*) id_=${line_#-execute}; handle \"$@\"; printf '%s\\n' \"$echo4_\" >&2\n"
+              "    printf '{ready%s}\\n' \"$id_\"; set --\n"
+              "    [ -z \"$quit\" ] || exit 0 ;;\n"
+              "  *) set -- \"$@\" \"$line_\" ;;\n"
+              "  esac\n"
+              "done\n";
+    return script;
+}
+
 // PATH without the stand-in exiftool of the other tests, for as long as it lives.
 struct RealExiftool
 {
@@ -392,6 +416,8 @@ private slots:
     void copiedTagsAreTheSourcesOwn_data();
     void copiedTagsAreTheSourcesOwn();
     void metadataFailuresAreReported_data();
+    void exiftoolServesFileAfterFile_data();
+    void exiftoolServesFileAfterFile();
     void metadataFailuresAreReported();
     void resolutionOfTheSourceFile_data();
     void resolutionOfTheSourceFile();
@@ -976,9 +1002,9 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
     const QString log = f.dir.filePath("exiftool.log");
     const QByteArray logged = QFile::encodeName(log);
     const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
-                                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + logged
-                                      + "\"\nreadlink -f \"$3\" >> \"" + logged + "\"\nif [ -f \"$3\" ]; then echo present >> \""
-                                      + logged + "\"; fi\n");
+                                  servingExiftool("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + logged
+                                                  + "\"\nreadlink -f \"$3\" >> \"" + logged
+                                                  + "\"\nif [ -f \"$3\" ]; then echo present >> \"" + logged + "\"; fi"));
     QVERIFY(exiftool.ok());
     const P p = workParameter();
     const QString staged = f.dir.filePath("-meta.tif");
@@ -1584,6 +1610,8 @@ void TestHotfolderWorker::metadataFailuresAreReported_data()
     QTest::newRow("exiftool fails") << QByteArray("echo 'Error: boom' >&2\nexit 1\n");
     QTest::newRow("error with status 0") << QByteArray("echo 'Error opening file - x' >&2\nexit 0\n");
     QTest::newRow("no output") << QByteArray("exit 0\n");
+    QTest::newRow("error in its reply") << servingExiftool("echo 'Error: boom' >&2");
+    QTest::newRow("reply that is no TIFF") << servingExiftool("echo 'not an image'");
 }
 
 void TestHotfolderWorker::metadataFailuresAreReported()
@@ -1610,6 +1638,42 @@ void TestHotfolderWorker::metadataFailuresAreReported()
     QVERIFY(readInfo(f.processed + "/meta.tif").ok);
 }
 
+void TestHotfolderWorker::exiftoolServesFileAfterFile_data()
+{
+    QTest::addColumn<QByteArray>("handle"); // what the stand-in does with a command
+    QTest::addColumn<int>("starts");
+    // The merged result is the worker's own file as it stands (the last argument).
+    const QByteArray merge = "for last; do :; done\ncat \"$last\"";
+    QTest::newRow("kept running") << merge << 1;
+    QTest::newRow("started again after it ended") << merge + "\nquit=1" << 2;
+}
+
+void TestHotfolderWorker::exiftoolServesFileAfterFile()
+{
+    // One exiftool serves the files one after the other, and one that ended is started again:
+    // every file gets its metadata, without a warning.
+    QFETCH(QByteArray, handle);
+    QFETCH(int, starts);
+    Folders f;
+    const QString log = f.dir.filePath("starts.log");
+    const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool", servingExiftool(handle, log));
+    QVERIFY(exiftool.ok());
+    {
+        Running run(workParameter(), f);
+        QVERIFY(drop(f, "one.tif", "one", srgbBytes));
+        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"one.tif"}, 30000);
+        QVERIFY(drop(f, "two.tif", "two", srgbBytes));
+        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), (QStringList{"one.tif", "two.tif"}), 30000);
+        QCOMPARE(run.succeeded->size(), 2);
+        QVERIFY2(run.warned->isEmpty(), qPrintable(run.warned->isEmpty() ? QString() : run.warned->first().at(1).toString()));
+    }
+    QCOMPARE(entries(f.processed), (QStringList{"one.tif", "two.tif"}));
+    QVERIFY(readInfo(f.processed + "/one.tif").ok);
+    QVERIFY(readInfo(f.processed + "/two.tif").ok);
+    QFile started(log);
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(started.readAll().count("started"), starts);
+}
 
 void TestHotfolderWorker::resolutionOfTheSourceFile_data()
 {

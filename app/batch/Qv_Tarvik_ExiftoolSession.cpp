@@ -1,0 +1,165 @@
+#include "app/batch/Qv_Tarvik_ExiftoolSession.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// How much of the output is written before it is sent on to the disk in the background, so
+// that the sync before the result gets its name has little left to wait for.
+constexpr qint64 kWritebackBytes = qint64(16) << 20;
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+Qv_Tarvik_ExiftoolSession::Qv_Tarvik_ExiftoolSession(int timeoutMs) : _timeoutMs(timeoutMs) {}
+
+Qv_Tarvik_ExiftoolSession::~Qv_Tarvik_ExiftoolSession()
+{
+    stop();
+}
+
+bool Qv_Tarvik_ExiftoolSession::start(const QString& program)
+{
+    // Whether it ended since the last command is known only once asked.
+    if (_process && _process->state() == QProcess::Running)
+        _process->waitForFinished(0);
+    if (_process && _process->state() == QProcess::Running && program == _program)
+        return true;
+    kill();
+    _program = program;
+    _process.reset(new QProcess);
+    _process->start(program, {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
+                              QStringLiteral("-")});
+    if (_process->waitForStarted(_timeoutMs))
+        return true;
+    kill();
+    return false;
+}
+
+void Qv_Tarvik_ExiftoolSession::kill()
+{
+    if (!_process)
+        return;
+    if (_process->state() != QProcess::NotRunning) {
+        _process->kill();
+        _process->waitForFinished(-1);
+    }
+    _process.reset();
+}
+
+void Qv_Tarvik_ExiftoolSession::stop()
+{
+    if (_process && _process->state() == QProcess::Running) {
+        _process->write("-stay_open\nFalse\n");
+        _process->closeWriteChannel();
+        _process->waitForFinished(1000);
+    }
+    kill();
+}
+
+ProcessEnd Qv_Tarvik_ExiftoolSession::run(const QString& program, const QStringList& arguments, int outputFd,
+                                          const std::function<bool()>& cancelled, QString* errors)
+{
+    errors->clear();
+    QByteArray command;
+    for (const QString& argument : arguments) {
+        if (argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r')))
+            return ProcessEnd::Failed;
+        command += QFile::encodeName(argument) + '\n';
+    }
+    const bool wasRunning = _process && _process->state() == QProcess::Running;
+    bool heard = false;
+    const ProcessEnd end = runOnce(program, command, outputFd, cancelled, errors, &heard);
+    // One that ended between two commands, unnoticed, is started again for this one.
+    if (end == ProcessEnd::Failed && wasRunning && !heard)
+        return runOnce(program, command, outputFd, cancelled, errors, &heard);
+    return end;
+}
+
+ProcessEnd Qv_Tarvik_ExiftoolSession::runOnce(const QString& program, QByteArray command, int outputFd,
+                                              const std::function<bool()>& cancelled, QString* errors,
+                                              bool* heard)
+{
+    if (!start(program))
+        return ProcessEnd::Failed;
+    // The end of this command's output and error output, marked by a number the source file
+    // cannot know, so that no text of its metadata passes for the end.
+    const QByteArray id = QByteArray::number(QRandomGenerator::system()->generate64());
+    const QByteArray outEnd = "{ready" + id + "}\n";
+    const QByteArray errEnd = "{done" + id + "}\n";
+    command += "-echo4\n{done" + id + "}\n-execute" + id + '\n';
+    QElapsedTimer clock;
+    clock.start();
+    if (_process->write(command) != command.size()) {
+        kill();
+        return ProcessEnd::Failed;
+    }
+    QByteArray tail, err;
+    bool outDone = false, errDone = false, written = true;
+    qint64 unsent = 0;
+    while (!outDone || !errDone) {
+        if (cancelled && cancelled()) {
+            kill();
+            return ProcessEnd::Cancelled;
+        }
+        if (clock.elapsed() > _timeoutMs) {
+            kill();
+            return ProcessEnd::TimedOut;
+        }
+        const bool running = _process->state() == QProcess::Running;
+        if (running)
+            _process->waitForReadyRead(20);
+        const QByteArray chunk = _process->readAllStandardOutput();
+        err += _process->readAllStandardError();
+        *heard = *heard || !chunk.isEmpty() || !err.isEmpty();
+        if (!chunk.isEmpty() && !outDone) {
+            // The last bytes are held back until more follow: they may be the start of the marker.
+            QByteArray data = tail + chunk;
+            qint64 keep = std::min<qint64>(data.size(), outEnd.size() - 1);
+            if (data.endsWith(outEnd)) {
+                outDone = true;
+                data.chop(outEnd.size());
+                keep = 0;
+            }
+            const qint64 now = data.size() - keep;
+            written = written && writeAll(outputFd, data.constData(), now);
+            tail = data.right(int(keep));
+            unsent += now;
+            if (unsent >= kWritebackBytes) {
+                ::sync_file_range(outputFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                unsent = 0;
+            }
+        }
+        errDone = errDone || err.endsWith(errEnd);
+        if (!running && (!outDone || !errDone)) {
+            // It died: what it said is the reason.
+            *errors = QString::fromLocal8Bit(err).trimmed();
+            kill();
+            return ProcessEnd::Failed;
+        }
+    }
+    err.chop(errEnd.size());
+    *errors = QString::fromLocal8Bit(err).trimmed();
+    return written ? ProcessEnd::Succeeded : ProcessEnd::Failed;
+}

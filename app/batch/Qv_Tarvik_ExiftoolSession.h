@@ -1,0 +1,48 @@
+#pragma once
+
+#include "image/core/ProcessWait.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QProcess;
+
+// One exiftool kept running for a run of commands (its -stay_open mode, the arguments of each
+// command read from its standard input), so that Perl and exiftool's modules load once per hot
+// folder rather than once per file. It is started without a shell when the first command comes,
+// and again after it died, hung or was stopped. It lives in the thread that runs its commands.
+class Qv_Tarvik_ExiftoolSession
+{
+public:
+    explicit Qv_Tarvik_ExiftoolSession(int timeoutMs);
+    ~Qv_Tarvik_ExiftoolSession();
+
+    Qv_Tarvik_ExiftoolSession(const Qv_Tarvik_ExiftoolSession&) = delete;
+    Qv_Tarvik_ExiftoolSession& operator=(const Qv_Tarvik_ExiftoolSession&) = delete;
+
+    // Runs one command with the exiftool at `program`; what it writes to its standard output
+    // goes to the file behind outputFd. Each argument is one line to exiftool, so an argument
+    // holding a line break is refused (Failed) rather than passed on split. The program is
+    // killed when `cancelled` answers true (Cancelled), when the command takes longer than the
+    // time-out (TimedOut), and when it cannot be given the command; it is started anew for the
+    // next one. *errors gets what it wrote to its error output for this command.
+    ProcessEnd run(const QString& program, const QStringList& arguments, int outputFd,
+                   const std::function<bool()>& cancelled, QString* errors);
+    // Ends the running exiftool, if any.
+    void stop();
+
+private:
+    bool start(const QString& program);
+    // The command once; *heard tells whether the program answered anything.
+    ProcessEnd runOnce(const QString& program, QByteArray command, int outputFd,
+                       const std::function<bool()>& cancelled, QString* errors, bool* heard);
+    void kill();
+
+    int _timeoutMs;
+    QString _program;
+    std::unique_ptr<QProcess> _process;
+};
