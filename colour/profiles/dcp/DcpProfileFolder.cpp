@@ -24,6 +24,9 @@ namespace {
 // any real camera profile.
 constexpr int kMaxEntries = 20000;
 constexpr qint64 kMaxProfileBytes = 64 * 1024 * 1024;
+// Nor more bytes in all than this, as the ICC walk: a hundred links to one large file would
+// otherwise be read a hundred times.
+constexpr qint64 kMaxWalkBytes = 256 * 1024 * 1024;
 
 struct Candidate
 {
@@ -34,16 +37,18 @@ struct Candidate
 
 // The bytes of a plain file of a profile's size. It is opened without waiting, so that a pipe
 // or device put in a profile's place cannot stall the listing.
-bool readPlainFile(const QString& path, QByteArray* bytes)
+bool readPlainFile(const QString& path, qint64& bytesLeft, QByteArray* bytes)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxProfileBytes) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxProfileBytes ||
+        info.st_size > bytesLeft) {
         ::close(fd);
         return false;
     }
+    bytesLeft -= info.st_size;
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -105,6 +110,7 @@ QList<DcpProfileFolder::Entry> DcpProfileFolder::walk(const QStringList& folders
     QList<Entry> result;
     QSet<QByteArray> seen, seenHere;
     int folder = -1;
+    qint64 bytesLeft = kMaxWalkBytes;
     for (const Candidate& c : qAsConst(candidates)) {
         if (c.folder != folder) {
             seen.unite(seenHere);
@@ -112,7 +118,7 @@ QList<DcpProfileFolder::Entry> DcpProfileFolder::walk(const QStringList& folders
             folder = c.folder;
         }
         QByteArray bytes;
-        if (!readPlainFile(c.path, &bytes))
+        if (!readPlainFile(c.path, bytesLeft, &bytes))
             continue;
         // Bytes that hold no camera profile still open from their path, as a grey profile.
         DcpContent content;

@@ -465,6 +465,31 @@ private slots:
         QCOMPARE(listed.first().second, folder + "/good.dcp");
     }
 
+    // Many links to one large profile are not each read in full: a listing reads no more than
+    // 256 MB in all, so of ten links to a 60 MB profile at most four are read and listed.
+    void walkReadsABoundedAmount()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath("share/rawtherapee/dcpprofiles");
+        QVERIFY(QDir().mkpath(folder));
+        const QString large = dir.filePath("large.dcp");
+        QFile file(large); // sparse: no disk is used
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(DcpFixture().bytes()) > 0);
+        QVERIFY(file.resize(qint64(60) * 1024 * 1024));
+        file.close();
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(QFile::link(large, folder + QStringLiteral("/link%1.dcp").arg(i)));
+
+        const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath("share")));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", saved); });
+        QDir(Qv_ColorProfileDCPIF::dcpProfileBasePath()).removeRecursively();
+        const Qv_ColorProfileIF::ProfileList listed = Qv_ColorProfileDCPIF::getDcpProfileList({});
+        QVERIFY2(listed.size() >= 1 && listed.size() <= 4, qPrintable(QString::number(listed.size())));
+    }
+
     void searchFolderNames_data()
     {
         QTest::addColumn<QByteArray>("dataDirs");
