@@ -573,8 +573,11 @@ void TestAppSession::openingAnOpenCollectionBringsItForward()
     QCOMPARE(win->windowTitle(), QStringLiteral("Twice"));
     app->catchActionNew();
     Win* other = app->collections().last();
-    other->activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), other, 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(other));
+    // A window shown a moment ago may still be handed the activation after this request: the
+    // request is made again until the new window holds it.
+    QTRY_VERIFY2_WITH_TIMEOUT((other->activateWindow(), QApplication::activeWindow() == other),
+                              "the new collection window did not become active within 5 s", 5000);
     const int before = app->collections().size();
     answerFileDialog(path);
     app->catchActionOpen();
