@@ -58,7 +58,9 @@ void BM_ReadEveryProfile(benchmark::State& state)
     state.counters["profiles"] = double(names.size());
 }
 
-// The dialog opened on a raw: the camera-profile list built and its menu filled.
+// The dialog opened on a raw: the camera-profile list built and its menu filled. The first
+// time in a run nothing is known of the profile files yet; later the lists read only what
+// changed.
 void BM_OpenDialog(benchmark::State& state)
 {
     if (!installed(state))
@@ -92,6 +94,8 @@ void BM_ChooseAnotherProfile(benchmark::State& state)
     state.counters["listed"] = double(combo->count());
 }
 
+// Registered first and run once, so that it runs before any other dialog of the run.
+BENCHMARK(BM_OpenDialog)->Name("BM_OpenDialogFirstTime")->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryProfile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDialog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChooseAnotherProfile)->Unit(benchmark::kMillisecond);
