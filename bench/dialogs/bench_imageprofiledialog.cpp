@@ -45,7 +45,8 @@ void BM_ReadEveryProfile(benchmark::State& state)
 {
     if (!installed(state))
         return;
-    const QStringList names = QDir(QString::fromLatin1(kFolder)).entryList({QStringLiteral("*.dcp")}, QDir::Files);
+    const QStringList names =
+        QDir(QString::fromLatin1(kFolder)).entryList({QStringLiteral("*.dcp")}, QDir::Files);
     qint64 bytes = 0;
     for (auto _ : state) {
         for (const QString& name : names) {
@@ -95,7 +96,11 @@ void BM_ChooseAnotherProfile(benchmark::State& state)
 }
 
 // Registered first and run once, so that it runs before any other dialog of the run.
-BENCHMARK(BM_OpenDialog)->Name("BM_OpenDialogFirstTime")->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDialog)
+    ->Name("BM_OpenDialogFirstTime")
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryProfile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDialog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChooseAnotherProfile)->Unit(benchmark::kMillisecond);

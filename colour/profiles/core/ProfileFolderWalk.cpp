@@ -61,10 +61,7 @@ QByteArray readWhole(int fd, qint64 size)
 } // namespace
 
 ProfileFolderWalk::ProfileFolderWalk(const Kind& kind, Cache& cache, Clock elapsedMs)
-    : m_kind(kind)
-    , m_cache(cache)
-    , m_lock(&cache.m_mutex)
-    , m_elapsedMs(std::move(elapsedMs))
+    : m_kind(kind), m_cache(cache), m_lock(&cache.m_mutex), m_elapsedMs(std::move(elapsedMs))
 {
     m_clock.start();
 }
@@ -93,8 +90,8 @@ bool ProfileFolderWalk::takeBytes(qint64 bytes, const QString& path)
     if (m_stopped)
         return false;
     if (bytes > m_bytesLeft) {
-        qWarning().noquote() << logPrefix(m_kind) << "stopped after reading" << (kMaxWalkBytes >> 20) << "MB, at"
-                             << path;
+        qWarning().noquote() << logPrefix(m_kind) << "stopped after reading" << (kMaxWalkBytes >> 20)
+                             << "MB, at" << path;
         m_stopped = true;
         return false;
     }
@@ -124,7 +121,8 @@ void ProfileFolderWalk::collect(const QString& folder, int depth, bool subFolder
     QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         if (--m_entriesLeft < 0) {
-            qWarning().noquote() << logPrefix(m_kind) << "stopped after" << kMaxEntries << "entries, in" << folder;
+            qWarning().noquote() << logPrefix(m_kind) << "stopped after" << kMaxEntries << "entries, in"
+                                 << folder;
             m_entriesOut = true;
             break;
         }

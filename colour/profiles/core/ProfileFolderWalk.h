@@ -58,10 +58,10 @@ public:
         qint64 size = 0;
         qint64 modifiedNs = 0;
         qint64 changedNs = 0;
-        QByteArray header;                   // the kind's first bytes
-        bool parsed = false;                 // read whole: `facts` is known
-        std::shared_ptr<const Facts> facts;  // null when parsed and nothing to list
-        QByteArray digest;                   // SHA-256 of the whole bytes; empty until asked for
+        QByteArray header;                  // the kind's first bytes
+        bool parsed = false;                // read whole: `facts` is known
+        std::shared_ptr<const Facts> facts; // null when parsed and nothing to list
+        QByteArray digest;                  // SHA-256 of the whole bytes; empty until asked for
     };
 
     // The files one kind's walks have looked at, by (device, inode); shared by its walks,
@@ -126,7 +126,7 @@ private:
     QElapsedTimer m_clock;
     QSet<QString> m_roots;   // canonical
     QSet<QString> m_visited; // canonical folders, so that a link loop or a repeated folder ends
-    QSet<FileKey> m_seen; // files already looked at
+    QSet<FileKey> m_seen;    // files already looked at
     int m_entriesLeft = kMaxEntries;
     qint64 m_bytesLeft = kMaxWalkBytes;
     bool m_entriesOut = false;

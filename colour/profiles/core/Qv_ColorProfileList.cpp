@@ -64,9 +64,11 @@ const IccFacts* lookAt(ProfileFolderWalk& walk, const QString& path, const std::
                        const std::set<std::uint32_t>& spaces, ProfileFolderWalk::File* file)
 {
     const auto headerAdmits = [&](const QByteArray& header) {
-        return admits(classes, be32(header.constData() + 12)) && admits(spaces, be32(header.constData() + 16));
+        return admits(classes, be32(header.constData() + 12)) &&
+               admits(spaces, be32(header.constData() + 16));
     };
-    if (!walk.look(path, headerAdmits, [](qint64) { return true; }, file))
+    const auto always = [](qint64) { return true; }; // the digest tells copies apart
+    if (!walk.look(path, headerAdmits, always, file))
         return nullptr;
     const auto* facts = static_cast<const IccFacts*>(file->facts.get());
     if (!admits(classes, facts->profileClass) || !admits(spaces, facts->profileSpace))

@@ -32,8 +32,8 @@ std::shared_ptr<const ProfileFolderWalk::Facts> readDcp(const QByteArray& bytes)
     DcpContent content;
     DcpReader::read(bytes, content);
     auto facts = std::make_shared<DcpFacts>();
-    facts->space = Qv_ColorimetryIF::isNull(content.colorMatrix1) ? Qv_ColorProfileIF::csGRAY
-                                                                   : Qv_ColorProfileIF::csRGB;
+    facts->space =
+        Qv_ColorimetryIF::isNull(content.colorMatrix1) ? Qv_ColorProfileIF::csGRAY : Qv_ColorProfileIF::csRGB;
     facts->cameraModel = content.cameraModel;
     facts->makersOwn = content.privateData.startsWith(QByteArrayLiteral("Quorvel"));
     return facts;
@@ -83,7 +83,9 @@ QList<DcpProfileFolder::Entry> DcpProfileFolder::walk(const QStringList& folders
             if (!walk.goesOn(c.path))
                 return result;
             // A file that changed since it was listed may have become a copy of any size.
-            const auto wantsDigest = [&](qint64 size) { return size != c.size || copyMayBeElsewhere(c, folder); };
+            const auto wantsDigest = [&](qint64 size) {
+                return size != c.size || copyMayBeElsewhere(c, folder);
+            };
             ProfileFolderWalk::File file;
             if (!walk.look(c.path, nullptr, wantsDigest, &file))
                 continue;
@@ -95,7 +97,8 @@ QList<DcpProfileFolder::Entry> DcpProfileFolder::walk(const QStringList& folders
                     continue;
                 seenHere.insert(file.digest);
             }
-            result.append({QFileInfo(c.path).completeBaseName(), c.path, facts->cameraModel, facts->makersOwn});
+            result.append(
+                {QFileInfo(c.path).completeBaseName(), c.path, facts->cameraModel, facts->makersOwn});
         }
         seen.unite(seenHere);
     }
@@ -104,7 +107,8 @@ QList<DcpProfileFolder::Entry> DcpProfileFolder::walk(const QStringList& folders
 
 QList<DcpProfileFolder::Entry> DcpProfileFolder::sortedByName(QList<Entry> entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;
 }
 

@@ -31,7 +31,8 @@ public:
     // plain files and files larger than any real profile, stops with what it has after a fixed
     // number of entries, bytes read or time (`elapsedMs`: the clock it reads; null: its own),
     // and reads a file again only when it has changed since an earlier walk.
-    static QList<Entry> walk(const QStringList& folders, const std::set<Qv_ColorProfileIF::eColorSpace>& spaces,
+    static QList<Entry> walk(const QStringList& folders,
+                             const std::set<Qv_ColorProfileIF::eColorSpace>& spaces,
                              ProfileFolderWalk::Clock elapsedMs = ProfileFolderWalk::Clock());
 
     // The entries sorted by name; equal names keep their order.

@@ -374,7 +374,8 @@ void TestImageProfileDialog::dcpChoiceReadsNoProfileAgain()
         QVERIFY2(index >= 0, name);
         combo->setCurrentIndex(index);
         QCOMPARE(d->imageProfilePath(), path);
-        QCOMPARE(menuText(child<QPushButton>(*d, "pbnProfile")->menu()), QStringLiteral("Name Cam Two,--,Cam One{a,b},c"));
+        QCOMPARE(menuText(child<QPushButton>(*d, "pbnProfile")->menu()),
+                 QStringLiteral("Name Cam Two,--,Cam One{a,b},c"));
     }
     QCOMPARE(DcpProfileFolder::wholeReads() - reads, 0);
 }

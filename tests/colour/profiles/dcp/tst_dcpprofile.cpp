@@ -548,7 +548,8 @@ private slots:
             if (words[0] == "symlink")
                 return QFile::link(user + "/a.dcp", target);
             if (words[0] == "hardlink")
-                return ::link(QFile::encodeName(user + "/a.dcp").constData(), QFile::encodeName(target).constData()) == 0;
+                return ::link(QFile::encodeName(user + "/a.dcp").constData(),
+                              QFile::encodeName(target).constData()) == 0;
             if (words[0] == "rewrite")
                 return writeFile(user + "/" + words[1] + ".dcp", camera("Camera B2"));
             if (words[0] == "add")
