@@ -312,10 +312,14 @@ void Qv_Tarvik_ImageProfileDialog::updateFromImageType()
 
 void Qv_Tarvik_ImageProfileDialog::updateProfileList()
 {
-    _dcpProfileList.clear();
+    _dcpProfiles.clear();
     _iccProfileList.clear();
-    if (const ProfileKind* kind = kindOfType(imageType()))
-        (kind->isCamera ? _dcpProfileList : _iccProfileList) = kind->list(_profilePath, _imageColorSpace);
+    if (const ProfileKind* kind = kindOfType(imageType())) {
+        if (kind->isCamera)
+            _dcpProfiles = kind->cameraProfiles(_imageColorSpace);
+        else
+            _iccProfileList = kind->list(_profilePath, _imageColorSpace);
+    }
     fillProfileComboBox();
 }
 
@@ -360,32 +364,30 @@ void Qv_Tarvik_ImageProfileDialog::fillProfileComboBox()
                 separatorDue = true;
             }
         }
-        for (const auto& entry : qAsConst(_dcpProfileList)) {
-            const std::unique_ptr<Qv_ColorProfileIF> profile = openProfile(entry.second);
-            if (profile && profile->isDCP()
-                && (!_makerProfilesOnly || profile->privateData().startsWith(QByteArrayLiteral("Quorvel")))) {
+        // The list read each profile once already: its camera and its maker come from there.
+        for (const DcpProfileFolder::Entry& entry : qAsConst(_dcpProfiles)) {
+            if (!_makerProfilesOnly || entry.makersOwn) {
                 if (separatorDue) {
                     _dcpMenu->addSeparator();
                     _ui->cbbProfile->insertSeparator(_ui->cbbProfile->count());
                     separatorDue = false;
                 }
-                const QString model = profile->uniqueCameraModel();
                 QMenu* menu = _dcpMenu;
-                if (_cameraMenus.contains(model)) {
-                    menu = _cameraMenus.value(model);
-                } else if (!model.isEmpty()) {
-                    menu = _dcpMenu->addMenu(model);
-                    _cameraMenus.insert(model, menu);
+                if (_cameraMenus.contains(entry.cameraModel)) {
+                    menu = _cameraMenus.value(entry.cameraModel);
+                } else if (!entry.cameraModel.isEmpty()) {
+                    menu = _dcpMenu->addMenu(entry.cameraModel);
+                    _cameraMenus.insert(entry.cameraModel, menu);
                 }
-                QAction* action = menu->addAction(entry.first);
-                action->setData(entry.second);
+                QAction* action = menu->addAction(entry.name);
+                action->setData(entry.path);
                 action->setCheckable(true);
-                action->setChecked(entry.second == _profilePath);
+                action->setChecked(entry.path == _profilePath);
                 _dcpActionGroup->addAction(action);
                 connect(action, &QAction::triggered, this, &Qv_Tarvik_ImageProfileDialog::catchProfileTriggered,
                         Qt::QueuedConnection);
             }
-            _ui->cbbProfile->addItem(entry.first, entry.second);
+            _ui->cbbProfile->addItem(entry.name, entry.path);
         }
         _ui->pbnProfile->setEnabled(_ui->cbbProfile->count() > 0);
         // Without a profile chosen, the one made for the raw's camera, else the user's default;

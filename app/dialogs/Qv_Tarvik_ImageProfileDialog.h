@@ -3,10 +3,12 @@
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/DcpProfileFolder.h"
 #include "colour/profiles/match/Qv_ColorWorldIF.h"
 
 #include <QByteArray>
 #include <QDialog>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QTimer>
@@ -96,7 +98,7 @@ private:
     QActionGroup* _dcpActionGroup = nullptr;
     QMenu* _dcpMenu = nullptr;
     QMap<QString, QMenu*> _cameraMenus;
-    Qv_ColorProfileIF::ProfileList _dcpProfileList;
+    QList<DcpProfileFolder::Entry> _dcpProfiles;
     Qv_ColorProfileIF::ProfileList _iccProfileList;
     double _colorTemp;
     int _observer;

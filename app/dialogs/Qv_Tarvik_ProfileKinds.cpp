@@ -158,6 +158,15 @@ Qv_ColorProfileIF::ProfileList ProfileKind::list(const QString& inUse,
     return kindProfileList(classes, listed, inUse);
 }
 
+QList<DcpProfileFolder::Entry> ProfileKind::cameraProfiles(Qv_ColorProfileIF::eColorSpace imageSpace) const
+{
+    if (!isCamera)
+        return {};
+    const CS::ColorSpaceSet listed = ownSpace ? CS::ColorSpaceSet{imageSpace} : spaces;
+    return DcpProfileFolder::sortedByName(
+        DcpProfileFolder::walk(Qv_ColorProfileDCPIF::dcpProfileSearchFolders(), listed));
+}
+
 QString ProfileKind::storedDefault() const
 {
     const Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/DcpProfileFolder.h"
+
+#include <QList>
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +50,11 @@ struct ProfileKind
     Qv_ColorProfileIF::ProfileList
     list(const QString& inUse = QString(),
          Qv_ColorProfileIF::eColorSpace imageSpace = Qv_ColorProfileIF::csNone) const;
+
+    // The installed profiles of a camera kind, sorted by name, with what the list read of each
+    // (camera, maker), for an image of `imageSpace`; empty for ICC kinds.
+    QList<DcpProfileFolder::Entry>
+    cameraProfiles(Qv_ColorProfileIF::eColorSpace imageSpace = Qv_ColorProfileIF::csNone) const;
 
     // The user's default of the kind (the stored one, else the program's default of the shipped
     // space), then the shipped one; empty paths are left out.

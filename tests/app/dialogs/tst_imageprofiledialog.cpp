@@ -142,6 +142,7 @@ private slots:
     void makerFilterAndPathKept();
     void dcpMenu();
     void dcpMenuChoice();
+    void dcpChoiceReadsNoProfileAgain();
     void cameraProfileStart_data();
     void cameraProfileStart();
     void colourTemperature_data();
@@ -355,6 +356,28 @@ void TestImageProfileDialog::dcpMenuChoice()
     QCOMPARE(d->imageProfilePath(), dcp + QStringLiteral("a.dcp"));
     QCOMPARE(child<QPushButton>(*d, "pbnProfile")->text(), QStringLiteral("a"));
     QVERIFY(child<QGroupBox>(*d, "grpColorTemp")->isEnabled());
+}
+
+// Choosing another camera profile lists the profiles again from what earlier listings read:
+// no unchanged profile file is read again, and the menu still groups them by camera.
+void TestImageProfileDialog::dcpChoiceReadsNoProfileAgain()
+{
+    Setup s;
+    s.type = P::imageTypeDCP;
+    s.path = dcp + QStringLiteral("b.dcp");
+    auto d = s.make();
+    auto* combo = child<QComboBox>(*d, "cbbProfile");
+    const int reads = DcpProfileFolder::wholeReads();
+    for (const char* name : {"a.dcp", "c.dcp", "b.dcp"}) {
+        const QString path = dcp + QLatin1String(name);
+        const int index = combo->findData(path);
+        QVERIFY2(index >= 0, name);
+        combo->setCurrentIndex(index);
+        QCOMPARE(d->imageProfilePath(), path);
+        QCOMPARE(menuText(child<QPushButton>(*d, "pbnProfile")->menu()),
+                 QStringLiteral("Name Cam Two,--,Cam One{a,b},c"));
+    }
+    QCOMPARE(DcpProfileFolder::wholeReads() - reads, 0);
 }
 
 void TestImageProfileDialog::cameraProfileStart_data()

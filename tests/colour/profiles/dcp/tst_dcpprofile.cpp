@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -488,6 +489,150 @@ private slots:
         QDir(Qv_ColorProfileDCPIF::dcpProfileBasePath()).removeRecursively();
         const Qv_ColorProfileIF::ProfileList listed = Qv_ColorProfileDCPIF::getDcpProfileList({});
         QVERIFY2(listed.size() >= 1 && listed.size() <= 4, qPrintable(QString::number(listed.size())));
+    }
+
+    // What one listing read is known to the next: a file is read whole once, however many
+    // names lead to it, and again only when it changed.
+    void walkReadsEachFileOnce_data()
+    {
+        QTest::addColumn<QString>("before");       // done before the first listing
+        QTest::addColumn<QString>("between");      // done between the two listings
+        QTest::addColumn<int>("firstReads");
+        QTest::addColumn<QStringList>("firstListed"); // name:camera@folder
+        QTest::addColumn<int>("secondReads");
+        QTest::addColumn<QStringList>("secondListed");
+        const QStringList two{"a:Cam A@user", "b:Camera B@user"};
+        QTest::newRow("unchanged") << "" << "" << 2 << two << 0 << two;
+        QTest::newRow("a file rewritten") << "" << "rewrite b" << 2 << two << 1
+                                          << QStringList{"a:Cam A@user", "b:Camera B2@user"};
+        QTest::newRow("a file added") << "" << "add c" << 2 << two << 1
+                                      << QStringList{"a:Cam A@user", "b:Camera B@user", "c:Cam C@user"};
+        QTest::newRow("a file removed") << "" << "remove b" << 2 << two << 0 << QStringList{"a:Cam A@user"};
+        // A link is the file it leads to: read once, listed once, by its first name.
+        QTest::newRow("symbolic link in the same folder") << "symlink user/z" << "" << 2 << two << 0 << two;
+        QTest::newRow("hard link in the same folder") << "hardlink user/z" << "" << 2 << two << 0 << two;
+        QTest::newRow("symbolic link in a later folder") << "symlink system/a" << "" << 2 << two << 0 << two;
+        QTest::newRow("link added between the listings") << "" << "symlink system/a" << 2 << two << 0 << two;
+        // The link's own name comes first in path order: the file is listed by it.
+        QTest::newRow("link named before its file") << "symlink user/0" << "" << 2
+                                                    << QStringList{"0:Cam A@user", "b:Camera B@user"} << 0
+                                                    << QStringList{"0:Cam A@user", "b:Camera B@user"};
+    }
+    void walkReadsEachFileOnce()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, between);
+        QFETCH(int, firstReads);
+        QFETCH(QStringList, firstListed);
+        QFETCH(int, secondReads);
+        QFETCH(QStringList, secondListed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString user = dir.filePath("user"), system = dir.filePath("system");
+        QVERIFY(QDir().mkpath(user) && QDir().mkpath(system));
+        const auto camera = [](const QByteArray& model) {
+            DcpTestFile f;
+            f.text(50708, model);
+            f.matrix(50721, DcpFixture::colorMatrix1);
+            f.shortValue(50778, 17);
+            return f.bytes();
+        };
+        QVERIFY(writeFile(user + "/a.dcp", camera("Cam A")));
+        QVERIFY(writeFile(user + "/b.dcp", camera("Camera B")));
+        // "symlink F/N": a link N.dcp in folder F to a.dcp; "rewrite b", "add c", "remove b".
+        const auto act = [&](const QString& action) {
+            const QStringList words = action.split(' ', Qt::SkipEmptyParts);
+            if (words.size() != 2)
+                return words.isEmpty();
+            const QString target = dir.filePath(words[1]) + ".dcp";
+            if (words[0] == "symlink")
+                return QFile::link(user + "/a.dcp", target);
+            if (words[0] == "hardlink")
+                return ::link(QFile::encodeName(user + "/a.dcp").constData(),
+                              QFile::encodeName(target).constData()) == 0;
+            if (words[0] == "rewrite")
+                return writeFile(user + "/" + words[1] + ".dcp", camera("Camera B2"));
+            if (words[0] == "add")
+                return writeFile(user + "/" + words[1] + ".dcp", camera("Cam C"));
+            if (words[0] == "remove")
+                return QFile::remove(user + "/" + words[1] + ".dcp");
+            return false;
+        };
+        const auto listing = [&] {
+            QStringList got;
+            for (const DcpProfileFolder::Entry& e : DcpProfileFolder::walk({user, system}, {}))
+                got << e.name + ":" + e.cameraModel + "@" + QFileInfo(QFileInfo(e.path).absolutePath()).fileName();
+            return got;
+        };
+
+        QVERIFY2(act(before), qPrintable(before));
+        int reads = DcpProfileFolder::wholeReads();
+        QCOMPARE(listing(), firstListed);
+        QCOMPARE(DcpProfileFolder::wholeReads() - reads, firstReads);
+        QVERIFY2(act(between), qPrintable(between));
+        reads = DcpProfileFolder::wholeReads();
+        QCOMPARE(listing(), secondListed);
+        QCOMPARE(DcpProfileFolder::wholeReads() - reads, secondReads);
+    }
+
+    // A listing that runs out of time or of bytes to read stops with what it has and says so;
+    // the next one goes on from what the earlier one read.
+    void walkStopsShort_data()
+    {
+        QTest::addColumn<qint64>("fileBytes"); // 0: a small profile
+        QTest::addColumn<qint64>("startMs");   // the clock when the listing begins
+        QTest::addColumn<qint64>("msPerRead"); // how far it moves with each file read
+        QTest::addColumn<int>("listed");       // by the first listing, of five
+        QTest::addColumn<QString>("warning");  // what the log says; empty: nothing
+        QTest::newRow("in time") << qint64(0) << qint64(0) << qint64(1000) << 5 << QString();
+        QTest::newRow("out of time after three files")
+            << qint64(0) << qint64(0) << qint64(2000) << 3
+            << "^Camera profile list: stopped after 5000 ms, in .*/p4\\.dcp$";
+        QTest::newRow("out of time before the first file")
+            << qint64(0) << qint64(5001) << qint64(0) << 0
+            << "^Camera profile list: stopped after 5000 ms, in .*/profiles$";
+        QTest::newRow("out of bytes after four files of 60 MB")
+            << qint64(60) * 1024 * 1024 << qint64(0) << qint64(0) << 4
+            << "^Camera profile list: stopped after reading 256 MB, at .*/p5\\.dcp$";
+    }
+    void walkStopsShort()
+    {
+        QFETCH(qint64, fileBytes);
+        QFETCH(qint64, startMs);
+        QFETCH(qint64, msPerRead);
+        QFETCH(int, listed);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath("profiles");
+        QVERIFY(QDir().mkpath(folder));
+        QStringList all;
+        for (int i = 1; i <= 5; ++i) {
+            DcpTestFile f;
+            f.text(50708, "Cam " + QByteArray::number(i));
+            f.matrix(50721, DcpFixture::colorMatrix1);
+            QFile file(folder + QStringLiteral("/p%1.dcp").arg(i)); // padded sparse: no disk is used
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(f.bytes()) > 0);
+            QVERIFY(fileBytes == 0 || file.resize(fileBytes));
+            file.close();
+            all << QStringLiteral("p%1").arg(i);
+        }
+        const auto names = [](const QList<DcpProfileFolder::Entry>& entries) {
+            QStringList n;
+            for (const DcpProfileFolder::Entry& e : entries)
+                n << e.name;
+            return n;
+        };
+
+        const int before = DcpProfileFolder::wholeReads();
+        const auto clock = [&] { return startMs + msPerRead * (DcpProfileFolder::wholeReads() - before); };
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        QCOMPARE(names(DcpProfileFolder::walk({folder}, {}, clock)), all.mid(0, listed));
+        QCOMPARE(DcpProfileFolder::wholeReads() - before, listed);
+        // On the program's own clock the next listing lists all, reading only the rest.
+        QCOMPARE(names(DcpProfileFolder::walk({folder}, {})), all);
+        QCOMPARE(DcpProfileFolder::wholeReads() - before, all.size());
     }
 
     void searchFolderNames_data()
