@@ -95,7 +95,7 @@ public:
     static QString tifFilePath(const QString& path);
     // Whether exiftool writes the source's metadata into a small carrier that the result's rows
     // then follow (on, the default), or into a copy of the whole result written first (off: the
-    // way taken for a result the carrier cannot lead, such as one too large for a classic TIFF).
+    // way taken when what exiftool made of the carrier is not one the rows can follow).
     void setSpliceMetadata(bool on) { _spliceMetadata = on; }
     // The milliseconds the worker measures its waits in (a steady clock); set before process().
     void setClock(std::function<qint64()> clock) { _clock = std::move(clock); }
