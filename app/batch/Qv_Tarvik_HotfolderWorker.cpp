@@ -10,6 +10,7 @@
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
 #include "image/tiff/TiffResolution.h"
 #include "image/tiff/TiffSaveFile.h"
+#include "image/tiff/TiffSpliceFile.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -141,7 +143,26 @@ bool looksLikeTiff(int fd)
            && (std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0);
 }
 
+// The rows of a carrier: its one strip, soon no longer referred to, stays in the result.
+constexpr quint32 kCarrierRows = 1;
+
+// A TIFF at path with the result's fields and kCarrierRows rows of zeros in one strip.
+bool writeCarrier(const QString& path, const std::function<void(TIFF*, quint32)>& fields, quint64 rowBytes)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    fields(tif, kCarrierRows);
+    std::vector<unsigned char> zeros(size_t(rowBytes * kCarrierRows), 0);
+    const tmsize_t bytes = tmsize_t(zeros.size());
+    const bool ok = TIFFWriteRawStrip(tif, 0, zeros.data(), bytes) == bytes && TIFFFlush(tif) == 1;
+    TIFFClose(tif);
+    return ok;
+}
+
 } // namespace
+
+Q_LOGGING_CATEGORY(lcHotfolder, "tarvik.hotfolder")
 
 Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParameter& p,
                                                      const QString& inputFolderPath,
@@ -535,16 +556,28 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
     if (!file.tiff())
         return failWriting(file.error(), tr("The result could not be created in the processed folder."));
-    // Syncing a file that exiftool reads and writes anew would only write it to the disk twice;
-    // without exiftool, or when it fails, the commit syncs the file before it is named.
-    _syncAsWritten = QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty();
+    // With exiftool on PATH its metadata go into a small carrier, which the result's rows then
+    // follow in the file, so that the rows reach the disk once (spliceCarrier()). Syncing a file
+    // that exiftool reads and writes anew would only write it to the disk twice; without
+    // exiftool, or when it fails, the commit syncs the file before it is named.
+    const bool exiftool = !QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty();
+    _syncAsWritten = !exiftool;
     const auto syncAgain = qScopeGuard([this] { _syncAsWritten = true; });
-    const bool ok = rows ? saveRows(*rows, source, image->_iptc, image->_iptcSize, file)
-                         : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, file);
+    std::unique_ptr<TiffSpliceFile> splice;
+    if (exiftool && _spliceMetadata)
+        splice.reset(new TiffSpliceFile(outputPath));
+    Output out{file, splice && splice->descriptor() >= 0 ? splice.get() : nullptr, sourcePath, false};
+    const bool ok = rows ? saveRows(*rows, source, image->_iptc, image->_iptcSize, out)
+                         : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, out);
     if (!ok)
-        return failWriting(file.error(), tr("The file could not be converted."));
+        return failWriting(out.spliced ? splice->error() : file.error(), tr("The file could not be converted."));
+    if (out.spliced)
+        return splice->commit() || failWriting(splice->error(), tr("The result could not be written."));
     if (!file.close())
         return failWriting(file.error(), tr("The result could not be written."));
+    // exiftool failed on the carrier already: the result is kept as it is.
+    if (!_metadataReason.isEmpty())
+        return file.commit() || failWriting(file.error(), tr("The result could not be put in the processed folder."));
     return placeWithMetadata(sourcePath, file, outputPath);
 }
 
@@ -573,57 +606,107 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& sourcePath, Tif
         || !QFile::link(QFileInfo(sourcePath).absoluteFilePath(), source)
         || !QFile::link(descriptorPath(file.pending().descriptor()), result))
         return asItIs(tr("The metadata of the source were not copied: no private temporary folder."));
-    QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-TagsFromFile"), source};
+    QString why;
+    const ProcessEnd end = copyMetadata(program, source, result, merged.descriptor(), &why);
+    if (end == ProcessEnd::Cancelled)
+        return fail(tr("Stopped while the metadata were copied."));
+    if (end == ProcessEnd::Succeeded)
+        return merged.commit() || fail(tr("The result could not be put in the processed folder."));
+    merged.discard();
+    return asItIs(why);
+}
+
+ProcessEnd Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& program, const QString& sourcePath,
+                                                   const QString& targetPath, int outputFd, QString* why)
+{
+    QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-TagsFromFile"), sourcePath};
     arguments += structureTagsLeftOut();
     arguments += tagsExiftoolAddsRemoved();
-    arguments += {QStringLiteral("-o"), QStringLiteral("-"), result};
+    arguments += {QStringLiteral("-o"), QStringLiteral("-"), targetPath};
     // One exiftool serves the hot folder from file to file. A stop kills it at once.
     if (!_exiftool)
         _exiftool.reset(new Qv_Tarvik_ExiftoolSession(cExiftoolTimeoutMs));
     QString errors;
-    const ProcessEnd end =
-        _exiftool->run(program, arguments, merged.descriptor(), [this] { return isCancelled(); }, &errors);
+    const ProcessEnd end = _exiftool->run(program, arguments, outputFd, [this] { return isCancelled(); }, &errors);
+    if (end == ProcessEnd::Cancelled)
+        return end;
+    // exiftool reports some failures ("Error opening file") as a warning of a command that ends.
+    if (end == ProcessEnd::Succeeded && !errors.contains(QLatin1String("Error")) && looksLikeTiff(outputFd))
+        return end;
+    QString reason = errors.section(QLatin1Char('\n'), 0, 0);
+    if (reason.isEmpty())
+        reason = end == ProcessEnd::TimedOut ? tr("it did not finish within %1 s").arg(cExiftoolTimeoutMs / 1000)
+                 : end == ProcessEnd::Failed ? tr("it failed or could not be started")
+                                             : tr("it gave no file");
+    *why = tr("exiftool could not copy the metadata of the source: %1").arg(reason);
+    return end == ProcessEnd::Succeeded ? ProcessEnd::Failed : end;
+}
+
+bool Qv_Tarvik_HotfolderWorker::spliceCarrier(Output& out, const Fields& fields, quint32 width, quint32 height,
+                                              quint64 rowBytes)
+{
+    // Short of a stop, the rows are written whatever happens here: after the carrier, or by
+    // libtiff, for exiftool to copy the metadata into the whole result when the carrier it made
+    // is not one the rows can follow.
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    QTemporaryDir aliases;
+    const QString source = aliases.filePath(QStringLiteral("source") + plainSuffix(out.sourcePath));
+    const QString carrier = aliases.filePath(QStringLiteral("carrier.tif"));
+    static const QRegularExpression unsafe(QStringLiteral("[%\\r\\n]"));
+    if (program.isEmpty() || !aliases.isValid() || aliases.path().contains(unsafe)
+        || !QFile::link(QFileInfo(out.sourcePath).absoluteFilePath(), source) || !writeCarrier(carrier, fields, rowBytes))
+        return true;
+    QString why;
+    const ProcessEnd end = copyMetadata(program, source, carrier, out.splice->descriptor(), &why);
     if (end == ProcessEnd::Cancelled)
         return fail(tr("Stopped while the metadata were copied."));
-    // exiftool reports some failures ("Error opening file") as a warning of a command that ends.
-    if (end == ProcessEnd::Succeeded && !errors.contains(QLatin1String("Error")) && looksLikeTiff(merged.descriptor()))
-        return merged.commit() || fail(tr("The result could not be put in the processed folder."));
-    merged.discard();
-    QString why = errors.section(QLatin1Char('\n'), 0, 0);
-    if (why.isEmpty())
-        why = end == ProcessEnd::TimedOut ? tr("it did not finish within %1 s").arg(cExiftoolTimeoutMs / 1000)
-              : end == ProcessEnd::Failed ? tr("it failed or could not be started")
-                                          : tr("it gave no file");
-    return asItIs(tr("exiftool could not copy the metadata of the source: %1").arg(why));
+    if (end != ProcessEnd::Succeeded) {
+        // The same command would fail on the whole result: it is kept without them.
+        _metadataReason = why;
+        _syncAsWritten = true;
+        out.splice->discard();
+        return true;
+    }
+    QString refused;
+    if (out.splice->begin({width, height, quint32(cRowsPerStrip), rowBytes}, kCarrierRows, &refused)) {
+        out.spliced = true;
+        _syncAsWritten = true;
+        return true;
+    }
+    qCInfo(lcHotfolder) << "The metadata are copied into the whole result:" << refused;
+    out.splice->discard();
+    return true;
 }
 
 bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile,
                                           const char* iptc, unsigned iptcSize, const QString& outputPath)
 {
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
-    return saveImage(pixels, sourceProfile, iptc, iptcSize, file) && file.commit();
+    Output out{file, nullptr, QString(), false};
+    return saveImage(pixels, sourceProfile, iptc, iptcSize, out) && file.commit();
 }
 
 bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
                                          unsigned iptcSize, const QString& outputPath)
 {
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
-    return saveRows(rows, sourceProfile, iptc, iptcSize, file) && file.commit();
+    Output out{file, nullptr, QString(), false};
+    return saveRows(rows, sourceProfile, iptc, iptcSize, out) && file.commit();
 }
 
 bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile,
-                                          const char* iptc, unsigned iptcSize, TiffSaveFile& file)
+                                          const char* iptc, unsigned iptcSize, Output& out)
 {
     if (!pixels || pixels->getSampleType() == 0)
         return false;
     Source source;
     source.pixels = pixels;
     source.rows = [pixels](int, int startY) { return std::make_pair(pixels, startY); };
-    return writeTiff(source, sourceProfile, iptc, iptcSize, file);
+    return writeTiff(source, sourceProfile, iptc, iptcSize, out);
 }
 
 bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
-                                         unsigned iptcSize, TiffSaveFile& file)
+                                         unsigned iptcSize, Output& out)
 {
     // The shape of the image, without pixels; each converting thread reads its band into a
     // band-high image of its own, as large as the memory bound lets it be.
@@ -667,7 +750,7 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF
     source.rows = [&](int worker, int) {
         return std::make_pair<const RawImage*, int>(&_rowBuffers[size_t(worker)], 0);
     };
-    return writeTiff(source, sourceProfile, iptc, iptcSize, file);
+    return writeTiff(source, sourceProfile, iptc, iptcSize, out);
 }
 
 int Qv_Tarvik_HotfolderWorker::threadsFor(int height)
@@ -685,7 +768,7 @@ int Qv_Tarvik_HotfolderWorker::bandRowsFor(quint64 rowBytes, int most)
 }
 
 bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProfileIF* sourceProfile,
-                                          const char* iptc, unsigned iptcSize, TiffSaveFile& file)
+                                          const char* iptc, unsigned iptcSize, Output& target)
 {
     const RawImage* pixels = from.pixels;
     const int width = int(pixels->getWidth());
@@ -723,25 +806,26 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     if (!labCase && samples != 3)
         destinationSpace = _useOutputProfile && _outputProfile ? outputSpace : kCMYK;
 
-    TIFF* tif = file.tiff();
+    TIFF* tif = target.file.tiff();
     if (!tif)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(cRowsPerStrip));
-    TiffResolution::write(tif, *pixels);
-    if (embedded) {
-        const QByteArray icc = embedded->buffer();
+    const QByteArray icc = embedded ? embedded->buffer() : QByteArray();
+    const Fields fields = [&](TIFF* to, quint32 rows) {
+        TIFFSetField(to, TIFFTAG_IMAGEWIDTH, quint32(width));
+        TIFFSetField(to, TIFFTAG_IMAGELENGTH, rows);
+        TIFFSetField(to, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(to, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(to, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(to, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(to, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(to, TIFFTAG_ROWSPERSTRIP, quint32(cRowsPerStrip));
+        TiffResolution::write(to, *pixels);
         if (!icc.isEmpty())
-            TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
-    }
-    if (iptc && iptcSize / 4 > 0)
-        TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, quint32(iptcSize / 4), iptc);
+            TIFFSetField(to, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
+        if (iptc && iptcSize / 4 > 0)
+            TIFFSetField(to, TIFFTAG_RICHTIFFIPTC, quint32(iptcSize / 4), iptc);
+    };
+    fields(tif, quint32(height));
 
     const tmsize_t stripSize = TIFFStripSize(tif);
     const quint64 rowBytes = quint64(width) * quint64(samples) * quint64(bits / 8);
@@ -794,6 +878,8 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         bands = Qv_Tarvik_BandRunner::fixedBands(height, bandRows);
     if (from.reserve && !from.reserve(threads, std::min(height, bandRows)))
         return false;
+    if (target.splice && !spliceCarrier(target, fields, quint32(width), quint32(height), rowBytes))
+        return false;
     auto convert = [&](int worker, int startY, int rows, unsigned char* out) {
         const std::pair<const RawImage*, int> at = from.rows(worker, startY);
         return matcher.convert(worker, *at.first, at.second, rows, out);
@@ -803,13 +889,21 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
         // Uncompressed strips in this machine's byte order: written as they stand, with no copy
         // through libtiff's buffer.
-        if (TIFFWriteRawStrip(tif, uint32_t(startY / cRowsPerStrip), const_cast<unsigned char*>(data), bytes) != bytes)
+        if (target.spliced) {
+            if (!target.splice->writeRows(quint32(startY), quint32(rows), data))
+                return false;
+        } else if (TIFFWriteRawStrip(tif, uint32_t(startY / cRowsPerStrip), const_cast<unsigned char*>(data), bytes)
+                   != bytes) {
             return false;
+        }
         // The result is synced to the disk before it gets its name: what is written goes on to
         // the disk while the rest is converted, so that the final sync has little left to wait for.
         unsent += quint64(bytes);
         if (_syncAsWritten && unsent >= cWritebackBytes) {
-            file.syncWhileWriting();
+            if (target.spliced)
+                target.splice->syncWhileWriting();
+            else
+                target.file.syncWhileWriting();
             unsent = 0;
         }
         emit progress(0.2 + 0.8 * (startY + rows) / height);

@@ -4,6 +4,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
+#include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
 
 #include <QByteArray>
@@ -21,7 +22,9 @@ class Image;
 class Qv_Tarvik_ExiftoolSession;
 class QFileInfo;
 class TiffRows;
+typedef struct tiff TIFF;
 class TiffSaveFile;
+class TiffSpliceFile;
 class QThread;
 class Qv_ColorProfileIF;
 struct SPECTRUM;
@@ -90,6 +93,10 @@ public:
     // link that points nowhere; path itself when all are taken.
     static QString uniqueFilePath(const QString& path);
     static QString tifFilePath(const QString& path);
+    // Whether exiftool writes the source's metadata into a small carrier that the result's rows
+    // then follow (on, the default), or into a copy of the whole result written first (off: the
+    // way taken when what exiftool made of the carrier is not one the rows can follow).
+    void setSpliceMetadata(bool on) { _spliceMetadata = on; }
     // The milliseconds the worker measures its waits in (a steady clock); set before process().
     void setClock(std::function<qint64()> clock) { _clock = std::move(clock); }
 
@@ -126,12 +133,35 @@ private:
         std::function<bool(int worker, int startY, int rows)> read;
         std::function<std::pair<const RawImage*, int>(int worker, int startY)> rows;
     };
+    // Where writeTiff puts the result: the file libtiff writes, or, when splice is set, the
+    // file that follows a carrier of the metadata, once that carrier could be made (spliced).
+    struct Output
+    {
+        TiffSaveFile& file;
+        TiffSpliceFile* splice = nullptr;
+        // The file whose metadata go into the carrier.
+        QString sourcePath;
+        bool spliced = false;
+    };
+    // The result's fields, set on a libtiff handle for an image of that many rows.
+    using Fields = std::function<void(TIFF* tif, quint32 rows)>;
     bool writeTiff(const Source& from, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
-                   TiffSaveFile& file);
+                   Output& out);
     bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
-                   unsigned iptcSize, TiffSaveFile& file);
+                   unsigned iptcSize, Output& out);
     bool saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
-                  TiffSaveFile& file);
+                  Output& out);
+    // Has exiftool write the source's metadata into a carrier with the result's fields and one
+    // row, straight into out.splice, and sets out.spliced when the rows can follow it there.
+    // Otherwise the result is written by libtiff: as it is, when exiftool failed (the reason in
+    // _metadataReason), or for exiftool to rewrite, when the splice could not take the carrier.
+    // False only when stopped.
+    bool spliceCarrier(Output& out, const Fields& fields, quint32 width, quint32 height, quint64 rowBytes);
+    // Has exiftool copy the metadata of the file at sourcePath into the TIFF at targetPath and
+    // write the merged file to outputFd. Succeeded only when it gave a TIFF without an error; else
+    // *why says what went wrong, in words for the user.
+    ProcessEnd copyMetadata(const QString& program, const QString& sourcePath, const QString& targetPath,
+                            int outputFd, QString* why);
     static int threadsFor(int height);
     // Rows per band for rows of rowBytes: a divisor of cRowsPerStrip (a band lies in one strip)
     // of at most `most` rows whose band stays within cBandBytes; 0 when not even one row does.
@@ -199,6 +229,7 @@ private:
     // Whether the result is sent on to the disk while it is written: not when exiftool is to
     // write it again with the metadata, whose file alone is synced before it gets its name.
     bool _syncAsWritten = true;
+    bool _spliceMetadata = true;
     // The exiftool that copies the metadata, kept running from file to file.
     std::unique_ptr<Qv_Tarvik_ExiftoolSession> _exiftool;
     std::unique_ptr<Qv_Tarvik_HotfolderFolder> _input, _processed, _done, _error;

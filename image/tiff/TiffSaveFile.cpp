@@ -1,13 +1,12 @@
 #include "image/tiff/TiffSaveFile.h"
 
+#include "image/tiff/FileSyncer.h"
+
 #include <QFile>
 
 #include <tiffio.h>
 
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
 
 #include <cerrno>
 
@@ -94,70 +93,6 @@ void unmapIo(thandle_t, void*, toff_t) {}
 
 } // namespace
 
-// Syncs the file whenever it was asked to since the last sync, until it is stopped. A failed
-// sync is kept: the kernel reports a lost write to one sync only, and the file must then not
-// be put in place.
-class TiffSaveFile::Syncer
-{
-public:
-    explicit Syncer(int fd) : m_fd(fd) { m_thread = std::thread([this] { run(); }); }
-    ~Syncer() { stop(); }
-    Syncer(const Syncer&) = delete;
-    Syncer& operator=(const Syncer&) = delete;
-
-    void request()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_requested = true;
-        }
-        m_changed.notify_one();
-    }
-    // The errno of the failed sync.
-    int error() const { return m_error; }
-    // Waits for a sync under way; false when one failed.
-    bool stop()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-        }
-        m_changed.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-        return !m_failed;
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_requested || m_stopping; });
-            // What is left when it stops is the commit's to sync.
-            if (m_stopping)
-                return;
-            m_requested = false;
-            lock.unlock();
-            const bool synced = ::fdatasync(m_fd) == 0;
-            const int error = synced ? 0 : errno;
-            lock.lock();
-            if (!synced && !m_failed)
-                m_error = error;
-            m_failed = m_failed || !synced;
-        }
-    }
-
-    const int m_fd;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_requested = false;
-    bool m_stopping = false;
-    bool m_failed = false;
-    int m_error = 0;
-    std::thread m_thread;
-};
-
 TiffSaveFile::TiffSaveFile(const QString& targetPath, Qv_SaveFile::Place place)
     : m_file(targetPath, place), m_io(new TiffWriteAccess)
 {
@@ -194,7 +129,7 @@ void TiffSaveFile::syncWhileWriting()
         // Without a thread the commit syncs the whole file, as it always does. Nothing may
         // escape: callers ask from a writer whose converting threads are still running.
         try {
-            m_syncer = std::make_unique<Syncer>(m_file.descriptor());
+            m_syncer = std::make_unique<FileSyncer>(m_file.descriptor());
         } catch (const std::exception&) {
             return;
         }

@@ -8,6 +8,7 @@
 
 typedef struct tiff TIFF;
 struct TiffWriteAccess;
+class FileSyncer;
 
 // A TIFF file written beside its target under a private temporary name and renamed over the
 // target only when it is complete, so that a failed or cancelled write leaves an old file whole
@@ -46,13 +47,12 @@ public:
     void discard();
 
 private:
-    class Syncer;
     // Ends the syncs of syncWhileWriting(); false when one failed.
     bool stopSyncing();
 
     Qv_SaveFile::Pending m_file;
     std::unique_ptr<TiffWriteAccess> m_io;
-    std::unique_ptr<Syncer> m_syncer;
+    std::unique_ptr<FileSyncer> m_syncer;
     TIFF* m_tiff = nullptr;
     bool m_closed = false;
 };

@@ -275,6 +275,75 @@ QByteArray servingExiftool(const QByteArray& handle, const QString& starts = QSt
     return script;
 }
 
+// The tags exiftool reads from the file at path (family 1 groups, duplicates too, as numbers).
+QJsonObject tagsOf(const QString& path)
+{
+    QProcess read;
+    read.start(QStandardPaths::findExecutable("exiftool"), {"-j", "-G1", "-a", "-n", path});
+    if (!read.waitForFinished(60000) || read.exitCode() != 0)
+        return QJsonObject();
+    return QJsonDocument::fromJson(read.readAllStandardOutput()).array().first().toObject();
+}
+
+// Each warning exiftool's validation of the file at path gives, one a line; empty when it
+// could not validate it.
+QStringList validationWarnings(const QString& path)
+{
+    QProcess read;
+    read.start(QStandardPaths::findExecutable("exiftool"), {"-validate", "-warning", "-a", "-s", path});
+    if (!read.waitForFinished(60000) || read.exitCode() != 0)
+        return QStringList();
+    return QString::fromUtf8(read.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The samples of each strip of the TIFF at path, as libtiff reads them; empty when it cannot.
+QList<QByteArray> stripsOf(const QString& path)
+{
+    QList<QByteArray> strips;
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return strips;
+    for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
+        QByteArray strip(int(TIFFStripSize(tif)), '\0');
+        const tmsize_t got = TIFFReadEncodedStrip(tif, s, strip.data(), strip.size());
+        if (got < 0) {
+            strips.clear();
+            break;
+        }
+        strips << strip.left(int(got));
+    }
+    TIFFClose(tif);
+    return strips;
+}
+
+// The messages of the hot folder's log while it lives.
+struct HotfolderLog
+{
+    HotfolderLog()
+    {
+        lines().clear();
+        previous() = qInstallMessageHandler(&HotfolderLog::handle);
+    }
+    ~HotfolderLog() { qInstallMessageHandler(previous()); }
+    static QStringList& lines()
+    {
+        static QStringList said;
+        return said;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (context.category && qstrcmp(context.category, "tarvik.hotfolder") == 0)
+            lines() << message;
+        else if (previous())
+            previous()(type, context, message);
+    }
+};
+
 // PATH without the stand-in exiftool of the other tests, for as long as it lives.
 struct RealExiftool
 {
@@ -415,6 +484,10 @@ private slots:
     void resultMetadataDescribesTheResult();
     void copiedTagsAreTheSourcesOwn_data();
     void copiedTagsAreTheSourcesOwn();
+    void splicedResultAsTheRewrittenOne_data();
+    void splicedResultAsTheRewrittenOne();
+    void carrierNotTakenGoesWhole_data();
+    void carrierNotTakenGoesWhole();
     void metadataFailuresAreReported_data();
     void exiftoolServesFileAfterFile_data();
     void exiftoolServesFileAfterFile();
@@ -459,6 +532,38 @@ private:
         p.setOutputProfilePath(densifixture::cmyk());
         p.setWantBitDepth(16);
         return p;
+    }
+
+    // A TIFF or JPEG (by the path's suffix) with a camera's metadata, written by the real
+    // exiftool, which must be on PATH.
+    bool writeCameraFile(const QString& path, int width, int height) const
+    {
+        const QByteArray rows = gradient(width, height);
+        if (path.endsWith(".tif")) {
+            if (!writeRgbTiff(path, width, height, srgbBytes, rows))
+                return false;
+        } else {
+            const QImage image(reinterpret_cast<const uchar*>(rows.constData()), width, height, width * 3,
+                               QImage::Format_RGB888);
+            if (!image.save(path, "JPEG", 90))
+                return false;
+        }
+        // A camera's JPEG carries no profile for the hot folder to read its colours by: sRGB here.
+        const QStringList profile = path.endsWith(".jpg") ? QStringList{"-ICC_Profile<=" + srgbPath} : QStringList();
+        QProcess tag;
+        tag.start(QStandardPaths::findExecutable("exiftool"),
+                  profile + QStringList{"-q", "-overwrite_original", "-Make=Tarvik Test", "-Model=Test Camera 1",
+                                        "-Software=Firmware 1.0", "-Artist=Someone", "-Copyright=Nobody",
+                                        "-DateTimeOriginal=2024:05:06 07:08:09", "-CreateDate=2024:05:06 07:08:09",
+                                        "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200", "-FocalLength=35",
+                                        "-LensModel=Lens 35", "-ExposureProgram#=1", "-Flash#=16", "-WhiteBalance#=0",
+                                        "-ExifImageWidth=" + QString::number(width),
+                                        "-ExifImageHeight=" + QString::number(height), "-ColorSpace#=1",
+                                        "-Orientation#=1", "-GPSLatitude=48.137", "-GPSLatitudeRef=N",
+                                        "-GPSLongitude=11.575", "-GPSLongitudeRef=E", "-XMP-dc:Title=Kept",
+                                        "-XMP-dc:Creator=Someone", "-IPTC:Keywords=colour", "-IPTC:City=Somewhere",
+                                        path});
+        return tag.waitForFinished(60000) && tag.exitCode() == 0;
     }
 
     QTemporaryDir dir;
@@ -1545,36 +1650,9 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn()
     RealExiftool exiftool(dir.filePath("bin"));
     if (!exiftool.found())
         QSKIP("exiftool is not installed");
-    const QString program = QStandardPaths::findExecutable("exiftool");
     Folders f;
     const QString source = f.input + "/camera." + suffix;
-    if (suffix == "tif") {
-        QVERIFY(writeRgbTiff(source, 16, 8, srgbBytes, gradient(16, 8)));
-    } else {
-        const QByteArray rows = gradient(16, 8);
-        const QImage image(reinterpret_cast<const uchar*>(rows.constData()), 16, 8, 16 * 3, QImage::Format_RGB888);
-        QVERIFY(image.save(source, "JPEG", 90));
-    }
-    // A camera's JPEG carries no profile for the hot folder to read its colours by: sRGB here.
-    const QStringList profile = suffix == "jpg" ? QStringList{"-ICC_Profile<=" + srgbPath} : QStringList();
-    QProcess tag;
-    tag.start(program, profile + QStringList{"-q", "-overwrite_original", "-Make=Tarvik Test", "-Model=Test Camera 1",
-                        "-Software=Firmware 1.0", "-Artist=Someone", "-Copyright=Nobody",
-                        "-DateTimeOriginal=2024:05:06 07:08:09", "-CreateDate=2024:05:06 07:08:09",
-                        "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200", "-FocalLength=35",
-                        "-LensModel=Lens 35", "-ExposureProgram#=1", "-Flash#=16", "-WhiteBalance#=0",
-                        "-ExifImageWidth=16", "-ExifImageHeight=8", "-ColorSpace#=1", "-Orientation#=1",
-                        "-GPSLatitude=48.137", "-GPSLatitudeRef=N", "-GPSLongitude=11.575", "-GPSLongitudeRef=E",
-                        "-XMP-dc:Title=Kept", "-XMP-dc:Creator=Someone", "-IPTC:Keywords=colour",
-                        "-IPTC:City=Somewhere", source});
-    QVERIFY(tag.waitForFinished(60000) && tag.exitCode() == 0);
-    const auto tagsOf = [&](const QString& path) {
-        QProcess read;
-        read.start(program, {"-j", "-G1", "-a", "-n", path});
-        if (!read.waitForFinished(60000) || read.exitCode() != 0)
-            return QJsonObject();
-        return QJsonDocument::fromJson(read.readAllStandardOutput()).array().first().toObject();
-    };
+    QVERIFY(writeCameraFile(source, 16, 8));
     const P p = cmykParameter();
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
     const QString with = f.processed + "/with.tif", without = f.processed + "/without.tif";
@@ -1601,6 +1679,143 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn()
             QVERIFY2(withTags.value(key) == sourceTags.value(key),
                      qPrintable(key + ": " + withTags.value(key).toVariant().toString() + " for " +
                                 sourceTags.value(key).toVariant().toString()));
+}
+
+void TestHotfolderWorker::splicedResultAsTheRewrittenOne_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("height");
+    QTest::newRow("TIFF in one strip") << "tif" << 8;
+    QTest::newRow("TIFF in three strips") << "tif" << 250;
+    QTest::newRow("JPEG with camera EXIF in three strips") << "jpg" << 250;
+}
+
+// The result whose rows follow a small carrier of the source's metadata holds what a result
+// exiftool rewrote whole holds: exiftool reads the same tags and values from it and warns of
+// nothing more when it validates it, libtiff reads it without a complaint, and its pixels are
+// the same, strip for strip.
+void TestHotfolderWorker::splicedResultAsTheRewrittenOne()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, height);
+    RealExiftool exiftool(dir.filePath("bin"));
+    if (!exiftool.found())
+        QSKIP("exiftool is not installed");
+    const QString tiffinfo = QStandardPaths::findExecutable("tiffinfo");
+    if (tiffinfo.isEmpty())
+        QSKIP("tiffinfo is not installed");
+    Folders f;
+    const QString source = f.input + "/camera." + suffix;
+    QVERIFY(writeCameraFile(source, 40, height));
+    const P p = cmykParameter();
+    const QString spliced = f.processed + "/spliced.tif", rewritten = f.processed + "/rewritten.tif";
+    {
+        Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+        HotfolderLog log;
+        QVERIFY2(worker.processImage(source, spliced), qPrintable(worker.lastReason()));
+        QCOMPARE(worker.metadataReason(), QString());
+        // Only a carrier it could not take is said in the log: none here.
+        QVERIFY2(HotfolderLog::lines().isEmpty(), qPrintable(HotfolderLog::lines().join('\n')));
+    }
+    {
+        Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+        worker.setSpliceMetadata(false);
+        QVERIFY2(worker.processImage(source, rewritten), qPrintable(worker.lastReason()));
+        QCOMPARE(worker.metadataReason(), QString());
+    }
+    QJsonObject splicedTags = tagsOf(spliced), rewrittenTags = tagsOf(rewritten);
+    QVERIFY(!splicedTags.isEmpty() && !rewrittenTags.isEmpty());
+    QVERIFY(splicedTags.contains("ExifIFD:LensModel") && splicedTags.contains("XMP-dc:Title"));
+    // Where the strips lie is the file's own business, as are its name, size and dates.
+    for (QJsonObject* tags : {&splicedTags, &rewrittenTags})
+        for (const QString& key : tags->keys())
+            if (key == "SourceFile" || key.startsWith("System:") || key.startsWith("File:") || key == "IFD0:StripOffsets")
+                tags->remove(key);
+    for (const QString& key : rewrittenTags.keys())
+        QVERIFY2(splicedTags.value(key) == rewrittenTags.value(key),
+                 qPrintable(key + ": " + splicedTags.value(key).toVariant().toString() + " for " +
+                            rewrittenTags.value(key).toVariant().toString()));
+    QCOMPARE(QStringList(splicedTags.keys()), QStringList(rewrittenTags.keys()));
+    // exiftool's validation finds nothing in the spliced result that it does not find in the other.
+    const QStringList splicedWarnings = validationWarnings(spliced), rewrittenWarnings = validationWarnings(rewritten);
+    QVERIFY(!splicedWarnings.isEmpty() && splicedWarnings.first().startsWith("Validate"));
+    for (const QString& warning : splicedWarnings.mid(1))
+        QVERIFY2(rewrittenWarnings.contains(warning), qPrintable(warning));
+    // tiffinfo reads every strip of it and says nothing but what it holds.
+    QProcess info;
+    info.start(tiffinfo, {"-D", "-s", spliced});
+    QVERIFY(info.waitForFinished(60000) && info.exitCode() == 0);
+    const QByteArray complaints = info.readAllStandardError();
+    QVERIFY2(complaints.isEmpty(), complaints.constData());
+    QVERIFY(info.readAllStandardOutput().contains("Image Length: " + QByteArray::number(height)));
+    const QList<QByteArray> splicedStrips = stripsOf(spliced), rewrittenStrips = stripsOf(rewritten);
+    QCOMPARE(splicedStrips.size(), (height + 99) / 100);
+    QCOMPARE(splicedStrips, rewrittenStrips);
+}
+
+void TestHotfolderWorker::carrierNotTakenGoesWhole_data()
+{
+    QTest::addColumn<QByteArray>("mode"); // libtiff's mode for the stand-in's reply to the carrier
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("reply in the other byte order") << QByteArray("wb") << "byte order";
+    QTest::newRow("reply in tiles") << QByteArray("tiled") << "tiled";
+    QTest::newRow("reply of another image") << QByteArray("w") << "ImageWidth is 5";
+}
+
+// When what exiftool made of the carrier is not what the rows can follow, the result is written
+// whole and exiftool copies the metadata into it, as before there were carriers; the log says why.
+void TestHotfolderWorker::carrierNotTakenGoesWhole()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(QString, reason);
+    Folders f;
+    const QString source = f.input + "/source.tif";
+    QVERIFY(writeRgbTiff(source, 16, 150, srgbBytes, gradient(16, 150)));
+    const QString reply = f.dir.filePath("reply.tif");
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(reply).constData(), mode == "tiled" ? "w" : mode.constData());
+        QVERIFY(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 5u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        char pixels[16 * 16 * 3] = {};
+        if (mode == "tiled") {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16u);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 16u);
+            QVERIFY(TIFFWriteRawTile(tif, 0, pixels, sizeof pixels) == tmsize_t(sizeof pixels));
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 100u);
+            QVERIFY(TIFFWriteRawStrip(tif, 0, pixels, 15) == 15);
+        }
+        TIFFClose(tif);
+    }
+    // The stand-in answers the carrier with that reply, and the whole result with itself.
+    const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
+                                  servingExiftool("for a in \"$@\"; do t=$a; done\ncase \"$t\" in\n*/carrier.tif) cat '"
+                                                  + QFile::encodeName(reply) + "' ;;\n*) cat \"$t\" ;;\nesac"));
+    QVERIFY(exiftool.ok());
+    const P p = cmykParameter();
+    const QString whole = f.processed + "/whole.tif", bare = f.processed + "/bare.tif";
+    {
+        Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+        HotfolderLog log;
+        QVERIFY2(worker.processImage(source, whole), qPrintable(worker.lastReason()));
+        QCOMPARE(worker.metadataReason(), QString());
+        QCOMPARE(HotfolderLog::lines().size(), 1);
+        QVERIFY2(HotfolderLog::lines().first().contains(reason), qPrintable(HotfolderLog::lines().first()));
+    }
+    {
+        NoExiftool none;
+        QVERIFY(none.hidden());
+        Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+        QVERIFY2(worker.processImage(source, bare), qPrintable(worker.lastReason()));
+    }
+    const QList<QByteArray> strips = stripsOf(whole);
+    QCOMPARE(strips.size(), 2);
+    QCOMPARE(strips, stripsOf(bare));
+    QCOMPARE(f.files(f.processed), QStringList({"bare.tif", "whole.tif"}));
 }
 
 void TestHotfolderWorker::metadataFailuresAreReported_data()

@@ -1,0 +1,347 @@
+#include "image/tiff/TiffSpliceFile.h"
+
+#include "image/tiff/FileSyncer.h"
+
+#include <QByteArray>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint16 kShort = 3;
+constexpr quint16 kLong = 4;
+
+constexpr quint16 kImageWidth = 256;
+constexpr quint16 kImageLength = 257;
+constexpr quint16 kCompression = 259;
+constexpr quint16 kStripOffsets = 273;
+constexpr quint16 kRowsPerStrip = 278;
+constexpr quint16 kStripByteCounts = 279;
+constexpr quint16 kPlanarConfig = 284;
+constexpr quint16 kTileWidth = 322;
+constexpr quint16 kTileByteCounts = 325;
+
+constexpr quint64 kClassicLimit = 0xFFFFFFFFu;
+
+// The rows' 16-bit samples are appended as they stand, so the file must be in this machine's
+// byte order; its numbers are then read and written as they stand too.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+const char kOrder[2] = {'I', 'I'};
+#else
+const char kOrder[2] = {'M', 'M'};
+#endif
+
+template <typename T> T load(const char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+bool readAt(int fd, quint64 offset, char* data, quint64 bytes)
+{
+    while (bytes > 0) {
+        const ssize_t n = ::pread(fd, data, size_t(bytes), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        offset += quint64(n);
+        bytes -= quint64(n);
+    }
+    return true;
+}
+
+quint64 roundUp(quint64 value, quint64 step)
+{
+    return (value + step - 1) / step * step;
+}
+
+} // namespace
+
+TiffSpliceFile::TiffSpliceFile(const QString& targetPath) : m_file(targetPath, Qv_SaveFile::Place::NewOnly) {}
+
+TiffSpliceFile::~TiffSpliceFile()
+{
+    discard();
+}
+
+bool TiffSpliceFile::begin(const Layout& layout, quint32 carrierRows, QString* why)
+{
+    if (m_begun || m_file.descriptor() < 0) {
+        *why = QStringLiteral("there is no new file to write the carrier into");
+        return false;
+    }
+    if (layout.width == 0 || layout.height == 0 || layout.rowsPerStrip == 0 || layout.rowBytes == 0 ||
+        carrierRows == 0 || carrierRows > layout.rowsPerStrip) {
+        *why = QStringLiteral("the image has no rows or strips for a carrier");
+        return false;
+    }
+    struct stat st;
+    if (::fstat(m_file.descriptor(), &st) != 0 || st.st_size < 8 || quint64(st.st_size) > cMaxCarrierBytes) {
+        *why = QStringLiteral("the carrier is empty or larger than %1 bytes").arg(cMaxCarrierBytes);
+        return false;
+    }
+    const quint64 size = quint64(st.st_size);
+    if (!readEntries(layout, carrierRows, size, why))
+        return false;
+    // The strips follow the carrier, each band written once where it belongs; the tables of
+    // more than one strip follow them. All of it must lie within reach of 32-bit offsets.
+    const quint64 strips = (quint64(layout.height) + layout.rowsPerStrip - 1) / layout.rowsPerStrip;
+    const quint64 base = roundUp(size, 16);
+    const quint64 tables = roundUp(base + quint64(layout.height) * layout.rowBytes, 4);
+    const quint64 end = tables + (strips > 1 ? 8 * strips : 0);
+    if (layout.rowBytes > kClassicLimit || end > kClassicLimit) {
+        *why = QStringLiteral("the image is too large for a classic TIFF (%1 bytes)").arg(end);
+        return false;
+    }
+    const char zeros[16] = {};
+    if (!writeAt(size, zeros, base - size)) {
+        *why = QStringLiteral("the file could not be written");
+        return false;
+    }
+    m_layout = layout;
+    m_base = base;
+    m_tables = tables;
+    m_rowsWritten = 0;
+    m_begun = true;
+    return true;
+}
+
+bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quint64 size, QString* why)
+{
+    const int fd = m_file.descriptor();
+    char header[8];
+    if (!readAt(fd, 0, header, sizeof header)) {
+        *why = QStringLiteral("the carrier's header could not be read");
+        return false;
+    }
+    if (std::memcmp(header, kOrder, 2) != 0) {
+        *why = QStringLiteral("the carrier is not a TIFF in this machine's byte order");
+        return false;
+    }
+    if (load<quint16>(header + 2) != 42) {
+        *why = QStringLiteral("the carrier is not a classic TIFF");
+        return false;
+    }
+    const quint64 ifd = load<quint32>(header + 4);
+    if (ifd < 8 || ifd % 2 != 0 || ifd + 2 > size) {
+        *why = QStringLiteral("the carrier's first directory lies outside it (at %1 of %2 bytes)")
+                   .arg(ifd)
+                   .arg(size);
+        return false;
+    }
+    char countBytes[2];
+    if (!readAt(fd, ifd, countBytes, 2)) {
+        *why = QStringLiteral("the carrier's first directory could not be read");
+        return false;
+    }
+    const quint64 count = load<quint16>(countBytes);
+    if (count == 0 || ifd + 2 + 12 * count + 4 > size) {
+        *why = QStringLiteral("the carrier's first directory of %1 entries does not fit in it").arg(count);
+        return false;
+    }
+    QByteArray entries(int(12 * count), '\0');
+    if (!readAt(fd, ifd + 2, entries.data(), quint64(entries.size()))) {
+        *why = QStringLiteral("the carrier's first directory could not be read");
+        return false;
+    }
+    Entry width, compression, planar;
+    m_length = m_rowsPerStrip = m_offsets = m_counts = Entry();
+    int previous = -1;
+    for (quint64 i = 0; i < count; ++i) {
+        const char* at = entries.constData() + 12 * i;
+        const quint16 tag = load<quint16>(at);
+        if (int(tag) <= previous) {
+            *why = QStringLiteral("the carrier's entries are not in ascending order of their tags");
+            return false;
+        }
+        previous = tag;
+        if (tag >= kTileWidth && tag <= kTileByteCounts) {
+            *why = QStringLiteral("the carrier is tiled");
+            return false;
+        }
+        Entry* entry = tag == kImageWidth        ? &width
+                       : tag == kImageLength     ? &m_length
+                       : tag == kCompression     ? &compression
+                       : tag == kStripOffsets    ? &m_offsets
+                       : tag == kRowsPerStrip    ? &m_rowsPerStrip
+                       : tag == kStripByteCounts ? &m_counts
+                       : tag == kPlanarConfig    ? &planar
+                                                 : nullptr;
+        if (!entry)
+            continue;
+        entry->found = true;
+        entry->at = ifd + 2 + 12 * i;
+        entry->type = load<quint16>(at + 2);
+        entry->count = load<quint32>(at + 4);
+        entry->value = entry->type == kShort ? load<quint16>(at + 8) : load<quint32>(at + 8);
+    }
+    // Each entry holds one SHORT or LONG, the value the carrier was made with.
+    struct Expected
+    {
+        const Entry& entry;
+        const char* name;
+        quint64 value;
+    };
+    const quint64 carrierBytes = quint64(carrierRows) * layout.rowBytes;
+    const Expected expected[] = {{width, "ImageWidth", layout.width},
+                                 {m_length, "ImageLength", carrierRows},
+                                 {compression, "Compression", 1},
+                                 {m_rowsPerStrip, "RowsPerStrip", layout.rowsPerStrip},
+                                 {m_counts, "StripByteCounts", carrierBytes}};
+    for (const Expected& e : expected) {
+        if (!e.entry.found) {
+            *why = QStringLiteral("the carrier has no %1").arg(QLatin1String(e.name));
+            return false;
+        }
+        if ((e.entry.type != kShort && e.entry.type != kLong) || e.entry.count != 1) {
+            *why = QStringLiteral("the carrier's %1 is of type %2 and count %3, not one SHORT or LONG")
+                       .arg(QLatin1String(e.name))
+                       .arg(e.entry.type)
+                       .arg(e.entry.count);
+            return false;
+        }
+        if (e.entry.value != e.value) {
+            *why = QStringLiteral("the carrier's %1 is %2, not %3")
+                       .arg(QLatin1String(e.name))
+                       .arg(e.entry.value)
+                       .arg(e.value);
+            return false;
+        }
+    }
+    if (planar.found && (planar.type != kShort || planar.count != 1 || planar.value != 1)) {
+        *why = QStringLiteral("the carrier's samples are not stored pixel by pixel");
+        return false;
+    }
+    if (!m_offsets.found || (m_offsets.type != kShort && m_offsets.type != kLong) || m_offsets.count != 1) {
+        *why = QStringLiteral("the carrier's StripOffsets are not one SHORT or LONG");
+        return false;
+    }
+    if (m_offsets.value < 8 || quint64(m_offsets.value) + carrierBytes > size) {
+        *why = QStringLiteral("the carrier's strip lies outside it");
+        return false;
+    }
+    return true;
+}
+
+bool TiffSpliceFile::writeRows(quint32 startY, quint32 rows, const void* data)
+{
+    if (!m_begun || quint64(startY) + rows > m_layout.height)
+        return false;
+    if (!writeAt(m_base + quint64(startY) * m_layout.rowBytes, data, quint64(rows) * m_layout.rowBytes))
+        return false;
+    m_rowsWritten += rows;
+    return true;
+}
+
+void TiffSpliceFile::syncWhileWriting()
+{
+    if (!m_begun)
+        return;
+    if (!m_syncer) {
+        // Without a thread the commit syncs the whole file. Nothing may escape: callers ask
+        // from a writer whose converting threads are still running.
+        try {
+            m_syncer = std::make_unique<FileSyncer>(m_file.descriptor());
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    m_syncer->request();
+}
+
+bool TiffSpliceFile::commit()
+{
+    if (!m_begun || m_rowsWritten != m_layout.height) {
+        discard();
+        return false;
+    }
+    bool ok = true;
+    const quint32 height = m_layout.height;
+    const quint32 perStrip = m_layout.rowsPerStrip;
+    const quint32 strips = quint32((quint64(height) + perStrip - 1) / perStrip);
+    if (strips > 1) {
+        std::vector<quint32> tables(size_t(strips) * 2);
+        for (quint32 s = 0; s < strips; ++s) {
+            const quint64 first = quint64(s) * perStrip;
+            const quint64 rows = std::min<quint64>(perStrip, height - first);
+            tables[s] = quint32(m_base + first * m_layout.rowBytes);
+            tables[strips + s] = quint32(rows * m_layout.rowBytes);
+        }
+        ok = writeAt(m_tables, tables.data(), quint64(tables.size()) * 4);
+    }
+    const quint32 pixelBytes = quint32(quint64(height) * m_layout.rowBytes);
+    ok = ok && patch(m_length, kImageLength, 1, height, true) &&
+         patch(m_rowsPerStrip, kRowsPerStrip, 1, perStrip, true) &&
+         patch(m_offsets, kStripOffsets, strips, strips > 1 ? quint32(m_tables) : quint32(m_base), false) &&
+         patch(m_counts, kStripByteCounts, strips,
+               strips > 1 ? quint32(m_tables + 4 * quint64(strips)) : pixelBytes, false);
+    if (m_syncer) {
+        if (!m_syncer->stop() && m_error == 0)
+            m_error = m_syncer->error();
+        ok = ok && m_error == 0;
+        m_syncer.reset();
+    }
+    // The rename follows a full sync of the file.
+    ok = ok && m_file.commit();
+    if (!ok)
+        discard();
+    m_begun = false;
+    return ok;
+}
+
+bool TiffSpliceFile::patch(const Entry& entry, quint16 tag, quint32 count, quint32 value, bool keepShort)
+{
+    // A SHORT stays a SHORT where the value fits; anything else becomes a LONG.
+    const bool isShort = keepShort && entry.type == kShort && count == 1 && value <= 0xFFFF;
+    char bytes[12] = {};
+    const quint16 type = isShort ? kShort : kLong;
+    std::memcpy(bytes, &tag, 2);
+    std::memcpy(bytes + 2, &type, 2);
+    std::memcpy(bytes + 4, &count, 4);
+    if (isShort) {
+        const quint16 small = quint16(value);
+        std::memcpy(bytes + 8, &small, 2);
+    } else {
+        std::memcpy(bytes + 8, &value, 4);
+    }
+    return writeAt(entry.at, bytes, sizeof bytes);
+}
+
+bool TiffSpliceFile::writeAt(quint64 offset, const void* data, quint64 bytes)
+{
+    const char* from = static_cast<const char*>(data);
+    while (bytes > 0) {
+        const ssize_t n = ::pwrite(m_file.descriptor(), from, size_t(bytes), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (m_error == 0)
+                m_error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        from += n;
+        offset += quint64(n);
+        bytes -= quint64(n);
+    }
+    return true;
+}
+
+void TiffSpliceFile::discard()
+{
+    if (m_syncer) {
+        m_syncer->stop();
+        m_syncer.reset();
+    }
+    m_begun = false;
+    m_file.discard();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "colour/framework/io/Qv_SaveFile.h"
+
+#include <QString>
+
+#include <memory>
+
+class FileSyncer;
+
+// A new uncompressed TIFF made of a small carrier, byte for byte as another program wrote it (a
+// header and a first directory for an image of a few rows in one strip, with whatever metadata
+// that program put around them), followed by the strips of the full image. Only the carrier's
+// entries for the image length, the rows per strip and the strips' offsets and byte counts are
+// written anew, in place, so that every offset the carrier holds (maker notes included) stays
+// valid and the image's data reach the disk once. The file becomes a new file under the target's
+// own name once complete and synced; destroyed before, it leaves nothing behind.
+class TiffSpliceFile
+{
+public:
+    // The strips appended: height rows of rowBytes each, rowsPerStrip rows to a strip.
+    struct Layout
+    {
+        quint32 width = 0;
+        quint32 height = 0;
+        quint32 rowsPerStrip = 0;
+        quint64 rowBytes = 0;
+    };
+    // The most a carrier may hold: its metadata and a few rows.
+    static constexpr quint64 cMaxCarrierBytes = quint64(64) << 20;
+
+    explicit TiffSpliceFile(const QString& targetPath);
+    ~TiffSpliceFile();
+    TiffSpliceFile(const TiffSpliceFile&) = delete;
+    TiffSpliceFile& operator=(const TiffSpliceFile&) = delete;
+
+    // The new file, open and empty, for the carrier to be written into; -1 when it could not be
+    // created.
+    int descriptor() const { return m_file.descriptor(); }
+    // Checks the carrier written to descriptor() before any row is appended: a classic TIFF in
+    // this machine's byte order whose first directory describes an uncompressed image in strips,
+    // layout.width wide and carrierRows high, in one strip that lies in the file, and whose
+    // entries can take the full image's values; the full file must stay within the 4 GB a
+    // classic TIFF can address. False, with why in plain words for the log, when anything is
+    // otherwise: the carrier is then not used.
+    bool begin(const Layout& layout, quint32 carrierRows, QString* why);
+    // Writes rows [startY, startY + rows) of the image; bands may come in any order.
+    bool writeRows(quint32 startY, quint32 rows, const void* data);
+    // Sends what is written so far on to the disk in the background (see FileSyncer).
+    void syncWhileWriting();
+    // Writes the strip tables and the carrier's new entries, and puts the file in place once it
+    // reached the disk; false (and nothing in place) when a row is missing or anything fails.
+    bool commit();
+    // The system's error number of the first failure to create, write, sync or place the file
+    // (ENOSPC or EDQUOT when there was no room); 0 while none failed.
+    int error() const { return m_error ? m_error : m_file.error(); }
+    void discard();
+
+private:
+    struct Entry
+    {
+        quint64 at = 0; // where the 12 bytes of the entry lie in the file
+        quint16 type = 0;
+        quint32 count = 0;
+        quint32 value = 0; // a SHORT or LONG held in the entry
+        bool found = false;
+    };
+    bool readEntries(const Layout& layout, quint32 carrierRows, quint64 size, QString* why);
+    bool writeAt(quint64 offset, const void* data, quint64 bytes);
+    bool patch(const Entry& entry, quint16 tag, quint32 count, quint32 value, bool keepShort);
+
+    Qv_SaveFile::Pending m_file;
+    std::unique_ptr<FileSyncer> m_syncer;
+    Layout m_layout;
+    Entry m_length, m_rowsPerStrip, m_offsets, m_counts;
+    quint64 m_base = 0;   // where the first strip starts
+    quint64 m_tables = 0; // where the strip tables start
+    quint64 m_rowsWritten = 0;
+    bool m_begun = false;
+    int m_error = 0;
+};

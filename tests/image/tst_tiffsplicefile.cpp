@@ -1,0 +1,363 @@
+#include "image/tiff/TiffSpliceFile.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// What libtiff said about a file while it was read.
+QStringList libtiffComplaints;
+
+void complain(const char* module, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    libtiffComplaints << QString::fromLatin1(module ? module : "") + QStringLiteral(": ") +
+                             QString::fromLatin1(text);
+}
+
+struct Shape
+{
+    quint32 width, height;
+    quint16 samples, bits;
+    quint64 rowBytes() const { return quint64(width) * samples * (bits / 8); }
+};
+
+// The bytes of a carrier as libtiff writes it: the shape's fields and an artist, rows rows of
+// zeros in one strip of 100 rows; tiled when asked.
+QByteArray carrier(const QString& folder, const Shape& shape, quint32 rows, bool tiled = false)
+{
+    const QString path = folder + QStringLiteral("/carrier.tif");
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return QByteArray();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, shape.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, shape.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, shape.samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 shape.samples == 4   ? PHOTOMETRIC_SEPARATED
+                 : shape.samples == 3 ? PHOTOMETRIC_RGB
+                                      : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ARTIST, "Someone");
+    bool ok = true;
+    if (tiled) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16u);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16u);
+        std::vector<unsigned char> zeros(size_t(TIFFTileSize(tif)), 0);
+        for (ttile_t t = 0; t < TIFFNumberOfTiles(tif) && ok; ++t)
+            ok = TIFFWriteRawTile(tif, t, zeros.data(), tmsize_t(zeros.size())) == tmsize_t(zeros.size());
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 100u);
+        std::vector<unsigned char> zeros(size_t(shape.rowBytes() * rows), 0);
+        ok = TIFFWriteRawStrip(tif, 0, zeros.data(), tmsize_t(zeros.size())) == tmsize_t(zeros.size());
+    }
+    TIFFClose(tif);
+    QFile file(path);
+    return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint16 u16(const QByteArray& b, int at)
+{
+    quint16 v;
+    std::memcpy(&v, b.constData() + at, 2);
+    return v;
+}
+
+quint32 u32(const QByteArray& b, int at)
+{
+    quint32 v;
+    std::memcpy(&v, b.constData() + at, 4);
+    return v;
+}
+
+void put16(QByteArray& b, int at, quint16 v)
+{
+    std::memcpy(b.data() + at, &v, 2);
+}
+
+void put32(QByteArray& b, int at, quint32 v)
+{
+    std::memcpy(b.data() + at, &v, 4);
+}
+
+// Where the entry of tag lies in the first directory, or -1.
+int entryOf(const QByteArray& b, quint16 tag)
+{
+    const int ifd = int(u32(b, 4));
+    for (int i = 0; i < u16(b, ifd); ++i)
+        if (u16(b, ifd + 2 + 12 * i) == tag)
+            return ifd + 2 + 12 * i;
+    return -1;
+}
+
+// The first directory without the entry of tag.
+void removeEntry(QByteArray& b, quint16 tag)
+{
+    const int ifd = int(u32(b, 4));
+    const int at = entryOf(b, tag);
+    const int end = ifd + 2 + 12 * u16(b, ifd) + 4;
+    b.remove(at, 12);
+    b.insert(end - 12, QByteArray(12, '\0'));
+    put16(b, ifd, quint16(u16(b, ifd) - 1));
+}
+
+// The sample bytes of row y: different in every row and column.
+QByteArray rowOf(const Shape& shape, quint32 y)
+{
+    QByteArray row(int(shape.rowBytes()), '\0');
+    for (int i = 0; i < row.size(); ++i)
+        row[i] = char((y * 31 + quint32(i) * 7 + y / 251) & 0xff);
+    return row;
+}
+
+} // namespace
+
+class TestTiffSpliceFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rowsFollowTheCarrier_data();
+    void rowsFollowTheCarrier();
+    void carrierRefused_data();
+    void carrierRefused();
+    void missingRowsLeaveNoFile();
+};
+
+void TestTiffSpliceFile::initTestCase()
+{
+    TIFFSetWarningHandler(complain);
+    TIFFSetErrorHandler(complain);
+}
+
+void TestTiffSpliceFile::rowsFollowTheCarrier_data()
+{
+    QTest::addColumn<quint32>("width");
+    QTest::addColumn<quint32>("height");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<quint32>("bandRows"); // written last band first
+    QTest::newRow("one row") << 7u << 1u << 3 << 8 << 1u;
+    QTest::newRow("one full strip") << 5u << 100u << 3 << 16 << 20u;
+    QTest::newRow("strips and a short last one") << 13u << 250u << 4 << 16 << 25u;
+    QTest::newRow("more rows than a SHORT holds") << 1u << 70001u << 1 << 8 << 100u;
+}
+
+void TestTiffSpliceFile::rowsFollowTheCarrier()
+{
+    // A carrier followed by the image's rows reads, with libtiff and without a complaint, as the
+    // image: its length, its strips each where and as long as they are, every row's samples, and
+    // the carrier's own tags.
+    QFETCH(quint32, width);
+    QFETCH(quint32, height);
+    QFETCH(int, samples);
+    QFETCH(int, bits);
+    QFETCH(quint32, bandRows);
+    const Shape shape{width, height, quint16(samples), quint16(bits)};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray bytes = carrier(dir.path(), shape, 1);
+    QVERIFY(!bytes.isEmpty());
+    const QString target = dir.filePath(QStringLiteral("result.tif"));
+    {
+        TiffSpliceFile file(target);
+        QVERIFY(file.descriptor() >= 0);
+        QCOMPARE(::write(file.descriptor(), bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        QString why;
+        QVERIFY2(file.begin({width, height, 100, shape.rowBytes()}, 1, &why), qPrintable(why));
+        const quint32 bands = (height + bandRows - 1) / bandRows;
+        for (quint32 b = bands; b-- > 0;) {
+            const quint32 first = b * bandRows, rows = std::min(bandRows, height - first);
+            QByteArray band;
+            for (quint32 y = first; y < first + rows; ++y)
+                band += rowOf(shape, y);
+            QVERIFY(file.writeRows(first, rows, band.constData()));
+            if (b % 16 == 0)
+                file.syncWhileWriting();
+        }
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(file.commit());
+    }
+    libtiffComplaints.clear();
+    TIFF* tif = TIFFOpen(QFile::encodeName(target).constData(), "r");
+    QVERIFY(tif);
+    const auto closing = qScopeGuard([&] { TIFFClose(tif); });
+    quint32 length = 0, perStrip = 0;
+    char* artist = nullptr;
+    QVERIFY(TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length));
+    QCOMPARE(length, height);
+    QVERIFY(TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &perStrip));
+    QCOMPARE(perStrip, 100u);
+    QVERIFY(TIFFGetField(tif, TIFFTAG_ARTIST, &artist));
+    QCOMPARE(QByteArray(artist), QByteArray("Someone"));
+    const quint32 strips = (height + 99) / 100;
+    QCOMPARE(quint32(TIFFNumberOfStrips(tif)), strips);
+    const quint64 fileSize = quint64(QFileInfo(target).size());
+    for (quint32 s = 0; s < strips; ++s) {
+        const quint64 rows = std::min<quint64>(100, height - s * 100);
+        QCOMPARE(quint64(TIFFGetStrileByteCount(tif, s)), rows * shape.rowBytes());
+        QVERIFY(TIFFGetStrileOffset(tif, s) + TIFFGetStrileByteCount(tif, s) <= fileSize);
+    }
+    QByteArray row(int(TIFFScanlineSize(tif)), '\0');
+    QCOMPARE(quint64(row.size()), shape.rowBytes());
+    for (quint32 y = 0; y < height; ++y) {
+        QVERIFY(TIFFReadScanline(tif, row.data(), y) == 1);
+        if (row != rowOf(shape, y))
+            QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(y)));
+    }
+    QVERIFY2(libtiffComplaints.isEmpty(), qPrintable(libtiffComplaints.join('\n')));
+}
+
+void TestTiffSpliceFile::carrierRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("nothing written") << "empty"
+                                     << "empty";
+    QTest::newRow("other byte order") << "order"
+                                      << "byte order";
+    QTest::newRow("BigTIFF") << "bigtiff"
+                             << "not a classic TIFF";
+    QTest::newRow("directory beyond the file") << "ifd beyond"
+                                               << "lies outside it";
+    QTest::newRow("directory at an odd offset") << "ifd odd"
+                                                << "lies outside it";
+    QTest::newRow("directory cut short") << "entries beyond"
+                                         << "does not fit";
+    QTest::newRow("no ImageLength") << "remove 257"
+                                    << "has no ImageLength";
+    QTest::newRow("no StripByteCounts") << "remove 279"
+                                        << "has no StripByteCounts";
+    QTest::newRow("no Compression") << "remove 259"
+                                    << "has no Compression";
+    QTest::newRow("no StripOffsets") << "remove 273"
+                                     << "StripOffsets are not";
+    QTest::newRow("ImageLength a RATIONAL") << "type 257 5"
+                                            << "ImageLength is of type 5";
+    QTest::newRow("StripOffsets a RATIONAL") << "type 273 5"
+                                             << "StripOffsets are not";
+    QTest::newRow("two StripOffsets") << "count 273 2"
+                                      << "StripOffsets are not";
+    QTest::newRow("two StripByteCounts") << "count 279 2"
+                                         << "StripByteCounts is of type";
+    QTest::newRow("another width") << "value 256 8"
+                                   << "ImageWidth is 8";
+    QTest::newRow("more rows") << "value 257 2"
+                               << "ImageLength is 2";
+    QTest::newRow("other rows per strip") << "value 278 64"
+                                          << "RowsPerStrip is 64";
+    QTest::newRow("compressed") << "value 259 5"
+                                << "Compression is 5";
+    QTest::newRow("planes") << "value 284 2"
+                            << "pixel by pixel";
+    QTest::newRow("strip beyond the file") << "strip beyond"
+                                           << "strip lies outside";
+    QTest::newRow("entries out of order") << "swap"
+                                          << "ascending order";
+    QTest::newRow("tiled") << "tiled"
+                           << "tiled";
+    QTest::newRow("beyond 4 GB") << "huge"
+                                 << "too large for a classic TIFF";
+}
+
+void TestTiffSpliceFile::carrierRefused()
+{
+    // A carrier that is not exactly what the rows can follow is refused with its reason before
+    // anything is appended, and leaves no file.
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Shape shape{16, 250, 3, 16};
+    QByteArray bytes = carrier(dir.path(), shape, 1, change == "tiled");
+    QVERIFY(bytes.size() > 8);
+    const QStringList words = change.split(' ');
+    const quint16 tag = words.size() > 1 ? quint16(words[1].toUInt()) : 0;
+    const int entry = tag ? entryOf(bytes, tag) : -1;
+    QVERIFY(!tag || entry > 0);
+    quint32 height = shape.height;
+    if (change == "empty")
+        bytes.clear();
+    else if (change == "order")
+        bytes.replace(0, 2, QByteArray(bytes.startsWith("II") ? "MM" : "II"));
+    else if (change == "bigtiff")
+        put16(bytes, 2, 43);
+    else if (change == "ifd beyond")
+        put32(bytes, 4, quint32(bytes.size() + 100));
+    else if (change == "ifd odd")
+        put32(bytes, 4, u32(bytes, 4) + 1);
+    else if (change == "entries beyond")
+        put16(bytes, int(u32(bytes, 4)), 5000);
+    else if (words[0] == "remove")
+        removeEntry(bytes, tag);
+    else if (words[0] == "type")
+        put16(bytes, entry + 2, quint16(words[2].toUInt()));
+    else if (words[0] == "count")
+        put32(bytes, entry + 4, words[2].toUInt());
+    else if (words[0] == "value")
+        put16(bytes, entry + 8, quint16(words[2].toUInt()));
+    else if (change == "strip beyond")
+        put32(bytes, entryOf(bytes, 273) + 8, quint32(bytes.size() - 2));
+    else if (change == "swap") {
+        const int first = entryOf(bytes, 256);
+        const QByteArray a = bytes.mid(first, 12), b = bytes.mid(first + 12, 12);
+        bytes.replace(first, 12, b);
+        bytes.replace(first + 12, 12, a);
+    } else if (change == "huge")
+        height = quint32((quint64(1) << 32) / shape.rowBytes() + 1);
+    const QString target = dir.filePath(QStringLiteral("result.tif"));
+    TiffSpliceFile file(target);
+    QVERIFY(file.descriptor() >= 0);
+    QCOMPARE(::write(file.descriptor(), bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    QString why;
+    QVERIFY(!file.begin({shape.width, height, 100, shape.rowBytes()}, 1, &why));
+    QVERIFY2(why.contains(reason), qPrintable(why));
+    QVERIFY(!file.writeRows(0, 1, rowOf(shape, 0).constData()));
+    QVERIFY(!file.commit());
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"carrier.tif"});
+}
+
+void TestTiffSpliceFile::missingRowsLeaveNoFile()
+{
+    // A file whose rows did not all arrive is never put in place.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Shape shape{8, 150, 3, 8};
+    const QByteArray bytes = carrier(dir.path(), shape, 1);
+    const QString target = dir.filePath(QStringLiteral("result.tif"));
+    TiffSpliceFile file(target);
+    QCOMPARE(::write(file.descriptor(), bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    QString why;
+    QVERIFY2(file.begin({shape.width, shape.height, 100, shape.rowBytes()}, 1, &why), qPrintable(why));
+    QByteArray band;
+    for (quint32 y = 0; y < 100; ++y)
+        band += rowOf(shape, y);
+    QVERIFY(file.writeRows(0, 100, band.constData()));
+    QVERIFY(!file.writeRows(100, 51, band.constData()));
+    QVERIFY(!file.commit());
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"carrier.tif"});
+}
+
+QTEST_GUILESS_MAIN(TestTiffSpliceFile)
+#include "tst_tiffsplicefile.moc"
