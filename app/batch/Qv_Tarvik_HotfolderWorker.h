@@ -20,6 +20,7 @@
 class Image;
 class Qv_Tarvik_ExiftoolSession;
 class QFileInfo;
+class JpegRows;
 class TiffRows;
 class TiffSaveFile;
 class QThread;
@@ -130,8 +131,21 @@ private:
                    TiffSaveFile& file);
     bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
                    unsigned iptcSize, TiffSaveFile& file);
-    bool saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
-                  TiffSaveFile& file);
+    // A file read in row order while it is converted: the shape of its rows, how the next ones
+    // are read (false, with the reason given to fail(), when they cannot be), and its resolution.
+    struct RowSource
+    {
+        quint32 width = 0;
+        quint32 height = 0;
+        int channels = 0;
+        int bits = 0;
+        std::function<bool(quint32 count, unsigned char* rows)> read;
+        std::function<void(RawImage& image)> resolutionInto;
+    };
+    RowSource rowSource(TiffRows& rows);
+    RowSource rowSource(JpegRows& rows);
+    bool saveRows(const RowSource& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
+                  unsigned iptcSize, TiffSaveFile& file);
     static int threadsFor(int height);
     // Rows per band for rows of rowBytes: a divisor of cRowsPerStrip (a band lies in one strip)
     // of at most `most` rows whose band stays within cBandBytes; 0 when not even one row does.
@@ -221,6 +235,6 @@ private:
     Qv_Tarvik_HotfolderFolder::Room _roomWhenFull;
     // The files of undecodable names reported.
     QSet<QByteArray> _undecodable;
-    // Each converting thread's band of the file read strip by strip, kept from file to file.
+    // Each converting thread's band of the file read in row order, kept from file to file.
     std::vector<RawImage> _rowBuffers;
 };
