@@ -1774,6 +1774,8 @@ void TestImageLoad::jpegRowsAsTheLoaderGivesThem_data()
     QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("this is no picture at all") << false
                                      << false;
     QTest::newRow("TIFF named .jpg") << "tiff.jpg" << tiffBytes(TestTiff()) << true << false;
+    // The name sends the file to another reader, which is not the JPEG loader.
+    QTest::newRow("JPEG named as a swatch file") << "rgb.ase" << rgb << false << false;
 }
 
 void TestImageLoad::jpegRowsAsTheLoaderGivesThem()
