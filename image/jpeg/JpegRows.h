@@ -10,8 +10,8 @@ class RawImage;
 // A JPEG file decoded row by row instead of whole, for a caller that converts it as it goes.
 // Its rows, metadata and failures are the whole-image loader's: the same decoding settings,
 // CMYK as ink amounts (Adobe's inverted form turned), the embedded profile gathered from its
-// chunks, the Exif values and the resolution (JFIF density, else Exif). A file is decoded as it
-// is stored; the loader turns none either.
+// chunks, the Exif values and the resolution (JFIF density, else Exif). The rows are given as
+// they are stored, whatever Exif orientation the file states, as the loader gives them.
 class JpegRows
 {
 public:
