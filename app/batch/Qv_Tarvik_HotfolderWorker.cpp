@@ -21,6 +21,7 @@
 #include "image/core/RawImage.h"
 #include "image/core/UsableCores.h"
 #include "image/envi/CBinaryFileTulvo.h"
+#include "image/jpeg/JpegRows.h"
 #include "image/tiff/TiffRows.h"
 
 #include <QDateTime>
@@ -527,21 +528,27 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     // Every candidate name is taken: nothing is written over an existing entry.
     if (outputPath.isEmpty() || Files::isTaken(outputPath))
         return fail(tr("No free name for the result in the processed folder."));
-    // A TIFF whose rows need no conversion is read as it is converted, strip by strip; any
-    // other file is loaded whole first.
+    // A TIFF whose rows need no conversion is read as it is converted, strip by strip, and a
+    // JPEG decoded as it is converted, band by band, while the cores convert the bands before;
+    // any other file is loaded whole first.
     std::unique_ptr<Image> image(new Image);
     std::unique_ptr<TiffRows> rows;
+    std::unique_ptr<JpegRows> jpegRows;
     const QString suffix = QFileInfo(sourcePath).suffix().toLower();
     // A camera image is balanced by the factors of all its pixels, as the image tab balances it.
     const bool camera = _imageType != IP::imageTypeDefault && _imageType != IP::imageTypeSpectral && _imageProfile &&
                         _imageProfile->isDCP();
     if (!camera && (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff")))
         rows = TiffRows::open(sourcePath, *image);
-    if (!rows)
+    if (!camera && !rows)
+        jpegRows = JpegRows::open(sourcePath, *image);
+    if (!rows && !jpegRows)
         image.reset(loadImage(sourcePath));
     if (!image)
         return false;
-    const int channels = rows ? rows->channels() : image->_rawImage.getChannels();
+    const int channels = rows       ? rows->channels()
+                         : jpegRows ? jpegRows->channels()
+                                    : image->_rawImage.getChannels();
     std::unique_ptr<Qv_ColorProfileIF> embedded;
     if (image->_iccProfile && image->_iccProfileSize > 0)
         embedded.reset(Qv_ColorProfileIF::createProfile(
@@ -553,9 +560,19 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
         source = _rgbProfile;
     else if (channels == 4)
         source = _cmykProfile;
+    // A JPEG decoded as it is converted fails as its load would have: a file that is cut (a copy
+    // still under way) or damaged says so first, whatever stopped the conversion before.
+    auto failedAsLoaded = [&] {
+        if (!jpegRows || isCancelled() || jpegRows->readToEnd())
+            return false;
+        _reason = jpegRows->failure();
+        _noRoom = false;
+        return true;
+    };
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
     if (!file.tiff())
-        return failWriting(file.error(), tr("The result could not be created in the processed folder."));
+        return !failedAsLoaded() &&
+               failWriting(file.error(), tr("The result could not be created in the processed folder."));
     // With exiftool on PATH its metadata go into a small carrier, which the result's rows then
     // follow in the file, so that the rows reach the disk once (spliceCarrier()). Syncing a file
     // that exiftool reads and writes anew would only write it to the disk twice; without
@@ -567,10 +584,12 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     if (exiftool && _spliceMetadata)
         splice.reset(new TiffSpliceFile(outputPath));
     Output out{file, splice && splice->descriptor() >= 0 ? splice.get() : nullptr, sourcePath, false};
-    const bool ok = rows ? saveRows(*rows, source, image->_iptc, image->_iptcSize, out)
-                         : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, out);
+    const bool ok = rows       ? saveRows(rowSource(*rows), source, image->_iptc, image->_iptcSize, out)
+                    : jpegRows ? saveRows(rowSource(*jpegRows), source, image->_iptc, image->_iptcSize, out)
+                               : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, out);
     if (!ok)
-        return failWriting(out.spliced ? splice->error() : file.error(), tr("The file could not be converted."));
+        return !failedAsLoaded() &&
+               failWriting(out.spliced ? splice->error() : file.error(), tr("The file could not be converted."));
     if (out.spliced)
         return splice->commit() || failWriting(splice->error(), tr("The result could not be written."));
     if (!file.close())
@@ -691,7 +710,7 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF
 {
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
     Output out{file, nullptr, QString(), false};
-    return saveRows(rows, sourceProfile, iptc, iptcSize, out) && file.commit();
+    return saveRows(rowSource(rows), sourceProfile, iptc, iptcSize, out) && file.commit();
 }
 
 bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile,
@@ -705,21 +724,50 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
     return writeTiff(source, sourceProfile, iptc, iptcSize, out);
 }
 
-bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
-                                         unsigned iptcSize, Output& out)
+Qv_Tarvik_HotfolderWorker::RowSource Qv_Tarvik_HotfolderWorker::rowSource(TiffRows& rows)
+{
+    RowSource source{rows.width(), rows.height(), rows.channels(), rows.bitsPerSample(), {}, {}};
+    source.read = [this, &rows](quint32 count, unsigned char* into) {
+        if (rows.read(count, into))
+            return true;
+        if (rows.endsEarly())
+            fail(fileEndsEarlyReason());
+        return false;
+    };
+    source.resolutionInto = [&rows](RawImage& image) { rows.resolutionInto(image); };
+    return source;
+}
+
+Qv_Tarvik_HotfolderWorker::RowSource Qv_Tarvik_HotfolderWorker::rowSource(JpegRows& rows)
+{
+    RowSource source{rows.width(), rows.height(), rows.channels(), rows.bitsPerSample(), {}, {}};
+    source.read = [this, &rows](quint32 count, unsigned char* into) {
+        if (rows.read(count, into))
+            return true;
+        // A cut file keeps the loader's words, so that it is held back as a copy still under way.
+        if (!rows.failure().isEmpty())
+            fail(rows.failure());
+        return false;
+    };
+    source.resolutionInto = [&rows](RawImage& image) { rows.resolutionInto(image); };
+    return source;
+}
+
+bool Qv_Tarvik_HotfolderWorker::saveRows(const RowSource& rows, const Qv_ColorProfileIF* sourceProfile,
+                                         const char* iptc, unsigned iptcSize, Output& out)
 {
     // The shape of the image, without pixels; each converting thread reads its band into a
     // band-high image of its own, as large as the memory bound lets it be.
     RawImage shape;
-    shape._sampleType = RawImage::sampleTypeForBits(rows.bitsPerSample());
-    shape._width = rows.width();
-    shape._height = rows.height();
-    shape._channels = quint16(rows.channels());
+    shape._sampleType = RawImage::sampleTypeForBits(rows.bits);
+    shape._width = rows.width;
+    shape._height = rows.height;
+    shape._channels = quint16(rows.channels);
     rows.resolutionInto(shape);
-    const quint64 rowBytes = quint64(rows.width()) * quint64(rows.channels()) * quint64(rows.bitsPerSample() / 8);
+    const quint64 rowBytes = quint64(rows.width) * quint64(rows.channels) * quint64(rows.bits / 8);
     const int bufferRows = bandRowsFor(rowBytes, cRowsPerStrip);
     if (bufferRows == 0)
-        return fail(tr("The image is too wide to convert (%1 pixels).").arg(rows.width()));
+        return fail(tr("The image is too wide to convert (%1 pixels).").arg(rows.width));
     Source source;
     source.pixels = &shape;
     source.bufferRows = bufferRows;
@@ -733,7 +781,7 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF
             if (buffer.getSampleType() == shape._sampleType && buffer.getWidth() == shape._width &&
                 buffer.getChannels() == shape._channels && buffer.getHeight() >= quint32(bandRows))
                 continue;
-            buffer.allocate(rows.width(), quint32(bandRows), quint16(rows.channels()), quint16(rows.bitsPerSample()),
+            buffer.allocate(rows.width, quint32(bandRows), quint16(rows.channels), quint16(rows.bits),
                             nullptr, nullptr, 0.0f, 0.0f);
             if (buffer.getSampleType() == 0)
                 return fail(tr("Not enough memory to convert the image."));
@@ -741,11 +789,7 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF
         return true;
     };
     source.read = [&](int worker, int, int count) {
-        if (rows.read(quint32(count), _rowBuffers[size_t(worker)].getRow8(0)))
-            return true;
-        if (rows.endsEarly())
-            fail(fileEndsEarlyReason());
-        return false;
+        return rows.read(quint32(count), _rowBuffers[size_t(worker)].getRow8(0));
     };
     source.rows = [&](int worker, int) {
         return std::make_pair<const RawImage*, int>(&_rowBuffers[size_t(worker)], 0);

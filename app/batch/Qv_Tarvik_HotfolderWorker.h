@@ -21,6 +21,7 @@
 class Image;
 class Qv_Tarvik_ExiftoolSession;
 class QFileInfo;
+class JpegRows;
 class TiffRows;
 typedef struct tiff TIFF;
 class TiffSaveFile;
@@ -149,8 +150,6 @@ private:
                    Output& out);
     bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
                    unsigned iptcSize, Output& out);
-    bool saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
-                  Output& out);
     // Has exiftool write the source's metadata into a carrier with the result's fields and one
     // row, straight into out.splice, and sets out.spliced when the rows can follow it there.
     // Otherwise the result is written by libtiff: as it is, when exiftool failed (the reason in
@@ -162,6 +161,21 @@ private:
     // *why says what went wrong, in words for the user.
     ProcessEnd copyMetadata(const QString& program, const QString& sourcePath, const QString& targetPath,
                             int outputFd, QString* why);
+    // A file read in row order while it is converted: the shape of its rows, how the next ones
+    // are read (false, with the reason given to fail(), when they cannot be), and its resolution.
+    struct RowSource
+    {
+        quint32 width = 0;
+        quint32 height = 0;
+        int channels = 0;
+        int bits = 0;
+        std::function<bool(quint32 count, unsigned char* rows)> read;
+        std::function<void(RawImage& image)> resolutionInto;
+    };
+    RowSource rowSource(TiffRows& rows);
+    RowSource rowSource(JpegRows& rows);
+    bool saveRows(const RowSource& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
+                  unsigned iptcSize, Output& out);
     static int threadsFor(int height);
     // Rows per band for rows of rowBytes: a divisor of cRowsPerStrip (a band lies in one strip)
     // of at most `most` rows whose band stays within cBandBytes; 0 when not even one row does.
@@ -252,6 +266,6 @@ private:
     Qv_Tarvik_HotfolderFolder::Room _roomWhenFull;
     // The files of undecodable names reported.
     QSet<QByteArray> _undecodable;
-    // Each converting thread's band of the file read strip by strip, kept from file to file.
+    // Each converting thread's band of the file read in row order, kept from file to file.
     std::vector<RawImage> _rowBuffers;
 };

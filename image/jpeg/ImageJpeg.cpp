@@ -1,5 +1,6 @@
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
+#include "image/jpeg/JpegDecode.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -15,54 +16,6 @@
 #include <jerror.h>
 
 namespace {
-
-// libjpeg reports a fatal error through error_exit, which must not return: it jumps back to the
-// loader, which cleans up. Missing data comes only as a warning, after which libjpeg would make
-// up every block still to come: the end of the file (a cut file, or one still being copied), or
-// a marker where a scan's data should go on (a header that declares more blocks than the data
-// holds). While rows are still to come the decode stops there the same way, at once, without
-// decoding rows that are not in the file.
-struct JpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-    bool rowsDone = false;  // from here on only the end marker may be missing
-    int code = 0;           // the message that stopped the decode
-    char text[JMSG_LENGTH_MAX] = {};
-};
-
-[[noreturn]] void stopDecode(j_common_ptr info)
-{
-    auto* error = reinterpret_cast<JpegError*>(info->err);
-    error->code = info->err->msg_code;
-    info->err->format_message(info, error->text);
-    qDebug("JPEG: %s", error->text);
-    std::longjmp(error->back, 1);
-}
-
-void noteWarning(j_common_ptr info, int level)
-{
-    const auto* error = reinterpret_cast<const JpegError*>(info->err);
-    const int code = info->err->msg_code;
-    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && !error->rowsDone)
-        stopDecode(info);
-}
-
-// Why a decode that libjpeg stopped failed, in the user's words.
-QString jpegFailure(const JpegError& error, const jpeg_decompress_struct& info)
-{
-    switch (error.code) {
-    case JWRN_JPEG_EOF:
-    case JERR_INPUT_EMPTY:
-        return fileEndsEarlyReason();
-    case JERR_NO_BACKING_STORE:  // past the working memory allowed to the library
-        return imageTooLargeReason(info.image_width, info.image_height);
-    case JERR_OUT_OF_MEMORY:
-        return imageOutOfMemoryReason(info.image_width, info.image_height);
-    default:
-        return QCoreApplication::translate("Image", "the JPEG data cannot be decoded (%1)")
-            .arg(QString::fromLocal8Bit(error.text));
-    }
-}
 
 // Reads exactly n bytes, or fails.
 bool readExact(QFile& file, qint64 n, QByteArray* out)
@@ -80,27 +33,12 @@ constexpr JDIMENSION cRowsPerCall = 16;
 // its calls: nothing that needs a destructor may live across one.
 bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Image& image)
 {
-    jpeg_create_decompress(&info);
-    // The library's own whole-image memory (the coefficients of a progressive file) is held to
-    // the one limit of the pixel buffer as well.
-    info.mem->max_memory_to_use = long(RawImage::cMaxBufferBytes);
-    jpeg_stdio_src(&info, file);
+    startJpegDecode(info, error, file);
     jpeg_read_header(&info, TRUE);
-    // CMYK is read as CMYK, so that the file's CMYK profile applies; everything else as libjpeg
-    // gives it (RGB for the usual YCbCr, grey for grey). The accurate integer DCT and smooth upsampling are
-    // what Qt's reader, which read these files before, uses at its default quality: the pixels
-    // stay what they were.
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    if (cmyk)
-        info.out_color_space = JCS_CMYK;
-    info.dct_method = JDCT_ISLOW;
-    info.do_fancy_upsampling = TRUE;
-    jpeg_calc_output_dimensions(&info);
+    const JpegOutput output = chooseJpegOutput(info);
     const JDIMENSION width = info.output_width, height = info.output_height;
-    const int channels = info.output_components;
-    // A grey file stays grey, one channel, so that its grey profile applies.
-    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
-    if (channels != (cmyk ? 4 : grey ? 1 : 3)) {
+    const int channels = output.channels;
+    if (channels == 0) {
         qDebug("Image::loadImage(): image not loaded!");
         return false;
     }
@@ -116,9 +54,7 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
     if (info.saw_JFIF_marker && (info.density_unit == 1 || info.density_unit == 2))
         raw.setResolution(info.X_density, info.Y_density, info.density_unit == 1 ? 2 : 3);
     jpeg_start_decompress(&info);
-    // Adobe's writers store CMYK inverted (0 full ink) and say so with their marker; the image
-    // holds ink amounts (0 no ink), as CMYK TIFFs and CMYK profiles do.
-    const bool inverted = cmyk && info.saw_Adobe_marker;
+    const bool inverted = jpegInverted(info, output);
     const quint64 rowBytes = quint64(width) * quint64(channels);
     JSAMPROW rows[cRowsPerCall];
     while (info.output_scanline < height) {
@@ -131,8 +67,7 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
             return image.fail(fileEndsEarlyReason());
         for (JDIMENSION i = 0; i < got; ++i) {
             if (inverted)
-                for (quint64 k = 0; k < rowBytes; ++k)
-                    rows[i][k] = JSAMPLE(255 - rows[i][k]);
+                invertJpegSamples(rows[i], rowBytes);
             image.reportProgress(double(y + i + 1) * image._progressScale / height);
         }
         if (image.isCancelRequested())
@@ -140,7 +75,7 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
     }
     error.rowsDone = true;
     jpeg_finish_decompress(&info);
-    image._rawImageType = cmyk ? ImageKind::Separated : grey ? ImageKind::Grey : ImageKind::Rgb;
+    image._rawImageType = output.cmyk ? ImageKind::Separated : output.grey ? ImageKind::Grey : ImageKind::Rgb;
     return true;
 }
 
@@ -152,11 +87,8 @@ bool Image::loadJpegImage(const QString& path)
     FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
     if (!file)
         return false;
-    jpeg_decompress_struct info;
+    jpeg_decompress_struct info{};
     JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = stopDecode;
-    error.manager.emit_message = noteWarning;
     bool ok = false;
     if (setjmp(error.back) == 0)
         ok = decodeJpeg(file, info, error, *this);

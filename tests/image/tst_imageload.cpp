@@ -3,7 +3,9 @@
 #include "TestJpeg.h"
 #include "TestTiff.h"
 #include "image/core/Image.h"
+#include "image/jpeg/JpegRows.h"
 #include "image/tiff/TiffRows.h"
+#include "tests/support/ResolutionFiles.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -352,12 +354,15 @@ private slots:
     void jpegDecodeMatchesQt();
     void hostileImages_data();
     void hostileImages();
+    void jpegRowsAsTheLoaderGivesThem_data();
+    void jpegRowsAsTheLoaderGivesThem();
 
     void imageValueSemantics();
 
 private:
     QString path(const QString& name) const { return _dir.filePath(name); }
     static TestTiff manyStrips();
+    QByteArray cmykJpegBytes(J_COLOR_SPACE space, bool adobe, const QByteArray& icc = {}) const;
     QTemporaryDir _dir;
     QByteArray _profile;
 };
@@ -1656,6 +1661,188 @@ void TestImageLoad::hostileImages()
         QVERIFY(recorder.fractions.isEmpty() || recorder.fractions.last() < 1.0);
     else
         QCOMPARE(recorder.fractions.size(), 0);
+}
+
+QByteArray TestImageLoad::cmykJpegBytes(J_COLOR_SPACE space, bool adobe, const QByteArray& icc) const
+{
+    const int width = 90, height = 70;
+    const std::vector<unsigned char> rgb = busyPicture(width, height);
+    std::vector<unsigned char> ink(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+        for (size_t c = 0; c < 4; ++c)
+            ink[i * 4 + c] = c < 3 ? rgb[i * 3 + c] : static_cast<unsigned char>(rgb[i * 3] ^ rgb[i * 3 + 2]);
+    const QString file = path(QStringLiteral("cmyk-fixture.jpg"));
+    if (!writeCmykJpeg(file, width, height, ink, space, adobe, icc))
+        return {};
+    const QByteArray bytes = readFile(file);
+    QFile::remove(file);
+    return bytes;
+}
+
+namespace {
+
+// The JFIF density of a JPEG whose first segment is its JFIF header replaced.
+QByteArray withJfifDensity(QByteArray jpeg, int unit, quint16 x, quint16 y)
+{
+    if (jpeg.size() < 18 || !jpeg.mid(6, 5).startsWith("JFIF"))
+        return {};
+    jpeg[13] = char(unit);
+    qToBigEndian<quint16>(x, jpeg.data() + 14);
+    qToBigEndian<quint16>(y, jpeg.data() + 16);
+    return jpeg;
+}
+
+// The first start-of-scan segment's data from `at` bytes in replaced by `count` bytes of junk
+// (no 0xFF, so that no marker appears): a file damaged in its entropy-coded data.
+QByteArray withJunkInScan(QByteArray jpeg, int at, int count)
+{
+    const int sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (sos < 0)
+        return {};
+    const int data = sos + 2 + (uchar(jpeg[sos + 2]) << 8 | uchar(jpeg[sos + 3]));
+    if (data + at + count > jpeg.size() - 2)
+        return {};
+    for (int i = 0; i < count; ++i)
+        jpeg[data + at + i] = char(0x35 + 7 * i % 0x80);
+    return jpeg;
+}
+
+} // namespace
+
+// A JPEG decoded row by row, as the hot folder converts it, in counts that start and end
+// anywhere in libjpeg's row groups: every row, the embedded profile, the resolution and the
+// kind are the whole-image loader's. A file the loader refuses is refused with its reason: not
+// opened (the loader then gives the reason) or failing at the rows that are not there; one the
+// loader takes despite damage gives the same rows.
+void TestImageLoad::jpegRowsAsTheLoaderGivesThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("loads"); // whether the whole-image loader takes the file
+    QTest::addColumn<bool>("opens"); // whether rows are read at all
+
+    const int width = 203, height = 157;
+    const std::vector<unsigned char> picture = busyPicture(width, height);
+    const QByteArray rgb = writeRgbJpeg(width, height, picture);
+    JpegForm full, progressive, grey;
+    full.hSampling = full.vSampling = 1;
+    full.restartRows = 2;
+    progressive.progressive = true;
+    grey.grey = true;
+    const QByteArray p = _profile;
+    const int third = p.size() / 3;
+    const QByteArray chunks = iccChunk(1, 3, p.left(third)) + iccChunk(3, 3, p.mid(2 * third)) +
+                              iccChunk(2, 3, p.mid(third, third));
+
+    QTest::newRow("RGB 4:2:0") << "rgb.jpg" << rgb << true << true;
+    QTest::newRow("RGB 4:4:4, restart markers")
+        << "full.jpg" << writeRgbJpeg(width, height, picture, full) << true << true;
+    QTest::newRow("RGB progressive") << "prog.jpg" << writeRgbJpeg(width, height, picture, progressive)
+                                     << true << true;
+    QTest::newRow("grey") << "grey.jpg" << writeRgbJpeg(width, height, picture, grey) << true << true;
+    QTest::newRow("CMYK, Adobe inverted, profile embedded")
+        << "cmyk.jpg" << cmykJpegBytes(JCS_CMYK, true, p) << true << true;
+    QTest::newRow("YCCK, Adobe inverted") << "ycck.jpg" << cmykJpegBytes(JCS_YCCK, true) << true << true;
+    QTest::newRow("CMYK without Adobe's marker")
+        << "plain.jpg" << cmykJpegBytes(JCS_CMYK, false) << true << true;
+    QTest::newRow("profile in three APP2 chunks, out of order")
+        << "chunks.jpg" << spliceAfterSoi(rgb, chunks) << true << true;
+    QTest::newRow("JFIF density per centimetre")
+        << "jfif.jpg" << withJfifDensity(rgb, 2, 120, 60) << true << true;
+    QTest::newRow("Exif resolution, no JFIF")
+        << "exif.jpg"
+        << spliceAfterSoi(
+               withoutApp0(rgb),
+               segment(0xE1, QByteArray("Exif\0\0", 6) + resolutionfiles::exifResolutionBlock(240, 180, 2)))
+        << true << true;
+    QTest::newRow("JPEG named .png") << "rgb.png" << rgb << true << true;
+    // libjpeg reads on through damaged entropy-coded data, and the loader takes what it gives.
+    QTest::newRow("junk in the scan data") << "junk.jpg" << withJunkInScan(rgb, 900, 40) << true << true;
+
+    QTest::newRow("cut at 60 %") << "cut.jpg" << rgb.left(rgb.size() * 6 / 10) << false << true;
+    QTest::newRow("without its last 2 bytes") << "cut2.jpg" << rgb.left(rgb.size() - 2) << false << true;
+    // The first scan's data end at the next marker, long before the rows the header declares.
+    QTest::newRow("declaring 2000 × 2000, with its end marker")
+        << "big.jpg" << withJpegSize(rgb, 2000, 2000) << false << true;
+    // A progressive file is read whole before its first row, and the header ahead of its rows.
+    QTest::newRow("progressive, cut at 60 %")
+        << "cut3.jpg" << writeRgbJpeg(width, height, picture, progressive).left(rgb.size() * 6 / 10) << false
+        << false;
+    QTest::newRow("cut in its headers") << "head.jpg" << rgb.left(200) << false << false;
+    QTest::newRow("declaring 60000 × 60000")
+        << "huge.jpg" << withJpegSize(rgb, 60000, 60000) << false << false;
+    QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("this is no picture at all") << false
+                                     << false;
+    QTest::newRow("TIFF named .jpg") << "tiff.jpg" << tiffBytes(TestTiff()) << true << false;
+    // The name sends the file to another reader, which is not the JPEG loader.
+    QTest::newRow("JPEG named as a swatch file") << "rgb.ase" << rgb << false << false;
+}
+
+void TestImageLoad::jpegRowsAsTheLoaderGivesThem()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, loads);
+    QFETCH(bool, opens);
+    QVERIFY(!bytes.isEmpty());
+    const QString file = path(name);
+    QVERIFY(writeFile(file, bytes));
+    Image whole;
+    QCOMPARE(whole.loadImage(file) == Image::cLoadOk, loads);
+
+    Image metadata;
+    const std::unique_ptr<JpegRows> rows = JpegRows::open(file, metadata);
+    QCOMPARE(bool(rows), opens);
+    if (!rows)
+        return;
+    const RawImage& raw = whole._rawImage;
+    if (loads) {
+        QCOMPARE(rows->width(), raw.getWidth());
+        QCOMPARE(rows->height(), raw.getHeight());
+        QCOMPARE(rows->channels(), int(raw.getChannels()));
+        QCOMPARE(rows->bitsPerSample(), int(raw.getBitsPerSample()));
+    }
+    const quint64 rowBytes = quint64(rows->width()) * quint64(rows->channels());
+    quint32 y = 0;
+    bool ok = true;
+    for (const quint32 count : {1u, 15u, 2u, 40u, 7u, 17u, 1000u}) {
+        const quint32 n = std::min(count, rows->height() - y);
+        QByteArray band(int(quint64(n) * rowBytes), '\x5a');
+        ok = rows->read(n, reinterpret_cast<uchar*>(band.data()));
+        if (!ok)
+            break;
+        for (quint32 i = 0; loads && i < n; ++i)
+            QVERIFY2(std::memcmp(band.constData() + quint64(i) * rowBytes, raw.getRow8(y + i),
+                                 size_t(rowBytes)) == 0,
+                     qPrintable(QStringLiteral("row %1 differs from the loader's").arg(y + i)));
+        y += n;
+    }
+    QByteArray one(int(rowBytes), '\0');
+    // Past the last row, or after a failure, nothing more is read.
+    QVERIFY(!rows->read(1, reinterpret_cast<uchar*>(one.data())));
+    if (!loads) {
+        QVERIFY2(!ok, "rows the loader refuses were read");
+        QVERIFY(!whole.lastError().isEmpty());
+        QCOMPARE(rows->failure(), whole.lastError());
+        return;
+    }
+    QVERIFY2(ok, qPrintable(rows->failure()));
+    QCOMPARE(y, rows->height());
+    QVERIFY(rows->failure().isEmpty());
+    QCOMPARE(QByteArray(metadata._iccProfile, int(metadata._iccProfileSize)),
+             QByteArray(whole._iccProfile, int(whole._iccProfileSize)));
+    QCOMPARE(metadata._rawImageType, whole._rawImageType);
+    RawImage resolution;
+    rows->resolutionInto(resolution);
+    QCOMPARE(resolution._xResolution, raw._xResolution);
+    QCOMPARE(resolution._yResolution, raw._yResolution);
+    QCOMPARE(resolution._resolutionUnit, raw._resolutionUnit);
+    // The fixtures hold what they are named for.
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    if (tag.contains(QLatin1String("profile")))
+        QCOMPARE(QByteArray(metadata._iccProfile, int(metadata._iccProfileSize)), _profile);
+    if (tag.contains(QLatin1String("resolution")) || tag.contains(QLatin1String("density")))
+        QVERIFY(raw.hasResolution());
 }
 
 QTEST_GUILESS_MAIN(TestImageLoad)

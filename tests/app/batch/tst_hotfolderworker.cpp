@@ -1,18 +1,20 @@
+#include "../../image/TestJpeg.h"
+#include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
-#include "../../image/TestTiff.h"
 #include "app/Qv_Tarvik_AccessLimiter.h"
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
-#include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+#include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/Qv_TransformCache.h"
+#include "image/core/Image.h"
 #include "image/core/RawImage.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
-#include "colour/profiles/match/Qv_TransformCache.h"
-#include "colour/profiles/image/Qv_ColorImageIF.h"
-#include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "tests/support/ResolutionFiles.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TificcReference.h"
@@ -35,6 +37,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <lcms2.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -481,6 +484,8 @@ private slots:
     void wideImagesStayWithinBounds();
     void wideRowsConvertInCutBands();
     void fileAfterFileAsLittleCmsConvertsIt();
+    void jpegConvertsAsLoadedWhole_data();
+    void jpegConvertsAsLoadedWhole();
     void resultMetadataDescribesTheResult();
     void copiedTagsAreTheSourcesOwn_data();
     void copiedTagsAreTheSourcesOwn();
@@ -1582,6 +1587,150 @@ void TestHotfolderWorker::fileAfterFileAsLittleCmsConvertsIt()
         QVERIFY2(written == expected, qPrintable(QStringLiteral("file %1 (%2)").arg(n).arg(step.name)));
         ++n;
     }
+}
+
+namespace {
+
+// A grey profile (D50, gamma 2.2) as the bytes a file embeds.
+QByteArray greyProfileBytes()
+{
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    QByteArray bytes;
+    if (profile && cmsSaveProfileToMem(profile, nullptr, &size)) {
+        bytes.resize(int(size));
+        cmsSaveProfileToMem(profile, bytes.data(), &size);
+    }
+    if (profile)
+        cmsCloseProfile(profile);
+    return bytes;
+}
+
+// The profile split into `count` APP2 chunks (each under 64 KB), put after the start of image.
+QByteArray withProfileInChunks(const QByteArray& jpeg, const QByteArray& icc, int count)
+{
+    QByteArray segments;
+    const int part = (icc.size() + count - 1) / count;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray chunk = icc.mid(i * part, part);
+        QByteArray segment("\xFF\xE2\0\0ICC_PROFILE\0", 16);
+        segment.append(char(i + 1)).append(char(count));
+        qToBigEndian<quint16>(quint16(2 + 14 + chunk.size()), segment.data() + 2);
+        segments += segment + chunk;
+    }
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+} // namespace
+
+void TestHotfolderWorker::jpegConvertsAsLoadedWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("spotOutput");
+    QTest::addColumn<QString>("reason"); // empty: the file converts
+    const QString cut = QStringLiteral("the file ends before its image data");
+    QTest::newRow("RGB, profile in one chunk") << "rgb" << false << QString();
+    QTest::newRow("RGB progressive, profile in three chunks") << "chunks" << false << QString();
+    QTest::newRow("grey") << "grey" << false << QString();
+    QTest::newRow("CMYK, Adobe inverted") << "cmyk" << false << QString();
+    QTest::newRow("junk in the scan data") << "junk" << false << QString();
+    QTest::newRow("cut at 60 %") << "cut" << false << cut;
+    // A load fails before the conversion is asked for: a cut file is held back as a copy still
+    // under way, whatever the conversion would have said.
+    QTest::newRow("cut, to a spot output") << "cut" << true << cut;
+    QTest::newRow("whole, to a spot output")
+        << "rgb" << true << "Hot folders do not convert to spot-colour outputs.";
+}
+
+// A JPEG is decoded band by band while the bands before are converted on the other cores: the
+// result holds exactly what converting the whole image, as the loader gives it, makes; a file
+// the loader refuses fails with the loader's reason and leaves nothing behind.
+void TestHotfolderWorker::jpegConvertsAsLoadedWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, spotOutput);
+    QFETCH(QString, reason);
+    Folders f;
+    // Into 8-bit CMYK (a JPEG's depth) through a LUT profile, on up to five threads.
+    P p;
+    p.setImageType(P::imageTypeDefault);
+    p.setUseWorkProfile(false);
+    p.setUseOutputProfile(true);
+    p.setOutputType(spotOutput ? P::outputTypeCMYKandSpots : P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(densifixture::cmyk());
+    p.setOutputRenderIntent(1);
+    const int width = 643, height = 470;
+    const std::vector<unsigned char> picture = busyPicture(width, height);
+    const QString source = f.input + "/source.jpg";
+    QByteArray bytes;
+    if (kind == "cmyk") {
+        QFile cmykProfile(densifixture::cmyk());
+        QVERIFY(cmykProfile.open(QIODevice::ReadOnly));
+        std::vector<unsigned char> ink(size_t(width) * size_t(height) * 4);
+        for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+            for (size_t c = 0; c < 4; ++c)
+                ink[i * 4 + c] =
+                    c < 3 ? picture[i * 3 + c] : static_cast<unsigned char>(picture[i * 3 + 1] / 2);
+        QVERIFY(writeCmykJpeg(source, width, height, ink, JCS_CMYK, true, cmykProfile.readAll()));
+    } else {
+        JpegForm form;
+        form.progressive = kind == "chunks";
+        form.grey = kind == "grey";
+        bytes = writeRgbJpeg(width, height, picture, form);
+        bytes = withProfileInChunks(bytes, kind == "grey" ? greyProfileBytes() : srgbBytes,
+                                    kind == "chunks" ? 3 : 1);
+        if (kind == "junk") {
+            const int scan = bytes.indexOf(QByteArray("\xFF\xDA", 2));
+            QVERIFY(scan > 0 && scan + 3000 < bytes.size());
+            for (int i = 0; i < 40; ++i)
+                bytes[scan + 2000 + i] = char(0x35 + 7 * i % 0x80);
+        }
+        if (kind == "cut")
+            bytes = bytes.left(bytes.size() * 6 / 10);
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    Image whole;
+    QCOMPARE(whole.loadImage(source) == Image::cLoadOk, kind != "cut");
+
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    QSignalSpy progress(&worker, &Qv_Tarvik_HotfolderWorker::progress);
+    const QString output = f.processed + "/source.tif";
+    const bool ok = worker.processImage(source, output);
+    if (!reason.isEmpty()) {
+        QVERIFY(!ok);
+        QCOMPARE(worker.lastReason(), reason);
+        if (kind == "cut")
+            QCOMPARE(whole.lastError(), reason);
+        QVERIFY(QDir(f.processed).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        return;
+    }
+    QVERIFY2(ok, qPrintable(worker.lastReason()));
+    // A load reports the first fifth of the progress as it decodes; rows decoded while they are
+    // converted report only the conversion.
+    for (const QList<QVariant>& signal : qAsConst(progress)) {
+        const double fraction = signal.at(0).toDouble();
+        QVERIFY2(fraction == 0.0 || fraction > 0.2, "the JPEG was loaded whole before it was converted");
+    }
+    QVERIFY(whole._iccProfile && whole._iccProfileSize > 0);
+    const std::unique_ptr<Qv_ColorProfileIF> embedded(
+        Qv_ColorProfileIF::createProfile(QByteArray(whole._iccProfile, int(whole._iccProfileSize))));
+    QVERIFY(embedded && embedded->isValid());
+    const QString reference = f.dir.filePath("whole.tif");
+    Qv_Tarvik_HotfolderWorker loader(p, f.input, f.processed, f.done, f.error);
+    QVERIFY2(loader.saveImage(&whole._rawImage, embedded.get(), nullptr, 0, reference),
+             qPrintable(loader.lastReason()));
+    const QByteArray expected = tificcreference::samples(reference);
+    const QByteArray written = tificcreference::samples(output);
+    QCOMPARE(expected.size(), width * height * 4);
+    QCOMPARE(written.size(), expected.size());
+    int differing = 0;
+    for (int i = 0; i < written.size(); ++i)
+        differing += written[i] != expected[i];
+    QVERIFY2(differing == 0,
+             qPrintable(QStringLiteral("%1 samples differ from the whole image's").arg(differing)));
 }
 
 void TestHotfolderWorker::resultMetadataDescribesTheResult()

@@ -1,0 +1,91 @@
+#include "image/jpeg/JpegDecode.h"
+
+#include "image/core/LoadReasons.h"
+#include "image/core/RawImage.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <jerror.h>
+
+namespace {
+
+[[noreturn]] void stopDecode(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    error->code = info->err->msg_code;
+    info->err->format_message(info, error->text);
+    qDebug("JPEG: %s", error->text);
+    std::longjmp(error->back, 1);
+}
+
+void noteWarning(j_common_ptr info, int level)
+{
+    const auto* error = reinterpret_cast<const JpegError*>(info->err);
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && !error->rowsDone)
+        stopDecode(info);
+}
+
+} // namespace
+
+void startJpegDecode(jpeg_decompress_struct& info, JpegError& error, FILE* file)
+{
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = stopDecode;
+    error.manager.emit_message = noteWarning;
+    jpeg_create_decompress(&info);
+    // The library's own whole-image memory (the coefficients of a progressive file) is held to
+    // the one limit of the pixel buffer as well.
+    info.mem->max_memory_to_use = long(RawImage::cMaxBufferBytes);
+    jpeg_stdio_src(&info, file);
+}
+
+JpegOutput chooseJpegOutput(jpeg_decompress_struct& info)
+{
+    // CMYK is read as CMYK, so that the file's CMYK profile applies; everything else as libjpeg
+    // gives it (RGB for the usual YCbCr, grey for grey). The accurate integer DCT and smooth
+    // upsampling are what Qt's reader, which read these files before, uses at its default
+    // quality: the pixels stay what they were.
+    JpegOutput output;
+    output.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    if (output.cmyk)
+        info.out_color_space = JCS_CMYK;
+    info.dct_method = JDCT_ISLOW;
+    info.do_fancy_upsampling = TRUE;
+    jpeg_calc_output_dimensions(&info);
+    // A grey file stays grey, one channel, so that its grey profile applies.
+    output.grey = info.jpeg_color_space == JCS_GRAYSCALE;
+    const int wanted = output.cmyk ? 4 : output.grey ? 1 : 3;
+    output.channels = info.output_components == wanted ? wanted : 0;
+    return output;
+}
+
+bool jpegInverted(const jpeg_decompress_struct& info, const JpegOutput& output)
+{
+    // Adobe's writers store CMYK inverted (0 full ink) and say so with their marker; the image
+    // holds ink amounts (0 no ink), as CMYK TIFFs and CMYK profiles do.
+    return output.cmyk && info.saw_Adobe_marker;
+}
+
+void invertJpegSamples(JSAMPLE* samples, unsigned long long count)
+{
+    for (unsigned long long k = 0; k < count; ++k)
+        samples[k] = JSAMPLE(255 - samples[k]);
+}
+
+QString jpegFailure(const JpegError& error, const jpeg_decompress_struct& info)
+{
+    switch (error.code) {
+    case JWRN_JPEG_EOF:
+    case JERR_INPUT_EMPTY:
+        return fileEndsEarlyReason();
+    case JERR_NO_BACKING_STORE: // past the working memory allowed to the library
+        return imageTooLargeReason(info.image_width, info.image_height);
+    case JERR_OUT_OF_MEMORY:
+        return imageOutOfMemoryReason(info.image_width, info.image_height);
+    default:
+        return QCoreApplication::translate("Image", "the JPEG data cannot be decoded (%1)")
+            .arg(QString::fromLocal8Bit(error.text));
+    }
+}

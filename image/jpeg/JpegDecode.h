@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+// What the whole-image JPEG loader and the row reader share, so that both decode a file alike:
+// how libjpeg's errors come back, which decoding settings are taken, and how a stopped decode
+// is put in the user's words.
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back to
+// the caller's setjmp on back, which cleans up. Missing data comes only as a warning, after
+// which libjpeg would make up every block still to come: the end of the file (a cut file, or
+// one still being copied), or a marker where a scan's data should go on (a header that declares
+// more blocks than the data holds). While rows are still to come the decode stops there the
+// same way, at once, without decoding rows that are not in the file.
+struct JpegError
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+    bool rowsDone = false; // from here on only the end marker may be missing
+    int code = 0;          // the message that stopped the decode
+    char text[JMSG_LENGTH_MAX] = {};
+};
+
+// Creates the decompressor with error reporting through error, reading file, with libjpeg's
+// own whole-image memory held to the limit of the pixel buffer. May jump to error.back.
+void startJpegDecode(jpeg_decompress_struct& info, JpegError& error, FILE* file);
+
+// The decoded form a file is given, chosen after its header was read: CMYK stays CMYK, grey
+// stays grey, everything else is RGB. The output dimensions are calculated. Zero channels when
+// libjpeg's output does not have the form (a file of another colour model).
+struct JpegOutput
+{
+    int channels = 0;
+    bool cmyk = false;
+    bool grey = false;
+};
+JpegOutput chooseJpegOutput(jpeg_decompress_struct& info);
+
+// Whether the CMYK samples of a started decode are stored inverted (Adobe's form), so that the
+// rows must be turned into ink amounts.
+bool jpegInverted(const jpeg_decompress_struct& info, const JpegOutput& output);
+// Turns count samples of Adobe's inverted CMYK into ink amounts (0 no ink).
+void invertJpegSamples(JSAMPLE* samples, unsigned long long count);
+
+// Why a decode that libjpeg stopped failed, in the user's words.
+QString jpegFailure(const JpegError& error, const jpeg_decompress_struct& info);

@@ -1,0 +1,172 @@
+#include "image/jpeg/JpegRows.h"
+
+#include "image/core/FileKinds.h"
+#include "image/core/Image.h"
+#include "image/core/LoadReasons.h"
+#include "image/core/RawImage.h"
+#include "image/jpeg/JpegDecode.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+struct JpegRows::Decoder
+{
+    FILE* file = nullptr;
+    jpeg_decompress_struct info{};
+    JpegError error;
+    JpegOutput output;
+
+    Decoder() = default;
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    ~Decoder()
+    {
+        // Nothing to free before jpeg_create_decompress has run (the structure is zeroed).
+        jpeg_destroy_decompress(&info);
+        if (file)
+            std::fclose(file);
+    }
+};
+
+namespace {
+
+// Rows asked of libjpeg at once, as the whole-image loader asks them.
+constexpr JDIMENSION cRowsPerCall = 16;
+
+// The file's header up to its first rows, as the whole-image loader takes it: false where the
+// loader would stop. libjpeg may jump out of here (to the caller's setjmp) at any of its calls:
+// nothing that needs a destructor may live across one.
+bool startDecode(FILE* file, jpeg_decompress_struct& info, JpegError& error, JpegOutput& output)
+{
+    startJpegDecode(info, error, file);
+    jpeg_read_header(&info, TRUE);
+    output = chooseJpegOutput(info);
+    // The size the header declares is held to the loader's one limit, though the rows never
+    // lie in one buffer here: a file the loader refuses is refused alike.
+    if (output.channels == 0 ||
+        RawImage::bufferBytes(1, info.output_width, info.output_height, quint64(output.channels)) == 0)
+        return false;
+    jpeg_start_decompress(&info);
+    return true;
+}
+
+// Decodes count rows into rows; the same rules as startDecode.
+bool decodeRows(jpeg_decompress_struct& info, JpegError& error, bool inverted, quint32 count,
+                unsigned char* rows)
+{
+    const quint64 rowBytes = quint64(info.output_width) * quint64(info.output_components);
+    JSAMPROW pointers[cRowsPerCall];
+    while (count > 0) {
+        const JDIMENSION wanted = std::min<JDIMENSION>(cRowsPerCall, count);
+        for (JDIMENSION i = 0; i < wanted; ++i)
+            pointers[i] = rows + quint64(i) * rowBytes;
+        const JDIMENSION got = jpeg_read_scanlines(&info, pointers, wanted);
+        if (got == 0)
+            return false;
+        if (inverted)
+            invertJpegSamples(rows, quint64(got) * rowBytes);
+        rows += quint64(got) * rowBytes;
+        count -= got;
+    }
+    if (info.output_scanline == info.output_height) {
+        // The rest of the file, to its end marker, as the loader reads it.
+        error.rowsDone = true;
+        jpeg_finish_decompress(&info);
+    }
+    return true;
+}
+
+bool isJpegFile(FILE* file)
+{
+    // The loader's own test, on the first ten bytes it reads of every file.
+    unsigned char head[10];
+    return std::fread(head, 1, sizeof head, file) == sizeof head && head[0] == 0xFF && head[1] == 0xD8 &&
+           head[2] == 0xFF && std::fseek(file, 0, SEEK_SET) == 0;
+}
+
+} // namespace
+
+JpegRows::JpegRows() : m_decoder(new Decoder) {}
+
+JpegRows::~JpegRows() = default;
+
+std::unique_ptr<JpegRows> JpegRows::open(const QString& path, Image& metadata)
+{
+    // Only a file the loader reads as a JPEG: one whose name sends it to the reader chosen by
+    // the first bytes, and whose first bytes are a JPEG's.
+    if (FileKinds::bySuffix(path).reader != FileReader::ByFirstBytes)
+        return nullptr;
+    std::unique_ptr<JpegRows> rows(new JpegRows);
+    Decoder& d = *rows->m_decoder;
+    // "e": the descriptor does not leak into a program started while the file is read.
+    d.file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    if (!d.file || !isJpegFile(d.file))
+        return nullptr;
+    if (setjmp(d.error.back) != 0 || !startDecode(d.file, d.info, d.error, d.output))
+        return nullptr;
+    rows->m_width = d.info.output_width;
+    rows->m_height = d.info.output_height;
+    rows->m_channels = d.output.channels;
+    rows->m_inverted = jpegInverted(d.info, d.output);
+    // The resolution as the loader sets it: a JFIF density with a unit (1 per inch, 2 per
+    // centimetre), else the Exif resolution.
+    RawImage& raw = metadata._rawImage;
+    if (d.info.saw_JFIF_marker && (d.info.density_unit == 1 || d.info.density_unit == 2))
+        raw.setResolution(d.info.X_density, d.info.Y_density, d.info.density_unit == 1 ? 2 : 3);
+    // Camera names are left out: nothing that converts the rows asks for them.
+    Image::loadICCProfileFromJPEG(path, &metadata._iccProfileSize, &metadata._iccProfile, &metadata._exifInfo,
+                                  nullptr, nullptr);
+    const ExifInfo& exif = metadata._exifInfo;
+    if (!raw.hasResolution() && exif.xResolution.isValid() && exif.yResolution.isValid())
+        raw.setResolution(exif.xResolution.toDouble(), exif.yResolution.toDouble(), exif.resolutionUnit);
+    rows->m_xResolution = raw._xResolution;
+    rows->m_yResolution = raw._yResolution;
+    rows->m_resolutionUnit = raw._resolutionUnit;
+    metadata._rawImageType = d.output.cmyk   ? ImageKind::Separated
+                             : d.output.grey ? ImageKind::Grey
+                                             : ImageKind::Rgb;
+    return rows;
+}
+
+bool JpegRows::read(quint32 count, unsigned char* rows)
+{
+    Decoder& d = *m_decoder;
+    if (m_failed || count > m_height - d.info.output_scanline)
+        return false;
+    // libjpeg is finished with once the last row is read: it is not asked again.
+    if (count == 0)
+        return true;
+    if (setjmp(d.error.back) != 0) {
+        // libjpeg's state is undefined after its error: the decode ends here.
+        m_failed = true;
+        m_failure = jpegFailure(d.error, d.info);
+        return false;
+    }
+    if (decodeRows(d.info, d.error, m_inverted, count, rows))
+        return true;
+    m_failed = true;
+    m_failure = fileEndsEarlyReason();
+    return false;
+}
+
+bool JpegRows::readToEnd()
+{
+    if (m_failed)
+        return false;
+    const quint64 rowBytes = quint64(m_width) * quint64(m_channels);
+    std::vector<unsigned char> scratch(size_t(rowBytes) * cRowsPerCall);
+    while (m_decoder->info.output_scanline < m_height)
+        if (!read(std::min<quint32>(cRowsPerCall, m_height - m_decoder->info.output_scanline),
+                  scratch.data()))
+            return false;
+    return true;
+}
+
+void JpegRows::resolutionInto(RawImage& image) const
+{
+    image.setResolution(m_xResolution, m_yResolution, m_resolutionUnit);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class Image;
+class RawImage;
+
+// A JPEG file decoded row by row instead of whole, for a caller that converts it as it goes.
+// Its rows, metadata and failures are the whole-image loader's: the same decoding settings,
+// CMYK as ink amounts (Adobe's inverted form turned), the embedded profile gathered from its
+// chunks, the Exif values and the resolution (JFIF density, else Exif). The rows are given as
+// they are stored, whatever Exif orientation the file states, as the loader gives them.
+class JpegRows
+{
+public:
+    // Null for a file that is no JPEG, or one whose header or first scan the loader would not
+    // take (the loader then gives the reason). The file's metadata (embedded profile, Exif) is
+    // read into metadata, its pixels are not.
+    static std::unique_ptr<JpegRows> open(const QString& path, Image& metadata);
+    ~JpegRows();
+    JpegRows(const JpegRows&) = delete;
+    JpegRows& operator=(const JpegRows&) = delete;
+
+    quint32 width() const { return m_width; }
+    quint32 height() const { return m_height; }
+    int channels() const { return m_channels; }
+    int bitsPerSample() const { return 8; }
+    // The next count rows in file order into rows (width × channels samples each); false when
+    // they cannot be decoded (failure() says why) or would run past the image. After a failure
+    // nothing more is read.
+    bool read(quint32 count, unsigned char* rows);
+    // Decodes the rows not read yet, to their end, without keeping them: whether the whole file
+    // decodes, as the loader would have found. False with failure() set when it does not.
+    bool readToEnd();
+    // Why the last read failed, in the loader's words; empty when it asked for rows past the end.
+    const QString& failure() const { return m_failure; }
+    // The file's print resolution into image (whose pixels it leaves alone).
+    void resolutionInto(RawImage& image) const;
+
+private:
+    struct Decoder;
+    JpegRows();
+
+    std::unique_ptr<Decoder> m_decoder;
+    quint32 m_width = 0;
+    quint32 m_height = 0;
+    int m_channels = 0;
+    bool m_inverted = false;
+    bool m_failed = false;
+    QString m_failure;
+    float m_xResolution = 0.0f;
+    float m_yResolution = 0.0f;
+    quint16 m_resolutionUnit = 0;
+};
