@@ -104,8 +104,8 @@ struct Descriptor
     }
 };
 
-// Structure tags of the source that would contradict the result (its size, layout, colour
-// space and an orientation the pixels already have), left out of the metadata copied.
+// Structure tags of the source that would contradict the result (its size, layout and colour
+// space), left out of the metadata copied.
 const QStringList& structureTagsLeftOut()
 {
     // By name, from every group: exiftool writes a structure tag of the source's IFD0, which it
@@ -113,7 +113,7 @@ const QStringList& structureTagsLeftOut()
     static const QStringList tags = [] {
         QStringList list;
         for (const char* name : {"ImageWidth", "ImageHeight", "BitsPerSample", "Compression",
-                                 "PhotometricInterpretation", "SamplesPerPixel", "PlanarConfiguration", "Orientation",
+                                 "PhotometricInterpretation", "SamplesPerPixel", "PlanarConfiguration",
                                  "YCbCrSubSampling", "YCbCrPositioning", "YCbCrCoefficients", "ReferenceBlackWhite",
                                  "TransferFunction", "WhitePoint", "PrimaryChromaticities", "NativeDigest",
                                  "ExifImageWidth", "ExifImageHeight", "ColorSpace", "ComponentsConfiguration",
@@ -124,6 +124,15 @@ const QStringList& structureTagsLeftOut()
         return list;
     }();
     return tags;
+}
+
+// A camera raw is decoded turned upright, so its orientation would turn the result a second
+// time; any other file's pixels are converted as they are stored, and its orientation still
+// says how to show them.
+const QStringList& orientationLeftOut(const QString& sourcePath)
+{
+    static const QStringList turned = {QStringLiteral("--Orientation")}, asStored;
+    return FileKinds::bySuffix(sourcePath).rawGate ? turned : asStored;
 }
 
 // Tags exiftool puts into every Exif directory it creates, left out or not, that would call the
@@ -640,6 +649,7 @@ ProcessEnd Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& program, const
 {
     QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-TagsFromFile"), sourcePath};
     arguments += structureTagsLeftOut();
+    arguments += orientationLeftOut(sourcePath);
     arguments += tagsExiftoolAddsRemoved();
     arguments += {QStringLiteral("-o"), QStringLiteral("-"), targetPath};
     // One exiftool serves the hot folder from file to file. A stop kills it at once.

@@ -564,7 +564,7 @@ private:
                                         "-LensModel=Lens 35", "-ExposureProgram#=1", "-Flash#=16", "-WhiteBalance#=0",
                                         "-ExifImageWidth=" + QString::number(width),
                                         "-ExifImageHeight=" + QString::number(height), "-ColorSpace#=1",
-                                        "-Orientation#=1", "-GPSLatitude=48.137", "-GPSLatitudeRef=N",
+                                        "-Orientation#=6", "-GPSLatitude=48.137", "-GPSLatitudeRef=N",
                                         "-GPSLongitude=11.575", "-GPSLongitudeRef=E", "-XMP-dc:Title=Kept",
                                         "-XMP-dc:Creator=Someone", "-IPTC:Keywords=colour", "-IPTC:City=Somewhere",
                                         path});
@@ -1735,8 +1735,9 @@ void TestHotfolderWorker::jpegConvertsAsLoadedWhole()
 
 void TestHotfolderWorker::resultMetadataDescribesTheResult()
 {
-    // The source's own tags arrive; its structure (8-bit RGB, 3 samples, its size, rotated) does
-    // not, read back from the result by exiftool.
+    // The source's own tags arrive, its orientation among them (the pixels are converted as
+    // stored, so a viewer still has to turn them); its structure (8-bit RGB, 3 samples, its
+    // size) does not, read back from the result by exiftool.
     RealExiftool exiftool(dir.filePath("bin"));
     if (!exiftool.found())
         QSKIP("exiftool is not installed");
@@ -1762,9 +1763,9 @@ void TestHotfolderWorker::resultMetadataDescribesTheResult()
     QCOMPARE(tags.value("XMP-dc:Title").toString(), QStringLiteral("Kept"));
     QCOMPARE(tags.value("IFD0:SamplesPerPixel").toInt(), 4);
     QCOMPARE(tags.value("IFD0:BitsPerSample").toString(), QStringLiteral("16 16 16 16"));
+    QCOMPARE(tags.value("IFD0:Orientation").toInt(), 6);
     for (const QString& key : tags.keys())
-        QVERIFY2(!key.startsWith("XMP-tiff:") && !key.contains("PixelXDimension") && !key.contains("Orientation"),
-                 qPrintable(key));
+        QVERIFY2(!key.startsWith("XMP-tiff:") && !key.contains("PixelXDimension"), qPrintable(key));
     // The result keeps the profile it was converted into.
     QCOMPARE(readInfo(result).icc.size() > 0, true);
     QCOMPARE(entries(f.processed), QStringList{"tagged.tif"});
@@ -1774,7 +1775,8 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QStringList>("copied");
-    // The same from either file. The EXIF IFD's version tags are those every EXIF IFD carries;
+    // The same from either file, the orientation (a camera held upright) included: the rows are
+    // converted as stored. The EXIF IFD's version tags are those every EXIF IFD carries;
     // the components and colour space exiftool adds to one are not there (they would call the
     // result a JPEG, and its colour is its profile's); the flash arrives as XMP.
     const QStringList camera = QStringLiteral(
@@ -1782,7 +1784,7 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn_data()
         "ExifIFD:ExifVersion ExifIFD:ExposureProgram ExifIFD:ExposureTime ExifIFD:FNumber "
         "ExifIFD:FlashpixVersion ExifIFD:FocalLength ExifIFD:ISO ExifIFD:LensModel ExifIFD:WhiteBalance "
         "GPS:GPSLatitude GPS:GPSLatitudeRef GPS:GPSLongitude GPS:GPSLongitudeRef GPS:GPSVersionID IFD0:Artist "
-        "IFD0:Copyright IFD0:Make IFD0:Model IFD0:Software IPTC:ApplicationRecordVersion IPTC:City "
+        "IFD0:Copyright IFD0:Make IFD0:Model IFD0:Orientation IFD0:Software IPTC:ApplicationRecordVersion IPTC:City "
         "IPTC:Keywords XMP-dc:Creator XMP-dc:Title XMP-exif:FlashFired XMP-exif:FlashFunction "
         "XMP-exif:FlashMode XMP-exif:FlashRedEyeMode XMP-exif:FlashReturn XMP-x:XMPToolkit").split(' ');
     QTest::newRow("TIFF") << "tif" << camera;
