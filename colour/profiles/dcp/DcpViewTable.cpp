@@ -133,11 +133,13 @@ const FloatTable& srgbDecoding()
 
 struct ByteSample
 {
+    static constexpr int size = 1;
     static float read(const unsigned char* p) { return float(*p) * (1.0f / 255.0f); }
 };
 
 struct WordSample
 {
+    static constexpr int size = 2;
     static float read(const unsigned char* p) { return float(loadWord(p)) * (1.0f / 65535.0f); }
 };
 
@@ -210,6 +212,14 @@ struct DcpViewTable::Row
     // A run of words, one array per channel, into the row's next pixels.
     void store(const std::uint16_t (*words)[kRun], int n)
     {
+        // Packed pixels (the usual layout) with steps the compiler knows.
+        if (channel == 2 && column == 6) {
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < 3; ++k)
+                    storeWord(at + 6 * i + 2 * k, words[k][i]);
+            at += 6 * n;
+            return;
+        }
         for (int i = 0; i < n; ++i, at += column)
             for (int k = 0; k < 3; ++k)
                 storeWord(at + k * channel, words[k][i]);
@@ -380,9 +390,16 @@ void DcpViewTable::convertRow(const unsigned char* in, long long column, long lo
     const float(*m)[3] = m_matrix;
     for (int x0 = 0; x0 < width; x0 += kRun) {
         const int n = std::min(kRun, width - x0);
-        for (int i = 0; i < n; ++i, in += column)
-            for (int k = 0; k < 3; ++k)
-                camera.c[k][i] = Sample::read(in + k * channel);
+        if (channel == Sample::size && column == 3 * Sample::size) {
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < 3; ++k)
+                    camera.c[k][i] = Sample::read(in + (3 * i + k) * Sample::size);
+            in += 3 * Sample::size * n;
+        } else {
+            for (int i = 0; i < n; ++i, in += column)
+                for (int k = 0; k < 3; ++k)
+                    camera.c[k][i] = Sample::read(in + k * channel);
+        }
         for (int k = 0; k < 3; ++k)
             for (int i = 0; i < n; ++i)
                 run.c[k][i] = m[k][0] * camera.c[0][i] + m[k][1] * camera.c[1][i] + m[k][2] * camera.c[2][i];
@@ -428,18 +445,24 @@ void DcpViewTable::convertRow(const unsigned char* in, long long column, long lo
 
 bool DcpViewTable::convert(const Qv_ColorImageIF& camera, int first, int last, const Outputs& outputs) const
 {
-    const auto fits = [&](const Qv_ColorImageIF* image, Qv_ColorProfileIF::eColorSpace space) {
-        return !image || (image->width() == camera.width() && image->height() == camera.height() &&
-                          image->colorSpace() == space && image->isWordEntry() && image->channels() >= 3);
+    const auto fits = [&](const Qv_ColorImageIF* image, Qv_ColorProfileIF::eColorSpace space, int firstRow) {
+        return !image || (image->width() == camera.width() && image->colorSpace() == space &&
+                          image->isWordEntry() && image->channels() >= 3 && first >= firstRow &&
+                          (last <= first || last - firstRow <= image->height()));
     };
-    if (camera.channels() != 3 || (!camera.isByteEntry() && !camera.isWordEntry()) ||
-        !fits(outputs.lab, Qv_ColorProfileIF::csLab) || !fits(outputs.xyz, Qv_ColorProfileIF::csXYZ) ||
-        !fits(outputs.device, Qv_ColorProfileIF::csRGB) || (outputs.device && !outputs.encoder) ||
-        first < 0 || last > camera.height() || first > last)
+    const auto whole = [&](const Qv_ColorImageIF* image) {
+        return !image || image->height() == camera.height();
+    };
+    if (camera.channels() != 3 || (!camera.isByteEntry() && !camera.isWordEntry()) || first < 0 ||
+        last > camera.height() || first > last || !whole(outputs.lab) || !whole(outputs.xyz) ||
+        !fits(outputs.lab, Qv_ColorProfileIF::csLab, 0) || !fits(outputs.xyz, Qv_ColorProfileIF::csXYZ, 0) ||
+        !fits(outputs.device, Qv_ColorProfileIF::csRGB, outputs.deviceFirstRow) ||
+        (outputs.device && !outputs.encoder))
         return false;
     const int width = camera.width();
     for (int y = first; y < last; ++y) {
-        const Row lab(outputs.lab, y), xyz(outputs.xyz, y), device(outputs.device, y);
+        const Row lab(outputs.lab, y), xyz(outputs.xyz, y),
+            device(outputs.device, y - outputs.deviceFirstRow);
         if (camera.isByteEntry())
             convertRow<ByteSample>(camera.data(y), camera.columnOffset(), camera.channelOffset(), lab, xyz,
                                    device, outputs.encoder, width);

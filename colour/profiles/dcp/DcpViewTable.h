@@ -30,12 +30,15 @@ public:
 
     // What a conversion writes, each image of the camera image's size or none: 16-bit CIELab,
     // 16-bit XYZ words, and 16-bit device values of an RGB matrix-shaper profile (encoder).
+    // The device values may go to a band of rows instead, as wide as the camera image, whose
+    // first row takes camera row deviceFirstRow.
     struct Outputs
     {
         Qv_ColorImageIF* lab = nullptr;
         Qv_ColorImageIF* xyz = nullptr;
         Qv_ColorImageIF* device = nullptr;
         const LcmsMatrixShaperEncoder* encoder = nullptr;
+        int deviceFirstRow = 0;
     };
     // Rows [first, last) of a three-channel 8- or 16-bit camera image into the same rows of
     // the outputs. False when an image does not fit. Safe to call from several threads on

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -187,6 +188,44 @@ private slots:
         // matrices are not made to take a camera neutral to D50).
         if (!profile.startsWith(QLatin1String("fixture")))
             QVERIFY2(worstGrey <= 0.15, qPrintable(what));
+    }
+
+    // The device values of rows written into a band of rows, as the screen converts a band at
+    // a time, are those of the same rows of a whole image: every band's rows in their place.
+    void deviceValuesInBands()
+    {
+        const Dcp p(Qv_ColorProfileDCP::createProfile(DcpFixture().bytes()));
+        QVERIFY(p);
+        const double factors[3] = {1.8, 1.0, 1.4};
+        const std::unique_ptr<DcpViewTable> table = DcpViewTable::create(*p, factors);
+        const std::unique_ptr<Qv_ColorProfileIF> space(CS::createSRGBProfile());
+        const std::unique_ptr<LcmsMatrixShaperEncoder> encoder = LcmsMatrixShaperEncoder::create(*space);
+        QVERIFY(table && encoder);
+        constexpr int w = 300, h = 7;
+        const Image camera(Qv_ColorImageIF::createColorImage(w, h, CS::csRGB, 16, 3, 0, false));
+        const Image whole(Qv_ColorImageIF::createColorImage(w, h, CS::csRGB, 16, 3, 0, false));
+        const Image band(Qv_ColorImageIF::createColorImage(w, 3, CS::csRGB, 16, 3, 0, false));
+        const Image labBand(Qv_ColorImageIF::createColorImage(w, 3, CS::csLab, 16, 3, 0, false));
+        QVERIFY(camera && whole && band && labBand);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const auto v = std::uint16_t((x * 211 + y * 7919 + k * 30011) % 65536);
+                    std::memcpy(camera->data(y, x, k), &v, 2);
+                }
+        QVERIFY(table->convert(*camera, 0, h, {nullptr, nullptr, whole.get(), encoder.get()}));
+        for (int first = 0; first < h; first += 3) {
+            const int end = std::min(h, first + 3);
+            QVERIFY(table->convert(*camera, first, end, {nullptr, nullptr, band.get(), encoder.get(), first}));
+            for (int y = first; y < end; ++y)
+                QVERIFY2(std::memcmp(band->data(y - first), whole->data(y), std::size_t(w) * 6) == 0,
+                         qPrintable(QStringLiteral("row %1").arg(y)));
+        }
+        // A band holds only the rows from its first on, and only as many as it has.
+        QVERIFY(!table->convert(*camera, 2, 5, {nullptr, nullptr, band.get(), encoder.get(), 3}));
+        QVERIFY(!table->convert(*camera, 3, 7, {nullptr, nullptr, band.get(), encoder.get(), 3}));
+        // CIELab and XYZ go to whole images only.
+        QVERIFY(!table->convert(*camera, 0, 3, {labBand.get()}));
     }
 
     void refusals()
