@@ -133,14 +133,18 @@ const FloatTable& srgbDecoding()
 
 struct ByteSample
 {
+    using Type = std::uint8_t;
     static constexpr int size = 1;
-    static float read(const unsigned char* p) { return float(*p) * (1.0f / 255.0f); }
+    static constexpr float scale = 1.0f / 255.0f;
+    static float read(const unsigned char* p) { return float(*p) * scale; }
 };
 
 struct WordSample
 {
+    using Type = std::uint16_t;
     static constexpr int size = 2;
-    static float read(const unsigned char* p) { return float(loadWord(p)) * (1.0f / 65535.0f); }
+    static constexpr float scale = 1.0f / 65535.0f;
+    static float read(const unsigned char* p) { return float(loadWord(p)) * scale; }
 };
 
 } // namespace
@@ -214,9 +218,11 @@ struct DcpViewTable::Row
     {
         // Packed pixels (the usual layout) with steps the compiler knows.
         if (channel == 2 && column == 6) {
+            std::uint16_t packed[3 * kRun];
             for (int i = 0; i < n; ++i)
                 for (int k = 0; k < 3; ++k)
-                    storeWord(at + 6 * i + 2 * k, words[k][i]);
+                    packed[3 * i + k] = words[k][i];
+            std::memcpy(at, packed, std::size_t(6) * std::size_t(n));
             at += 6 * n;
             return;
         }
@@ -391,9 +397,11 @@ void DcpViewTable::convertRow(const unsigned char* in, long long column, long lo
     for (int x0 = 0; x0 < width; x0 += kRun) {
         const int n = std::min(kRun, width - x0);
         if (channel == Sample::size && column == 3 * Sample::size) {
-            for (int i = 0; i < n; ++i)
-                for (int k = 0; k < 3; ++k)
-                    camera.c[k][i] = Sample::read(in + (3 * i + k) * Sample::size);
+            typename Sample::Type packed[3 * kRun];
+            std::memcpy(packed, in, sizeof packed[0] * 3 * std::size_t(n));
+            for (int k = 0; k < 3; ++k)
+                for (int i = 0; i < n; ++i)
+                    camera.c[k][i] = float(int(packed[3 * i + k])) * Sample::scale;
             in += 3 * Sample::size * n;
         } else {
             for (int i = 0; i < n; ++i, in += column)

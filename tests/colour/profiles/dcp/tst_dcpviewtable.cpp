@@ -6,6 +6,7 @@
 #include "colour/profiles/lcms/LcmsMatrixShaperEncoder.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
+#include <QImage>
 #include <QtTest>
 #include <lcms2.h>
 
@@ -226,6 +227,60 @@ private slots:
         QVERIFY(!table->convert(*camera, 3, 7, {nullptr, nullptr, band.get(), encoder.get(), 3}));
         // CIELab and XYZ go to whole images only.
         QVERIFY(!table->convert(*camera, 0, 3, {labBand.get()}));
+    }
+
+    // Camera images of 8 bits, in a 32-bit picture (blue first, a fourth byte) and with an
+    // extra channel give the XYZ words of the packed 16-bit image of the same values (a byte
+    // b is the word 257 b), which the exact conversion holds above.
+    void cameraLayouts_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("8-bit, packed") << 0;
+        QTest::newRow("8-bit, a 32-bit picture") << 1;
+        QTest::newRow("16-bit, an extra channel") << 2;
+    }
+    void cameraLayouts()
+    {
+        QFETCH(int, layout);
+        DcpFixture fx;
+        fx.forward = true;
+        fx.hue = 18, fx.saturation = 6, fx.value = 8, fx.srgbEncoding = true;
+        const Dcp p(Qv_ColorProfileDCP::createProfile(fx.bytes()));
+        QVERIFY(p);
+        const double factors[3] = {1.8, 1.0, 1.4};
+        const std::unique_ptr<DcpViewTable> table = DcpViewTable::create(*p, factors);
+        QVERIFY(table);
+        constexpr int w = 300; // more than one run of pixels
+        const auto byteAt = [](int x, int k) { return (x * 37 + k * 101 + x / 7) % 256; };
+        const Image packed(Qv_ColorImageIF::createColorImage(w, 1, CS::csRGB, 16, 3, 0, false));
+        QImage picture(w, 1, QImage::Format_RGB32);
+        Image camera;
+        if (layout == 0)
+            camera.reset(Qv_ColorImageIF::createColorImage(w, 1, CS::csRGB, 8, 3, 0, false));
+        else if (layout == 1)
+            camera.reset(Qv_ColorImageIF::createColorImage(picture, CS::csRGB));
+        else
+            camera.reset(Qv_ColorImageIF::createColorImage(w, 1, CS::csRGB, 16, 3, 1, false));
+        QVERIFY(packed && camera);
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k) {
+                const auto word = std::uint16_t(257 * byteAt(x, k));
+                std::memcpy(packed->data(0, x, k), &word, 2);
+                if (camera->isByteEntry())
+                    *camera->data(0, x, k) = static_cast<unsigned char>(byteAt(x, k));
+                else
+                    std::memcpy(camera->data(0, x, k), &word, 2);
+            }
+        const Image want(Qv_ColorImageIF::createColorImage(w, 1, CS::csXYZ, 16, 3, 0, false));
+        const Image got(Qv_ColorImageIF::createColorImage(w, 1, CS::csXYZ, 16, 3, 0, false));
+        QVERIFY(want && got);
+        QVERIFY(table->convert(*packed, 0, 1, {nullptr, want.get()}));
+        QVERIFY(table->convert(*camera, 0, 1, {nullptr, got.get()}));
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)
+                QVERIFY2(std::abs(int(wordAt(*got, x, k)) - int(wordAt(*want, x, k))) <= 1,
+                         qPrintable(QStringLiteral("pixel %1, channel %2: %3 for %4")
+                                        .arg(x).arg(k).arg(wordAt(*got, x, k)).arg(wordAt(*want, x, k))));
     }
 
     void refusals()
