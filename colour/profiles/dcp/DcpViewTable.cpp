@@ -192,7 +192,7 @@ std::unique_ptr<DcpViewTable> DcpViewTable::create(const Qv_ColorProfileDCP& pro
         table->m_map.assign(map.get(), map.get() + std::size_t(3) * dims[0] * dims[1] * dims[2]);
         table->m_srgbValues = profile.content().hueSatEncoding == 1;
     }
-    // The precision the pass keeps; the first use of the shared tables is not in a band.
+    // The shared tables are made here, before the bands, rather than by the first band to need them.
     srgbEncoding();
     srgbDecoding();
     return table;
