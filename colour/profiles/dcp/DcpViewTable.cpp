@@ -149,6 +149,9 @@ struct WordSample
 
 } // namespace
 
+// Four values side by side, for the compiler's vector operations.
+using Lanes = float __attribute__((vector_size(16)));
+
 // A run of pixels, one array per channel.
 struct DcpViewTable::Run
 {
@@ -190,6 +193,7 @@ std::unique_ptr<DcpViewTable> DcpViewTable::create(const Qv_ColorProfileDCP& pro
         for (int k = 0; k < 3; ++k)
             table->m_dims[k] = unsigned(dims[k]);
         table->m_map.assign(map.get(), map.get() + std::size_t(3) * dims[0] * dims[1] * dims[2]);
+        table->m_map.push_back(0.0f); // read with the map's last triple, never used
         table->m_srgbValues = profile.content().hueSatEncoding == 1;
     }
     // The shared tables are made here, before the bands, rather than by the first band to need them.
@@ -287,35 +291,31 @@ void DcpViewTable::mapHueSat(Run& run, int n) const
         vFraction[i] = vScaled - float(v);
     }
     // The map's triples at the four corners of each pixel's cell (and of the cell above it in
-    // value), read one pixel at a time, then interpolated for the whole run at once.
+    // value), interpolated one pixel at a time with the three values of a triple side by side.
+    // A triple and the next along saturation are read as four values at once (the table holds
+    // one value more, so that the last of them can be read too).
     const float* const table = m_map.data();
     const std::size_t rowSize = 3 * std::size_t(saturationDivisions);
     const std::size_t planeSize = rowSize * std::size_t(hueDivisions);
-    float corner[4][3][kRun];
-    const auto lerp = [](float a, float b, float f) { return a + (b - a) * f; };
-    for (int plane = 0; plane < (withValues ? 2 : 1); ++plane) {
-        for (int i = 0; i < n; ++i) {
-            const float* lower = table + (std::size_t(vIndex[i]) + std::size_t(plane)) * planeSize +
-                                 3 * std::size_t(sIndex[i]);
-            const float* a = lower + std::size_t(hIndex[i]) * rowSize;
-            const float* c = lower + std::size_t(hNext[i]) * rowSize;
-            for (int k = 0; k < 3; ++k) {
-                corner[0][k][i] = a[k];
-                corner[1][k][i] = c[k];
-                corner[2][k][i] = a[3 + k];
-                corner[3][k][i] = c[3 + k];
-            }
-        }
+    const auto at = [](const float* p) {
+        Lanes v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    const auto cell = [&](const float* a, const float* c, float hf, float sf) {
+        const Lanes lower = at(a) + (at(c) - at(a)) * hf;
+        const Lanes upper = at(a + 3) + (at(c + 3) - at(a + 3)) * hf;
+        return lower + (upper - lower) * sf;
+    };
+    for (int i = 0; i < n; ++i) {
+        const float* lower = table + std::size_t(vIndex[i]) * planeSize + 3 * std::size_t(sIndex[i]);
+        const float* a = lower + std::size_t(hIndex[i]) * rowSize;
+        const float* c = lower + std::size_t(hNext[i]) * rowSize;
+        Lanes t = cell(a, c, hFraction[i], sFraction[i]);
+        if (withValues)
+            t += (cell(a + planeSize, c + planeSize, hFraction[i], sFraction[i]) - t) * vFraction[i];
         for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < n; ++i)
-                corner[0][k][i] = lerp(lerp(corner[0][k][i], corner[1][k][i], hFraction[i]),
-                                       lerp(corner[2][k][i], corner[3][k][i], hFraction[i]), sFraction[i]);
-        if (plane == 0)
-            std::memcpy(triple, corner[0], sizeof triple);
-        else
-            for (int k = 0; k < 3; ++k)
-                for (int i = 0; i < n; ++i)
-                    triple[k][i] = lerp(triple[k][i], corner[0][k][i], vFraction[i]);
+            triple[k][i] = t[k];
     }
     float shifted[kRun];
     for (int i = 0; i < n; ++i) {
