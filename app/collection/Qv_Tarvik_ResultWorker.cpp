@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
@@ -513,6 +514,21 @@ Qv_TransformCache::Precision precisionFor(const Qv_ColorProfileIF& source)
                                            : Qv_TransformCache::Precision::precalculated;
 }
 
+// The conversions write red, green and blue; each band's thread makes its rows opaque.
+std::function<void(int, int)> opaqueRows(QImage& result)
+{
+    uchar* const bits = result.bits();
+    const qsizetype bytesPerLine = result.bytesPerLine();
+    const int width = result.width();
+    return [bits, bytesPerLine, width](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+            for (int x = 0; x < width; ++x)
+                row[x] |= 0xFF000000u;
+        }
+    };
+}
+
 } // namespace
 
 bool Qv_Tarvik_ResultWorker::convertChain(Source& source,
@@ -523,20 +539,9 @@ bool Qv_Tarvik_ResultWorker::convertChain(Source& source,
     std::vector<Qv_ChainLink> chain = chainOf(profiles, intents);
     chain.push_back({monitor, Intent(monitorIntent), Qv_ColorMatchIF::c_blackPointComp_auto,
                      Qv_ColorMatchIF::c_blackPointComp_auto});
-    // The conversion writes red, green and blue; each band's thread makes its rows opaque.
-    uchar* const bits = m_result.bits();
-    const qsizetype bytesPerLine = m_result.bytesPerLine();
-    const int width = m_result.width();
-    const auto opaque = [bits, bytesPerLine, width](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
-            for (int x = 0; x < width; ++x)
-                row[x] |= 0xFF000000u;
-        }
-    };
     return Qv_TransformCache::convertImage(
         chain, *source.image, *source.destination, precisionFor(*source.profile), m_threads,
-        [this] { return isCancelled(); }, opaque);
+        [this] { return isCancelled(); }, opaqueRows(m_result));
 }
 
 // A camera's pixels (three channels through a camera profile): converted once for the request
@@ -563,21 +568,19 @@ bool Qv_Tarvik_ResultWorker::cameraView(Source& source, bool withOutput)
         firstIntent != Intent::saturation)
         return false;
     const bool wantMap = m_wantGamutWarningMap && m_labProfile && profiles.size() >= 2;
-    Qv_Tarvik_CameraView::Colours colours;
-    if (!Qv_Tarvik_CameraView::convert(*source.image, *camera, m_colorTemp, m_whiteBalance.constData(), *first,
-                                       wantMap, m_threads, colours, [this] { return isCancelled(); }))
-        return false;
-    Source fromFirst;
-    fromFirst.profile = first;
-    fromFirst.image = std::move(colours.device);
-    fromFirst.destination = std::move(source.destination);
+    // From the first profile on to the monitor's, linked and shared as any other source's chain.
     std::vector<const Qv_ColorProfileIF*> rest(profiles.begin() + (profiles.size() > 1 ? 1 : 0), profiles.end());
     std::vector<int> restIntents(intents.begin() + (intents.size() > 1 ? 1 : 0), intents.end());
     if (profiles.size() == 1)
         rest.front() = first;
-    const bool done = convertChain(fromFirst, rest, restIntents, m_monitorProfile.get(), m_monitorIntent);
-    source.destination = std::move(fromFirst.destination);
-    if (!done)
+    std::vector<Qv_ChainLink> restChain = chainOf(rest, restIntents);
+    restChain.push_back({m_monitorProfile.get(), Intent(m_monitorIntent), Qv_ColorMatchIF::c_blackPointComp_auto,
+                         Qv_ColorMatchIF::c_blackPointComp_auto});
+    Qv_Tarvik_CameraView::Colours colours;
+    if (!source.destination ||
+        !Qv_Tarvik_CameraView::convert(*source.image, *camera, m_colorTemp, m_whiteBalance.constData(), restChain,
+                                       *source.destination, wantMap, m_threads, colours,
+                                       [this] { return isCancelled(); }, opaqueRows(m_result)))
         return false;
     if (wantMap) {
         std::vector<Qv_ChainLink> after = chainOf(profiles, intents);

@@ -19,3 +19,9 @@ list(APPEND TARVIK_PROFILES_SOURCES
     dcp/Qv_ColorProfileDCPConversion.cpp
     dcp/Qv_ColorProfileDCPDump.cpp
 )
+
+# The camera view's per-pixel loops choose between values without branching. The compiler runs
+# such a loop on several pixels at once only where a division or a conversion to an integer
+# after such a choice need not keep the processor's floating-point exception flags, which
+# nothing here reads.
+set_source_files_properties(dcp/DcpViewTable.cpp PROPERTIES COMPILE_FLAGS "-fno-trapping-math")

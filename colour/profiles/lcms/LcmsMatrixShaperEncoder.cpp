@@ -5,6 +5,8 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+
 std::unique_ptr<LcmsMatrixShaperEncoder> LcmsMatrixShaperEncoder::create(const Qv_ColorProfileIF& profile)
 {
     if (profile.isDCP() || profile.dataColorSpace() != Qv_ColorProfileIF::csRGB)
@@ -14,7 +16,8 @@ std::unique_ptr<LcmsMatrixShaperEncoder> LcmsMatrixShaperEncoder::create(const Q
     if (!h)
         return nullptr;
     std::unique_ptr<LcmsMatrixShaperEncoder> encoder;
-    const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                          cmsSigBlueColorantTag};
     const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
     if (cmsGetColorSpace(h) == cmsSigRgbData && cmsIsMatrixShaper(h)) {
         double toXyz[3][3];
@@ -29,7 +32,11 @@ std::unique_ptr<LcmsMatrixShaperEncoder> LcmsMatrixShaperEncoder::create(const Q
             }
         }
         std::unique_ptr<LcmsMatrixShaperEncoder> e(new LcmsMatrixShaperEncoder);
-        ok = ok && Qv_ColorimetryIF::invert(toXyz, e->m_fromXyz);
+        double fromXyz[3][3];
+        ok = ok && Qv_ColorimetryIF::invert(toXyz, fromXyz);
+        for (int k = 0; k < 3 && ok; ++k)
+            for (int j = 0; j < 3; ++j)
+                e->m_fromXyz[k][j] = float(fromXyz[k][j]);
         const cmsToneCurve* read[3] = {};
         for (int c = 0; c < 3 && ok; ++c) {
             const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(h, curves[c]));
@@ -44,7 +51,8 @@ std::unique_ptr<LcmsMatrixShaperEncoder> LcmsMatrixShaperEncoder::create(const Q
             if (ok) {
                 e->m_curves[c].resize(std::size_t(steps) + 1);
                 for (int i = 0; i <= steps; ++i) {
-                    const double v = double(cmsEvalToneCurveFloat(reverse, cmsFloat32Number(double(i) / steps)));
+                    const double v =
+                        double(cmsEvalToneCurveFloat(reverse, cmsFloat32Number(double(i) / steps)));
                     e->m_curves[c][std::size_t(i)] = float((v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0) * 65535.0);
                 }
                 cmsFreeToneCurve(reverse);
@@ -57,23 +65,37 @@ std::unique_ptr<LcmsMatrixShaperEncoder> LcmsMatrixShaperEncoder::create(const Q
     return encoder;
 }
 
-void LcmsMatrixShaperEncoder::encodeWords(const std::uint16_t (*words)[3], int count, std::uint16_t (*out)[3]) const
+void LcmsMatrixShaperEncoder::encode(const float* const xyz[3], int count,
+                                     std::uint16_t* const device[3]) const
 {
-    double m[3][3];
-    for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 3; ++j)
-            m[k][j] = m_fromXyz[k][j];
-    const float* const curves[3] = {m_curves[0].data(), m_curves[1].data(), m_curves[2].data()};
-    for (int i = 0; i < count; ++i) {
-        const double xyz[3] = {words[i][0] / 32768.0, words[i][1] / 32768.0, words[i][2] / 32768.0};
+    constexpr int kRun = 128;
+    int at[kRun];
+    float fraction[kRun], lower[kRun], upper[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int n = std::min(kRun, count - first);
+        const float* const x = xyz[0] + first;
+        const float* const y = xyz[1] + first;
+        const float* const z = xyz[2] + first;
         for (int k = 0; k < 3; ++k) {
-            double v = m[k][0] * xyz[0] + m[k][1] * xyz[1] + m[k][2] * xyz[2];
-            v = v > 0.0 ? (v < 1.0 ? v * steps : double(steps)) : 0.0;
-            int at = int(v);
-            if (at >= steps)
-                at = steps - 1;
-            const float* s = curves[k] + at;
-            out[i][k] = std::uint16_t(s[0] + (s[1] - s[0]) * float(v - at) + 0.5f);
+            const float m0 = m_fromXyz[k][0], m1 = m_fromXyz[k][1], m2 = m_fromXyz[k][2];
+            // The linear value, limited to 0..1 (a value that is not a number becomes 0), and
+            // its place in the table.
+            for (int i = 0; i < n; ++i) {
+                float v = m0 * x[i] + m1 * y[i] + m2 * z[i];
+                v = v > 0.0f ? v : 0.0f;
+                v = (v < 1.0f ? v : 1.0f) * float(steps);
+                const int whole = std::min(int(v), steps - 1);
+                at[i] = whole;
+                fraction[i] = v - float(whole);
+            }
+            const float* const curve = m_curves[k].data();
+            for (int i = 0; i < n; ++i) {
+                lower[i] = curve[at[i]];
+                upper[i] = curve[at[i] + 1];
+            }
+            std::uint16_t* const out = device[k] + first;
+            for (int i = 0; i < n; ++i)
+                out[i] = std::uint16_t(int(lower[i] + (upper[i] - lower[i]) * fraction[i] + 0.5f));
         }
     }
 }

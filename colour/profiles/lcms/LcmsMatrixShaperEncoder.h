@@ -19,15 +19,16 @@ public:
     // Null unless the profile is an RGB matrix-shaper ICC profile whose matrix inverts.
     static std::unique_ptr<LcmsMatrixShaperEncoder> create(const Qv_ColorProfileIF& profile);
 
-    // A run of 16-bit XYZ words (value x 32768, as XYZ images hold them) into device values.
-    // The matrix and the tables are held in locals for the run, where stores into image memory
-    // would have them read again for every pixel.
-    void encodeWords(const std::uint16_t (*words)[3], int count, std::uint16_t (*out)[3]) const;
+    // A run of colours, one array per component (X, Y and Z in, as XYZ words / 32768; red,
+    // green and blue words out). Separate arrays, so that the matrix and the positions in the
+    // tables are worked out for several colours at once; only the reading of the tables is
+    // done one colour at a time.
+    void encode(const float* const xyz[3], int count, std::uint16_t* const device[3]) const;
 
     static constexpr int steps = 65535;
 
 private:
     LcmsMatrixShaperEncoder() = default;
-    double m_fromXyz[3][3] = {};
+    float m_fromXyz[3][3] = {};
     std::vector<float> m_curves[3]; // device words x 1 (0..65535) at linear values i / steps
 };

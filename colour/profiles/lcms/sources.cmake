@@ -5,3 +5,8 @@ list(APPEND TARVIK_PROFILES_SOURCES
     lcms/Qv_LcmsTabulatedExact.h lcms/Qv_LcmsTabulatedExact.cpp
     lcms/LcmsMatrixShaperEncoder.h lcms/LcmsMatrixShaperEncoder.cpp
 )
+
+# The encoder's per-pixel loops choose between values without branching; the compiler runs such
+# a loop on several colours at once only where a conversion to an integer after such a choice
+# need not keep the processor's floating-point exception flags, which nothing here reads.
+set_source_files_properties(lcms/LcmsMatrixShaperEncoder.cpp PROPERTIES COMPILE_FLAGS "-fno-trapping-math")

@@ -909,11 +909,14 @@ void TestResultWorker::cameraScreenAgreesWithTheExactConversion_data()
     QTest::addColumn<bool>("withWork");
     QTest::addColumn<int>("threads");
     QTest::addColumn<double>("bound"); // largest CIEDE2000
-    QTest::newRow("through an sRGB working space") << false << true << 1 << 0.5;
-    QTest::newRow("straight to the monitor, two threads") << false << false << 2 << 0.5;
+    QTest::addColumn<int>("repeats");  // of the rows, for a taller image
+    QTest::newRow("through an sRGB working space") << false << true << 1 << 0.5 << 1;
+    QTest::newRow("straight to the monitor, two threads") << false << false << 2 << 0.5 << 1;
     // The chain through the press is precalculated for the screen as for every source: a step
     // of the 8-bit screen near white apart (CIEDE2000 weighs a* there half as much again).
-    QTest::newRow("through a CMYK press") << true << true << 2 << 1.5;
+    QTest::newRow("through a CMYK press") << true << true << 2 << 1.5 << 1;
+    // Rows in several bands of the view, on three threads, the last band shorter.
+    QTest::newRow("a taller image on three threads") << false << true << 3 << 0.5 << 8;
 }
 
 // A camera's pixels on the screen, through a real camera profile with a hue/sat map and a tone
@@ -926,6 +929,7 @@ void TestResultWorker::cameraScreenAgreesWithTheExactConversion()
     QFETCH(bool, withWork);
     QFETCH(int, threads);
     QFETCH(double, bound);
+    QFETCH(int, repeats);
     const QString path = QStringLiteral("/usr/share/rawtherapee/dcpprofiles/Canon EOS 20D.dcp");
     Profile camera(Qv_ColorProfileIF::createProfile(path));
     if (!camera)
@@ -937,9 +941,9 @@ void TestResultWorker::cameraScreenAgreesWithTheExactConversion()
     QVERIFY(!withPress || (output && output->isValid()));
 
     constexpr int steps = 17;
-    const int w = steps * steps, h = steps;
+    const int w = steps * steps, h = steps * repeats;
     const auto value = [&](int x, int y, int c) {
-        const int index = c == 0 ? x % steps : c == 1 ? x / steps : y;
+        const int index = c == 0 ? x % steps : c == 1 ? x / steps : y % steps;
         return index * 65535 / (steps - 1);
     };
     const RawImage image = rawImage(w, h, 3, 16, value);

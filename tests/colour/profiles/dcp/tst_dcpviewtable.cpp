@@ -6,9 +6,11 @@
 #include "colour/profiles/lcms/LcmsMatrixShaperEncoder.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
+#include <QImage>
 #include <QtTest>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -187,6 +189,98 @@ private slots:
         // matrices are not made to take a camera neutral to D50).
         if (!profile.startsWith(QLatin1String("fixture")))
             QVERIFY2(worstGrey <= 0.15, qPrintable(what));
+    }
+
+    // The device values of rows written into a band of rows, as the screen converts a band at
+    // a time, are those of the same rows of a whole image: every band's rows in their place.
+    void deviceValuesInBands()
+    {
+        const Dcp p(Qv_ColorProfileDCP::createProfile(DcpFixture().bytes()));
+        QVERIFY(p);
+        const double factors[3] = {1.8, 1.0, 1.4};
+        const std::unique_ptr<DcpViewTable> table = DcpViewTable::create(*p, factors);
+        const std::unique_ptr<Qv_ColorProfileIF> space(CS::createSRGBProfile());
+        const std::unique_ptr<LcmsMatrixShaperEncoder> encoder = LcmsMatrixShaperEncoder::create(*space);
+        QVERIFY(table && encoder);
+        constexpr int w = 300, h = 7;
+        const Image camera(Qv_ColorImageIF::createColorImage(w, h, CS::csRGB, 16, 3, 0, false));
+        const Image whole(Qv_ColorImageIF::createColorImage(w, h, CS::csRGB, 16, 3, 0, false));
+        const Image band(Qv_ColorImageIF::createColorImage(w, 3, CS::csRGB, 16, 3, 0, false));
+        const Image labBand(Qv_ColorImageIF::createColorImage(w, 3, CS::csLab, 16, 3, 0, false));
+        QVERIFY(camera && whole && band && labBand);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const auto v = std::uint16_t((x * 211 + y * 7919 + k * 30011) % 65536);
+                    std::memcpy(camera->data(y, x, k), &v, 2);
+                }
+        QVERIFY(table->convert(*camera, 0, h, {nullptr, nullptr, whole.get(), encoder.get()}));
+        for (int first = 0; first < h; first += 3) {
+            const int end = std::min(h, first + 3);
+            QVERIFY(table->convert(*camera, first, end, {nullptr, nullptr, band.get(), encoder.get(), first}));
+            for (int y = first; y < end; ++y)
+                QVERIFY2(std::memcmp(band->data(y - first), whole->data(y), std::size_t(w) * 6) == 0,
+                         qPrintable(QStringLiteral("row %1").arg(y)));
+        }
+        // A band holds only the rows from its first on, and only as many as it has.
+        QVERIFY(!table->convert(*camera, 2, 5, {nullptr, nullptr, band.get(), encoder.get(), 3}));
+        QVERIFY(!table->convert(*camera, 3, 7, {nullptr, nullptr, band.get(), encoder.get(), 3}));
+        // CIELab and XYZ go to whole images only.
+        QVERIFY(!table->convert(*camera, 0, 3, {labBand.get()}));
+    }
+
+    // Camera images of 8 bits, in a 32-bit picture (blue first, a fourth byte) and with an
+    // extra channel give the XYZ words of the packed 16-bit image of the same values (a byte
+    // b is the word 257 b), which the exact conversion holds above.
+    void cameraLayouts_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("8-bit, packed") << 0;
+        QTest::newRow("8-bit, a 32-bit picture") << 1;
+        QTest::newRow("16-bit, an extra channel") << 2;
+    }
+    void cameraLayouts()
+    {
+        QFETCH(int, layout);
+        DcpFixture fx;
+        fx.forward = true;
+        fx.hue = 18, fx.saturation = 6, fx.value = 8, fx.srgbEncoding = true;
+        const Dcp p(Qv_ColorProfileDCP::createProfile(fx.bytes()));
+        QVERIFY(p);
+        const double factors[3] = {1.8, 1.0, 1.4};
+        const std::unique_ptr<DcpViewTable> table = DcpViewTable::create(*p, factors);
+        QVERIFY(table);
+        constexpr int w = 300; // more than one run of pixels
+        const auto byteAt = [](int x, int k) { return (x * 37 + k * 101 + x / 7) % 256; };
+        const Image packed(Qv_ColorImageIF::createColorImage(w, 1, CS::csRGB, 16, 3, 0, false));
+        QImage picture(w, 1, QImage::Format_RGB32);
+        Image camera;
+        if (layout == 0)
+            camera.reset(Qv_ColorImageIF::createColorImage(w, 1, CS::csRGB, 8, 3, 0, false));
+        else if (layout == 1)
+            camera.reset(Qv_ColorImageIF::createColorImage(picture, CS::csRGB));
+        else
+            camera.reset(Qv_ColorImageIF::createColorImage(w, 1, CS::csRGB, 16, 3, 1, false));
+        QVERIFY(packed && camera);
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k) {
+                const auto word = std::uint16_t(257 * byteAt(x, k));
+                std::memcpy(packed->data(0, x, k), &word, 2);
+                if (camera->isByteEntry())
+                    *camera->data(0, x, k) = static_cast<unsigned char>(byteAt(x, k));
+                else
+                    std::memcpy(camera->data(0, x, k), &word, 2);
+            }
+        const Image want(Qv_ColorImageIF::createColorImage(w, 1, CS::csXYZ, 16, 3, 0, false));
+        const Image got(Qv_ColorImageIF::createColorImage(w, 1, CS::csXYZ, 16, 3, 0, false));
+        QVERIFY(want && got);
+        QVERIFY(table->convert(*packed, 0, 1, {nullptr, want.get()}));
+        QVERIFY(table->convert(*camera, 0, 1, {nullptr, got.get()}));
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)
+                QVERIFY2(std::abs(int(wordAt(*got, x, k)) - int(wordAt(*want, x, k))) <= 1,
+                         qPrintable(QStringLiteral("pixel %1, channel %2: %3 for %4")
+                                        .arg(x).arg(k).arg(wordAt(*got, x, k)).arg(wordAt(*want, x, k))));
     }
 
     void refusals()
