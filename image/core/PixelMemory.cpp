@@ -48,6 +48,23 @@ uchar* allocate(quint64 bytes, quint64& mapped)
     return static_cast<uchar*>(data);
 }
 
+void prepareForFilling(uchar* data, quint64 bytes)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (!data || bytes == 0 || page <= 0)
+        return;
+    // Every page that holds a byte of the range belongs to the same writable memory.
+    const std::uintptr_t size = std::uintptr_t(page);
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data) / size * size;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes) + size - 1) / size * size;
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)end;
+#endif
+}
+
 void release(uchar* data, quint64 mapped)
 {
     if (!data)

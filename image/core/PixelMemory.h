@@ -17,6 +17,11 @@ constexpr quint64 cMappedBytes = quint64(2) << 20;
 
 // `bytes` of memory, or null when memory is short; `mapped` gets what release() needs.
 uchar* allocate(quint64 bytes, quint64& mapped);
+// Makes the pages of [data, data + bytes) present and writable in one call, for a caller about
+// to fill all of them: a read into fresh memory otherwise stops at every page for a fault. The
+// range may lie in any writable memory of this process (a buffer from allocate(), the heap); a
+// system that cannot do it leaves the pages to fault as before.
+void prepareForFilling(uchar* data, quint64 bytes);
 // Gives back memory from allocate(); null is ignored.
 void release(uchar* data, quint64 mapped);
 
