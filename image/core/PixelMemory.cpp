@@ -36,7 +36,8 @@ uchar* allocate(quint64 bytes, quint64& mapped)
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0 || bytes > quint64(SIZE_MAX) - quint64(page))
         return nullptr;
-    const std::size_t length = (std::size_t(bytes) + std::size_t(page) - 1) / std::size_t(page) * std::size_t(page);
+    const std::size_t length =
+        (std::size_t(bytes) + std::size_t(page) - 1) / std::size_t(page) * std::size_t(page);
     void* data = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED)
         return nullptr;
@@ -56,7 +57,8 @@ void prepareForFilling(uchar* data, quint64 bytes)
     // Every page that holds a byte of the range belongs to the same writable memory.
     const std::uintptr_t size = std::uintptr_t(page);
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data) / size * size;
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes) + size - 1) / size * size;
+    const std::uintptr_t end =
+        (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes) + size - 1) / size * size;
 #ifdef MADV_POPULATE_WRITE
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else

@@ -249,7 +249,8 @@ void TestRawImage::preparingForFillingKeepsTheBytes_data()
     QTest::newRow("small, inside one page") << 300u << 200u << quint64(10) << quint64(100);
     QTest::newRow("large, all of it") << 1021u << 1201u << quint64(0) << quint64(1021 * 1201 * 6);
     QTest::newRow("large, across pages at odd ends") << 1021u << 1201u << quint64(4097) << quint64(3 << 20);
-    QTest::newRow("large, to the last byte") << 1021u << 1201u << quint64(1021 * 1201 * 6 - 5000) << quint64(5000);
+    QTest::newRow("large, to the last byte")
+        << 1021u << 1201u << quint64(1021 * 1201 * 6 - 5000) << quint64(5000);
     QTest::newRow("nothing") << 300u << 200u << quint64(77) << quint64(0);
 }
 
