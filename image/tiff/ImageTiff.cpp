@@ -1,5 +1,6 @@
 #include "image/core/Image.h"
 
+#include "image/core/PixelMemory.h"
 #include "image/core/RowBands.h"
 #include "image/tiff/MakerProfile.h"
 #include "image/tiff/TiffLab.h"
@@ -146,6 +147,7 @@ public:
             for (quint32 s = first + quint32(from); s < first + quint32(to) && !failed.load(); ++s) {
                 const quint32 row = s * m_rowsPerStrip;
                 const quint64 want = quint64(std::min(m_rowsPerStrip, m_length - row)) * m_rowBytes;
+                PixelMemory::prepareForFilling(image.getRow8(row), want);
                 if (!readFileBytes(m_fd, image.getRow8(row), want, m_offsets[s]))
                     failed = true;
             }

@@ -1,4 +1,5 @@
 #include "image/core/ExifInfo.h"
+#include "image/core/PixelMemory.h"
 #include "image/core/RawImage.h"
 #include "image/core/TransferFunction.h"
 
@@ -23,6 +24,8 @@ private slots:
     void copyAndAssignment();
     void buffersOfEverySizeLiveAlike_data();
     void buffersOfEverySizeLiveAlike();
+    void preparingForFillingKeepsTheBytes_data();
+    void preparingForFillingKeepsTheBytes();
     void factories();
     void byteFormLayout();
     void byteFormRoundTrip_data();
@@ -232,6 +235,55 @@ void TestRawImage::buffersOfEverySizeLiveAlike()
     QVERIFY(holds(back, 3));
     QVERIFY(image.freeData());
     QVERIFY(holds(copy, 1));
+}
+
+void TestRawImage::preparingForFillingKeepsTheBytes_data()
+{
+    // A reader prepares the rows it is about to read into; the pages around them (other rows of
+    // the image, other memory on the heap) are prepared with them and must keep what they hold.
+    QTest::addColumn<uint>("width");
+    QTest::addColumn<uint>("height");
+    QTest::addColumn<quint64>("from");
+    QTest::addColumn<quint64>("bytes");
+    QTest::newRow("small, all of it") << 300u << 200u << quint64(0) << quint64(300 * 200 * 6);
+    QTest::newRow("small, inside one page") << 300u << 200u << quint64(10) << quint64(100);
+    QTest::newRow("large, all of it") << 1021u << 1201u << quint64(0) << quint64(1021 * 1201 * 6);
+    QTest::newRow("large, across pages at odd ends") << 1021u << 1201u << quint64(4097) << quint64(3 << 20);
+    QTest::newRow("large, to the last byte")
+        << 1021u << 1201u << quint64(1021 * 1201 * 6 - 5000) << quint64(5000);
+    QTest::newRow("nothing") << 300u << 200u << quint64(77) << quint64(0);
+}
+
+void TestRawImage::preparingForFillingKeepsTheBytes()
+{
+    QFETCH(uint, width);
+    QFETCH(uint, height);
+    QFETCH(quint64, from);
+    QFETCH(quint64, bytes);
+    auto pattern = [](quint64 i, uchar seed) { return uchar(i * 2654435761u + seed); };
+    RawImage image;
+    image.allocate(width, height, 3, 16, nullptr, nullptr, 0, 0);
+    QCOMPARE(image.getSampleType(), 2);
+    const quint64 size = image.getDataSize();
+    QVERIFY(from + bytes <= size);
+    uchar* data = image.getRow8(0);
+    for (quint64 i = 0; i < size; ++i)
+        data[i] = pattern(i, 1);
+    PixelMemory::prepareForFilling(data + from, bytes);
+    for (quint64 i = 0; i < size; ++i)
+        if (data[i] != pattern(i, 1))
+            QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(i)));
+
+    // Fresh memory prepared, then filled, holds what was written into it.
+    RawImage fresh;
+    fresh.allocate(width, height, 3, 16, nullptr, nullptr, 0, 0);
+    uchar* rows = fresh.getRow8(0);
+    PixelMemory::prepareForFilling(rows + from, bytes);
+    for (quint64 i = from; i < from + bytes; ++i)
+        rows[i] = pattern(i, 2);
+    for (quint64 i = from; i < from + bytes; ++i)
+        if (rows[i] != pattern(i, 2))
+            QFAIL(qPrintable(QStringLiteral("byte %1 not kept").arg(i)));
 }
 
 void TestRawImage::factories()
