@@ -1,6 +1,7 @@
 #include "image/tiff/FileSyncer.h"
 
 #include <cerrno>
+#include <exception>
 
 #include <unistd.h>
 
@@ -51,4 +52,16 @@ void FileSyncer::run()
             m_error = error;
         m_failed = m_failed || !synced;
     }
+}
+
+void FileSyncer::requestOn(std::unique_ptr<FileSyncer>& syncer, int fd)
+{
+    if (!syncer) {
+        try {
+            syncer = std::make_unique<FileSyncer>(fd);
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    syncer->request();
 }

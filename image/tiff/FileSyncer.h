@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -19,6 +20,10 @@ public:
     FileSyncer& operator=(const FileSyncer&) = delete;
 
     void request();
+    // request() on `syncer`, started on fd first when there is none. When no thread can be had
+    // there is still none, and the caller's commit syncs the whole file. Nothing escapes:
+    // callers ask from a writer whose converting threads are still running.
+    static void requestOn(std::unique_ptr<FileSyncer>& syncer, int fd);
     // The errno of the failed sync.
     int error() const { return m_error; }
     // Waits for a sync under way; false when one failed. What is left is the caller's to sync.

@@ -123,18 +123,8 @@ TiffSaveFile::~TiffSaveFile()
 
 void TiffSaveFile::syncWhileWriting()
 {
-    if (!m_tiff)
-        return;
-    if (!m_syncer) {
-        // Without a thread the commit syncs the whole file, as it always does. Nothing may
-        // escape: callers ask from a writer whose converting threads are still running.
-        try {
-            m_syncer = std::make_unique<FileSyncer>(m_file.descriptor());
-        } catch (const std::exception&) {
-            return;
-        }
-    }
-    m_syncer->request();
+    if (m_tiff)
+        FileSyncer::requestOn(m_syncer, m_file.descriptor());
 }
 
 bool TiffSaveFile::stopSyncing()

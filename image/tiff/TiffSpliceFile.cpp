@@ -245,18 +245,8 @@ bool TiffSpliceFile::writeRows(quint32 startY, quint32 rows, const void* data)
 
 void TiffSpliceFile::syncWhileWriting()
 {
-    if (!m_begun)
-        return;
-    if (!m_syncer) {
-        // Without a thread the commit syncs the whole file. Nothing may escape: callers ask
-        // from a writer whose converting threads are still running.
-        try {
-            m_syncer = std::make_unique<FileSyncer>(m_file.descriptor());
-        } catch (const std::exception&) {
-            return;
-        }
-    }
-    m_syncer->request();
+    if (m_begun)
+        FileSyncer::requestOn(m_syncer, m_file.descriptor());
 }
 
 bool TiffSpliceFile::commit()
