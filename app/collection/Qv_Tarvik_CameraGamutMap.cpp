@@ -89,7 +89,7 @@ std::vector<QPoint> atTheEnds(const Qv_ColorImageIF& lab)
 bool judgeFromXyz(QImage& map, const std::vector<QPoint>& points, const Qv_ColorImageIF& xyz,
                   const Qv_ColorProfileIF& xyzProfile, const std::vector<Qv_ChainLink>& after,
                   const Qv_ColorProfileIF& lab, double threshold, int threads,
-                  const std::function<bool()>& cancelled)
+                  const std::function<bool()>& cancelled, const std::function<void()>& slow)
 {
     constexpr int kWidth = 256;
     const int n = int(points.size());
@@ -105,7 +105,7 @@ bool judgeFromXyz(QImage& map, const std::vector<QPoint>& points, const Qv_Color
             std::memcpy(gathered->data(i / width, i % width, k), xyz.data(p.y(), p.x(), k), 2);
     }
     const QImage verdicts = Qv_Tarvik_ChainGamutMap::create(*gathered, chainFrom(&xyzProfile, after), lab,
-                                                            threshold, threads, cancelled);
+                                                            threshold, threads, cancelled, slow);
     if (verdicts.isNull())
         return false;
     for (int i = 0; i < n; ++i) {
@@ -124,10 +124,13 @@ bool judgeFromXyz(QImage& map, const std::vector<QPoint>& points, const Qv_Color
 QImage Qv_Tarvik_CameraGamutMap::create(const Qv_ColorImageIF& camera, const Qv_ColorProfileIF& cameraProfile,
                                         double temperature, const double* neutral,
                                         const std::vector<Qv_ChainLink>& after, const Qv_ColorProfileIF& lab,
-                                        double threshold, int threads, const std::function<bool()>& cancelled)
+                                        double threshold, int threads, const std::function<bool()>& cancelled,
+                                        const std::function<void()>& slow)
 {
     if (after.empty())
         return QImage();
+    if (slow)
+        slow();
     const int w = camera.width();
     const int h = camera.height();
     std::unique_ptr<Qv_ColorProfileIF> xyzProfile(Qv_ColorProfileIF::createXYZProfile());
@@ -149,20 +152,29 @@ QImage Qv_Tarvik_CameraGamutMap::create(const Qv_ColorImageIF& camera, const Qv_
 
 QImage Qv_Tarvik_CameraGamutMap::create(const Qv_ColorImageIF& cameraLab, const Qv_ColorImageIF& cameraXyz,
                                         const std::vector<Qv_ChainLink>& after, const Qv_ColorProfileIF& lab,
-                                        double threshold, int threads, const std::function<bool()>& cancelled)
+                                        double threshold, int threads, const std::function<bool()>& cancelled,
+                                        const std::function<void()>& slow)
 {
     if (after.empty() || cameraLab.width() != cameraXyz.width() || cameraLab.height() != cameraXyz.height())
         return QImage();
     std::unique_ptr<Qv_ColorProfileIF> xyzProfile(Qv_ColorProfileIF::createXYZProfile());
     if (!xyzProfile)
         return QImage();
+    // Either of the two passes may be the slow one; the caller hears of it once.
+    bool told = false;
+    const std::function<void()> once = [&] {
+        if (slow && !told) {
+            told = true;
+            slow();
+        }
+    };
     QImage map = Qv_Tarvik_ChainGamutMap::create(cameraLab, chainFrom(&lab, after), lab, threshold, threads,
-                                                 cancelled);
+                                                 cancelled, once);
     if (map.isNull())
         return QImage();
     const std::vector<QPoint> ends = atTheEnds(cameraLab);
     if (!ends.empty() &&
-        !judgeFromXyz(map, ends, cameraXyz, *xyzProfile, after, lab, threshold, threads, cancelled))
+        !judgeFromXyz(map, ends, cameraXyz, *xyzProfile, after, lab, threshold, threads, cancelled, once))
         return QImage();
     return map;
 }
