@@ -508,6 +508,7 @@ void TestResultWorker::pictureGoesAheadOfANewMap_data()
     QTest::newRow("same profiles again") << "rgb" << false << true << one;
     QTest::newRow("after a switch, map hidden") << "rgb" << true << false << one;
     QTest::newRow("camera, first request after a switch") << "camera" << true << true << both;
+    QTest::newRow("camera, same profiles again") << "camera" << false << true << one;
     QTest::newRow("camera, after a switch, map hidden") << "camera" << true << false << one;
     // Entered at absolute intent, the camera's colours take the chain one step at a time, and
     // every pixel of the map the exact conversions.
