@@ -171,19 +171,32 @@ quint16 wideWord(double v, double low, double high)
 // The pixels whose CIELab words lie at an end of what the conversion writes (L* 100, a* and
 // b* -128 and 127: Little CMS stops the version 2 encoding there), where a colour beyond was
 // clipped. Black's L* of 0 is no end: XYZ has no darker colour.
-std::vector<QPoint> atTheEnds(const Qv_ColorImageIF& lab)
+std::vector<QPoint> atTheEnds(const Qv_ColorImageIF& lab, int threads)
 {
     constexpr quint16 top = 0xFF00;
     const long long column = lab.columnOffset(), channel = lab.channelOffset();
-    std::vector<QPoint> points;
-    for (int y = 0; y < lab.height(); ++y) {
-        const unsigned char* p = lab.data(y);
-        for (int x = 0; x < lab.width(); ++x, p += column) {
-            const quint16 l = wordAt(p), a = wordAt(p + channel), b = wordAt(p + 2 * channel);
-            if (l >= top || a == 0 || a >= top || b == 0 || b >= top)
-                points.push_back(QPoint(x, y));
+    const int width = lab.width(), height = lab.height();
+    // Bands of rows on the threads, joined in the image's order.
+    std::vector<std::vector<QPoint>> found(std::size_t(std::max(1, threads)));
+    std::atomic<int> next{0};
+    inBands(height, width, std::max(1, threads), [&](int first, int last) {
+        std::vector<QPoint>& points = found[std::size_t(next++)];
+        points.clear();
+        for (int y = first; y < last; ++y) {
+            const unsigned char* p = lab.data(y);
+            for (int x = 0; x < width; ++x, p += column) {
+                const quint16 l = wordAt(p), a = wordAt(p + channel), b = wordAt(p + 2 * channel);
+                if (l >= top || a == 0 || a >= top || b == 0 || b >= top)
+                    points.push_back(QPoint(x, y));
+            }
         }
-    }
+    });
+    std::sort(found.begin(), found.end(), [](const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
+        return !a.empty() && (b.empty() || a.front().y() < b.front().y());
+    });
+    std::vector<QPoint> points;
+    for (const std::vector<QPoint>& band : found)
+        points.insert(points.end(), band.begin(), band.end());
     return points;
 }
 
@@ -212,12 +225,17 @@ bool judgeFromXyz(QImage& map, const std::vector<QPoint>& points, const Qv_Color
     if (!gathered || (wideProfile && !wide))
         return false;
     const std::array<std::vector<double>, 3>& f = labFunctionOfWords();
+    const long long fromColumn = xyz.columnOffset(), fromChannel = xyz.channelOffset();
+    const long long toColumn = gathered->columnOffset(), toChannel = gathered->channelOffset();
+    const long long wideColumn = wide ? wide->columnOffset() : 0, wideChannel = wide ? wide->channelOffset() : 0;
     for (int i = 0; i < width * height; ++i) {
         const QPoint p = points[size_t(std::min(i, n - 1))];
+        const unsigned char* from = xyz.data(p.y()) + p.x() * fromColumn;
+        unsigned char* to = gathered->data(i / width) + (i % width) * toColumn;
         quint16 words[3];
         for (int k = 0; k < 3; ++k) {
-            std::memcpy(&words[k], xyz.data(p.y(), p.x(), k), 2);
-            std::memcpy(gathered->data(i / width, i % width, k), &words[k], 2);
+            words[k] = wordAt(from + k * fromChannel);
+            std::memcpy(to + k * toChannel, &words[k], 2);
         }
         if (!wide)
             continue;
@@ -225,8 +243,9 @@ bool judgeFromXyz(QImage& map, const std::vector<QPoint>& points, const Qv_Color
         const quint16 encoded[3] = {wideWord(116.0 * fy - 16.0, 0.0, kWideL),
                                     wideWord(500.0 * (fx - fy), -kWideA, kWideA),
                                     wideWord(200.0 * (fy - fz), -kWideB, kWideB)};
+        unsigned char* toWide = wide->data(i / width) + (i % width) * wideColumn;
         for (int k = 0; k < 3; ++k)
-            std::memcpy(wide->data(i / width, i % width, k), &encoded[k], 2);
+            std::memcpy(toWide + k * wideChannel, &encoded[k], 2);
     }
     const std::vector<Qv_ChainLink> exactChain = chainFrom(&xyzProfile, after);
     const QImage verdicts =
@@ -299,7 +318,7 @@ QImage Qv_Tarvik_CameraGamutMap::create(const Qv_ColorImageIF& cameraLab, const 
                                                  cancelled, once);
     if (map.isNull())
         return QImage();
-    const std::vector<QPoint> ends = atTheEnds(cameraLab);
+    const std::vector<QPoint> ends = atTheEnds(cameraLab, threads);
     if (!ends.empty() &&
         !judgeFromXyz(map, ends, cameraXyz, *xyzProfile, after, lab, threshold, threads, cancelled, once))
         return QImage();
