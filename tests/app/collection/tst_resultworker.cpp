@@ -502,18 +502,22 @@ void TestResultWorker::pictureGoesAheadOfANewMap_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("switched");
     QTest::addColumn<bool>("withMap");
+    QTest::addColumn<bool>("rebalanced"); // the request after the first at another white balance
     QTest::addColumn<QStringList>("deliveries");
     const QStringList both{"picture", "result"}, one{"result"};
-    QTest::newRow("first request after a switch") << "rgb" << true << true << both;
-    QTest::newRow("same profiles again") << "rgb" << false << true << one;
-    QTest::newRow("after a switch, map hidden") << "rgb" << true << false << one;
-    QTest::newRow("camera, first request after a switch") << "camera" << true << true << both;
-    QTest::newRow("camera, same profiles again") << "camera" << false << true << one;
-    QTest::newRow("camera, after a switch, map hidden") << "camera" << true << false << one;
+    QTest::newRow("first request after a switch") << "rgb" << true << true << false << both;
+    QTest::newRow("same profiles again") << "rgb" << false << true << false << one;
+    QTest::newRow("after a switch, map hidden") << "rgb" << true << false << false << one;
+    QTest::newRow("camera, first request after a switch") << "camera" << true << true << false << both;
+    QTest::newRow("camera, same profiles again") << "camera" << false << true << false << one;
+    // The map's tables hang on the profiles after the camera's alone.
+    QTest::newRow("camera, another white balance and temperature") << "camera" << false << true << true << one;
+    QTest::newRow("camera, after a switch, map hidden") << "camera" << true << false << false << one;
     // Entered at absolute intent, the camera's colours take the chain one step at a time, and
     // every pixel of the map the exact conversions.
-    QTest::newRow("camera step by step, same profiles again") << "camera, absolute" << false << true << both;
-    QTest::newRow("camera step by step, map hidden") << "camera, absolute" << true << false << one;
+    QTest::newRow("camera step by step, same profiles again")
+        << "camera, absolute" << false << true << false << both;
+    QTest::newRow("camera step by step, map hidden") << "camera, absolute" << true << false << false << one;
 }
 
 // After a change of profiles the map's table is built first: the picture goes out before that,
@@ -525,6 +529,7 @@ void TestResultWorker::pictureGoesAheadOfANewMap()
     QFETCH(QString, source);
     QFETCH(bool, switched);
     QFETCH(bool, withMap);
+    QFETCH(bool, rebalanced);
     QFETCH(QStringList, deliveries);
     const bool camera = source.startsWith("camera");
     // A camera's channels, each on its own axis of a grid, up to colours far beyond the press.
@@ -550,15 +555,21 @@ void TestResultWorker::pictureGoesAheadOfANewMap()
         if (source.endsWith("absolute"))
             parameter.setWorkRenderIntent(3);
     }
+    QVector<double> balance{1.0, 1.0, 1.0};
     const auto request = [&] {
         auto worker = std::make_unique<Qv_Tarvik_ResultWorker>(
             rgb, Qv_ColorProfileIF::csRGB, parameter, camera ? nullptr : adobe.get(), srgb.get(), nullptr,
-            cameraProfile.get(), QVector<double>{1.0, 1.0, 1.0}, srgb.get(), press.get(), QString(), withMap);
+            cameraProfile.get(), balance, srgb.get(), press.get(), QString(), withMap);
         return worker;
     };
     Qv_TransformCache::clear();
     if (!switched)
         request()->makeResult();
+    if (rebalanced) {
+        balance = {1.6, 1.0, 1.3};
+        parameter.setImageColorTemp(3200.0);
+    }
+    const std::uint64_t built = Qv_TransformCache::builtCount();
     auto worker = request();
     QStringList seen;
     QImage picture, result, map;
@@ -575,6 +586,9 @@ void TestResultWorker::pictureGoesAheadOfANewMap()
     QCOMPARE(seen, deliveries);
     QCOMPARE(map.isNull(), !withMap);
     QCOMPARE(result.size(), camera ? QSize(steps * steps, steps) : QSize(48, 32));
+    // Nor is a transform built again for the linked chain.
+    if (!switched && !source.endsWith("absolute"))
+        QCOMPARE(Qv_TransformCache::builtCount(), built);
     // The picture ahead is the whole picture, not a part of it.
     if (!picture.isNull())
         QCOMPARE(picture, result);
