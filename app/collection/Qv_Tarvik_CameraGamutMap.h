@@ -18,7 +18,8 @@ class Qv_ColorProfileIF;
 // the white of the profile before it. (The 16-bit images of the steps are for the screen:
 // their tables would move colours by more than the threshold, most of all in the shadows of
 // linear XYZ.) CIELab rather than XYZ carries the colours on, as the chain map's table needs
-// a perceptually even grid; the pixels beyond what 16-bit CIELab holds are judged from XYZ.
+// a perceptually even grid; the pixels beyond what 16-bit CIELab holds are judged from XYZ,
+// most of them settled first by a table over a wider CIELab of their own.
 namespace Qv_Tarvik_CameraGamutMap {
 
 // `after`: the links after the camera's (a working space, say, then the output); their
