@@ -1067,6 +1067,20 @@ QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& c
             const quint16* exactRow = nullptr;
             uchar* const rowBits = bits + y * bytesPerLine;
             for (int x = 0; x < width; ++x, values += n) {
+                // The pixels of three channels that stay in the cell of a settled run, at a stretch.
+                if (n == 3 && inRun && (run == Table::unmarked || run == Table::marked)) {
+                    const int from = x;
+                    while (x < width && values[0] >= low[0] && values[0] <= high[0] && values[1] >= low[1] &&
+                           values[1] <= high[1] && values[2] >= low[2] && values[2] <= high[2]) {
+                        ++x;
+                        values += 3;
+                    }
+                    if (run == Table::marked)
+                        for (int marked = from; marked < x; ++marked)
+                            rowBits[marked >> 3] |= uchar(1u << (marked & 7));
+                    if (x == width)
+                        break;
+                }
                 // Without a table every pixel takes the exact conversions.
                 Table::Look look{0.0f, std::numeric_limits<float>::infinity(), 0u, ~0u, false};
                 if (table) {
