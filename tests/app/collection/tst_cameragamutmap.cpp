@@ -1,5 +1,4 @@
 #include "app/collection/Qv_Tarvik_CameraGamutMap.h"
-#include "app/collection/Qv_Tarvik_CameraView.h"
 #include "app/collection/Qv_Tarvik_ChainGamutMap.h"
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 
@@ -7,12 +6,15 @@
 #include "../FreshHome.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,12 +41,16 @@ quint16 word(const Qv_ColorImageIF& image, int x, int y, int k)
     return v;
 }
 
-// A colour beyond what 16-bit CIELab (version 2 encoding) holds: its L* word at 100 or more,
-// its a* or b* word at -128 or at 127 and more.
-bool beyondCielab(const Qv_ColorImageIF& lab, int x, int y)
+// A colour clearly beyond what 16-bit CIELab (version 2 encoding) holds, L* above 100 or a* or
+// b* outside -128..127, from its XYZ word (value x 32768) by Little CMS's CIELab of D50.
+bool beyondCielab(const Qv_ColorImageIF& xyz, int x, int y)
 {
-    const quint16 l = word(lab, x, y, 0), a = word(lab, x, y, 1), b = word(lab, x, y, 2);
-    return l >= 0xFF00 || a == 0 || a >= 0xFF00 || b == 0 || b >= 0xFF00;
+    const cmsCIEXYZ colour{word(xyz, x, y, 0) / 32768.0, word(xyz, x, y, 1) / 32768.0, word(xyz, x, y, 2) / 32768.0};
+    cmsCIELab lab;
+    cmsXYZ2Lab(cmsD50_XYZ(), &lab, &colour);
+    constexpr double clearly = 0.01;
+    return lab.L > 100.0 + clearly || lab.a < -128.0 - clearly || lab.a > 127.0 + clearly ||
+           lab.b < -128.0 - clearly || lab.b > 127.0 + clearly;
 }
 
 QString shippedPress()
@@ -179,11 +185,15 @@ void TestCameraGamutMap::coloursBeyondCielabKeepTheirExactVerdicts()
     // Highlights: a neutral a fifth below the camera's top, which takes the top to a quarter
     // above the white.
     const double gradientBalance[3] = {1.8, 1.0, 1.4}, highlightBalance[3] = {0.8, 0.8, 0.8};
-    Qv_Tarvik_CameraView::Colours colours;
-    // The colours for the map as the screen's conversion gives them (into sRGB for the screen).
-    QVERIFY(Qv_Tarvik_CameraView::convert(*image, *cameraProfile, 5000.0,
-                                          highlights ? highlightBalance : gradientBalance, *srgb, true, 2, colours));
-    QVERIFY(colours.lab && colours.xyz);
+    const double* balance = highlights ? highlightBalance : gradientBalance;
+    constexpr double temperature = 5000.0;
+    // The camera profile's own XYZ words of the pixels, which the map judges those colours from.
+    Profile colours(Qv_ColorProfileIF::createProfile(*cameraProfile));
+    colours->setTemperature(temperature);
+    const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(colours.get());
+    std::unique_ptr<Qv_ColorImageIF> xyzWords(
+        Qv_ColorImageIF::createColorImage(w, h, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+    QVERIFY(dcp && xyzWords && dcp->matchImage(*image, *xyzWords, balance));
 
     std::vector<Qv_ChainLink> after;
     if (withWork)
@@ -192,18 +202,19 @@ void TestCameraGamutMap::coloursBeyondCielabKeepTheirExactVerdicts()
     std::vector<Qv_ChainLink> fromXyz{link(xyz.get(), 1)};
     fromXyz.insert(fromXyz.end(), after.begin(), after.end());
     const double threshold = Qv_Tarvik_ResultWorker::cGamutWarningDeltaE;
-    const QImage exact = Qv_Tarvik_ChainGamutMap::create(*colours.xyz, fromXyz, *lab, threshold, 2);
+    const QImage exact = Qv_Tarvik_ChainGamutMap::create(*xyzWords, fromXyz, *lab, threshold, 2);
     QCOMPARE(exact.size(), QSize(w, h));
 
     Qv_TransformCache::clear();
     for (const char* request : {"first", "repeated", "third"}) {
-        const QImage map = Qv_Tarvik_CameraGamutMap::create(*colours.lab, *colours.xyz, after, *lab, threshold, 3);
+        const QImage map = Qv_Tarvik_CameraGamutMap::create(*image, *cameraProfile, temperature, balance, after, *lab,
+                                                            threshold, 3);
         QCOMPARE(map.size(), QSize(w, h));
         int beyond = 0, marked = 0, wrong = 0;
         QString first;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                if (!beyondCielab(*colours.lab, x, y))
+                if (!beyondCielab(*xyzWords, x, y))
                     continue;
                 ++beyond;
                 marked += bit(exact, x, y) ? 1 : 0;
@@ -211,9 +222,9 @@ void TestCameraGamutMap::coloursBeyondCielabKeepTheirExactVerdicts()
                     continue;
                 if (wrong++ == 0)
                     first = QString("XYZ words %1/%2/%3 %4")
-                                .arg(word(*colours.xyz, x, y, 0))
-                                .arg(word(*colours.xyz, x, y, 1))
-                                .arg(word(*colours.xyz, x, y, 2))
+                                .arg(word(*xyzWords, x, y, 0))
+                                .arg(word(*xyzWords, x, y, 1))
+                                .arg(word(*xyzWords, x, y, 2))
                                 .arg(bit(exact, x, y) ? "unmarked" : "marked");
             }
         QVERIFY2(wrong == 0, qPrintable(QString("%1 request: %2 of %3 colours beyond CIELab judged otherwise, the first %4")
