@@ -166,6 +166,8 @@ struct Setup
     std::unique_ptr<Conversion> render;    // source to the last profile
     std::unique_ptr<Conversion> sourceLab; // source to CIELab as the rendering is compared with it
     std::unique_ptr<Conversion> targetLab; // the last profile's device values to CIELab
+    // The least margin a cell's interpolated difference is trusted to.
+    float marginFloor = kMarginFloor;
 };
 
 // The exact rule for `count` packed 16-bit source pixels: the rendering's clip mask and the
@@ -680,7 +682,7 @@ double measureList(const Setup& s, const Table& table, const long long* list, st
         const double deviceMargin = kDeviceFloor + kMarginFactor * stray;
         if (table.cell(c).anyClip == 0 && nearest[i] <= deviceMargin)
             table.mayClip(c);
-        table.decideCell(c, low[i], high[i], kMarginFloor + kMarginFactor * error, float(deviceMargin), threshold);
+        table.decideCell(c, low[i], high[i], s.marginFloor + kMarginFactor * error, float(deviceMargin), threshold);
         strayMost = std::max(strayMost, stray);
     }
     return strayMost;
@@ -856,7 +858,7 @@ struct Scratch
         Table::Look look;
         int column, row;
     };
-    std::vector<quint16> row;
+    std::vector<quint16> row, exactRow;
     std::vector<quint16> source;
     std::vector<Pixel> pixels;
     Exact exact;
@@ -912,33 +914,71 @@ std::vector<Qv_ChainLink> Qv_Tarvik_ChainGamutMap::sourceToLab(const std::vector
     return {chain.front(), toLab};
 }
 
-QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& chain,
-                                       const Qv_ColorProfileIF& lab, double threshold, int threads,
-                                       const std::function<bool()>& cancelled, const std::function<void()>& slow)
+namespace {
+
+// The formats of a chain's conversions for a source image; false when the chain cannot judge it.
+bool formatsOf(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& chain, Setup& s,
+               cmsColorSpaceSignature* inputSpace)
 {
     if (chain.size() < 2 || (!source.isByteEntry() && !source.isWordEntry()))
-        return QImage();
+        return false;
     const Qv_ColorProfile_LCMS* first = iccOf(chain.front().profile);
     const Qv_ColorProfile_LCMS* last = iccOf(chain.back().profile);
     if (!first || !last)
-        return QImage();
-    const cmsColorSpaceSignature inputSpace = Qv_ColorWorld_LCMS::spaceOf(first->lcmsProfile(), false);
+        return false;
+    *inputSpace = Qv_ColorWorld_LCMS::spaceOf(first->lcmsProfile(), false);
     const cmsColorSpaceSignature outputSpace = Qv_ColorWorld_LCMS::spaceOf(last->lcmsProfile(), true);
     if ((outputSpace != cmsSigRgbData && outputSpace != cmsSigCmykData) ||
-        std::uint32_t(source.colorSpace()) != std::uint32_t(inputSpace))
-        return QImage();
-
-    Setup s;
-    s.inputs = int(cmsChannelsOf(inputSpace));
+        std::uint32_t(source.colorSpace()) != std::uint32_t(*inputSpace))
+        return false;
+    s.inputs = int(cmsChannelsOf(*inputSpace));
     s.outputs = int(cmsChannelsOf(outputSpace));
     if (s.inputs < 1 || s.inputs > 15 || source.channels() < s.inputs)
-        return QImage();
+        return false;
     s.sourceFormat =
-        Qv_LcmsImageRows::packedFormat(source, s.inputs, std::max(0, _cmsLCMScolorSpace(inputSpace)));
+        Qv_LcmsImageRows::packedFormat(source, s.inputs, std::max(0, _cmsLCMScolorSpace(*inputSpace)));
     s.targetFormat = COLORSPACE_SH(cmsUInt32Number(_cmsLCMScolorSpace(outputSpace))) |
                      CHANNELS_SH(cmsUInt32Number(s.outputs)) | BYTES_SH(2);
+    return true;
+}
+
+// The three exact conversions of a chain; the first request of a chain builds them side by side.
+bool convertersOf(const std::vector<Qv_ChainLink>& chain, const Qv_ColorProfileIF& lab, int threads, Setup& s)
+{
     const cmsUInt32Number labFormat = Qv_ColorWorld_LCMS::doubleFormat(3);
     const Qv_ChainLink targetLink{chain.back().profile, Qv_ColorWorldIF::perceptual, -1.0, -1.0};
+    const Qv_ChainLink labLink{&lab, chain.back().intent, -1.0, -1.0};
+    Qv_TransformCache::forEachItem(3, threads, {}, [&](int item, int) {
+        if (item == 0)
+            s.render.reset(new Conversion(chain, s.sourceFormat, s.targetFormat));
+        else if (item == 1)
+            s.sourceLab.reset(new Conversion(Qv_Tarvik_ChainGamutMap::sourceToLab(chain, lab), s.sourceFormat,
+                                             labFormat));
+        else
+            s.targetLab.reset(new Conversion({targetLink, labLink}, s.targetFormat, labFormat));
+    });
+    return s.render && s.sourceLab && s.targetLab && *s.render && *s.sourceLab && *s.targetLab;
+}
+
+// The map of `source` through `chain`, the pixels its table cannot settle judged from
+// `exactSource` through `exactChain` (the same image and chain, or the same colours in
+// another encoding); `encodingError` is added to the least margin the table is trusted to.
+QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& chain,
+               const Qv_ColorImageIF& exactSource, const std::vector<Qv_ChainLink>& exactChain,
+               double encodingError, const Qv_ColorProfileIF& lab, double threshold, int threads,
+               const std::function<bool()>& cancelled, const std::function<void()>& slow)
+{
+    Setup s, other;
+    cmsColorSpaceSignature inputSpace{}, exactSpace{};
+    const bool separate = &exactSource != &source;
+    if (!formatsOf(source, chain, s, &inputSpace))
+        return QImage();
+    if (separate &&
+        (!formatsOf(exactSource, exactChain, other, &exactSpace) || other.outputs != s.outputs ||
+         exactSource.width() != source.width() || exactSource.height() != source.height() ||
+         exactChain.back().profile != chain.back().profile || exactChain.back().intent != chain.back().intent))
+        return QImage();
+    s.marginFloor = kMarginFloor + float(std::max(0.0, encodingError));
     Qv_ChainLink labLink{&lab, chain.back().intent, -1.0, -1.0};
     // Linear-light XYZ (a spectral image's colours) is far too coarse on a grid in the
     // shadows: every pixel gets the exact conversions.
@@ -957,17 +997,10 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
         if (!built)
             slow();
     }
-    // The first request of a chain builds the three side by side.
-    Qv_TransformCache::forEachItem(3, threads, {}, [&](int item, int) {
-        if (item == 0)
-            s.render.reset(new Conversion(chain, s.sourceFormat, s.targetFormat));
-        else if (item == 1)
-            s.sourceLab.reset(new Conversion(sourceToLab(chain, lab), s.sourceFormat, labFormat));
-        else
-            s.targetLab.reset(new Conversion({targetLink, labLink}, s.targetFormat, labFormat));
-    });
-    if (!s.render || !s.sourceLab || !s.targetLab || !*s.render || !*s.sourceLab || !*s.targetLab)
+    if (!convertersOf(chain, lab, threads, s) || (separate && !convertersOf(exactChain, lab, threads, other)))
         return QImage();
+    // The conversions that judge what the table leaves.
+    const Setup& judge = separate ? other : s;
 
     std::shared_ptr<const Table> table;
     if (tabulated)
@@ -988,32 +1021,32 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
         return map;
     uchar* const bits = map.bits();
     const qsizetype bytesPerLine = map.bytesPerLine();
-    const bool words = source.isWordEntry();
-    const long long columnStep = source.columnOffset(), channelStep = source.channelOffset();
 
     const int workers = std::max(1, threads);
     const unsigned pass = table ? table->beginPass() : 0u;
     std::vector<std::unique_ptr<Scratch>> scratch;
     for (int i = 0; i < workers; ++i)
         scratch.push_back(scratchPool().take());
-    const int n = s.inputs, m = s.outputs;
-    // Rows of 16-bit samples already packed in the channels' order are read where they lie.
-    const bool inPlace = words && channelStep == 2 && columnStep == 2LL * n && width > 0 &&
-                         reinterpret_cast<std::uintptr_t>(source.data(0, 0, 0)) % alignof(quint16) == 0 &&
-                         (height < 2 || source.rowOffset() % 2 == 0);
-    // A row's samples as 16-bit values, packed.
-    const auto readRow = [&](int y, quint16* out) -> const quint16* {
-        const unsigned char* pixel = source.data(y, 0, 0);
-        if (inPlace)
+    const int n = s.inputs, m = s.outputs, nx = judge.inputs;
+    // A row's samples as 16-bit values, packed: rows of 16-bit samples already packed in the
+    // channels' order are read where they lie.
+    const auto readRow = [width, height](const Qv_ColorImageIF& image, int channels, int y,
+                                         quint16* out) -> const quint16* {
+        const bool words = image.isWordEntry();
+        const long long columnStep = image.columnOffset(), channelStep = image.channelOffset();
+        const unsigned char* pixel = image.data(y, 0, 0);
+        if (words && channelStep == 2 && columnStep == 2LL * channels && width > 0 &&
+            reinterpret_cast<std::uintptr_t>(image.data(0, 0, 0)) % alignof(quint16) == 0 &&
+            (height < 2 || image.rowOffset() % 2 == 0))
             return reinterpret_cast<const quint16*>(pixel);
         const quint16* const packed = out;
         if (words) {
-            for (int x = 0; x < width; ++x, pixel += columnStep, out += n)
-                for (int k = 0; k < n; ++k)
+            for (int x = 0; x < width; ++x, pixel += columnStep, out += channels)
+                for (int k = 0; k < channels; ++k)
                     std::memcpy(out + k, pixel + k * channelStep, 2);
         } else {
-            for (int x = 0; x < width; ++x, pixel += columnStep, out += n)
-                for (int k = 0; k < n; ++k)
+            for (int x = 0; x < width; ++x, pixel += columnStep, out += channels)
+                for (int k = 0; k < channels; ++k)
                     out[k] = quint16(pixel[k * channelStep] * 257u); // the expansion Little CMS uses for 8 bits
         }
         return packed;
@@ -1030,9 +1063,24 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
         Table::Verdict run = Table::between;
         bool inRun = false;
         for (int y = item * kBandRows; y < endRow; ++y) {
-            const quint16* values = readRow(y, b.row.data());
+            const quint16* values = readRow(source, n, y, b.row.data());
+            const quint16* exactRow = nullptr;
             uchar* const rowBits = bits + y * bytesPerLine;
             for (int x = 0; x < width; ++x, values += n) {
+                // The pixels of three channels that stay in the cell of a settled run, at a stretch.
+                if (n == 3 && inRun && (run == Table::unmarked || run == Table::marked)) {
+                    const int from = x;
+                    while (x < width && values[0] >= low[0] && values[0] <= high[0] && values[1] >= low[1] &&
+                           values[1] <= high[1] && values[2] >= low[2] && values[2] <= high[2]) {
+                        ++x;
+                        values += 3;
+                    }
+                    if (run == Table::marked)
+                        for (int marked = from; marked < x; ++marked)
+                            rowBits[marked >> 3] |= uchar(1u << (marked & 7));
+                    if (x == width)
+                        break;
+                }
                 // Without a table every pixel takes the exact conversions.
                 Table::Look look{0.0f, std::numeric_limits<float>::infinity(), 0u, ~0u, false};
                 if (table) {
@@ -1072,7 +1120,16 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
                     if (cell >= 0 && table->countExact(cell, pass))
                         table->setRefined(cell, refine(s, *table, cell, threshold));
                 }
-                b.source.insert(b.source.end(), values, values + n);
+                if (separate) {
+                    if (!exactRow) {
+                        b.exactRow.resize(std::size_t(width) * std::size_t(nx));
+                        exactRow = readRow(exactSource, nx, y, b.exactRow.data());
+                    }
+                    b.source.insert(b.source.end(), exactRow + std::size_t(x) * std::size_t(nx),
+                                    exactRow + std::size_t(x + 1) * std::size_t(nx));
+                } else {
+                    b.source.insert(b.source.end(), values, values + n);
+                }
                 b.pixels.push_back({look, x, y});
             }
         }
@@ -1086,25 +1143,25 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
             bits[p.row * bytesPerLine + (p.column >> 3)] |= uchar(1u << (p.column & 7));
         };
         Exact& e = b.exact;
-        e.render(s, b.source.data(), count);
+        e.render(judge, b.source.data(), count);
         // Those clipped and near the threshold are kept in front, in order, for the
         // conversions to CIELab.
         std::size_t near = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            if (e.clips(s, i) == 0)
+            if (e.clips(judge, i) == 0)
                 continue;
             if (b.pixels[i].look.estimate > threshold + b.pixels[i].look.margin) {
                 mark(b.pixels[i]);
                 continue;
             }
             if (near != i) {
-                std::copy_n(&b.source[i * std::size_t(n)], n, &b.source[near * std::size_t(n)]);
+                std::copy_n(&b.source[i * std::size_t(nx)], nx, &b.source[near * std::size_t(nx)]);
                 std::copy_n(&e.device[i * std::size_t(m)], m, &e.device[near * std::size_t(m)]);
                 b.pixels[near] = b.pixels[i];
             }
             ++near;
         }
-        e.lab(s, b.source.data(), near);
+        e.lab(judge, b.source.data(), near);
         for (std::size_t i = 0; i < near; ++i)
             if (apart(&e.labS[i * 3], &e.labT[i * 3], threshold))
                 mark(b.pixels[i]);
@@ -1114,4 +1171,22 @@ QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std:
     for (std::unique_ptr<Scratch>& b : scratch)
         scratchPool().give(std::move(b));
     return done ? map : QImage();
+}
+
+} // namespace
+
+QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& chain,
+                                       const Qv_ColorProfileIF& lab, double threshold, int threads,
+                                       const std::function<bool()>& cancelled, const std::function<void()>& slow)
+{
+    return makeMap(source, chain, source, chain, 0.0, lab, threshold, threads, cancelled, slow);
+}
+
+QImage Qv_Tarvik_ChainGamutMap::create(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& chain,
+                                       const Qv_ColorImageIF& exactSource,
+                                       const std::vector<Qv_ChainLink>& exactChain, double encodingError,
+                                       const Qv_ColorProfileIF& lab, double threshold, int threads,
+                                       const std::function<bool()>& cancelled, const std::function<void()>& slow)
+{
+    return makeMap(source, chain, exactSource, exactChain, encodingError, lab, threshold, threads, cancelled, slow);
 }

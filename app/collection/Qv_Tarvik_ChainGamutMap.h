@@ -33,6 +33,16 @@ QImage create(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& ch
               const Qv_ColorProfileIF& lab, double threshold, int threads,
               const std::function<bool()>& cancelled = {}, const std::function<void()>& slow = {});
 
+// The same map with the table laid over `source`, but the pixels it cannot settle judged from
+// `exactSource` (of the same size) through `exactChain`: the same colours in the encoding of
+// another first profile, the chains' other links the same. A wider encoding's table can settle
+// colours the exact encoding holds but no table over it would; `encodingError` (CIEDE2000) is
+// what the two encodings may disagree by about a colour, added to what the table is trusted to.
+QImage create(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& chain,
+              const Qv_ColorImageIF& exactSource, const std::vector<Qv_ChainLink>& exactChain,
+              double encodingError, const Qv_ColorProfileIF& lab, double threshold, int threads,
+              const std::function<bool()>& cancelled = {}, const std::function<void()>& slow = {});
+
 // The chain from the source to CIELab that gives the colour a chain into its last profile is
 // compared with: the last link's intent, and at absolute intent the media white the chain
 // carries into that link.

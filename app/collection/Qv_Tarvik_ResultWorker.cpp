@@ -585,9 +585,9 @@ bool Qv_Tarvik_ResultWorker::cameraView(Source& source, bool withOutput)
     if (wantMap) {
         std::vector<Qv_ChainLink> after = chainOf(profiles, intents);
         after.erase(after.begin());
-        m_gamutWarningMap = Qv_Tarvik_CameraGamutMap::create(*colours.lab, *colours.xyz, after, *m_labProfile,
-                                                             cGamutWarningDeltaE, m_threads,
-                                                             [this] { return isCancelled(); });
+        m_gamutWarningMap = Qv_Tarvik_CameraGamutMap::create(
+            *colours.lab, *colours.xyz, after, *m_labProfile, cGamutWarningDeltaE, m_threads,
+            [this] { return isCancelled(); }, [this] { sendPictureAhead(); });
     }
     return true;
 }
@@ -602,11 +602,13 @@ QImage Qv_Tarvik_ResultWorker::chainGamutWarningMap(const Source& source,
     // The picture is whole: it need not wait for a map that takes long.
     return Qv_Tarvik_ChainGamutMap::create(
         *source.image, chainOf(profiles, intents), *m_labProfile, cGamutWarningDeltaE, m_threads,
-        [this] { return isCancelled(); },
-        [this] {
-            if (!isCancelled())
-                emit picture(m_result);
-        });
+        [this] { return isCancelled(); }, [this] { sendPictureAhead(); });
+}
+
+void Qv_Tarvik_ResultWorker::sendPictureAhead()
+{
+    if (!isCancelled())
+        emit picture(m_result);
 }
 
 // The step-by-step form of the same map: a camera's pixels, which only the camera profile
@@ -621,9 +623,9 @@ QImage Qv_Tarvik_ResultWorker::stepGamutWarningMap(const Source& source,
         return chainGamutWarningMap(source, profiles, intents);
     std::vector<Qv_ChainLink> chain = chainOf(profiles, intents);
     chain.erase(chain.begin());
-    return Qv_Tarvik_CameraGamutMap::create(*source.image, *profiles.front(), m_colorTemp,
-                                            m_whiteBalance.constData(), chain, *m_labProfile, cGamutWarningDeltaE,
-                                            m_threads, [this] { return isCancelled(); });
+    return Qv_Tarvik_CameraGamutMap::create(
+        *source.image, *profiles.front(), m_colorTemp, m_whiteBalance.constData(), chain, *m_labProfile,
+        cGamutWarningDeltaE, m_threads, [this] { return isCancelled(); }, [this] { sendPictureAhead(); });
 }
 
 void Qv_Tarvik_ResultWorker::mixResult()

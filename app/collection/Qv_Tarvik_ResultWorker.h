@@ -95,6 +95,8 @@ private:
     void startStripThread(int startY, int countY);
     bool prepareSource(Source& source);
     void fallback(Source& source);
+    // Sends the picture ahead of a map that is slow to make: the picture is whole by then.
+    void sendPictureAhead();
     QImage stepGamutWarningMap(const Source& source, const std::vector<const Qv_ColorProfileIF*>& profiles,
                                const std::vector<int>& intents);
     void prepareSpotList(const Qv_Tarvik_ImageParameter& parameter, const QString& spotListPath);

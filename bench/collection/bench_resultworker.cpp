@@ -12,7 +12,7 @@
 // change too. Each worker iteration is
 // a whole request as the tab makes it: a new worker with its own copies of the image and the
 // profiles, then its result. The first request after a switch of the press, without the map
-// and with it, on one thread and on two.
+// and with it, on one thread and on two, for the RGB pixels and the camera's.
 
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -147,17 +147,23 @@ void BM_CameraWorkingSpaceAndOutputWithMap(benchmark::State& state)
 }
 
 // The first request after the press profile was switched: every transform, and the map's
-// table, are built anew (the cache is emptied before each, untimed). With the map, beside the
+// tables, are built anew (the cache is emptied before each, untimed). With the map, beside the
 // whole request, "picture ms" is when the picture went out ahead of its map; without it, the
-// request is the picture.
-void firstAfterSwitch(benchmark::State& state, bool withMap)
+// request is the picture. The image's pixels as RGB, or as a camera's.
+void firstAfterSwitch(benchmark::State& state, bool withMap, bool camera = false)
 {
     Fixture& f = fixture();
     if (!f.press->isValid()) {
         state.SkipWithError("no CMYK press profile");
         return;
     }
+    if (camera && !(f.camera && f.camera->isValid())) {
+        state.SkipWithError("no camera profile");
+        return;
+    }
     Qv_Tarvik_ImageParameter parameter;
+    if (camera)
+        parameter.setImageType(Qv_Tarvik_ImageParameter::imageTypeDCP);
     parameter.setUseWorkProfile(true);
     parameter.setUseOutputProfile(true);
     parameter.setOutputType(Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter);
@@ -166,9 +172,9 @@ void firstAfterSwitch(benchmark::State& state, bool withMap)
     for (auto _ : state) {
         state.PauseTiming();
         Qv_TransformCache::clear();
-        Qv_Tarvik_ResultWorker worker(f.image, Qv_ColorProfileIF::csRGB, parameter, f.adobe.get(), f.srgb.get(),
-                                      nullptr, nullptr, QVector<double>{1, 1, 1}, f.srgb.get(), f.press.get(),
-                                      QString(), withMap);
+        Qv_Tarvik_ResultWorker worker(f.image, Qv_ColorProfileIF::csRGB, parameter, camera ? nullptr : f.adobe.get(),
+                                      f.srgb.get(), nullptr, camera ? f.camera.get() : nullptr,
+                                      QVector<double>{1, 1, 1}, f.srgb.get(), f.press.get(), QString(), withMap);
         worker.setThreadCount(threadsOf(state));
         const auto start = std::chrono::steady_clock::now();
         QObject::connect(&worker, &Qv_Tarvik_ResultWorker::picture, [&](const QImage&) {
@@ -195,6 +201,16 @@ void BM_FirstRequestAfterSwitch(benchmark::State& state)
 void BM_FirstRequestAfterSwitchWithMap(benchmark::State& state)
 {
     firstAfterSwitch(state, true);
+}
+
+void BM_CameraFirstRequestAfterSwitch(benchmark::State& state)
+{
+    firstAfterSwitch(state, false, true);
+}
+
+void BM_CameraFirstRequestAfterSwitchWithMap(benchmark::State& state)
+{
+    firstAfterSwitch(state, true, true);
 }
 
 // The bare transform on the same rows, split into the same bands over the threads.
@@ -282,6 +298,12 @@ BENCHMARK(BM_CameraWorkingSpaceAndOutputWithMap)
     ->Arg(1)
     ->Arg(2)
     ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CameraFirstRequestAfterSwitch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraFirstRequestAfterSwitchWithMap)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_BareLcmsChain)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -24,6 +24,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -498,37 +499,77 @@ void TestResultWorker::repeatedRequestsBuildNoTransform()
 
 void TestResultWorker::pictureGoesAheadOfANewMap_data()
 {
+    QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("switched");
     QTest::addColumn<bool>("withMap");
+    QTest::addColumn<bool>("rebalanced"); // the request after the first at another white balance
     QTest::addColumn<QStringList>("deliveries");
     const QStringList both{"picture", "result"}, one{"result"};
-    QTest::newRow("first request after a switch") << true << true << both;
-    QTest::newRow("same profiles again") << false << true << one;
-    QTest::newRow("after a switch, map hidden") << true << false << one;
+    QTest::newRow("first request after a switch") << "rgb" << true << true << false << both;
+    QTest::newRow("same profiles again") << "rgb" << false << true << false << one;
+    QTest::newRow("after a switch, map hidden") << "rgb" << true << false << false << one;
+    QTest::newRow("camera, first request after a switch") << "camera" << true << true << false << both;
+    QTest::newRow("camera, same profiles again") << "camera" << false << true << false << one;
+    // The map's tables hang on the profiles after the camera's alone.
+    QTest::newRow("camera, another white balance and temperature") << "camera" << false << true << true << one;
+    QTest::newRow("camera, after a switch, map hidden") << "camera" << true << false << false << one;
+    // Entered at absolute intent, the camera's colours take the chain one step at a time, and
+    // every pixel of the map the exact conversions.
+    QTest::newRow("camera step by step, same profiles again")
+        << "camera, absolute" << false << true << false << both;
+    QTest::newRow("camera step by step, map hidden") << "camera, absolute" << true << false << false << one;
 }
 
 // After a change of profiles the map's table is built first: the picture goes out before that,
 // and the result with the picture and its map follows. A request of profiles already seen
-// delivers once.
+// delivers once. The same for a camera's pixels, whose map follows a conversion through the
+// camera profile.
 void TestResultWorker::pictureGoesAheadOfANewMap()
 {
+    QFETCH(QString, source);
     QFETCH(bool, switched);
     QFETCH(bool, withMap);
+    QFETCH(bool, rebalanced);
     QFETCH(QStringList, deliveries);
+    const bool camera = source.startsWith("camera");
+    // A camera's channels, each on its own axis of a grid, up to colours far beyond the press.
+    constexpr int steps = 8;
     const RawImage rgb =
-        rawImage(48, 32, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
+        camera ? rawImage(steps * steps, steps, 3, 16,
+                          [](int x, int y, int c) { return (c == 0 ? x % steps : c == 1 ? x / steps : y) * 8000; })
+               : rawImage(48, 32, 3, 16, [](int x, int y, int c) { return (x * 977 + y * 131 + c * 4099) % 65536; });
     P parameter = pressParameter(1, true);
     Profile press(Qv_ColorProfileIF::createProfile(ghostscriptPress()));
     QVERIFY(press && press->isValid());
+    Profile cameraProfile;
+    if (camera) {
+        DcpFixture fixture;
+        fixture.twoIlluminants = false;
+        fixture.toneCurve = false;
+        const QString path = dir.filePath(QStringLiteral("picture-ahead.dcp"));
+        QVERIFY(fixture.save(path));
+        cameraProfile.reset(Qv_ColorProfileIF::createProfile(path));
+        QVERIFY(cameraProfile && cameraProfile->isDCP());
+        parameter.setImageType(P::imageTypeDCP);
+        parameter.setImageProfilePath(path);
+        if (source.endsWith("absolute"))
+            parameter.setWorkRenderIntent(3);
+    }
+    QVector<double> balance{1.0, 1.0, 1.0};
     const auto request = [&] {
         auto worker = std::make_unique<Qv_Tarvik_ResultWorker>(
-            rgb, Qv_ColorProfileIF::csRGB, parameter, adobe.get(), srgb.get(), nullptr, nullptr,
-            QVector<double>{1.0, 1.0, 1.0}, srgb.get(), press.get(), QString(), withMap);
+            rgb, Qv_ColorProfileIF::csRGB, parameter, camera ? nullptr : adobe.get(), srgb.get(), nullptr,
+            cameraProfile.get(), balance, srgb.get(), press.get(), QString(), withMap);
         return worker;
     };
     Qv_TransformCache::clear();
     if (!switched)
         request()->makeResult();
+    if (rebalanced) {
+        balance = {1.6, 1.0, 1.3};
+        parameter.setImageColorTemp(3200.0);
+    }
+    const std::uint64_t built = Qv_TransformCache::builtCount();
     auto worker = request();
     QStringList seen;
     QImage picture, result, map;
@@ -544,10 +585,18 @@ void TestResultWorker::pictureGoesAheadOfANewMap()
     worker->makeResult();
     QCOMPARE(seen, deliveries);
     QCOMPARE(map.isNull(), !withMap);
-    QCOMPARE(result.size(), QSize(48, 32));
+    QCOMPARE(result.size(), camera ? QSize(steps * steps, steps) : QSize(48, 32));
+    // Nor is a transform built again for the linked chain.
+    if (!switched && !source.endsWith("absolute"))
+        QCOMPARE(Qv_TransformCache::builtCount(), built);
     // The picture ahead is the whole picture, not a part of it.
     if (!picture.isNull())
         QCOMPARE(picture, result);
+    // The fixture's camera colours reach beyond what 16-bit CIELab holds, and the press
+    // cannot print all of them: both passes of the camera's map have work.
+    if (camera && withMap)
+        QVERIFY2(std::any_of(map.constBits(), map.constBits() + map.sizeInBytes(), [](uchar b) { return b != 0; }),
+                 "nothing marked");
 }
 
 void TestResultWorker::outputChainGivesMap_data()
