@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -38,7 +39,29 @@ std::shared_ptr<const LcmsMatrixShaperEncoder> encoderOf(const Qv_ColorProfileIF
         }));
 }
 
+// One set of the map's colour images, handed on from request to request: fresh memory of a whole
+// image's size costs a fault per page, a good part of what the map adds to a view on two threads.
+std::mutex spareMutex;
+Qv_Tarvik_CameraView::Colours spare;
+
+Qv_Tarvik_CameraView::Colours takeSpare(int width, int height)
+{
+    std::lock_guard<std::mutex> lock(spareMutex);
+    Qv_Tarvik_CameraView::Colours taken;
+    if (spare.lab && spare.xyz && spare.lab->width() == width && spare.lab->height() == height &&
+        spare.xyz->width() == width && spare.xyz->height() == height)
+        taken = std::move(spare);
+    spare = Qv_Tarvik_CameraView::Colours();
+    return taken;
+}
+
 } // namespace
+
+void Qv_Tarvik_CameraView::keepForNext(Colours&& colours)
+{
+    std::lock_guard<std::mutex> lock(spareMutex);
+    spare = std::move(colours);
+}
 
 bool Qv_Tarvik_CameraView::convert(const Qv_ColorImageIF& camera, Qv_ColorProfileIF& cameraProfile,
                                    double temperature, const double* whiteBalance,
@@ -91,8 +114,11 @@ bool Qv_Tarvik_CameraView::convert(const Qv_ColorImageIF& camera, Qv_ColorProfil
         return false;
 
     if (withMapColours) {
-        colours.lab = wordImage(w, h, Qv_ColorProfileIF::csLab);
-        colours.xyz = wordImage(w, h, Qv_ColorProfileIF::csXYZ);
+        colours = takeSpare(w, h);
+        if (!colours.lab)
+            colours.lab = wordImage(w, h, Qv_ColorProfileIF::csLab);
+        if (!colours.xyz)
+            colours.xyz = wordImage(w, h, Qv_ColorProfileIF::csXYZ);
         if (!colours.lab || !colours.xyz)
             return false;
     }

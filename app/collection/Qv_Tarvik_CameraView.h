@@ -37,4 +37,8 @@ bool convert(const Qv_ColorImageIF& camera, Qv_ColorProfileIF& cameraProfile, do
              bool withMapColours, int threads, Colours& colours, const std::function<bool()>& cancelled = {},
              const std::function<void(int, int)>& bandDone = {});
 
+// Hands the map's colour images on to the next request, which writes over them when it is of
+// the same size; one set is kept, the last given.
+void keepForNext(Colours&& colours);
+
 } // namespace Qv_Tarvik_CameraView

@@ -588,6 +588,7 @@ bool Qv_Tarvik_ResultWorker::cameraView(Source& source, bool withOutput)
         m_gamutWarningMap = Qv_Tarvik_CameraGamutMap::create(
             *colours.lab, *colours.xyz, after, *m_labProfile, cGamutWarningDeltaE, m_threads,
             [this] { return isCancelled(); }, [this] { sendPictureAhead(); });
+        Qv_Tarvik_CameraView::keepForNext(std::move(colours));
     }
     return true;
 }

@@ -897,8 +897,13 @@ void TestResultWorker::cameraMapAgreesWithTheLongWay()
     P parameter = pressParameter(intent, withWork);
     parameter.setImageType(P::imageTypeDCP);
     parameter.setImageProfilePath(path);
-    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
-                    Profiles{nullptr, srgb.get(), camera.get(), withWork ? srgb.get() : nullptr, output.get()});
+    const Profiles profiles{nullptr, srgb.get(), camera.get(), withWork ? srgb.get() : nullptr, output.get()};
+    // A request on other colours of the same size goes first: the images a camera view hands on
+    // to the next request's map must hold this one's colours, every pixel written over.
+    const RawImage other =
+        rawImage(w, h, 3, 16, [&](int x, int y, int c) { return 55700 - value(x, y, (c + 1) % 3); });
+    QVERIFY(!makeRun(other, Qv_ColorProfileIF::csRGB, parameter, profiles).map().isNull());
+    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter, profiles);
     const QImage map = r.map();
     QCOMPARE(map.size(), QSize(w, h));
 
