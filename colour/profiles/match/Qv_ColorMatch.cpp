@@ -74,8 +74,10 @@ void Qv_ColorMatch::updateMatchWorld() const
         return;
 
     if (m_intent == Qv_ColorWorldIF::relativeColorimetricBPC) {
+        // A camera profile's colours are CIE XYZ, whose black is the darkest there is: its
+        // black point is XYZ's, where no ICC round trip through the camera profile exists.
         m_srcBlackY = m_requestedSrcBlackY >= 0.0 ? m_requestedSrcBlackY
-                      : m_input                   ? estimateBlackPoint(*m_input)
+                      : m_input                   ? estimateBlackPoint(*source)
                                                   : c_blackPointComp_invalid;
         m_dstBlackY = m_requestedDstBlackY >= 0.0 ? m_requestedDstBlackY : estimateBlackPoint(*m_output);
         if (m_xyz) {

@@ -964,13 +964,18 @@ void TestResultWorker::cameraScreenAgreesWithTheExactConversion_data()
     QTest::addColumn<int>("threads");
     QTest::addColumn<double>("bound"); // largest CIEDE2000
     QTest::addColumn<int>("repeats");  // of the rows, for a taller image
-    QTest::newRow("through an sRGB working space") << false << true << 1 << 0.5 << 1;
-    QTest::newRow("straight to the monitor, two threads") << false << false << 2 << 0.5 << 1;
+    QTest::addColumn<int>("pressIntent");
+    QTest::newRow("through an sRGB working space") << false << true << 1 << 0.5 << 1 << 1;
+    QTest::newRow("straight to the monitor, two threads") << false << false << 2 << 0.5 << 1 << 1;
     // The chain through the press is precalculated for the screen as for every source: a step
     // of the 8-bit screen near white apart (CIEDE2000 weighs a* there half as much again).
-    QTest::newRow("through a CMYK press") << true << true << 2 << 1.5 << 1;
+    QTest::newRow("through a CMYK press") << true << true << 2 << 1.5 << 1 << 1;
     // Rows in several bands of the view, on three threads, the last band shorter.
-    QTest::newRow("a taller image on three threads") << false << true << 3 << 0.5 << 8;
+    QTest::newRow("a taller image on three threads") << false << true << 3 << 0.5 << 8 << 1;
+    // Straight into the press with its black point compensated, which the camera's colours,
+    // beginning at XYZ's black, reach one step at a time.
+    QTest::newRow("into a CMYK press, black point compensated")
+        << true << false << 2 << 1.5 << 1 << int(Qv_ColorWorldIF::relativeColorimetricBPC);
 }
 
 // A camera's pixels on the screen, through a real camera profile with a hue/sat map and a tone
@@ -984,6 +989,7 @@ void TestResultWorker::cameraScreenAgreesWithTheExactConversion()
     QFETCH(int, threads);
     QFETCH(double, bound);
     QFETCH(int, repeats);
+    QFETCH(int, pressIntent);
     const QString path = QStringLiteral("/usr/share/rawtherapee/dcpprofiles/Canon EOS 20D.dcp");
     Profile camera(Qv_ColorProfileIF::createProfile(path));
     if (!camera)
@@ -1001,7 +1007,7 @@ void TestResultWorker::cameraScreenAgreesWithTheExactConversion()
         return index * 65535 / (steps - 1);
     };
     const RawImage image = rawImage(w, h, 3, 16, value);
-    P parameter = withPress ? pressParameter(1, withWork) : P();
+    P parameter = withPress ? pressParameter(pressIntent, withWork) : P();
     parameter.setUseWorkProfile(withWork);
     parameter.setWorkRenderIntent(1);
     parameter.setMonitorRenderIntent(1);
@@ -1047,7 +1053,10 @@ void TestResultWorker::cameraScreenAgreesWithTheExactConversion()
             continue;
         const bool ink = next == pressProfile;
         const cmsUInt32Number type = ink ? TYPE_CMYK_DBL : TYPE_RGB_DBL;
-        links.emplace_back(cmsCreateTransform(previous, previousType, next, type, relative, flags), ink ? 100.0 : 1.0);
+        const cmsUInt32Number compensated =
+            ink && pressIntent == Qv_ColorWorldIF::relativeColorimetricBPC ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0;
+        links.emplace_back(cmsCreateTransform(previous, previousType, next, type, relative, flags | compensated),
+                           ink ? 100.0 : 1.0);
         previous = next;
         previousType = type;
     }
