@@ -1219,11 +1219,22 @@ void TestColourMatch::cameraProfileInput()
     QVERIFY(m->matchImage(*src, *dst, nullptr));
     QVERIFY(std::memcmp(dst->data(0), want->data(0), 3 * 6) == 0);
 
-    // With compensation, a camera's black cannot be estimated; a given one is used.
+    // With compensation, a camera's black is XYZ's (its colours are CIE XYZ): the estimate
+    // gives what a given black of 0 gives, for images and for colours.
     Match estimated(Qv_ColorMatchIF::createColorMatch(*camera, *s, Qv_ColorWorldIF::relativeColorimetricBPC, kAuto,
                                                       kAuto));
-    QVERIFY(!estimated->matchImage(*src, *dst, nullptr));
-    QVERIFY(!estimated->matchColors(cam, got, 1));
+    Match givenBlack(Qv_ColorMatchIF::createColorMatch(*camera, *s, Qv_ColorWorldIF::relativeColorimetricBPC, 0,
+                                                       kAuto));
+    Img estimatedDst(Qv_ColorImageIF::createColorImage(3, 1, kRGB, 16, 3, 0, false));
+    QVERIFY(estimated->matchImage(*src, *estimatedDst, nullptr));
+    QVERIFY(givenBlack->matchImage(*src, *dst, nullptr));
+    QVERIFY(std::memcmp(dst->data(0), estimatedDst->data(0), 3 * 6) == 0);
+    C::rgbColor estimatedColours[3];
+    QVERIFY(estimated->matchColors(cam, estimatedColours, 3));
+    QVERIFY(givenBlack->matchColors(cam, got, 3));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(std::fabs(estimatedColours[i].r - got[i].r) < 1e-9 &&
+                std::fabs(estimatedColours[i].g - got[i].g) < 1e-9);
     Match given(Qv_ColorMatchIF::createColorMatch(*camera, *s, Qv_ColorWorldIF::relativeColorimetricBPC, 0, 0));
     QVERIFY(given->matchImage(*src, *dst, nullptr));
     QVERIFY(given->matchColors(cam, got, 3));
