@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "TestJpeg.h"
 #include "image/core/Image.h"
+#include "tests/support/LcmsProfiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,15 +20,7 @@ namespace {
 
 QByteArray profileBytes(cmsHPROFILE profile)
 {
-    cmsUInt32Number size = 0;
-    QByteArray bytes;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size)) {
-        bytes.resize(int(size));
-        cmsSaveProfileToMem(profile, bytes.data(), &size);
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return bytes;
+    return profile ? lcmsprofiles::toBytes(profile) : QByteArray();
 }
 
 // Adobe RGB (1998): its published primaries and white, and a gamma of 563/256.

@@ -15,6 +15,7 @@
 #include "image/core/Image.h"
 #include "image/core/RawImage.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
+#include "tests/support/LcmsProfiles.h"
 #include "tests/support/ResolutionFiles.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TificcReference.h"
@@ -1597,15 +1598,7 @@ QByteArray greyProfileBytes()
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
     cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
     cmsFreeToneCurve(gamma);
-    cmsUInt32Number size = 0;
-    QByteArray bytes;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size)) {
-        bytes.resize(int(size));
-        cmsSaveProfileToMem(profile, bytes.data(), &size);
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return bytes;
+    return profile ? lcmsprofiles::toBytes(profile) : QByteArray();
 }
 
 // The profile split into `count` APP2 chunks (each under 64 KB), put after the start of image.
