@@ -10,6 +10,7 @@
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
+#include "tests/support/ShippedPress.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,15 +52,6 @@ bool beyondCielab(const Qv_ColorImageIF& xyz, int x, int y)
     constexpr double clearly = 0.01;
     return lab.L > 100.0 + clearly || lab.a < -128.0 - clearly || lab.a > 127.0 + clearly ||
            lab.b < -128.0 - clearly || lab.b > 127.0 + clearly;
-}
-
-QString shippedPress()
-{
-    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
-    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
-    const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
-    qputenv("TARVIK_RESOURCES", resources);
-    return shipped;
 }
 
 Qv_ChainLink link(const Qv_ColorProfileIF* profile, int intent)

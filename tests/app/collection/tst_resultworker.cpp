@@ -13,6 +13,7 @@
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
+#include "tests/support/ShippedPress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,17 +97,7 @@ int channelDiff(QRgb a, QRgb b)
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-// The presses of the map's tests: the program's own CMYK profile, from the build tree's
-// resources, and Ghostscript's.
-QString shippedPress()
-{
-    const QByteArray resources = qgetenv("TARVIK_RESOURCES");
-    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
-    const QString shipped = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, true);
-    qputenv("TARVIK_RESOURCES", resources);
-    return shipped;
-}
-
+// The press of the map's tests besides the program's own (shippedPress()): Ghostscript's.
 QString ghostscriptPress()
 {
     return QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
