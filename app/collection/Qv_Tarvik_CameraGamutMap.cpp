@@ -3,6 +3,7 @@
 #include "app/collection/Qv_Tarvik_ChainGamutMap.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/lcms/LcmsXyzWordLab.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "image/core/RowBands.h"
 
@@ -141,28 +142,6 @@ std::unique_ptr<Qv_ColorProfileIF> wideLabProfile()
     return profile && profile->isValid() ? std::move(profile) : nullptr;
 }
 
-// CIELab's function of X / Xn, Y / Yn and Z / Zn per 16-bit XYZ word (value x 32768), for
-// Little CMS's D50, which its CIELab of XYZ is relative to.
-const std::array<std::vector<double>, 3>& labFunctionOfWords()
-{
-    static const std::array<std::vector<double>, 3> f = [] {
-        const cmsCIEXYZ* white = cmsD50_XYZ();
-        const double whites[3] = {white->X, white->Y, white->Z};
-        std::array<std::vector<double>, 3> table;
-        for (int k = 0; k < 3; ++k) {
-            table[std::size_t(k)].resize(65536);
-            for (int w = 0; w < 65536; ++w) {
-                const double t = w / 32768.0 / whites[k];
-                constexpr double limit = 24.0 / 116.0 * 24.0 / 116.0 * 24.0 / 116.0;
-                table[std::size_t(k)][std::size_t(w)] =
-                    t <= limit ? (841.0 / 108.0) * t + 16.0 / 116.0 : std::cbrt(t);
-            }
-        }
-        return table;
-    }();
-    return f;
-}
-
 quint16 wideWord(double v, double low, double high)
 {
     return quint16(std::lround(std::min(65535.0, std::max(0.0, (v - low) / (high - low) * 65535.0))));
@@ -224,7 +203,7 @@ bool judgeFromXyz(QImage& map, const std::vector<QPoint>& points, const Qv_Color
                     : nullptr);
     if (!gathered || (wideProfile && !wide))
         return false;
-    const std::array<std::vector<double>, 3>& f = labFunctionOfWords();
+    const float* const f[3] = {LcmsXyzWordLab::f(0), LcmsXyzWordLab::f(1), LcmsXyzWordLab::f(2)};
     const long long fromColumn = xyz.columnOffset(), fromChannel = xyz.channelOffset();
     const long long toColumn = gathered->columnOffset(), toChannel = gathered->channelOffset();
     const long long wideColumn = wide ? wide->columnOffset() : 0, wideChannel = wide ? wide->channelOffset() : 0;

@@ -7,6 +7,7 @@
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/lcms/LcmsMatrixShaperEncoder.h"
+#include "colour/profiles/lcms/LcmsXyzWordLab.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,36 +20,6 @@ using C = Qv_ColorimetryIF;
 
 // The most pixels a row's steps take at a time.
 constexpr int kRun = 128;
-
-// Little CMS's D50 (cmsD50_XYZ), which its CIELab of the XYZ words is relative to.
-constexpr double kWhite[3] = {0.9642, 1.0, 0.8249};
-
-// CIELab's function of X / Xn, Y / Yn and Z / Zn.
-double labF(double t)
-{
-    constexpr double delta = 6.0 / 29.0;
-    return t > delta * delta * delta ? std::cbrt(t) : t / (3.0 * delta * delta) + 4.0 / 29.0;
-}
-
-// CIELab's function of every 16-bit XYZ word (value x 32768), for X, Y and Z.
-struct WordFunctions
-{
-    std::vector<float> f[3];
-    WordFunctions()
-    {
-        for (int k = 0; k < 3; ++k) {
-            f[k].resize(65536);
-            for (int w = 0; w < 65536; ++w)
-                f[k][std::size_t(w)] = float(labF(w / 32768.0 / kWhite[k]));
-        }
-    }
-};
-
-const WordFunctions& wordFunctions()
-{
-    static const WordFunctions functions;
-    return functions;
-}
 
 // 0..1; a value that is not a number becomes 0. (These forms are the processor's minimum and
 // maximum instructions, so loops of them work on several values at once.)
@@ -431,8 +402,7 @@ void DcpViewTable::convertRow(const unsigned char* in, long long column, long lo
                 wordValues[k][i] = float(words[k][i]) * (1.0f / 32768.0f);
             }
         if (lab.at) {
-            const WordFunctions& functions = wordFunctions();
-            const float* const f[3] = {functions.f[0].data(), functions.f[1].data(), functions.f[2].data()};
+            const float* const f[3] = {LcmsXyzWordLab::f(0), LcmsXyzWordLab::f(1), LcmsXyzWordLab::f(2)};
             for (int i = 0; i < n; ++i) {
                 const float fx = f[0][words[0][i]], fy = f[1][words[1][i]], fz = f[2][words[2][i]];
                 values[0][i] = roundedWord((116.0f * fy - 16.0f) * 652.8f);

@@ -4,6 +4,7 @@ list(APPEND TARVIK_PROFILES_SOURCES
     lcms/Qv_ColorProfile_LCMS.h lcms/Qv_ColorProfile_LCMS.cpp
     lcms/Qv_LcmsTabulatedExact.h lcms/Qv_LcmsTabulatedExact.cpp
     lcms/LcmsMatrixShaperEncoder.h lcms/LcmsMatrixShaperEncoder.cpp
+    lcms/LcmsXyzWordLab.h lcms/LcmsXyzWordLab.cpp
 )
 
 # The encoder's per-pixel loops choose between values without branching; the compiler runs such
