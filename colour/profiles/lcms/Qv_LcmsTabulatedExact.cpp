@@ -1,5 +1,7 @@
 #include "colour/profiles/lcms/Qv_LcmsTabulatedExact.h"
 
+#include "colour/profiles/lcms/Qv_LcmsPlainFormats.h"
+
 #include <lcms2_plugin.h>
 
 #include <cstring>
@@ -28,27 +30,8 @@ cmsBool catchPipeline(cmsPipeline** lut, cmsUInt32Number, cmsUInt32Number*, cmsU
 
 cmsPluginOptimization catchPlugin = {{cmsPluginMagicNumber, 2060, cmsPluginOptimizationSig, nullptr}, catchPipeline};
 
-// Plain packed samples: no planes, extra channels, swaps, reversed flavour or byte swap.
-bool plain(cmsUInt32Number format)
-{
-    return T_PLANAR(format) == 0 && T_EXTRA(format) == 0 && T_DOSWAP(format) == 0 && T_SWAPFIRST(format) == 0 &&
-           T_FLAVOR(format) == 0 && T_ENDIAN16(format) == 0 && T_PREMUL(format) == 0;
-}
-
-// 16-bit samples of a space Little CMS reads as they are (the Lab and XYZ encodings get
-// conversions of their own in some formatters).
-bool plainWords(cmsUInt32Number format)
-{
-    const cmsUInt32Number space = T_COLORSPACE(format);
-    return plain(format) && T_FLOAT(format) == 0 && T_BYTES(format) == 2 && space != PT_Lab &&
-           space != PT_LabV2 && space != PT_XYZ && space != PT_YUV && space != PT_YCbCr;
-}
-
-// Doubles of no particular space (ink spaces are scaled to 0..100 by Little CMS).
-bool plainDoubles(cmsUInt32Number format)
-{
-    return plain(format) && T_FLOAT(format) == 1 && T_BYTES(format) == 0 && T_COLORSPACE(format) == PT_ANY;
-}
+using Qv_LcmsPlainFormats::plainDoubles;
+using Qv_LcmsPlainFormats::plainWords;
 
 // Little CMS's rounding of a pipeline's float output to 16 bits: it floors by adding a magic
 // number that leaves 16 bits of fraction, so a value within 2^-17 below an integer rounds up.

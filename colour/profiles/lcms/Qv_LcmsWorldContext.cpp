@@ -1,6 +1,7 @@
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
 #include "colour/profiles/lcms/Qv_LcmsLabV2Reader.h"
+#include "colour/profiles/lcms/Qv_LcmsTetrahedral16.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -50,7 +51,8 @@ void logError(cmsContext, cmsUInt32Number code, const char* text)
 cmsContext Qv_LcmsWorldContext::context()
 {
     static const cmsContext context = [] {
-        cmsContext c = cmsCreateContext(Qv_LcmsLabV2Reader::plugin(&perceptualIntent.base), nullptr);
+        cmsContext c = cmsCreateContext(
+            Qv_LcmsTetrahedral16::plugin(Qv_LcmsLabV2Reader::plugin(&perceptualIntent.base)), nullptr);
         if (c)
             cmsSetLogErrorHandlerTHR(c, logError);
         return c;

@@ -3,6 +3,8 @@ list(APPEND TARVIK_PROFILES_SOURCES
     lcms/IccTagParse.h lcms/IccTagParse.cpp
     lcms/Qv_ColorProfile_LCMS.h lcms/Qv_ColorProfile_LCMS.cpp
     lcms/Qv_LcmsTabulatedExact.h lcms/Qv_LcmsTabulatedExact.cpp
+    lcms/Qv_LcmsTetrahedral16.h lcms/Qv_LcmsTetrahedral16.cpp
+    lcms/Qv_LcmsPlainFormats.h
     lcms/LcmsMatrixShaperEncoder.h lcms/LcmsMatrixShaperEncoder.cpp
     lcms/LcmsXyzWordLab.h lcms/LcmsXyzWordLab.cpp
 )

@@ -4,6 +4,7 @@
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
 #include "colour/profiles/lcms/Qv_LcmsTabulatedExact.h"
+#include "colour/profiles/lcms/Qv_LcmsTetrahedral16.h"
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 #include "colour/profiles/match/Qv_ColorMatch.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
@@ -144,6 +145,7 @@ private slots:
     void fileProfileKeepsTheBytesItParsed();
     void keepsTheMostRecentlyUsed();
     void buildsOnceForManyThreads();
+    void precalculatedWordsRunTheTetrahedralLoop();
     void refusesChainsItCannotBuild_data();
     void refusesChainsItCannotBuild();
     void precalculatedChainFollowsFloatSteps_data();
@@ -338,6 +340,22 @@ void TestTransformCache::buildsOnceForManyThreads()
         QVERIFY(t);
         QCOMPARE(t, got[0]);
     }
+}
+
+// The export's and the hot folder's transforms of 16-bit images run through the loop of our
+// own; the exact ones stay Little CMS's.
+void TestTransformCache::precalculatedWordsRunTheTetrahedralLoop()
+{
+    Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    Profile cmyk(Qv_ColorProfileIF::createProfile(cmykLutPath()));
+    QVERIFY(cmyk && cmyk->isValid());
+    const Chain chain = chainOf({{adobe.get(), Intent::perceptual}, {cmyk.get(), Intent::relativeColorimetric}});
+    const auto precalculated =
+        Qv_TransformCache::transform(chain, TYPE_RGB_16, TYPE_CMYK_16, Precision::precalculated);
+    const auto exact = Qv_TransformCache::transform(chain, TYPE_RGB_16, TYPE_CMYK_16, Precision::exact);
+    QVERIFY(precalculated && exact);
+    QVERIFY(Qv_LcmsTetrahedral16::isOurs(precalculated->handle()));
+    QVERIFY(!Qv_LcmsTetrahedral16::isOurs(exact->handle()));
 }
 
 void TestTransformCache::refusesChainsItCannotBuild_data()

@@ -1,0 +1,406 @@
+#include "colour/profiles/lcms/Qv_LcmsTetrahedral16.h"
+
+#include "colour/profiles/lcms/Qv_LcmsPlainFormats.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+// Little CMS exports its pipeline optimiser for plug-ins, though the 2.14 headers do not
+// declare it.
+extern "C" cmsBool _cmsOptimizePipeline(cmsContext ContextID, cmsPipeline** PtrLut, cmsUInt32Number Intent,
+                                        cmsUInt32Number* InputFormat, cmsUInt32Number* OutputFormat,
+                                        cmsUInt32Number* dwFlags);
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x54657472u;
+constexpr int kMaxOutputs = cmsMAXCHANNELS;
+// Little CMS's grids have at most 255 points a side.
+constexpr std::uint32_t kMaxPoints = 255;
+
+struct Table;
+using Loop = void (*)(const Table&, const unsigned char*, unsigned char*, std::uint32_t);
+
+struct Table
+{
+    std::uint32_t magic = kMagic;
+    int outputs = 0;
+    std::uint32_t domain = 0;  // points a side, less one
+    std::uint32_t stride[3]{}; // words from one point to the next along each input
+    // The grid, and two words more: the wide loop reads each value as the low half of a 32-bit
+    // word.
+    std::vector<std::uint16_t> values;
+    Loop loop = nullptr;
+};
+
+// Where a pixel falls in the grid, as Little CMS's 16-bit tetrahedral interpolation places it:
+// the cell's first point, and the three steps to the tetrahedron's other corners taken in the
+// order of falling weight, with those weights. Corners that tie in weight may be visited in
+// either order: the sums telescope exactly.
+struct Place
+{
+    std::uint32_t base;
+    std::uint32_t step1, step2, step3;
+    std::uint32_t weight1, weight2, weight3;
+};
+
+__attribute__((always_inline)) inline Place place(const Table& t, const std::uint16_t in[3])
+{
+    std::uint32_t rest[3], step[3];
+    std::uint32_t base = 0;
+    for (int c = 0; c < 3; ++c) {
+        // _cmsToFixedDomain: the position in 16.16 fixed point, the last point at 65535 + its index.
+        const std::uint32_t a = std::uint32_t(in[c]) * t.domain;
+        const std::uint32_t fixed = a + (a + 0x7fffu) / 0xffffu;
+        base += (fixed >> 16) * t.stride[c];
+        rest[c] = fixed & 0xffffu;
+        // At the very end of the range the cell has no far side: its corners coincide.
+        step[c] = in[c] == 0xffffu ? 0u : t.stride[c];
+    }
+    // Falling weights, without branches on the colour (a sorting network of three).
+    const auto order = [&](int i, int j) {
+        const bool swap = rest[i] < rest[j];
+        const std::uint32_t ri = swap ? rest[j] : rest[i], rj = swap ? rest[i] : rest[j];
+        const std::uint32_t si = swap ? step[j] : step[i], sj = swap ? step[i] : step[j];
+        rest[i] = ri;
+        rest[j] = rj;
+        step[i] = si;
+        step[j] = sj;
+    };
+    order(0, 1);
+    order(1, 2);
+    order(0, 1);
+    return {base, step[0], step[0] + step[1], step[0] + step[1] + step[2], rest[0], rest[1], rest[2]};
+}
+
+// One output channel. The sum is Little CMS's 32-bit sum, wrap included, and so is its rounding
+// (t = sum + 0x8001, (t + (t >> 16)) >> 16 with arithmetic shifts).
+__attribute__((always_inline)) inline std::uint16_t blend(const std::uint16_t* corner, const Place& p)
+{
+    const std::uint32_t c0 = corner[0], c1 = corner[p.step1], c2 = corner[p.step2], c3 = corner[p.step3];
+    const std::uint32_t sum = (c1 - c0) * p.weight1 + (c2 - c1) * p.weight2 + (c3 - c2) * p.weight3 + 0x8001u;
+    const std::uint32_t rounded = sum + std::uint32_t(std::int32_t(sum) >> 16);
+    return std::uint16_t(c0 + std::uint32_t(std::int32_t(rounded) >> 16));
+}
+
+template <int Outputs>
+void runPixels(const Table& t, const unsigned char* in, unsigned char* out, std::uint32_t count)
+{
+    const int outputs = Outputs > 0 ? Outputs : t.outputs;
+    const std::uint16_t* values = t.values.data();
+    std::uint16_t pixel[3];
+    std::uint16_t result[kMaxOutputs];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::memcpy(pixel, in, sizeof pixel);
+        in += sizeof pixel;
+        const Place p = place(t, pixel);
+        const std::uint16_t* corner = values + p.base;
+        for (int k = 0; k < outputs; ++k)
+            result[k] = blend(corner + k, p);
+        std::memcpy(out, result, std::size_t(outputs) * sizeof(std::uint16_t));
+        out += std::size_t(outputs) * sizeof(std::uint16_t);
+    }
+}
+
+void runScalar(const Table& t, const unsigned char* in, unsigned char* out, std::uint32_t count)
+{
+    switch (t.outputs) {
+    case 3:
+        runPixels<3>(t, in, out, count);
+        break;
+    case 4:
+        runPixels<4>(t, in, out, count);
+        break;
+    default:
+        runPixels<0>(t, in, out, count);
+        break;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_TETRAHEDRAL_WIDE 1
+
+#define QV_WIDE __attribute__((target("avx2"), always_inline)) inline
+
+QV_WIDE void orderLanes(__m256i rest[3], __m256i step[3], int a, int b)
+{
+    const __m256i swap = _mm256_cmpgt_epi32(rest[b], rest[a]);
+    const __m256i ra = _mm256_blendv_epi8(rest[a], rest[b], swap);
+    const __m256i rb = _mm256_blendv_epi8(rest[b], rest[a], swap);
+    const __m256i sa = _mm256_blendv_epi8(step[a], step[b], swap);
+    const __m256i sb = _mm256_blendv_epi8(step[b], step[a], swap);
+    rest[a] = ra;
+    rest[b] = rb;
+    step[a] = sa;
+    step[b] = sb;
+}
+
+QV_WIDE __m256i blendLanes(const __m256i rest[3], __m256i c0, __m256i c1, __m256i c2, __m256i c3)
+{
+    __m256i sum = _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), rest[0]);
+    sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_sub_epi32(c2, c1), rest[1]));
+    sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_sub_epi32(c3, c2), rest[2]));
+    sum = _mm256_add_epi32(sum, _mm256_set1_epi32(0x8001));
+    const __m256i rounded = _mm256_add_epi32(sum, _mm256_srai_epi32(sum, 16));
+    return _mm256_add_epi32(c0, _mm256_srai_epi32(rounded, 16));
+}
+
+// Eight pixels at a time in 32-bit lanes, the same sums as the scalar loop.
+__attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char* in, unsigned char* out,
+                                             std::uint32_t count)
+{
+    const int outputs = t.outputs;
+    const auto* values = reinterpret_cast<const int*>(t.values.data());
+    const __m256i low = _mm256_set1_epi32(0xffff);
+    const __m256i domain = _mm256_set1_epi32(int(t.domain));
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    const __m256i lastValue = _mm256_set1_epi32(0xffff);
+    const __m256i pixelBytes = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42);
+    __m256i stride[3];
+    for (int c = 0; c < 3; ++c)
+        stride[c] = _mm256_set1_epi32(int(t.stride[c]));
+
+    std::uint32_t i = 0;
+    // A lane reads 32 bits where its sample starts: the last pixel of the row is left to the
+    // scalar loop, so that no read passes the row's end.
+    for (; i + 8 < count; i += 8, in += 48) {
+        const auto* row = reinterpret_cast<const int*>(in);
+        __m256i rest[3], step[3];
+        __m256i base = _mm256_setzero_si256();
+        for (int c = 0; c < 3; ++c) {
+            const __m256i v = _mm256_and_si256(
+                _mm256_i32gather_epi32(row, _mm256_add_epi32(pixelBytes, _mm256_set1_epi32(2 * c)), 1), low);
+            const __m256i a = _mm256_mullo_epi32(v, domain);
+            // (a + 0x7fff) / 0xffff for a below 2^24, as (y + (y >> 16)) >> 16 with y = a + 0x8000.
+            const __m256i y = _mm256_add_epi32(a, half);
+            const __m256i fixed = _mm256_add_epi32(a, _mm256_srli_epi32(_mm256_add_epi32(y, _mm256_srli_epi32(y, 16)), 16));
+            base = _mm256_add_epi32(base, _mm256_mullo_epi32(_mm256_srli_epi32(fixed, 16), stride[c]));
+            rest[c] = _mm256_and_si256(fixed, low);
+            step[c] = _mm256_andnot_si256(_mm256_cmpeq_epi32(v, lastValue), stride[c]);
+        }
+        orderLanes(rest, step, 0, 1);
+        orderLanes(rest, step, 1, 2);
+        orderLanes(rest, step, 0, 1);
+        const __m256i corner1 = _mm256_add_epi32(base, step[0]);
+        const __m256i corner2 = _mm256_add_epi32(corner1, step[1]);
+        const __m256i corner3 = _mm256_add_epi32(corner2, step[2]);
+        // Two channels per read: the channel in the low half, the next in the high one.
+        __m256i channel[kMaxOutputs + 1];
+        for (int k = 0; k < outputs; k += 2) {
+            const __m256i offset = _mm256_set1_epi32(k);
+            const __m256i g0 = _mm256_i32gather_epi32(values, _mm256_add_epi32(base, offset), 2);
+            const __m256i g1 = _mm256_i32gather_epi32(values, _mm256_add_epi32(corner1, offset), 2);
+            const __m256i g2 = _mm256_i32gather_epi32(values, _mm256_add_epi32(corner2, offset), 2);
+            const __m256i g3 = _mm256_i32gather_epi32(values, _mm256_add_epi32(corner3, offset), 2);
+            channel[k] = blendLanes(rest, _mm256_and_si256(g0, low), _mm256_and_si256(g1, low),
+                                    _mm256_and_si256(g2, low), _mm256_and_si256(g3, low));
+            channel[k + 1] = blendLanes(rest, _mm256_srli_epi32(g0, 16), _mm256_srli_epi32(g1, 16),
+                                        _mm256_srli_epi32(g2, 16), _mm256_srli_epi32(g3, 16));
+        }
+        if (outputs == 4) {
+            // Each pixel's four words in a 64-bit lane, the lanes in pixel order.
+            const __m256i first = _mm256_or_si256(_mm256_and_si256(channel[0], low), _mm256_slli_epi32(channel[1], 16));
+            const __m256i second = _mm256_or_si256(_mm256_and_si256(channel[2], low), _mm256_slli_epi32(channel[3], 16));
+            const __m256i lo = _mm256_unpacklo_epi32(first, second); // pixels 0, 1 | 4, 5
+            const __m256i hi = _mm256_unpackhi_epi32(first, second); // pixels 2, 3 | 6, 7
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+        } else {
+            alignas(32) std::int32_t lanes[kMaxOutputs][8];
+            for (int k = 0; k < outputs; ++k)
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[k]), channel[k]);
+            std::uint16_t words[8 * kMaxOutputs];
+            for (int p = 0; p < 8; ++p)
+                for (int k = 0; k < outputs; ++k)
+                    words[p * outputs + k] = std::uint16_t(lanes[k][p]);
+            std::memcpy(out, words, std::size_t(8 * outputs) * sizeof(std::uint16_t));
+        }
+        out += std::size_t(8 * outputs) * sizeof(std::uint16_t);
+    }
+    runScalar(t, in, out, count - i);
+}
+#endif
+
+void runTable(const Table& t, const unsigned char* in, unsigned char* out, std::uint32_t count)
+{
+    t.loop(t, in, out, count);
+}
+
+void transformRows(struct _cmstransform_struct* cargo, const void* input, void* output,
+                   cmsUInt32Number pixelsPerLine, cmsUInt32Number lineCount, const cmsStride* stride)
+{
+    const auto* t = static_cast<const Table*>(_cmsGetTransformUserData(cargo));
+    const auto* in = static_cast<const unsigned char*>(input);
+    auto* out = static_cast<unsigned char*>(output);
+    for (cmsUInt32Number line = 0; line < lineCount; ++line) {
+        runTable(*t, in, out, pixelsPerLine);
+        in += stride->BytesPerLineIn;
+        out += stride->BytesPerLineOut;
+    }
+}
+
+void freeTable(cmsContext, void* data)
+{
+    delete static_cast<Table*>(data);
+}
+
+struct Reading
+{
+    Table* table;
+    std::uint32_t points = 0;
+    // The inputs of the first points, enough to see the layout of any grid.
+    std::uint16_t first[kMaxPoints + 1][3]{};
+};
+
+cmsInt32Number readPoint(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
+{
+    auto* r = static_cast<Reading*>(cargo);
+    if (r->points <= kMaxPoints)
+        std::memcpy(r->first[r->points], in, sizeof r->first[0]);
+    ++r->points;
+    r->table->values.insert(r->table->values.end(), out, out + r->table->outputs);
+    return TRUE;
+}
+
+// The table of a pipeline that is one 16-bit grid of three inputs, in Little CMS's layout (the
+// first input slowest); null for any other pipeline.
+Table* readTable(cmsPipeline* lut, int outputs)
+{
+    cmsStage* stage = cmsPipelineGetPtrToFirstStage(lut);
+    if (!stage || cmsPipelineStageCount(lut) != 1 || cmsStageType(stage) != cmsSigCLutElemType ||
+        cmsStageInputChannels(stage) != 3 || int(cmsStageOutputChannels(stage)) != outputs)
+        return nullptr;
+    auto* t = new (std::nothrow) Table;
+    if (!t)
+        return nullptr;
+    t->outputs = outputs;
+    auto reading = std::make_unique<Reading>();
+    reading->table = t;
+    bool ok = cmsStageSampleCLut16bit(stage, readPoint, reading.get(), SAMPLER_INSPECT);
+    const std::uint32_t total = reading->points;
+    const auto n = std::uint32_t(std::lround(std::cbrt(double(total))));
+    // As many points along each input, the last input running fastest and the first slowest.
+    ok = ok && n >= 2 && n <= kMaxPoints && n * n * n == total &&
+         t->values.size() == std::size_t(total) * std::size_t(outputs);
+    if (ok) {
+        const std::uint16_t* second = reading->first[1];
+        const std::uint16_t* nth = reading->first[n];
+        ok = second[0] == 0 && second[1] == 0 && second[2] != 0 && nth[0] == 0 && nth[1] != 0 && nth[2] == 0;
+    }
+    if (!ok) {
+        delete t;
+        return nullptr;
+    }
+    t->values.resize(t->values.size() + 2, 0);
+    t->loop = runScalar;
+#ifdef QV_TETRAHEDRAL_WIDE
+    if (__builtin_cpu_supports("avx2"))
+        t->loop = runWide;
+#endif
+    t->domain = n - 1;
+    t->stride[2] = std::uint32_t(outputs);
+    t->stride[1] = t->stride[2] * n;
+    t->stride[0] = t->stride[1] * n;
+    return t;
+}
+
+// The table's loop against Little CMS's evaluation of the same pipeline: both ends and the
+// middle of every input, each grid point and its neighbours, and scattered colours.
+bool agrees(const Table& t, const cmsPipeline* lut)
+{
+    std::vector<std::uint16_t> probes;
+    const std::uint16_t edges[] = {0, 1, 2, 0x7ffe, 0x7fff, 0x8000, 0x8001, 0xfffd, 0xfffe, 0xffff};
+    for (std::uint16_t a : edges)
+        for (std::uint16_t b : edges)
+            for (std::uint16_t c : edges)
+                probes.insert(probes.end(), {a, b, c});
+    for (std::uint32_t i = 0; i <= t.domain; ++i) {
+        const auto node = std::uint16_t(std::lround(double(i) * 65535.0 / double(t.domain)));
+        for (int d = -1; d <= 1; ++d) {
+            const auto v = std::uint16_t(std::min(65535, std::max(0, int(node) + d)));
+            probes.insert(probes.end(), {v, std::uint16_t(65535 - v), std::uint16_t(v / 2 + 16384)});
+        }
+    }
+    std::uint32_t seed = 0x2545f491u;
+    for (int i = 0; i < 3 * 4096; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        probes.push_back(std::uint16_t(seed >> 16));
+    }
+    const std::size_t count = probes.size() / 3;
+    std::vector<std::uint16_t> ours(count * std::size_t(t.outputs));
+    runTable(t, reinterpret_cast<const unsigned char*>(probes.data()), reinterpret_cast<unsigned char*>(ours.data()),
+             std::uint32_t(count));
+    cmsUInt16Number theirs[kMaxOutputs];
+    for (std::size_t i = 0; i < count; ++i) {
+        cmsPipelineEval16(probes.data() + 3 * i, theirs, lut);
+        if (std::memcmp(theirs, ours.data() + i * std::size_t(t.outputs), std::size_t(t.outputs) * 2) != 0)
+            return false;
+    }
+    return true;
+}
+
+cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* freeData, cmsPipeline** lut,
+                cmsUInt32Number* inputFormat, cmsUInt32Number* outputFormat, cmsUInt32Number* flags)
+{
+    // Exact transforms, null transforms and gamut checks are Little CMS's alone. (A transform a
+    // plug-in runs refuses cmsChangeBuffersFormat by itself.)
+    constexpr cmsUInt32Number notOurs = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NULLTRANSFORM | cmsFLAGS_GAMUTCHECK;
+    if (!lut || !*lut || (*flags & notOurs) != 0 || !Qv_LcmsPlainFormats::plainWords(*inputFormat) ||
+        !Qv_LcmsPlainFormats::plainWords(*outputFormat) || T_CHANNELS(*inputFormat) != 3)
+        return FALSE;
+    const int outputs = int(T_CHANNELS(*outputFormat));
+    if (outputs < 1 || outputs > kMaxOutputs || cmsPipelineInputChannels(*lut) != 3 ||
+        int(cmsPipelineOutputChannels(*lut)) != outputs)
+        return FALSE;
+
+    // The optimisation Little CMS would run next, on a copy, so that the pipeline it is given
+    // stays as it was if the result is not ours. No built-in optimisation looks at the intent.
+    cmsPipeline* optimised = cmsPipelineDup(*lut);
+    if (!optimised)
+        return FALSE;
+    cmsUInt32Number in = *inputFormat, out = *outputFormat, optimiseFlags = *flags;
+    Table* table = nullptr;
+    if (_cmsOptimizePipeline(cmsGetPipelineContextID(optimised), &optimised, INTENT_PERCEPTUAL, &in, &out,
+                             &optimiseFlags) &&
+        optimised)
+        table = readTable(optimised, outputs);
+    if (!table || !agrees(*table, optimised)) {
+        delete table;
+        if (optimised)
+            cmsPipelineFree(optimised);
+        return FALSE;
+    }
+    cmsPipelineFree(*lut);
+    *lut = optimised;
+    *xform = transformRows;
+    *userData = table;
+    *freeData = freeTable;
+    return TRUE;
+}
+
+cmsPluginTransform transformPlugin = {{cmsPluginMagicNumber, 2080, cmsPluginTransformSig, nullptr}, {nullptr}};
+
+} // namespace
+
+cmsPluginBase* Qv_LcmsTetrahedral16::plugin(cmsPluginBase* next)
+{
+    transformPlugin.factories.xform = factory;
+    transformPlugin.base.Next = next;
+    return &transformPlugin.base;
+}
+
+bool Qv_LcmsTetrahedral16::isOurs(cmsHTRANSFORM transform)
+{
+    if (!transform)
+        return false;
+    const auto* t = static_cast<const Table*>(_cmsGetTransformUserData(static_cast<_cmstransform_struct*>(transform)));
+    return t && t->magic == kMagic;
+}

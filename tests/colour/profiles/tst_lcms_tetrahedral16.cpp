@@ -1,0 +1,345 @@
+#include "colour/profiles/lcms/Qv_LcmsTetrahedral16.h"
+#include "tests/support/LcmsProfiles.h"
+
+#include <QtTest>
+
+#include <lcms2.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+enum Target
+{
+    ghostscriptCmyk,
+    wideRgb,
+    sameRgbOtherGamma,
+    grey,
+    sixInks,
+    wrappingLink,
+};
+
+// An RGB device link of two points a side whose corners alternate between 0 and 65535: with
+// two grid points the precalculated table keeps those jumps, and Little CMS's 32-bit sums of
+// them wrap.
+cmsHPROFILE wrappingDeviceLink()
+{
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 2, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(
+        clut,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+            const int parity = (in[0] != 0) + (in[1] != 0) + (in[2] != 0);
+            out[0] = parity % 2 ? 65535 : 0;
+            out[1] = parity % 2 ? 0 : 65535;
+            out[2] = in[0] ? 65535 : 0;
+            return TRUE;
+        },
+        nullptr, 0);
+    cmsPipelineInsertStage(lut, cmsAT_END, clut);
+    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(h, 4.3);
+    cmsSetDeviceClass(h, cmsSigLinkClass);
+    cmsSetColorSpace(h, cmsSigRgbData);
+    cmsSetPCS(h, cmsSigRgbData);
+    cmsWriteTag(h, cmsSigAToB0Tag, lut);
+    cmsPipelineFree(lut);
+    return h;
+}
+
+cmsHPROFILE open(Target t)
+{
+    switch (t) {
+    case ghostscriptCmyk:
+        return cmsOpenProfileFromFile(lcmsprofiles::ghostscriptCmykPath().toUtf8().constData(), "r");
+    case wideRgb: {
+        const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+        cmsToneCurve* g = cmsBuildGamma(nullptr, 2.2);
+        cmsToneCurve* curves[3] = {g, g, g};
+        cmsHPROFILE h = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves);
+        cmsFreeToneCurve(g);
+        return h;
+    }
+    case sameRgbOtherGamma:
+        return lcmsprofiles::rgbGamma22(4.3);
+    case grey: {
+        cmsToneCurve* g = cmsBuildGamma(nullptr, 2.2);
+        cmsHPROFILE h = cmsCreateGrayProfile(cmsD50_xyY(), g);
+        cmsFreeToneCurve(g);
+        return h;
+    }
+    case sixInks:
+        return lcmsprofiles::sixColour();
+    case wrappingLink:
+        return wrappingDeviceLink();
+    }
+    return nullptr;
+}
+
+// RGB words: every combination of the ends and the middle of the range, each grid point of
+// `points` a side and its neighbours, each channel through all its values with the others
+// scattered, and scattered colours. The count is no multiple of eight.
+std::vector<cmsUInt16Number> probes(int points)
+{
+    std::vector<cmsUInt16Number> v;
+    const cmsUInt16Number edges[] = {0, 1, 0x7fff, 0x8000, 0xfffe, 0xffff};
+    for (cmsUInt16Number a : edges)
+        for (cmsUInt16Number b : edges)
+            for (cmsUInt16Number c : edges)
+                v.insert(v.end(), {a, b, c});
+    for (int i = 0; i < points; ++i) {
+        const int node = (i * 65535 + (points - 1) / 2) / (points - 1);
+        for (int d = -1; d <= 1; ++d) {
+            const auto w = cmsUInt16Number(qBound(0, node + d, 65535));
+            v.insert(v.end(), {w, w, w, w, cmsUInt16Number(65535 - w), cmsUInt16Number(w / 3)});
+        }
+    }
+    quint32 seed = 99;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return cmsUInt16Number(seed >> 16);
+    };
+    for (int channel = 0; channel < 3; ++channel)
+        for (int value = 0; value < 65536; ++value)
+            for (int k = 0; k < 3; ++k)
+                v.push_back(k == channel ? cmsUInt16Number(value) : next());
+    for (int i = 0; i < 3 * 100001; ++i)
+        v.push_back(next());
+    return v;
+}
+
+struct Pair
+{
+    cmsContext ours = nullptr;
+    cmsHTRANSFORM mine = nullptr;
+    cmsHTRANSFORM theirs = nullptr;
+    ~Pair()
+    {
+        if (mine)
+            cmsDeleteTransform(mine);
+        if (theirs)
+            cmsDeleteTransform(theirs);
+        if (ours)
+            cmsDeleteContext(ours);
+    }
+};
+
+// The same transform in a context with the plug-in and in one without it.
+void makePair(Pair& p, cmsHPROFILE from, cmsUInt32Number in, cmsHPROFILE to, cmsUInt32Number out, int intent,
+              cmsUInt32Number flags)
+{
+    p.ours = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
+    p.mine = cmsCreateTransformTHR(p.ours, from, in, to, out, cmsUInt32Number(intent), flags);
+    p.theirs = cmsCreateTransformTHR(nullptr, from, in, to, out, cmsUInt32Number(intent), flags);
+}
+
+} // namespace
+
+class TestLcmsTetrahedral16 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameValuesAsLittleCms_data();
+    void sameValuesAsLittleCms();
+    void leavesOtherTransformsToLittleCms_data();
+    void leavesOtherTransformsToLittleCms();
+    void rowsWithStridesAndShortRuns();
+};
+
+void TestLcmsTetrahedral16::sameValuesAsLittleCms_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("intent");
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<int>("points");
+
+    QTest::newRow("into a CMYK press, the finest table") << int(ghostscriptCmyk) << INTENT_RELATIVE_COLORIMETRIC
+                                                         << quint32(cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE) << 49;
+    QTest::newRow("into a CMYK press, perceptual, the default table")
+        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33;
+    QTest::newRow("into RGB, the coarsest table") << int(wideRgb) << INTENT_PERCEPTUAL
+                                                  << quint32(cmsFLAGS_LOWRESPRECALC) << 17;
+    QTest::newRow("into grey") << int(grey) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_HIGHRESPRECALC) << 49;
+    QTest::newRow("into six inks, seven points") << int(sixInks) << INTENT_PERCEPTUAL
+                                                 << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7;
+    QTest::newRow("sums that wrap, two points") << int(wrappingLink) << INTENT_PERCEPTUAL
+                                                << quint32(cmsFLAGS_GRIDPOINTS(2)) << 2;
+}
+
+void TestLcmsTetrahedral16::sameValuesAsLittleCms()
+{
+    QFETCH(int, target);
+    QFETCH(int, intent);
+    QFETCH(quint32, flags);
+    QFETCH(int, points);
+    cmsHPROFILE to = open(Target(target));
+    QVERIFY(to);
+    const bool link = cmsGetDeviceClass(to) == cmsSigLinkClass;
+    cmsHPROFILE from = link ? nullptr : cmsCreate_sRGBProfile();
+    const cmsColorSpaceSignature space = link ? cmsGetPCS(to) : cmsGetColorSpace(to);
+    const int outputs = int(cmsChannelsOf(space));
+    // Little CMS builds its table only for formats that name their colour space.
+    const cmsUInt32Number outFormat = COLORSPACE_SH(cmsUInt32Number(_cmsLCMScolorSpace(space))) |
+                                      CHANNELS_SH(cmsUInt32Number(outputs)) | BYTES_SH(2);
+    Pair p;
+    if (link) {
+        cmsHPROFILE one[] = {to};
+        p.ours = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
+        p.mine = cmsCreateMultiprofileTransformTHR(p.ours, one, 1, TYPE_RGB_16, outFormat, cmsUInt32Number(intent),
+                                                   flags);
+        p.theirs = cmsCreateMultiprofileTransformTHR(nullptr, one, 1, TYPE_RGB_16, outFormat,
+                                                     cmsUInt32Number(intent), flags);
+    } else {
+        makePair(p, from, TYPE_RGB_16, to, outFormat, intent, flags);
+    }
+    if (from)
+        cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    QVERIFY(p.mine && p.theirs);
+    QVERIFY(Qv_LcmsTetrahedral16::isOurs(p.mine));
+    QVERIFY(!Qv_LcmsTetrahedral16::isOurs(p.theirs));
+
+    const std::vector<cmsUInt16Number> in = probes(points);
+    const std::size_t count = in.size() / 3;
+    QVERIFY(count % 8 != 0);
+    std::vector<cmsUInt16Number> mine(count * std::size_t(outputs), 1), theirs(mine.size(), 2);
+    cmsDoTransform(p.mine, in.data(), mine.data(), cmsUInt32Number(count));
+    cmsDoTransform(p.theirs, in.data(), theirs.data(), cmsUInt32Number(count));
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::memcmp(&mine[i * std::size_t(outputs)], &theirs[i * std::size_t(outputs)],
+                        std::size_t(outputs) * 2) != 0)
+            QFAIL(qPrintable(QStringLiteral("pixel %1 (%2 %3 %4): %5 against Little CMS's %6")
+                                 .arg(i)
+                                 .arg(in[3 * i])
+                                 .arg(in[3 * i + 1])
+                                 .arg(in[3 * i + 2])
+                                 .arg(mine[i * std::size_t(outputs)])
+                                 .arg(theirs[i * std::size_t(outputs)])));
+}
+
+void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms_data()
+{
+    QTest::addColumn<quint32>("inFormat");
+    QTest::addColumn<quint32>("outFormat");
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<bool>("linearSource");
+    QTest::addColumn<bool>("gamutCheck");
+    QTest::addColumn<int>("target");
+
+    const quint32 fine = cmsFLAGS_HIGHRESPRECALC;
+    QTest::newRow("exact, unoptimised") << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16)
+                                        << quint32(cmsFLAGS_NOOPTIMIZE) << false << false << int(ghostscriptCmyk);
+    QTest::newRow("8-bit") << quint32(TYPE_RGB_8) << quint32(TYPE_CMYK_8) << fine << false << false << int(ghostscriptCmyk);
+    QTest::newRow("8-bit in, 16-bit out") << quint32(TYPE_RGB_8) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
+    QTest::newRow("floats") << quint32(TYPE_RGB_FLT) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
+    QTest::newRow("alpha") << quint32(TYPE_RGBA_16) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
+    QTest::newRow("swapped channels") << quint32(TYPE_BGR_16) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
+    QTest::newRow("swapped bytes") << quint32(TYPE_RGB_16_SE) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
+    QTest::newRow("planar") << quint32(TYPE_RGB_16_PLANAR) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
+    QTest::newRow("reversed ink") << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16 | FLAVOR_SH(1)) << fine << false << false << int(ghostscriptCmyk);
+    QTest::newRow("linear RGB, which Little CMS keeps exact") << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16)
+                                                              << fine << true << false << int(ghostscriptCmyk);
+    // The alarm colour of a gamut check is no part of the table.
+    QTest::newRow("proof with a gamut check") << quint32(TYPE_RGB_16) << quint32(TYPE_RGB_16)
+                                              << quint32(cmsFLAGS_SOFTPROOFING | cmsFLAGS_GAMUTCHECK | fine) << false
+                                              << true << int(ghostscriptCmyk);
+    // Little CMS joins the two matrices into none and the curves into one set: no table.
+    QTest::newRow("RGB of the same primaries, curves only")
+        << quint32(TYPE_RGB_16) << quint32(TYPE_RGB_16) << fine << false << false << int(sameRgbOtherGamma);
+}
+
+void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms()
+{
+    QFETCH(quint32, inFormat);
+    QFETCH(quint32, outFormat);
+    QFETCH(quint32, flags);
+    QFETCH(bool, linearSource);
+    QFETCH(bool, gamutCheck);
+    QFETCH(int, target);
+    cmsHPROFILE from = cmsCreate_sRGBProfile();
+    if (linearSource) {
+        cmsCloseProfile(from);
+        cmsToneCurve* one = cmsBuildGamma(nullptr, 1.0);
+        cmsToneCurve* curves[3] = {one, one, one};
+        const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+        from = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves);
+        cmsFreeToneCurve(one);
+    }
+    cmsHPROFILE to = open(Target(target));
+    QVERIFY(from && to);
+    Pair p;
+    if (gamutCheck) {
+        p.ours = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
+        p.mine = cmsCreateProofingTransformTHR(p.ours, from, inFormat, from, outFormat, to, INTENT_PERCEPTUAL,
+                                               INTENT_RELATIVE_COLORIMETRIC, flags);
+        p.theirs = cmsCreateProofingTransformTHR(nullptr, from, inFormat, from, outFormat, to, INTENT_PERCEPTUAL,
+                                                 INTENT_RELATIVE_COLORIMETRIC, flags);
+    } else {
+        makePair(p, from, inFormat, to, outFormat, INTENT_PERCEPTUAL, flags);
+    }
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    QVERIFY(p.mine && p.theirs);
+    QVERIFY(!Qv_LcmsTetrahedral16::isOurs(p.mine));
+
+    // Little CMS's own results, whatever the layout: the same bytes from both contexts.
+    const std::size_t count = 4099;
+    const std::size_t inBytes = count * 16, outBytes = count * 16;
+    std::vector<unsigned char> in(inBytes);
+    quint32 seed = 5;
+    for (unsigned char& b : in) {
+        seed = seed * 1664525u + 1013904223u;
+        b = (seed >> 24) & 0xff;
+    }
+    if (T_FLOAT(inFormat)) {
+        auto* f = reinterpret_cast<float*>(in.data());
+        for (std::size_t i = 0; i < inBytes / sizeof(float); ++i)
+            f[i] = float(i % 1001) / 1000.0F;
+    }
+    std::vector<unsigned char> mine(outBytes, 0), theirs(outBytes, 0);
+    cmsDoTransform(p.mine, in.data(), mine.data(), cmsUInt32Number(count));
+    cmsDoTransform(p.theirs, in.data(), theirs.data(), cmsUInt32Number(count));
+    QVERIFY(mine == theirs);
+}
+
+// Rows with padding after each, and runs of every length up to three blocks of eight, from
+// addresses that are not even aligned to a word: the same values, and nothing written into
+// the padding or past the run.
+void TestLcmsTetrahedral16::rowsWithStridesAndShortRuns()
+{
+    cmsHPROFILE from = cmsCreate_sRGBProfile();
+    cmsHPROFILE to = open(ghostscriptCmyk);
+    QVERIFY(from && to);
+    Pair p;
+    makePair(p, from, TYPE_RGB_16, to, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_HIGHRESPRECALC);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    QVERIFY(Qv_LcmsTetrahedral16::isOurs(p.mine));
+
+    const int width = 21, height = 5, inStride = width * 6 + 10, outStride = width * 8 + 6;
+    std::vector<unsigned char> in(std::size_t(inStride * height) + 1);
+    quint32 seed = 17;
+    for (unsigned char& b : in) {
+        seed = seed * 1664525u + 1013904223u;
+        b = (seed >> 24) & 0xff;
+    }
+    std::vector<unsigned char> mine(std::size_t(outStride * height) + 1, 0xAB), theirs(mine.size(), 0xAB);
+    cmsDoTransformLineStride(p.mine, in.data() + 1, mine.data() + 1, width, height, inStride, outStride, 0, 0);
+    cmsDoTransformLineStride(p.theirs, in.data() + 1, theirs.data() + 1, width, height, inStride, outStride, 0, 0);
+    QVERIFY(mine == theirs);
+    QCOMPARE(mine[0], static_cast<unsigned char>(0xAB));
+    QCOMPARE(mine[std::size_t(width * 8 + 1)], static_cast<unsigned char>(0xAB));
+
+    for (int run = 1; run <= 24; ++run) {
+        std::vector<unsigned char> a(std::size_t(run) * 8 + 3, 0xCD), b(a.size(), 0xCD);
+        cmsDoTransform(p.mine, in.data() + 1, a.data() + 1, cmsUInt32Number(run));
+        cmsDoTransform(p.theirs, in.data() + 1, b.data() + 1, cmsUInt32Number(run));
+        QVERIFY2(a == b, qPrintable(QStringLiteral("a run of %1").arg(run)));
+        QCOMPARE(a.back(), static_cast<unsigned char>(0xCD));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLcmsTetrahedral16)
+#include "tst_lcms_tetrahedral16.moc"
