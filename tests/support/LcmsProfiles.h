@@ -23,6 +23,29 @@ inline QByteArray toBytes(cmsHPROFILE h)
     return bytes;
 }
 
+// An RGB device link whose AToB0 is `lut` (3 in, 3 out); frees the pipeline.
+inline cmsHPROFILE rgbDeviceLink(cmsPipeline* lut)
+{
+    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(h, 4.3);
+    cmsSetDeviceClass(h, cmsSigLinkClass);
+    cmsSetColorSpace(h, cmsSigRgbData);
+    cmsSetPCS(h, cmsSigRgbData);
+    cmsWriteTag(h, cmsSigAToB0Tag, lut);
+    cmsPipelineFree(lut);
+    return h;
+}
+
+// A matrix/TRC profile of D50 white with the given primaries and one gamma for all channels.
+inline cmsHPROFILE rgbOfGamma(const cmsCIExyYTRIPLE& primaries, double gamma)
+{
+    cmsToneCurve* g = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {g, g, g};
+    cmsHPROFILE h = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves);
+    cmsFreeToneCurve(g);
+    return h;
+}
+
 // A CMYK printer profile with 16- and 8-bit LUTs (ICC version 2), from Debian's libgs-common.
 inline QString ghostscriptCmykPath()
 {

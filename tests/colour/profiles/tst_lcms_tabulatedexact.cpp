@@ -39,14 +39,7 @@ cmsHPROFILE nearIntegerLink()
     cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, zero, offset));
     cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, curves));
     cmsFreeToneCurve(one);
-    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(h, 4.3);
-    cmsSetDeviceClass(h, cmsSigLinkClass);
-    cmsSetColorSpace(h, cmsSigRgbData);
-    cmsSetPCS(h, cmsSigRgbData);
-    cmsWriteTag(h, cmsSigAToB0Tag, lut);
-    cmsPipelineFree(lut);
-    return h;
+    return lcmsprofiles::rgbDeviceLink(lut);
 }
 
 cmsHPROFILE open(Source s)
@@ -56,14 +49,8 @@ cmsHPROFILE open(Source s)
         return cmsCreate_sRGBProfile();
     case gamma22:
         return lcmsprofiles::rgbGamma22(2.1);
-    case linear: {
-        const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-        cmsToneCurve* one = cmsBuildGamma(nullptr, 1.0);
-        cmsToneCurve* curves[3] = {one, one, one};
-        cmsHPROFILE h = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves);
-        cmsFreeToneCurve(one);
-        return h;
-    }
+    case linear:
+        return lcmsprofiles::rgbOfGamma({{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}}, 1.0);
     case press:
         return cmsOpenProfileFromFile(lcmsprofiles::ghostscriptCmykPath().toUtf8().constData(), "r");
     case lab:

@@ -38,14 +38,7 @@ cmsHPROFILE wrappingDeviceLink()
         },
         nullptr, 0);
     cmsPipelineInsertStage(lut, cmsAT_END, clut);
-    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(h, 4.3);
-    cmsSetDeviceClass(h, cmsSigLinkClass);
-    cmsSetColorSpace(h, cmsSigRgbData);
-    cmsSetPCS(h, cmsSigRgbData);
-    cmsWriteTag(h, cmsSigAToB0Tag, lut);
-    cmsPipelineFree(lut);
-    return h;
+    return lcmsprofiles::rgbDeviceLink(lut);
 }
 
 cmsHPROFILE open(Target t)
@@ -53,14 +46,8 @@ cmsHPROFILE open(Target t)
     switch (t) {
     case ghostscriptCmyk:
         return cmsOpenProfileFromFile(lcmsprofiles::ghostscriptCmykPath().toUtf8().constData(), "r");
-    case wideRgb: {
-        const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-        cmsToneCurve* g = cmsBuildGamma(nullptr, 2.2);
-        cmsToneCurve* curves[3] = {g, g, g};
-        cmsHPROFILE h = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves);
-        cmsFreeToneCurve(g);
-        return h;
-    }
+    case wideRgb:
+        return lcmsprofiles::rgbOfGamma({{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, 2.2);
     case sameRgbOtherGamma:
         return lcmsprofiles::rgbGamma22(4.3);
     case grey: {
@@ -261,11 +248,7 @@ void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms()
     cmsHPROFILE from = cmsCreate_sRGBProfile();
     if (linearSource) {
         cmsCloseProfile(from);
-        cmsToneCurve* one = cmsBuildGamma(nullptr, 1.0);
-        cmsToneCurve* curves[3] = {one, one, one};
-        const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-        from = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves);
-        cmsFreeToneCurve(one);
+        from = lcmsprofiles::rgbOfGamma({{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}}, 1.0);
     }
     cmsHPROFILE to = open(Target(target));
     QVERIFY(from && to);
