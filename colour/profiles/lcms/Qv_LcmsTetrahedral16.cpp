@@ -25,6 +25,9 @@ constexpr std::uint32_t kMagic = 0x54657472u;
 constexpr int kMaxOutputs = cmsMAXCHANNELS;
 // Little CMS's grids have at most 255 points a side.
 constexpr std::uint32_t kMaxPoints = 255;
+// The tables Little CMS precalculates hold at most 49 points a side; a larger grid comes
+// straight from a profile, and one beyond 32 MB is not copied.
+constexpr std::size_t kMaxWords = std::size_t(1) << 24;
 
 struct Table;
 using Loop = void (*)(const Table&, const unsigned char*, unsigned char*, std::uint32_t);
@@ -263,6 +266,8 @@ struct Reading
 cmsInt32Number readPoint(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
 {
     auto* r = static_cast<Reading*>(cargo);
+    if (r->table->values.size() + std::size_t(r->table->outputs) > kMaxWords)
+        return FALSE;
     if (r->points <= kMaxPoints)
         std::memcpy(r->first[r->points], in, sizeof r->first[0]);
     ++r->points;
