@@ -41,6 +41,8 @@ struct Table
     // The grid, and two words more: the wide loop reads each value as the low half of a 32-bit
     // word.
     std::vector<std::uint16_t> values;
+    int inBytes = 2; // bytes a sample, in and out: 1 or 2
+    int outBytes = 2;
     Loop loop = nullptr;
 };
 
@@ -94,6 +96,12 @@ __attribute__((always_inline)) inline std::uint16_t blend(const std::uint16_t* c
     return std::uint16_t(c0 + std::uint32_t(std::int32_t(rounded) >> 16));
 }
 
+// Little CMS's packing of a word into a byte.
+inline std::uint8_t toByte(std::uint32_t word)
+{
+    return std::uint8_t((word * 65281u + 8388608u) >> 24);
+}
+
 template <int Outputs>
 void runPixels(const Table& t, const unsigned char* in, unsigned char* out, std::uint32_t count)
 {
@@ -102,14 +110,28 @@ void runPixels(const Table& t, const unsigned char* in, unsigned char* out, std:
     std::uint16_t pixel[3];
     std::uint16_t result[kMaxOutputs];
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::memcpy(pixel, in, sizeof pixel);
-        in += sizeof pixel;
+        if (t.inBytes == 1) {
+            // Little CMS widens a byte to a word by 257; with bytes in it interpolates through
+            // tables of its own, which come to the same positions and weights.
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = std::uint16_t(in[c] * 257u);
+            in += 3;
+        } else {
+            std::memcpy(pixel, in, sizeof pixel);
+            in += sizeof pixel;
+        }
         const Place p = place(t, pixel);
         const std::uint16_t* corner = values + p.base;
         for (int k = 0; k < outputs; ++k)
             result[k] = blend(corner + k, p);
-        std::memcpy(out, result, std::size_t(outputs) * sizeof(std::uint16_t));
-        out += std::size_t(outputs) * sizeof(std::uint16_t);
+        if (t.outBytes == 1) {
+            for (int k = 0; k < outputs; ++k)
+                out[k] = toByte(result[k]);
+            out += outputs;
+        } else {
+            std::memcpy(out, result, std::size_t(outputs) * sizeof(std::uint16_t));
+            out += std::size_t(outputs) * sizeof(std::uint16_t);
+        }
     }
 }
 
@@ -166,7 +188,9 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
     const __m256i domain = _mm256_set1_epi32(int(t.domain));
     const __m256i half = _mm256_set1_epi32(0x8000);
     const __m256i lastValue = _mm256_set1_epi32(0xffff);
-    const __m256i pixelBytes = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42);
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    const int inStep = 3 * t.inBytes, outStep = outputs * t.outBytes;
+    const __m256i pixelBytes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(inStep));
     __m256i stride[3];
     for (int c = 0; c < 3; ++c)
         stride[c] = _mm256_set1_epi32(int(t.stride[c]));
@@ -174,13 +198,15 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
     std::uint32_t i = 0;
     // A lane reads 32 bits where its sample starts: the last pixel of the row is left to the
     // scalar loop, so that no read passes the row's end.
-    for (; i + 8 < count; i += 8, in += 48) {
+    for (; i + 8 < count; i += 8, in += 8 * inStep) {
         const auto* row = reinterpret_cast<const int*>(in);
         __m256i rest[3], step[3];
         __m256i base = _mm256_setzero_si256();
         for (int c = 0; c < 3; ++c) {
-            const __m256i v = _mm256_and_si256(
-                _mm256_i32gather_epi32(row, _mm256_add_epi32(pixelBytes, _mm256_set1_epi32(2 * c)), 1), low);
+            const __m256i raw =
+                _mm256_i32gather_epi32(row, _mm256_add_epi32(pixelBytes, _mm256_set1_epi32(c * t.inBytes)), 1);
+            const __m256i v = t.inBytes == 1 ? _mm256_mullo_epi32(_mm256_and_si256(raw, byte), _mm256_set1_epi32(257))
+                                             : _mm256_and_si256(raw, low);
             const __m256i a = _mm256_mullo_epi32(v, domain);
             // (a + 0x7fff) / 0xffff for a below 2^24, as (y + (y >> 16)) >> 16 with y = a + 0x8000.
             const __m256i y = _mm256_add_epi32(a, half);
@@ -208,7 +234,19 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
             channel[k + 1] = blendLanes(rest, _mm256_srli_epi32(g0, 16), _mm256_srli_epi32(g1, 16),
                                         _mm256_srli_epi32(g2, 16), _mm256_srli_epi32(g3, 16));
         }
-        if (outputs == 4) {
+        if (t.outBytes == 1) {
+            const __m256i scale = _mm256_set1_epi32(65281), round = _mm256_set1_epi32(8388608);
+            for (int k = 0; k < outputs; ++k)
+                channel[k] = _mm256_srli_epi32(
+                    _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(channel[k], low), scale), round), 24);
+        }
+        if (outputs == 4 && t.outBytes == 1) {
+            // Each pixel's four bytes in a 32-bit lane.
+            const __m256i packed = _mm256_or_si256(
+                _mm256_or_si256(channel[0], _mm256_slli_epi32(channel[1], 8)),
+                _mm256_or_si256(_mm256_slli_epi32(channel[2], 16), _mm256_slli_epi32(channel[3], 24)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+        } else if (outputs == 4) {
             // Each pixel's four words in a 64-bit lane, the lanes in pixel order.
             const __m256i first = _mm256_or_si256(_mm256_and_si256(channel[0], low), _mm256_slli_epi32(channel[1], 16));
             const __m256i second = _mm256_or_si256(_mm256_and_si256(channel[2], low), _mm256_slli_epi32(channel[3], 16));
@@ -221,12 +259,18 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
             for (int k = 0; k < outputs; ++k)
                 _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[k]), channel[k]);
             std::uint16_t words[8 * kMaxOutputs];
+            std::uint8_t bytes[8 * kMaxOutputs];
             for (int p = 0; p < 8; ++p)
-                for (int k = 0; k < outputs; ++k)
+                for (int k = 0; k < outputs; ++k) {
                     words[p * outputs + k] = std::uint16_t(lanes[k][p]);
-            std::memcpy(out, words, std::size_t(8 * outputs) * sizeof(std::uint16_t));
+                    bytes[p * outputs + k] = std::uint8_t(lanes[k][p]);
+                }
+            if (t.outBytes == 1)
+                std::memcpy(out, bytes, std::size_t(8 * outputs));
+            else
+                std::memcpy(out, words, std::size_t(8 * outputs) * sizeof(std::uint16_t));
         }
-        out += std::size_t(8 * outputs) * sizeof(std::uint16_t);
+        out += std::size_t(8 * outStep);
     }
     runScalar(t, in, out, count - i);
 }
@@ -318,35 +362,48 @@ Table* readTable(cmsPipeline* lut, int outputs)
 }
 
 // The table's loop against Little CMS's evaluation of the same pipeline: both ends and the
-// middle of every input, each grid point and its neighbours, and scattered colours.
+// middle of every input, each grid point and its neighbours, and scattered colours, given as
+// the transform's pixels are.
 bool agrees(const Table& t, const cmsPipeline* lut)
 {
+    const std::uint32_t top = t.inBytes == 1 ? 0xffu : 0xffffu;
     std::vector<std::uint16_t> probes;
-    const std::uint16_t edges[] = {0, 1, 2, 0x7ffe, 0x7fff, 0x8000, 0x8001, 0xfffd, 0xfffe, 0xffff};
-    for (std::uint16_t a : edges)
-        for (std::uint16_t b : edges)
-            for (std::uint16_t c : edges)
-                probes.insert(probes.end(), {a, b, c});
+    const std::uint32_t edges[] = {0, 1, 2, top / 2 - 1, top / 2, top / 2 + 1, top / 2 + 2, top - 2, top - 1, top};
+    for (std::uint32_t a : edges)
+        for (std::uint32_t b : edges)
+            for (std::uint32_t c : edges)
+                probes.insert(probes.end(), {std::uint16_t(a), std::uint16_t(b), std::uint16_t(c)});
     for (std::uint32_t i = 0; i <= t.domain; ++i) {
-        const auto node = std::uint16_t(std::lround(double(i) * 65535.0 / double(t.domain)));
+        const auto node = std::lround(double(i) * double(top) / double(t.domain));
         for (int d = -1; d <= 1; ++d) {
-            const auto v = std::uint16_t(std::min(65535, std::max(0, int(node) + d)));
-            probes.insert(probes.end(), {v, std::uint16_t(65535 - v), std::uint16_t(v / 2 + 16384)});
+            const auto v = std::uint32_t(std::min(long(top), std::max(0L, node + d)));
+            probes.insert(probes.end(), {std::uint16_t(v), std::uint16_t(top - v), std::uint16_t(v / 2 + top / 4)});
         }
     }
     std::uint32_t seed = 0x2545f491u;
     for (int i = 0; i < 3 * 4096; ++i) {
         seed = seed * 1664525u + 1013904223u;
-        probes.push_back(std::uint16_t(seed >> 16));
+        probes.push_back(std::uint16_t((seed >> 16) & top));
     }
-    const std::size_t count = probes.size() / 3;
-    std::vector<std::uint16_t> ours(count * std::size_t(t.outputs));
-    runTable(t, reinterpret_cast<const unsigned char*>(probes.data()), reinterpret_cast<unsigned char*>(ours.data()),
-             std::uint32_t(count));
-    cmsUInt16Number theirs[kMaxOutputs];
+    const std::size_t count = probes.size() / 3, outputs = std::size_t(t.outputs);
+    std::vector<std::uint8_t> bytes(probes.begin(), probes.end());
+    const auto* in = t.inBytes == 1 ? bytes.data() : reinterpret_cast<const unsigned char*>(probes.data());
+    std::vector<unsigned char> ours(count * outputs * std::size_t(t.outBytes));
+    runTable(t, in, ours.data(), std::uint32_t(count));
+    cmsUInt16Number words[3], theirs[kMaxOutputs];
+    unsigned char packed[2 * kMaxOutputs];
     for (std::size_t i = 0; i < count; ++i) {
-        cmsPipelineEval16(probes.data() + 3 * i, theirs, lut);
-        if (std::memcmp(theirs, ours.data() + i * std::size_t(t.outputs), std::size_t(t.outputs) * 2) != 0)
+        for (int c = 0; c < 3; ++c)
+            words[c] = std::uint16_t(t.inBytes == 1 ? probes[3 * i + std::size_t(c)] * 257u : probes[3 * i + std::size_t(c)]);
+        cmsPipelineEval16(words, theirs, lut);
+        if (t.outBytes == 1) {
+            for (std::size_t k = 0; k < outputs; ++k)
+                packed[k] = toByte(theirs[k]);
+        } else {
+            std::memcpy(packed, theirs, outputs * 2);
+        }
+        const std::size_t size = outputs * std::size_t(t.outBytes);
+        if (std::memcmp(packed, ours.data() + i * size, size) != 0)
             return false;
     }
     return true;
@@ -358,8 +415,8 @@ cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
     // Exact transforms, null transforms and gamut checks are Little CMS's alone. (A transform a
     // plug-in runs refuses cmsChangeBuffersFormat by itself.)
     constexpr cmsUInt32Number notOurs = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NULLTRANSFORM | cmsFLAGS_GAMUTCHECK;
-    if (!lut || !*lut || (*flags & notOurs) != 0 || !Qv_LcmsPlainFormats::plainWords(*inputFormat) ||
-        !Qv_LcmsPlainFormats::plainWords(*outputFormat) || T_CHANNELS(*inputFormat) != 3)
+    if (!lut || !*lut || (*flags & notOurs) != 0 || !Qv_LcmsPlainFormats::plainIntegers(*inputFormat) ||
+        !Qv_LcmsPlainFormats::plainIntegers(*outputFormat) || T_CHANNELS(*inputFormat) != 3)
         return FALSE;
     const int outputs = int(T_CHANNELS(*outputFormat));
     if (outputs < 1 || outputs > kMaxOutputs || cmsPipelineInputChannels(*lut) != 3 ||
@@ -377,6 +434,10 @@ cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
                              &optimiseFlags) &&
         optimised)
         table = readTable(optimised, outputs);
+    if (table) {
+        table->inBytes = int(T_BYTES(*inputFormat));
+        table->outBytes = int(T_BYTES(*outputFormat));
+    }
     if (!table || !agrees(*table, optimised)) {
         delete table;
         if (optimised)

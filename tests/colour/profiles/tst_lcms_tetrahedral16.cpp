@@ -96,6 +96,22 @@ std::vector<cmsUInt16Number> probes(int points)
     return v;
 }
 
+// RGB bytes: every red and green with the blues 0, 17, ..., 255 and 254, and seven more
+// scattered colours so that the count is no multiple of eight.
+std::vector<cmsUInt16Number> byteProbes()
+{
+    std::vector<cmsUInt16Number> v;
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g) {
+            for (int b = 0; b < 256; b += 17)
+                v.insert(v.end(), {cmsUInt16Number(r), cmsUInt16Number(g), cmsUInt16Number(b)});
+            v.insert(v.end(), {cmsUInt16Number(r), cmsUInt16Number(g), 254});
+        }
+    for (int i = 0; i < 7; ++i)
+        v.insert(v.end(), {cmsUInt16Number(i * 37), cmsUInt16Number(255 - i * 11), cmsUInt16Number(i * 5)});
+    return v;
+}
+
 struct Pair
 {
     cmsContext ours = nullptr;
@@ -141,18 +157,28 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms_data()
     QTest::addColumn<int>("intent");
     QTest::addColumn<quint32>("flags");
     QTest::addColumn<int>("points");
+    QTest::addColumn<int>("inBytes");
+    QTest::addColumn<int>("outBytes");
 
     QTest::newRow("into a CMYK press, the finest table") << int(ghostscriptCmyk) << INTENT_RELATIVE_COLORIMETRIC
-                                                         << quint32(cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE) << 49;
+                                                         << quint32(cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE) << 49 << 2 << 2;
     QTest::newRow("into a CMYK press, perceptual, the default table")
-        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33;
+        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33 << 2 << 2;
     QTest::newRow("into RGB, the coarsest table") << int(wideRgb) << INTENT_PERCEPTUAL
-                                                  << quint32(cmsFLAGS_LOWRESPRECALC) << 17;
-    QTest::newRow("into grey") << int(grey) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_HIGHRESPRECALC) << 49;
+                                                  << quint32(cmsFLAGS_LOWRESPRECALC) << 17 << 2 << 2;
+    QTest::newRow("into grey") << int(grey) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 2 << 2;
     QTest::newRow("into six inks, seven points") << int(sixInks) << INTENT_PERCEPTUAL
-                                                 << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7;
+                                                 << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 2 << 2;
     QTest::newRow("sums that wrap, two points") << int(wrappingLink) << INTENT_PERCEPTUAL
-                                                << quint32(cmsFLAGS_GRIDPOINTS(2)) << 2;
+                                                << quint32(cmsFLAGS_GRIDPOINTS(2)) << 2 << 2 << 2;
+    QTest::newRow("bytes into bytes, a CMYK press") << int(ghostscriptCmyk) << INTENT_RELATIVE_COLORIMETRIC
+                                                    << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 1;
+    QTest::newRow("bytes into words, a CMYK press") << int(ghostscriptCmyk) << INTENT_PERCEPTUAL
+                                                    << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 2;
+    QTest::newRow("words into bytes, a CMYK press") << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33
+                                                    << 2 << 1;
+    QTest::newRow("bytes into six inks") << int(sixInks) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7
+                                         << 1 << 1;
 }
 
 void TestLcmsTetrahedral16::sameValuesAsLittleCms()
@@ -161,6 +187,8 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
     QFETCH(int, intent);
     QFETCH(quint32, flags);
     QFETCH(int, points);
+    QFETCH(int, inBytes);
+    QFETCH(int, outBytes);
     cmsHPROFILE to = open(Target(target));
     QVERIFY(to);
     const bool link = cmsGetDeviceClass(to) == cmsSigLinkClass;
@@ -169,17 +197,18 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
     const int outputs = int(cmsChannelsOf(space));
     // Little CMS builds its table only for formats that name their colour space.
     const cmsUInt32Number outFormat = COLORSPACE_SH(cmsUInt32Number(_cmsLCMScolorSpace(space))) |
-                                      CHANNELS_SH(cmsUInt32Number(outputs)) | BYTES_SH(2);
+                                      CHANNELS_SH(cmsUInt32Number(outputs)) | BYTES_SH(cmsUInt32Number(outBytes));
+    const cmsUInt32Number inFormat = inBytes == 1 ? TYPE_RGB_8 : TYPE_RGB_16;
     Pair p;
     if (link) {
         cmsHPROFILE one[] = {to};
         p.ours = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
-        p.mine = cmsCreateMultiprofileTransformTHR(p.ours, one, 1, TYPE_RGB_16, outFormat, cmsUInt32Number(intent),
+        p.mine = cmsCreateMultiprofileTransformTHR(p.ours, one, 1, inFormat, outFormat, cmsUInt32Number(intent),
                                                    flags);
-        p.theirs = cmsCreateMultiprofileTransformTHR(nullptr, one, 1, TYPE_RGB_16, outFormat,
-                                                     cmsUInt32Number(intent), flags);
+        p.theirs =
+            cmsCreateMultiprofileTransformTHR(nullptr, one, 1, inFormat, outFormat, cmsUInt32Number(intent), flags);
     } else {
-        makePair(p, from, TYPE_RGB_16, to, outFormat, intent, flags);
+        makePair(p, from, inFormat, to, outFormat, intent, flags);
     }
     if (from)
         cmsCloseProfile(from);
@@ -188,22 +217,23 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
     QVERIFY(Qv_LcmsTetrahedral16::isOurs(p.mine));
     QVERIFY(!Qv_LcmsTetrahedral16::isOurs(p.theirs));
 
-    const std::vector<cmsUInt16Number> in = probes(points);
-    const std::size_t count = in.size() / 3;
+    const std::vector<cmsUInt16Number> words = inBytes == 1 ? byteProbes() : probes(points);
+    const std::vector<cmsUInt8Number> bytes(words.begin(), words.end());
+    const void* in = inBytes == 1 ? static_cast<const void*>(bytes.data()) : words.data();
+    const std::size_t count = words.size() / 3, size = std::size_t(outputs * outBytes);
     QVERIFY(count % 8 != 0);
-    std::vector<cmsUInt16Number> mine(count * std::size_t(outputs), 1), theirs(mine.size(), 2);
-    cmsDoTransform(p.mine, in.data(), mine.data(), cmsUInt32Number(count));
-    cmsDoTransform(p.theirs, in.data(), theirs.data(), cmsUInt32Number(count));
+    std::vector<cmsUInt8Number> mine(count * size, 1), theirs(mine.size(), 2);
+    cmsDoTransform(p.mine, in, mine.data(), cmsUInt32Number(count));
+    cmsDoTransform(p.theirs, in, theirs.data(), cmsUInt32Number(count));
     for (std::size_t i = 0; i < count; ++i)
-        if (std::memcmp(&mine[i * std::size_t(outputs)], &theirs[i * std::size_t(outputs)],
-                        std::size_t(outputs) * 2) != 0)
-            QFAIL(qPrintable(QStringLiteral("pixel %1 (%2 %3 %4): %5 against Little CMS's %6")
+        if (std::memcmp(&mine[i * size], &theirs[i * size], size) != 0)
+            QFAIL(qPrintable(QStringLiteral("pixel %1 (%2 %3 %4): first byte %5 against Little CMS's %6")
                                  .arg(i)
-                                 .arg(in[3 * i])
-                                 .arg(in[3 * i + 1])
-                                 .arg(in[3 * i + 2])
-                                 .arg(mine[i * std::size_t(outputs)])
-                                 .arg(theirs[i * std::size_t(outputs)])));
+                                 .arg(words[3 * i])
+                                 .arg(words[3 * i + 1])
+                                 .arg(words[3 * i + 2])
+                                 .arg(mine[i * size])
+                                 .arg(theirs[i * size])));
 }
 
 void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms_data()
@@ -218,8 +248,9 @@ void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms_data()
     const quint32 fine = cmsFLAGS_HIGHRESPRECALC;
     QTest::newRow("exact, unoptimised") << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16)
                                         << quint32(cmsFLAGS_NOOPTIMIZE) << false << false << int(ghostscriptCmyk);
-    QTest::newRow("8-bit") << quint32(TYPE_RGB_8) << quint32(TYPE_CMYK_8) << fine << false << false << int(ghostscriptCmyk);
-    QTest::newRow("8-bit in, 16-bit out") << quint32(TYPE_RGB_8) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
+    // Little CMS joins a pair of matrix/TRC profiles of 8-bit pixels into curves and a matrix.
+    QTest::newRow("8-bit RGB into RGB") << quint32(TYPE_RGB_8) << quint32(TYPE_RGB_8) << fine << false << false
+                                        << int(wideRgb);
     QTest::newRow("floats") << quint32(TYPE_RGB_FLT) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
     QTest::newRow("alpha") << quint32(TYPE_RGBA_16) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
     QTest::newRow("swapped channels") << quint32(TYPE_BGR_16) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
