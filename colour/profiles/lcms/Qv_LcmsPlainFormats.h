@@ -13,18 +13,21 @@ inline bool plain(cmsUInt32Number format)
            T_FLAVOR(format) == 0 && T_ENDIAN16(format) == 0 && T_PREMUL(format) == 0;
 }
 
-// 8- or 16-bit samples of a space Little CMS reads as they are (the Lab and XYZ encodings get
-// conversions of their own in some formatters), and the 16-bit ones alone.
-inline bool plainIntegers(cmsUInt32Number format)
+// 8- or 16-bit samples, of packed pixels in any order of channels, extra channels included, of
+// a space Little CMS reads as they are (the Lab and XYZ encodings get conversions of their own
+// in some formatters).
+inline bool storedIntegers(cmsUInt32Number format)
 {
     const cmsUInt32Number space = T_COLORSPACE(format);
-    return plain(format) && T_FLOAT(format) == 0 && (T_BYTES(format) == 1 || T_BYTES(format) == 2) &&
-           space != PT_Lab && space != PT_LabV2 && space != PT_XYZ && space != PT_YUV && space != PT_YCbCr;
+    return T_PLANAR(format) == 0 && T_FLAVOR(format) == 0 && T_ENDIAN16(format) == 0 && T_PREMUL(format) == 0 &&
+           T_FLOAT(format) == 0 && (T_BYTES(format) == 1 || T_BYTES(format) == 2) && space != PT_Lab &&
+           space != PT_LabV2 && space != PT_XYZ && space != PT_YUV && space != PT_YCbCr;
 }
 
+// Such 16-bit samples, plain packed.
 inline bool plainWords(cmsUInt32Number format)
 {
-    return plainIntegers(format) && T_BYTES(format) == 2;
+    return storedIntegers(format) && plain(format) && T_BYTES(format) == 2;
 }
 
 // Doubles of no particular space (ink spaces are scaled to 0..100 by Little CMS).

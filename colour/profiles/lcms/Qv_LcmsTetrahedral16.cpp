@@ -29,6 +29,33 @@ constexpr std::uint32_t kMaxPoints = 255;
 // straight from a profile, and one beyond 32 MB is not copied.
 constexpr std::size_t kMaxWords = std::size_t(1) << 24;
 
+// Where a pixel's samples lie, as Little CMS's formatters place them: the channels in order or
+// reversed, extra channels (never written) before or after them.
+struct Layout
+{
+    int bytes = 2;                // a sample: 1 or 2
+    int stride = 0;               // bytes from one pixel to the next
+    int offset[kMaxOutputs]{};    // bytes from a pixel's start to each channel
+    bool packed = true;           // the channels in order, nothing else
+
+    // False for what Little CMS's formatters would not read so simply.
+    bool set(cmsUInt32Number format)
+    {
+        const int channels = int(T_CHANNELS(format)), extra = int(T_EXTRA(format));
+        const bool reversed = T_DOSWAP(format) != 0, swapFirst = T_SWAPFIRST(format) != 0;
+        // Without extra channels, "swap first" rotates the channels: not ours.
+        if (channels < 1 || channels > kMaxOutputs || extra > 8 || (extra == 0 && swapFirst))
+            return false;
+        const bool extraFirst = reversed != swapFirst;
+        bytes = int(T_BYTES(format));
+        stride = (channels + extra) * bytes;
+        for (int k = 0; k < channels; ++k)
+            offset[k] = ((extraFirst ? extra : 0) + (reversed ? channels - 1 - k : k)) * bytes;
+        packed = extra == 0 && !reversed;
+        return true;
+    }
+};
+
 struct Table;
 using Loop = void (*)(const Table&, const unsigned char*, unsigned char*, std::uint32_t);
 
@@ -41,8 +68,7 @@ struct Table
     // The grid, and two words more: the wide loop reads each value as the low half of a 32-bit
     // word.
     std::vector<std::uint16_t> values;
-    int inBytes = 2; // bytes a sample, in and out: 1 or 2
-    int outBytes = 2;
+    Layout in, out;
     Loop loop = nullptr;
 };
 
@@ -110,28 +136,28 @@ void runPixels(const Table& t, const unsigned char* in, unsigned char* out, std:
     std::uint16_t pixel[3];
     std::uint16_t result[kMaxOutputs];
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (t.inBytes == 1) {
+        if (t.in.bytes == 1) {
             // Little CMS widens a byte to a word by 257; with bytes in it interpolates through
             // tables of its own, which come to the same positions and weights.
             for (int c = 0; c < 3; ++c)
-                pixel[c] = std::uint16_t(in[c] * 257u);
-            in += 3;
+                pixel[c] = std::uint16_t(in[t.in.offset[c]] * 257u);
         } else {
-            std::memcpy(pixel, in, sizeof pixel);
-            in += sizeof pixel;
+            for (int c = 0; c < 3; ++c)
+                std::memcpy(&pixel[c], in + t.in.offset[c], 2);
         }
+        in += t.in.stride;
         const Place p = place(t, pixel);
         const std::uint16_t* corner = values + p.base;
         for (int k = 0; k < outputs; ++k)
             result[k] = blend(corner + k, p);
-        if (t.outBytes == 1) {
+        if (t.out.bytes == 1) {
             for (int k = 0; k < outputs; ++k)
-                out[k] = toByte(result[k]);
-            out += outputs;
+                out[t.out.offset[k]] = toByte(result[k]);
         } else {
-            std::memcpy(out, result, std::size_t(outputs) * sizeof(std::uint16_t));
-            out += std::size_t(outputs) * sizeof(std::uint16_t);
+            for (int k = 0; k < outputs; ++k)
+                std::memcpy(out + t.out.offset[k], &result[k], 2);
         }
+        out += t.out.stride;
     }
 }
 
@@ -189,8 +215,9 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
     const __m256i half = _mm256_set1_epi32(0x8000);
     const __m256i lastValue = _mm256_set1_epi32(0xffff);
     const __m256i byte = _mm256_set1_epi32(0xff);
-    const int inStep = 3 * t.inBytes, outStep = outputs * t.outBytes;
-    const __m256i pixelBytes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(inStep));
+    const int inBytes = t.in.bytes, outBytes = t.out.bytes;
+    const __m256i pixelBytes =
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(t.in.stride));
     __m256i stride[3];
     for (int c = 0; c < 3; ++c)
         stride[c] = _mm256_set1_epi32(int(t.stride[c]));
@@ -198,14 +225,14 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
     std::uint32_t i = 0;
     // A lane reads 32 bits where its sample starts: the last pixel of the row is left to the
     // scalar loop, so that no read passes the row's end.
-    for (; i + 8 < count; i += 8, in += 8 * inStep) {
+    for (; i + 8 < count; i += 8, in += 8 * t.in.stride) {
         const auto* row = reinterpret_cast<const int*>(in);
         __m256i rest[3], step[3];
         __m256i base = _mm256_setzero_si256();
         for (int c = 0; c < 3; ++c) {
             const __m256i raw =
-                _mm256_i32gather_epi32(row, _mm256_add_epi32(pixelBytes, _mm256_set1_epi32(c * t.inBytes)), 1);
-            const __m256i v = t.inBytes == 1 ? _mm256_mullo_epi32(_mm256_and_si256(raw, byte), _mm256_set1_epi32(257))
+                _mm256_i32gather_epi32(row, _mm256_add_epi32(pixelBytes, _mm256_set1_epi32(t.in.offset[c])), 1);
+            const __m256i v = inBytes == 1 ? _mm256_mullo_epi32(_mm256_and_si256(raw, byte), _mm256_set1_epi32(257))
                                              : _mm256_and_si256(raw, low);
             const __m256i a = _mm256_mullo_epi32(v, domain);
             // (a + 0x7fff) / 0xffff for a below 2^24, as (y + (y >> 16)) >> 16 with y = a + 0x8000.
@@ -234,19 +261,19 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
             channel[k + 1] = blendLanes(rest, _mm256_srli_epi32(g0, 16), _mm256_srli_epi32(g1, 16),
                                         _mm256_srli_epi32(g2, 16), _mm256_srli_epi32(g3, 16));
         }
-        if (t.outBytes == 1) {
+        if (outBytes == 1) {
             const __m256i scale = _mm256_set1_epi32(65281), round = _mm256_set1_epi32(8388608);
             for (int k = 0; k < outputs; ++k)
                 channel[k] = _mm256_srli_epi32(
                     _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(channel[k], low), scale), round), 24);
         }
-        if (outputs == 4 && t.outBytes == 1) {
+        if (outputs == 4 && outBytes == 1 && t.out.packed) {
             // Each pixel's four bytes in a 32-bit lane.
             const __m256i packed = _mm256_or_si256(
                 _mm256_or_si256(channel[0], _mm256_slli_epi32(channel[1], 8)),
                 _mm256_or_si256(_mm256_slli_epi32(channel[2], 16), _mm256_slli_epi32(channel[3], 24)));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
-        } else if (outputs == 4) {
+        } else if (outputs == 4 && t.out.packed) {
             // Each pixel's four words in a 64-bit lane, the lanes in pixel order.
             const __m256i first = _mm256_or_si256(_mm256_and_si256(channel[0], low), _mm256_slli_epi32(channel[1], 16));
             const __m256i second = _mm256_or_si256(_mm256_and_si256(channel[2], low), _mm256_slli_epi32(channel[3], 16));
@@ -258,19 +285,20 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
             alignas(32) std::int32_t lanes[kMaxOutputs][8];
             for (int k = 0; k < outputs; ++k)
                 _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[k]), channel[k]);
-            std::uint16_t words[8 * kMaxOutputs];
-            std::uint8_t bytes[8 * kMaxOutputs];
-            for (int p = 0; p < 8; ++p)
+            // Only the channels are written: extra channels keep what they hold.
+            for (int p = 0; p < 8; ++p) {
+                unsigned char* pixel = out + p * t.out.stride;
                 for (int k = 0; k < outputs; ++k) {
-                    words[p * outputs + k] = std::uint16_t(lanes[k][p]);
-                    bytes[p * outputs + k] = std::uint8_t(lanes[k][p]);
+                    if (outBytes == 1) {
+                        pixel[t.out.offset[k]] = std::uint8_t(lanes[k][p]);
+                    } else {
+                        const auto word = std::uint16_t(lanes[k][p]);
+                        std::memcpy(pixel + t.out.offset[k], &word, 2);
+                    }
                 }
-            if (t.outBytes == 1)
-                std::memcpy(out, bytes, std::size_t(8 * outputs));
-            else
-                std::memcpy(out, words, std::size_t(8 * outputs) * sizeof(std::uint16_t));
+            }
         }
-        out += std::size_t(8 * outStep);
+        out += std::size_t(8 * t.out.stride);
     }
     runScalar(t, in, out, count - i);
 }
@@ -366,7 +394,7 @@ Table* readTable(cmsPipeline* lut, int outputs)
 // the transform's pixels are.
 bool agrees(const Table& t, const cmsPipeline* lut)
 {
-    const std::uint32_t top = t.inBytes == 1 ? 0xffu : 0xffffu;
+    const std::uint32_t top = t.in.bytes == 1 ? 0xffu : 0xffffu;
     std::vector<std::uint16_t> probes;
     const std::uint32_t edges[] = {0, 1, 2, top / 2 - 1, top / 2, top / 2 + 1, top / 2 + 2, top - 2, top - 1, top};
     for (std::uint32_t a : edges)
@@ -386,41 +414,53 @@ bool agrees(const Table& t, const cmsPipeline* lut)
         probes.push_back(std::uint16_t((seed >> 16) & top));
     }
     const std::size_t count = probes.size() / 3, outputs = std::size_t(t.outputs);
-    std::vector<std::uint8_t> bytes(probes.begin(), probes.end());
-    const auto* in = t.inBytes == 1 ? bytes.data() : reinterpret_cast<const unsigned char*>(probes.data());
-    std::vector<unsigned char> ours(count * outputs * std::size_t(t.outBytes));
-    runTable(t, in, ours.data(), std::uint32_t(count));
-    cmsUInt16Number words[3], theirs[kMaxOutputs];
-    unsigned char packed[2 * kMaxOutputs];
-    for (std::size_t i = 0; i < count; ++i) {
-        for (int c = 0; c < 3; ++c)
-            words[c] = std::uint16_t(t.inBytes == 1 ? probes[3 * i + std::size_t(c)] * 257u : probes[3 * i + std::size_t(c)]);
-        cmsPipelineEval16(words, theirs, lut);
-        if (t.outBytes == 1) {
-            for (std::size_t k = 0; k < outputs; ++k)
-                packed[k] = toByte(theirs[k]);
-        } else {
-            std::memcpy(packed, theirs, outputs * 2);
+    // The probes laid out as the transform's pixels are; extra channels hold a mark that must
+    // stay.
+    constexpr unsigned char mark = 0xA5;
+    std::vector<unsigned char> in(count * std::size_t(t.in.stride), mark);
+    for (std::size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c) {
+            unsigned char* at = in.data() + i * std::size_t(t.in.stride) + t.in.offset[c];
+            const std::uint16_t v = probes[3 * i + std::size_t(c)];
+            if (t.in.bytes == 1)
+                *at = std::uint8_t(v);
+            else
+                std::memcpy(at, &v, 2);
         }
-        const std::size_t size = outputs * std::size_t(t.outBytes);
-        if (std::memcmp(packed, ours.data() + i * size, size) != 0)
-            return false;
+    std::vector<unsigned char> ours(count * std::size_t(t.out.stride), mark), theirs(ours.size(), mark);
+    runTable(t, in.data(), ours.data(), std::uint32_t(count));
+    cmsUInt16Number words[3], result[kMaxOutputs];
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            const std::uint16_t v = probes[3 * i + std::size_t(c)];
+            words[c] = std::uint16_t(t.in.bytes == 1 ? v * 257u : v);
+        }
+        cmsPipelineEval16(words, result, lut);
+        unsigned char* pixel = theirs.data() + i * std::size_t(t.out.stride);
+        for (std::size_t k = 0; k < outputs; ++k) {
+            if (t.out.bytes == 1)
+                pixel[t.out.offset[k]] = toByte(result[k]);
+            else
+                std::memcpy(pixel + t.out.offset[k], &result[k], 2);
+        }
     }
-    return true;
+    return ours == theirs;
 }
 
 cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* freeData, cmsPipeline** lut,
                 cmsUInt32Number* inputFormat, cmsUInt32Number* outputFormat, cmsUInt32Number* flags)
 {
-    // Exact transforms, null transforms and gamut checks are Little CMS's alone. (A transform a
-    // plug-in runs refuses cmsChangeBuffersFormat by itself.)
-    constexpr cmsUInt32Number notOurs = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NULLTRANSFORM | cmsFLAGS_GAMUTCHECK;
-    if (!lut || !*lut || (*flags & notOurs) != 0 || !Qv_LcmsPlainFormats::plainIntegers(*inputFormat) ||
-        !Qv_LcmsPlainFormats::plainIntegers(*outputFormat) || T_CHANNELS(*inputFormat) != 3)
+    // Exact transforms, null transforms, gamut checks and copied extra channels are Little CMS's
+    // alone. (A transform a plug-in runs refuses cmsChangeBuffersFormat by itself.)
+    constexpr cmsUInt32Number notOurs =
+        cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NULLTRANSFORM | cmsFLAGS_GAMUTCHECK | cmsFLAGS_COPY_ALPHA;
+    Layout inLayout, outLayout;
+    if (!lut || !*lut || (*flags & notOurs) != 0 || !Qv_LcmsPlainFormats::storedIntegers(*inputFormat) ||
+        !Qv_LcmsPlainFormats::storedIntegers(*outputFormat) || T_CHANNELS(*inputFormat) != 3 ||
+        !inLayout.set(*inputFormat) || !outLayout.set(*outputFormat))
         return FALSE;
     const int outputs = int(T_CHANNELS(*outputFormat));
-    if (outputs < 1 || outputs > kMaxOutputs || cmsPipelineInputChannels(*lut) != 3 ||
-        int(cmsPipelineOutputChannels(*lut)) != outputs)
+    if (cmsPipelineInputChannels(*lut) != 3 || int(cmsPipelineOutputChannels(*lut)) != outputs)
         return FALSE;
 
     // The optimisation Little CMS would run next, on a copy, so that the pipeline it is given
@@ -435,8 +475,8 @@ cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
         optimised)
         table = readTable(optimised, outputs);
     if (table) {
-        table->inBytes = int(T_BYTES(*inputFormat));
-        table->outBytes = int(T_BYTES(*outputFormat));
+        table->in = inLayout;
+        table->out = outLayout;
     }
     if (!table || !agrees(*table, optimised)) {
         delete table;

@@ -146,6 +146,8 @@ class TestLcmsTetrahedral16 : public QObject
 private slots:
     void sameValuesAsLittleCms_data();
     void sameValuesAsLittleCms();
+    void layoutsAsLittleCmsReadsAndWritesThem_data();
+    void layoutsAsLittleCmsReadsAndWritesThem();
     void leavesOtherTransformsToLittleCms_data();
     void leavesOtherTransformsToLittleCms();
     void rowsWithStridesAndShortRuns();
@@ -236,6 +238,61 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
                                  .arg(theirs[i * size])));
 }
 
+void TestLcmsTetrahedral16::layoutsAsLittleCmsReadsAndWritesThem_data()
+{
+    QTest::addColumn<quint32>("inFormat");
+    QTest::addColumn<quint32>("outFormat");
+    QTest::addColumn<int>("target");
+
+    QTest::newRow("RGBA words in") << quint32(TYPE_RGBA_16) << quint32(TYPE_CMYK_16) << int(ghostscriptCmyk);
+    QTest::newRow("BGR words in") << quint32(TYPE_BGR_16) << quint32(TYPE_CMYK_16) << int(ghostscriptCmyk);
+    QTest::newRow("ARGB bytes in, bytes out") << quint32(TYPE_ARGB_8) << quint32(TYPE_CMYK_8) << int(ghostscriptCmyk);
+    QTest::newRow("ABGR bytes in") << quint32(TYPE_ABGR_8) << quint32(TYPE_CMYK_16) << int(ghostscriptCmyk);
+    QTest::newRow("into BGRA bytes, as the screen's images") << quint32(TYPE_RGB_16) << quint32(TYPE_BGRA_8)
+                                                             << int(wideRgb);
+    QTest::newRow("into ARGB words") << quint32(TYPE_RGB_16) << quint32(TYPE_ARGB_16) << int(wideRgb);
+    QTest::newRow("into reversed inks") << quint32(TYPE_RGB_16) << quint32(TYPE_KYMC_16) << int(ghostscriptCmyk);
+    QTest::newRow("into inks and an extra channel") << quint32(TYPE_BGR_8) << quint32(TYPE_CMYK_16 | EXTRA_SH(1))
+                                                    << int(ghostscriptCmyk);
+}
+
+// Extra channels are neither read nor written: the output's keep what they held.
+void TestLcmsTetrahedral16::layoutsAsLittleCmsReadsAndWritesThem()
+{
+    QFETCH(quint32, inFormat);
+    QFETCH(quint32, outFormat);
+    QFETCH(int, target);
+    cmsHPROFILE from = cmsCreate_sRGBProfile();
+    cmsHPROFILE to = open(Target(target));
+    QVERIFY(from && to);
+    Pair p;
+    makePair(p, from, inFormat, to, outFormat, INTENT_PERCEPTUAL, cmsFLAGS_HIGHRESPRECALC);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    QVERIFY(p.mine && p.theirs);
+    QVERIFY(Qv_LcmsTetrahedral16::isOurs(p.mine));
+
+    const auto pixelBytes = [](cmsUInt32Number f) {
+        return std::size_t(T_CHANNELS(f) + T_EXTRA(f)) * std::size_t(T_BYTES(f));
+    };
+    const std::size_t count = 100003;
+    std::vector<unsigned char> in(count * pixelBytes(inFormat));
+    std::vector<unsigned char> mine(count * pixelBytes(outFormat));
+    quint32 seed = 23;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<unsigned char>(seed >> 24);
+    };
+    for (unsigned char& b : in)
+        b = next();
+    for (unsigned char& b : mine)
+        b = next();
+    std::vector<unsigned char> theirs = mine;
+    cmsDoTransform(p.mine, in.data(), mine.data(), cmsUInt32Number(count));
+    cmsDoTransform(p.theirs, in.data(), theirs.data(), cmsUInt32Number(count));
+    QVERIFY(mine == theirs);
+}
+
 void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms_data()
 {
     QTest::addColumn<quint32>("inFormat");
@@ -252,8 +309,11 @@ void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms_data()
     QTest::newRow("8-bit RGB into RGB") << quint32(TYPE_RGB_8) << quint32(TYPE_RGB_8) << fine << false << false
                                         << int(wideRgb);
     QTest::newRow("floats") << quint32(TYPE_RGB_FLT) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
-    QTest::newRow("alpha") << quint32(TYPE_RGBA_16) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
-    QTest::newRow("swapped channels") << quint32(TYPE_BGR_16) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
+    QTest::newRow("alpha copied") << quint32(TYPE_RGBA_16) << quint32(TYPE_CMYK_16 | EXTRA_SH(1)) << quint32(fine | cmsFLAGS_COPY_ALPHA)
+                                  << false << false << int(ghostscriptCmyk);
+    // "Swap first" without extra channels turns the channels round by one.
+    QTest::newRow("ink black first") << quint32(TYPE_RGB_16) << quint32(TYPE_KCMY_16) << fine << false << false
+                                     << int(ghostscriptCmyk);
     QTest::newRow("swapped bytes") << quint32(TYPE_RGB_16_SE) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
     QTest::newRow("planar") << quint32(TYPE_RGB_16_PLANAR) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
     QTest::newRow("reversed ink") << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16 | FLAVOR_SH(1)) << fine << false << false << int(ghostscriptCmyk);
