@@ -9,8 +9,9 @@ namespace Qv_LcmsPlainFormats {
 // Plain packed samples: no planes, extra channels, swaps, reversed flavour or byte swap.
 inline bool plain(cmsUInt32Number format)
 {
-    return T_PLANAR(format) == 0 && T_EXTRA(format) == 0 && T_DOSWAP(format) == 0 && T_SWAPFIRST(format) == 0 &&
-           T_FLAVOR(format) == 0 && T_ENDIAN16(format) == 0 && T_PREMUL(format) == 0;
+    return T_PLANAR(format) == 0 && T_EXTRA(format) == 0 && T_DOSWAP(format) == 0 &&
+           T_SWAPFIRST(format) == 0 && T_FLAVOR(format) == 0 && T_ENDIAN16(format) == 0 &&
+           T_PREMUL(format) == 0;
 }
 
 // 8- or 16-bit samples, of packed pixels in any order of channels, extra channels included, of
@@ -19,9 +20,9 @@ inline bool plain(cmsUInt32Number format)
 inline bool storedIntegers(cmsUInt32Number format)
 {
     const cmsUInt32Number space = T_COLORSPACE(format);
-    return T_PLANAR(format) == 0 && T_FLAVOR(format) == 0 && T_ENDIAN16(format) == 0 && T_PREMUL(format) == 0 &&
-           T_FLOAT(format) == 0 && (T_BYTES(format) == 1 || T_BYTES(format) == 2) && space != PT_Lab &&
-           space != PT_LabV2 && space != PT_XYZ && space != PT_YUV && space != PT_YCbCr;
+    return T_PLANAR(format) == 0 && T_FLAVOR(format) == 0 && T_ENDIAN16(format) == 0 &&
+           T_PREMUL(format) == 0 && T_FLOAT(format) == 0 && (T_BYTES(format) == 1 || T_BYTES(format) == 2) &&
+           space != PT_Lab && space != PT_LabV2 && space != PT_XYZ && space != PT_YUV && space != PT_YCbCr;
 }
 
 // Such 16-bit samples, plain packed.

@@ -162,25 +162,27 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms_data()
     QTest::addColumn<int>("inBytes");
     QTest::addColumn<int>("outBytes");
 
-    QTest::newRow("into a CMYK press, the finest table") << int(ghostscriptCmyk) << INTENT_RELATIVE_COLORIMETRIC
-                                                         << quint32(cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE) << 49 << 2 << 2;
+    QTest::newRow("into a CMYK press, the finest table")
+        << int(ghostscriptCmyk) << INTENT_RELATIVE_COLORIMETRIC
+        << quint32(cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE) << 49 << 2 << 2;
     QTest::newRow("into a CMYK press, perceptual, the default table")
         << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33 << 2 << 2;
-    QTest::newRow("into RGB, the coarsest table") << int(wideRgb) << INTENT_PERCEPTUAL
-                                                  << quint32(cmsFLAGS_LOWRESPRECALC) << 17 << 2 << 2;
-    QTest::newRow("into grey") << int(grey) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 2 << 2;
-    QTest::newRow("into six inks, seven points") << int(sixInks) << INTENT_PERCEPTUAL
-                                                 << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 2 << 2;
-    QTest::newRow("sums that wrap, two points") << int(wrappingLink) << INTENT_PERCEPTUAL
-                                                << quint32(cmsFLAGS_GRIDPOINTS(2)) << 2 << 2 << 2;
+    QTest::newRow("into RGB, the coarsest table")
+        << int(wideRgb) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_LOWRESPRECALC) << 17 << 2 << 2;
+    QTest::newRow("into grey") << int(grey) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_HIGHRESPRECALC) << 49
+                               << 2 << 2;
+    QTest::newRow("into six inks, seven points")
+        << int(sixInks) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 2 << 2;
+    QTest::newRow("sums that wrap, two points")
+        << int(wrappingLink) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(2)) << 2 << 2 << 2;
     QTest::newRow("bytes into bytes, a CMYK press") << int(ghostscriptCmyk) << INTENT_RELATIVE_COLORIMETRIC
                                                     << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 1;
-    QTest::newRow("bytes into words, a CMYK press") << int(ghostscriptCmyk) << INTENT_PERCEPTUAL
-                                                    << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 2;
-    QTest::newRow("words into bytes, a CMYK press") << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33
-                                                    << 2 << 1;
-    QTest::newRow("bytes into six inks") << int(sixInks) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7
-                                         << 1 << 1;
+    QTest::newRow("bytes into words, a CMYK press")
+        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 2;
+    QTest::newRow("words into bytes, a CMYK press")
+        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33 << 2 << 1;
+    QTest::newRow("bytes into six inks")
+        << int(sixInks) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 1 << 1;
 }
 
 void TestLcmsTetrahedral16::sameValuesAsLittleCms()
@@ -199,16 +201,17 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
     const int outputs = int(cmsChannelsOf(space));
     // Little CMS builds its table only for formats that name their colour space.
     const cmsUInt32Number outFormat = COLORSPACE_SH(cmsUInt32Number(_cmsLCMScolorSpace(space))) |
-                                      CHANNELS_SH(cmsUInt32Number(outputs)) | BYTES_SH(cmsUInt32Number(outBytes));
+                                      CHANNELS_SH(cmsUInt32Number(outputs)) |
+                                      BYTES_SH(cmsUInt32Number(outBytes));
     const cmsUInt32Number inFormat = inBytes == 1 ? TYPE_RGB_8 : TYPE_RGB_16;
     Pair p;
     if (link) {
         cmsHPROFILE one[] = {to};
         p.ours = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
-        p.mine = cmsCreateMultiprofileTransformTHR(p.ours, one, 1, inFormat, outFormat, cmsUInt32Number(intent),
-                                                   flags);
-        p.theirs =
-            cmsCreateMultiprofileTransformTHR(nullptr, one, 1, inFormat, outFormat, cmsUInt32Number(intent), flags);
+        p.mine = cmsCreateMultiprofileTransformTHR(p.ours, one, 1, inFormat, outFormat,
+                                                   cmsUInt32Number(intent), flags);
+        p.theirs = cmsCreateMultiprofileTransformTHR(nullptr, one, 1, inFormat, outFormat,
+                                                     cmsUInt32Number(intent), flags);
     } else {
         makePair(p, from, inFormat, to, outFormat, intent, flags);
     }
@@ -246,14 +249,16 @@ void TestLcmsTetrahedral16::layoutsAsLittleCmsReadsAndWritesThem_data()
 
     QTest::newRow("RGBA words in") << quint32(TYPE_RGBA_16) << quint32(TYPE_CMYK_16) << int(ghostscriptCmyk);
     QTest::newRow("BGR words in") << quint32(TYPE_BGR_16) << quint32(TYPE_CMYK_16) << int(ghostscriptCmyk);
-    QTest::newRow("ARGB bytes in, bytes out") << quint32(TYPE_ARGB_8) << quint32(TYPE_CMYK_8) << int(ghostscriptCmyk);
+    QTest::newRow("ARGB bytes in, bytes out")
+        << quint32(TYPE_ARGB_8) << quint32(TYPE_CMYK_8) << int(ghostscriptCmyk);
     QTest::newRow("ABGR bytes in") << quint32(TYPE_ABGR_8) << quint32(TYPE_CMYK_16) << int(ghostscriptCmyk);
-    QTest::newRow("into BGRA bytes, as the screen's images") << quint32(TYPE_RGB_16) << quint32(TYPE_BGRA_8)
-                                                             << int(wideRgb);
+    QTest::newRow("into BGRA bytes, as the screen's images")
+        << quint32(TYPE_RGB_16) << quint32(TYPE_BGRA_8) << int(wideRgb);
     QTest::newRow("into ARGB words") << quint32(TYPE_RGB_16) << quint32(TYPE_ARGB_16) << int(wideRgb);
-    QTest::newRow("into reversed inks") << quint32(TYPE_RGB_16) << quint32(TYPE_KYMC_16) << int(ghostscriptCmyk);
-    QTest::newRow("into inks and an extra channel") << quint32(TYPE_BGR_8) << quint32(TYPE_CMYK_16 | EXTRA_SH(1))
-                                                    << int(ghostscriptCmyk);
+    QTest::newRow("into reversed inks")
+        << quint32(TYPE_RGB_16) << quint32(TYPE_KYMC_16) << int(ghostscriptCmyk);
+    QTest::newRow("into inks and an extra channel")
+        << quint32(TYPE_BGR_8) << quint32(TYPE_CMYK_16 | EXTRA_SH(1)) << int(ghostscriptCmyk);
 }
 
 // Extra channels are neither read nor written: the output's keep what they held.
@@ -303,26 +308,32 @@ void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms_data()
     QTest::addColumn<int>("target");
 
     const quint32 fine = cmsFLAGS_HIGHRESPRECALC;
-    QTest::newRow("exact, unoptimised") << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16)
-                                        << quint32(cmsFLAGS_NOOPTIMIZE) << false << false << int(ghostscriptCmyk);
+    QTest::newRow("exact, unoptimised")
+        << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16) << quint32(cmsFLAGS_NOOPTIMIZE) << false << false
+        << int(ghostscriptCmyk);
     // Little CMS joins a pair of matrix/TRC profiles of 8-bit pixels into curves and a matrix.
-    QTest::newRow("8-bit RGB into RGB") << quint32(TYPE_RGB_8) << quint32(TYPE_RGB_8) << fine << false << false
-                                        << int(wideRgb);
-    QTest::newRow("floats") << quint32(TYPE_RGB_FLT) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
-    QTest::newRow("alpha copied") << quint32(TYPE_RGBA_16) << quint32(TYPE_CMYK_16 | EXTRA_SH(1)) << quint32(fine | cmsFLAGS_COPY_ALPHA)
-                                  << false << false << int(ghostscriptCmyk);
+    QTest::newRow("8-bit RGB into RGB")
+        << quint32(TYPE_RGB_8) << quint32(TYPE_RGB_8) << fine << false << false << int(wideRgb);
+    QTest::newRow("floats") << quint32(TYPE_RGB_FLT) << quint32(TYPE_CMYK_16) << fine << false << false
+                            << int(ghostscriptCmyk);
+    QTest::newRow("alpha copied") << quint32(TYPE_RGBA_16) << quint32(TYPE_CMYK_16 | EXTRA_SH(1))
+                                  << quint32(fine | cmsFLAGS_COPY_ALPHA) << false << false
+                                  << int(ghostscriptCmyk);
     // "Swap first" without extra channels turns the channels round by one.
-    QTest::newRow("ink black first") << quint32(TYPE_RGB_16) << quint32(TYPE_KCMY_16) << fine << false << false
-                                     << int(ghostscriptCmyk);
-    QTest::newRow("swapped bytes") << quint32(TYPE_RGB_16_SE) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
-    QTest::newRow("planar") << quint32(TYPE_RGB_16_PLANAR) << quint32(TYPE_CMYK_16) << fine << false << false << int(ghostscriptCmyk);
-    QTest::newRow("reversed ink") << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16 | FLAVOR_SH(1)) << fine << false << false << int(ghostscriptCmyk);
-    QTest::newRow("linear RGB, which Little CMS keeps exact") << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16)
-                                                              << fine << true << false << int(ghostscriptCmyk);
+    QTest::newRow("ink black first") << quint32(TYPE_RGB_16) << quint32(TYPE_KCMY_16) << fine << false
+                                     << false << int(ghostscriptCmyk);
+    QTest::newRow("swapped bytes") << quint32(TYPE_RGB_16_SE) << quint32(TYPE_CMYK_16) << fine << false
+                                   << false << int(ghostscriptCmyk);
+    QTest::newRow("planar") << quint32(TYPE_RGB_16_PLANAR) << quint32(TYPE_CMYK_16) << fine << false << false
+                            << int(ghostscriptCmyk);
+    QTest::newRow("reversed ink") << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16 | FLAVOR_SH(1)) << fine
+                                  << false << false << int(ghostscriptCmyk);
+    QTest::newRow("linear RGB, which Little CMS keeps exact")
+        << quint32(TYPE_RGB_16) << quint32(TYPE_CMYK_16) << fine << true << false << int(ghostscriptCmyk);
     // The alarm colour of a gamut check is no part of the table.
     QTest::newRow("proof with a gamut check") << quint32(TYPE_RGB_16) << quint32(TYPE_RGB_16)
-                                              << quint32(cmsFLAGS_SOFTPROOFING | cmsFLAGS_GAMUTCHECK | fine) << false
-                                              << true << int(ghostscriptCmyk);
+                                              << quint32(cmsFLAGS_SOFTPROOFING | cmsFLAGS_GAMUTCHECK | fine)
+                                              << false << true << int(ghostscriptCmyk);
     // Little CMS joins the two matrices into none and the curves into one set: no table.
     QTest::newRow("RGB of the same primaries, curves only")
         << quint32(TYPE_RGB_16) << quint32(TYPE_RGB_16) << fine << false << false << int(sameRgbOtherGamma);
@@ -348,8 +359,8 @@ void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms()
         p.ours = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
         p.mine = cmsCreateProofingTransformTHR(p.ours, from, inFormat, from, outFormat, to, INTENT_PERCEPTUAL,
                                                INTENT_RELATIVE_COLORIMETRIC, flags);
-        p.theirs = cmsCreateProofingTransformTHR(nullptr, from, inFormat, from, outFormat, to, INTENT_PERCEPTUAL,
-                                                 INTENT_RELATIVE_COLORIMETRIC, flags);
+        p.theirs = cmsCreateProofingTransformTHR(nullptr, from, inFormat, from, outFormat, to,
+                                                 INTENT_PERCEPTUAL, INTENT_RELATIVE_COLORIMETRIC, flags);
     } else {
         makePair(p, from, inFormat, to, outFormat, INTENT_PERCEPTUAL, flags);
     }
@@ -400,8 +411,10 @@ void TestLcmsTetrahedral16::rowsWithStridesAndShortRuns()
         b = (seed >> 24) & 0xff;
     }
     std::vector<unsigned char> mine(std::size_t(outStride * height) + 1, 0xAB), theirs(mine.size(), 0xAB);
-    cmsDoTransformLineStride(p.mine, in.data() + 1, mine.data() + 1, width, height, inStride, outStride, 0, 0);
-    cmsDoTransformLineStride(p.theirs, in.data() + 1, theirs.data() + 1, width, height, inStride, outStride, 0, 0);
+    cmsDoTransformLineStride(p.mine, in.data() + 1, mine.data() + 1, width, height, inStride, outStride, 0,
+                             0);
+    cmsDoTransformLineStride(p.theirs, in.data() + 1, theirs.data() + 1, width, height, inStride, outStride,
+                             0, 0);
     QVERIFY(mine == theirs);
     QCOMPARE(mine[0], static_cast<unsigned char>(0xAB));
     QCOMPARE(mine[std::size_t(width * 8 + 1)], static_cast<unsigned char>(0xAB));
