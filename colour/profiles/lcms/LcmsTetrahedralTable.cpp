@@ -37,7 +37,8 @@ struct Place
     std::uint32_t weight1, weight2, weight3;
 };
 
-__attribute__((always_inline)) inline Place place(const Table& t, const std::uint16_t in[3])
+__attribute__((always_inline)) inline Place place(const Table& t, const std::uint16_t in[3],
+                                                  const std::uint32_t stride[3])
 {
     std::uint32_t rest[3], step[3];
     std::uint32_t base = 0;
@@ -45,10 +46,10 @@ __attribute__((always_inline)) inline Place place(const Table& t, const std::uin
         // _cmsToFixedDomain: the position in 16.16 fixed point, the last point at 65535 + its index.
         const std::uint32_t a = std::uint32_t(in[c]) * t.domain;
         const std::uint32_t fixed = a + (a + 0x7fffu) / 0xffffu;
-        base += (fixed >> 16) * t.stride[c];
+        base += (fixed >> 16) * stride[c];
         rest[c] = fixed & 0xffffu;
         // At the very end of the range the cell has no far side: its corners coincide.
-        step[c] = in[c] == 0xffffu ? 0u : t.stride[c];
+        step[c] = in[c] == 0xffffu ? 0u : stride[c];
     }
     // Falling weights, without branches on the colour (a sorting network of three).
     const auto order = [&](int i, int j) {
@@ -94,7 +95,7 @@ void runPixels(const Table& t, const unsigned char* in, unsigned char* out, std:
                 std::memcpy(&pixel[c], in + t.in.offset[c], 2);
         }
         in += t.in.stride;
-        const Place p = place(t, pixel);
+        const Place p = place(t, pixel, t.stride);
         const std::uint16_t* corner = values + p.base;
         for (int k = 0; k < outputs; ++k)
             result[k] = blend(corner + k, p);
@@ -109,8 +110,67 @@ void runPixels(const Table& t, const unsigned char* in, unsigned char* out, std:
     }
 }
 
+// One output channel of one of the two cubes of a four-input table, with the rounding Little
+// CMS gives them: _cmsToFixedDomain of the 32-bit sum (a division that truncates towards zero),
+// then rounded to an integer, wrap included.
+__attribute__((always_inline)) inline std::uint16_t blendCube(const std::uint16_t* corner, const Place& p)
+{
+    const std::uint32_t c0 = corner[0], c1 = corner[p.step1], c2 = corner[p.step2], c3 = corner[p.step3];
+    const std::uint32_t sum = (c1 - c0) * p.weight1 + (c2 - c1) * p.weight2 + (c3 - c2) * p.weight3;
+    const std::int32_t quotient = std::int32_t(sum + 0x7fffu) / 0xffff;
+    const std::uint32_t fixed = sum + std::uint32_t(quotient);
+    return std::uint16_t(c0 + std::uint32_t(std::int32_t(fixed + 0x8000u) >> 16));
+}
+
+// Little CMS's LinearInterp between the two cubes: an unsigned 32-bit product, wrap included.
+__attribute__((always_inline)) inline std::uint16_t between(std::uint32_t rest, std::uint32_t low,
+                                                            std::uint32_t high)
+{
+    const std::uint32_t difference = (high - low) * rest + 0x8000u;
+    return std::uint16_t((difference >> 16) + low);
+}
+
+// Four inputs (CMYK and the like): the first input picks two neighbouring cubes of the other
+// three, each interpolated as above, and the result lies between them.
+void runPixels4(const Table& t, const unsigned char* in, unsigned char* out, std::uint32_t count)
+{
+    const int outputs = t.outputs;
+    const std::uint16_t* values = t.values.data();
+    std::uint16_t pixel[4];
+    std::uint16_t result[kMaxOutputs];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            if (t.in.bytes == 1)
+                pixel[c] = std::uint16_t(in[t.in.offset[c]] * 257u);
+            else
+                std::memcpy(&pixel[c], in + t.in.offset[c], 2);
+        }
+        in += t.in.stride;
+        const std::uint32_t a = std::uint32_t(pixel[0]) * t.domain;
+        const std::uint32_t fixed = a + (a + 0x7fffu) / 0xffffu;
+        const std::uint32_t first = (fixed >> 16) * t.stride[0];
+        const std::uint32_t second = first + (pixel[0] == 0xffffu ? 0u : t.stride[0]);
+        const Place p = place(t, pixel + 1, t.stride + 1);
+        for (int k = 0; k < outputs; ++k)
+            result[k] = between(fixed & 0xffffu, blendCube(values + first + p.base + k, p),
+                                blendCube(values + second + p.base + k, p));
+        if (t.out.bytes == 1) {
+            for (int k = 0; k < outputs; ++k)
+                out[t.out.offset[k]] = toByte(result[k]);
+        } else {
+            for (int k = 0; k < outputs; ++k)
+                std::memcpy(out + t.out.offset[k], &result[k], 2);
+        }
+        out += t.out.stride;
+    }
+}
+
 void runScalar(const Table& t, const unsigned char* in, unsigned char* out, std::uint32_t count)
 {
+    if (t.inputs == 4) {
+        runPixels4(t, in, out, count);
+        return;
+    }
     switch (t.outputs) {
     case 3:
         runPixels<3>(t, in, out, count);
@@ -264,7 +324,7 @@ void chooseLoop(Table& t)
 {
     t.loop = runScalar;
 #ifdef QV_TETRAHEDRAL_WIDE
-    if (__builtin_cpu_supports("avx2"))
+    if (t.inputs == 3 && __builtin_cpu_supports("avx2"))
         t.loop = runWide;
 #endif
 }

@@ -7,8 +7,9 @@
 
 // Little CMS's 16-bit tetrahedral interpolation through a table of 16-bit values with three
 // inputs, value for value, in loops of our own: one pixel at a time, or eight at a time where
-// the processor has AVX2. Pixels are read and written as Little CMS's formatters read and write
-// packed 8- and 16-bit samples.
+// the processor has AVX2. Tables of four inputs go as Little CMS takes them, through two cubes
+// of the last three, one pixel at a time. Pixels are read and written as Little CMS's formatters read and
+// write packed 8- and 16-bit samples.
 namespace LcmsTetrahedralTable {
 
 constexpr int kMaxOutputs = cmsMAXCHANNELS;
@@ -31,9 +32,10 @@ using Loop = void (*)(const Table&, const unsigned char*, unsigned char*, std::u
 
 struct Table
 {
+    int inputs = 3; // 3, or 4 (the first picks two cubes of the other three)
     int outputs = 0;
     std::uint32_t domain = 0;  // points a side, less one
-    std::uint32_t stride[3]{}; // words from one point to the next along each input
+    std::uint32_t stride[4]{}; // words from one point to the next along each input
     // The grid in Little CMS's layout (the first input slowest), and two words more: the wide
     // loop reads each value as the low half of a 32-bit word.
     std::vector<std::uint16_t> values;

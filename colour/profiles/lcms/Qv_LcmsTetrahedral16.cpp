@@ -60,7 +60,7 @@ struct Reading
     Table* table;
     std::uint32_t points = 0;
     // The inputs of the first points, enough to see the layout of any grid.
-    std::uint16_t first[kMaxPoints + 1][3]{};
+    std::uint16_t first[kMaxPoints + 1][4]{};
 };
 
 cmsInt32Number readPoint(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
@@ -69,21 +69,22 @@ cmsInt32Number readPoint(const cmsUInt16Number in[], cmsUInt16Number out[], void
     if (r->table->values.size() + std::size_t(r->table->outputs) > kMaxWords)
         return FALSE;
     if (r->points <= kMaxPoints)
-        std::memcpy(r->first[r->points], in, sizeof r->first[0]);
+        std::memcpy(r->first[r->points], in, std::size_t(r->table->inputs) * sizeof(std::uint16_t));
     ++r->points;
     r->table->values.insert(r->table->values.end(), out, out + r->table->outputs);
     return TRUE;
 }
 
-// The table of a pipeline that is one 16-bit grid of three inputs, in Little CMS's layout (the
-// first input slowest); false for any other pipeline.
-bool readTable(cmsPipeline* lut, int outputs, Table& table)
+// The table of a pipeline that is one 16-bit grid of three or four inputs, in Little CMS's
+// layout (the first input slowest); false for any other pipeline.
+bool readTable(cmsPipeline* lut, int inputs, int outputs, Table& table)
 {
     cmsStage* stage = cmsPipelineGetPtrToFirstStage(lut);
     if (!stage || cmsPipelineStageCount(lut) != 1 || cmsStageType(stage) != cmsSigCLutElemType ||
-        cmsStageInputChannels(stage) != 3 || int(cmsStageOutputChannels(stage)) != outputs)
+        int(cmsStageInputChannels(stage)) != inputs || int(cmsStageOutputChannels(stage)) != outputs)
         return false;
     Table* t = &table;
+    t->inputs = inputs;
     t->outputs = outputs;
     auto reading = std::unique_ptr<Reading>(new (std::nothrow) Reading);
     if (!reading)
@@ -91,22 +92,28 @@ bool readTable(cmsPipeline* lut, int outputs, Table& table)
     reading->table = t;
     bool ok = cmsStageSampleCLut16bit(stage, readPoint, reading.get(), SAMPLER_INSPECT);
     const std::uint32_t total = reading->points;
-    const auto n = std::uint32_t(std::lround(std::cbrt(double(total))));
+    const auto n = std::uint32_t(std::lround(std::pow(double(total), 1.0 / double(inputs))));
+    std::uint64_t cells = 1;
+    for (int c = 0; c < inputs; ++c)
+        cells *= n;
     // As many points along each input, the last input running fastest and the first slowest.
-    ok = ok && n >= 2 && n <= kMaxPoints && n * n * n == total &&
+    ok = ok && n >= 2 && n <= kMaxPoints && cells == total &&
          t->values.size() == std::size_t(total) * std::size_t(outputs);
     if (ok) {
         const std::uint16_t* second = reading->first[1];
         const std::uint16_t* nth = reading->first[n];
-        ok = second[0] == 0 && second[1] == 0 && second[2] != 0 && nth[0] == 0 && nth[1] != 0 && nth[2] == 0;
+        for (int c = 0; c < inputs; ++c) {
+            ok = ok && (second[c] != 0) == (c == inputs - 1);
+            ok = ok && (nth[c] != 0) == (c == inputs - 2);
+        }
     }
     if (!ok)
         return false;
     t->values.resize(t->values.size() + 2, 0);
     t->domain = n - 1;
-    t->stride[2] = std::uint32_t(outputs);
-    t->stride[1] = t->stride[2] * n;
-    t->stride[0] = t->stride[1] * n;
+    t->stride[inputs - 1] = std::uint32_t(outputs);
+    for (int c = inputs - 2; c >= 0; --c)
+        t->stride[c] = t->stride[c + 1] * n;
     return true;
 }
 
@@ -116,35 +123,40 @@ bool readTable(cmsPipeline* lut, int outputs, Table& table)
 bool agrees(const Table& t, const cmsPipeline* lut)
 {
     const std::uint32_t top = t.in.bytes == 1 ? 0xffu : 0xffffu;
+    const int n = t.inputs;
     std::vector<std::uint16_t> probes;
     const std::uint32_t edges[] = {0,           1,           2,       top / 2 - 1, top / 2,
                                    top / 2 + 1, top / 2 + 2, top - 2, top - 1,     top};
-    for (std::uint32_t a : edges)
-        for (std::uint32_t b : edges)
-            for (std::uint32_t c : edges)
-                probes.insert(probes.end(), {std::uint16_t(a), std::uint16_t(b), std::uint16_t(c)});
+    const std::size_t edgeCount = sizeof edges / sizeof edges[0];
+    std::size_t combinations = 1;
+    for (int c = 0; c < n; ++c)
+        combinations *= edgeCount;
+    for (std::size_t i = 0; i < combinations; ++i)
+        for (std::size_t c = 0, rest = i; c < std::size_t(n); ++c, rest /= edgeCount)
+            probes.push_back(std::uint16_t(edges[rest % edgeCount]));
     for (std::uint32_t i = 0; i <= t.domain; ++i) {
         const auto node = std::lround(double(i) * double(top) / double(t.domain));
         for (int d = -1; d <= 1; ++d) {
             const auto v = std::uint32_t(std::min(long(top), std::max(0L, node + d)));
-            probes.insert(probes.end(),
-                          {std::uint16_t(v), std::uint16_t(top - v), std::uint16_t(v / 2 + top / 4)});
+            const std::uint16_t pixel[4] = {std::uint16_t(v), std::uint16_t(top - v),
+                                            std::uint16_t(v / 2 + top / 4), std::uint16_t(v / 3)};
+            probes.insert(probes.end(), pixel, pixel + n);
         }
     }
     std::uint32_t seed = 0x2545f491u;
-    for (int i = 0; i < 3 * 4096; ++i) {
+    for (int i = 0; i < n * 4096; ++i) {
         seed = seed * 1664525u + 1013904223u;
         probes.push_back(std::uint16_t((seed >> 16) & top));
     }
-    const std::size_t count = probes.size() / 3, outputs = std::size_t(t.outputs);
+    const std::size_t count = probes.size() / std::size_t(n), outputs = std::size_t(t.outputs);
     // The probes laid out as the transform's pixels are; extra channels hold a mark that must
     // stay.
     constexpr unsigned char mark = 0xA5;
     std::vector<unsigned char> in(count * std::size_t(t.in.stride), mark);
     for (std::size_t i = 0; i < count; ++i)
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < n; ++c) {
             unsigned char* at = in.data() + i * std::size_t(t.in.stride) + t.in.offset[c];
-            const std::uint16_t v = probes[3 * i + std::size_t(c)];
+            const std::uint16_t v = probes[std::size_t(n) * i + std::size_t(c)];
             if (t.in.bytes == 1)
                 *at = std::uint8_t(v);
             else
@@ -152,10 +164,10 @@ bool agrees(const Table& t, const cmsPipeline* lut)
         }
     std::vector<unsigned char> ours(count * std::size_t(t.out.stride), mark), theirs(ours.size(), mark);
     LcmsTetrahedralTable::run(t, in.data(), ours.data(), std::uint32_t(count));
-    cmsUInt16Number words[3], result[kMaxOutputs];
+    cmsUInt16Number words[4], result[kMaxOutputs];
     for (std::size_t i = 0; i < count; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            const std::uint16_t v = probes[3 * i + std::size_t(c)];
+        for (int c = 0; c < n; ++c) {
+            const std::uint16_t v = probes[std::size_t(n) * i + std::size_t(c)];
             words[c] = std::uint16_t(t.in.bytes == 1 ? v * 257u : v);
         }
         cmsPipelineEval16(words, result, lut);
@@ -179,11 +191,12 @@ cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
         cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NULLTRANSFORM | cmsFLAGS_GAMUTCHECK | cmsFLAGS_COPY_ALPHA;
     Layout inLayout, outLayout;
     if (!lut || !*lut || (*flags & notOurs) != 0 || !Qv_LcmsPlainFormats::storedIntegers(*inputFormat) ||
-        !Qv_LcmsPlainFormats::storedIntegers(*outputFormat) || T_CHANNELS(*inputFormat) != 3 ||
-        !inLayout.set(*inputFormat) || !outLayout.set(*outputFormat))
+        !Qv_LcmsPlainFormats::storedIntegers(*outputFormat) ||
+        (T_CHANNELS(*inputFormat) != 3 && T_CHANNELS(*inputFormat) != 4) || !inLayout.set(*inputFormat) ||
+        !outLayout.set(*outputFormat))
         return FALSE;
-    const int outputs = int(T_CHANNELS(*outputFormat));
-    if (cmsPipelineInputChannels(*lut) != 3 || int(cmsPipelineOutputChannels(*lut)) != outputs)
+    const int inputs = int(T_CHANNELS(*inputFormat)), outputs = int(T_CHANNELS(*outputFormat));
+    if (int(cmsPipelineInputChannels(*lut)) != inputs || int(cmsPipelineOutputChannels(*lut)) != outputs)
         return FALSE;
 
     // The optimisation Little CMS would run next, on a copy, so that the pipeline it is given
@@ -196,7 +209,7 @@ cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
     bool taken = ours &&
                  _cmsOptimizePipeline(cmsGetPipelineContextID(optimised), &optimised, INTENT_PERCEPTUAL, &in,
                                       &out, &optimiseFlags) &&
-                 optimised && readTable(optimised, outputs, ours->table);
+                 optimised && readTable(optimised, inputs, outputs, ours->table);
     if (taken) {
         ours->table.in = inLayout;
         ours->table.out = outLayout;

@@ -146,6 +146,8 @@ class TestLcmsTetrahedral16 : public QObject
 private slots:
     void sameValuesAsLittleCms_data();
     void sameValuesAsLittleCms();
+    void inkSourcesAsLittleCms_data();
+    void inkSourcesAsLittleCms();
     void layoutsAsLittleCmsReadsAndWritesThem_data();
     void layoutsAsLittleCmsReadsAndWritesThem();
     void leavesOtherTransformsToLittleCms_data();
@@ -239,6 +241,83 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
                                  .arg(words[3 * i + 2])
                                  .arg(mine[i * size])
                                  .arg(theirs[i * size])));
+}
+
+void TestLcmsTetrahedral16::inkSourcesAsLittleCms_data()
+{
+    QTest::addColumn<quint32>("inFormat");
+    QTest::addColumn<quint32>("outFormat");
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<bool>("toPress");
+
+    QTest::newRow("CMYK words into RGB words, the finest table")
+        << quint32(TYPE_CMYK_16) << quint32(TYPE_RGB_16) << quint32(cmsFLAGS_HIGHRESPRECALC) << false;
+    QTest::newRow("CMYK words into CMYK words, the default table")
+        << quint32(TYPE_CMYK_16) << quint32(TYPE_CMYK_16) << quint32(0) << true;
+    QTest::newRow("CMYK bytes onto the screen")
+        << quint32(TYPE_CMYK_8) << quint32(TYPE_BGRA_8) << quint32(cmsFLAGS_HIGHRESPRECALC) << false;
+    QTest::newRow("CMYK words into CMYK bytes, two points")
+        << quint32(TYPE_CMYK_16) << quint32(TYPE_CMYK_8) << quint32(cmsFLAGS_GRIDPOINTS(2)) << true;
+}
+
+// Four inputs: Little CMS interpolates in two cubes of the last three and between them, each
+// step with a rounding of its own.
+void TestLcmsTetrahedral16::inkSourcesAsLittleCms()
+{
+    QFETCH(quint32, inFormat);
+    QFETCH(quint32, outFormat);
+    QFETCH(quint32, flags);
+    QFETCH(bool, toPress);
+    cmsHPROFILE press = open(ghostscriptCmyk);
+    cmsHPROFILE to = toPress ? open(ghostscriptCmyk) : cmsCreate_sRGBProfile();
+    QVERIFY(press && to);
+    Pair p;
+    makePair(p, press, inFormat, to, outFormat, INTENT_PERCEPTUAL, flags);
+    cmsCloseProfile(press);
+    cmsCloseProfile(to);
+    QVERIFY(p.mine && p.theirs);
+    QVERIFY(Qv_LcmsTetrahedral16::isOurs(p.mine));
+
+    // Every combination of the ends and the middle of each ink, then scattered colours.
+    const std::size_t sample = std::size_t(T_BYTES(inFormat));
+    const std::uint32_t top = sample == 1 ? 0xffu : 0xffffu;
+    const std::uint32_t edges[] = {0, 1, top / 2, top / 2 + 1, top - 1, top};
+    std::vector<std::uint32_t> values;
+    for (std::uint32_t c : edges)
+        for (std::uint32_t m : edges)
+            for (std::uint32_t y : edges)
+                for (std::uint32_t k : edges)
+                    values.insert(values.end(), {c, m, y, k});
+    quint32 seed = 31;
+    for (int i = 0; i < 4 * 200001; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back((seed >> 16) & top);
+    }
+    std::vector<unsigned char> in(values.size() * sample);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (sample == 1) {
+            in[i] = static_cast<unsigned char>(values[i]);
+        } else {
+            const auto w = static_cast<cmsUInt16Number>(values[i]);
+            std::memcpy(&in[2 * i], &w, 2);
+        }
+    }
+    const std::size_t count = values.size() / 4;
+    const std::size_t outBytes =
+        std::size_t(T_CHANNELS(outFormat) + T_EXTRA(outFormat)) * std::size_t(T_BYTES(outFormat));
+    std::vector<unsigned char> mine(count * outBytes, 0x5A), theirs(mine.size(), 0x5A);
+    cmsDoTransform(p.mine, in.data(), mine.data(), cmsUInt32Number(count));
+    cmsDoTransform(p.theirs, in.data(), theirs.data(), cmsUInt32Number(count));
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::memcmp(&mine[i * outBytes], &theirs[i * outBytes], outBytes) != 0)
+            QFAIL(qPrintable(QStringLiteral("pixel %1 (%2 %3 %4 %5): first byte %6 against Little CMS's %7")
+                                 .arg(i)
+                                 .arg(values[4 * i])
+                                 .arg(values[4 * i + 1])
+                                 .arg(values[4 * i + 2])
+                                 .arg(values[4 * i + 3])
+                                 .arg(mine[i * outBytes])
+                                 .arg(theirs[i * outBytes])));
 }
 
 void TestLcmsTetrahedral16::layoutsAsLittleCmsReadsAndWritesThem_data()
