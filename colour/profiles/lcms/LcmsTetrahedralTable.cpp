@@ -212,10 +212,39 @@ QV_WIDE __m256i blendLanes(const __m256i rest[3], __m256i c0, __m256i c1, __m256
     return _mm256_add_epi32(c0, _mm256_srai_epi32(rounded, 16));
 }
 
-// Eight pixels at a time in 32-bit lanes, the same sums as the scalar loop.
+// blendCube in lanes. The truncating division of a 32-bit value x by 65535 is taken as the
+// floor of |x| / 65535, (y + (y >> 16)) >> 16 with y = |x| + 1 (exact for any |x| up to 2^31),
+// given the sign of x.
+QV_WIDE __m256i cubeLanes(const __m256i rest[3], __m256i c0, __m256i c1, __m256i c2, __m256i c3)
+{
+    __m256i sum = _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), rest[0]);
+    sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_sub_epi32(c2, c1), rest[1]));
+    sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_sub_epi32(c3, c2), rest[2]));
+    const __m256i x = _mm256_add_epi32(sum, _mm256_set1_epi32(0x7fff));
+    const __m256i y = _mm256_add_epi32(_mm256_abs_epi32(x), _mm256_set1_epi32(1));
+    const __m256i quotient = _mm256_srli_epi32(_mm256_add_epi32(y, _mm256_srli_epi32(y, 16)), 16);
+    const __m256i fixed = _mm256_add_epi32(sum, _mm256_sign_epi32(quotient, x));
+    return _mm256_add_epi32(c0, _mm256_srai_epi32(_mm256_add_epi32(fixed, _mm256_set1_epi32(0x8000)), 16));
+}
+
+// between in lanes, on the two cubes' 16-bit values.
+QV_WIDE __m256i betweenLanes(__m256i rest, __m256i low, __m256i high)
+{
+    const __m256i mask = _mm256_set1_epi32(0xffff);
+    low = _mm256_and_si256(low, mask);
+    high = _mm256_and_si256(high, mask);
+    const __m256i difference =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(high, low), rest), _mm256_set1_epi32(0x8000));
+    return _mm256_add_epi32(_mm256_srli_epi32(difference, 16), low);
+}
+
+// Eight pixels at a time in 32-bit lanes, the same sums as the scalar loops; `Four`: a table of
+// four inputs.
+template <bool Four>
 __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char* in, unsigned char* out,
                                              std::uint32_t count)
 {
+    constexpr int inputs = Four ? 4 : 3;
     const int outputs = t.outputs;
     const auto* values = reinterpret_cast<const int*>(t.values.data());
     const __m256i low = _mm256_set1_epi32(0xffff);
@@ -226,8 +255,8 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
     const int inBytes = t.in.bytes, outBytes = t.out.bytes;
     const __m256i pixelBytes =
         _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(t.in.stride));
-    __m256i stride[3];
-    for (int c = 0; c < 3; ++c)
+    __m256i stride[4];
+    for (int c = 0; c < inputs; ++c)
         stride[c] = _mm256_set1_epi32(int(t.stride[c]));
 
     std::uint32_t i = 0;
@@ -237,7 +266,9 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
         const auto* row = reinterpret_cast<const int*>(in);
         __m256i rest[3], step[3];
         __m256i base = _mm256_setzero_si256();
-        for (int c = 0; c < 3; ++c) {
+        // With four inputs, the first picks the two cubes and the weight between them.
+        __m256i cube0 = base, cube1 = base, restCube = base;
+        for (int c = 0; c < inputs; ++c) {
             const __m256i raw = _mm256_i32gather_epi32(
                 row, _mm256_add_epi32(pixelBytes, _mm256_set1_epi32(t.in.offset[c])), 1);
             const __m256i v = inBytes == 1
@@ -248,9 +279,18 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
             const __m256i y = _mm256_add_epi32(a, half);
             const __m256i fixed =
                 _mm256_add_epi32(a, _mm256_srli_epi32(_mm256_add_epi32(y, _mm256_srli_epi32(y, 16)), 16));
-            base = _mm256_add_epi32(base, _mm256_mullo_epi32(_mm256_srli_epi32(fixed, 16), stride[c]));
-            rest[c] = _mm256_and_si256(fixed, low);
-            step[c] = _mm256_andnot_si256(_mm256_cmpeq_epi32(v, lastValue), stride[c]);
+            const __m256i cell = _mm256_mullo_epi32(_mm256_srli_epi32(fixed, 16), stride[c]);
+            const __m256i far = _mm256_andnot_si256(_mm256_cmpeq_epi32(v, lastValue), stride[c]);
+            if (Four && c == 0) {
+                cube0 = cell;
+                cube1 = _mm256_add_epi32(cell, far);
+                restCube = _mm256_and_si256(fixed, low);
+                continue;
+            }
+            const int d = Four ? c - 1 : c;
+            base = _mm256_add_epi32(base, cell);
+            rest[d] = _mm256_and_si256(fixed, low);
+            step[d] = far;
         }
         orderLanes(rest, step, 0, 1);
         orderLanes(rest, step, 1, 2);
@@ -260,7 +300,29 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
         const __m256i corner3 = _mm256_add_epi32(corner2, step[2]);
         // Two channels per read: the channel in the low half, the next in the high one.
         __m256i channel[kMaxOutputs + 1];
-        for (int k = 0; k < outputs; k += 2) {
+        for (int k = 0; k < outputs && Four; k += 2) {
+            __m256i g[2][4];
+            const __m256i cubes[2] = {cube0, cube1};
+            for (int side = 0; side < 2; ++side) {
+                const __m256i offset = _mm256_add_epi32(cubes[side], _mm256_set1_epi32(k));
+                g[side][0] = _mm256_i32gather_epi32(values, _mm256_add_epi32(base, offset), 2);
+                g[side][1] = _mm256_i32gather_epi32(values, _mm256_add_epi32(corner1, offset), 2);
+                g[side][2] = _mm256_i32gather_epi32(values, _mm256_add_epi32(corner2, offset), 2);
+                g[side][3] = _mm256_i32gather_epi32(values, _mm256_add_epi32(corner3, offset), 2);
+            }
+            __m256i lowHalf[2], highHalf[2];
+            for (int side = 0; side < 2; ++side) {
+                lowHalf[side] =
+                    cubeLanes(rest, _mm256_and_si256(g[side][0], low), _mm256_and_si256(g[side][1], low),
+                              _mm256_and_si256(g[side][2], low), _mm256_and_si256(g[side][3], low));
+                highHalf[side] =
+                    cubeLanes(rest, _mm256_srli_epi32(g[side][0], 16), _mm256_srli_epi32(g[side][1], 16),
+                              _mm256_srli_epi32(g[side][2], 16), _mm256_srli_epi32(g[side][3], 16));
+            }
+            channel[k] = betweenLanes(restCube, lowHalf[0], lowHalf[1]);
+            channel[k + 1] = betweenLanes(restCube, highHalf[0], highHalf[1]);
+        }
+        for (int k = 0; k < outputs && !Four; k += 2) {
             const __m256i offset = _mm256_set1_epi32(k);
             const __m256i g0 = _mm256_i32gather_epi32(values, _mm256_add_epi32(base, offset), 2);
             const __m256i g1 = _mm256_i32gather_epi32(values, _mm256_add_epi32(corner1, offset), 2);
@@ -324,8 +386,8 @@ void chooseLoop(Table& t)
 {
     t.loop = runScalar;
 #ifdef QV_TETRAHEDRAL_WIDE
-    if (t.inputs == 3 && __builtin_cpu_supports("avx2"))
-        t.loop = runWide;
+    if (__builtin_cpu_supports("avx2"))
+        t.loop = t.inputs == 4 ? runWide<true> : runWide<false>;
 #endif
 }
 

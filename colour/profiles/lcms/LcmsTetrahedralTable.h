@@ -8,8 +8,8 @@
 // Little CMS's 16-bit tetrahedral interpolation through a table of 16-bit values with three
 // inputs, value for value, in loops of our own: one pixel at a time, or eight at a time where
 // the processor has AVX2. Tables of four inputs go as Little CMS takes them, through two cubes
-// of the last three, one pixel at a time. Pixels are read and written as Little CMS's formatters read and
-// write packed 8- and 16-bit samples.
+// of the last three. Pixels are read and written as Little CMS's formatters read and write
+// packed 8- and 16-bit samples.
 namespace LcmsTetrahedralTable {
 
 constexpr int kMaxOutputs = cmsMAXCHANNELS;
