@@ -77,6 +77,32 @@ __attribute__((always_inline)) inline std::uint16_t blend(const std::uint16_t* c
     return std::uint16_t(c0 + std::uint32_t(std::int32_t(rounded) >> 16));
 }
 
+// A pixel's samples as Little CMS's formatters hand them on. Little CMS widens a byte to a word by
+// 257; with three bytes in it interpolates through tables of its own, which come to the same
+// positions and weights.
+__attribute__((always_inline)) inline void readPixel(const Layout& layout, int channels,
+                                                     const unsigned char* in, std::uint16_t* pixel)
+{
+    for (int c = 0; c < channels; ++c) {
+        if (layout.bytes == 1)
+            pixel[c] = std::uint16_t(in[layout.offset[c]] * 257u);
+        else
+            std::memcpy(&pixel[c], in + layout.offset[c], 2);
+    }
+}
+
+// The results as Little CMS packs them; extra channels keep what they hold.
+__attribute__((always_inline)) inline void writePixel(const Layout& layout, int channels,
+                                                      const std::uint16_t* result, unsigned char* out)
+{
+    for (int k = 0; k < channels; ++k) {
+        if (layout.bytes == 1)
+            out[layout.offset[k]] = toByte(result[k]);
+        else
+            std::memcpy(out + layout.offset[k], &result[k], 2);
+    }
+}
+
 template <int Outputs>
 void runPixels(const Table& t, const unsigned char* in, unsigned char* out, std::uint32_t count)
 {
@@ -85,27 +111,13 @@ void runPixels(const Table& t, const unsigned char* in, unsigned char* out, std:
     std::uint16_t pixel[3];
     std::uint16_t result[kMaxOutputs];
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (t.in.bytes == 1) {
-            // Little CMS widens a byte to a word by 257; with bytes in it interpolates through
-            // tables of its own, which come to the same positions and weights.
-            for (int c = 0; c < 3; ++c)
-                pixel[c] = std::uint16_t(in[t.in.offset[c]] * 257u);
-        } else {
-            for (int c = 0; c < 3; ++c)
-                std::memcpy(&pixel[c], in + t.in.offset[c], 2);
-        }
+        readPixel(t.in, 3, in, pixel);
         in += t.in.stride;
         const Place p = place(t, pixel, t.stride);
         const std::uint16_t* corner = values + p.base;
         for (int k = 0; k < outputs; ++k)
             result[k] = blend(corner + k, p);
-        if (t.out.bytes == 1) {
-            for (int k = 0; k < outputs; ++k)
-                out[t.out.offset[k]] = toByte(result[k]);
-        } else {
-            for (int k = 0; k < outputs; ++k)
-                std::memcpy(out + t.out.offset[k], &result[k], 2);
-        }
+        writePixel(t.out, outputs, result, out);
         out += t.out.stride;
     }
 }
@@ -139,12 +151,7 @@ void runPixels4(const Table& t, const unsigned char* in, unsigned char* out, std
     std::uint16_t pixel[4];
     std::uint16_t result[kMaxOutputs];
     for (std::uint32_t i = 0; i < count; ++i) {
-        for (int c = 0; c < 4; ++c) {
-            if (t.in.bytes == 1)
-                pixel[c] = std::uint16_t(in[t.in.offset[c]] * 257u);
-            else
-                std::memcpy(&pixel[c], in + t.in.offset[c], 2);
-        }
+        readPixel(t.in, 4, in, pixel);
         in += t.in.stride;
         const std::uint32_t a = std::uint32_t(pixel[0]) * t.domain;
         const std::uint32_t fixed = a + (a + 0x7fffu) / 0xffffu;
@@ -154,13 +161,7 @@ void runPixels4(const Table& t, const unsigned char* in, unsigned char* out, std
         for (int k = 0; k < outputs; ++k)
             result[k] = between(fixed & 0xffffu, blendCube(values + first + p.base + k, p),
                                 blendCube(values + second + p.base + k, p));
-        if (t.out.bytes == 1) {
-            for (int k = 0; k < outputs; ++k)
-                out[t.out.offset[k]] = toByte(result[k]);
-        } else {
-            for (int k = 0; k < outputs; ++k)
-                std::memcpy(out + t.out.offset[k], &result[k], 2);
-        }
+        writePixel(t.out, outputs, result, out);
         out += t.out.stride;
     }
 }

@@ -112,6 +112,27 @@ std::vector<cmsUInt16Number> byteProbes()
     return v;
 }
 
+// The first pixel whose bytes differ between the two outputs, with its input values, as a
+// failure message; empty when every pixel agrees.
+template <typename Value>
+QString firstDifference(const std::vector<unsigned char>& mine, const std::vector<unsigned char>& theirs,
+                        std::size_t pixelBytes, const std::vector<Value>& inputs, std::size_t channels)
+{
+    for (std::size_t i = 0; i < mine.size() / pixelBytes; ++i) {
+        if (std::memcmp(&mine[i * pixelBytes], &theirs[i * pixelBytes], pixelBytes) == 0)
+            continue;
+        QStringList in;
+        for (std::size_t c = 0; c < channels; ++c)
+            in << QString::number(inputs[channels * i + c]);
+        return QStringLiteral("pixel %1 (%2): first byte %3 against Little CMS's %4")
+            .arg(i)
+            .arg(in.join(QLatin1Char(' ')))
+            .arg(mine[i * pixelBytes])
+            .arg(theirs[i * pixelBytes]);
+    }
+    return {};
+}
+
 struct Pair
 {
     cmsContext ours = nullptr;
@@ -229,18 +250,11 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
     const void* in = inBytes == 1 ? static_cast<const void*>(bytes.data()) : words.data();
     const std::size_t count = words.size() / 3, size = std::size_t(outputs * outBytes);
     QVERIFY(count % 8 != 0);
-    std::vector<cmsUInt8Number> mine(count * size, 1), theirs(mine.size(), 2);
+    std::vector<unsigned char> mine(count * size, 1), theirs(mine.size(), 2);
     cmsDoTransform(p.mine, in, mine.data(), cmsUInt32Number(count));
     cmsDoTransform(p.theirs, in, theirs.data(), cmsUInt32Number(count));
-    for (std::size_t i = 0; i < count; ++i)
-        if (std::memcmp(&mine[i * size], &theirs[i * size], size) != 0)
-            QFAIL(qPrintable(QStringLiteral("pixel %1 (%2 %3 %4): first byte %5 against Little CMS's %6")
-                                 .arg(i)
-                                 .arg(words[3 * i])
-                                 .arg(words[3 * i + 1])
-                                 .arg(words[3 * i + 2])
-                                 .arg(mine[i * size])
-                                 .arg(theirs[i * size])));
+    const QString difference = firstDifference(mine, theirs, size, words, 3);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestLcmsTetrahedral16::inkSourcesAsLittleCms_data()
@@ -308,16 +322,8 @@ void TestLcmsTetrahedral16::inkSourcesAsLittleCms()
     std::vector<unsigned char> mine(count * outBytes, 0x5A), theirs(mine.size(), 0x5A);
     cmsDoTransform(p.mine, in.data(), mine.data(), cmsUInt32Number(count));
     cmsDoTransform(p.theirs, in.data(), theirs.data(), cmsUInt32Number(count));
-    for (std::size_t i = 0; i < count; ++i)
-        if (std::memcmp(&mine[i * outBytes], &theirs[i * outBytes], outBytes) != 0)
-            QFAIL(qPrintable(QStringLiteral("pixel %1 (%2 %3 %4 %5): first byte %6 against Little CMS's %7")
-                                 .arg(i)
-                                 .arg(values[4 * i])
-                                 .arg(values[4 * i + 1])
-                                 .arg(values[4 * i + 2])
-                                 .arg(values[4 * i + 3])
-                                 .arg(mine[i * outBytes])
-                                 .arg(theirs[i * outBytes])));
+    const QString difference = firstDifference(mine, theirs, outBytes, values, 4);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestLcmsTetrahedral16::layoutsAsLittleCmsReadsAndWritesThem_data()
