@@ -4,14 +4,15 @@
 
 #include <cstdint>
 
-// Little CMS turns a transform of pixels of three channels into one table of 16-bit values (its
-// precalculated, optimised form) and runs each pixel through it by tetrahedral interpolation,
-// one pixel at a time through its formatters and function pointers. This transform plug-in
-// takes such a transform over when its pixels are plain packed bytes or words: it lets Little
-// CMS build the very table it would build, reads it, checks that its own interpolation gives
-// what Little CMS's gives for that table, and then runs the pixels in one tight loop. Every
-// value is the one Little CMS computes, including the wrap of its 32-bit sums. Any other
-// transform (other formats, exact transforms with cmsFLAGS_NOOPTIMIZE, gamut checks, a
+// Little CMS turns a transform of pixels of three or four channels into one table of 16-bit
+// values (its precalculated, optimised form) and runs each pixel through it by tetrahedral
+// interpolation, one pixel at a time through its formatters and function pointers. This
+// transform plug-in takes such a transform over when its pixels are packed bytes or words,
+// channels in order or reversed, extra channels before or after them: it lets Little CMS build
+// the very table it would build, reads it, checks that its own interpolation gives what Little
+// CMS's gives for that table, and then runs the pixels in tight loops. Every value is the one
+// Little CMS computes, including the wrap of its 32-bit sums. Any other transform (other
+// formats, exact transforms with cmsFLAGS_NOOPTIMIZE, gamut checks, copied extra channels, a
 // pipeline that does not end as one table) stays Little CMS's own.
 namespace Qv_LcmsTetrahedral16 {
 
