@@ -1,32 +1,20 @@
 #include "image/tiff/TiffSpliceFile.h"
 
 #include "image/tiff/FileSyncer.h"
+#include "image/tiff/TiffOpen.h"
 
 #include <QByteArray>
-#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <vector>
+
+#include <tiff.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr quint16 kShort = 3;
-constexpr quint16 kLong = 4;
-
-constexpr quint16 kImageWidth = 256;
-constexpr quint16 kImageLength = 257;
-constexpr quint16 kCompression = 259;
-constexpr quint16 kStripOffsets = 273;
-constexpr quint16 kRowsPerStrip = 278;
-constexpr quint16 kStripByteCounts = 279;
-constexpr quint16 kPlanarConfig = 284;
-constexpr quint16 kTileWidth = 322;
-constexpr quint16 kTileByteCounts = 325;
 
 constexpr quint64 kClassicLimit = 0xFFFFFFFFu;
 
@@ -43,21 +31,6 @@ template <typename T> T load(const char* at)
     T value;
     std::memcpy(&value, at, sizeof value);
     return value;
-}
-
-bool readAt(int fd, quint64 offset, char* data, quint64 bytes)
-{
-    while (bytes > 0) {
-        const ssize_t n = ::pread(fd, data, size_t(bytes), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        offset += quint64(n);
-        bytes -= quint64(n);
-    }
-    return true;
 }
 
 quint64 roundUp(quint64 value, quint64 step)
@@ -120,7 +93,7 @@ bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quin
 {
     const int fd = m_file.descriptor();
     char header[8];
-    if (!readAt(fd, 0, header, sizeof header)) {
+    if (!readFileBytes(fd, reinterpret_cast<uchar*>(header), sizeof header, 0)) {
         *why = QStringLiteral("the carrier's header could not be read");
         return false;
     }
@@ -140,7 +113,7 @@ bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quin
         return false;
     }
     char countBytes[2];
-    if (!readAt(fd, ifd, countBytes, 2)) {
+    if (!readFileBytes(fd, reinterpret_cast<uchar*>(countBytes), 2, ifd)) {
         *why = QStringLiteral("the carrier's first directory could not be read");
         return false;
     }
@@ -150,7 +123,7 @@ bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quin
         return false;
     }
     QByteArray entries(int(12 * count), '\0');
-    if (!readAt(fd, ifd + 2, entries.data(), quint64(entries.size()))) {
+    if (!readFileBytes(fd, reinterpret_cast<uchar*>(entries.data()), quint64(entries.size()), ifd + 2)) {
         *why = QStringLiteral("the carrier's first directory could not be read");
         return false;
     }
@@ -165,17 +138,17 @@ bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quin
             return false;
         }
         previous = tag;
-        if (tag >= kTileWidth && tag <= kTileByteCounts) {
+        if (tag >= TIFFTAG_TILEWIDTH && tag <= TIFFTAG_TILEBYTECOUNTS) {
             *why = QStringLiteral("the carrier is tiled");
             return false;
         }
-        Entry* entry = tag == kImageWidth        ? &width
-                       : tag == kImageLength     ? &m_length
-                       : tag == kCompression     ? &compression
-                       : tag == kStripOffsets    ? &m_offsets
-                       : tag == kRowsPerStrip    ? &m_rowsPerStrip
-                       : tag == kStripByteCounts ? &m_counts
-                       : tag == kPlanarConfig    ? &planar
+        Entry* entry = tag == TIFFTAG_IMAGEWIDTH        ? &width
+                       : tag == TIFFTAG_IMAGELENGTH     ? &m_length
+                       : tag == TIFFTAG_COMPRESSION     ? &compression
+                       : tag == TIFFTAG_STRIPOFFSETS    ? &m_offsets
+                       : tag == TIFFTAG_ROWSPERSTRIP    ? &m_rowsPerStrip
+                       : tag == TIFFTAG_STRIPBYTECOUNTS ? &m_counts
+                       : tag == TIFFTAG_PLANARCONFIG    ? &planar
                                                  : nullptr;
         if (!entry)
             continue;
@@ -183,7 +156,7 @@ bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quin
         entry->at = ifd + 2 + 12 * i;
         entry->type = load<quint16>(at + 2);
         entry->count = load<quint32>(at + 4);
-        entry->value = entry->type == kShort ? load<quint16>(at + 8) : load<quint32>(at + 8);
+        entry->value = entry->type == TIFF_SHORT ? load<quint16>(at + 8) : load<quint32>(at + 8);
     }
     // Each entry holds one SHORT or LONG, the value the carrier was made with.
     struct Expected
@@ -203,7 +176,7 @@ bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quin
             *why = QStringLiteral("the carrier has no %1").arg(QLatin1String(e.name));
             return false;
         }
-        if ((e.entry.type != kShort && e.entry.type != kLong) || e.entry.count != 1) {
+        if ((e.entry.type != TIFF_SHORT && e.entry.type != TIFF_LONG) || e.entry.count != 1) {
             *why = QStringLiteral("the carrier's %1 is of type %2 and count %3, not one SHORT or LONG")
                        .arg(QLatin1String(e.name))
                        .arg(e.entry.type)
@@ -218,11 +191,11 @@ bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quin
             return false;
         }
     }
-    if (planar.found && (planar.type != kShort || planar.count != 1 || planar.value != 1)) {
+    if (planar.found && (planar.type != TIFF_SHORT || planar.count != 1 || planar.value != 1)) {
         *why = QStringLiteral("the carrier's samples are not stored pixel by pixel");
         return false;
     }
-    if (!m_offsets.found || (m_offsets.type != kShort && m_offsets.type != kLong) || m_offsets.count != 1) {
+    if (!m_offsets.found || (m_offsets.type != TIFF_SHORT && m_offsets.type != TIFF_LONG) || m_offsets.count != 1) {
         *why = QStringLiteral("the carrier's StripOffsets are not one SHORT or LONG");
         return false;
     }
@@ -270,10 +243,10 @@ bool TiffSpliceFile::commit()
         ok = writeAt(m_tables, tables.data(), quint64(tables.size()) * 4);
     }
     const quint32 pixelBytes = quint32(quint64(height) * m_layout.rowBytes);
-    ok = ok && patch(m_length, kImageLength, 1, height, true) &&
-         patch(m_rowsPerStrip, kRowsPerStrip, 1, perStrip, true) &&
-         patch(m_offsets, kStripOffsets, strips, strips > 1 ? quint32(m_tables) : quint32(m_base), false) &&
-         patch(m_counts, kStripByteCounts, strips,
+    ok = ok && patch(m_length, TIFFTAG_IMAGELENGTH, 1, height, true) &&
+         patch(m_rowsPerStrip, TIFFTAG_ROWSPERSTRIP, 1, perStrip, true) &&
+         patch(m_offsets, TIFFTAG_STRIPOFFSETS, strips, strips > 1 ? quint32(m_tables) : quint32(m_base), false) &&
+         patch(m_counts, TIFFTAG_STRIPBYTECOUNTS, strips,
                strips > 1 ? quint32(m_tables + 4 * quint64(strips)) : pixelBytes, false);
     if (m_syncer) {
         if (!m_syncer->stop() && m_error == 0)
@@ -292,9 +265,9 @@ bool TiffSpliceFile::commit()
 bool TiffSpliceFile::patch(const Entry& entry, quint16 tag, quint32 count, quint32 value, bool keepShort)
 {
     // A SHORT stays a SHORT where the value fits; anything else becomes a LONG.
-    const bool isShort = keepShort && entry.type == kShort && count == 1 && value <= 0xFFFF;
+    const bool isShort = keepShort && entry.type == TIFF_SHORT && count == 1 && value <= 0xFFFF;
     char bytes[12] = {};
-    const quint16 type = isShort ? kShort : kLong;
+    const quint16 type = isShort ? TIFF_SHORT : TIFF_LONG;
     std::memcpy(bytes, &tag, 2);
     std::memcpy(bytes + 2, &type, 2);
     std::memcpy(bytes + 4, &count, 4);
