@@ -259,10 +259,7 @@ bool Image::loadByFirstBytes(const QString& path, const QByteArray& head)
     if (isJpegHead(head)) {
         if (!loadJpegImage(path))
             return false;
-        loadICCProfileFromJPEG(path, &_iccProfileSize, &_iccProfile, &_exifInfo, &_make, &_model);
-        if (!_rawImage.hasResolution() && _exifInfo.xResolution.isValid() && _exifInfo.yResolution.isValid())
-            _rawImage.setResolution(_exifInfo.xResolution.toDouble(), _exifInfo.yResolution.toDouble(),
-                                    _exifInfo.resolutionUnit);
+        loadJpegMetadata(path, &_make, &_model);
         return true;
     }
     if (isPngHead(head))

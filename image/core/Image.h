@@ -42,6 +42,9 @@ public:
     // Takes over the handle and always closes it.
     bool loadTiffImage(TIFF* handle, const QString* path);
     bool loadOtherImage(const QString& path);
+    // A JPEG's embedded profile and Exif values, and the Exif resolution where the file gave
+    // none of its own; the camera names only where make and model are given.
+    void loadJpegMetadata(const QString& path, QString* make, QString* model);
     static bool loadICCProfileFromJPEG(const QString& path, quint32* size, char** data, ExifInfo* exif,
                                        QString* make, QString* model);
     static bool loadExifFromTiffFile(ExifInfo* exif, QFile* file, quint64 ifdOffset, bool bigEndian);

@@ -26,9 +26,6 @@ bool readExact(QFile& file, qint64 n, QByteArray* out)
     return out->size() == n;
 }
 
-// Rows asked of libjpeg at once; it hands out what one pass of its upsampler gives.
-constexpr JDIMENSION cRowsPerCall = 16;
-
 // Decodes into image's pixel buffer. libjpeg may jump out of here (to loadJpegImage) at any of
 // its calls: nothing that needs a destructor may live across one.
 bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Image& image)
@@ -43,39 +40,27 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
         return false;
     }
     // The size the header declares is refused before anything is decoded or allocated.
-    if (RawImage::bufferBytes(1, width, height, quint64(channels)) == 0)
+    if (!jpegFitsBuffer(info, output))
         return image.fail(imageTooLargeReason(width, height));
     RawImage& raw = image._rawImage;
     raw.allocate(width, height, ushort(channels), 8, nullptr, nullptr, 0.0f, 0.0f);
     if (raw.getSampleType() == 0)
         return image.fail(imageOutOfMemoryReason(width, height));
-    // A JFIF density with a unit (1 per inch, 2 per centimetre); one without gives only the
-    // pixels' aspect ratio, and the Exif resolution, when there is one, takes its place.
-    if (info.saw_JFIF_marker && (info.density_unit == 1 || info.density_unit == 2))
-        raw.setResolution(info.X_density, info.Y_density, info.density_unit == 1 ? 2 : 3);
+    jpegDensityInto(info, raw);
     jpeg_start_decompress(&info);
     const bool inverted = jpegInverted(info, output);
     const quint64 rowBytes = quint64(width) * quint64(channels);
-    JSAMPROW rows[cRowsPerCall];
     while (info.output_scanline < height) {
         const JDIMENSION y = info.output_scanline;
-        const JDIMENSION wanted = std::min(cRowsPerCall, height - y);
-        for (JDIMENSION i = 0; i < wanted; ++i)
-            rows[i] = raw.getRow8(y + i);
-        const JDIMENSION got = jpeg_read_scanlines(&info, rows, wanted);
-        if (got == 0)
+        const JDIMENSION count = std::min(cJpegRowsPerCall, height - y);
+        if (!decodeJpegRows(info, error, inverted, count, raw.getRow8(y), rowBytes))
             return image.fail(fileEndsEarlyReason());
-        for (JDIMENSION i = 0; i < got; ++i) {
-            if (inverted)
-                invertJpegSamples(rows[i], rowBytes);
+        for (JDIMENSION i = 0; i < count; ++i)
             image.reportProgress(double(y + i + 1) * image._progressScale / height);
-        }
         if (image.isCancelRequested())
             return false;
     }
-    error.rowsDone = true;
-    jpeg_finish_decompress(&info);
-    image._rawImageType = output.cmyk ? ImageKind::Separated : output.grey ? ImageKind::Grey : ImageKind::Rgb;
+    image._rawImageType = jpegImageKind(output);
     return true;
 }
 
@@ -99,6 +84,14 @@ bool Image::loadJpegImage(const QString& path)
     if (!ok)
         _rawImage.freeData();
     return ok;
+}
+
+void Image::loadJpegMetadata(const QString& path, QString* make, QString* model)
+{
+    loadICCProfileFromJPEG(path, &_iccProfileSize, &_iccProfile, &_exifInfo, make, model);
+    if (!_rawImage.hasResolution() && _exifInfo.xResolution.isValid() && _exifInfo.yResolution.isValid())
+        _rawImage.setResolution(_exifInfo.xResolution.toDouble(), _exifInfo.yResolution.toDouble(),
+                                _exifInfo.resolutionUnit);
 }
 
 bool Image::loadICCProfileFromJPEG(const QString& path, quint32* size, char** data, ExifInfo* exif, QString* make,

@@ -1,10 +1,13 @@
 #include "image/jpeg/JpegDecode.h"
 
+#include "image/core/FileKinds.h"
 #include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+
+#include <algorithm>
 
 #include <jerror.h>
 
@@ -61,6 +64,24 @@ JpegOutput chooseJpegOutput(jpeg_decompress_struct& info)
     return output;
 }
 
+bool jpegFitsBuffer(const jpeg_decompress_struct& info, const JpegOutput& output)
+{
+    return RawImage::bufferBytes(1, info.output_width, info.output_height, quint64(output.channels)) != 0;
+}
+
+int jpegImageKind(const JpegOutput& output)
+{
+    return output.cmyk ? ImageKind::Separated : output.grey ? ImageKind::Grey : ImageKind::Rgb;
+}
+
+void jpegDensityInto(const jpeg_decompress_struct& info, RawImage& raw)
+{
+    // A JFIF density with a unit (1 per inch, 2 per centimetre); one without gives only the
+    // pixels' aspect ratio, and the Exif resolution, when there is one, takes its place.
+    if (info.saw_JFIF_marker && (info.density_unit == 1 || info.density_unit == 2))
+        raw.setResolution(info.X_density, info.Y_density, info.density_unit == 1 ? 2 : 3);
+}
+
 bool jpegInverted(const jpeg_decompress_struct& info, const JpegOutput& output)
 {
     // Adobe's writers store CMYK inverted (0 full ink) and say so with their marker; the image
@@ -72,6 +93,29 @@ void invertJpegSamples(JSAMPLE* samples, unsigned long long count)
 {
     for (unsigned long long k = 0; k < count; ++k)
         samples[k] = JSAMPLE(255 - samples[k]);
+}
+
+bool decodeJpegRows(jpeg_decompress_struct& info, JpegError& error, bool inverted, JDIMENSION rowCount,
+                    JSAMPLE* firstRow, unsigned long long rowBytes)
+{
+    JSAMPROW rows[cJpegRowsPerCall];
+    while (rowCount > 0) {
+        const JDIMENSION wanted = std::min(cJpegRowsPerCall, rowCount);
+        for (JDIMENSION i = 0; i < wanted; ++i)
+            rows[i] = firstRow + i * rowBytes;
+        const JDIMENSION got = jpeg_read_scanlines(&info, rows, wanted);
+        if (got == 0)
+            return false;
+        if (inverted)
+            invertJpegSamples(firstRow, got * rowBytes);
+        firstRow += got * rowBytes;
+        rowCount -= got;
+    }
+    if (info.output_scanline == info.output_height) {
+        error.rowsDone = true;
+        jpeg_finish_decompress(&info);
+    }
+    return true;
 }
 
 QString jpegFailure(const JpegError& error, const jpeg_decompress_struct& info)

@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+class RawImage;
+
 // What the whole-image JPEG loader and the row reader share, so that both decode a file alike:
 // how libjpeg's errors come back, which decoding settings are taken, and how a stopped decode
 // is put in the user's words.
@@ -40,12 +42,28 @@ struct JpegOutput
     bool grey = false;
 };
 JpegOutput chooseJpegOutput(jpeg_decompress_struct& info);
+// Whether the decoded image the header declares fits the one limit of the pixel buffer; a
+// file is refused on it before anything is decoded or allocated, though it is read in rows.
+bool jpegFitsBuffer(const jpeg_decompress_struct& info, const JpegOutput& output);
+// The ImageKind of the decoded form.
+int jpegImageKind(const JpegOutput& output);
+// A JFIF density with a unit into raw; one without gives only the pixels' aspect ratio, and
+// the Exif resolution, when there is one, takes its place.
+void jpegDensityInto(const jpeg_decompress_struct& info, RawImage& raw);
 
 // Whether the CMYK samples of a started decode are stored inverted (Adobe's form), so that the
 // rows must be turned into ink amounts.
 bool jpegInverted(const jpeg_decompress_struct& info, const JpegOutput& output);
 // Turns count samples of Adobe's inverted CMYK into ink amounts (0 no ink).
 void invertJpegSamples(JSAMPLE* samples, unsigned long long count);
+
+// Rows asked of libjpeg at once; it hands out what one pass of its upsampler gives.
+constexpr JDIMENSION cJpegRowsPerCall = 16;
+// Decodes the next rowCount rows of a started decode into firstRow on, rowBytes apart, as ink
+// amounts where inverted; after the image's last row the file is read to its end marker.
+// False when the data ends before the rows do. May jump to error.back.
+bool decodeJpegRows(jpeg_decompress_struct& info, JpegError& error, bool inverted, JDIMENSION rowCount,
+                    JSAMPLE* firstRow, unsigned long long rowBytes);
 
 // Why a decode that libjpeg stopped failed, in the user's words.
 QString jpegFailure(const JpegError& error, const jpeg_decompress_struct& info);

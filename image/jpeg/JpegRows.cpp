@@ -34,9 +34,6 @@ struct JpegRows::Decoder
 
 namespace {
 
-// Rows asked of libjpeg at once, as the whole-image loader asks them.
-constexpr JDIMENSION cRowsPerCall = 16;
-
 // The file's header up to its first rows, as the whole-image loader takes it: false where the
 // loader would stop. libjpeg may jump out of here (to the caller's setjmp) at any of its calls:
 // nothing that needs a destructor may live across one.
@@ -45,38 +42,9 @@ bool startDecode(FILE* file, jpeg_decompress_struct& info, JpegError& error, Jpe
     startJpegDecode(info, error, file);
     jpeg_read_header(&info, TRUE);
     output = chooseJpegOutput(info);
-    // The size the header declares is held to the loader's one limit, though the rows never
-    // lie in one buffer here: a file the loader refuses is refused alike.
-    if (output.channels == 0 ||
-        RawImage::bufferBytes(1, info.output_width, info.output_height, quint64(output.channels)) == 0)
+    if (output.channels == 0 || !jpegFitsBuffer(info, output))
         return false;
     jpeg_start_decompress(&info);
-    return true;
-}
-
-// Decodes count rows into rows; the same rules as startDecode.
-bool decodeRows(jpeg_decompress_struct& info, JpegError& error, bool inverted, quint32 count,
-                unsigned char* rows)
-{
-    const quint64 rowBytes = quint64(info.output_width) * quint64(info.output_components);
-    JSAMPROW pointers[cRowsPerCall];
-    while (count > 0) {
-        const JDIMENSION wanted = std::min<JDIMENSION>(cRowsPerCall, count);
-        for (JDIMENSION i = 0; i < wanted; ++i)
-            pointers[i] = rows + quint64(i) * rowBytes;
-        const JDIMENSION got = jpeg_read_scanlines(&info, pointers, wanted);
-        if (got == 0)
-            return false;
-        if (inverted)
-            invertJpegSamples(rows, quint64(got) * rowBytes);
-        rows += quint64(got) * rowBytes;
-        count -= got;
-    }
-    if (info.output_scanline == info.output_height) {
-        // The rest of the file, to its end marker, as the loader reads it.
-        error.rowsDone = true;
-        jpeg_finish_decompress(&info);
-    }
     return true;
 }
 
@@ -112,23 +80,15 @@ std::unique_ptr<JpegRows> JpegRows::open(const QString& path, Image& metadata)
     rows->m_height = d.info.output_height;
     rows->m_channels = d.output.channels;
     rows->m_inverted = jpegInverted(d.info, d.output);
-    // The resolution as the loader sets it: a JFIF density with a unit (1 per inch, 2 per
-    // centimetre), else the Exif resolution.
+    // The resolution as the loader sets it: a JFIF density with a unit, else the Exif
+    // resolution. Camera names are left out: nothing that converts the rows asks for them.
     RawImage& raw = metadata._rawImage;
-    if (d.info.saw_JFIF_marker && (d.info.density_unit == 1 || d.info.density_unit == 2))
-        raw.setResolution(d.info.X_density, d.info.Y_density, d.info.density_unit == 1 ? 2 : 3);
-    // Camera names are left out: nothing that converts the rows asks for them.
-    Image::loadICCProfileFromJPEG(path, &metadata._iccProfileSize, &metadata._iccProfile, &metadata._exifInfo,
-                                  nullptr, nullptr);
-    const ExifInfo& exif = metadata._exifInfo;
-    if (!raw.hasResolution() && exif.xResolution.isValid() && exif.yResolution.isValid())
-        raw.setResolution(exif.xResolution.toDouble(), exif.yResolution.toDouble(), exif.resolutionUnit);
+    jpegDensityInto(d.info, raw);
+    metadata.loadJpegMetadata(path, nullptr, nullptr);
     rows->m_xResolution = raw._xResolution;
     rows->m_yResolution = raw._yResolution;
     rows->m_resolutionUnit = raw._resolutionUnit;
-    metadata._rawImageType = d.output.cmyk   ? ImageKind::Separated
-                             : d.output.grey ? ImageKind::Grey
-                                             : ImageKind::Rgb;
+    metadata._rawImageType = jpegImageKind(d.output);
     return rows;
 }
 
@@ -146,7 +106,7 @@ bool JpegRows::read(quint32 count, unsigned char* rows)
         m_failure = jpegFailure(d.error, d.info);
         return false;
     }
-    if (decodeRows(d.info, d.error, m_inverted, count, rows))
+    if (decodeJpegRows(d.info, d.error, m_inverted, count, rows, quint64(m_width) * quint64(m_channels)))
         return true;
     m_failed = true;
     m_failure = fileEndsEarlyReason();
@@ -158,9 +118,9 @@ bool JpegRows::readToEnd()
     if (m_failed)
         return false;
     const quint64 rowBytes = quint64(m_width) * quint64(m_channels);
-    std::vector<unsigned char> scratch(size_t(rowBytes) * cRowsPerCall);
+    std::vector<unsigned char> scratch(size_t(rowBytes) * cJpegRowsPerCall);
     while (m_decoder->info.output_scanline < m_height)
-        if (!read(std::min<quint32>(cRowsPerCall, m_height - m_decoder->info.output_scanline),
+        if (!read(std::min<quint32>(cJpegRowsPerCall, m_height - m_decoder->info.output_scanline),
                   scratch.data()))
             return false;
     return true;
