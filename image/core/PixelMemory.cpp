@@ -51,7 +51,7 @@ uchar* allocate(quint64 bytes, quint64& mapped)
 
 void prepareForFilling(uchar* data, quint64 bytes)
 {
-    const long page = ::sysconf(_SC_PAGESIZE);
+    static const long page = ::sysconf(_SC_PAGESIZE);
     if (!data || bytes == 0 || page <= 0)
         return;
     // Every page that holds a byte of the range belongs to the same writable memory.

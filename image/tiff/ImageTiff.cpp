@@ -144,10 +144,13 @@ public:
     {
         std::atomic<bool> failed{false};
         inBands(int(last - first), m_samplesPerStrip, [&](int from, int to) {
+            // The band's rows lie one after the other: their pages are made present in one call.
+            const quint64 top = quint64(first + quint32(from)) * m_rowsPerStrip;
+            const quint64 bottom = std::min<quint64>(m_length, quint64(first + quint32(to)) * m_rowsPerStrip);
+            PixelMemory::prepareForFilling(image.getRow8(uint(top)), (bottom - top) * m_rowBytes);
             for (quint32 s = first + quint32(from); s < first + quint32(to) && !failed.load(); ++s) {
                 const quint32 row = s * m_rowsPerStrip;
                 const quint64 want = quint64(std::min(m_rowsPerStrip, m_length - row)) * m_rowBytes;
-                PixelMemory::prepareForFilling(image.getRow8(row), want);
                 if (!readFileBytes(m_fd, image.getRow8(row), want, m_offsets[s]))
                     failed = true;
             }
