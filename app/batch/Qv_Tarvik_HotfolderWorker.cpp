@@ -93,6 +93,19 @@ QString plainSuffix(const QString& path)
     return plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString();
 }
 
+// The source under a name in `aliases` that exiftool reads as a plain file name: no '%' (which
+// it takes for a format) or line break (each line of its commands is one argument) in the path.
+// Empty when the folder cannot serve.
+QString exiftoolAlias(const QTemporaryDir& aliases, const QString& sourcePath)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[%\\r\\n]"));
+    const QString alias = aliases.filePath(QStringLiteral("source") + plainSuffix(sourcePath));
+    if (!aliases.isValid() || aliases.path().contains(unsafe) ||
+        !QFile::link(QFileInfo(sourcePath).absoluteFilePath(), alias))
+        return QString();
+    return alias;
+}
+
 // Closes a descriptor when it goes out of scope.
 struct Descriptor
 {
@@ -586,13 +599,14 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     // follow in the file, so that the rows reach the disk once (spliceCarrier()). Syncing a file
     // that exiftool reads and writes anew would only write it to the disk twice; without
     // exiftool, or when it fails, the commit syncs the file before it is named.
-    const bool exiftool = !QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty();
-    _syncAsWritten = !exiftool;
+    // exiftool is found on PATH, once per file, and started without a shell.
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    _syncAsWritten = exiftool.isEmpty();
     const auto syncAgain = qScopeGuard([this] { _syncAsWritten = true; });
     std::unique_ptr<TiffSpliceFile> splice;
-    if (exiftool && _spliceMetadata)
+    if (!exiftool.isEmpty() && _spliceMetadata)
         splice.reset(new TiffSpliceFile(outputPath));
-    Output out{file, splice && splice->descriptor() >= 0 ? splice.get() : nullptr, sourcePath, false};
+    Output out{file, splice && splice->descriptor() >= 0 ? splice.get() : nullptr, sourcePath, exiftool, false};
     const bool ok = rows       ? saveRows(rowSource(*rows), source, image->_iptc, image->_iptcSize, out)
                     : jpegRows ? saveRows(rowSource(*jpegRows), source, image->_iptc, image->_iptcSize, out)
                                : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, out);
@@ -606,33 +620,27 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     // exiftool failed on the carrier already: the result is kept as it is.
     if (!_metadataReason.isEmpty())
         return file.commit() || failWriting(file.error(), tr("The result could not be put in the processed folder."));
-    return placeWithMetadata(sourcePath, file, outputPath);
+    return placeWithMetadata(exiftool, sourcePath, file, outputPath);
 }
 
-bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& sourcePath, TiffSaveFile& file,
-                                                  const QString& outputPath)
+bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& program, const QString& sourcePath,
+                                                  TiffSaveFile& file, const QString& outputPath)
 {
     auto asItIs = [&](const QString& reason) {
         _metadataReason = reason;
         return file.commit() || failWriting(file.error(), tr("The result could not be put in the processed folder."));
     };
-    // exiftool is found on PATH and started without a shell; the worker waits for it, so the
-    // source is still in place while it is read.
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    // The worker waits for exiftool, so the source is still in place while it is read.
     if (program.isEmpty())
         return asItIs(tr("exiftool is not on the PATH: the metadata of the source were not copied."));
-    // exiftool reads both files under names of a private folder, without '%' (which it takes
-    // for a format) or a line break (each line of its commands is one argument), and writes the
-    // merged file to its output, which goes into the worker's own new file: it makes no file of
-    // its own where others write.
+    // exiftool reads both files under names of a private folder and writes the merged file to
+    // its output, which goes into the worker's own new file: it makes no file of its own where
+    // others write.
     QTemporaryDir aliases;
-    const QString source = aliases.filePath(QStringLiteral("source") + plainSuffix(sourcePath));
+    const QString source = exiftoolAlias(aliases, sourcePath);
     const QString result = aliases.filePath(QStringLiteral("result.tif"));
-    static const QRegularExpression unsafe(QStringLiteral("[%\\r\\n]"));
     Qv_SaveFile::Pending merged(outputPath, Qv_SaveFile::Place::NewOnly);
-    if (!aliases.isValid() || aliases.path().contains(unsafe) || !merged.isOpen()
-        || !QFile::link(QFileInfo(sourcePath).absoluteFilePath(), source)
-        || !QFile::link(descriptorPath(file.pending().descriptor()), result))
+    if (source.isEmpty() || !merged.isOpen() || !QFile::link(descriptorPath(file.pending().descriptor()), result))
         return asItIs(tr("The metadata of the source were not copied: no private temporary folder."));
     QString why;
     const ProcessEnd end = copyMetadata(program, source, result, merged.descriptor(), &why);
@@ -677,16 +685,13 @@ bool Qv_Tarvik_HotfolderWorker::spliceCarrier(Output& out, const Fields& fields,
     // Short of a stop, the rows are written whatever happens here: after the carrier, or by
     // libtiff, for exiftool to copy the metadata into the whole result when the carrier it made
     // is not one the rows can follow.
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
     QTemporaryDir aliases;
-    const QString source = aliases.filePath(QStringLiteral("source") + plainSuffix(out.sourcePath));
+    const QString source = out.exiftool.isEmpty() ? QString() : exiftoolAlias(aliases, out.sourcePath);
     const QString carrier = aliases.filePath(QStringLiteral("carrier.tif"));
-    static const QRegularExpression unsafe(QStringLiteral("[%\\r\\n]"));
-    if (program.isEmpty() || !aliases.isValid() || aliases.path().contains(unsafe)
-        || !QFile::link(QFileInfo(out.sourcePath).absoluteFilePath(), source) || !writeCarrier(carrier, fields, rowBytes))
+    if (source.isEmpty() || !writeCarrier(carrier, fields, rowBytes))
         return true;
     QString why;
-    const ProcessEnd end = copyMetadata(program, source, carrier, out.splice->descriptor(), &why);
+    const ProcessEnd end = copyMetadata(out.exiftool, source, carrier, out.splice->descriptor(), &why);
     if (end == ProcessEnd::Cancelled)
         return fail(tr("Stopped while the metadata were copied."));
     if (end != ProcessEnd::Succeeded) {
@@ -711,7 +716,7 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
                                           const char* iptc, unsigned iptcSize, const QString& outputPath)
 {
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
-    Output out{file, nullptr, QString(), false};
+    Output out{file, nullptr, QString(), QString(), false};
     return saveImage(pixels, sourceProfile, iptc, iptcSize, out) && file.commit();
 }
 
@@ -719,7 +724,7 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF
                                          unsigned iptcSize, const QString& outputPath)
 {
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
-    Output out{file, nullptr, QString(), false};
+    Output out{file, nullptr, QString(), QString(), false};
     return saveRows(rowSource(rows), sourceProfile, iptc, iptcSize, out) && file.commit();
 }
 

@@ -140,8 +140,9 @@ private:
     {
         TiffSaveFile& file;
         TiffSpliceFile* splice = nullptr;
-        // The file whose metadata go into the carrier.
+        // The file whose metadata go into the carrier, and the exiftool that copies them.
         QString sourcePath;
+        QString exiftool;
         bool spliced = false;
     };
     // The result's fields, set on a libtiff handle for an image of that many rows.
@@ -203,10 +204,11 @@ private:
     bool isCancelled(const QThread* own) const;
     // Sleeps in short steps; false when cancelled meanwhile.
     bool pause(int ms) const;
-    // The closed TIFF of file with the metadata of the source added, put at outputPath; the TIFF
-    // as it is when they cannot be added (the reason in _metadataReason). False when nothing
-    // could be put in place.
-    bool placeWithMetadata(const QString& sourcePath, TiffSaveFile& file, const QString& outputPath);
+    // The closed TIFF of file with the metadata of the source added by exiftool (`program`, empty
+    // when it is not on PATH), put at outputPath; the TIFF as it is when they cannot be added
+    // (the reason in _metadataReason). False when nothing could be put in place.
+    bool placeWithMetadata(const QString& program, const QString& sourcePath, TiffSaveFile& file,
+                           const QString& outputPath);
     // Opens the four folders; false (with the reason) when one is not a folder.
     bool openFolders(QString* why);
     // The processed, done and error folders are still the folders opened.
