@@ -985,7 +985,10 @@ QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& c
     const bool tabulated = inputSpace != cmsSigXYZData;
     std::vector<Qv_ChainLink> tableKey = chain;
     tableKey.push_back(labLink);
-    const std::uint32_t tableKind = (kTableKind ^ std::uint32_t(std::lround(threshold * 1000.0))) & 0x7fffffffu;
+    // The table's verdicts rest on the threshold and on the margin the source's encoding adds.
+    const std::uint32_t tableKind = (kTableKind ^ std::uint32_t(std::lround(threshold * 1000.0)) ^
+                                     (std::uint32_t(std::lround(std::max(0.0, encodingError) * 1000.0)) << 16)) &
+                                    0x7fffffffu;
     if (slow) {
         // A look into the cache that builds nothing.
         bool built = tabulated;
@@ -1080,6 +1083,7 @@ QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& c
                             rowBits[marked >> 3] |= uchar(1u << (marked & 7));
                     if (x == width)
                         break;
+                    inRun = false; // this pixel left the cell
                 }
                 // Without a table every pixel takes the exact conversions.
                 Table::Look look{0.0f, std::numeric_limits<float>::infinity(), 0u, ~0u, false};
