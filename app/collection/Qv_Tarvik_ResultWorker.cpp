@@ -506,6 +506,15 @@ std::vector<Qv_ChainLink> chainOf(const std::vector<const Qv_ColorProfileIF*>& p
     return chain;
 }
 
+// A chain's links, ending in the monitor's.
+std::vector<Qv_ChainLink> toMonitor(std::vector<Qv_ChainLink> chain, const Qv_ColorProfileIF* monitor,
+                                    int monitorIntent)
+{
+    chain.push_back({monitor, Intent(monitorIntent), Qv_ColorMatchIF::c_blackPointComp_auto,
+                     Qv_ColorMatchIF::c_blackPointComp_auto});
+    return chain;
+}
+
 // Linear-light XYZ (a spectral image's colours) is far too coarse on a precalculated grid in
 // the shadows; everything else takes the 16-bit table.
 Qv_TransformCache::Precision precisionFor(const Qv_ColorProfileIF& source)
@@ -536,11 +545,8 @@ bool Qv_Tarvik_ResultWorker::convertChain(Source& source,
                                           const std::vector<int>& intents, const Qv_ColorProfileIF* monitor,
                                           int monitorIntent)
 {
-    std::vector<Qv_ChainLink> chain = chainOf(profiles, intents);
-    chain.push_back({monitor, Intent(monitorIntent), Qv_ColorMatchIF::c_blackPointComp_auto,
-                     Qv_ColorMatchIF::c_blackPointComp_auto});
     return Qv_TransformCache::convertImage(
-        chain, *source.image, *source.destination, precisionFor(*source.profile), m_threads,
+        toMonitor(chainOf(profiles, intents), monitor, monitorIntent), *source.image, *source.destination, precisionFor(*source.profile), m_threads,
         [this] { return isCancelled(); }, opaqueRows(m_result));
 }
 
@@ -573,9 +579,8 @@ bool Qv_Tarvik_ResultWorker::cameraView(Source& source, bool withOutput)
     std::vector<int> restIntents(intents.begin() + (intents.size() > 1 ? 1 : 0), intents.end());
     if (profiles.size() == 1)
         rest.front() = first;
-    std::vector<Qv_ChainLink> restChain = chainOf(rest, restIntents);
-    restChain.push_back({m_monitorProfile.get(), Intent(m_monitorIntent), Qv_ColorMatchIF::c_blackPointComp_auto,
-                         Qv_ColorMatchIF::c_blackPointComp_auto});
+    const std::vector<Qv_ChainLink> restChain =
+        toMonitor(chainOf(rest, restIntents), m_monitorProfile.get(), m_monitorIntent);
     Qv_Tarvik_CameraView::Colours colours;
     if (!source.destination ||
         !Qv_Tarvik_CameraView::convert(*source.image, *camera, m_colorTemp, m_whiteBalance.constData(), restChain,
@@ -583,8 +588,8 @@ bool Qv_Tarvik_ResultWorker::cameraView(Source& source, bool withOutput)
                                        [this] { return isCancelled(); }, opaqueRows(m_result)))
         return false;
     if (wantMap) {
-        std::vector<Qv_ChainLink> after = chainOf(profiles, intents);
-        after.erase(after.begin());
+        // The map's chain is the same, without the monitor's link.
+        const std::vector<Qv_ChainLink> after(restChain.begin(), restChain.end() - 1);
         m_gamutWarningMap = Qv_Tarvik_CameraGamutMap::create(
             *colours.lab, *colours.xyz, after, *m_labProfile, cGamutWarningDeltaE, m_threads,
             [this] { return isCancelled(); }, [this] { sendPictureAhead(); });
