@@ -14,10 +14,12 @@
 
 namespace DcpColourSteps {
 
-// 0..1; a value that is not a number becomes 0.
-inline double limit01(double x)
+// 0..1; a value that is not a number becomes 0. (These forms are the processor's minimum and
+// maximum instructions, so loops of them work on several values at once.)
+template <typename T> inline T limit01(T x)
 {
-    return x > 0.0 ? (x < 1.0 ? x : 1.0) : 0.0;
+    x = x > T(0) ? x : T(0);
+    return x < T(1) ? x : T(1);
 }
 
 inline void mult(const double m[3][3], double a, double b, double c, double out[3])
@@ -27,16 +29,21 @@ inline void mult(const double m[3][3], double a, double b, double c, double out[
     out[2] = m[2][0] * a + m[2][1] * b + m[2][2] * c;
 }
 
-// An XYZ value as a 16-bit word of a whole image: value x 32768 to the nearest integer, halves
-// away from zero, limited to 0..65535. (Rounded by hand: the library call costs more than the
-// rest of the step.)
+// A value in 16-bit steps as a word, Little CMS's rounding: halves up, limited to 0..65535.
+// (Rounded by hand: the library call costs more than the rest of the step. Limited first, so
+// that no branch depends on the value: loops of these vectorise.)
+template <typename T> inline std::uint16_t roundedWord(T n)
+{
+    n = n > T(0) ? n : T(0);
+    n = n < T(65535) ? n : T(65535);
+    const int whole = int(n);
+    return std::uint16_t(whole + (n - T(whole) >= T(0.5) ? 1 : 0));
+}
+
+// An XYZ value as a 16-bit word of a whole image: value x 32768, rounded as above.
 inline std::uint16_t xyzWord(double v)
 {
-    // Limited first, so that no branch depends on the value: loops of these vectorise.
-    double n = v * 32768.0;
-    n = n > 0.0 ? (n < 65535.0 ? n : 65535.0) : 0.0;
-    const int whole = int(n);
-    return std::uint16_t(whole + (n - whole >= 0.5 ? 1 : 0));
+    return roundedWord(v * 32768.0);
 }
 
 inline double lerp(double a, double b, double f)

@@ -2,6 +2,7 @@
 
 #include "colour/framework/colorimetry/HsvConversion.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
+#include "colour/profiles/dcp/DcpColourSteps.h"
 #include "colour/profiles/dcp/DcpLookupTables.h"
 #include "colour/profiles/dcp/DcpProPhoto.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
@@ -21,22 +22,8 @@ using C = Qv_ColorimetryIF;
 // The most pixels a row's steps take at a time.
 constexpr int kRun = 128;
 
-// 0..1; a value that is not a number becomes 0. (These forms are the processor's minimum and
-// maximum instructions, so loops of them work on several values at once.)
-inline float limit01(float x)
-{
-    x = x > 0.0f ? x : 0.0f;
-    return x < 1.0f ? x : 1.0f;
-}
-
-// Little CMS's rounding into a 16-bit word: half up, limited to 0..65535.
-inline std::uint16_t roundedWord(float v)
-{
-    v = v > 0.0f ? v : 0.0f;
-    v = v < 65535.0f ? v : 65535.0f;
-    const int whole = int(v);
-    return std::uint16_t(whole + (v - float(whole) >= 0.5f ? 1 : 0));
-}
+using DcpColourSteps::limit01;
+using DcpColourSteps::roundedWord;
 
 inline void storeWord(unsigned char* p, std::uint16_t w)
 {
