@@ -26,6 +26,14 @@ bool Layout::set(cmsUInt32Number format)
 
 namespace {
 
+// _cmsToFixedDomain of a sample: its position along the grid in 16.16 fixed point, the last
+// point at 65535 + its index.
+__attribute__((always_inline)) inline std::uint32_t fixedPosition(std::uint16_t value, std::uint32_t domain)
+{
+    const std::uint32_t a = std::uint32_t(value) * domain;
+    return a + (a + 0x7fffu) / 0xffffu;
+}
+
 // Where a pixel falls in the grid, as Little CMS's 16-bit tetrahedral interpolation places it:
 // the cell's first point, and the three steps to the tetrahedron's other corners taken in the
 // order of falling weight, with those weights. Corners that tie in weight may be visited in
@@ -43,9 +51,7 @@ __attribute__((always_inline)) inline Place place(const Table& t, const std::uin
     std::uint32_t rest[3], step[3];
     std::uint32_t base = 0;
     for (int c = 0; c < 3; ++c) {
-        // _cmsToFixedDomain: the position in 16.16 fixed point, the last point at 65535 + its index.
-        const std::uint32_t a = std::uint32_t(in[c]) * t.domain;
-        const std::uint32_t fixed = a + (a + 0x7fffu) / 0xffffu;
+        const std::uint32_t fixed = fixedPosition(in[c], t.domain);
         base += (fixed >> 16) * stride[c];
         rest[c] = fixed & 0xffffu;
         // At the very end of the range the cell has no far side: its corners coincide.
@@ -153,8 +159,7 @@ void runPixels4(const Table& t, const unsigned char* in, unsigned char* out, std
     for (std::uint32_t i = 0; i < count; ++i) {
         readPixel(t.in, 4, in, pixel);
         in += t.in.stride;
-        const std::uint32_t a = std::uint32_t(pixel[0]) * t.domain;
-        const std::uint32_t fixed = a + (a + 0x7fffu) / 0xffffu;
+        const std::uint32_t fixed = fixedPosition(pixel[0], t.domain);
         const std::uint32_t first = (fixed >> 16) * t.stride[0];
         const std::uint32_t second = first + (pixel[0] == 0xffffu ? 0u : t.stride[0]);
         const Place p = place(t, pixel + 1, t.stride + 1);

@@ -216,14 +216,14 @@ cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
         LcmsTetrahedralTable::chooseLoop(ours->table);
         taken = agrees(ours->table, optimised);
     }
+    // The table now lives in our copy: Little CMS keeps the pipeline it gave, which it evaluates
+    // no more than once (the first entry of its cache).
+    if (optimised)
+        cmsPipelineFree(optimised);
     if (!taken) {
         delete ours;
-        if (optimised)
-            cmsPipelineFree(optimised);
         return FALSE;
     }
-    cmsPipelineFree(*lut);
-    *lut = optimised;
     *xform = transformRows;
     *userData = ours;
     *freeData = freeTransform;

@@ -147,6 +147,12 @@ struct Pair
         if (ours)
             cmsDeleteContext(ours);
     }
+    // `count` pixels from `in` through both transforms, into outputs that start alike.
+    void run(const void* in, unsigned char* intoMine, unsigned char* intoTheirs, std::size_t count) const
+    {
+        cmsDoTransform(mine, in, intoMine, cmsUInt32Number(count));
+        cmsDoTransform(theirs, in, intoTheirs, cmsUInt32Number(count));
+    }
 };
 
 // The same transform in a context with the plug-in and in one without it.
@@ -251,8 +257,7 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
     const std::size_t count = words.size() / 3, size = std::size_t(outputs * outBytes);
     QVERIFY(count % 8 != 0);
     std::vector<unsigned char> mine(count * size, 1), theirs(mine.size(), 2);
-    cmsDoTransform(p.mine, in, mine.data(), cmsUInt32Number(count));
-    cmsDoTransform(p.theirs, in, theirs.data(), cmsUInt32Number(count));
+    p.run(in, mine.data(), theirs.data(), count);
     const QString difference = firstDifference(mine, theirs, size, words, 3);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
@@ -320,8 +325,7 @@ void TestLcmsTetrahedral16::inkSourcesAsLittleCms()
     const std::size_t outBytes =
         std::size_t(T_CHANNELS(outFormat) + T_EXTRA(outFormat)) * std::size_t(T_BYTES(outFormat));
     std::vector<unsigned char> mine(count * outBytes, 0x5A), theirs(mine.size(), 0x5A);
-    cmsDoTransform(p.mine, in.data(), mine.data(), cmsUInt32Number(count));
-    cmsDoTransform(p.theirs, in.data(), theirs.data(), cmsUInt32Number(count));
+    p.run(in.data(), mine.data(), theirs.data(), count);
     const QString difference = firstDifference(mine, theirs, outBytes, values, 4);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
@@ -378,8 +382,7 @@ void TestLcmsTetrahedral16::layoutsAsLittleCmsReadsAndWritesThem()
     for (unsigned char& b : mine)
         b = next();
     std::vector<unsigned char> theirs = mine;
-    cmsDoTransform(p.mine, in.data(), mine.data(), cmsUInt32Number(count));
-    cmsDoTransform(p.theirs, in.data(), theirs.data(), cmsUInt32Number(count));
+    p.run(in.data(), mine.data(), theirs.data(), count);
     QVERIFY(mine == theirs);
 }
 
@@ -469,8 +472,7 @@ void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms()
             f[i] = float(i % 1001) / 1000.0F;
     }
     std::vector<unsigned char> mine(outBytes, 0), theirs(outBytes, 0);
-    cmsDoTransform(p.mine, in.data(), mine.data(), cmsUInt32Number(count));
-    cmsDoTransform(p.theirs, in.data(), theirs.data(), cmsUInt32Number(count));
+    p.run(in.data(), mine.data(), theirs.data(), count);
     QVERIFY(mine == theirs);
 }
 
@@ -506,8 +508,7 @@ void TestLcmsTetrahedral16::rowsWithStridesAndShortRuns()
 
     for (int run = 1; run <= 24; ++run) {
         std::vector<unsigned char> a(std::size_t(run) * 8 + 3, 0xCD), b(a.size(), 0xCD);
-        cmsDoTransform(p.mine, in.data() + 1, a.data() + 1, cmsUInt32Number(run));
-        cmsDoTransform(p.theirs, in.data() + 1, b.data() + 1, cmsUInt32Number(run));
+        p.run(in.data() + 1, a.data() + 1, b.data() + 1, std::size_t(run));
         QVERIFY2(a == b, qPrintable(QStringLiteral("a run of %1").arg(run)));
         QCOMPARE(a.back(), static_cast<unsigned char>(0xCD));
     }
