@@ -152,10 +152,9 @@ const ProfileKind& ProfileKind::of(Id id)
 Qv_ColorProfileIF::ProfileList ProfileKind::list(const QString& inUse,
                                                  Qv_ColorProfileIF::eColorSpace imageSpace) const
 {
-    const CS::ColorSpaceSet listed = ownSpace ? CS::ColorSpaceSet{imageSpace} : spaces;
     if (isCamera)
-        return Qv_ColorProfileDCPIF::getDcpProfileList(listed);
-    return kindProfileList(classes, listed, inUse);
+        return DcpProfileFolder::byName(cameraProfiles(imageSpace));
+    return kindProfileList(classes, ownSpace ? CS::ColorSpaceSet{imageSpace} : spaces, inUse);
 }
 
 QList<DcpProfileFolder::Entry> ProfileKind::cameraProfiles(Qv_ColorProfileIF::eColorSpace imageSpace) const
