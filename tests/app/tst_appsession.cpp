@@ -86,6 +86,7 @@ private:
     static QAction* entry(QWidget* owner, const QString& menu, const QString& text);
     Win* newWindow();
     void flush();
+    static QMessageBox* loadWarning();
 
     Qv_Tarvik_Application* app;
     QTemporaryDir scratch;
@@ -118,6 +119,17 @@ Win* TestAppSession::newWindow()
 {
     app->catchActionNew();
     return app->collections().last();
+}
+
+// The window in which the tabs say which images could not be opened.
+QMessageBox* TestAppSession::loadWarning()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->isVisible() && !box->isModal() && box->text().startsWith(QStringLiteral("Cannot open")))
+            return box;
+    }
+    return nullptr;
 }
 
 void TestAppSession::flush()
@@ -571,6 +583,12 @@ void TestAppSession::openingAnOpenCollectionBringsItForward()
     app->catchActionOpen();
     Win* win = app->collections().last();
     QCOMPARE(win->windowTitle(), QStringLiteral("Twice"));
+    // Its image is missing: the load fails in the background and the one warning window of all
+    // tabs comes up whenever that is (or is already up, for an earlier test's image), deferred
+    // while a dialog runs. It is shown without activating, which the offscreen test platform
+    // ignores: there every window shown takes the activation, and one coming up after the request
+    // below would hold it. Once up, a further failure only changes its text.
+    QTRY_VERIFY2_WITH_TIMEOUT(loadWarning(), "the missing image's warning did not come up within 20 s", 20000);
     app->catchActionNew();
     Win* other = app->collections().last();
     QVERIFY(QTest::qWaitForWindowExposed(other));
@@ -582,7 +600,10 @@ void TestAppSession::openingAnOpenCollectionBringsItForward()
     answerFileDialog(path);
     app->catchActionOpen();
     QCOMPARE(app->collections().size(), before);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), win, 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == win,
+                              qPrintable(QStringLiteral("the open collection did not come forward within 5 s; active: %1")
+                                             .arg(modal_answer::describe(QApplication::activeWindow()))),
+                              5000);
     QVERIFY(win->windowMenuAction()->isChecked());
 }
 

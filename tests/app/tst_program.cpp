@@ -1,5 +1,7 @@
 // The program itself under a real X server: it starts, shows its collection window with its
-// menu bar, and quits on its Quit shortcut, leaving its settings and its log behind.
+// menu bar, and quits on its Quit shortcut, leaving its settings and its log behind. Each step
+// that fails says what it saw: the window search, the focus, the shortcuts sent, how the program
+// ended and the last of what it printed.
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,32 +20,63 @@ private slots:
     void startShowAndQuit();
 
 private:
-    static QString xdotool(const QStringList& arguments, bool* ok = nullptr, int timeoutMs = 30000);
+    struct Call
+    {
+        bool ok = false;
+        QString out;
+        QString err;
+    };
+    static Call xdotool(const QStringList& arguments, int timeoutMs = 30000);
+    QString seen();
+
+    QProcess program;
+    QByteArray printed;
 };
 
-QString TestProgram::xdotool(const QStringList& arguments, bool* ok, int timeoutMs)
+TestProgram::Call TestProgram::xdotool(const QStringList& arguments, int timeoutMs)
 {
-    if (ok)
-        *ok = false;
+    Call call;
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
     if (!p.waitForFinished(timeoutMs)) {
-        qWarning("xdotool %s did not end within %d ms", qPrintable(arguments.join(' ')), timeoutMs);
+        call.err = QStringLiteral("did not end within %1 ms").arg(timeoutMs);
         p.kill();
         p.waitForFinished(5000);
-        return QString();
+        return call;
     }
-    if (ok)
-        *ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    call.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    call.out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    call.err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    if (!call.ok && call.err.isEmpty())
+        call.err = QStringLiteral("exit code %1").arg(p.exitCode());
+    return call;
+}
+
+// How the program stands and the last lines it printed (a sanitizer's report among them).
+QString TestProgram::seen()
+{
+    printed += program.readAll();
+    QString state;
+    if (program.state() != QProcess::NotRunning)
+        state = QStringLiteral("still running");
+    else if (program.exitStatus() == QProcess::CrashExit)
+        state = QStringLiteral("ended by a signal");
+    else
+        state = QStringLiteral("ended with exit code %1").arg(program.exitCode());
+    QStringList lines = QString::fromLocal8Bit(printed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > 40)
+        lines = lines.mid(lines.size() - 40);
+    return QStringLiteral("; the program: %1; it printed %2 lines%3%4")
+        .arg(state)
+        .arg(lines.size())
+        .arg(lines.isEmpty() ? QString() : QStringLiteral(", the last:\n"), lines.join(QLatin1Char('\n')));
 }
 
 void TestProgram::startShowAndQuit()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is not installed");
-    QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setProcessChannelMode(QProcess::MergedChannels);
     // The X keyboard library hands strndup a string without its terminating zero, which the
     // strict string checks of a sanitized build take for an overflow.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -57,42 +90,61 @@ void TestProgram::startShowAndQuit()
     // kept and fails the run. The gamut view has its own tests, which keep the driver loaded.
     QSettings(QStringLiteral("Quorvel"), QStringLiteral("Tarvik")).setValue(QStringLiteral("viewProfiles"), false);
     program.start(QStringLiteral(TARVIK_PROGRAM), QStringList());
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY2(program.waitForStarted(10000), qPrintable(QStringLiteral("the program did not start: ") + program.errorString()));
 
     // The first collection window appears under its default title. A started program under a
     // sanitizer on a loaded machine takes its time: the search is repeated up to a deadline.
-    QString found;
+    Call search;
     QDeadlineTimer deadline(60000);
     while (program.state() == QProcess::Running && !deadline.hasExpired()) {
-        found = xdotool({"search", "--onlyvisible", "--name", "^Collection 1$"});
-        if (!found.isEmpty())
+        search = xdotool({"search", "--onlyvisible", "--name", "^Collection 1$"});
+        if (!search.out.isEmpty())
             break;
+        printed += program.readAll();
         QTest::qWait(250);
     }
-    QVERIFY2(program.state() == QProcess::Running, "the program ended before it showed its collection window");
-    QVERIFY2(!found.isEmpty(), "no window titled 'Collection 1' within 60 s");
-    const QString window = found.split('\n').first();
+    QVERIFY2(program.state() == QProcess::Running,
+             qPrintable(QStringLiteral("the program ended before it showed its collection window") + seen()));
+    QVERIFY2(!search.out.isEmpty(), qPrintable(QStringLiteral("no window titled 'Collection 1' within 60 s (xdotool: %1)")
+                                                   .arg(search.err) + seen()));
+    const QString window = search.out.split('\n').first();
     // Its menu bar is part of the window: the window has some height above its content.
-    const QString geometry = xdotool({"getwindowgeometry", window});
-    QVERIFY(geometry.contains(QStringLiteral("Geometry:")));
+    const Call geometry = xdotool({"getwindowgeometry", window});
+    QVERIFY2(geometry.out.contains(QStringLiteral("Geometry:")),
+             qPrintable(QStringLiteral("window %1 has no geometry (xdotool: '%2' %3)").arg(window, geometry.out, geometry.err)
+                        + seen()));
 
-    bool ok = false;
-    xdotool({"windowfocus", "--sync", window}, &ok);
-    QVERIFY2(ok, "the collection window did not take the focus");
+    const Call focus = xdotool({"windowfocus", "--sync", window});
+    QVERIFY2(focus.ok, qPrintable(QStringLiteral("window %1 did not take the focus (xdotool: %2)").arg(window, focus.err)
+                                  + seen()));
     // A window that has just taken the focus may not yet route keys to its menu bar: the
     // shortcut is sent again until the program ends, up to a deadline.
     QElapsedTimer quitting;
     quitting.start();
-    bool sent = false;
+    int sent = 0;
+    QStringList failedSends;
     while (program.state() != QProcess::NotRunning && quitting.elapsed() < 30000) {
-        xdotool({"key", "--clearmodifiers", "ctrl+q"}, &ok);
-        sent = sent || ok;
+        const Call key = xdotool({"key", "--clearmodifiers", "ctrl+q"});
+        if (key.ok)
+            ++sent;
+        else
+            failedSends << key.err;
         program.waitForFinished(1000);
     }
-    QVERIFY2(sent, "the Quit shortcut could not be sent");
-    QVERIFY2(program.state() == QProcess::NotRunning, "the program did not quit within 30 s of the Quit shortcut");
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(sent > 0, qPrintable(QStringLiteral("the Quit shortcut could not be sent (xdotool: %1)")
+                                      .arg(failedSends.join(QStringLiteral("; "))) + seen()));
+    if (program.state() != QProcess::NotRunning) {
+        const QString focused = xdotool({"getwindowfocus"}).out;
+        const QString names = xdotool({"search", "--onlyvisible", "--name", "."}).out.split('\n').join(' ');
+        QFAIL(qPrintable(QStringLiteral("the program did not quit within 30 s of %1 Quit shortcuts (the focus on window "
+                                        "%2, the collection window %3, visible windows: %4)")
+                             .arg(sent)
+                             .arg(focused, window, names)
+                         + seen()));
+    }
+    const QString ending = seen();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+             qPrintable(QStringLiteral("the program did not end cleanly after %1 Quit shortcuts").arg(sent) + ending));
 
     QSettings settings(QStringLiteral("Quorvel"), QStringLiteral("Tarvik"));
     QCOMPARE(settings.value(QStringLiteral("collectionList/size")).toInt(), 1);
@@ -103,7 +155,7 @@ void TestProgram::startShowAndQuit()
 
     QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
               + QStringLiteral("/Quorvel_Tarvik.log"));
-    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(QStringLiteral("no program log at ") + log.fileName()));
     QCOMPARE(log.readAll(), QByteArray("Welcome to Quorvel Tarvik!\n\n"));
 }
 
