@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -460,15 +461,30 @@ void Qv_Tarvik_CollectionWindow::setImagePathList(const QStringList& paths)
 
 void Qv_Tarvik_CollectionWindow::addImages(const QStringList& paths, bool isNewImage)
 {
+    // The tabs go behind the current one in their order, and the window follows only the last
+    // of them. Made current one by one, each would have the window follow it (its profiles
+    // opened again, the whole tab stack laid out again): minutes for a large collection.
     int leftOut = 0;
-    for (const QString& path : paths) {
-        if (path.isEmpty())
-            continue;
-        if (_tabImages->count() >= Qv_Tarvik_CollectionXml::kMaxImages)
-            ++leftOut;
-        else
-            catchAddTab(path, isNewImage);
+    int at = _tabImages->currentIndex() + 1;
+    int last = -1;
+    {
+        const QSignalBlocker quiet(_tabImages);
+        for (const QString& path : paths) {
+            if (path.isEmpty())
+                continue;
+            if (_tabImages->count() >= Qv_Tarvik_CollectionXml::kMaxImages)
+                ++leftOut;
+            else if (insertImageTab(path, isNewImage, at))
+                last = at++;
+        }
     }
+    if (last >= 0) {
+        if (_tabImages->currentIndex() != last)
+            _tabImages->setCurrentIndex(last);
+        else
+            catchCurrentTabHasChanged(last); // the first tab of an empty window became current unheard
+    }
+    updateTabButtonsEnabled();
     if (leftOut > 0)
         reportImagesLeftOut(leftOut);
 }
@@ -533,19 +549,25 @@ void Qv_Tarvik_CollectionWindow::catchAddTab(const QString& imagePath, bool isNe
         reportImagesLeftOut(1);
         return;
     }
+    const int at = _tabImages->currentIndex() + 1;
+    if (insertImageTab(imagePath, isNewImage, at))
+        _tabImages->setCurrentIndex(at);
+    updateTabButtonsEnabled();
+}
+
+bool Qv_Tarvik_CollectionWindow::insertImageTab(const QString& imagePath, bool isNewImage, int at)
+{
     auto* tab = new Qv_Tarvik_ImageMatcher(this);
     tab->setShowGamutWarning(Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->showGamutWarning()
                                                             : _showGamutWarning);
     if (!tab->setImagePath(imagePath, isNewImage)) {
         delete tab;
-    } else {
-        ++_tabCounter;
-        const int at = _tabImages->currentIndex() + 1;
-        _tabImages->insertTab(at, tab, QString::number(_tabCounter));
-        _tabImages->setCurrentIndex(at);
-        connect(tab, &Qv_Tarvik_ImageMatcher::dropped, _tabImages, &Qv_Tarvik_TabWidget::dropped);
+        return false;
     }
-    updateTabButtonsEnabled();
+    ++_tabCounter;
+    _tabImages->insertTab(at, tab, QString::number(_tabCounter));
+    connect(tab, &Qv_Tarvik_ImageMatcher::dropped, _tabImages, &Qv_Tarvik_TabWidget::dropped);
+    return true;
 }
 
 void Qv_Tarvik_CollectionWindow::catchClickedAdd()

@@ -204,6 +204,8 @@ private:
     int _tabCounter = 0;
     // Adds the images that still fit into the collection and says how many did not.
     void addImages(const QStringList& paths, bool isNewImage);
+    // Inserts a tab for the image at the given place without making it current.
+    bool insertImageTab(const QString& imagePath, bool isNewImage, int at);
     void reportImagesLeftOut(int count);
     int _collectionChannels = 0;
     // The camera of the raw that fixed the collection; empty for other images.

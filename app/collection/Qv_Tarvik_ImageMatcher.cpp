@@ -49,6 +49,8 @@ QList<QUrl> localFiles(const QMimeData* data)
 }
 
 // The one warning window of all tabs, and the load failures it lists.
+constexpr int kListedFailures = 20;
+
 struct Warning
 {
     QPointer<QMessageBox> box;
@@ -205,9 +207,15 @@ void Qv_Tarvik_ImageMatcher::showLoadFailure(const QString& path, const QString&
     if (failures.size() == 1)
         presentWarning(tr("Cannot open image %1:\n%2.", "Error message dialog text").arg(name, reason));
     else
-        // Said of two files or more: the one file has its own text.
+        // Said of two files or more: the one file has its own text. The list stops at a screenful:
+        // a collection of missing files fails tab after tab, and a window laid out again with
+        // every line for each failure would take minutes and still not fit on the screen.
         presentWarning(tr("Cannot open %n image files:", "Error message dialog text", failures.size()) +
-                       QStringLiteral("\n\n") + failures.join(QLatin1Char('\n')));
+                       QStringLiteral("\n\n") + failures.mid(0, kListedFailures).join(QLatin1Char('\n')) +
+                       (failures.size() > kListedFailures
+                            ? QLatin1Char('\n') + tr("... and %n more.", "Error message dialog text: the files "
+                                                      "that failed beyond those listed", failures.size() - kListedFailures)
+                            : QString()));
 }
 
 void Qv_Tarvik_ImageMatcher::presentWarning(const QString& text)

@@ -1265,6 +1265,14 @@
             <numerusform>%n Bilddateien können nicht geöffnet werden:</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>... and %n more.</source>
+        <comment>Error message dialog text: the files that failed beyond those listed</comment>
+        <translation>
+            <numerusform>... und %n weitere.</numerusform>
+            <numerusform>... und %n weitere.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Error</source>
         <comment>Error message dialog title</comment>

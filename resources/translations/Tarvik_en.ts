@@ -1263,6 +1263,14 @@
             <numerusform></numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>... and %n more.</source>
+        <comment>Error message dialog text: the files that failed beyond those listed</comment>
+        <translation>
+            <numerusform>... and %n more.</numerusform>
+            <numerusform>... and %n more.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Error</source>
         <comment>Error message dialog title</comment>

@@ -189,6 +189,7 @@ private slots:
     void refusedFilesSayWhy_data();
     void refusedFilesSayWhy();
     void droppedFailuresAreListedInOneMessage();
+    void manyFailuresListAScreenful();
     void channelsAndColourSpace_data();
     void channelsAndColourSpace();
     void zoomClampsAndFormats_data();
@@ -444,6 +445,27 @@ void TestImageTab::droppedFailuresAreListedInOneMessage()
     auto* tab = qobject_cast<Qv_Tarvik_ImageMatcher*>(window.tabWidget()->currentWidget());
     QVERIFY(tab);
     QTRY_VERIFY(!tab->isLoading());
+}
+
+void TestImageTab::manyFailuresListAScreenful()
+{
+    // Twenty names are listed and the rest counted, whatever the order the loads end in.
+    const auto closing = qScopeGuard([] { closeWarnings(); });
+    closeWarnings();
+    Qv_Tarvik_CollectionWindow window;
+    QList<QUrl> gone;
+    for (int i = 0; i < 23; ++i)
+        gone << QUrl::fromLocalFile(path(QStringLiteral("gone%1.tif").arg(i)));
+    window.catchImagesDropped(gone);
+    QCOMPARE(window.tabWidget()->count(), 23);
+    QTRY_VERIFY_WITH_TIMEOUT(warningText().startsWith(QStringLiteral("Cannot open 23 image files:\n\n")), 10000);
+    const QStringList lines = warningText().split('\n');
+    QCOMPARE(lines.size(), 2 + 20 + 1);
+    for (int i = 2; i < 22; ++i)
+        QVERIFY2(lines.at(i).endsWith(QStringLiteral(".tif: the file does not exist.")), qPrintable(lines.at(i)));
+    QCOMPARE(lines.last(), QStringLiteral("... and 3 more."));
+    for (int i = 0; i < window.tabWidget()->count(); ++i)
+        QTRY_VERIFY(!qobject_cast<Qv_Tarvik_ImageMatcher*>(window.tabWidget()->widget(i))->isLoading());
 }
 
 void TestImageTab::channelsAndColourSpace_data()
