@@ -26,15 +26,19 @@ private:
         QString out;
         QString err;
     };
-    static Call xdotool(const QStringList& arguments, int timeoutMs = 30000);
+    Call xdotool(const QStringList& arguments);
     QString seen();
 
     QProcess program;
     QByteArray printed;
+    // One bound for the whole run, well inside the test's time-out, so that a run on a starved
+    // machine fails with what it saw rather than being killed in silence.
+    QDeadlineTimer overall{180000};
 };
 
-TestProgram::Call TestProgram::xdotool(const QStringList& arguments, int timeoutMs)
+TestProgram::Call TestProgram::xdotool(const QStringList& arguments)
 {
+    const int timeoutMs = int(qBound<qint64>(1000, overall.remainingTime(), 30000));
     Call call;
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
@@ -96,7 +100,7 @@ void TestProgram::startShowAndQuit()
     // sanitizer on a loaded machine takes its time: the search is repeated up to a deadline.
     Call search;
     QDeadlineTimer deadline(60000);
-    while (program.state() == QProcess::Running && !deadline.hasExpired()) {
+    while (program.state() == QProcess::Running && !deadline.hasExpired() && !overall.hasExpired()) {
         search = xdotool({"search", "--onlyvisible", "--name", "^Collection 1$"});
         if (!search.out.isEmpty())
             break;
@@ -105,7 +109,8 @@ void TestProgram::startShowAndQuit()
     }
     QVERIFY2(program.state() == QProcess::Running,
              qPrintable(QStringLiteral("the program ended before it showed its collection window") + seen()));
-    QVERIFY2(!search.out.isEmpty(), qPrintable(QStringLiteral("no window titled 'Collection 1' within 60 s (xdotool: %1)")
+    QVERIFY2(!search.out.isEmpty(), qPrintable(QStringLiteral("no window titled 'Collection 1' within %1 s (xdotool: %2)")
+                                                   .arg(deadline.hasExpired() ? 60 : 180)
                                                    .arg(search.err) + seen()));
     const QString window = search.out.split('\n').first();
     // Its menu bar is part of the window: the window has some height above its content.
@@ -123,7 +128,7 @@ void TestProgram::startShowAndQuit()
     quitting.start();
     int sent = 0;
     QStringList failedSends;
-    while (program.state() != QProcess::NotRunning && quitting.elapsed() < 30000) {
+    while (program.state() != QProcess::NotRunning && quitting.elapsed() < 30000 && !overall.hasExpired()) {
         const Call key = xdotool({"key", "--clearmodifiers", "ctrl+q"});
         if (key.ok)
             ++sent;
@@ -131,13 +136,15 @@ void TestProgram::startShowAndQuit()
             failedSends << key.err;
         program.waitForFinished(1000);
     }
+    failedSends.removeDuplicates();
     QVERIFY2(sent > 0, qPrintable(QStringLiteral("the Quit shortcut could not be sent (xdotool: %1)")
                                       .arg(failedSends.join(QStringLiteral("; "))) + seen()));
     if (program.state() != QProcess::NotRunning) {
         const QString focused = xdotool({"getwindowfocus"}).out;
         const QString names = xdotool({"search", "--onlyvisible", "--name", "."}).out.split('\n').join(' ');
-        QFAIL(qPrintable(QStringLiteral("the program did not quit within 30 s of %1 Quit shortcuts (the focus on window "
-                                        "%2, the collection window %3, visible windows: %4)")
+        QFAIL(qPrintable(QStringLiteral("the program did not quit within %1 s of %2 Quit shortcuts (the focus on window "
+                                        "%3, the collection window %4, visible windows: %5)")
+                             .arg(quitting.elapsed() / 1000)
                              .arg(sent)
                              .arg(focused, window, names)
                          + seen()));
