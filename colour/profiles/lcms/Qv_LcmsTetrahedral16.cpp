@@ -182,6 +182,31 @@ bool agrees(const Table& t, const cmsPipeline* lut)
     return ours == theirs;
 }
 
+// A copy of a pipeline as Little CMS's optimiser leaves it at one intent.
+struct Optimised
+{
+    cmsPipeline* lut = nullptr;
+
+    Optimised() = default;
+    Optimised(const Optimised&) = delete;
+    Optimised& operator=(const Optimised&) = delete;
+    ~Optimised()
+    {
+        if (lut)
+            cmsPipelineFree(lut);
+    }
+
+    // False when nothing was optimised; the formats and flags are the transform's, copied, since
+    // the optimiser may change them.
+    bool make(const cmsPipeline* given, cmsUInt32Number intent, cmsUInt32Number in, cmsUInt32Number out,
+              cmsUInt32Number flags)
+    {
+        lut = cmsPipelineDup(given);
+        return lut && _cmsOptimizePipeline(cmsGetPipelineContextID(lut), &lut, intent, &in, &out, &flags) &&
+               lut;
+    }
+};
+
 cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* freeData, cmsPipeline** lut,
                 cmsUInt32Number* inputFormat, cmsUInt32Number* outputFormat, cmsUInt32Number* flags)
 {
@@ -199,33 +224,31 @@ cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
     if (int(cmsPipelineInputChannels(*lut)) != inputs || int(cmsPipelineOutputChannels(*lut)) != outputs)
         return FALSE;
 
-    // The optimisation Little CMS would run next, on a copy, so that the pipeline it is given
-    // stays as it was if the result is not ours. No built-in optimisation looks at the intent.
-    cmsPipeline* optimised = cmsPipelineDup(*lut);
-    if (!optimised)
-        return FALSE;
-    cmsUInt32Number in = *inputFormat, out = *outputFormat, optimiseFlags = *flags;
-    auto* ours = new (std::nothrow) Transform;
-    bool taken = ours &&
-                 _cmsOptimizePipeline(cmsGetPipelineContextID(optimised), &optimised, INTENT_PERCEPTUAL, &in,
-                                      &out, &optimiseFlags) &&
-                 optimised && readTable(optimised, inputs, outputs, ours->table);
+    // The optimisation Little CMS would run next, on copies, so that the pipeline it is given
+    // stays as it was if the result is not ours. A transform plug-in is not told the intent, and
+    // at absolute colorimetric intent the optimiser leaves out the fix-up that puts white on
+    // white: the table is taken only where it comes out the same at absolute intent as at any
+    // other, so that it is the one Little CMS would make whatever the intent.
+    auto ours = std::unique_ptr<Transform>(new (std::nothrow) Transform);
+    Optimised optimised, absolute;
+    Table atAbsolute;
+    bool taken = ours && optimised.make(*lut, INTENT_PERCEPTUAL, *inputFormat, *outputFormat, *flags) &&
+                 readTable(optimised.lut, inputs, outputs, ours->table) &&
+                 absolute.make(*lut, INTENT_ABSOLUTE_COLORIMETRIC, *inputFormat, *outputFormat, *flags) &&
+                 readTable(absolute.lut, inputs, outputs, atAbsolute) &&
+                 atAbsolute.domain == ours->table.domain && atAbsolute.values == ours->table.values;
     if (taken) {
         ours->table.in = inLayout;
         ours->table.out = outLayout;
         LcmsTetrahedralTable::chooseLoop(ours->table);
-        taken = agrees(ours->table, optimised);
+        taken = agrees(ours->table, optimised.lut);
     }
     // The table now lives in our copy: Little CMS keeps the pipeline it gave, which it evaluates
     // no more than once (the first entry of its cache).
-    if (optimised)
-        cmsPipelineFree(optimised);
-    if (!taken) {
-        delete ours;
+    if (!taken)
         return FALSE;
-    }
     *xform = transformRows;
-    *userData = ours;
+    *userData = ours.release();
     *freeData = freeTransform;
     return TRUE;
 }
@@ -249,4 +272,13 @@ bool Qv_LcmsTetrahedral16::isOurs(cmsHTRANSFORM transform)
     const auto* t = static_cast<const Transform*>(
         _cmsGetTransformUserData(static_cast<_cmstransform_struct*>(transform)));
     return t && t->magic == kMagic;
+}
+
+bool Qv_LcmsTetrahedral16::runsWide(cmsHTRANSFORM transform)
+{
+    if (!isOurs(transform))
+        return false;
+    const auto* t = static_cast<const Transform*>(
+        _cmsGetTransformUserData(static_cast<_cmstransform_struct*>(transform)));
+    return LcmsTetrahedralTable::runsWide(t->table);
 }

@@ -13,7 +13,8 @@
 // CMS's gives for that table, and then runs the pixels in tight loops. Every value is the one
 // Little CMS computes, including the wrap of its 32-bit sums. Any other transform (other
 // formats, exact transforms with cmsFLAGS_NOOPTIMIZE, gamut checks, copied extra channels, a
-// pipeline that does not end as one table) stays Little CMS's own.
+// pipeline that does not end as one table, a table that depends on the intent, which a
+// transform plug-in is not told) stays Little CMS's own.
 namespace Qv_LcmsTetrahedral16 {
 
 // The plug-in, to be chained into a context's plug-ins (`next`, may be null).
@@ -21,5 +22,8 @@ cmsPluginBase* plugin(cmsPluginBase* next);
 
 // Whether the transform runs through this plug-in's loop.
 bool isOurs(cmsHTRANSFORM transform);
+
+// Whether a transform of ours runs eight pixels at a time (LcmsTetrahedralTable::allowWideLoop).
+bool runsWide(cmsHTRANSFORM transform);
 
 } // namespace Qv_LcmsTetrahedral16
