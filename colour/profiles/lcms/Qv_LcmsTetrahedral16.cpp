@@ -30,6 +30,58 @@ constexpr std::uint32_t kMaxPoints = 255;
 // straight from a profile, and one beyond 32 MB is not copied.
 constexpr std::size_t kMaxWords = std::size_t(1) << 24;
 
+// The pipeline the last link on this thread made, and its intent.
+struct NotedLink
+{
+    const cmsPipeline* lut = nullptr;
+    cmsUInt32Number intent = 0;
+};
+
+thread_local NotedLink notedLink;
+
+// The intent of the link that made `lut`, noted when it was made; the note is used up.
+bool takeNotedIntent(const cmsPipeline* lut, cmsUInt32Number* intent)
+{
+    const NotedLink noted = notedLink;
+    notedLink = NotedLink();
+    if (!lut || noted.lut != lut)
+        return false;
+    *intent = noted.intent;
+    return true;
+}
+
+cmsPipeline* linkAndNote(cmsContext context, cmsUInt32Number count, cmsUInt32Number intents[],
+                         cmsHPROFILE profiles[], cmsBool bpc[], cmsFloat64Number adaptation[],
+                         cmsUInt32Number flags)
+{
+    cmsPipeline* lut = _cmsDefaultICCintents(context, count, intents, profiles, bpc, adaptation, flags);
+    if (count > 0)
+        Qv_LcmsTetrahedral16::noteLink(lut, intents[count - 1]);
+    return lut;
+}
+
+// Little CMS's own links of the four intents (its black-point compensation of version 4 profiles
+// is settled before a link is asked for), noted.
+cmsPluginRenderingIntent absoluteIntent = {{cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr},
+                                           INTENT_ABSOLUTE_COLORIMETRIC,
+                                           linkAndNote,
+                                           "Absolute colorimetric"};
+cmsPluginRenderingIntent saturationIntent = {
+    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &absoluteIntent.base},
+    INTENT_SATURATION,
+    linkAndNote,
+    "Saturation"};
+cmsPluginRenderingIntent relativeIntent = {
+    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturationIntent.base},
+    INTENT_RELATIVE_COLORIMETRIC,
+    linkAndNote,
+    "Relative colorimetric"};
+cmsPluginRenderingIntent perceptualIntent = {
+    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &relativeIntent.base},
+    INTENT_PERCEPTUAL,
+    linkAndNote,
+    "Perceptual"};
+
 // What a transform taken over holds: its table, and a mark by which it is known as ours.
 struct Transform
 {
@@ -224,19 +276,21 @@ cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
     if (int(cmsPipelineInputChannels(*lut)) != inputs || int(cmsPipelineOutputChannels(*lut)) != outputs)
         return FALSE;
 
-    // The optimisation Little CMS would run next, on copies, so that the pipeline it is given
-    // stays as it was if the result is not ours. A transform plug-in is not told the intent, and
-    // at absolute colorimetric intent the optimiser leaves out the fix-up that puts white on
-    // white: the table is taken only where it comes out the same at absolute intent as at any
-    // other, so that it is the one Little CMS would make whatever the intent.
+    // The optimisation Little CMS would run next, on a copy, so that the pipeline it is given
+    // stays as it was if the result is not ours. It leaves out the fix-up of white on white at
+    // absolute colorimetric intent: where the intent was not noted, the table is taken only
+    // where it comes out the same at absolute intent as at the others.
+    cmsUInt32Number intent = INTENT_PERCEPTUAL;
+    const bool intentKnown = takeNotedIntent(*lut, &intent);
     auto ours = std::unique_ptr<Transform>(new (std::nothrow) Transform);
     Optimised optimised, absolute;
     Table atAbsolute;
-    bool taken = ours && optimised.make(*lut, INTENT_PERCEPTUAL, *inputFormat, *outputFormat, *flags) &&
-                 readTable(optimised.lut, inputs, outputs, ours->table) &&
-                 absolute.make(*lut, INTENT_ABSOLUTE_COLORIMETRIC, *inputFormat, *outputFormat, *flags) &&
-                 readTable(absolute.lut, inputs, outputs, atAbsolute) &&
-                 atAbsolute.domain == ours->table.domain && atAbsolute.values == ours->table.values;
+    bool taken = ours && optimised.make(*lut, intent, *inputFormat, *outputFormat, *flags) &&
+                 readTable(optimised.lut, inputs, outputs, ours->table);
+    if (taken && !intentKnown)
+        taken = absolute.make(*lut, INTENT_ABSOLUTE_COLORIMETRIC, *inputFormat, *outputFormat, *flags) &&
+                readTable(absolute.lut, inputs, outputs, atAbsolute) &&
+                atAbsolute.domain == ours->table.domain && atAbsolute.values == ours->table.values;
     if (taken) {
         ours->table.in = inLayout;
         ours->table.out = outLayout;
@@ -261,8 +315,15 @@ cmsPluginTransform transformPlugin = {{cmsPluginMagicNumber, 2080, cmsPluginTran
 cmsPluginBase* Qv_LcmsTetrahedral16::plugin(cmsPluginBase* next)
 {
     transformPlugin.factories.xform = factory;
-    transformPlugin.base.Next = next;
+    transformPlugin.base.Next = &perceptualIntent.base;
+    absoluteIntent.base.Next = next;
     return &transformPlugin.base;
+}
+
+void Qv_LcmsTetrahedral16::noteLink(const cmsPipeline* lut, cmsUInt32Number intent)
+{
+    notedLink.lut = lut;
+    notedLink.intent = intent;
 }
 
 bool Qv_LcmsTetrahedral16::isOurs(cmsHTRANSFORM transform)

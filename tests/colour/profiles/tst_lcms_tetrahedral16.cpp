@@ -5,7 +5,9 @@
 #include <QtTest>
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -165,6 +167,28 @@ void makePair(Pair& p, cmsHPROFILE from, cmsUInt32Number in, cmsHPROFILE to, cms
     p.theirs = cmsCreateTransformTHR(nullptr, from, in, to, out, cmsUInt32Number(intent), flags);
 }
 
+cmsPipeline* linkWithoutNote(cmsContext context, cmsUInt32Number count, cmsUInt32Number intents[],
+                             cmsHPROFILE profiles[], cmsBool bpc[], cmsFloat64Number adaptation[],
+                             cmsUInt32Number flags)
+{
+    return _cmsDefaultICCintents(context, count, intents, profiles, bpc, adaptation, flags);
+}
+
+// Intent plug-ins for the four intents that link as Little CMS does and note nothing, as a
+// context's own might.
+cmsPluginBase* unnotedIntents()
+{
+    static cmsPluginRenderingIntent intents[4];
+    for (int i = 0; i < 4; ++i) {
+        intents[i].base = {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig,
+                           i < 3 ? &intents[i + 1].base : nullptr};
+        intents[i].Intent = cmsUInt32Number(i);
+        intents[i].Link = linkWithoutNote;
+        std::snprintf(intents[i].Description, sizeof intents[i].Description, "Intent %d, not noted", i);
+    }
+    return &intents[0].base;
+}
+
 // The plug-in's two loops: eight pixels at a time where the processor can, and one pixel at a
 // time, which otherwise runs only for the last pixels of a row. Every test runs with each.
 enum class Loop
@@ -252,7 +276,7 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms_data()
 
 // Every intent, with and without Little CMS's fix-up of white on white, which it leaves out at
 // absolute colorimetric intent (a transform plug-in is not told the intent). Where the plug-in
-// cannot give Little CMS's table it leaves the transform to Little CMS; it takes every other.
+// cannot know Little CMS's table it leaves the transform to Little CMS.
 void TestLcmsTetrahedral16::sameValuesAsLittleCms()
 {
     QFETCH_GLOBAL(int, loop);
@@ -287,8 +311,11 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
     const std::size_t count = words.size() / 3, size = std::size_t(outputs * outBytes);
     QVERIFY(count % 8 != 0);
 
-    const cmsContext ours = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
-    QVERIFY(ours);
+    // The plug-in's own intent plug-ins note the intent; intent plug-ins of the context that
+    // come after them and note nothing leave the plug-in to find out whether the intent matters.
+    const cmsContext noted = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
+    const cmsContext unnoted = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(unnotedIntents()), nullptr);
+    QVERIFY(noted && unnoted);
     for (int intent = INTENT_PERCEPTUAL; intent <= INTENT_ABSOLUTE_COLORIMETRIC; ++intent) {
         for (const bool noFixup : {false, true}) {
             const cmsUInt32Number withFlags = flags | (noFixup ? cmsFLAGS_NOWHITEONWHITEFIXUP : 0u);
@@ -298,26 +325,30 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
             std::vector<unsigned char> expected(count * size, 2);
             cmsDoTransform(theirs, in, expected.data(), cmsUInt32Number(count));
             cmsDeleteTransform(theirs);
-            const QString where = QStringLiteral("intent %1, %2: ")
-                                      .arg(intent)
-                                      .arg(noFixup ? "no white fix-up" : "white fix-up");
-            cmsHTRANSFORM mine = make(ours, intent, withFlags);
-            QVERIFY2(mine, qPrintable(where));
-            const bool taken = Qv_LcmsTetrahedral16::isOurs(mine);
-            const QString loopRun = otherLoop(mine, Loop(loop));
-            std::vector<unsigned char> got(count * size, 1);
-            cmsDoTransform(mine, in, got.data(), cmsUInt32Number(count));
-            cmsDeleteTransform(mine);
-            // The fix-up is the only part of the table that depends on the intent.
-            if (intent != INTENT_ABSOLUTE_COLORIMETRIC || noFixup)
-                QVERIFY2(taken, qPrintable(where + QStringLiteral("left to Little CMS")));
-            if (taken)
-                QVERIFY2(loopRun.isEmpty(), qPrintable(where + loopRun));
-            const QString difference = firstDifference(got, expected, size, words, 3);
-            QVERIFY2(difference.isEmpty(), qPrintable(where + difference));
+            for (const cmsContext ours : {noted, unnoted}) {
+                const QString where = QStringLiteral("intent %1, %2, %3: ")
+                                          .arg(intent)
+                                          .arg(noFixup ? "no white fix-up" : "white fix-up")
+                                          .arg(ours == noted ? "noted" : "not noted");
+                cmsHTRANSFORM mine = make(ours, intent, withFlags);
+                QVERIFY2(mine, qPrintable(where));
+                const bool taken = Qv_LcmsTetrahedral16::isOurs(mine);
+                const QString loopRun = otherLoop(mine, Loop(loop));
+                std::vector<unsigned char> got(count * size, 1);
+                cmsDoTransform(mine, in, got.data(), cmsUInt32Number(count));
+                cmsDeleteTransform(mine);
+                // Without the fix-up the table is the same at every intent.
+                if (ours == noted || noFixup)
+                    QVERIFY2(taken, qPrintable(where + QStringLiteral("left to Little CMS")));
+                if (taken)
+                    QVERIFY2(loopRun.isEmpty(), qPrintable(where + loopRun));
+                const QString difference = firstDifference(got, expected, size, words, 3);
+                QVERIFY2(difference.isEmpty(), qPrintable(where + difference));
+            }
         }
     }
-    cmsDeleteContext(ours);
+    cmsDeleteContext(noted);
+    cmsDeleteContext(unnoted);
     if (from)
         cmsCloseProfile(from);
     cmsCloseProfile(to);
