@@ -159,7 +159,12 @@ bool QvHttpReplyReader::lineOfHead()
         // A field folded onto a further line.
         if (m_fields.isEmpty())
             return fail(Failure::Malformed);
-        m_fields.last().second = (m_fields.last().second + ' ' + m_line.trimmed()).trimmed();
+        // Appended in place: a head of many folds costs no more than its length.
+        QByteArray& value = m_fields.last().second;
+        const QByteArray more = m_line.trimmed();
+        if (!value.isEmpty() && !more.isEmpty())
+            value += ' ';
+        value += more;
         return true;
     }
     const int colon = m_line.indexOf(':');
