@@ -1,12 +1,11 @@
 #include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 
+#include "QvFramework/libQvFramework/QvHttpReplyReader.h"
 #include "QvFramework/libQvFramework/QvProxyPassword.h"
 #include "QvFramework/libQvFramework/QvReplyBody.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSettings>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -128,7 +127,12 @@ void QvrSOAPRequest::setTimeoutMs(int milliseconds)
     currentTimeoutMs() = milliseconds;
 }
 
-QvrSOAPRequest::~QvrSOAPRequest() = default;
+QvrSOAPRequest::~QvrSOAPRequest()
+{
+    // The connection goes with this object, and reports nothing to it on the way.
+    if (socket)
+        socket->disconnect(this);
+}
 
 QvrSOAPRequest::QvrSOAPRequest()
     : QObject(nullptr)
@@ -181,88 +185,144 @@ QByteArray QvrSOAPRequest::envelope(const QString& key, const QString& proId)
 
 void QvrSOAPRequest::VersionRequest(const QString& key, const QString& proId)
 {
-    manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &QvrSOAPRequest::versionRequestFinished);
-    if (useProxy)
-        manager->setProxy(proxy);
+    const QUrl url = endpoint();
+    const bool throughHttpProxy = useProxy && proxy.type() == QNetworkProxy::HttpProxy;
+    const QByteArray content = envelope(key, proId);
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1 && url.port() != 80)
+        host += ':' + QByteArray::number(url.port());
+    QByteArray target = throughHttpProxy ? url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment)
+                                         : url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority |
+                                                         QUrl::RemoveFragment);
+    if (target.isEmpty())
+        target = "/";
+    outgoing = "POST " + target + " HTTP/1.1\r\nHost: " + host +
+               "\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: " +
+               (serviceNamespace() + QStringLiteral("/GetProductData")).toUtf8() +
+               // Asked for as it is, the body arrives as it is counted; a peer that compresses it
+               // anyway is inflated piece by piece under the same cap.
+               "\r\nAccept-Encoding: identity\r\nContent-Length: " + QByteArray::number(content.size()) +
+               "\r\nConnection: close\r\n";
+    if (throughHttpProxy && !proxy.user().isEmpty())
+        outgoing += "Proxy-Authorization: Basic " +
+                    (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() + "\r\n";
+    outgoing += "\r\n" + content;
 
-    QNetworkRequest request(endpoint());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader("SOAPAction", (serviceNamespace() + QStringLiteral("/GetProductData")).toUtf8());
-    // Left to itself the network layer asks for a compressed body and inflates all of it in its
-    // own thread before a byte is counted here: a few megabytes from anyone on the path could
-    // unpack to gigabytes. Asked for as it is, the body reaches the count as it arrives, and the
-    // layer holds no more of it than its read buffer.
-    request.setRawHeader("Accept-Encoding", "identity");
+    replyReader.reset(new QvHttpReplyReader);
     body.reset(new QvReplyBody(maxReplyBytes));
     startedBody = false;
-    reply = manager->post(request, envelope(key, proId));
-    reply->setReadBufferSize(readBufferBytes);
-    connect(reply, &QNetworkReply::readyRead, this, &QvrSOAPRequest::readArrived);
+    socket = new QTcpSocket(this);
+    socket->setReadBufferSize(readBufferBytes);
+    connect(socket, &QTcpSocket::connected, this, [this] { socket->write(outgoing); });
+    connect(socket, &QTcpSocket::readyRead, this, &QvrSOAPRequest::readArrived);
+    connect(socket, &QTcpSocket::disconnected, this, &QvrSOAPRequest::connectionEnded);
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            connectionEnded();
+        else
+            finish(NetworkError);
+    });
 
     timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &QvrSOAPRequest::requestTimedOut);
     timer->start(timeoutMs());
-}
 
-bool QvrSOAPRequest::takeArrived(QNetworkReply* from)
-{
-    // Counted as it arrives, and inflated here when the peer compressed it anyway: a real reply
-    // is a few hundred bytes.
-    if (!body)
-        return false;
-    if (!startedBody) {
-        startedBody = true;
-        if (!body->start(from->rawHeader("Content-Encoding")))
-            return false;
+    if (url.scheme() != QLatin1String("http") || url.host().isEmpty()) {
+        // Reported as any outcome is, once the caller is back in its event loop.
+        QMetaObject::invokeMethod(this, [this] { finish(NetworkError); }, Qt::QueuedConnection);
+        return;
     }
-    while (from->bytesAvailable() > 0) {
-        const QByteArray piece = from->read(body->room());
-        if (piece.isEmpty())
-            break;
-        if (!body->add(piece))
-            return false;
+    if (throughHttpProxy) {
+        socket->setProxy(QNetworkProxy::NoProxy);
+        socket->connectToHost(proxy.hostName(), proxy.port());
+    } else {
+        if (useProxy)
+            socket->setProxy(proxy);
+        socket->connectToHost(url.host(), quint16(url.port(80)));
     }
-    return true;
 }
 
 void QvrSOAPRequest::readArrived()
 {
-    if (reply && !takeArrived(reply))
-        reply->abort(); // finishes the reply, which reports it as too large or unreadable
+    const auto toBody = [this](const char* data, qint64 size) {
+        if (!startedBody) {
+            startedBody = true;
+            if (!body->start(replyReader->field("Content-Encoding")))
+                return false;
+        }
+        return body->add(QByteArray(data, int(size)));
+    };
+    char piece[4096];
+    while (socket && socket->bytesAvailable() > 0) {
+        const qint64 n = socket->read(piece, sizeof piece);
+        if (n <= 0)
+            break;
+        const bool goesOn = replyReader->add(piece, n, toBody);
+        // An HTTP error says all there is to say: its body is not waited for.
+        if (replyReader->headComplete() && replyReader->status() >= 400) {
+            finish(NetworkError);
+            return;
+        }
+        if (!goesOn) {
+            switch (replyReader->failure()) {
+            case QvHttpReplyReader::Failure::None:         // the body refused more
+            case QvHttpReplyReader::Failure::HeadTooLarge: // cut off at the bound
+                finish(NoResult);
+                break;
+            default:
+                finish(NetworkError);
+                break;
+            }
+            return;
+        }
+        if (replyReader->complete()) {
+            finish(ResultAvailable);
+            return;
+        }
+    }
+}
+
+void QvrSOAPRequest::connectionEnded()
+{
+    readArrived(); // what arrived before the end
+    if (!socket)
+        return;
+    finish(replyReader->end() ? ResultAvailable : NetworkError);
 }
 
 void QvrSOAPRequest::requestTimedOut()
 {
-    if (reply)
-        reply->abort();
+    finish(TimedOut);
 }
 
-void QvrSOAPRequest::versionRequestFinished(QNetworkReply* finished)
+void QvrSOAPRequest::finish(int code)
 {
-    if (!finished || finished != reply)
+    if (!socket)
         return;
-    reply = nullptr;
-    finished->deleteLater();
+    QTcpSocket* ended = socket;
+    socket = nullptr;
+    ended->disconnect(this);
+    ended->abort();
+    ended->deleteLater();
     if (timer) {
         timer->stop();
         timer->deleteLater();
         timer = nullptr;
     }
-
-    if (body && body->refused()) {
-        emit finishedVersionRequest(NoResult);
-        return;
-    }
-    if (finished->error() != QNetworkReply::NoError) {
-        emit finishedVersionRequest(finished->error() == QNetworkReply::OperationCanceledError ? TimedOut
-                                                                                                : NetworkError);
+    if (code != ResultAvailable) {
+        emit finishedVersionRequest(code);
         return;
     }
 
     QByteArray whole;
-    if (!takeArrived(finished) || !body->finish(&whole)) { // what is left after the last readyRead
+    if (!startedBody && !body->start(replyReader->field("Content-Encoding"))) {
+        emit finishedVersionRequest(NoResult);
+        return;
+    }
+    if (!body->finish(&whole)) {
         emit finishedVersionRequest(NoResult);
         return;
     }

@@ -9,16 +9,21 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QTcpSocket;
 class QTimer;
+class QvHttpReplyReader;
 class QvReplyBody;
 
-// One GetProductData call to the product-data web service (SOAP 1.1 over HTTP), through the
-// proxy of the shared store when one is set. The outcome comes once, by finishedVersionRequest:
-// 0 result available (read version and fileName), 2 no result in the reply (also a reply larger
-// than maxReplyBytes, which is cut off as it arrives, and one compressed in a way that cannot be
-// read), 8 time-out, 9 any other network or HTTP error.
+// One GetProductData call to the product-data web service (SOAP 1.1 over HTTP/1.1 on a
+// connection of its own), through the proxy of the shared store when one is set: a SOCKS 5
+// proxy carries the connection, an HTTP proxy is handed the request with the service's whole
+// address (with its login, where one is stored, in the Basic scheme). The reply is read as it
+// arrives and held to bounds throughout: its head and each line of a chunked body's framing
+// (QvHttpReplyReader::maxHeadBytes) and its body (maxReplyBytes); a reply that passes one is
+// cut off there. The outcome comes once, by finishedVersionRequest: 0 result available (read
+// version and fileName), 2 no result in the reply (also a reply past a bound, and one
+// compressed in a way that cannot be read), 8 time-out, 9 any other network or HTTP error (a
+// reply that is not HTTP, or ends early, among them).
 class QvrSOAPRequest : public QObject
 {
     Q_OBJECT
@@ -40,7 +45,7 @@ public:
     static constexpr int defaultTimeoutMs = 15000;
     // The most a reply may hold once inflated; a real one holds a few hundred bytes.
     static constexpr int maxReplyBytes = 64 * 1024;
-    // The most of a reply the network layer holds before it is read here.
+    // The most of a reply the connection holds before it is read here.
     static constexpr int readBufferBytes = 16 * 1024;
     static QUrl endpoint();
     static void setEndpoint(const QUrl& url);
@@ -60,19 +65,21 @@ signals:
     void finishedVersionRequest(int code);
 
 public slots:
-    void versionRequestFinished(QNetworkReply* reply);
     void requestTimedOut();
 
 private:
     void readArrived();
-    bool takeArrived(QNetworkReply* from);
+    void connectionEnded();
+    // Ends the request with `code` (for a result, read from the body), once.
+    void finish(int code);
 
-    QNetworkAccessManager* manager = nullptr;
-    QNetworkReply* reply = nullptr;
+    QTcpSocket* socket = nullptr;
     bool useProxy = false;
     QNetworkProxy proxy;
     XMLController styleReader;
     QTimer* timer = nullptr;
+    std::unique_ptr<QvHttpReplyReader> replyReader;
     std::unique_ptr<QvReplyBody> body;
+    QByteArray outgoing;
     bool startedBody = false;
 };

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
+#include <QVersionNumber>
 
 class Ui_UpdateDialog
 {
@@ -140,6 +141,25 @@ QString UpdateDialog::downloadHost()
     return QStringLiteral("http://download.quorvel.com");
 }
 
+namespace {
+
+// The release numbers a version text begins with, trailing zeros left out; false when it begins
+// with none.
+bool releaseOf(const QString& text, QVersionNumber* number)
+{
+    int suffix = 0;
+    *number = QVersionNumber::fromString(text.trimmed(), &suffix).normalized();
+    return suffix > 0;
+}
+
+} // namespace
+
+bool UpdateDialog::isNewer(const QString& installed, const QString& latest)
+{
+    QVersionNumber have, offered;
+    return releaseOf(installed, &have) && releaseOf(latest, &offered) && have < offered;
+}
+
 void UpdateDialog::setParameters(const QString& vendor, const QString& product, const QString& installed,
                                  const QString& id, bool forced)
 {
@@ -193,9 +213,15 @@ void UpdateDialog::updateLabel(int code)
         return;
     }
 
-    ui->label->setTextFormat(Qt::RichText);
     const QString latest = request->version;
-    if (installedVersion < latest) {
+    // A reply that names no release says nothing about this one: it is not "up-to-date".
+    QVersionNumber offered;
+    if (!releaseOf(latest, &offered)) {
+        ui->label->setText(tr("rErrParse"));
+        return;
+    }
+    ui->label->setTextFormat(Qt::RichText);
+    if (isNewer(installedVersion, latest)) {
         // What the service names goes into the link as one path segment and into the text as
         // text, so that no reply can turn the link elsewhere.
         const QString file = QString::fromLatin1(QUrl::toPercentEncoding(request->fileName));

@@ -31,6 +31,10 @@ public:
     static QString defaultClientKey();
     // The address the download link leads to, with "/files/" and the file name after it.
     static QString downloadHost();
+    // Whether `latest` is a later release than `installed`, part by part as numbers ("10.0" is
+    // later than "9.1", "2.1" and "2.1.0" are one release); text after the numbers does not
+    // count. False when either has no number to compare.
+    static bool isNewer(const QString& installed, const QString& latest);
 
 public slots:
     void processTimer();

@@ -55,17 +55,6 @@ struct InheritedFile {
     InheritedFile& operator=(const InheritedFile&) = delete;
 };
 
-// A closed TIFF handle on every path out.
-struct TiffCloser {
-    std::vector<TIFF*> handles;
-    ~TiffCloser()
-    {
-        for (TIFF* t : handles)
-            if (t)
-                TIFFClose(t);
-    }
-};
-
 } // namespace
 
 CBinaryFilePDF::CBinaryFilePDF()
@@ -74,13 +63,25 @@ CBinaryFilePDF::CBinaryFilePDF()
     reset();
 }
 
+CBinaryFilePDF::~CBinaryFilePDF()
+{
+    closeSeparations();
+}
+
 void CBinaryFilePDF::reset()
 {
     _width = 0;
     _height = 0;
     _channels = 0;
     _separations.clear();
-    _data.clear();
+    closeSeparations();
+}
+
+void CBinaryFilePDF::closeSeparations()
+{
+    for (TIFF* t : m_separationFiles)
+        TIFFClose(t);
+    m_separationFiles.clear();
 }
 
 bool CBinaryFilePDF::open(const char* path)
@@ -263,73 +264,89 @@ bool CBinaryFilePDF::readPDF(const char* path)
             names.append(name);
         }
     }
-    if (!interleave(files))
+    if (!openSeparations(files))
         return false;
     _separations = names;
     return true;
 }
 
-bool CBinaryFilePDF::interleave(const QStringList& files)
+bool CBinaryFilePDF::openSeparations(const QStringList& files)
 {
-    TiffCloser tiffs;
+    // Open, the files stay readable once their folder is removed; they are read by readImage.
     for (const QString& file : files) {
         TIFF* tiff = openTiffForReading(file);
-        if (!tiff)
+        if (!tiff) {
+            closeSeparations();
             return false;
-        tiffs.handles.push_back(tiff);
+        }
+        m_separationFiles.push_back(tiff);
     }
     // Every separation one 8-bit sample per pixel, all of the first file's size.
     uint32_t width = 0, height = 0;
-    for (size_t i = 0; i < tiffs.handles.size(); ++i) {
-        TIFF* tiff = tiffs.handles[i];
+    for (size_t i = 0; i < m_separationFiles.size(); ++i) {
+        TIFF* tiff = m_separationFiles[i];
         uint32_t w = 0, h = 0;
-        uint16_t bits = 8, samples = 1, planar = PLANARCONFIG_CONTIG;
-        if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h) != 1)
-            return false;
+        uint16_t bits = 8, samples = 1;
+        bool sound =
+            TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) == 1 && TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h) == 1;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
         TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-        if (bits != 8 || samples != 1 || TIFFIsTiled(tiff))
-            return false;
+        sound = sound && bits == 8 && samples == 1 && !TIFFIsTiled(tiff) && TIFFScanlineSize64(tiff) >= uint64_t(w);
         if (i == 0) {
             width = w;
             height = h;
-        } else if (w != width || h != height) {
+        }
+        if (!sound || w != width || h != height) {
+            closeSeparations();
             return false;
         }
-        if (TIFFScanlineSize64(tiff) < uint64_t(w))
-            return false;
     }
+    // The page in this program's memory is held to what Ghostscript was allowed for it: a few
+    // hundred bytes of document can ask for a page of any size, which Ghostscript draws in
+    // bands within its limit.
     const quint64 channels = quint64(files.size());
     const quint64 bytes = RawImage::bufferBytes(1, width, height, channels);
-    if (bytes == 0 || !fitsQtContainer(bytes, 1))
+    const quint64 allowed = maxMemoryBytes();
+    if (bytes == 0 || !fitsQtContainer(bytes, 1)) {
+        closeSeparations();
         return failTooLarge();
-
-    std::vector<QByteArray> lines;
-    for (TIFF* tiff : tiffs.handles)
-        lines.emplace_back(int(TIFFScanlineSize64(tiff)), '\0');
-    QByteArray data(int(bytes), '\0');
-    uchar* out = reinterpret_cast<uchar*>(data.data());
-    for (uint32_t y = 0; y < height; ++y) {
-        for (size_t c = 0; c < tiffs.handles.size(); ++c)
-            if (TIFFReadScanline(tiffs.handles[c], lines[c].data(), y, 0) < 0)
-                return false;
-        for (uint32_t x = 0; x < width; ++x)
-            for (size_t c = 0; c < tiffs.handles.size(); ++c)
-                *out++ = uchar(255 - uchar(lines[c].at(int(x))));
+    }
+    if (allowed != 0 && bytes > allowed) {
+        closeSeparations();
+        return fail(QCoreApplication::translate("CBinaryFilePDF",
+                                                "the document's first page is too large: %1 × %2 pixels in %3 "
+                                                "separations take more than %4 MB of memory")
+                        .arg(width)
+                        .arg(height)
+                        .arg(channels)
+                        .arg(allowed >> 20));
     }
     _width = int(width);
     _height = int(height);
     _channels = int(channels);
-    _data = data;
     return true;
 }
 
 bool CBinaryFilePDF::readImage(int width, int height, int channels, uchar* out)
 {
-    if (width != _width || height != _height)
+    const size_t count = m_separationFiles.size();
+    if (!out || width != _width || height != _height || channels != _channels || count != size_t(channels) ||
+        count == 0)
         return false;
-    if (height == 0)
-        return true;
-    return copyDecodedImage(_data.constData(), quint64(_data.size()), width, height, channels, 1, out);
+    std::vector<QByteArray> lines;
+    for (TIFF* tiff : m_separationFiles)
+        lines.emplace_back(int(TIFFScanlineSize64(tiff)), '\0');
+    for (int y = 0; y < height; ++y) {
+        if (isCancelRequested())
+            return false;
+        for (size_t c = 0; c < count; ++c)
+            if (TIFFReadScanline(m_separationFiles[c], lines[c].data(), uint32_t(y), 0) < 0)
+                return false;
+        for (int x = 0; x < width; ++x)
+            for (size_t c = 0; c < count; ++c)
+                *out++ = uchar(255 - uchar(lines[c].at(x)));
+        reportProgress(0.1 + 0.9 * double(y + 1) / double(height));
+    }
+    closeSeparations();
+    return true;
 }

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+struct tiff;
+
 // The first page of a PDF document as one 8-bit channel per separation: cyan, magenta, yellow
 // and black, then the document's spot colours. Ghostscript renders the page with its "tiffsep"
 // device into a private temporary folder; the reader interleaves the separation files.
@@ -26,14 +30,21 @@ public:
     static void setLimits(quint64 memoryBytes, int cpuSeconds);
 
     CBinaryFilePDF();
+    ~CBinaryFilePDF() override;
+    CBinaryFilePDF(const CBinaryFilePDF&) = delete;
+    CBinaryFilePDF& operator=(const CBinaryFilePDF&) = delete;
 
     void reset();
     bool open(const char* path) override;
     // Renders the file opened last. Only a PDF document is handed over: a file that does not
     // begin with "%PDF-" is refused, since Ghostscript would run anything else as a PostScript
     // program. Ghostscript reads the very file that was opened and checked, not whatever the
-    // path names by then.
+    // path names by then. The page's size and separations are known then; a page whose
+    // separations would take more memory than Ghostscript may take (maxMemoryBytes()) is
+    // refused with that reason, before any row is read.
     bool readPDF(const char* path);
+    // Interleaves the separations of the page read last into `out`, row by row from the files
+    // Ghostscript wrote, without a copy of the whole page of its own.
     bool readImage(int width, int height, int channels, uchar* out);
 
     // Ghostscript's arguments for rendering `documentPath` into `workDir`.
@@ -51,9 +62,12 @@ public:
     int _channels = 0;
     // The separation of each channel, in channel order ("Cyan" ... "Black", then the spot colours).
     QList<QByteArray> _separations;
-    QByteArray _data;
     bool _trace = false;
 
 private:
-    bool interleave(const QStringList& files);
+    bool openSeparations(const QStringList& files);
+    void closeSeparations();
+
+    // The separation files of the page read last, open (their folder is gone), in channel order.
+    std::vector<tiff*> m_separationFiles;
 };

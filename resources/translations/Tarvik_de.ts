@@ -26,6 +26,10 @@
         <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 MB of memory</source>
         <translation>Ghostscript wurde angehalten: die erste Seite des Dokuments braucht mehr als %1 MB Speicher</translation>
     </message>
+    <message>
+        <source>the document&apos;s first page is too large: %1 × %2 pixels in %3 separations take more than %4 MB of memory</source>
+        <translation>die erste Seite des Dokuments ist zu groß: %1 × %2 Pixel in %3 Farbauszügen brauchen mehr als %4 MB Speicher</translation>
+    </message>
 </context>
 <context>
     <name>Image</name>

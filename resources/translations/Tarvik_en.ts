@@ -26,6 +26,10 @@
         <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 MB of memory</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the document&apos;s first page is too large: %1 × %2 pixels in %3 separations take more than %4 MB of memory</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Image</name>

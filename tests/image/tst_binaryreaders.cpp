@@ -361,6 +361,42 @@ QByteArray pdfFanOut(int levels)
     return pdfOfObjects(objects);
 }
 
+// A separation file as Ghostscript's tiffsep writes one: 8-bit grey in one strip. With `rows`
+// the strip holds them; without, a strip of two bytes stands for the whole page (PackBits), so
+// that a file of a few hundred bytes claims a page of any size and cannot be read.
+QByteArray separationTiff(quint32 width, quint32 height, const QByteArray& rows = QByteArray())
+{
+    QByteArray out("MM\0\x2a", 4);
+    be32(out, 8);
+    const quint16 entries = 9;
+    const quint32 stripAt = 8 + 2 + 12 * entries + 4;
+    const quint32 stripBytes = rows.isEmpty() ? 2 : quint32(rows.size());
+    be16(out, entries);
+    const auto entry = [&out](quint16 tag, quint16 type, quint32 value) {
+        be16(out, tag);
+        be16(out, type);
+        be32(out, 1);
+        if (type == 3) {
+            be16(out, quint16(value));
+            be16(out, 0);
+        } else {
+            be32(out, value);
+        }
+    };
+    entry(256, 4, width);                            // ImageWidth
+    entry(257, 4, height);                           // ImageLength
+    entry(258, 3, 8);                                // BitsPerSample
+    entry(259, 3, rows.isEmpty() ? 32773 : 1);       // Compression
+    entry(262, 3, 0);                                // Photometric: white is zero
+    entry(273, 4, stripAt);                          // StripOffsets
+    entry(277, 3, 1);                                // SamplesPerPixel
+    entry(278, 4, height);                           // RowsPerStrip
+    entry(279, 4, stripBytes);                       // StripByteCounts
+    be32(out, 0);
+    out += rows.isEmpty() ? QByteArray("\x81\x00", 2) : rows;
+    return out;
+}
+
 // ---- Files that claim more than the buffers hold -----------------------------------------
 
 // The highest resident memory the process has had, in bytes.
@@ -456,6 +492,8 @@ private slots:
     void pdfBounds_data();
     void pdfBounds();
     void pdfChildLimits();
+    void pdfPageBound_data();
+    void pdfPageBound();
 
     void readerFailuresSayWhy_data();
     void readerFailuresSayWhy();
@@ -1456,6 +1494,68 @@ void TestBinaryReaders::pdfChildLimits()
         // ulimit gives KiB and seconds; the document handed over is the one checked.
         QCOMPARE(written.readAll(), QByteArray::number(mebibytes * 1024) + "\n7\n0\n%PDF-");
     }
+}
+
+void TestBinaryReaders::pdfPageBound_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("limitMB");
+    QTest::addColumn<QString>("reason"); // empty: the page loads
+    const int standard = int(CBinaryFilePDF::cMaxMemoryBytes >> 20);
+    const QString tooLarge = QString::fromUtf8("the document's first page is too large: %1 × %2 pixels in 4 "
+                                               "separations take more than %3 MB of memory");
+    // What a 457-byte document of one page of 200 × 200 inches, filled with one colour, gives.
+    QTest::newRow("a page of 20000 × 20000 pixels") << 20000 << 20000 << standard
+                                                    << tooLarge.arg(20000).arg(20000).arg(standard);
+    QTest::newRow("a page over a lowered limit") << 8000 << 8000 << 200 << tooLarge.arg(8000).arg(8000).arg(200);
+    QTest::newRow("a page within the limit") << 100 << 50 << standard << QString();
+}
+
+// A page whose separations would take more memory than Ghostscript may take is refused with
+// that reason before any row of them is read: the large pages' files claim their size with a
+// strip that cannot be read, which would fail the load with another reason.
+void TestBinaryReaders::pdfPageBound()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, limitMB);
+    QFETCH(QString, reason);
+    const auto restore = qScopeGuard([] {
+        CBinaryFilePDF::setLimits(CBinaryFilePDF::cMaxMemoryBytes, CBinaryFilePDF::cMaxCpuSeconds);
+    });
+    CBinaryFilePDF::setLimits(quint64(limitMB) << 20, CBinaryFilePDF::cMaxCpuSeconds);
+    const bool loads = reason.isEmpty();
+    const QString made = path(QStringLiteral("page-%1x%2").arg(width).arg(height));
+    QVERIFY(QDir().mkpath(made));
+    int ink = 0;
+    for (const char* colour : {"Cyan", "Magenta", "Yellow", "Black"}) {
+        // A real page's separations hold 0, 40, 80 and 120 everywhere.
+        const QByteArray rows = loads ? QByteArray(width * height, char(ink)) : QByteArray();
+        ink += 40;
+        QVERIFY(writeFile(made + QStringLiteral("/p001(%1).tif").arg(QLatin1String(colour)),
+                          separationTiff(quint32(width), quint32(height), rows)));
+    }
+    StandInProgram gs(path("fakebin"), "gs",
+                      "for a; do case \"$a\" in -sOutputFile=*) out=\"${a#-sOutputFile=}\";; esac; done\n"
+                      "cp '" + QFile::encodeName(made) + "'/p001*.tif \"$(dirname \"$out\")\"/ || exit 1\n");
+    QVERIFY(gs.ok());
+    QVERIFY(writeFile(path("page.pdf"), pdfDocument(false)));
+    Image image;
+    QCOMPARE(image.loadImage(path("page.pdf")), int(loads ? Image::cLoadOk : Image::cLoadFailed));
+    QCOMPARE(image.lastError(), reason);
+    QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    if (!loads) {
+        QCOMPARE(image._rawImage.getSampleType(), 0);
+        return;
+    }
+    const RawImage& raw = image._rawImage;
+    QCOMPARE(int(raw.getWidth()), width);
+    QCOMPARE(int(raw.getHeight()), height);
+    QCOMPARE(int(raw.getChannels()), 4);
+    for (const QPoint& at : {QPoint(0, 0), QPoint(width - 1, height - 1), QPoint(37, 21)})
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(int(raw.getValue8(at.x(), at.y(), c)), 255 - 40 * c);
 }
 
 void TestBinaryReaders::readerFailuresSayWhy_data()

@@ -61,9 +61,11 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The kernel's rule for links where others write (fs.protected_symlinks): in a sticky folder
-// that everyone may write to, a link is followed only when it belongs to the user or to the
-// folder's owner. Kept here whatever the system's setting, since the link is read by hand.
+// Links where others write: in a sticky folder that everyone may write to, a link is followed
+// only when it belongs to the user, or to the folder's owner where that owner is the user or
+// root. The kernel (fs.protected_symlinks) trusts any folder owner, but a colleague's shared
+// folder is one where the colleague is just another user, whose link may point at the user's
+// own files. Kept here whatever the system's setting, since the link is read by hand.
 bool mayFollow(const struct stat& link, const std::string& folder)
 {
     struct stat st;
@@ -73,7 +75,8 @@ bool mayFollow(const struct stat& link, const std::string& folder)
         return true;
     // setfsuid answers the current value and changes nothing for an id it cannot take.
     const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
-    return link.st_uid == user || link.st_uid == st.st_uid;
+    const bool trustedOwner = st.st_uid == user || st.st_uid == 0;
+    return link.st_uid == user || (trustedOwner && link.st_uid == st.st_uid);
 }
 
 } // namespace

@@ -127,15 +127,17 @@ Qv_ColorProfileIF::ProfileList Qv_ColorProfile::getProfileList(const ProfileClas
             accepted.append(foundAt(candidate.path, *facts));
         }
     }
-    std::sort(accepted.begin(), accepted.end(), [](const Found& a, const Found& b) { return a.path < b.path; });
-
-    // Ascending by name; among equal names the later (greater) path comes first.
+    // Ascending by name; among equal names the later (greater) path comes first. Sorted once:
+    // a folder of thousands of profiles is listed every time a dialog opens.
+    std::sort(accepted.begin(), accepted.end(), [](const Found& a, const Found& b) {
+        if (a.name != b.name)
+            return a.name < b.name;
+        return b.path < a.path;
+    });
     ProfileList result;
-    for (const Found& entry : qAsConst(accepted)) {
-        const auto at = std::find_if(result.begin(), result.end(),
-                                     [&](const QPair<QString, QString>& r) { return !(r.first < entry.name); });
-        result.insert(at, {entry.name, entry.path});
-    }
+    result.reserve(accepted.size());
+    for (const Found& entry : qAsConst(accepted))
+        result.append({entry.name, entry.path});
     return result;
 }
 

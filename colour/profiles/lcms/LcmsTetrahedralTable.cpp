@@ -1,5 +1,6 @@
 #include "colour/profiles/lcms/LcmsTetrahedralTable.h"
 
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -388,13 +389,38 @@ __attribute__((target("avx2"))) void runWide(const Table& t, const unsigned char
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> wideAllowed{true};
+
+} // namespace
+
+void allowWideLoop(bool allowed)
+{
+    wideAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+bool wideLoopAvailable()
+{
+#ifdef QV_TETRAHEDRAL_WIDE
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 void chooseLoop(Table& t)
 {
     t.loop = runScalar;
 #ifdef QV_TETRAHEDRAL_WIDE
-    if (__builtin_cpu_supports("avx2"))
+    if (wideAllowed.load(std::memory_order_relaxed) && wideLoopAvailable())
         t.loop = t.inputs == 4 ? runWide<true> : runWide<false>;
 #endif
+}
+
+bool runsWide(const Table& t)
+{
+    return t.loop && t.loop != runScalar;
 }
 
 } // namespace LcmsTetrahedralTable

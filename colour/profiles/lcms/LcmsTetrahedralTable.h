@@ -52,6 +52,15 @@ inline std::uint8_t toByte(std::uint32_t word)
 // The loop for this processor, once the table's values and layouts are set.
 void chooseLoop(Table& t);
 
+// Whether chooseLoop may take the wide loop (it may, from the start). With it, the one-pixel
+// loop runs only for the last pixels of a row; the tests turn it off to check that loop over
+// whole rows. Tables already made keep their loop.
+void allowWideLoop(bool allowed);
+// Whether this processor has the wide loop.
+bool wideLoopAvailable();
+// Whether the table runs through the wide loop.
+bool runsWide(const Table& t);
+
 // `count` pixels from `in` to `out`.
 inline void run(const Table& t, const unsigned char* in, unsigned char* out, std::uint32_t count)
 {

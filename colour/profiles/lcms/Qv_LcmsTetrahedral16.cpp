@@ -30,6 +30,58 @@ constexpr std::uint32_t kMaxPoints = 255;
 // straight from a profile, and one beyond 32 MB is not copied.
 constexpr std::size_t kMaxWords = std::size_t(1) << 24;
 
+// The pipeline the last link on this thread made, and its intent.
+struct NotedLink
+{
+    const cmsPipeline* lut = nullptr;
+    cmsUInt32Number intent = 0;
+};
+
+thread_local NotedLink notedLink;
+
+// The intent of the link that made `lut`, noted when it was made; the note is used up.
+bool takeNotedIntent(const cmsPipeline* lut, cmsUInt32Number* intent)
+{
+    const NotedLink noted = notedLink;
+    notedLink = NotedLink();
+    if (!lut || noted.lut != lut)
+        return false;
+    *intent = noted.intent;
+    return true;
+}
+
+cmsPipeline* linkAndNote(cmsContext context, cmsUInt32Number count, cmsUInt32Number intents[],
+                         cmsHPROFILE profiles[], cmsBool bpc[], cmsFloat64Number adaptation[],
+                         cmsUInt32Number flags)
+{
+    cmsPipeline* lut = _cmsDefaultICCintents(context, count, intents, profiles, bpc, adaptation, flags);
+    if (count > 0)
+        Qv_LcmsTetrahedral16::noteLink(lut, intents[count - 1]);
+    return lut;
+}
+
+// Little CMS's own links of the four intents (its black-point compensation of version 4 profiles
+// is settled before a link is asked for), noted.
+cmsPluginRenderingIntent absoluteIntent = {{cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr},
+                                           INTENT_ABSOLUTE_COLORIMETRIC,
+                                           linkAndNote,
+                                           "Absolute colorimetric"};
+cmsPluginRenderingIntent saturationIntent = {
+    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &absoluteIntent.base},
+    INTENT_SATURATION,
+    linkAndNote,
+    "Saturation"};
+cmsPluginRenderingIntent relativeIntent = {
+    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturationIntent.base},
+    INTENT_RELATIVE_COLORIMETRIC,
+    linkAndNote,
+    "Relative colorimetric"};
+cmsPluginRenderingIntent perceptualIntent = {
+    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &relativeIntent.base},
+    INTENT_PERCEPTUAL,
+    linkAndNote,
+    "Perceptual"};
+
 // What a transform taken over holds: its table, and a mark by which it is known as ours.
 struct Transform
 {
@@ -182,6 +234,31 @@ bool agrees(const Table& t, const cmsPipeline* lut)
     return ours == theirs;
 }
 
+// A copy of a pipeline as Little CMS's optimiser leaves it at one intent.
+struct Optimised
+{
+    cmsPipeline* lut = nullptr;
+
+    Optimised() = default;
+    Optimised(const Optimised&) = delete;
+    Optimised& operator=(const Optimised&) = delete;
+    ~Optimised()
+    {
+        if (lut)
+            cmsPipelineFree(lut);
+    }
+
+    // False when nothing was optimised; the formats and flags are the transform's, copied, since
+    // the optimiser may change them.
+    bool make(const cmsPipeline* given, cmsUInt32Number intent, cmsUInt32Number in, cmsUInt32Number out,
+              cmsUInt32Number flags)
+    {
+        lut = cmsPipelineDup(given);
+        return lut && _cmsOptimizePipeline(cmsGetPipelineContextID(lut), &lut, intent, &in, &out, &flags) &&
+               lut;
+    }
+};
+
 cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* freeData, cmsPipeline** lut,
                 cmsUInt32Number* inputFormat, cmsUInt32Number* outputFormat, cmsUInt32Number* flags)
 {
@@ -200,32 +277,32 @@ cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
         return FALSE;
 
     // The optimisation Little CMS would run next, on a copy, so that the pipeline it is given
-    // stays as it was if the result is not ours. No built-in optimisation looks at the intent.
-    cmsPipeline* optimised = cmsPipelineDup(*lut);
-    if (!optimised)
-        return FALSE;
-    cmsUInt32Number in = *inputFormat, out = *outputFormat, optimiseFlags = *flags;
-    auto* ours = new (std::nothrow) Transform;
-    bool taken = ours &&
-                 _cmsOptimizePipeline(cmsGetPipelineContextID(optimised), &optimised, INTENT_PERCEPTUAL, &in,
-                                      &out, &optimiseFlags) &&
-                 optimised && readTable(optimised, inputs, outputs, ours->table);
+    // stays as it was if the result is not ours. It leaves out the fix-up of white on white at
+    // absolute colorimetric intent: where the intent was not noted, the table is taken only
+    // where it comes out the same at absolute intent as at the others.
+    cmsUInt32Number intent = INTENT_PERCEPTUAL;
+    const bool intentKnown = takeNotedIntent(*lut, &intent);
+    auto ours = std::unique_ptr<Transform>(new (std::nothrow) Transform);
+    Optimised optimised, absolute;
+    Table atAbsolute;
+    bool taken = ours && optimised.make(*lut, intent, *inputFormat, *outputFormat, *flags) &&
+                 readTable(optimised.lut, inputs, outputs, ours->table);
+    if (taken && !intentKnown)
+        taken = absolute.make(*lut, INTENT_ABSOLUTE_COLORIMETRIC, *inputFormat, *outputFormat, *flags) &&
+                readTable(absolute.lut, inputs, outputs, atAbsolute) &&
+                atAbsolute.domain == ours->table.domain && atAbsolute.values == ours->table.values;
     if (taken) {
         ours->table.in = inLayout;
         ours->table.out = outLayout;
         LcmsTetrahedralTable::chooseLoop(ours->table);
-        taken = agrees(ours->table, optimised);
+        taken = agrees(ours->table, optimised.lut);
     }
     // The table now lives in our copy: Little CMS keeps the pipeline it gave, which it evaluates
     // no more than once (the first entry of its cache).
-    if (optimised)
-        cmsPipelineFree(optimised);
-    if (!taken) {
-        delete ours;
+    if (!taken)
         return FALSE;
-    }
     *xform = transformRows;
-    *userData = ours;
+    *userData = ours.release();
     *freeData = freeTransform;
     return TRUE;
 }
@@ -238,8 +315,15 @@ cmsPluginTransform transformPlugin = {{cmsPluginMagicNumber, 2080, cmsPluginTran
 cmsPluginBase* Qv_LcmsTetrahedral16::plugin(cmsPluginBase* next)
 {
     transformPlugin.factories.xform = factory;
-    transformPlugin.base.Next = next;
+    transformPlugin.base.Next = &perceptualIntent.base;
+    absoluteIntent.base.Next = next;
     return &transformPlugin.base;
+}
+
+void Qv_LcmsTetrahedral16::noteLink(const cmsPipeline* lut, cmsUInt32Number intent)
+{
+    notedLink.lut = lut;
+    notedLink.intent = intent;
 }
 
 bool Qv_LcmsTetrahedral16::isOurs(cmsHTRANSFORM transform)
@@ -249,4 +333,13 @@ bool Qv_LcmsTetrahedral16::isOurs(cmsHTRANSFORM transform)
     const auto* t = static_cast<const Transform*>(
         _cmsGetTransformUserData(static_cast<_cmstransform_struct*>(transform)));
     return t && t->magic == kMagic;
+}
+
+bool Qv_LcmsTetrahedral16::runsWide(cmsHTRANSFORM transform)
+{
+    if (!isOurs(transform))
+        return false;
+    const auto* t = static_cast<const Transform*>(
+        _cmsGetTransformUserData(static_cast<_cmstransform_struct*>(transform)));
+    return LcmsTetrahedralTable::runsWide(t->table);
 }

@@ -13,13 +13,27 @@
 // CMS's gives for that table, and then runs the pixels in tight loops. Every value is the one
 // Little CMS computes, including the wrap of its 32-bit sums. Any other transform (other
 // formats, exact transforms with cmsFLAGS_NOOPTIMIZE, gamut checks, copied extra channels, a
-// pipeline that does not end as one table) stays Little CMS's own.
+// pipeline that does not end as one table, a table that depends on an intent not known to it)
+// stays Little CMS's own.
 namespace Qv_LcmsTetrahedral16 {
 
-// The plug-in, to be chained into a context's plug-ins (`next`, may be null).
+// The plug-in, to be chained into a context's plug-ins (`next`, may be null). It brings intent
+// plug-ins of its own for the four ICC intents, which link as Little CMS does and note the
+// intent (see noteLink).
 cmsPluginBase* plugin(cmsPluginBase* next);
+
+// Little CMS does not tell a transform plug-in the intent, and the table it makes depends on it:
+// it leaves the fix-up of white on white out at absolute colorimetric intent. So every intent
+// plug-in of a context that has this plug-in notes the pipeline it made and the intent of its
+// last profile, on the thread that made it: a transform whose pipeline was noted so is optimised
+// at its own intent; of any other the plug-in takes only a table that comes out the same at
+// absolute intent as at the others.
+void noteLink(const cmsPipeline* lut, cmsUInt32Number intent);
 
 // Whether the transform runs through this plug-in's loop.
 bool isOurs(cmsHTRANSFORM transform);
+
+// Whether a transform of ours runs eight pixels at a time (LcmsTetrahedralTable::allowWideLoop).
+bool runsWide(cmsHTRANSFORM transform);
 
 } // namespace Qv_LcmsTetrahedral16

@@ -26,7 +26,11 @@ cmsPipeline* linkWithoutAutomaticBpc(cmsContext context, cmsUInt32Number count, 
                                      cmsUInt32Number flags)
 {
     std::vector<cmsBool> off(count, FALSE);
-    return _cmsDefaultICCintents(context, count, intents, profiles, off.data(), adaptation, flags);
+    cmsPipeline* lut = _cmsDefaultICCintents(context, count, intents, profiles, off.data(), adaptation, flags);
+    // The tetrahedral plug-in's own note of the intent is not reached: these links come first.
+    if (count > 0)
+        Qv_LcmsTetrahedral16::noteLink(lut, intents[count - 1]);
+    return lut;
 }
 
 cmsPluginRenderingIntent saturationIntent = {

@@ -78,6 +78,8 @@ private slots:
     void proxyPortField();
     void updateResults_data();
     void updateResults();
+    void versionOrder_data();
+    void versionOrder();
     void updateStartsWithStoredBoxes();
     void updateProgress();
     void updateProxyBox_data();
@@ -314,10 +316,13 @@ void TestQvFrameworkDialogs::updateResults_data()
     QTest::newRow("same version") << "2.1.0" << latest("2.1.0", "t.tgz") << upToDate;
     QTest::newRow("newer") << "2.1.0" << latest("2.1.1", "Tarvik-2.1.1.tgz")
                            << newer("2.1.0", "2.1.1", "Tarvik-2.1.1.tgz");
-    QTest::newRow("plain string order: 9.0 is not older than 10.0") << "9.0" << latest("10.0", "t") << upToDate;
-    QTest::newRow("plain string order: 10.0 is older than 9.0") << "10.0" << latest("9.0", "t")
-                                                                << newer("10.0", "9.0", "t");
-    QTest::newRow("no version in the reply") << "2.1.0" << result("<GetProductDataResult/>") << upToDate;
+    QTest::newRow("a part of two digits is later") << "2.1.0" << latest("10.0.0", "t")
+                                                   << newer("2.1.0", "10.0.0", "t");
+    QTest::newRow("an earlier release is not offered") << "10.0" << latest("9.0", "t") << upToDate;
+    // A reply that names no release cannot say that this one is current.
+    QTest::newRow("no version in the reply") << "2.1.0" << result("<GetProductDataResult/>")
+                                             << UpdateDialog::tr("rErrParse");
+    QTest::newRow("a version without a number") << "2.1.0" << latest("latest", "t") << UpdateDialog::tr("rErrParse");
     QTest::newRow("file name and version stay what they are")
         << "1" << latest("2&lt;b&gt;", "a\"b c/../x.tgz") << newer("1", "2&lt;b&gt;", "a%22b%20c%2F..%2Fx.tgz");
     QTest::newRow("no result") << "1" << result("<Nothing/>") << UpdateDialog::tr("rErrParse");
@@ -343,6 +348,38 @@ void TestQvFrameworkDialogs::updateResults()
     QVERIFY(server.requests.at(0).contains("<proId>ID-7</proId>"));
     QVERIFY(dialog.findChild<QProgressBar*>()->isHidden());
     QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("progressLabel"))->isHidden());
+}
+
+void TestQvFrameworkDialogs::versionOrder_data()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("latest");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("same") << "2.1.0" << "2.1.0" << false;
+    QTest::newRow("a later patch") << "2.1.0" << "2.1.1" << true;
+    QTest::newRow("an earlier patch") << "2.1.1" << "2.1.0" << false;
+    QTest::newRow("a part of two digits") << "2.1.0" << "10.0.0" << true;
+    QTest::newRow("a part of two digits, installed") << "10.0.0" << "2.1.0" << false;
+    QTest::newRow("a minor part of two digits") << "2.9" << "2.10" << true;
+    QTest::newRow("9 against 10, one part") << "9" << "10" << true;
+    QTest::newRow("a part more") << "2.1" << "2.1.1" << true;
+    QTest::newRow("trailing zeros are one release") << "2.1" << "2.1.0" << false;
+    QTest::newRow("trailing zeros, the other way") << "2.1.0.0" << "2.1" << false;
+    QTest::newRow("leading zeros") << "2.01" << "2.1" << false;
+    QTest::newRow("text after the numbers does not count") << "2.1.0" << "2.1.0-beta" << false;
+    QTest::newRow("a later release with a build") << "2.1.0" << "2.2.0b7" << true;
+    QTest::newRow("blanks around") << " 2.1.0" << "2.1.1 " << true;
+    QTest::newRow("no number offered") << "2.1.0" << "latest" << false;
+    QTest::newRow("nothing offered") << "2.1.0" << "" << false;
+    QTest::newRow("no number installed") << "dev" << "2.1.0" << false;
+}
+
+void TestQvFrameworkDialogs::versionOrder()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, latest);
+    QFETCH(bool, newer);
+    QCOMPARE(UpdateDialog::isNewer(installed, latest), newer);
 }
 
 void TestQvFrameworkDialogs::updateStartsWithStoredBoxes()

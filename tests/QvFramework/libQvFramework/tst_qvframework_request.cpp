@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QNetworkReply>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -135,6 +137,70 @@ QByteArray scrambled(const QByteArray& utf8)
     return bytes.toBase64();
 }
 
+// A peer on 127.0.0.1 that answers every request with `head`, then `filler` over and over for
+// as long as the connection stays open (up to `cap` bytes), keeping a few of them in flight.
+class EndlessServer : public QTcpServer
+{
+public:
+    EndlessServer(const QByteArray& head, const QByteArray& filler, qint64 cap)
+        : m_head(head), m_filler(filler.repeated(qMax(1, (64 * 1024) / qMax(1, filler.size())))), m_cap(cap)
+    {
+        listen(QHostAddress(QHostAddress::LocalHost), 0);
+    }
+
+    qint64 sent = 0;
+    bool closedByPeer = false;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        auto* started = new bool(false);
+        const auto more = [this, socket] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024 &&
+                   sent < m_cap)
+                sent += socket->write(m_filler);
+        };
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, started, more, this] {
+            socket->readAll();
+            if (*started)
+                return;
+            *started = true;
+            sent += socket->write(m_head);
+            more();
+        });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, started] {
+            closedByPeer = true;
+            delete started;
+            socket->deleteLater();
+        });
+    }
+
+private:
+    QByteArray m_head;
+    QByteArray m_filler;
+    qint64 m_cap;
+};
+
+QByteArray chunked(const QByteArray& framed)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nTransfer-Encoding: chunked\r\n"
+           "Connection: close\r\n\r\n" + framed;
+}
+
+// The reply in chunks of `size` bytes, each size line with an extension, and a trailer.
+QByteArray inChunks(const QByteArray& body, int size)
+{
+    QByteArray out;
+    for (int at = 0; at < body.size(); at += size) {
+        const QByteArray piece = body.mid(at, size);
+        out += QByteArray::number(piece.size(), 16) + ";x=\"y\"\r\n" + piece + "\r\n";
+    }
+    return out + "0\r\nX-Trailer: t\r\n\r\n";
+}
+
 } // namespace
 
 class TestQvrSOAPRequest : public QObject
@@ -152,9 +218,12 @@ private slots:
     void refusedConnection();
     void compressionBombs_data();
     void compressionBombs();
+    void endlessHeads_data();
+    void endlessHeads();
     void proxyPreparation_data();
     void proxyPreparation();
     void throughTheProxy();
+    void throughTheProxyWithLogin();
     void storedPassword();
 
 private:
@@ -212,7 +281,7 @@ bool TestQvrSOAPRequest::runningTimer(QvrSOAPRequest& request)
 
 bool TestQvrSOAPRequest::settled(QvrSOAPRequest& request)
 {
-    return request.findChildren<QNetworkReply*>().isEmpty() && !runningTimer(request);
+    return request.findChildren<QTcpSocket*>().isEmpty() && !runningTimer(request);
 }
 
 void TestQvrSOAPRequest::replies_data()
@@ -249,6 +318,28 @@ void TestQvrSOAPRequest::replies_data()
         << LoopbackServer::httpReply(500, soapReply("<soap:Fault><faultstring>no</faultstring></soap:Fault>")) << 9
         << "" << "";
     QTest::newRow("not found") << LoopbackServer::httpReply(404, QByteArray("none")) << 9 << "" << "";
+    const QByteArray current = soapReply(resultWith("7.5"));
+    QTest::newRow("chunked, with extensions and a trailer") << chunked(inChunks(current, 100)) << 0 << "7.5" << "";
+    QTest::newRow("chunked, one byte a chunk") << chunked(inChunks(current, 1)) << 0 << "7.5" << "";
+    QTest::newRow("chunked, cut off before the last chunk")
+        << chunked(inChunks(current, 100).left(150)) << 9 << "" << "";
+    QTest::newRow("chunked, a size that is no number") << chunked("zz\r\n" + current) << 9 << "" << "";
+    QTest::newRow("chunked, a size beyond any reply")
+        << chunked("1000000000000000\r\n" + current) << 9 << "" << "";
+    QTest::newRow("chunked over the limit")
+        << chunked(inChunks(soapReplyOfSize(QvrSOAPRequest::maxReplyBytes + 1), 4096)) << 2 << "" << "";
+    QTest::newRow("a body ended by the connection")
+        << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + current << 0 << "7.5" << "";
+    QTest::newRow("a body shorter than its length")
+        << "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(current.size() + 10) + "\r\n\r\n" + current
+        << 9 << "" << "";
+    QTest::newRow("an informational reply first, folded and bare line breaks")
+        << "HTTP/1.1 100 Continue\n\nHTTP/1.1 200 OK\nX-Folded: a\n b\nContent-Length: " +
+               QByteArray::number(current.size()) + "\n\n" + current
+        << 0 << "7.5" << "";
+    QTest::newRow("two lengths that differ")
+        << "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n" + current << 9 << "" << "";
+    QTest::newRow("not an HTTP reply") << "SSH-2.0-OpenSSH\r\n\r\n" + current << 9 << "" << "";
 
     // Replies no real service sends: each ends in a code within the deadline, without a crash
     // and without holding more than the limit.
@@ -411,6 +502,58 @@ void TestQvrSOAPRequest::compressionBombs()
     QVERIFY(server.requests.at(0).contains("\r\nAccept-Encoding: identity\r\n"));
 }
 
+void TestQvrSOAPRequest::endlessHeads_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("filler");
+    QTest::addColumn<int>("code");
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    QTest::newRow("an endless status line") << QByteArray("HTTP/1.1 200 ") << QByteArray("O") << 2;
+    QTest::newRow("an endless header line") << ok + "X-Long: " << QByteArray("a") << 2;
+    QTest::newRow("endless header lines") << ok << QByteArray("X-A: b\r\n") << 2;
+    QTest::newRow("endless folded lines") << ok + "X-A: b\r\n" << QByteArray(" c\r\n") << 2;
+    QTest::newRow("endless informational replies")
+        << QByteArray() << QByteArray("HTTP/1.1 100 Continue\r\n\r\n") << 2;
+    QTest::newRow("an endless chunk-size line")
+        << chunked("1;ext=") << QByteArray("x") << 2;
+    QTest::newRow("an endless chunk size of zeros") << chunked(QByteArray()) << QByteArray("0") << 2;
+    QTest::newRow("an endless trailer") << chunked("0\r\n") << QByteArray("X-T: t\r\n") << 2;
+    // The body's own cap, as before.
+    QTest::newRow("an endless body") << ok + "\r\n" << QByteArray("<a>") << 2;
+}
+
+// A peer that never ends a reply's head (or a chunked body's framing) is cut off at the bound,
+// at once: the report comes long before the time-out, and memory stays flat.
+void TestQvrSOAPRequest::endlessHeads()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, filler);
+    QFETCH(int, code);
+    EndlessServer server(head, filler, qint64(1) << 30);
+    QVERIFY(server.isListening());
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+        clear.close();
+    }
+    const qint64 before = qMax(statusKb("VmRSS"), statusKb("VmHWM"));
+    QVERIFY(before > 0);
+    // Long enough to tell a report at the bound from one at the time-out.
+    QvrSOAPRequest::setTimeoutMs(8000);
+    QvrSOAPRequest request;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()))), code);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < 3000, qPrintable(QStringLiteral("the report came after %1 ms").arg(took)));
+    const qint64 growthKb = statusKb("VmHWM") - before;
+    QVERIFY2(growthKb < 32 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(growthKb / 1024)));
+    // The connection was closed by the program, not by the peer running out of bytes.
+    QTRY_VERIFY_WITH_TIMEOUT(server.closedByPeer, 5000);
+    QVERIFY2(server.sent < (qint64(64) << 20), qPrintable(QStringLiteral("%1 bytes were sent").arg(server.sent)));
+    QVERIFY(request.version.isEmpty());
+}
+
 void TestQvrSOAPRequest::proxyPreparation_data()
 {
     QTest::addColumn<QVariantMap>("stored");
@@ -487,6 +630,30 @@ void TestQvrSOAPRequest::throughTheProxy()
     QCOMPARE(request.version, QStringLiteral("5.0"));
     QCOMPARE(proxy.requests.size(), 1);
     QVERIFY(proxy.requests.at(0).startsWith("POST http://productdata.invalid/ProductData.asmx HTTP/1.1\r\n"));
+}
+
+// A login stored for an HTTP proxy goes with the request, in the Basic scheme.
+void TestQvrSOAPRequest::throughTheProxyWithLogin()
+{
+    LoopbackServer proxy;
+    proxy.reply = LoopbackServer::httpReply(200, soapReply(resultWith("5.1")));
+    shared()->setValue(QStringLiteral("puseproxy"), true);
+    shared()->setValue(QStringLiteral("phost"), QStringLiteral("127.0.0.1"));
+    shared()->setValue(QStringLiteral("pport"), QString::number(proxy.serverPort()));
+    shared()->setValue(QStringLiteral("ptype"), QStringLiteral("HTTP"));
+    shared()->setValue(QStringLiteral("plogin"), true);
+    shared()->setValue(QStringLiteral("puser"), QStringLiteral("ann"));
+    shared()->sync();
+    QvProxyPassword::keep(*shared(), QStringLiteral("s\u00e9cret"));
+
+    QvrSOAPRequest request;
+    QCOMPARE(run(request, QUrl(QStringLiteral("http://productdata.invalid:8080/ProductData.asmx?x=1"))), 0);
+    QCOMPARE(request.version, QStringLiteral("5.1"));
+    QCOMPARE(proxy.requests.size(), 1);
+    const QByteArray wire = proxy.requests.at(0);
+    QVERIFY(wire.startsWith("POST http://productdata.invalid:8080/ProductData.asmx?x=1 HTTP/1.1\r\n"));
+    QVERIFY(wire.contains("\r\nHost: productdata.invalid:8080\r\n"));
+    QVERIFY(wire.contains("\r\nProxy-Authorization: Basic " + QByteArray("ann:s\xc3\xa9" "cret").toBase64() + "\r\n"));
 }
 
 void TestQvrSOAPRequest::storedPassword()

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace {
@@ -266,38 +267,54 @@ private slots:
 
     // In a sticky folder that everyone may write to, another user's link is not followed, by
     // any of the forms, whatever the system's own setting for such links; the user's own link,
-    // the folder owner's and a link where the folder is not sticky are.
+    // the link of a folder owner who is the user or root, and a link where the folder is not
+    // sticky are. A colleague's shared folder gives its owner no such trust.
     void linksWhereOthersWrite_data()
     {
-        QTest::addColumn<QString>("form");      // "write", "pending" or "text"
-        QTest::addColumn<int>("folderMode");    // of the shared folder
-        QTest::addColumn<bool>("othersFolder"); // the shared folder belongs to the other user
-        QTest::addColumn<bool>("othersLink");   // the link belongs to the other user
+        QTest::addColumn<QString>("form");  // "write", "pending" or "text"
+        QTest::addColumn<int>("folderMode"); // of the shared folder
+        // Owners of the shared folder and of the link, and the user who saves: root (0) or
+        // another user.
+        QTest::addColumn<uint>("folderOwner");
+        QTest::addColumn<uint>("linkOwner");
+        QTest::addColumn<uint>("saver");
         QTest::addColumn<bool>("linkedFolder"); // the link names a folder on the way, not the file
         QTest::addColumn<bool>("followed");
+        const uint root = 0, other = kOtherUser;
         for (const char* form : {"write", "pending", "text"}) {
             QTest::addRow("%s: another user's link in a sticky shared folder", form)
-                << form << 01777 << false << true << false << false;
+                << form << 01777 << root << other << root << false << false;
             QTest::addRow("%s: another user's link to a folder on the way", form)
-                << form << 01777 << false << true << true << false;
-            QTest::addRow("%s: the user's own link there", form) << form << 01777 << false << false << false << true;
-            QTest::addRow("%s: the folder owner's link", form) << form << 01777 << true << true << false << true;
+                << form << 01777 << root << other << root << true << false;
+            QTest::addRow("%s: the user's own link there", form)
+                << form << 01777 << root << root << root << false << true;
+            QTest::addRow("%s: the user's own link in another user's sticky folder", form)
+                << form << 01777 << other << root << root << false << true;
+            QTest::addRow("%s: the link of another user who owns the sticky folder", form)
+                << form << 01777 << other << other << root << false << false;
+            QTest::addRow("%s: a folder owner's link to a folder on the way, another user's folder", form)
+                << form << 01777 << other << other << root << true << false;
+            QTest::addRow("%s: root's link in root's sticky folder, saved by another user", form)
+                << form << 01777 << root << root << other << false << true;
             QTest::addRow("%s: another user's link in a folder that is not sticky", form)
-                << form << 0777 << false << true << false << true;
+                << form << 0777 << root << other << root << false << true;
         }
     }
     void linksWhereOthersWrite()
     {
         QFETCH(QString, form);
         QFETCH(int, folderMode);
-        QFETCH(bool, othersFolder);
-        QFETCH(bool, othersLink);
+        QFETCH(uint, folderOwner);
+        QFETCH(uint, linkOwner);
+        QFETCH(uint, saver);
         QFETCH(bool, linkedFolder);
         QFETCH(bool, followed);
-        if ((othersFolder || othersLink) && ::geteuid() != 0)
-            QSKIP("another user's link can be made only as root");
+        if (::geteuid() != 0)
+            QSKIP("the files of root and of another user can be made only as root");
         QTemporaryDir root;
         QVERIFY(root.isValid());
+        // The other user who saves must reach the folders.
+        QCOMPARE(::chmod(encoded(root.path()).constData(), 0755), 0);
         const QString home = root.filePath(QStringLiteral("home"));
         const QString shared = root.filePath(QStringLiteral("shared"));
         QVERIFY(QDir().mkpath(home) && QDir().mkpath(shared));
@@ -306,16 +323,26 @@ private slots:
             QFile f(precious);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("precious") == 8);
         }
+        QCOMPARE(::chown(encoded(home).constData(), saver, saver), 0);
+        QCOMPARE(::chown(encoded(precious).constData(), saver, saver), 0);
         QCOMPARE(::chmod(encoded(shared).constData(), mode_t(folderMode)), 0);
         const QString link = shared + (linkedFolder ? QStringLiteral("/dir") : QStringLiteral("/report.txt"));
         QVERIFY(QFile::link(linkedFolder ? home : precious, link));
-        if (othersLink)
-            QCOMPARE(::lchown(encoded(link).constData(), kOtherUser, kOtherUser), 0);
-        if (othersFolder)
-            QCOMPARE(::chown(encoded(shared).constData(), kOtherUser, kOtherUser), 0);
+        QCOMPARE(::lchown(encoded(link).constData(), linkOwner, linkOwner), 0);
+        QCOMPARE(::chown(encoded(shared).constData(), folderOwner, folderOwner), 0);
         const QString path = linkedFolder ? link + QStringLiteral("/precious.txt") : link;
         QString why;
-        QCOMPARE(saveBy(form, path, &why), followed);
+        bool saved = false;
+        {
+            // The save runs with the saver's file-system ids, as that user's own program would.
+            ::setfsgid(gid_t(saver));
+            ::setfsuid(uid_t(saver));
+            saved = saveBy(form, path, &why);
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+        QCOMPARE(uint(::setfsuid(uid_t(-1))), 0u);
+        QCOMPARE(saved, followed);
         QCOMPARE(readAll(precious), followed ? QByteArray("new") : QByteArray("precious"));
         QVERIFY(QFileInfo(link).isSymLink());
         if (!followed && form == QLatin1String("pending"))

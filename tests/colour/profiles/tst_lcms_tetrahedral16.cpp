@@ -1,10 +1,13 @@
+#include "colour/profiles/lcms/LcmsTetrahedralTable.h"
 #include "colour/profiles/lcms/Qv_LcmsTetrahedral16.h"
 #include "tests/support/LcmsProfiles.h"
 
 #include <QtTest>
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -164,6 +167,46 @@ void makePair(Pair& p, cmsHPROFILE from, cmsUInt32Number in, cmsHPROFILE to, cms
     p.theirs = cmsCreateTransformTHR(nullptr, from, in, to, out, cmsUInt32Number(intent), flags);
 }
 
+cmsPipeline* linkWithoutNote(cmsContext context, cmsUInt32Number count, cmsUInt32Number intents[],
+                             cmsHPROFILE profiles[], cmsBool bpc[], cmsFloat64Number adaptation[],
+                             cmsUInt32Number flags)
+{
+    return _cmsDefaultICCintents(context, count, intents, profiles, bpc, adaptation, flags);
+}
+
+// Intent plug-ins for the four intents that link as Little CMS does and note nothing, as a
+// context's own might.
+cmsPluginBase* unnotedIntents()
+{
+    static cmsPluginRenderingIntent intents[4];
+    for (int i = 0; i < 4; ++i) {
+        intents[i].base = {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig,
+                           i < 3 ? &intents[i + 1].base : nullptr};
+        intents[i].Intent = cmsUInt32Number(i);
+        intents[i].Link = linkWithoutNote;
+        std::snprintf(intents[i].Description, sizeof intents[i].Description, "Intent %d, not noted", i);
+    }
+    return &intents[0].base;
+}
+
+// The plug-in's two loops: eight pixels at a time where the processor can, and one pixel at a
+// time, which otherwise runs only for the last pixels of a row. Every test runs with each.
+enum class Loop
+{
+    wide,
+    scalar,
+};
+
+// Whether a transform of ours runs the loop asked for (the wide one only where the processor
+// has it), as a failure message; empty when it does.
+QString otherLoop(cmsHTRANSFORM transform, Loop loop)
+{
+    const bool wanted = loop == Loop::wide && LcmsTetrahedralTable::wideLoopAvailable();
+    if (Qv_LcmsTetrahedral16::runsWide(transform) == wanted)
+        return {};
+    return wanted ? QStringLiteral("the one-pixel loop runs") : QStringLiteral("the wide loop runs");
+}
+
 } // namespace
 
 class TestLcmsTetrahedral16 : public QObject
@@ -171,6 +214,9 @@ class TestLcmsTetrahedral16 : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void init();
+    void cleanup();
     void sameValuesAsLittleCms_data();
     void sameValuesAsLittleCms();
     void inkSourcesAsLittleCms_data();
@@ -182,42 +228,59 @@ private slots:
     void rowsWithStridesAndShortRuns();
 };
 
+void TestLcmsTetrahedral16::initTestCase_data()
+{
+    QTest::addColumn<int>("loop");
+    QTest::newRow("wide loop") << int(Loop::wide);
+    QTest::newRow("one-pixel loop") << int(Loop::scalar);
+}
+
+// The transforms a test makes take the loop of its global row.
+void TestLcmsTetrahedral16::init()
+{
+    QFETCH_GLOBAL(int, loop);
+    LcmsTetrahedralTable::allowWideLoop(Loop(loop) == Loop::wide);
+}
+
+void TestLcmsTetrahedral16::cleanup()
+{
+    LcmsTetrahedralTable::allowWideLoop(true);
+}
+
 void TestLcmsTetrahedral16::sameValuesAsLittleCms_data()
 {
     QTest::addColumn<int>("target");
-    QTest::addColumn<int>("intent");
     QTest::addColumn<quint32>("flags");
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("inBytes");
     QTest::addColumn<int>("outBytes");
 
     QTest::newRow("into a CMYK press, the finest table")
-        << int(ghostscriptCmyk) << INTENT_RELATIVE_COLORIMETRIC
-        << quint32(cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE) << 49 << 2 << 2;
-    QTest::newRow("into a CMYK press, perceptual, the default table")
-        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33 << 2 << 2;
+        << int(ghostscriptCmyk) << quint32(cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE) << 49 << 2 << 2;
+    QTest::newRow("into a CMYK press, the default table")
+        << int(ghostscriptCmyk) << quint32(0) << 33 << 2 << 2;
     QTest::newRow("into RGB, the coarsest table")
-        << int(wideRgb) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_LOWRESPRECALC) << 17 << 2 << 2;
-    QTest::newRow("into grey") << int(grey) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_HIGHRESPRECALC) << 49
-                               << 2 << 2;
+        << int(wideRgb) << quint32(cmsFLAGS_LOWRESPRECALC) << 17 << 2 << 2;
+    QTest::newRow("into grey") << int(grey) << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 2 << 2;
     QTest::newRow("into six inks, seven points")
-        << int(sixInks) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 2 << 2;
+        << int(sixInks) << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 2 << 2;
     QTest::newRow("sums that wrap, two points")
-        << int(wrappingLink) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(2)) << 2 << 2 << 2;
-    QTest::newRow("bytes into bytes, a CMYK press") << int(ghostscriptCmyk) << INTENT_RELATIVE_COLORIMETRIC
-                                                    << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 1;
+        << int(wrappingLink) << quint32(cmsFLAGS_GRIDPOINTS(2)) << 2 << 2 << 2;
+    QTest::newRow("bytes into bytes, a CMYK press")
+        << int(ghostscriptCmyk) << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 1;
     QTest::newRow("bytes into words, a CMYK press")
-        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 2;
-    QTest::newRow("words into bytes, a CMYK press")
-        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33 << 2 << 1;
-    QTest::newRow("bytes into six inks")
-        << int(sixInks) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 1 << 1;
+        << int(ghostscriptCmyk) << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 2;
+    QTest::newRow("words into bytes, a CMYK press") << int(ghostscriptCmyk) << quint32(0) << 33 << 2 << 1;
+    QTest::newRow("bytes into six inks") << int(sixInks) << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 1 << 1;
 }
 
+// Every intent, with and without Little CMS's fix-up of white on white, which it leaves out at
+// absolute colorimetric intent (a transform plug-in is not told the intent). Where the plug-in
+// cannot know Little CMS's table it leaves the transform to Little CMS.
 void TestLcmsTetrahedral16::sameValuesAsLittleCms()
 {
+    QFETCH_GLOBAL(int, loop);
     QFETCH(int, target);
-    QFETCH(int, intent);
     QFETCH(quint32, flags);
     QFETCH(int, points);
     QFETCH(int, inBytes);
@@ -233,33 +296,62 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
                                       CHANNELS_SH(cmsUInt32Number(outputs)) |
                                       BYTES_SH(cmsUInt32Number(outBytes));
     const cmsUInt32Number inFormat = inBytes == 1 ? TYPE_RGB_8 : TYPE_RGB_16;
-    Pair p;
-    if (link) {
+    const auto make = [&](cmsContext context, int intent, cmsUInt32Number withFlags) {
+        if (!link)
+            return cmsCreateTransformTHR(context, from, inFormat, to, outFormat, cmsUInt32Number(intent),
+                                         withFlags);
         cmsHPROFILE one[] = {to};
-        p.ours = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
-        p.mine = cmsCreateMultiprofileTransformTHR(p.ours, one, 1, inFormat, outFormat,
-                                                   cmsUInt32Number(intent), flags);
-        p.theirs = cmsCreateMultiprofileTransformTHR(nullptr, one, 1, inFormat, outFormat,
-                                                     cmsUInt32Number(intent), flags);
-    } else {
-        makePair(p, from, inFormat, to, outFormat, intent, flags);
-    }
-    if (from)
-        cmsCloseProfile(from);
-    cmsCloseProfile(to);
-    QVERIFY(p.mine && p.theirs);
-    QVERIFY(Qv_LcmsTetrahedral16::isOurs(p.mine));
-    QVERIFY(!Qv_LcmsTetrahedral16::isOurs(p.theirs));
+        return cmsCreateMultiprofileTransformTHR(context, one, 1, inFormat, outFormat,
+                                                 cmsUInt32Number(intent), withFlags);
+    };
 
     const std::vector<cmsUInt16Number> words = inBytes == 1 ? byteProbes() : probes(points);
     const std::vector<cmsUInt8Number> bytes(words.begin(), words.end());
     const void* in = inBytes == 1 ? static_cast<const void*>(bytes.data()) : words.data();
     const std::size_t count = words.size() / 3, size = std::size_t(outputs * outBytes);
     QVERIFY(count % 8 != 0);
-    std::vector<unsigned char> mine(count * size, 1), theirs(mine.size(), 2);
-    p.run(in, mine.data(), theirs.data(), count);
-    const QString difference = firstDifference(mine, theirs, size, words, 3);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    // The plug-in's own intent plug-ins note the intent; intent plug-ins of the context that
+    // come after them and note nothing leave the plug-in to find out whether the intent matters.
+    const cmsContext noted = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
+    const cmsContext unnoted = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(unnotedIntents()), nullptr);
+    QVERIFY(noted && unnoted);
+    for (int intent = INTENT_PERCEPTUAL; intent <= INTENT_ABSOLUTE_COLORIMETRIC; ++intent) {
+        for (const bool noFixup : {false, true}) {
+            const cmsUInt32Number withFlags = flags | (noFixup ? cmsFLAGS_NOWHITEONWHITEFIXUP : 0u);
+            cmsHTRANSFORM theirs = make(nullptr, intent, withFlags);
+            QVERIFY(theirs);
+            QVERIFY(!Qv_LcmsTetrahedral16::isOurs(theirs));
+            std::vector<unsigned char> expected(count * size, 2);
+            cmsDoTransform(theirs, in, expected.data(), cmsUInt32Number(count));
+            cmsDeleteTransform(theirs);
+            for (const cmsContext ours : {noted, unnoted}) {
+                const QString where = QStringLiteral("intent %1, %2, %3: ")
+                                          .arg(intent)
+                                          .arg(noFixup ? "no white fix-up" : "white fix-up")
+                                          .arg(ours == noted ? "noted" : "not noted");
+                cmsHTRANSFORM mine = make(ours, intent, withFlags);
+                QVERIFY2(mine, qPrintable(where));
+                const bool taken = Qv_LcmsTetrahedral16::isOurs(mine);
+                const QString loopRun = otherLoop(mine, Loop(loop));
+                std::vector<unsigned char> got(count * size, 1);
+                cmsDoTransform(mine, in, got.data(), cmsUInt32Number(count));
+                cmsDeleteTransform(mine);
+                // Without the fix-up the table is the same at every intent.
+                if (ours == noted || noFixup)
+                    QVERIFY2(taken, qPrintable(where + QStringLiteral("left to Little CMS")));
+                if (taken)
+                    QVERIFY2(loopRun.isEmpty(), qPrintable(where + loopRun));
+                const QString difference = firstDifference(got, expected, size, words, 3);
+                QVERIFY2(difference.isEmpty(), qPrintable(where + difference));
+            }
+        }
+    }
+    cmsDeleteContext(noted);
+    cmsDeleteContext(unnoted);
+    if (from)
+        cmsCloseProfile(from);
+    cmsCloseProfile(to);
 }
 
 void TestLcmsTetrahedral16::inkSourcesAsLittleCms_data()
@@ -296,6 +388,9 @@ void TestLcmsTetrahedral16::inkSourcesAsLittleCms()
     cmsCloseProfile(to);
     QVERIFY(p.mine && p.theirs);
     QVERIFY(Qv_LcmsTetrahedral16::isOurs(p.mine));
+    QFETCH_GLOBAL(int, loop);
+    const QString loopRun = otherLoop(p.mine, Loop(loop));
+    QVERIFY2(loopRun.isEmpty(), qPrintable(loopRun));
 
     // Every combination of the ends and the middle of each ink, then scattered colours.
     const std::size_t sample = std::size_t(T_BYTES(inFormat));
@@ -365,6 +460,9 @@ void TestLcmsTetrahedral16::layoutsAsLittleCmsReadsAndWritesThem()
     cmsCloseProfile(to);
     QVERIFY(p.mine && p.theirs);
     QVERIFY(Qv_LcmsTetrahedral16::isOurs(p.mine));
+    QFETCH_GLOBAL(int, loop);
+    const QString loopRun = otherLoop(p.mine, Loop(loop));
+    QVERIFY2(loopRun.isEmpty(), qPrintable(loopRun));
 
     const auto pixelBytes = [](cmsUInt32Number f) {
         return std::size_t(T_CHANNELS(f) + T_EXTRA(f)) * std::size_t(T_BYTES(f));
@@ -489,6 +587,9 @@ void TestLcmsTetrahedral16::rowsWithStridesAndShortRuns()
     cmsCloseProfile(from);
     cmsCloseProfile(to);
     QVERIFY(Qv_LcmsTetrahedral16::isOurs(p.mine));
+    QFETCH_GLOBAL(int, loop);
+    const QString loopRun = otherLoop(p.mine, Loop(loop));
+    QVERIFY2(loopRun.isEmpty(), qPrintable(loopRun));
 
     const int width = 21, height = 5, inStride = width * 6 + 10, outStride = width * 8 + 6;
     std::vector<unsigned char> in(std::size_t(inStride * height) + 1);

@@ -7,6 +7,7 @@
 #include "colour/profiles/platform/Qv_ColorProfile_Linux.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -40,6 +41,7 @@ private slots:
     void linkedLargeProfiles_data();
     void linkedLargeProfiles();
     void walkReadsABoundedAmount();
+    void manyProfilesInOrder();
 };
 
 namespace {
@@ -427,6 +429,51 @@ void TestProfilePlatform::walkReadsABoundedAmount()
         got = listed(IF::getProfileList({}, {}));
     QCOMPARE(got, all);
     QCOMPARE(Qv_ColorProfile::profileListReads() - before, all.size());
+}
+
+// A folder as full as a walk looks at (20,000 entries, names ascending with the paths, as the
+// files of a profile maker come): listed whole, ascending by name, and of two profiles of one
+// name the later path first.
+void TestProfilePlatform::manyProfilesInOrder()
+{
+    QTemporaryDir dir;
+    const QString icc = dir.filePath(QStringLiteral("home/icc"));
+    QVERIFY(QDir().mkpath(icc));
+    EnvironmentGuard environment;
+    environment.set("XDG_DATA_HOME", dir.filePath(QStringLiteral("home")));
+    environment.set("XDG_DATA_DIRS", dir.filePath(QStringLiteral("none")));
+
+    // One profile, its description's digits and its (unchecked) id changed for each file, so
+    // that every file holds other bytes and two files share each name.
+    const QByteArray marker("#####");
+    const QByteArray model = fixtures::rgb(2.1, "Profile #####");
+    const int at = model.indexOf(marker);
+    QVERIFY(at > 0 && model.indexOf(marker, at + 1) < 0);
+    const int count = 20000;
+    QStringList expected;
+    for (int pair = 0; pair < count / 2; ++pair) {
+        const QByteArray digits = QByteArray::number(pair).rightJustified(5, '0');
+        for (int i = 2 * pair + 1; i >= 2 * pair; --i) {
+            QByteArray bytes = model;
+            bytes.replace(at, marker.size(), digits);
+            const quint32 id = quint32(i) + 1;
+            for (int b = 0; b < 4; ++b)
+                bytes[84 + b] = char((id >> (24 - 8 * b)) & 0xff);
+            const QString path = icc + QStringLiteral("/p%1.icc").arg(i, 5, 10, QLatin1Char('0'));
+            QVERIFY(fixtures::writeFile(path, bytes));
+            expected << QStringLiteral("Profile ") + QLatin1String(digits) + QStringLiteral(" @ ") + path;
+        }
+    }
+    // A walk that ran out of time goes on in the next listing from what the earlier ones read.
+    QStringList got;
+    for (int listing = 0; listing < 50 && got.size() < count; ++listing)
+        got = listed(IF::getProfileList({}, {}));
+    QCOMPARE(got.size(), count);
+    QCOMPARE(got, expected);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(IF::getProfileList({}, {}).size(), count);
+    qInfo("a listing of %d known profiles took %lld ms", count, clock.elapsed());
 }
 
 QTEST_MAIN(TestProfilePlatform)

@@ -145,6 +145,7 @@ private slots:
     void fileProfileKeepsTheBytesItParsed();
     void keepsTheMostRecentlyUsed();
     void buildsOnceForManyThreads();
+    void precalculatedWordsRunTheTetrahedralLoop_data();
     void precalculatedWordsRunTheTetrahedralLoop();
     void refusesChainsItCannotBuild_data();
     void refusesChainsItCannotBuild();
@@ -342,14 +343,25 @@ void TestTransformCache::buildsOnceForManyThreads()
     }
 }
 
+void TestTransformCache::precalculatedWordsRunTheTetrahedralLoop_data()
+{
+    QTest::addColumn<int>("intent");
+    QTest::newRow("perceptual") << int(Intent::perceptual);
+    QTest::newRow("relative colorimetric") << int(Intent::relativeColorimetric);
+    QTest::newRow("saturation") << int(Intent::saturation);
+    QTest::newRow("absolute colorimetric") << int(Intent::absoluteColorimetric);
+}
+
 // The export's and the hot folder's transforms of 16-bit images run through the loop of our
-// own; the exact ones stay Little CMS's.
+// own, at every intent (the plug-in learns the intent, on which Little CMS's table depends, from
+// the context's links); the exact ones stay Little CMS's.
 void TestTransformCache::precalculatedWordsRunTheTetrahedralLoop()
 {
+    QFETCH(int, intent);
     Profile adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
     Profile cmyk(Qv_ColorProfileIF::createProfile(cmykLutPath()));
     QVERIFY(cmyk && cmyk->isValid());
-    const Chain chain = chainOf({{adobe.get(), Intent::perceptual}, {cmyk.get(), Intent::relativeColorimetric}});
+    const Chain chain = chainOf({{adobe.get(), Intent::perceptual}, {cmyk.get(), Intent(intent)}});
     const auto precalculated =
         Qv_TransformCache::transform(chain, TYPE_RGB_16, TYPE_CMYK_16, Precision::precalculated);
     const auto exact = Qv_TransformCache::transform(chain, TYPE_RGB_16, TYPE_CMYK_16, Precision::exact);
