@@ -1092,7 +1092,7 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem_data()
 void TestHotfolderWorker::stripsAsTheStepsGiveThem()
 {
     // The strips, converted on several threads with a conversion built once, hold what
-    // converting each strip on its own gives.
+    // converting each strip on its own as a part of the whole image gives.
     QFETCH(bool, toOutput);
     QFETCH(int, height);
     QFETCH(QString, kind);
@@ -1148,6 +1148,7 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem()
         QCOMPARE(int(TIFFReadEncodedStrip(tif, uint32_t(s), written.data(), written.size())), written.size());
         Qv_Tarvik_ConversionSteps::Chain chain(*srgb, toOutput ? srgb.get() : nullptr, 1,
                                                toOutput ? *cmyk : *srgb, toOutput ? 0 : 1, 5000, true);
+        chain.setImagePixels(static_cast<long long>(width) * height);
         QByteArray in = pixels.mid(100 * s * width * 3, rows * width * 3);
         QByteArray expected(written.size(), '\0');
         std::unique_ptr<Qv_ColorImageIF> a(Qv_ColorImageIF::createColorImage(in.data(), width, rows,
