@@ -1,5 +1,7 @@
 #include "app/batch/Qv_Tarvik_ExiftoolSession.h"
 
+#include "image/core/LimitedProcess.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -32,7 +34,11 @@ bool writeAll(int fd, const char* data, qint64 size)
 
 } // namespace
 
-Qv_Tarvik_ExiftoolSession::Qv_Tarvik_ExiftoolSession(int timeoutMs) : _timeoutMs(timeoutMs) {}
+Qv_Tarvik_ExiftoolSession::Qv_Tarvik_ExiftoolSession(int timeoutMs, quint64 maxAddressSpaceBytes, int cpuSeconds)
+    : _timeoutMs(timeoutMs),
+      m_maxAddressSpaceBytes(maxAddressSpaceBytes),
+      m_cpuSeconds(cpuSeconds)
+{}
 
 Qv_Tarvik_ExiftoolSession::~Qv_Tarvik_ExiftoolSession()
 {
@@ -44,11 +50,14 @@ bool Qv_Tarvik_ExiftoolSession::start(const QString& program)
     // Whether it ended since the last command is known only once asked.
     if (_process && _process->state() == QProcess::Running)
         _process->waitForFinished(0);
-    if (_process && _process->state() == QProcess::Running && program == _program)
+    // The processor time counts over its whole life: one that has used half of it makes room
+    // for a fresh one, so that no command is cut short by the files before it.
+    if (_process && _process->state() == QProcess::Running && program == _program &&
+        !(m_cpuSeconds > 0 && cpuSecondsUsed() > m_cpuSeconds))
         return true;
-    kill();
+    stop();
     _program = program;
-    _process.reset(new QProcess);
+    _process.reset(new LimitedProcess(m_maxAddressSpaceBytes, m_cpuSeconds > 0 ? 2 * m_cpuSeconds : 0));
     _process->start(program, {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
                               QStringLiteral("-")});
     if (_process->waitForStarted(_timeoutMs))
@@ -68,6 +77,26 @@ void Qv_Tarvik_ExiftoolSession::kill()
     _process.reset();
 }
 
+double Qv_Tarvik_ExiftoolSession::cpuSecondsUsed() const
+{
+    if (!_process || _process->processId() <= 0)
+        return -1.0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(_process->processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1.0;
+    // The fields after the program's name, which is in parentheses and may hold anything.
+    const QByteArray line = stat.read(4096);
+    const int close = line.lastIndexOf(')');
+    if (close < 0)
+        return -1.0;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // utime and stime, the 14th and 15th fields of the line (11th and 12th after the name).
+    if (fields.size() < 13)
+        return -1.0;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return ticks > 0 ? double(fields[11].toULongLong() + fields[12].toULongLong()) / double(ticks) : -1.0;
+}
+
 void Qv_Tarvik_ExiftoolSession::stop()
 {
     if (_process && _process->state() == QProcess::Running) {
@@ -82,6 +111,7 @@ ProcessEnd Qv_Tarvik_ExiftoolSession::run(const QString& program, const QStringL
                                           const std::function<bool()>& cancelled, QString* errors)
 {
     errors->clear();
+    m_passedCpuLimit = false;
     QByteArray command;
     for (const QString& argument : arguments) {
         if (argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r')))
@@ -155,6 +185,7 @@ ProcessEnd Qv_Tarvik_ExiftoolSession::runOnce(const QString& program, QByteArray
         if (!running && (!outDone || !errDone)) {
             // It died: what it said is the reason.
             *errors = QString::fromLocal8Bit(err).trimmed();
+            m_passedCpuLimit = _process->passedCpuLimit();
             kill();
             return ProcessEnd::Failed;
         }

@@ -9,16 +9,20 @@
 #include <functional>
 #include <memory>
 
-class QProcess;
+class LimitedProcess;
 
 // One exiftool kept running for a run of commands (its -stay_open mode, the arguments of each
 // command read from its standard input), so that Perl and exiftool's modules load once per hot
 // folder rather than once per file. It is started without a shell when the first command comes,
 // and again after it died, hung or was stopped. It lives in the thread that runs its commands.
+//
+// It reads customers' files, so it runs within an address space of maxAddressSpaceBytes and
+// 2 × cpuSeconds of processor time (see LimitedProcess); one that has used more than cpuSeconds
+// is started anew before the next command, so that every command has at least cpuSeconds.
 class Qv_Tarvik_ExiftoolSession
 {
 public:
-    explicit Qv_Tarvik_ExiftoolSession(int timeoutMs);
+    Qv_Tarvik_ExiftoolSession(int timeoutMs, quint64 maxAddressSpaceBytes, int cpuSeconds);
     ~Qv_Tarvik_ExiftoolSession();
 
     Qv_Tarvik_ExiftoolSession(const Qv_Tarvik_ExiftoolSession&) = delete;
@@ -34,6 +38,8 @@ public:
                    const std::function<bool()>& cancelled, QString* errors);
     // Ends the running exiftool, if any.
     void stop();
+    // Whether the last command failed because exiftool passed its processor-time limit.
+    bool passedCpuLimit() const { return m_passedCpuLimit; }
 
 private:
     bool start(const QString& program);
@@ -41,8 +47,13 @@ private:
     ProcessEnd runOnce(const QString& program, QByteArray command, int outputFd,
                        const std::function<bool()>& cancelled, QString* errors, bool* heard);
     void kill();
+    // The processor seconds the running exiftool has used, -1 when unknown.
+    double cpuSecondsUsed() const;
 
     int _timeoutMs;
+    quint64 m_maxAddressSpaceBytes;
+    int m_cpuSeconds;
+    bool m_passedCpuLimit = false;
     QString _program;
-    std::unique_ptr<QProcess> _process;
+    std::unique_ptr<LimitedProcess> _process;
 };

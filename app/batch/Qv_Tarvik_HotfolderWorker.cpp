@@ -17,6 +17,7 @@
 #include "image/core/FileKinds.h"
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
+#include "image/core/NonPixelData.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
 #include "image/core/UsableCores.h"
@@ -117,12 +118,23 @@ struct Descriptor
     }
 };
 
-// Structure tags of the source that would contradict the result (its size, layout and colour
-// space), left out of the metadata copied.
+// Every tag of the source, each into the group it came from (exiftool's "preferred group" copy
+// would move tags by name into other groups, and read the embedded profile's own tags as the
+// image's), without the embedded profile: the result carries the profile it was converted into.
+const QStringList& tagsCopied()
+{
+    static const QStringList tags = {QStringLiteral("-all:all"), QStringLiteral("--ICC_Profile:all")};
+    return tags;
+}
+
+// Structure tags of the source that would contradict the result (its size, layout, samples,
+// inks and colour space), left out of the metadata copied.
 const QStringList& structureTagsLeftOut()
 {
     // By name, from every group: exiftool writes a structure tag of the source's IFD0, which it
-    // may not change in the result's, into the result's XMP instead.
+    // may not change in the result's, into the result's XMP instead. Some of them exiftool
+    // never copies today; they are named all the same, as what the result says of its own
+    // channels is the result's alone.
     static const QStringList tags = [] {
         QStringList list;
         for (const char* name : {"ImageWidth", "ImageHeight", "BitsPerSample", "Compression",
@@ -131,6 +143,12 @@ const QStringList& structureTagsLeftOut()
                                  "TransferFunction", "WhitePoint", "PrimaryChromaticities", "NativeDigest",
                                  "ExifImageWidth", "ExifImageHeight", "ColorSpace", "ComponentsConfiguration",
                                  "CompressedBitsPerPixel",
+                                 // The result's inks and samples, and how they are to be printed.
+                                 "InkSet", "InkNames", "NumberOfInks", "DotRange", "HalftoneHints", "TargetPrinter",
+                                 "ExtraSamples", "SampleFormat", "MinSampleValue", "MaxSampleValue",
+                                 // How its rows are stored.
+                                 "SubfileType", "OldSubfileType", "FillOrder", "Predictor", "Thresholding",
+                                 "CellWidth", "CellLength", "TileWidth", "TileLength",
                                  // The result carries the resolution its pixels were read with.
                                  "XResolution", "YResolution", "ResolutionUnit"})
             list << QStringLiteral("--") + QLatin1String(name);
@@ -600,7 +618,9 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     // that exiftool reads and writes anew would only write it to the disk twice; without
     // exiftool, or when it fails, the commit syncs the file before it is named.
     // exiftool is found on PATH, once per file, and started without a shell.
-    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (!exiftool.isEmpty() && !metadataWithinBounds(sourcePath))
+        exiftool.clear();
     _syncAsWritten = exiftool.isEmpty();
     const auto syncAgain = qScopeGuard([this] { _syncAsWritten = true; });
     std::unique_ptr<TiffSpliceFile> splice;
@@ -621,6 +641,22 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     if (!_metadataReason.isEmpty())
         return file.commit() || failWriting(file.error(), tr("The result could not be put in the processed folder."));
     return placeWithMetadata(exiftool, sourcePath, file, outputPath);
+}
+
+bool Qv_Tarvik_HotfolderWorker::metadataWithinBounds(const QString& sourcePath)
+{
+    Descriptor source;
+    source.fd = ::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0)
+        return true;
+    // exiftool reads every tag of the file, and needs many times its size to copy it.
+    const NonPixelData::Count count = NonPixelData::of(source.fd, cMetadataBytes);
+    if (!count.known || count.bytes <= cMetadataBytes)
+        return true;
+    _metadataReason = tr("The metadata of the source were not copied: it holds more than %1 MB beside its pixels "
+                         "(tags, profiles, previews), more than exiftool is handed.")
+                          .arg(cMetadataBytes >> 20);
+    return false;
 }
 
 bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& program, const QString& sourcePath,
@@ -656,13 +692,14 @@ ProcessEnd Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& program, const
                                                    const QString& targetPath, int outputFd, QString* why)
 {
     QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-TagsFromFile"), sourcePath};
+    arguments += tagsCopied();
     arguments += structureTagsLeftOut();
     arguments += orientationLeftOut(sourcePath);
     arguments += tagsExiftoolAddsRemoved();
     arguments += {QStringLiteral("-o"), QStringLiteral("-"), targetPath};
     // One exiftool serves the hot folder from file to file. A stop kills it at once.
     if (!_exiftool)
-        _exiftool.reset(new Qv_Tarvik_ExiftoolSession(cExiftoolTimeoutMs));
+        _exiftool.reset(new Qv_Tarvik_ExiftoolSession(cExiftoolTimeoutMs, cExiftoolAddressSpace, cExiftoolCpuSeconds));
     QString errors;
     const ProcessEnd end = _exiftool->run(program, arguments, outputFd, [this] { return isCancelled(); }, &errors);
     if (end == ProcessEnd::Cancelled)
@@ -671,6 +708,11 @@ ProcessEnd Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& program, const
     if (end == ProcessEnd::Succeeded && !errors.contains(QLatin1String("Error")) && looksLikeTiff(outputFd))
         return end;
     QString reason = errors.section(QLatin1Char('\n'), 0, 0);
+    // Perl's words when an allocation is refused.
+    if (errors.contains(QLatin1String("Out of memory")))
+        reason = tr("it needed more than the %1 MB of memory it may take").arg(cExiftoolAddressSpace >> 20);
+    else if (_exiftool->passedCpuLimit())
+        reason = tr("it needed more than the %1 s of processor time it may take").arg(cExiftoolCpuSeconds);
     if (reason.isEmpty())
         reason = end == ProcessEnd::TimedOut ? tr("it did not finish within %1 s").arg(cExiftoolTimeoutMs / 1000)
                  : end == ProcessEnd::Failed ? tr("it failed or could not be started")
@@ -749,7 +791,10 @@ Qv_Tarvik_HotfolderWorker::RowSource Qv_Tarvik_HotfolderWorker::rowSource(TiffRo
             fail(fileEndsEarlyReason());
         return false;
     };
-    source.resolutionInto = [&rows](RawImage& image) { rows.resolutionInto(image); };
+    source.placementInto = [&rows](RawImage& image) {
+        rows.resolutionInto(image);
+        image.setOrientation(rows.orientation());
+    };
     return source;
 }
 
@@ -764,7 +809,10 @@ Qv_Tarvik_HotfolderWorker::RowSource Qv_Tarvik_HotfolderWorker::rowSource(JpegRo
             fail(rows.failure());
         return false;
     };
-    source.resolutionInto = [&rows](RawImage& image) { rows.resolutionInto(image); };
+    source.placementInto = [&rows](RawImage& image) {
+        rows.resolutionInto(image);
+        image.setOrientation(rows.orientation());
+    };
     return source;
 }
 
@@ -778,7 +826,7 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(const RowSource& rows, const Qv_ColorPr
     shape._width = rows.width;
     shape._height = rows.height;
     shape._channels = quint16(rows.channels);
-    rows.resolutionInto(shape);
+    rows.placementInto(shape);
     const quint64 rowBytes = quint64(rows.width) * quint64(rows.channels) * quint64(rows.bits / 8);
     const int bufferRows = bandRowsFor(rowBytes, cRowsPerStrip);
     if (bufferRows == 0)
@@ -859,6 +907,13 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         bits = ruleB;
         embedded = _outputProfile;
     }
+    // An output profile of one, two or three colours other than RGB (grey, 2CLR, 3CLR, CMY) is
+    // none the conversion steps write.
+    if (_useOutputProfile && _outputProfile && outputSpace != kRGB && outputSpace != kCMYK && !isMulti(outputSpace))
+        return fail(tr("Hot folders cannot write into the output profile '%1' (colour space %2): they write RGB, "
+                       "CMYK and multichannel outputs of 4 to 15 colours. Choose another output profile.")
+                        .arg(_outputProfile->description(),
+                             QString::fromStdString(fourccText(quint32(outputSpace))).trimmed()));
     if (samples < 1)
         return false;
     int destinationSpace = labCase ? kLab : samples == 3 ? kRGB : kCMYK;
@@ -879,6 +934,10 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         TIFFSetField(to, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(to, TIFFTAG_ROWSPERSTRIP, quint32(cRowsPerStrip));
         TiffResolution::write(to, *pixels);
+        // The rows are converted as stored: the source's orientation still says how to show
+        // them, with exiftool or without.
+        if (pixels->_orientation != 0)
+            TIFFSetField(to, TIFFTAG_ORIENTATION, pixels->_orientation);
         if (!icc.isEmpty())
             TIFFSetField(to, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
         if (iptc && iptcSize / 4 > 0)
@@ -918,15 +977,16 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     // Camera images are never read in strips (processImage): their pixels are all here.
     if (setup.from->isDCP() && !from.read)
         setup.whiteBalance = Steps::whiteBalance(*pixels, channels == 3 ? kRGB : 0);
-    // The precision the colour match takes for a strip of the file.
-    setup.imagePixels = static_cast<long long>(width) * std::min(height, int(cRowsPerStrip));
+    // The whole image chooses the exact or the precalculated transform, as in the export, so
+    // that one file and one set-up give the same result both ways, whatever its strips.
+    setup.imagePixels = static_cast<long long>(width) * height;
     Steps::BandMatcher matcher(setup, threads);
     if (!matcher.prepare(*pixels, how, destinationSpace, bits, samples))
         return false;
     // Through one shared transform the band size changes nothing in the result, so the strips
     // are converted in bands small enough that each band is still in the core's cache when it
-    // is written; a strip's bands are appended to it in turn. Matches of each thread's own
-    // choose their precision by the pixels of a call, so they keep whole strips.
+    // is written; a strip's bands are appended to it in turn. Matches of each thread's own,
+    // which set up their rows anew for every call, keep whole strips.
     static_assert(cRowsPerStrip % cSharedBandRows == 0, "a band lies in one strip");
     // Bands of very wide images are cut further, so that what a thread holds stays bounded.
     const int most = matcher.isShared() ? cSharedBandRows : cRowsPerStrip;

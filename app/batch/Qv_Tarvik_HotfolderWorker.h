@@ -62,6 +62,13 @@ public:
     static constexpr int cSharedBandRows = 20;
     // How long the metadata copy may take before it is given up.
     static constexpr int cExiftoolTimeoutMs = 60000;
+    // What exiftool may take: the address space of its process, and the processor time of each
+    // command (it needs a few times what it copies, and far more for some hostile files).
+    static constexpr quint64 cExiftoolAddressSpace = quint64(512) << 20;
+    static constexpr int cExiftoolCpuSeconds = 60;
+    // The most a source may hold beside its pixels (tags, profiles, previews) for exiftool to be
+    // handed it; the metadata of a larger one are not copied. Cameras write well under 1 MB.
+    static constexpr quint64 cMetadataBytes = quint64(16) << 20;
     // The most a converting thread holds for a band of rows, read or converted; a band is cut
     // to fit, and an image with a single row larger than this is refused.
     static constexpr quint64 cBandBytes = quint64(16) << 20;
@@ -163,7 +170,8 @@ private:
     ProcessEnd copyMetadata(const QString& program, const QString& sourcePath, const QString& targetPath,
                             int outputFd, QString* why);
     // A file read in row order while it is converted: the shape of its rows, how the next ones
-    // are read (false, with the reason given to fail(), when they cannot be), and its resolution.
+    // are read (false, with the reason given to fail(), when they cannot be), and how it is placed
+    // on the page: its resolution and orientation.
     struct RowSource
     {
         quint32 width = 0;
@@ -171,7 +179,7 @@ private:
         int channels = 0;
         int bits = 0;
         std::function<bool(quint32 count, unsigned char* rows)> read;
-        std::function<void(RawImage& image)> resolutionInto;
+        std::function<void(RawImage& image)> placementInto;
     };
     RowSource rowSource(TiffRows& rows);
     RowSource rowSource(JpegRows& rows);
@@ -204,6 +212,10 @@ private:
     bool isCancelled(const QThread* own) const;
     // Sleeps in short steps; false when cancelled meanwhile.
     bool pause(int ms) const;
+    // Whether the source's data beside its pixels are few enough for exiftool to be handed it;
+    // false with the reason in _metadataReason. A file whose structure is not walked is handed
+    // to it within its limits alone.
+    bool metadataWithinBounds(const QString& sourcePath);
     // The closed TIFF of file with the metadata of the source added by exiftool (`program`, empty
     // when it is not on PATH), put at outputPath; the TIFF as it is when they cannot be added
     // (the reason in _metadataReason). False when nothing could be put in place.

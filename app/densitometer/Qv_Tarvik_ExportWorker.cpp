@@ -322,6 +322,9 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, l.samples);
     TiffResolution::write(tif, _rawImage);
+    // The rows are written as stored: the source's orientation still says how to show them.
+    if (_rawImage._orientation != 0)
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, _rawImage._orientation);
     if (l.embedded) {
         const QByteArray icc = l.embedded->buffer();
         if (!icc.isEmpty())

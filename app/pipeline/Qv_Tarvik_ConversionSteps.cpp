@@ -116,6 +116,13 @@ bool Chain::isValid() const
     return _first && (_workSpace == 0 || _second);
 }
 
+void Chain::setImagePixels(long long pixels)
+{
+    for (const auto& step : {_first.get(), _second.get()})
+        if (step)
+            step->setImagePixels(pixels);
+}
+
 bool Chain::match(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination)
 {
     if (!isValid())
@@ -226,6 +233,9 @@ bool BandMatcher::prepare(const RawImage& image, const SourceRows& how, int dest
             _chains.clear();
             return false;
         }
+        // Each band as the whole image: a band's own size would choose the path by where the
+        // image was cut.
+        _chains.back()->setImagePixels(c.imagePixels);
     }
     return true;
 }

@@ -45,6 +45,9 @@ public:
     Chain& operator=(const Chain&) = delete;
 
     bool isValid() const;
+    // The pixels of the whole image that match() is given in parts (see
+    // Qv_ColorMatchIF::setImagePixels); 0: each part by its own size.
+    void setImagePixels(long long pixels);
     bool match(const Qv_ColorImageIF& source, Qv_ColorImageIF& destination);
 
 private:
@@ -73,6 +76,8 @@ struct ChainSetup
     int intent = 0;
     double temperature = 0.0;
     bool whiteD50 = false;
+    // The pixels of the whole image: they alone choose the exact or the precalculated
+    // transform, however the image is cut into bands.
     long long imagePixels = 0;
     QVector<double> whiteBalance; // of a camera image, as the image tab hands it on; empty: none
 };

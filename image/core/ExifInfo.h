@@ -37,4 +37,6 @@ public:
     Rational xResolution;
     Rational yResolution;
     quint16 resolutionUnit = 2;
+    // The first directory's Orientation (1 to 8); 0 when it states none.
+    quint16 orientation = 0;
 };

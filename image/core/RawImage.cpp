@@ -55,8 +55,10 @@ RawImage::RawImage(const RawImageIF& source)
     }
     allocate(source.getWidth(), source.getHeight(), source.getChannels(), source.getBitsPerSample(),
              source.getMake(), source.getModel(), xr, yr);
-    if (auto* raw = dynamic_cast<const RawImage*>(&source))
+    if (auto* raw = dynamic_cast<const RawImage*>(&source)) {
         _resolutionUnit = raw->_resolutionUnit;
+        _orientation = raw->_orientation;
+    }
     if (_data)
         std::memcpy(_data, source.getRow8(0), getDataSize());
 }
@@ -86,6 +88,7 @@ void RawImage::swap(RawImage& other) noexcept
     std::swap(_xResolution, other._xResolution);
     std::swap(_yResolution, other._yResolution);
     std::swap(_resolutionUnit, other._resolutionUnit);
+    std::swap(_orientation, other._orientation);
     std::swap(_make, other._make);
     std::swap(_model, other._model);
     std::swap(_extra, other._extra);
@@ -129,6 +132,11 @@ void RawImage::setResolution(double x, double y, quint16 unit)
     _resolutionUnit = usable ? unit : 0;
 }
 
+void RawImage::setOrientation(int orientation)
+{
+    _orientation = orientation >= 1 && orientation <= 8 ? quint16(orientation) : 0;
+}
+
 void RawImage::copyResolution(const RawImage& from)
 {
     _xResolution = from._xResolution;
@@ -153,6 +161,7 @@ void RawImage::allocate(uint width, uint height, ushort channels, ushort bitsPer
     _yResolution = yResolution;
     // A caller that gives a resolution without a unit means pixels per inch.
     _resolutionUnit = xResolution > 0.0f && yResolution > 0.0f ? 2 : 0;
+    _orientation = 0;
     const int type = sampleTypeForBits(bitsPerSample);
     const quint64 bytes = bufferBytes(type, width, height, channels);
     if (bytes == 0)
@@ -308,6 +317,8 @@ void RawImage::fromByteArray(const QByteArray& bytes)
         _resolutionUnit = 0;
     if (_resolutionUnit == 0 && _xResolution > 0.0f && _yResolution > 0.0f)
         _resolutionUnit = 2;
+    // The byte form keeps decoded camera raws, which are upright.
+    _orientation = 0;
     std::memcpy(_make, p + 48, cTextSize);
     std::memcpy(_model, p + 112, cTextSize);
     _make[cTextSize - 1] = '\0';

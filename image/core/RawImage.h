@@ -90,6 +90,9 @@ public:
     void setResolution(double x, double y, quint16 unit);
     bool hasResolution() const { return _resolutionUnit != 0; }
     void copyResolution(const RawImage& from);
+    // How the stored rows are to be turned for showing, as a TIFF or Exif Orientation states it
+    // (1 to 8); any other value leaves the image without one.
+    void setOrientation(int orientation);
 
     uchar* _data = nullptr;
     qint32 _sampleType = 0;
@@ -100,6 +103,9 @@ public:
     float _yResolution = 0.0f;
     // 0: the file gives no resolution.
     quint16 _resolutionUnit = 0;
+    // 0: the file states no orientation, or its pixels were turned upright as they were decoded
+    // (camera raws); a new buffer has none.
+    quint16 _orientation = 0;
     char _make[cTextSize] = {};
     char _model[cTextSize] = {};
     uchar _extra[cExtraSize] = {};

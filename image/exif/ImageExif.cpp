@@ -13,6 +13,7 @@ namespace {
 enum : quint16 {
     cTagMake = 271,
     cTagModel = 272,
+    cTagOrientation = 274,
     cTagXResolution = 282,
     cTagYResolution = 283,
     cTagResolutionUnit = 296,
@@ -212,6 +213,10 @@ bool Image::loadExifFromTiffBuffer(ExifInfo* exif, const uchar* buffer, quint64 
                                        tag == cTagXResolution ? &exif->xResolution : &exif->yResolution);
         } else if (tag == cTagResolutionUnit && type == cTypeShort && n == 1) {
             view.u16(e + 8, &exif->resolutionUnit);
+        } else if (tag == cTagOrientation && type == cTypeShort && n == 1) {
+            quint16 orientation = 0;
+            if (view.u16(e + 8, &orientation) && orientation >= 1 && orientation <= 8)
+                exif->orientation = orientation;
         } else if ((tag == cTagMake && make) || (tag == cTagModel && model)) {
             if (n == 0 || type != cTypeAscii)
                 continue;

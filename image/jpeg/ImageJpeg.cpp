@@ -92,6 +92,8 @@ void Image::loadJpegMetadata(const QString& path, QString* make, QString* model)
     if (!_rawImage.hasResolution() && _exifInfo.xResolution.isValid() && _exifInfo.yResolution.isValid())
         _rawImage.setResolution(_exifInfo.xResolution.toDouble(), _exifInfo.yResolution.toDouble(),
                                 _exifInfo.resolutionUnit);
+    // The rows stay as stored; the orientation says how to turn them.
+    _rawImage.setOrientation(_exifInfo.orientation);
 }
 
 bool Image::loadICCProfileFromJPEG(const QString& path, quint32* size, char** data, ExifInfo* exif, QString* make,

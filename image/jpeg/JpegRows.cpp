@@ -88,6 +88,7 @@ std::unique_ptr<JpegRows> JpegRows::open(const QString& path, Image& metadata)
     rows->m_xResolution = raw._xResolution;
     rows->m_yResolution = raw._yResolution;
     rows->m_resolutionUnit = raw._resolutionUnit;
+    rows->m_orientation = raw._orientation;
     metadata._rawImageType = jpegImageKind(d.output);
     return rows;
 }

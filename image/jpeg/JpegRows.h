@@ -38,6 +38,8 @@ public:
     const QString& failure() const { return m_failure; }
     // The file's print resolution into image (whose pixels it leaves alone).
     void resolutionInto(RawImage& image) const;
+    // The Exif Orientation (1 to 8), 0 when the file states none.
+    int orientation() const { return m_orientation; }
 
 private:
     struct Decoder;
@@ -53,4 +55,5 @@ private:
     float m_xResolution = 0.0f;
     float m_yResolution = 0.0f;
     quint16 m_resolutionUnit = 0;
+    int m_orientation = 0;
 };

@@ -339,6 +339,8 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
 void Image::readTiffMetadata(TIFF* tif, const QString* path)
 {
     TiffResolution::read(tif, _rawImage);
+    quint16 orientation = 0;
+    _rawImage.setOrientation(TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation) == 1 ? orientation : 0);
     quint32 iccSize = 0;
     void* icc = nullptr;
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc && iccSize > 0) {

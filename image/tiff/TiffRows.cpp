@@ -36,6 +36,7 @@ std::unique_ptr<TiffRows> TiffRows::open(const QString& path, Image& metadata)
     rows->m_xResolution = metadata._rawImage._xResolution;
     rows->m_yResolution = metadata._rawImage._yResolution;
     rows->m_resolutionUnit = metadata._rawImage._resolutionUnit;
+    rows->m_orientation = metadata._rawImage._orientation;
     return rows;
 }
 

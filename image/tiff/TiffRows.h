@@ -35,6 +35,8 @@ public:
     bool endsEarly() const;
     // The file's print resolution into image (whose pixels it leaves alone).
     void resolutionInto(RawImage& image) const;
+    // The file's Orientation (1 to 8), 0 when it states none: the rows are given as stored.
+    int orientation() const { return m_orientation; }
 
 private:
     TiffRows() = default;
@@ -51,4 +53,5 @@ private:
     float m_xResolution = 0.0f;
     float m_yResolution = 0.0f;
     quint16 m_resolutionUnit = 0;
+    int m_orientation = 0;
 };

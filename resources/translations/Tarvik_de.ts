@@ -1180,6 +1180,22 @@
         <translation>exiftool ist nicht im PATH: die Metadaten der Quelle wurden nicht kopiert.</translation>
     </message>
     <message>
+        <source>The metadata of the source were not copied: it holds more than %1 MB beside its pixels (tags, profiles, previews), more than exiftool is handed.</source>
+        <translation>Die Metadaten der Quelle wurden nicht kopiert: sie enthält neben ihren Pixeln mehr als %1 MB (Tags, Profile, Vorschauen), mehr als exiftool übergeben wird.</translation>
+    </message>
+    <message>
+        <source>it needed more than the %1 MB of memory it may take</source>
+        <translation>es brauchte mehr als die %1 MB Speicher, die es nehmen darf</translation>
+    </message>
+    <message>
+        <source>it needed more than the %1 s of processor time it may take</source>
+        <translation>es brauchte mehr als die %1 s Prozessorzeit, die es nehmen darf</translation>
+    </message>
+    <message>
+        <source>Hot folders cannot write into the output profile &apos;%1&apos; (colour space %2): they write RGB, CMYK and multichannel outputs of 4 to 15 colours. Choose another output profile.</source>
+        <translation>Überwachte Ordner können nicht in das Ausgabeprofil &apos;%1&apos; (Farbraum %2) schreiben: sie schreiben RGB, CMYK und Mehrkanal-Ausgaben mit 4 bis 15 Farben. Wählen Sie ein anderes Ausgabeprofil.</translation>
+    </message>
+    <message>
         <source>The metadata of the source were not copied: no private temporary folder.</source>
         <translation>Die Metadaten der Quelle wurden nicht kopiert: kein privater temporärer Ordner.</translation>
     </message>

@@ -1179,6 +1179,22 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The metadata of the source were not copied: it holds more than %1 MB beside its pixels (tags, profiles, previews), more than exiftool is handed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it needed more than the %1 MB of memory it may take</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it needed more than the %1 s of processor time it may take</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hot folders cannot write into the output profile &apos;%1&apos; (colour space %2): they write RGB, CMYK and multichannel outputs of 4 to 15 colours. Choose another output profile.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The metadata of the source were not copied: no private temporary folder.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -344,6 +344,11 @@ bool Qv_ColorWorld_LCMS::matchColors(const C::XYZColor* in, C::XYZColor* out, in
 
 bool Qv_ColorWorld_LCMS::matchImage(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst) const
 {
+    return matchImagePart(src, dst, static_cast<long long>(src.width()) * src.height());
+}
+
+bool Qv_ColorWorld_LCMS::matchImagePart(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst, long long imagePixels) const
+{
     if (!isValid() || src.width() != dst.width() || src.height() != dst.height())
         return false;
     // The rows are sized by the transform: an image that offers other channels is refused.
@@ -356,10 +361,9 @@ bool Qv_ColorWorld_LCMS::matchImage(const Qv_ColorImageIF& src, Qv_ColorImageIF&
         return true;
     // XYZ input is linear light: the precalculated grid is far too coarse in the shadows (a
     // dark grey off by several percent), so XYZ images always take the exact transform.
-    const long long pixels = static_cast<long long>(src.width()) * src.height();
     const bool precalc = m_imagePath == ImagePath::precalculated ||
                          (m_imagePath == ImagePath::automatic && m_inputPixelType != PT_XYZ &&
-                          pixels >= precalculationNodes());
+                          imagePixels >= precalculationNodes());
     bool ok = false;
     try {
         ok = precalc ? matchImagePrecalculated(src, dst) : matchImageFloat(src, dst);

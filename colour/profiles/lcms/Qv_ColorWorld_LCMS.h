@@ -67,6 +67,7 @@ public:
     // The images' channels (limited to their colour spaces' counts) must be the channels of
     // the transform; channels beyond the transform's output are set to 0.
     bool matchImage(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst) const override;
+    bool matchImagePart(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst, long long imagePixels) const override;
 
     void setImagePath(ImagePath path) { m_imagePath = path; }
     int inputChannels() const { return m_inputChannels; }

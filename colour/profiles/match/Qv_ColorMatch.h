@@ -43,6 +43,7 @@ public:
                      int count) const override;
     bool matchImage(const QImage& src, QImage& dst) const override;
     bool matchImage(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst, const double* neutral) const override;
+    void setImagePixels(long long pixels) override { m_imagePixels = pixels > 0 ? pixels : 0; }
 
     void setInputProfile(const QString& path) override;
     void setInputProfile(const Qv_ColorProfileIF& profile) override;
@@ -113,6 +114,7 @@ private:
     Qv_ColorProfileIF* m_output = nullptr;
     Qv_ColorProfileIF* m_xyz = nullptr;
     Qv_ColorWorldIF::eRenderingIntent m_intent = Qv_ColorWorldIF::perceptual;
+    long long m_imagePixels = 0;
     double m_requestedSrcBlackY = c_blackPointComp_invalid;
     double m_requestedDstBlackY = c_blackPointComp_invalid;
     mutable double m_srcBlackY = c_blackPointComp_invalid;

@@ -51,6 +51,10 @@ public:
     virtual bool matchImage(const QImage& src, QImage& dst) const = 0;
     // neutral: one camera-neutral value per channel of src for a camera-profile input, or null.
     virtual bool matchImage(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst, const double* neutral) const = 0;
+    // The pixels of the whole image whose parts the following matchImage() calls are given:
+    // every part then takes the path the whole image takes, exact or precalculated (see
+    // Qv_ColorWorldIF::precalculatedImagePixels). 0, the default: each image by its own size.
+    virtual void setImagePixels(long long pixels) = 0;
 
     virtual void setInputProfile(const QString& path) = 0;
     virtual void setInputProfile(const Qv_ColorProfileIF& profile) = 0;

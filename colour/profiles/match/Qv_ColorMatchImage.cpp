@@ -43,11 +43,12 @@ bool Qv_ColorMatch::matchImage(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst,
     const Qv_ColorWorldIF* world = m_direct ? m_direct : compensatedImageWorld();
     if (!world)
         return false;
+    const long long pixels = m_imagePixels > 0 ? m_imagePixels : static_cast<long long>(src.width()) * src.height();
     if (!isCameraInput())
-        return world->matchImage(src, dst);
+        return world->matchImagePart(src, dst, pixels);
     std::unique_ptr<Qv_ColorImageIF> xyz(
         Qv_ColorImageIF::createColorImage(src.width(), src.height(), kXYZ, 16, 3, 0, false));
-    return xyz && cameraImageToXYZ(src, *xyz, neutral) && world->matchImage(*xyz, dst);
+    return xyz && cameraImageToXYZ(src, *xyz, neutral) && world->matchImagePart(*xyz, dst, pixels);
 }
 
 bool Qv_ColorMatch::matchImage(const QImage& src, QImage& dst) const

@@ -53,6 +53,10 @@ public:
                              int count) const = 0;
     // Images of equal size whose channels cover the colour spaces of the two profiles.
     virtual bool matchImage(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst) const = 0;
+    // The same for rows of an image of imagePixels pixels that is converted in parts: each part
+    // takes the path the whole image takes (see precalculatedImagePixels), so that the parts
+    // give the pixels the whole would, whatever their size.
+    virtual bool matchImagePart(const Qv_ColorImageIF& src, Qv_ColorImageIF& dst, long long imagePixels) const = 0;
     // The fewest pixels an image of this many input channels must have to go through the
     // precalculated 16-bit transform rather than the exact one (XYZ images never do). Callers
     // that convert an image in parts keep every part on the side of the whole image, so that

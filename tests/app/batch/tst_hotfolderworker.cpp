@@ -208,6 +208,103 @@ QByteArray directoryFirstTiff(int width, int height, const QByteArray& rgb, cons
     return b + rgb;
 }
 
+// An sRGB profile whose 'meta' tag says License = CC0, as the profiles of Debian's colord do:
+// the profile's own word, not the image's.
+QByteArray srgbWithLicence()
+{
+    cmsHPROFILE h = cmsCreate_sRGBProfile();
+    cmsHANDLE dict = cmsDictAlloc(nullptr);
+    cmsDictAddEntry(dict, L"License", L"CC0", nullptr, nullptr);
+    cmsWriteTag(h, cmsSigMetaTag, dict);
+    cmsDictFree(dict);
+    return lcmsprofiles::toBytes(h);
+}
+
+// The APP1 payload of a camera's Exif block: IFD0 with the orientation, its Exif directory with
+// the flash (little-endian).
+QByteArray exifBlock(quint16 orientation, quint16 flash)
+{
+    QByteArray t("II*\0\x08\0\0\0", 8);
+    auto u16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian<quint16>(v, b);
+        t.append(b, 2);
+    };
+    auto u32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian<quint32>(v, b);
+        t.append(b, 4);
+    };
+    u16(2);
+    u16(274), u16(3), u32(1), u16(orientation), u16(0);
+    u16(34665), u16(4), u32(1), u32(8 + 2 + 2 * 12 + 4);
+    u32(0);
+    u16(1);
+    u16(37385), u16(3), u32(1), u16(flash), u16(0);
+    u32(0);
+    return QByteArray("Exif\0\0", 6) + t;
+}
+
+// A small source as a print shop gets it, of one of these kinds: "tiff" (8-bit RGB with Artist,
+// and an orientation when given), "inks" (the same, saying it has inks of its own: InkSet 2,
+// HalftoneHints, TargetPrinter), "jpeg" (a camera's JPEG with Exif orientation and flash). Its
+// embedded profile is icc.
+bool writeShopSource(const QString& path, const QString& kind, int orientation, const QByteArray& icc)
+{
+    const int width = 24, height = 16;
+    const QByteArray rows = gradient(width, height);
+    if (kind == "jpeg") {
+        const std::vector<unsigned char> rgb(rows.begin(), rows.end());
+        const QByteArray jpeg = writeRgbJpeg(width, height, rgb, JpegForm{}, icc);
+        const QByteArray exif = exifBlock(quint16(orientation), 16);
+        QByteArray app1("\xFF\xE1\0\0", 4);
+        qToBigEndian<quint16>(quint16(exif.size() + 2), app1.data() + 2);
+        QFile out(path);
+        const QByteArray file = jpeg.left(2) + app1 + exif + jpeg.mid(2);
+        return !jpeg.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(file) == file.size();
+    }
+    TIFF* tif = createRgbTiff(path, width, height, 8, height);
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_ARTIST, "Someone");
+    if (orientation)
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    if (kind == "inks") {
+        TIFFSetField(tif, TIFFTAG_INKSET, INKSET_MULTIINK);
+        TIFFSetField(tif, TIFFTAG_HALFTONEHINTS, 10, 240);
+        TIFFSetField(tif, TIFFTAG_TARGETPRINTER, "Press 7");
+    }
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
+    const bool ok = TIFFWriteEncodedStrip(tif, 0, const_cast<char*>(rows.constData()), rows.size()) == rows.size();
+    TIFFClose(tif);
+    return ok;
+}
+
+// What libtiff reads of a result's placement and ink fields; -1 for a field it does not have.
+struct Placement
+{
+    int orientation = -1, inkSet = -1;
+    bool halftoneHints = false, targetPrinter = false;
+};
+
+Placement placementOf(const QString& path)
+{
+    Placement p;
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return p;
+    quint16 v = 0, w = 0;
+    char* text = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ORIENTATION, &v) == 1)
+        p.orientation = v;
+    if (TIFFGetField(tif, TIFFTAG_INKSET, &v) == 1)
+        p.inkSet = v;
+    p.halftoneHints = TIFFGetField(tif, TIFFTAG_HALFTONEHINTS, &v, &w) == 1;
+    p.targetPrinter = TIFFGetField(tif, TIFFTAG_TARGETPRINTER, &text) == 1;
+    TIFFClose(tif);
+    return p;
+}
+
 // Every entry of a folder, links and folders included.
 QStringList entries(const QString& folder)
 {
@@ -318,6 +415,49 @@ QList<QByteArray> stripsOf(const QString& path)
     }
     TIFFClose(tif);
     return strips;
+}
+
+// A printer profile of two or three inks, each taking its share of the light.
+QString fewColourProfile(const QString& path, int colours)
+{
+    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(h, 4.3);
+    cmsSetDeviceClass(h, cmsSigOutputClass);
+    cmsSetColorSpace(h, colours == 2 ? cmsSig2colorData : cmsSig3colorData);
+    cmsSetPCS(h, cmsSigLabData);
+    cmsWriteTag(h, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    auto toLab2 = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        out[0] = cmsUInt16Number(65535 - (in[0] + in[1]) / 2);
+        out[1] = out[2] = 0x8080;
+        return TRUE;
+    };
+    auto toLab3 = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        out[0] = cmsUInt16Number(65535 - (in[0] + in[1] + in[2]) / 3);
+        out[1] = out[2] = 0x8080;
+        return TRUE;
+    };
+    auto fromLab2 = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        out[0] = out[1] = cmsUInt16Number(65535 - in[0]);
+        return TRUE;
+    };
+    auto fromLab3 = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        out[0] = out[1] = out[2] = cmsUInt16Number(65535 - in[0]);
+        return TRUE;
+    };
+    if (colours == 2)
+        lcmsprofiles::writeLuts(h, 2, 2, toLab2, 9, fromLab2);
+    else
+        lcmsprofiles::writeLuts(h, 3, 2, toLab3, 9, fromLab3);
+    return densifixture::saveProfile(h, path);
+}
+
+// The samples of every strip of the TIFF at path, one after the other.
+QByteArray samplesOf(const QString& path)
+{
+    QByteArray all;
+    for (const QByteArray& strip : stripsOf(path))
+        all += strip;
+    return all;
 }
 
 // The messages of the hot folder's log while it lives.
@@ -502,6 +642,14 @@ private slots:
     void resolutionOfTheSourceFile();
     void namesAsTheyAre_data();
     void namesAsTheyAre();
+    void resultSaysWhatItsSourceSays_data();
+    void resultSaysWhatItsSourceSays();
+    void exportAndHotFolderAgree_data();
+    void exportAndHotFolderAgree();
+    void exiftoolWithinItsMemory();
+    void fewColourOutputsSayWhy_data();
+    void fewColourOutputsSayWhy();
+    void largeMetadataNotHandedToExiftool();
 
 private:
     // A 64 x 64 JPEG with the sRGB profile embedded, so that the whole file converts.
@@ -562,7 +710,8 @@ private:
                                         "-Software=Firmware 1.0", "-Artist=Someone", "-Copyright=Nobody",
                                         "-DateTimeOriginal=2024:05:06 07:08:09", "-CreateDate=2024:05:06 07:08:09",
                                         "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200", "-FocalLength=35",
-                                        "-LensModel=Lens 35", "-ExposureProgram#=1", "-Flash#=16", "-WhiteBalance#=0",
+                                        "-LensModel=Lens 35", "-ExposureProgram#=1", "-ExifIFD:Flash#=16",
+                                        "-WhiteBalance#=0",
                                         "-ExifImageWidth=" + QString::number(width),
                                         "-ExifImageHeight=" + QString::number(height), "-ColorSpace#=1",
                                         "-Orientation#=6", "-GPSLatitude=48.137", "-GPSLatitudeRef=N",
@@ -943,7 +1092,7 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem_data()
 void TestHotfolderWorker::stripsAsTheStepsGiveThem()
 {
     // The strips, converted on several threads with a conversion built once, hold what
-    // converting each strip on its own gives.
+    // converting each strip on its own as a part of the whole image gives.
     QFETCH(bool, toOutput);
     QFETCH(int, height);
     QFETCH(QString, kind);
@@ -999,6 +1148,7 @@ void TestHotfolderWorker::stripsAsTheStepsGiveThem()
         QCOMPARE(int(TIFFReadEncodedStrip(tif, uint32_t(s), written.data(), written.size())), written.size());
         Qv_Tarvik_ConversionSteps::Chain chain(*srgb, toOutput ? srgb.get() : nullptr, 1,
                                                toOutput ? *cmyk : *srgb, toOutput ? 0 : 1, 5000, true);
+        chain.setImagePixels(static_cast<long long>(width) * height);
         QByteArray in = pixels.mid(100 * s * width * 3, rows * width * 3);
         QByteArray expected(written.size(), '\0');
         std::unique_ptr<Qv_ColorImageIF> a(Qv_ColorImageIF::createColorImage(in.data(), width, rows,
@@ -1768,18 +1918,18 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QStringList>("copied");
-    // The same from either file, the orientation (a camera held upright) included: the rows are
-    // converted as stored. The EXIF IFD's version tags are those every EXIF IFD carries;
-    // the components and colour space exiftool adds to one are not there (they would call the
-    // result a JPEG, and its colour is its profile's); the flash arrives as XMP.
+    // The same from either file, each tag in the group it came from (the flash in the EXIF IFD).
+    // The EXIF IFD's version tags are those every EXIF IFD carries; the components and colour
+    // space exiftool adds to one are not there (they would call the result a JPEG, and its colour
+    // is its profile's). The orientation (a camera held upright) is not among them: the result
+    // has it of its own, written with its rows, exiftool or not.
     const QStringList camera = QStringLiteral(
         "ExifIFD:CreateDate ExifIFD:DateTimeOriginal "
-        "ExifIFD:ExifVersion ExifIFD:ExposureProgram ExifIFD:ExposureTime ExifIFD:FNumber "
+        "ExifIFD:ExifVersion ExifIFD:ExposureProgram ExifIFD:ExposureTime ExifIFD:FNumber ExifIFD:Flash "
         "ExifIFD:FlashpixVersion ExifIFD:FocalLength ExifIFD:ISO ExifIFD:LensModel ExifIFD:WhiteBalance "
         "GPS:GPSLatitude GPS:GPSLatitudeRef GPS:GPSLongitude GPS:GPSLongitudeRef GPS:GPSVersionID IFD0:Artist "
-        "IFD0:Copyright IFD0:Make IFD0:Model IFD0:Orientation IFD0:Software IPTC:ApplicationRecordVersion IPTC:City "
-        "IPTC:Keywords XMP-dc:Creator XMP-dc:Title XMP-exif:FlashFired XMP-exif:FlashFunction "
-        "XMP-exif:FlashMode XMP-exif:FlashRedEyeMode XMP-exif:FlashReturn XMP-x:XMPToolkit").split(' ');
+        "IFD0:Copyright IFD0:Make IFD0:Model IFD0:Software IPTC:ApplicationRecordVersion IPTC:City "
+        "IPTC:Keywords XMP-dc:Creator XMP-dc:Title XMP-x:XMPToolkit").split(' ');
     QTest::newRow("TIFF") << "tif" << camera;
     QTest::newRow("JPEG with camera EXIF") << "jpg" << camera;
 }
@@ -2196,6 +2346,247 @@ void TestHotfolderWorker::namesAsTheyAre()
     QCOMPARE(processedNow, result.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{result});
     if (!taken.isEmpty())
         QCOMPARE(rawEntries(folder).size(), 2);
+}
+
+void TestHotfolderWorker::resultSaysWhatItsSourceSays_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("path"); // "export", "hot folder, exiftool", "hot folder, no exiftool"
+    struct Source { const char* name; const char* kind; int orientation; };
+    const Source sources[] = {{"TIFF, licensed profile", "tiff", 0},
+                              {"portrait TIFF (orientation 8)", "tiff", 8},
+                              {"RGB TIFF saying it has inks", "inks", 0},
+                              {"camera JPEG (orientation 6, flash)", "jpeg", 6}};
+    for (const Source& s : sources)
+        for (const char* path : {"export", "hot folder, exiftool", "hot folder, no exiftool"})
+            QTest::addRow("%s, %s", s.name, path) << s.kind << s.orientation << path;
+}
+
+// Whichever path makes it, a result says what its source says of itself and nothing of what
+// describes only the source's own channels or its embedded profile: the orientation (its rows
+// are converted as stored) with exiftool or without, the camera's flash in the Exif directory
+// where it was, no licence of the profile's own, no inks of an RGB source on a CMYK result.
+void TestHotfolderWorker::resultSaysWhatItsSourceSays()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, orientation);
+    QFETCH(QString, path);
+    const bool exiftool = path == "hot folder, exiftool";
+    std::unique_ptr<RealExiftool> real;
+    std::unique_ptr<NoExiftool> none;
+    if (exiftool) {
+        real.reset(new RealExiftool(dir.filePath("bin")));
+        if (!real->found())
+            QSKIP("exiftool is not installed");
+    } else {
+        none.reset(new NoExiftool);
+    }
+    Folders f;
+    const QString source = f.input + (kind == "jpeg" ? "/shop.jpg" : "/shop.tif");
+    QVERIFY(writeShopSource(source, kind, orientation, srgbWithLicence()));
+    const P p = cmykParameter();
+    const QString result = f.processed + "/shop.tif";
+    if (path == "export") {
+        Image image;
+        QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
+        std::unique_ptr<Qv_ColorProfileIF> embedded(
+            Qv_ColorProfileIF::createProfile(QByteArray(image._iccProfile, int(image._iccProfileSize))));
+        std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(srgbPath));
+        std::unique_ptr<Qv_ColorProfileIF> cmyk(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));
+        QVERIFY(embedded && srgb && cmyk);
+        Qv_Tarvik_ExportWorker worker(result, image._rawImage, Qv_ColorProfileIF::csRGB, p, embedded.get(), nullptr,
+                                      nullptr, srgb.get(), cmyk.get(), QString());
+        QSignalSpy finished(&worker, &Qv_Tarvik_ExportWorker::finished);
+        worker.process();
+        QVERIFY2(worker.succeeded(), qPrintable(worker.failure()));
+    } else {
+        Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+        QVERIFY2(worker.processImage(source, result), qPrintable(worker.lastReason()));
+        QCOMPARE(worker.metadataReason().isEmpty(), exiftool);
+    }
+    const Placement placed = placementOf(result);
+    QCOMPARE(placed.orientation, orientation ? orientation : -1);
+    // A separated result without InkSet is CMYK; one that says so is too.
+    QVERIFY2(placed.inkSet == -1 || placed.inkSet == INKSET_CMYK, qPrintable(QString::number(placed.inkSet)));
+    QVERIFY(!placed.halftoneHints);
+    QVERIFY(!placed.targetPrinter);
+    QCOMPARE(readInfo(result).samples, 4);
+    if (!exiftool)
+        return;
+    const QJsonObject tags = tagsOf(result);
+    QVERIFY(!tags.isEmpty());
+    for (const QString& key : tags.keys()) {
+        QVERIFY2(!key.startsWith("XMP-cc:") && !key.startsWith("ICC-meta:"), qPrintable(key));
+        QVERIFY2(!key.startsWith("XMP-exif:Flash"), qPrintable(key));
+        QVERIFY2(!key.endsWith(":HalftoneHints") && !key.endsWith(":TargetPrinter"), qPrintable(key));
+    }
+    QVERIFY(tags.value("IFD0:InkSet").isUndefined() || tags.value("IFD0:InkSet").toInt() == INKSET_CMYK);
+    if (kind == "jpeg")
+        QCOMPARE(tags.value("ExifIFD:Flash").toInt(), 16);
+    else
+        QCOMPARE(tags.value("IFD0:Artist").toString(), QStringLiteral("Someone"));
+    if (orientation)
+        QCOMPARE(tags.value("IFD0:Orientation").toInt(), orientation);
+}
+
+void TestHotfolderWorker::exportAndHotFolderAgree_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("output"); // "cmyk8", "cmyk16" or "lab"
+    // Around the width at which a strip of 100 rows has as many pixels as the precalculated
+    // grid has nodes (49³), and an image smaller than that grid.
+    for (const char* output : {"cmyk8", "cmyk16", "lab"}) {
+        QTest::addRow("600 x 400, %s", output) << 600 << 400 << output;
+        QTest::addRow("1176 x 150, %s", output) << 1176 << 150 << output;
+        QTest::addRow("1178 x 150, %s", output) << 1178 << 150 << output;
+        QTest::addRow("600 x 150, %s", output) << 600 << 150 << output;
+    }
+}
+
+// One file and one set-up give the same samples through the export of its tab and through a
+// hot folder, whatever the width of the image.
+void TestHotfolderWorker::exportAndHotFolderAgree()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, output);
+    Folders f;
+    const QString source = f.input + "/same.tif";
+    QVERIFY(writeRgbTiff(source, width, height, srgbBytes, gradient(width, height)));
+    P p;
+    if (output == "lab") {
+        p.setMonitorRenderIntent(1);
+    } else {
+        p = cmykParameter();
+        p.setOutputRenderIntent(0);
+        p.setWantBitDepth(output == "cmyk16" ? 16 : 8);
+    }
+    const QString fromHotFolder = f.processed + "/hot.tif", fromExport = f.processed + "/export.tif";
+    {
+        NoExiftool none;
+        Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+        QVERIFY2(worker.processImage(source, fromHotFolder), qPrintable(worker.lastReason()));
+    }
+    Image image;
+    QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
+    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(srgbPath));
+    std::unique_ptr<Qv_ColorProfileIF> cmyk(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));
+    QVERIFY(srgb && cmyk);
+    const bool lab = output == "lab";
+    Qv_Tarvik_ExportWorker worker(fromExport, image._rawImage, Qv_ColorProfileIF::csRGB, p, srgb.get(), nullptr,
+                                  nullptr, lab ? nullptr : srgb.get(), lab ? nullptr : cmyk.get(), QString());
+    worker.process();
+    QVERIFY2(worker.succeeded(), qPrintable(worker.failure()));
+    const QByteArray a = samplesOf(fromHotFolder), b = samplesOf(fromExport);
+    QCOMPARE(a.size(), b.size());
+    QVERIFY(!a.isEmpty());
+    const int bytes = readInfo(fromExport).bits / 8;
+    int differing = 0, worst = 0;
+    for (int i = 0; i + bytes <= a.size(); i += bytes) {
+        const int x = bytes == 2 ? qFromLittleEndian<quint16>(a.constData() + i) : uchar(a[i]);
+        const int y = bytes == 2 ? qFromLittleEndian<quint16>(b.constData() + i) : uchar(b[i]);
+        differing += x != y;
+        worst = std::max(worst, std::abs(x - y));
+    }
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 samples differ, by up to %2").arg(differing).arg(worst)));
+}
+
+// An exiftool that needs more memory than it may take is refused it: the result is kept
+// without the metadata, and the hot folder says why.
+void TestHotfolderWorker::exiftoolWithinItsMemory()
+{
+    Folders f;
+    // Asks for 700 MB; given them, it copies "metadata" as the others do.
+    const StandInProgram exiftool(
+        f.dir.filePath("bin"), "exiftool",
+        servingExiftool("perl -e '$x = q(a) x (700 << 20); exit 0' || exit 1\nfor last; do :; done\ncat \"$last\""));
+    QVERIFY(exiftool.ok());
+    const QString source = f.input + "/greedy.tif";
+    QVERIFY(writeTaggedTiff(source, "Someone", srgbBytes, 6));
+    Qv_Tarvik_HotfolderWorker worker(workParameter(), f.input, f.processed, f.done, f.error);
+    const QString result = f.processed + "/greedy.tif";
+    QVERIFY2(worker.processImage(source, result), qPrintable(worker.lastReason()));
+    QVERIFY2(worker.metadataReason().contains("memory"), qPrintable(worker.metadataReason()));
+    QVERIFY(readInfo(result).ok);
+    QCOMPARE(placementOf(result).orientation, 6);
+}
+
+// A source with more beside its pixels than exiftool is handed (three text tags of 6 MB) is
+// converted without its metadata, exiftool never started, and the panel and log say why; the
+// program's own orientation and resolution are there all the same.
+void TestHotfolderWorker::largeMetadataNotHandedToExiftool()
+{
+    Folders f;
+    const QString starts = f.dir.filePath("starts.log");
+    const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
+                                  servingExiftool("for last; do :; done\ncat \"$last\"", starts));
+    QVERIFY(exiftool.ok());
+    const QString staged = f.dir.filePath("staged.tif");
+    {
+        const int width = 64, height = 48;
+        TIFF* tif = createRgbTiff(staged, width, height, 8, height);
+        QVERIFY(tif);
+        const QByteArray text(6 << 20, 'x');
+        TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, text.constData());
+        TIFFSetField(tif, TIFFTAG_ARTIST, text.constData());
+        TIFFSetField(tif, TIFFTAG_COPYRIGHT, text.constData());
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, 8);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0f);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0f);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(srgbBytes.size()), srgbBytes.constData());
+        const QByteArray rows = gradient(width, height);
+        QCOMPARE(int(TIFFWriteEncodedStrip(tif, 0, const_cast<char*>(rows.constData()), rows.size())), rows.size());
+        TIFFClose(tif);
+    }
+    {
+        Running run(workParameter(), f);
+        QVERIFY(QFile::rename(staged, f.input + "/tags.tif"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"tags.tif"}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.warned->size(), 1, 30000);
+        const QString reason = run.warned->first().at(1).toString();
+        QVERIFY2(reason.contains("16 MB") && reason.contains("exiftool"), qPrintable(reason));
+        QVERIFY(run.failed->isEmpty());
+    }
+    QVERIFY(!QFile::exists(starts));
+    const QString result = f.processed + "/tags.tif";
+    QCOMPARE(placementOf(result).orientation, 8);
+    const resolutionfiles::Resolution r = resolutionfiles::ofTiff(result);
+    QCOMPARE(r.x, 300.0f);
+    QVERIFY(artistOf(result).isEmpty());
+}
+
+void TestHotfolderWorker::fewColourOutputsSayWhy_data()
+{
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<int>("outputType");
+    QTest::newRow("two colours, multichannel printer") << 2 << int(P::outputTypeMultiChPrinter);
+    QTest::newRow("three colours, multichannel printer") << 3 << int(P::outputTypeMultiChPrinter);
+    QTest::newRow("three colours, CMYK printer") << 3 << int(P::outputTypeCMYKPrinter);
+}
+
+// A hot folder whose output profile has two or three colours refuses each file saying which
+// output it cannot write and which it can, rather than that the file could not be converted.
+void TestHotfolderWorker::fewColourOutputsSayWhy()
+{
+    QFETCH(int, colours);
+    QFETCH(int, outputType);
+    Folders f;
+    const QString profile = fewColourProfile(f.dir.filePath("few.icc"), colours);
+    QVERIFY(!profile.isEmpty());
+    const QString source = f.input + "/few.tif";
+    QVERIFY(writeTaggedTiff(source, "Someone", srgbBytes));
+    P p = workParameter();
+    p.setUseOutputProfile(true);
+    p.setOutputType(outputType);
+    p.setOutputProfilePath(profile);
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    QVERIFY(!worker.processImage(source, f.processed + "/few.tif"));
+    const QString reason = worker.lastReason();
+    QVERIFY2(reason.contains(QString::number(colours)) && reason.contains("RGB, CMYK"), qPrintable(reason));
+    QCOMPARE(entries(f.processed), QStringList());
 }
 
 QTEST_MAIN(TestHotfolderWorker)
