@@ -633,6 +633,7 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
 {
     delete _embeddedProfile;
     _embeddedProfile = tab->embeddedProfile() ? Qv_ColorProfileIF::createProfile(*tab->embeddedProfile()) : nullptr;
+    _embeddedProfileOrigin = tab->embeddedProfileOrigin();
     updateImageProfile();
     updateProfileView();
     _densitometer.setEmbeddedProfile(_embeddedProfile);

@@ -2,6 +2,7 @@
 
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
+#include "app/pipeline/Qv_Tarvik_FileProfile.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
@@ -205,11 +206,19 @@ private:
     // Adds the images that still fit into the collection and says how many did not.
     void addImages(const QStringList& paths, bool isNewImage);
     void reportImagesLeftOut(int count);
+    // After a tab has gone: whether a tab still shows an image.
+    void noteTabGone();
+    bool showsAnImage() const;
     int _collectionChannels = 0;
     // The camera of the raw that fixed the collection; empty for other images.
     QString _rawCamera;
+    // The collection holds camera raws (true) or pictures; meaningful while _collectionChannels is set.
+    bool _collectionIsRaw = false;
+    // The tab of the collection's last shown image has gone: the next image may be of another kind.
+    bool _lastImageLeft = false;
     Qv_ColorProfileIF::eColorSpace _collectionColorSpace = Qv_ColorProfileIF::csNone;
     Qv_ColorProfileIF* _embeddedProfile = nullptr;
+    Qv_Tarvik_FileProfile::Origin _embeddedProfileOrigin = Qv_Tarvik_FileProfile::Origin::None;
     Qv_Tarvik_ImageParameter _collectionParameter;
     QList<Qv_ColorimetryIF::LabColor> _imageCloud;
     QList<Qv_ColorimetryIF::LabColor> _resultCloud;

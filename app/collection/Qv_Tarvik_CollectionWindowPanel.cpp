@@ -88,7 +88,12 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     QString note;
     switch (type) {
     case Parameter::imageTypeDefault:
-        text = _embeddedProfile ? tr("Embedded: ") + _embeddedProfile->description() : tr("Embedded / Default");
+        if (!_embeddedProfile)
+            text = tr("Embedded / Default");
+        else if (_embeddedProfileOrigin == Qv_Tarvik_FileProfile::Origin::Declared)
+            text = Qv_Tarvik_FileProfile::name(*_embeddedProfile, _embeddedProfileOrigin);
+        else
+            text = tr("Embedded: ") + _embeddedProfile->description();
         break;
     case Parameter::imageTypeICCInput:
     case Parameter::imageTypeDCP:

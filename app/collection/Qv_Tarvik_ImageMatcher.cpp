@@ -411,21 +411,17 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     if (!success)
         return;
     QMutexLocker lock(&_loadingMutex);
-    const bool isRaw = FileKinds::bySuffix(_loadingPath).cameraRaw;
-
-    std::unique_ptr<Qv_ColorProfileIF> profile;
-    // Why the file's own profile is not used, shown where the profile's name would be.
-    QString profileFailure;
-    if (_loadingImage._iccProfileSize != 0 && _loadingImage._iccProfile) {
-        const QByteArray bytes(_loadingImage._iccProfile, int(_loadingImage._iccProfileSize));
-        profile.reset(Qv_ColorProfileIF::createProfile(bytes));
-        if (!profile)
-            profileFailure = Qv_ColorProfileIF::openFailure(bytes);
-    }
+    const bool isRaw = FileKinds::of(_loadingPath).cameraRaw;
 
     const int rawChannels = _loadingImage._rawImage.getChannels();
     const int kind = _loadingImage._rawImageType;
     const int n = kind == ImageKind::Spectral ? rawChannels : std::min(rawChannels, 16);
+
+    // The file's own profile, embedded or declared; why it is not used is shown where its name
+    // would be.
+    Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(_loadingImage, kind == ImageKind::Rgb ? n : 0);
+    std::unique_ptr<Qv_ColorProfileIF> profile = own.takeProfile();
+    QString profileFailure = own.failure();
     const bool multiChannel =
         _collection && _collection->imageParameter().imageType() == Qv_Tarvik_ImageParameter::imageTypeMultiCh;
     const Space s = imageColourSpace(kind, n, multiChannel);
@@ -472,6 +468,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     _imageParameter.setImageType(_collection ? _collection->imageParameter().imageType() : 0);
     delete _embeddedProfile;
     _embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
+    _embeddedProfileOrigin = profile ? own.origin() : Qv_Tarvik_FileProfile::Origin::None;
     _embeddedProfileFailure = profileFailure;
     updateProfileInfo();
     autoWhiteBalance();

@@ -37,4 +37,6 @@ public:
     Rational xResolution;
     Rational yResolution;
     quint16 resolutionUnit = 2;
+    // The Exif ColorSpace: 1 sRGB, 0xFFFF uncalibrated, 0 where the file does not give it.
+    quint16 colorSpace = 0;
 };
