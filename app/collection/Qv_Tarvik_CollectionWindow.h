@@ -84,9 +84,12 @@ public:
 
     // Whether an image of n channels in colour space s may join the collection; the first one
     // fixes the collection and may set its image type and default image profile. A camera raw
-    // names its camera (maker and model), whose profile it then opens through.
+    // names its camera (maker and model), whose profile it then opens through. Camera raws and
+    // pictures are read through different kinds of profile, so they never share a collection.
+    // A collection whose tabs show no image any more takes an image of another kind afresh.
+    // Where the image is refused for its kind, *refusal (when given) says why.
     bool requestImageType(int channels, Qv_ColorProfileIF::eColorSpace colorSpace, bool hasEmbeddedProfile,
-                          bool isRaw, const QString& camera = QString());
+                          bool isRaw, const QString& camera = QString(), QString* refusal = nullptr);
     int collectionChannels() const { return _collectionChannels; }
     Qv_ColorProfileIF::eColorSpace collectionColorSpace() const { return _collectionColorSpace; }
 

@@ -439,16 +439,18 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
 
     const QString camera =
         isRaw ? Qv_ColorProfileDCPIF::cameraName(_loadingImage._make, _loadingImage._model) : QString();
-    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera)) {
+    QString refusal;
+    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera, &refusal)) {
         lock.unlock();
         // Nothing runs any more: the bar and Cancel say so.
         catchResultWorkerProgress(0);
         _refused = _shownImagePath.isEmpty();
-        failLoad(_loadingPath,
-                 tr("it cannot be used in the current collection: it differs in its number of color "
-                    "channels or its color space from the previous image(s); to view it, open it in a new "
-                    "collection (Collection > New)",
-                    "Reason a file could not be opened"));
+        if (refusal.isEmpty())
+            refusal = tr("it cannot be used in the current collection: it differs in its number of color "
+                         "channels or its color space from the previous image(s); to view it, open it in a new "
+                         "collection (Collection > New)",
+                         "Reason a file could not be opened");
+        failLoad(_loadingPath, refusal);
         return;
     }
 
