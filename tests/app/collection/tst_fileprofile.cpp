@@ -1,3 +1,4 @@
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
@@ -13,12 +14,14 @@
 #include "../FreshHome.h"
 #include "tests/support/DeclaredColourFiles.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <lcms2.h>
+#include <tiffio.h>
 
 #include <memory>
 
@@ -61,6 +64,38 @@ Qv_ColorimetryIF::LabColor labUnder(const QByteArray& profile, const unsigned ch
     return {out.L, out.a, out.b};
 }
 
+// Little CMS's own conversion of one 8-bit RGB pixel between two profiles (relative colorimetric).
+void convertByLcms(const QByteArray& from, const QByteArray& to, const unsigned char in[3], unsigned char out[3])
+{
+    cmsHPROFILE a = cmsOpenProfileFromMem(from.constData(), cmsUInt32Number(from.size()));
+    cmsHPROFILE b = cmsOpenProfileFromMem(to.constData(), cmsUInt32Number(to.size()));
+    cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_8, b, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    out[0] = out[1] = out[2] = 0;
+    if (t)
+        cmsDoTransform(t, in, out, 1);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(b);
+    cmsCloseProfile(a);
+}
+
+// The first pixel of an 8- or 16-bit RGB TIFF, on the 8-bit scale; -1s when it cannot be read.
+QVector<double> firstPixel(const QString& path)
+{
+    QVector<double> pixel(3, -1.0);
+    TIFF* tif = TIFFOpen(path.toUtf8().constData(), "r");
+    if (!tif)
+        return pixel;
+    quint16 bits = 0, samples = 0;
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    QByteArray row(int(TIFFScanlineSize(tif)), '\0');
+    if (samples == 3 && (bits == 8 || bits == 16) && TIFFReadScanline(tif, row.data(), 0, 0) == 1)
+        for (int c = 0; c < 3; ++c)
+            pixel[c] = bits == 8 ? uchar(row.at(c)) : reinterpret_cast<const quint16*>(row.constData())[c] / 257.0;
+    TIFFClose(tif);
+    return pixel;
+}
+
 } // namespace
 
 // A file that declares sRGB through its own format (a PNG's sRGB chunk, Exif ColorSpace 1) is
@@ -76,6 +111,8 @@ private slots:
     void profileTaken();
     void panelsAndReadout_data() { profileTaken_data(); }
     void panelsAndReadout();
+    void hotFolderConvertsThroughIt_data();
+    void hotFolderConvertsThroughIt();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -183,6 +220,8 @@ void TestFileProfile::panelsAndReadout()
     QVERIFY(tab);
     QTRY_VERIFY_WITH_TIMEOUT(!tab->shownImagePath().isEmpty(), 20000);
     QCOMPARE(tab->embeddedProfileOrigin(), origin);
+    // The export is handed the tab's own profile.
+    QCOMPARE(tab->embeddedProfile() != nullptr, origin != Origin::None);
 
     const QString p3 = descriptionOf(Qv_ColorProfileIF::createDCIP3Profile());
     const QString tabText = tab->findChild<QLabel*>("stxEmbeddedProfile")->text();
@@ -226,6 +265,71 @@ void TestFileProfile::panelsAndReadout()
                             .arg(expected.L)
                             .arg(expected.a)
                             .arg(expected.b)));
+}
+
+void TestFileProfile::hotFolderConvertsThroughIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("declared");
+    // Flat 8 × 8 blocks, so that a JPEG at full quality keeps its samples.
+    QByteArray flat;
+    for (int i = 0; i < 8; ++i)
+        flat += cSamples.left(3).repeated(8);
+    std::vector<unsigned char> rgb;
+    for (int i = 0; i < 8; ++i)
+        rgb.insert(rgb.end(), flat.begin(), flat.end());
+    const QByteArray jpeg = writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, false, 100});
+    QTest::newRow("JPEG with Exif ColorSpace 1") << "phone.jpg" << D::withApp1(jpeg, D::exifColorSpaceBlock(1))
+                                                 << true;
+    QTest::newRow("JPEG without a suffix") << "phone" << D::withApp1(jpeg, D::exifColorSpaceBlock(1)) << true;
+    QTest::newRow("PNG with an sRGB chunk") << "web.png" << D::png(cSamples, false, {D::srgbChunk()}) << true;
+    QTest::newRow("JPEG with Exif ColorSpace uncalibrated")
+        << "wide.jpg" << D::withApp1(jpeg, D::exifColorSpaceBlock(0xFFFF)) << false;
+    QTest::newRow("untagged PNG") << "plain.png" << D::png(cSamples, false, {}) << false;
+}
+
+// Into sRGB: a file that declares sRGB keeps its samples, one that says nothing is converted
+// from the default (Adobe RGB on a fresh start).
+void TestFileProfile::hotFolderConvertsThroughIt()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, declared);
+    QTemporaryDir folder;
+    const QString input = folder.filePath("in"), processed = folder.filePath("in/processed"),
+                  done = folder.filePath("in/done"), error = folder.filePath("in/error");
+    for (const QString& f : {input, processed, done, error})
+        QVERIFY(QDir().mkpath(f));
+    const QByteArray srgb = profileBytes(Qv_ColorProfileIF::createSRGBProfile());
+    const QString srgbPath = folder.filePath("srgb.icc");
+    QVERIFY(writeFile(srgbPath, srgb));
+    QVERIFY(writeFile(input + "/" + name, bytes));
+    Qv_Tarvik_ImageParameter p;
+    p.setImageType(Qv_Tarvik_ImageParameter::imageTypeDefault);
+    p.setUseWorkProfile(false);
+    p.setUseOutputProfile(true);
+    p.setOutputType(Qv_Tarvik_ImageParameter::outputTypeRGBPrinter);
+    p.setOutputProfilePath(srgbPath);
+    p.setOutputRenderIntent(1);
+    Qv_Tarvik_HotfolderWorker worker(p, input, processed, done, error);
+    const QString output = processed + "/result.tif";
+    QVERIFY(worker.processImage(input + "/" + name, output));
+
+    const unsigned char skin[3] = {200, 150, 120};
+    unsigned char expected[3] = {200, 150, 120};
+    if (!declared)
+        convertByLcms(profileBytes(Qv_ColorProfileIF::createAdobeRGBProfile()), srgb, skin, expected);
+    const QVector<double> got = firstPixel(output);
+    QVERIFY2(std::abs(got[0] - expected[0]) <= 1.5 && std::abs(got[1] - expected[1]) <= 1.5 &&
+                 std::abs(got[2] - expected[2]) <= 1.5,
+             qPrintable(QStringLiteral("got %1 %2 %3, expected %4 %5 %6")
+                            .arg(got[0])
+                            .arg(got[1])
+                            .arg(got[2])
+                            .arg(expected[0])
+                            .arg(expected[1])
+                            .arg(expected[2])));
 }
 
 QTEST_MAIN(TestFileProfile)
