@@ -91,8 +91,8 @@ QByteArray unpackIccChunk(const png_byte* data, size_t size)
         z.avail_out = sizeof piece;
         state = inflate(&z, Z_NO_FLUSH);
         const size_t made = sizeof piece - z.avail_out;
-        if ((state != Z_OK && state != Z_STREAM_END) || quint64(profile.size()) + made > cMaxPngProfileBytes ||
-            (state == Z_OK && made == 0)) {
+        // Z_OK is progress; a stream cut short ends in Z_BUF_ERROR once its input is used up.
+        if ((state != Z_OK && state != Z_STREAM_END) || quint64(profile.size()) + made > cMaxPngProfileBytes) {
             profile.clear();
             state = Z_DATA_ERROR;
             break;

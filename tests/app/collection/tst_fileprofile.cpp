@@ -111,6 +111,7 @@ private slots:
     void profileTaken();
     void panelsAndReadout_data() { profileTaken_data(); }
     void panelsAndReadout();
+    void greyFilesDeclareNoRgbProfile();
     void hotFolderConvertsThroughIt_data();
     void hotFolderConvertsThroughIt();
 
@@ -156,6 +157,12 @@ void TestFileProfile::profileTaken_data()
     QTest::newRow("PNG with sRGB, then iCCP")
         << "both2.png" << D::png(cSamples, false, {D::srgbChunk(), D::iccpChunk(m_p3)}) << Origin::Embedded;
     QTest::newRow("untagged PNG") << "plain.png" << D::png(cSamples, false, {}) << Origin::None;
+    // The file meant a profile of its own: the declaration does not stand in for it.
+    QByteArray damaged = D::iccpChunk(m_p3);
+    damaged.truncate(damaged.size() / 2);
+    damaged = D::pngChunk("iCCP", damaged.mid(8));
+    QTest::newRow("PNG with a damaged iCCP and sRGB")
+        << "damaged.png" << D::png(cSamples, false, {damaged, D::srgbChunk()}) << Origin::None;
     QTest::newRow("JPEG with Exif ColorSpace 1")
         << "phone.jpg" << D::withApp1(jpeg, D::exifColorSpaceBlock(1)) << Origin::Declared;
     QTest::newRow("JPEG with Exif ColorSpace uncalibrated")
@@ -265,6 +272,24 @@ void TestFileProfile::panelsAndReadout()
                             .arg(expected.L)
                             .arg(expected.a)
                             .arg(expected.b)));
+}
+
+void TestFileProfile::greyFilesDeclareNoRgbProfile()
+{
+    // An sRGB chunk or Exif ColorSpace 1 on a grey file gives it no RGB profile: the grey
+    // default applies.
+    QVERIFY(writeFile(path("grey.png"), D::png(cSamples, true, {D::srgbChunk()})));
+    const std::vector<unsigned char> rgb(cSamples.begin(), cSamples.end());
+    QVERIFY(writeFile(path("grey.jpg"), D::withApp1(writeRgbJpeg(2, 1, rgb, JpegForm{1, 1, false, 0, true, 100}),
+                                                     D::exifColorSpaceBlock(1))));
+    for (const char* name : {"grey.png", "grey.jpg"}) {
+        Image image;
+        QCOMPARE(image.loadImage(path(QLatin1String(name))), int(Image::cLoadOk));
+        QCOMPARE(image._rawImageType, int(ImageKind::Grey));
+        const Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(image, image._rawImage.getChannels());
+        QCOMPARE(own.origin(), Origin::None);
+        QVERIFY(!own.profile());
+    }
 }
 
 void TestFileProfile::hotFolderConvertsThroughIt_data()
