@@ -7,6 +7,7 @@
 #include "app/Qv_Tarvik_Settings.h"
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
+#include "app/pipeline/Qv_Tarvik_FileProfile.h"
 #include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
 #include "image/tiff/TiffResolution.h"
 #include "image/tiff/TiffSaveFile.h"
@@ -163,7 +164,7 @@ const QStringList& structureTagsLeftOut()
 const QStringList& orientationLeftOut(const QString& sourcePath)
 {
     static const QStringList turned = {QStringLiteral("--Orientation")}, asStored;
-    return FileKinds::bySuffix(sourcePath).rawGate ? turned : asStored;
+    return FileKinds::of(sourcePath).rawGate ? turned : asStored;
 }
 
 // Tags exiftool puts into every Exif directory it creates, left out or not, that would call the
@@ -540,7 +541,7 @@ Image* Qv_Tarvik_HotfolderWorker::loadImage(const QString& path) const
     image->_cancelCallback = &Qv_Tarvik_HotfolderWorker::cancelCallback;
     image->_callbackUserData = const_cast<Qv_Tarvik_HotfolderWorker*>(this);
     int result = 0;
-    if (!FileKinds::bySuffix(path).rawGate) {
+    if (!FileKinds::of(path).rawGate) {
         result = image->loadImage(path);
     } else {
         // Raw decoding passes the program's one gate, shared with the image loaders.
@@ -589,13 +590,13 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     const int channels = rows       ? rows->channels()
                          : jpegRows ? jpegRows->channels()
                                     : image->_rawImage.getChannels();
-    std::unique_ptr<Qv_ColorProfileIF> embedded;
-    if (image->_iccProfile && image->_iccProfileSize > 0)
-        embedded.reset(Qv_ColorProfileIF::createProfile(
-            QByteArray(image->_iccProfile, int(std::min<quint32>(image->_iccProfileSize, 0x7fffffff)))));
+    // The file's own profile, embedded or declared (sRGB), as the image tab takes it.
+    const Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(*image, channels);
+    if (own.origin() == Qv_Tarvik_FileProfile::Origin::Declared && !own.profile())
+        return fail(own.failure());
     const Qv_ColorProfileIF* source = nullptr;
-    if (embedded && embedded->isValid())
-        source = embedded.get();
+    if (own.profile())
+        source = own.profile();
     else if (channels == 3)
         source = _rgbProfile;
     else if (channels == 4)

@@ -567,7 +567,24 @@ bool Qv_Tarvik_CollectionWindow::insertImageTab(const QString& imagePath, bool i
     ++_tabCounter;
     _tabImages->insertTab(at, tab, QString::number(_tabCounter));
     connect(tab, &Qv_Tarvik_ImageMatcher::dropped, _tabImages, &Qv_Tarvik_TabWidget::dropped);
+    // Queued: the tab has left the tab widget by then.
+    connect(tab, &QObject::destroyed, this, &Qv_Tarvik_CollectionWindow::noteTabGone, Qt::QueuedConnection);
     return true;
+}
+
+bool Qv_Tarvik_CollectionWindow::showsAnImage() const
+{
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            if (!tab->shownImagePath().isEmpty())
+                return true;
+    return false;
+}
+
+void Qv_Tarvik_CollectionWindow::noteTabGone()
+{
+    if (_collectionChannels != 0 && !showsAnImage())
+        _lastImageLeft = true;
 }
 
 void Qv_Tarvik_CollectionWindow::catchClickedAdd()
@@ -655,6 +672,7 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
 {
     delete _embeddedProfile;
     _embeddedProfile = tab->embeddedProfile() ? Qv_ColorProfileIF::createProfile(*tab->embeddedProfile()) : nullptr;
+    _embeddedProfileOrigin = tab->embeddedProfileOrigin();
     updateImageProfile();
     updateProfileView();
     _densitometer.setEmbeddedProfile(_embeddedProfile);
@@ -764,16 +782,36 @@ void Qv_Tarvik_CollectionWindow::setTransferCurve(const TransferFunctionIF* tran
 }
 
 bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbeddedProfile, bool isRaw,
-                                                  const QString& camera)
+                                                  const QString& camera, QString* refusal)
 {
-    if (_collectionChannels != 0 && _collectionChannels != n)
-        return false;
-    if (_collectionColorSpace != Qv_ColorProfileIF::csNone && _collectionColorSpace != s)
-        return false;
+    const bool fits = _collectionChannels == 0 ||
+                      (_collectionChannels == n && _collectionColorSpace == s && _collectionIsRaw == isRaw);
+    if (!fits) {
+        if (!_lastImageLeft || showsAnImage()) {
+            if (refusal && _collectionIsRaw != isRaw)
+                *refusal = isRaw ? tr("it is a camera raw file, read through a camera profile, and the current "
+                                      "collection holds pictures; to view it, open it in a new collection "
+                                      "(Collection > New)",
+                                      "Reason a file could not be opened")
+                                 : tr("it is a picture, and the current collection holds camera raw files, read "
+                                      "through a camera profile; to view it, open it in a new collection "
+                                      "(Collection > New)",
+                                      "Reason a file could not be opened");
+            return false;
+        }
+        // Its last image has left: the set-up made for that kind of image would misread this one.
+        _collectionChannels = 0;
+        _collectionColorSpace = Qv_ColorProfileIF::csNone;
+        _collectionParameter.setImageType(Parameter::imageTypeDefault);
+        _collectionParameter.setImageProfilePath(QString());
+        _collectionParameter.imageProfileData().clear();
+    }
+    _lastImageLeft = false;
     if (_collectionChannels != 0)
         return true;
     _collectionChannels = n;
     _collectionColorSpace = s;
+    _collectionIsRaw = isRaw;
     _rawCamera = isRaw ? camera : QString();
     _wgtDensitometer->setVisibleOriginalChannels(n);
     _wgtDensitometer->setOriginalColorSpace(int(s));

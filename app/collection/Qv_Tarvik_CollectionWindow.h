@@ -2,6 +2,7 @@
 
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
+#include "app/pipeline/Qv_Tarvik_FileProfile.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
@@ -83,9 +84,12 @@ public:
 
     // Whether an image of n channels in colour space s may join the collection; the first one
     // fixes the collection and may set its image type and default image profile. A camera raw
-    // names its camera (maker and model), whose profile it then opens through.
+    // names its camera (maker and model), whose profile it then opens through. Camera raws and
+    // pictures are read through different kinds of profile, so they never share a collection.
+    // A collection whose tabs show no image any more takes an image of another kind afresh.
+    // Where the image is refused for its kind, *refusal (when given) says why.
     bool requestImageType(int channels, Qv_ColorProfileIF::eColorSpace colorSpace, bool hasEmbeddedProfile,
-                          bool isRaw, const QString& camera = QString());
+                          bool isRaw, const QString& camera = QString(), QString* refusal = nullptr);
     int collectionChannels() const { return _collectionChannels; }
     Qv_ColorProfileIF::eColorSpace collectionColorSpace() const { return _collectionColorSpace; }
 
@@ -207,11 +211,19 @@ private:
     // Inserts a tab for the image at the given place without making it current.
     bool insertImageTab(const QString& imagePath, bool isNewImage, int at);
     void reportImagesLeftOut(int count);
+    // After a tab has gone: whether a tab still shows an image.
+    void noteTabGone();
+    bool showsAnImage() const;
     int _collectionChannels = 0;
     // The camera of the raw that fixed the collection; empty for other images.
     QString _rawCamera;
+    // The collection holds camera raws (true) or pictures; meaningful while _collectionChannels is set.
+    bool _collectionIsRaw = false;
+    // The tab of the collection's last shown image has gone: the next image may be of another kind.
+    bool _lastImageLeft = false;
     Qv_ColorProfileIF::eColorSpace _collectionColorSpace = Qv_ColorProfileIF::csNone;
     Qv_ColorProfileIF* _embeddedProfile = nullptr;
+    Qv_Tarvik_FileProfile::Origin _embeddedProfileOrigin = Qv_Tarvik_FileProfile::Origin::None;
     Qv_Tarvik_ImageParameter _collectionParameter;
     QList<Qv_ColorimetryIF::LabColor> _imageCloud;
     QList<Qv_ColorimetryIF::LabColor> _resultCloud;

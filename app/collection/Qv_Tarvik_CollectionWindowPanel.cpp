@@ -88,7 +88,12 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     QString note;
     switch (type) {
     case Parameter::imageTypeDefault:
-        text = _embeddedProfile ? tr("Embedded: ") + _embeddedProfile->description() : tr("Embedded / Default");
+        if (!_embeddedProfile)
+            text = tr("Embedded / Default");
+        else if (_embeddedProfileOrigin == Qv_Tarvik_FileProfile::Origin::Declared)
+            text = Qv_Tarvik_FileProfile::name(*_embeddedProfile, _embeddedProfileOrigin);
+        else
+            text = tr("Embedded: ") + _embeddedProfile->description();
         break;
     case Parameter::imageTypeICCInput:
     case Parameter::imageTypeDCP:
@@ -111,6 +116,13 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
                 folders << QDir::toNativeSeparators(folder);
             note = tr("Camera profiles (.dcp) are looked for in: %1", "Image profile panel; %1 lists folders")
                        .arg(folders.join(QStringLiteral(", ")));
+        } else if (profile && type == Parameter::imageTypeDCP && !_rawCamera.isEmpty() &&
+                   !profile->uniqueCameraModel().isEmpty() &&
+                   !Qv_ColorProfileDCPIF::isSameCamera(profile->uniqueCameraModel(), _rawCamera)) {
+            // The default camera profile stands in for a camera it was not made for: its colours
+            // are another camera's.
+            note = tr("Made for %1, used for a %2 raw", "Image profile panel; %1 and %2 are cameras")
+                       .arg(profile->uniqueCameraModel(), _rawCamera);
         }
         break;
     }

@@ -419,21 +419,17 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     if (!success)
         return;
     QMutexLocker lock(&_loadingMutex);
-    const bool isRaw = FileKinds::bySuffix(_loadingPath).cameraRaw;
-
-    std::unique_ptr<Qv_ColorProfileIF> profile;
-    // Why the file's own profile is not used, shown where the profile's name would be.
-    QString profileFailure;
-    if (_loadingImage._iccProfileSize != 0 && _loadingImage._iccProfile) {
-        const QByteArray bytes(_loadingImage._iccProfile, int(_loadingImage._iccProfileSize));
-        profile.reset(Qv_ColorProfileIF::createProfile(bytes));
-        if (!profile)
-            profileFailure = Qv_ColorProfileIF::openFailure(bytes);
-    }
+    const bool isRaw = FileKinds::of(_loadingPath).cameraRaw;
 
     const int rawChannels = _loadingImage._rawImage.getChannels();
     const int kind = _loadingImage._rawImageType;
     const int n = kind == ImageKind::Spectral ? rawChannels : std::min(rawChannels, 16);
+
+    // The file's own profile, embedded or declared; why it is not used is shown where its name
+    // would be.
+    Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(_loadingImage, kind == ImageKind::Rgb ? n : 0);
+    std::unique_ptr<Qv_ColorProfileIF> profile = own.takeProfile();
+    QString profileFailure = own.failure();
     const bool multiChannel =
         _collection && _collection->imageParameter().imageType() == Qv_Tarvik_ImageParameter::imageTypeMultiCh;
     const Space s = imageColourSpace(kind, n, multiChannel);
@@ -451,16 +447,18 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
 
     const QString camera =
         isRaw ? Qv_ColorProfileDCPIF::cameraName(_loadingImage._make, _loadingImage._model) : QString();
-    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera)) {
+    QString refusal;
+    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera, &refusal)) {
         lock.unlock();
         // Nothing runs any more: the bar and Cancel say so.
         catchResultWorkerProgress(0);
         _refused = _shownImagePath.isEmpty();
-        failLoad(_loadingPath,
-                 tr("it cannot be used in the current collection: it differs in its number of color "
-                    "channels or its color space from the previous image(s); to view it, open it in a new "
-                    "collection (Collection > New)",
-                    "Reason a file could not be opened"));
+        if (refusal.isEmpty())
+            refusal = tr("it cannot be used in the current collection: it differs in its number of color "
+                         "channels or its color space from the previous image(s); to view it, open it in a new "
+                         "collection (Collection > New)",
+                         "Reason a file could not be opened");
+        failLoad(_loadingPath, refusal);
         return;
     }
 
@@ -480,6 +478,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     _imageParameter.setImageType(_collection ? _collection->imageParameter().imageType() : 0);
     delete _embeddedProfile;
     _embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
+    _embeddedProfileOrigin = profile ? own.origin() : Qv_Tarvik_FileProfile::Origin::None;
     _embeddedProfileFailure = profileFailure;
     updateProfileInfo();
     autoWhiteBalance();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/pipeline/Qv_Tarvik_FileProfile.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/Image.h"
@@ -57,7 +58,9 @@ public:
     Qv_Tarvik_CollectionWindow* collection() const;
     void setImageParameter(const Qv_Tarvik_ImageParameter& parameter, bool cancelOnly);
     const Qv_Tarvik_ImageParameter& imageParameter() const { return _imageParameter; }
+    // The file's own profile, embedded or declared (embeddedProfileOrigin() says which).
     const Qv_ColorProfileIF* embeddedProfile() const { return _embeddedProfile; }
+    Qv_Tarvik_FileProfile::Origin embeddedProfileOrigin() const { return _embeddedProfileOrigin; }
     const TransferFunctionIF* transferFunction() const;
     int progressPercent() const { return _progressPercent; }
     // The tab shows no image because the collection refused the one it was given.
@@ -221,6 +224,7 @@ private:
     int _imageChannels = 0;
     Qv_ColorProfileIF::eColorSpace _imageColorSpace = Qv_ColorProfileIF::csNone;
     Qv_ColorProfileIF* _embeddedProfile = nullptr;
+    Qv_Tarvik_FileProfile::Origin _embeddedProfileOrigin = Qv_Tarvik_FileProfile::Origin::None;
     // Why the shown image's embedded profile is not used; empty when it has none or it is used.
     QString _embeddedProfileFailure;
     Qv_ColorImageIF* _sampledImage = nullptr;

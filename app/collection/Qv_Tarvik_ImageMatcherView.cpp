@@ -492,7 +492,7 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
         _ui->lblProfileInfo->setText(tr("Profile:"));
         _ui->stxEmbeddedProfile->show();
         _ui->stxEmbeddedProfile->setText(
-            _embeddedProfile                          ? _embeddedProfile->description()
+            _embeddedProfile ? Qv_Tarvik_FileProfile::name(*_embeddedProfile, _embeddedProfileOrigin)
             : !_embeddedProfileFailure.isEmpty() ? tr("<not used: %1>", "refused embedded profile").arg(_embeddedProfileFailure)
                                                       : tr("<none>", "missing embedded profile"));
     }

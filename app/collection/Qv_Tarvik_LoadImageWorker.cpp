@@ -40,7 +40,7 @@ Qv_Tarvik_LoadImageWorker::~Qv_Tarvik_LoadImageWorker() = default;
 
 bool Qv_Tarvik_LoadImageWorker::needsRawGate(const QString& path)
 {
-    return FileKinds::bySuffix(path).rawGate;
+    return FileKinds::of(path).rawGate;
 }
 
 void Qv_Tarvik_LoadImageWorker::requestCancel()

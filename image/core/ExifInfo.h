@@ -39,4 +39,6 @@ public:
     quint16 resolutionUnit = 2;
     // The first directory's Orientation (1 to 8); 0 when it states none.
     quint16 orientation = 0;
+    // The Exif ColorSpace: 1 sRGB, 0xFFFF uncalibrated, 0 where the file does not give it.
+    quint16 colorSpace = 0;
 };

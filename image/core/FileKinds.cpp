@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 namespace {
 
@@ -35,6 +36,85 @@ const Row cRows[] = {
 // clang-format on
 
 constexpr FileKind cCameraRaw{FileReader::CameraRaw, true, true};
+constexpr FileKind cPicture{FileReader::ByFirstBytes, false, false};
+constexpr FileKind cPdf{FileReader::PdfSeparations, true, true};
+
+// Suffixes of camera raw formats: a file named so goes to the raw decoder whatever its first
+// bytes, since most of them are TIFF files whose first image is a small preview.
+// clang-format off
+const char* const cCameraRawSuffixes[] = {
+    "3fr", "ari", "arw", "bay", "braw", "cap", "cr2", "cr3", "crw", "cs1", "dc2", "dcr", "dcs",
+    "dng", "drf", "eip", "erf", "fff", "gpr", "iiq", "k25", "kc2", "kdc", "mdc", "mef", "mos",
+    "mrw", "nef", "nrw", "obm", "orf", "ori", "pef", "ptx", "pxn", "qtk", "r3d", "raf", "raw",
+    "rdc", "rw2", "rwl", "rwz", "sr2", "srf", "srw", "sti", "x3f",
+};
+// clang-format on
+
+// What a file's first bytes say, for names whose suffix does not decide.
+constexpr qint64 cSniffHead = 16;
+// A directory of more entries than this is no picture's first directory.
+constexpr quint16 cMaxSniffEntries = 4096;
+
+enum : quint16 { cTagNewSubfileType = 254, cTagDngVersion = 50706 };
+
+// A classic TIFF whose first directory holds camera raw data rather than the picture: a DNG, a
+// first image marked as a reduced-resolution preview (as raw formats built on TIFF have it), or
+// Canon's raw marker after the header.
+bool holdsCameraRaw(QFile& file, const QByteArray& head)
+{
+    const bool big = head.startsWith("MM");
+    auto u16 = [big](const uchar* p) { return big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p); };
+    auto u32 = [big](const uchar* p) { return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p); };
+    const auto* h = reinterpret_cast<const uchar*>(head.constData());
+    if (head.mid(8, 2) == "CR")
+        return true;
+    const quint32 ifd = u32(h + 4);
+    QByteArray countBytes;
+    if (ifd < 8 || !file.seek(ifd) || (countBytes = file.read(2)).size() != 2)
+        return false;
+    const quint16 count = u16(reinterpret_cast<const uchar*>(countBytes.constData()));
+    if (count == 0 || count > cMaxSniffEntries)
+        return false;
+    const QByteArray entries = file.read(qint64(count) * 12);
+    const auto* e = reinterpret_cast<const uchar*>(entries.constData());
+    for (int i = 0; i + 12 <= entries.size(); i += 12) {
+        const quint16 tag = u16(e + i);
+        if (tag == cTagDngVersion)
+            return true;
+        if (tag == cTagNewSubfileType && u32(e + i + 4) == 1) {
+            // A LONG (or a SHORT, as some writers store it) in the value field.
+            const quint32 value = u16(e + i + 2) == 3 ? u16(e + i + 8) : u32(e + i + 8);
+            if (value & 1u)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The kind a file's first bytes give, for a name whose suffix does not decide.
+FileKind byFirstBytes(const QString& path)
+{
+    // Only a regular file is opened: a pipe or a device would block or never end.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return cCameraRaw;
+    const QByteArray head = file.read(cSniffHead);
+    if (head.size() < 8)
+        return cCameraRaw;
+    const auto* h = reinterpret_cast<const uchar*>(head.constData());
+    if (h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF)
+        return cPicture;
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return cPicture;
+    if (head.startsWith("%PDF-"))
+        return cPdf;
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
+        return holdsCameraRaw(file, head) ? cCameraRaw : cPicture;
+    // BigTIFF: its directories are left to the TIFF reader.
+    if (head.startsWith(QByteArray("II+\0", 4)) || head.startsWith(QByteArray("MM\0+", 4)))
+        return cPicture;
+    return cCameraRaw;
+}
 
 // Enough for the header and the data format of every measurement file.
 constexpr qint64 cMeasurementHead = 64 * 1024;
@@ -75,9 +155,26 @@ FileKind FileKinds::bySuffix(const QString& path)
     return cCameraRaw;
 }
 
+bool FileKinds::isCameraRawSuffix(const QString& suffix)
+{
+    for (const char* raw : cCameraRawSuffixes)
+        if (suffix == QLatin1String(raw))
+            return true;
+    return false;
+}
+
+FileKind FileKinds::of(const QString& path)
+{
+    const QString suffix = suffixOf(path);
+    for (const Row& row : cRows)
+        if (suffix == QLatin1String(row.suffix))
+            return {row.reader, row.rawGate, row.cameraRaw};
+    return isCameraRawSuffix(suffix) ? cCameraRaw : byFirstBytes(path);
+}
+
 FileReader FileKinds::readerOf(const QString& path)
 {
-    return isMeasurementFile(path) ? FileReader::MeasurementChart : bySuffix(path).reader;
+    return isMeasurementFile(path) ? FileReader::MeasurementChart : of(path).reader;
 }
 
 bool FileKinds::isMeasurementText(const QByteArray& head)

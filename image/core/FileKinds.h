@@ -52,8 +52,18 @@ QString suffixOf(const QString& path);
 // The kind a file's suffix gives.
 FileKind bySuffix(const QString& path);
 
+// The kind of a file on disk: the kind its suffix gives; for a name without a suffix, or with one
+// that neither the table nor the list of camera raw suffixes knows, the kind its first bytes
+// give (JPEG, TIFF, PNG, PDF), and a camera raw file only where none of these is recognised. A
+// TIFF that holds camera raw data (a DNG, or a first image marked as a reduced preview) stays a
+// camera raw file. Reads the first bytes of the file where the suffix does not decide.
+FileKind of(const QString& path);
+
+// True when the suffix names a camera raw format (suffixOf's form: lower case, no dot).
+bool isCameraRawSuffix(const QString& suffix);
+
 // The reader a file goes to: a measurement file by its content, whatever its suffix, otherwise
-// the reader of its suffix. Reads the first bytes of the file.
+// the reader of()'s kind. Reads the first bytes of the file.
 FileReader readerOf(const QString& path);
 
 // True when text begins like CGATS measurement data: no NUL byte, and a "CGATS" first line or a

@@ -105,6 +105,7 @@ Image::Image(const Image& other)
       _iptcSize(other._iptc ? other._iptcSize : 0),
       _iptc(copyBytes(other._iptc, other._iptcSize)),
       _isQvProfile(other._isQvProfile),
+      _declaresSrgb(other._declaresSrgb),
       _transferFunction(other._transferFunction),
       _exifInfo(other._exifInfo),
       _progressScale(other._progressScale),
@@ -151,6 +152,7 @@ void Image::swap(Image& other) noexcept
     std::swap(_iptcSize, other._iptcSize);
     std::swap(_iptc, other._iptc);
     std::swap(_isQvProfile, other._isQvProfile);
+    std::swap(_declaresSrgb, other._declaresSrgb);
     _transferFunction.swap(other._transferFunction);
     std::swap(_exifInfo, other._exifInfo);
     std::swap(_progressScale, other._progressScale);
@@ -191,6 +193,7 @@ void Image::reset()
     _iptc = nullptr;
     _iptcSize = 0;
     _isQvProfile = false;
+    _declaresSrgb = false;
     _transferFunction.clear();
     _exifInfo = ExifInfo();
     _rawImageType = ImageKind::None;
@@ -215,7 +218,7 @@ void Image::trimCameraNames()
 int Image::loadImage(const QString& path)
 {
     reset();
-    const FileReader reader = FileKinds::bySuffix(path).reader;
+    const FileReader reader = FileKinds::of(path).reader;
     bool ok = false;
     switch (reader) {
     case FileReader::Hyperspectral:

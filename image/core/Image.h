@@ -77,6 +77,10 @@ public:
     quint32 _iptcSize = 0;
     char* _iptc = nullptr;
     bool _isQvProfile = false;
+    // The file says through its own format that its colours are sRGB, and embeds no profile: a
+    // PNG's sRGB chunk (an iCCP chunk wins over it), Exif ColorSpace 1 in a JPEG or an RGB TIFF.
+    // ColorSpace 0xFFFF (uncalibrated) says nothing.
+    bool _declaresSrgb = false;
     TransferFunction _transferFunction;
     ExifInfo _exifInfo;
     double _progressScale = 1.0;

@@ -24,6 +24,7 @@ enum : quint16 {
     cTagShutterSpeed = 37377,
     cTagAperture = 37378,
     cTagFocalLength = 37386,
+    cTagColorSpace = 40961,
 };
 constexpr quint16 cTypeAscii = 2;
 constexpr quint16 cTypeShort = 3;
@@ -99,6 +100,8 @@ void readExifEntries(ExifInfo* exif, const uchar* entries, quint32 count, bool b
                 *field = value;
         } else if (tag == cTagIsoSpeed) {
             exif->isoSpeedRatings = get16(e + 8, big);
+        } else if (tag == cTagColorSpace && get16(e + 2, big) == cTypeShort) {
+            exif->colorSpace = get16(e + 8, big);
         }
     }
 }

@@ -89,6 +89,7 @@ bool Image::loadJpegImage(const QString& path)
 void Image::loadJpegMetadata(const QString& path, QString* make, QString* model)
 {
     loadICCProfileFromJPEG(path, &_iccProfileSize, &_iccProfile, &_exifInfo, make, model);
+    _declaresSrgb = !_iccProfile && _exifInfo.colorSpace == 1;
     if (!_rawImage.hasResolution() && _exifInfo.xResolution.isValid() && _exifInfo.yResolution.isValid())
         _rawImage.setResolution(_exifInfo.xResolution.toDouble(), _exifInfo.yResolution.toDouble(),
                                 _exifInfo.resolutionUnit);

@@ -66,7 +66,7 @@ std::unique_ptr<JpegRows> JpegRows::open(const QString& path, Image& metadata)
 {
     // Only a file the loader reads as a JPEG: one whose name sends it to the reader chosen by
     // the first bytes, and whose first bytes are a JPEG's.
-    if (FileKinds::bySuffix(path).reader != FileReader::ByFirstBytes)
+    if (FileKinds::of(path).reader != FileReader::ByFirstBytes)
         return nullptr;
     std::unique_ptr<JpegRows> rows(new JpegRows);
     Decoder& d = *rows->m_decoder;

@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace {
 
@@ -66,18 +68,67 @@ bool setUpRows(png_structp png, png_infop info, PngLayout& layout)
            png_get_rowbytes(png, info) == png_size_t(layout.width) * png_size_t(layout.channels) * png_size_t(layout.bits / 8);
 }
 
-void keepProfile(png_structp png, png_infop info, Image& image)
+// The largest profile an iCCP chunk may unpack to; profile lists pass over larger files too.
+constexpr uLong cMaxPngProfileBytes = 64u * 1024u * 1024u;
+
+// An iCCP chunk's profile: a name of 1 to 79 bytes, its zero, the compression method (0, zlib),
+// then the zlib stream. Empty when the chunk is malformed or unpacks to more than the limit.
+QByteArray unpackIccChunk(const png_byte* data, size_t size)
 {
-    png_charp name = nullptr;
-    int compression = 0;
-    png_bytep profile = nullptr;
-    png_uint_32 length = 0;
-    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != PNG_INFO_iCCP || !profile || length == 0)
-        return;
-    delete[] image._iccProfile;
-    image._iccProfile = new char[length];
-    std::memcpy(image._iccProfile, profile, length);
-    image._iccProfileSize = length;
+    const size_t nameEnd = std::find(data, data + std::min<size_t>(size, 80), png_byte(0)) - data;
+    if (nameEnd == 0 || nameEnd >= 80 || nameEnd + 2 > size || data[nameEnd + 1] != 0)
+        return {};
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    z.next_in = const_cast<png_byte*>(data + nameEnd + 2);
+    z.avail_in = uInt(size - nameEnd - 2);
+    QByteArray profile;
+    char piece[64 * 1024];
+    int state = Z_OK;
+    while (state == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(piece);
+        z.avail_out = sizeof piece;
+        state = inflate(&z, Z_NO_FLUSH);
+        const size_t made = sizeof piece - z.avail_out;
+        // Z_OK is progress; a stream cut short ends in Z_BUF_ERROR once its input is used up.
+        if ((state != Z_OK && state != Z_STREAM_END) || quint64(profile.size()) + made > cMaxPngProfileBytes) {
+            profile.clear();
+            state = Z_DATA_ERROR;
+            break;
+        }
+        profile.append(piece, int(made));
+    }
+    inflateEnd(&z);
+    return state == Z_STREAM_END ? profile : QByteArray();
+}
+
+// libpng keeps one colour-space chunk and drops an iCCP that follows an sRGB chunk, so both are
+// taken as they stand and weighed here: the embedded profile wins, an sRGB chunk alone declares
+// sRGB (for colour files; grey ones have no use for an RGB profile).
+void keepColourSpace(png_structp png, png_infop info, Image& image, bool colour)
+{
+    png_unknown_chunkp chunks = nullptr;
+    const int count = png_get_unknown_chunks(png, info, &chunks);
+    bool srgb = false;
+    bool iccp = false;
+    for (int i = 0; i < count; ++i) {
+        const png_unknown_chunk& chunk = chunks[i];
+        if (std::memcmp(chunk.name, "sRGB", 4) == 0) {
+            srgb = srgb || chunk.size == 1;
+        } else if (std::memcmp(chunk.name, "iCCP", 4) == 0 && !iccp) {
+            iccp = true;
+            const QByteArray profile = unpackIccChunk(chunk.data, chunk.size);
+            if (profile.isEmpty())
+                continue;
+            delete[] image._iccProfile;
+            image._iccProfile = new char[size_t(profile.size())];
+            std::memcpy(image._iccProfile, profile.constData(), size_t(profile.size()));
+            image._iccProfileSize = quint32(profile.size());
+        }
+    }
+    // A damaged iCCP chunk still says the file meant a profile of its own: it declares nothing.
+    image._declaresSrgb = colour && srgb && !iccp;
 }
 
 // Decodes into image's pixel buffer. libpng may jump out of here (to loadPngImage) at any of its
@@ -97,7 +148,7 @@ bool decodePng(png_structp png, png_infop info, Image& image)
                  0.0f);
     if (raw.getSampleType() == 0)
         return image.fail(imageOutOfMemoryReason(layout.width, layout.height));
-    keepProfile(png, info, image);
+    keepColourSpace(png, info, image, layout.channels == 3);
     // The print resolution: per metre becomes per centimetre; an unknown unit gives only the
     // pixels' aspect ratio.
     png_uint_32 xPerUnit = 0, yPerUnit = 0;
@@ -149,6 +200,8 @@ bool Image::loadPngImage(const QString& path)
         fail(tr("there is not enough memory to read the image"));
     } else if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
+        static const png_byte colourSpaceChunks[] = "iCCP\0sRGB";
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, colourSpaceChunks, 2);
         ok = decodePng(png, info, *this);
     } else {
         fail(QCoreApplication::translate("Image", "the PNG data cannot be decoded (%1)")
@@ -161,6 +214,7 @@ bool Image::loadPngImage(const QString& path)
         delete[] _iccProfile;
         _iccProfile = nullptr;
         _iccProfileSize = 0;
+        _declaresSrgb = false;
     }
     return ok;
 }

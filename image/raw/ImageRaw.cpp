@@ -20,7 +20,8 @@ bool isRawConversion(const RawImage& image)
 
 // LibRaw's failure in words for the user; empty for a cancelled decoding, which says nothing.
 // A file LibRaw could not open as a camera raw file is none it knows, whatever it stumbled on.
-QString decodingFailure(int result, bool opened)
+// A file that came here by its content rather than a camera raw suffix says which name it has.
+QString decodingFailure(int result, bool opened, const QString& path)
 {
     switch (result) {
     case LIBRAW_CANCELLED_BY_CALLBACK:
@@ -30,9 +31,18 @@ QString decodingFailure(int result, bool opened)
     case LIBRAW_TOO_BIG:
         break;
     default:
-        if (!opened)
-            return Image::tr(
-                "not an image file this program can read (neither a picture nor a known camera raw file)");
+        if (opened)
+            break;
+        const QString suffix = FileKinds::suffixOf(path);
+        if (suffix.isEmpty())
+            return Image::tr("not an image file this program can read: its content is no picture, and its name has "
+                             "no suffix of a camera raw file");
+        if (!FileKinds::isCameraRawSuffix(suffix))
+            return Image::tr("not an image file this program can read: its content is no picture, and \"%1\" is "
+                             "no suffix of a camera raw file")
+                .arg(suffix);
+        return Image::tr(
+            "not an image file this program can read (neither a picture nor a known camera raw file)");
     }
     switch (result) {
     case LIBRAW_UNSUFFICIENT_MEMORY:
@@ -103,7 +113,7 @@ bool decodeRaw(Image& image, const QString& path)
             }
         } else {
             qDebug("LibRaw: %s", libraw_strerror(result));
-            const QString why = decodingFailure(result, opened);
+            const QString why = decodingFailure(result, opened, path);
             if (!why.isEmpty())
                 image.fail(why);
         }

@@ -402,4 +402,7 @@ void Image::readTiffMetadata(TIFF* tif, const QString* path)
         if (file.open(QIODevice::ReadOnly))
             loadExifFromTiffFile(&_exifInfo, &file, exifOffset, TIFFIsBigEndian(tif));
     }
+    quint16 photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    _declaresSrgb = !_iccProfile && photometric == PHOTOMETRIC_RGB && _exifInfo.colorSpace == 1;
 }

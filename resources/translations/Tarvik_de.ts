@@ -240,6 +240,14 @@
         <source>TIFF images compressed with scheme %1 are not supported</source>
         <translation>TIFF-Bilder mit dem Komprimierungsverfahren %1 werden nicht unterstützt</translation>
     </message>
+    <message>
+        <source>not an image file this program can read: its content is no picture, and its name has no suffix of a camera raw file</source>
+        <translation>keine Bilddatei, die dieses Programm lesen kann: ihr Inhalt ist kein Bild, und ihr Name hat keine Endung einer Kamera-Rohdatei</translation>
+    </message>
+    <message>
+        <source>not an image file this program can read: its content is no picture, and &quot;%1&quot; is no suffix of a camera raw file</source>
+        <translation>keine Bilddatei, die dieses Programm lesen kann: ihr Inhalt ist kein Bild, und „%1“ ist keine Endung einer Kamera-Rohdatei</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -641,6 +649,21 @@
         <comment>Image profile panel; %1 is the camera</comment>
         <translation>%1: kein passendes Kameraprofil</translation>
     </message>
+    <message>
+        <source>it is a camera raw file, read through a camera profile, and the current collection holds pictures; to view it, open it in a new collection (Collection &gt; New)</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>sie ist eine Kamera-Rohdatei, die über ein Kameraprofil gelesen wird, und die aktuelle Sammlung enthält Bilder; um sie anzusehen, öffnen Sie sie in einer neuen Sammlung (Sammlung &gt; Neu)</translation>
+    </message>
+    <message>
+        <source>it is a picture, and the current collection holds camera raw files, read through a camera profile; to view it, open it in a new collection (Collection &gt; New)</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>sie ist ein Bild, und die aktuelle Sammlung enthält Kamera-Rohdateien, die über ein Kameraprofil gelesen werden; um sie anzusehen, öffnen Sie sie in einer neuen Sammlung (Sammlung &gt; Neu)</translation>
+    </message>
+    <message>
+        <source>Made for %1, used for a %2 raw</source>
+        <comment>Image profile panel; %1 and %2 are cameras</comment>
+        <translation>Erstellt für %1, verwendet für eine Rohdatei der %2</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionXml</name>
@@ -985,6 +1008,17 @@
     <message>
         <source>The file %1 cannot be created: %2</source>
         <translation>Die Datei %1 kann nicht angelegt werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_FileProfile</name>
+    <message>
+        <source>the sRGB profile the file declares cannot be made</source>
+        <translation>das sRGB-Profil, das die Datei angibt, kann nicht erzeugt werden</translation>
+    </message>
+    <message>
+        <source>sRGB (declared by the file)</source>
+        <translation>sRGB (von der Datei angegeben)</translation>
     </message>
 </context>
 <context>

@@ -240,6 +240,14 @@
         <source>TIFF images compressed with scheme %1 are not supported</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>not an image file this program can read: its content is no picture, and its name has no suffix of a camera raw file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not an image file this program can read: its content is no picture, and &quot;%1&quot; is no suffix of a camera raw file</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -640,6 +648,21 @@
         <comment>Image profile panel; %1 is the camera</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it is a camera raw file, read through a camera profile, and the current collection holds pictures; to view it, open it in a new collection (Collection &gt; New)</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a picture, and the current collection holds camera raw files, read through a camera profile; to view it, open it in a new collection (Collection &gt; New)</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Made for %1, used for a %2 raw</source>
+        <comment>Image profile panel; %1 and %2 are cameras</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionXml</name>
@@ -983,6 +1006,17 @@
     </message>
     <message>
         <source>The file %1 cannot be created: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_FileProfile</name>
+    <message>
+        <source>the sRGB profile the file declares cannot be made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sRGB (declared by the file)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

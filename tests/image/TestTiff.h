@@ -32,6 +32,7 @@ struct TestTiff {
     double exposureTime = 0.004;
     double fNumber = 5.6;
     quint16 iso = 400;
+    quint16 exifColorSpace = 0;  // written into the Exif directory when not 0
     QByteArray pixels;  // empty: a ramp is made
 
     quint64 rowBytes() const { return quint64(width) * spp * bps / 8; }
@@ -118,6 +119,8 @@ struct TestTiff {
             ok = ok && TIFFSetField(tif, EXIFTAG_EXPOSURETIME, exposureTime) == 1;
             ok = ok && TIFFSetField(tif, EXIFTAG_FNUMBER, fNumber) == 1;
             ok = ok && TIFFSetField(tif, EXIFTAG_ISOSPEEDRATINGS, 1, &iso) == 1;
+            if (exifColorSpace != 0)
+                ok = ok && TIFFSetField(tif, EXIFTAG_COLORSPACE, exifColorSpace) == 1;
             ok = ok && TIFFWriteCustomDirectory(tif, &exifOffset) == 1;
             ok = ok && TIFFSetDirectory(tif, 0) == 1;
             ok = ok && TIFFSetField(tif, TIFFTAG_EXIFIFD, exifOffset) == 1;

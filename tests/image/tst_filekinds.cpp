@@ -19,6 +19,19 @@ const QByteArray cTi3 =
     "END_DATA_FORMAT\n\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 100.00 100.00 100.00 95.05 100.00 108.90 \n"
     "2 0.0000 0.0000 0.0000 0.4000 0.4000 0.4000 \nEND_DATA\n";
 
+// A classic little-endian TIFF header whose first directory holds the one entry given.
+QByteArray tiffWithEntry(quint16 tag, quint16 type, quint32 value)
+{
+    QByteArray bytes("II*\0\x08\0\0\0", 8);
+    QByteArray entry(2 + 12 + 4, '\0');
+    qToLittleEndian<quint16>(1, entry.data());
+    qToLittleEndian<quint16>(tag, entry.data() + 2);
+    qToLittleEndian<quint16>(type, entry.data() + 4);
+    qToLittleEndian<quint32>(type == 1 ? 4 : 1, entry.data() + 6);
+    qToLittleEndian<quint32>(value, entry.data() + 10);
+    return bytes + entry + QByteArray(64, '\0');
+}
+
 } // namespace
 
 class TestFileKinds : public QObject
@@ -35,6 +48,8 @@ private slots:
     void measurementText();
     void readerOfAFile_data();
     void readerOfAFile();
+    void kindByContent_data();
+    void kindByContent();
 
 private:
     QTemporaryDir _dir;
@@ -182,6 +197,67 @@ void TestFileKinds::readerOfAFile()
         QVERIFY(QDir().mkpath(path));
     else if (!content.isEmpty())
         QVERIFY(writeFile(path, content));
+    QCOMPARE(FileKinds::readerOf(path), reader);
+}
+
+void TestFileKinds::kindByContent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // "<folder>" makes a folder of that name
+    QTest::addColumn<FileReader>("reader");
+    QTest::addColumn<bool>("rawGate");
+    QTest::addColumn<bool>("cameraRaw");
+    using R = FileReader;
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0DIHDR", 16) + QByteArray(17, '\0');
+    const QByteArray tiff = tiffWithEntry(256, 3, 16);
+    const QByteArray text("This is a text file and no picture at all.\n");
+    QTest::newRow("JPEG without a suffix") << "noext" << jpeg << R::ByFirstBytes << false << false;
+    QTest::newRow("TIFF named with a dot at the end") << "scan." << tiff << R::ByFirstBytes << false << false;
+    QTest::newRow("big-endian TIFF, unknown suffix")
+        << "scan.dat" << QByteArray("MM\0*\0\0\0\x08\0\0\0\0\0\0\0\0", 16) << R::ByFirstBytes << false << false;
+    QTest::newRow("BigTIFF, unknown suffix") << "big.tf8" << QByteArray("II+\0\x08\0\0\0\x10\0\0\0\0\0\0\0", 16)
+                                             << R::ByFirstBytes << false << false;
+    QTest::newRow("PNG with an unknown suffix") << "picture.bin" << png << R::ByFirstBytes << false << false;
+    QTest::newRow("PDF with an unknown suffix") << "proof.dat" << QByteArray("%PDF-1.7\n%\xE2\xE3\n1 0 obj\n")
+                                                << R::PdfSeparations << true << true;
+    QTest::newRow("text without a suffix") << "notes" << text << R::CameraRaw << true << true;
+    QTest::newRow("text with an unknown suffix") << "notes.xyz" << text << R::CameraRaw << true << true;
+    // TIFF files that hold camera raw data go to the raw decoder, not the TIFF reader.
+    QTest::newRow("DNG without a suffix") << "photo" << tiffWithEntry(50706, 1, 0x00000401) << R::CameraRaw << true
+                                          << true;
+    QTest::newRow("TIFF whose first image is a preview")
+        << "photo2" << tiffWithEntry(254, 4, 1) << R::CameraRaw << true << true;
+    QTest::newRow("TIFF whose first image is a page") << "page" << tiffWithEntry(254, 4, 2) << R::ByFirstBytes << false
+                                                      << false;
+    QTest::newRow("Canon raw header") << "img" << QByteArray("II*\0\x10\0\0\0CR\x02\0\0\0\0\0", 16)
+                                      << R::CameraRaw << true << true;
+    QTest::newRow("raw header that is no TIFF") << "olympus" << QByteArray("IIRO\x08\0\0\0\0\0\0\0\0\0\0\0", 16)
+                                                << R::CameraRaw << true << true;
+    // A camera raw suffix decides whatever the content; so does a picture suffix.
+    QTest::newRow("JPEG named like a camera raw") << "photo.NEF" << jpeg << R::CameraRaw << true << true;
+    QTest::newRow("text named tif") << "note.tif" << text << R::ByFirstBytes << false << false;
+    QTest::newRow("folder without a suffix") << "folder" << QByteArray("<folder>") << R::CameraRaw << true << true;
+    QTest::newRow("missing file without a suffix") << "missing" << QByteArray() << R::CameraRaw << true << true;
+    QTest::newRow("JPEG of 5 bytes without a suffix") << "short" << jpeg.left(5) << R::CameraRaw << true << true;
+}
+
+void TestFileKinds::kindByContent()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(FileReader, reader);
+    QFETCH(bool, rawGate);
+    QFETCH(bool, cameraRaw);
+    const QString path = _dir.filePath(name);
+    if (content == "<folder>")
+        QVERIFY(QDir().mkpath(path));
+    else if (!content.isEmpty())
+        QVERIFY(writeFile(path, content));
+    const FileKind kind = FileKinds::of(path);
+    QCOMPARE(kind.reader, reader);
+    QCOMPARE(kind.rawGate, rawGate);
+    QCOMPARE(kind.cameraRaw, cameraRaw);
     QCOMPARE(FileKinds::readerOf(path), reader);
 }
 

@@ -390,7 +390,9 @@ void TestImageLoad::dispatch_data()
     QTest::newRow("png Qt cannot decode") << "f.png" << "garbage" << 1 << 0;
     QTest::newRow("path without a dot") << "rawfile" << "garbage" << 1 << 0;
     QTest::newRow("cr2 that is text") << "g.cr2" << "garbage" << 1 << 0;
-    QTest::newRow("tar.gz takes the raw branch") << "h.tar.gz" << "tiff" << 1 << 0;
+    QTest::newRow("unknown suffix, read by its content") << "h.tar.gz" << "tiff" << 2 << 1;
+    QTest::newRow("JPEG without a suffix") << "photo" << "jpeg" << 2 << 1;
+    QTest::newRow("PNG with a dot at the end") << "picture." << "png" << 2 << 1;
     QTest::newRow("hdr not loaded yet") << "i.HDR" << "tiff" << 1 << 0;
     QTest::newRow("pdf not loaded yet") << "j.pdf" << "tiff" << 1 << 0;
     QTest::newRow("aix not loaded yet") << "k.aix" << "tiff" << 1 << 0;
@@ -1190,6 +1192,14 @@ void TestImageLoad::failedLoadsSayWhy_data()
     QTest::newRow("text named like a camera raw file")
         << "text.cr2" << text << 1
         << "not an image file this program can read (neither a picture nor a known camera raw file)";
+    QTest::newRow("text without a suffix")
+        << "notes" << text << 1
+        << "not an image file this program can read: its content is no picture, and its name has no suffix of a "
+           "camera raw file";
+    QTest::newRow("text with an unknown suffix")
+        << "notes.Xyz" << text << 1
+        << "not an image file this program can read: its content is no picture, and \"xyz\" is no suffix of a "
+           "camera raw file";
     QTest::newRow("measurement file named ti3")
         << "chart.ti3"
         << QByteArray("CTI3\n\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\n") << 1

@@ -64,6 +64,12 @@ QString Qv_ColorProfileDCPIF::cameraName(const QString& make, const QString& mod
     return m + QLatin1Char(' ') + n;
 }
 
+bool Qv_ColorProfileDCPIF::isSameCamera(const QString& a, const QString& b)
+{
+    const QString key = cameraKey(a);
+    return !key.isEmpty() && key == cameraKey(b);
+}
+
 QString Qv_ColorProfileDCPIF::dcpProfileForCamera(const QString& camera, const std::set<eColorSpace>& spaces)
 {
     const QString key = cameraKey(camera);

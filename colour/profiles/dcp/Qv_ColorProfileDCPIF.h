@@ -51,4 +51,6 @@ public:
     // The first listed profile (in the folders' order) whose data colour space is in spaces and
     // whose camera model is the camera's name, case and spacing ignored; empty when none is.
     static QString dcpProfileForCamera(const QString& camera, const std::set<eColorSpace>& spaces);
+    // True when two camera names are the same camera, case and spacing ignored.
+    static bool isSameCamera(const QString& a, const QString& b);
 };

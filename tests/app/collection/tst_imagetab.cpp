@@ -204,6 +204,8 @@ private slots:
     void requestImageType();
     void rawOpensThroughItsCameraProfile_data();
     void rawOpensThroughItsCameraProfile();
+    void rawsAndPicturesKeepTheirOwnKindOfProfile_data();
+    void rawsAndPicturesKeepTheirOwnKindOfProfile();
     void windowTabsAndButtons();
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
@@ -782,7 +784,13 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
                                             : chosen == "system" ? "Installed"
                                             : chosen == "gone"   ? "Image Profile is empty"
                                                                  : "Chosen Default"));
-        QVERIFY(note->isHidden());
+        // The default was made for another camera: the panel says so.
+        if (chosen == "default") {
+            QVERIFY(note->isVisible());
+            QCOMPARE(note->text(), QStringLiteral("Made for Some Camera, used for a Tarvik Test Camera raw"));
+        } else {
+            QVERIFY(note->isHidden());
+        }
     }
 
     // The image profile dialog offers the same choice; without one it applies none, not the
@@ -799,6 +807,91 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
         window.catchChooseImageProfile();
         QCOMPARE(offered, expected);
         QCOMPARE(applied, expected);
+    }
+}
+
+void TestImageTab::rawsAndPicturesKeepTheirOwnKindOfProfile_data()
+{
+    QTest::addColumn<QString>("first");   // "raw" or "png"
+    QTest::addColumn<bool>("removed");    // the first one's tab is removed before the second comes
+    QTest::addColumn<QString>("refusal"); // the second's refusal; empty: it is shown
+    const QString picture = QStringLiteral(
+        "it is a picture, and the current collection holds camera raw files, read through a camera profile; to "
+        "view it, open it in a new collection (Collection > New)");
+    const QString raw = QStringLiteral(
+        "it is a camera raw file, read through a camera profile, and the current collection holds pictures; to "
+        "view it, open it in a new collection (Collection > New)");
+    QTest::newRow("raw, then PNG") << "raw" << false << picture;
+    QTest::newRow("PNG, then raw") << "png" << false << raw;
+    QTest::newRow("raw removed, then PNG") << "raw" << true << "";
+    QTest::newRow("PNG removed, then raw") << "png" << true << "";
+}
+
+// A camera raw is read through a camera profile, a picture through an ICC profile: one is never
+// drawn through the other's, whichever comes first; a collection whose last image has gone takes
+// the other kind afresh.
+void TestImageTab::rawsAndPicturesKeepTheirOwnKindOfProfile()
+{
+    QFETCH(QString, first);
+    QFETCH(bool, removed);
+    QFETCH(QString, refusal);
+    const QString user = QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath());
+    const auto cleanUp = qScopeGuard([&] {
+        QDir(user).removeRecursively();
+        closeWarnings();
+    });
+    DcpTestFile dcp;
+    dcp.text(50708, "Tarvik Test Camera");
+    dcp.matrix(50721, DcpFixture::colorMatrix1);
+    dcp.shortValue(50778, 17);
+    dcp.text(50936, "Own Camera");
+    QVERIFY(QDir().mkpath(user));
+    QVERIFY(writeFile(user + "/own.dcp", dcp.bytes()));
+    QVERIFY(writeTestDng(path("kind.dng"), 64, 48));
+    QVERIFY(writePng(path("grey128.png"), 40, 30, QImage::Format_RGB888, qRgb(128, 128, 128)));
+    const QString rawPath = path("kind.dng"), pngPath = path("grey128.png");
+    const QString second = first == "raw" ? pngPath : rawPath;
+
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(900, 700);
+    window.show();
+    window.catchAddTab(first == "raw" ? rawPath : pngPath, true);
+    QTRY_VERIFY_WITH_TIMEOUT(window.imageTab(0) && !window.imageTab(0)->shownImagePath().isEmpty(), 60000);
+    if (removed) {
+        window.catchClickedDelete();
+        QCOMPARE(window.tabWidget()->count(), 0);
+    }
+    window.catchAddTab(second, true);
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(window.tabWidget()->currentIndex());
+    QVERIFY(tab);
+    QSignalSpy failed(tab, &Qv_Tarvik_ImageMatcher::imageLoadFailed);
+    QSignalSpy loaded(tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
+    QTRY_VERIFY_WITH_TIMEOUT(failed.count() + loaded.count() == 1, 60000);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(1).toString(), refusal);
+        QVERIFY(tab->isRefused());
+    } else {
+        QCOMPARE(loaded.count(), 1);
+    }
+
+    // The image the collection holds is read through its own kind of profile.
+    const bool holdsRaw = removed ? second == rawPath : first == "raw";
+    if (holdsRaw) {
+        QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeDCP));
+        QCOMPARE(window.imageParameter().imageProfilePath(), user + "/own.dcp");
+    } else {
+        QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeRGBSpace));
+        QVERIFY(!window.imageParameter().imageProfilePath().endsWith(QLatin1String(".dcp")));
+        // Mid grey stays mid grey (through a camera profile it came out near white).
+        Qv_Tarvik_ImageMatcher* shown = removed ? tab : window.imageTab(0);
+        window.setImageIndex(window.tabWidget()->indexOf(shown));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->resultImage().isNull(), 20000);
+        const QImage result = shown->resultImage();
+        const QRgb centre = result.pixel(result.width() / 2, result.height() / 2);
+        QVERIFY2(std::abs(qRed(centre) - 128) <= 12 && std::abs(qGreen(centre) - 128) <= 12 &&
+                     std::abs(qBlue(centre) - 128) <= 12,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(qRed(centre)).arg(qGreen(centre)).arg(qBlue(centre))));
     }
 }
 
