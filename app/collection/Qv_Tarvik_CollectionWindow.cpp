@@ -544,6 +544,17 @@ void Qv_Tarvik_CollectionWindow::catchAddTab(const QString& imagePath, bool isNe
         _tabImages->insertTab(at, tab, QString::number(_tabCounter));
         _tabImages->setCurrentIndex(at);
         connect(tab, &Qv_Tarvik_ImageMatcher::dropped, _tabImages, &Qv_Tarvik_TabWidget::dropped);
+        // A file that cannot be shown leaves no tab to step through: the warning names it and
+        // says why.
+        connect(tab, &Qv_Tarvik_ImageMatcher::imageLoadFailed, this, [this, tab] {
+            const int index = _tabImages->indexOf(tab);
+            if (!tab->isRefused() || index < 0)
+                return;
+            _tabImages->removeTab(index);
+            // Deleted once its signal has returned.
+            tab->deleteLater();
+            updateTabButtonsEnabled();
+        });
     }
     updateTabButtonsEnabled();
 }
