@@ -1,5 +1,6 @@
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 
+#include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_ProgramLog.h"
 #include "app/Qv_Tarvik_WorkerThreads.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
@@ -66,16 +67,65 @@ QString Qv_Tarvik_HotfolderItem::outputText() const
     return tr("16-bit CIELab", "HotFolder output");
 }
 
+QString Qv_Tarvik_HotfolderItem::foldersText() const
+{
+    const QString input = QFileInfo(m_inputFolderPath).absoluteFilePath();
+    auto shown = [&input](const QString& path) {
+        const QFileInfo folder(path);
+        return folder.absolutePath() == input ? folder.fileName() : QDir::toNativeSeparators(path);
+    };
+    // Without an error folder failed sources go to the done folder as well.
+    const QString failed = m_errorFolderPath.isEmpty() ? m_doneFolderPath : m_errorFolderPath;
+    return tr("'%1'; sources moved to '%2', failed ones to '%3'", "HotFolder folders: processed; done, error")
+        .arg(shown(m_processedFolderPath), shown(m_doneFolderPath), shown(failed));
+}
+
+QString Qv_Tarvik_HotfolderItem::untaggedText() const
+{
+    auto profileName = [](const QString& path) {
+        std::unique_ptr<Qv_ColorProfileIF> profile(path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path));
+        const QString description = profile ? profile->description() : QString();
+        return !description.isEmpty() ? description
+               : !path.isEmpty()      ? QFileInfo(path).fileName()
+                                      : tr("none", "HotFolder untagged files: no profile");
+    };
+    using IP = Qv_Tarvik_ImageParameter;
+    const int type = m_imageParameter.imageType();
+    if (type == IP::imageTypeSpectral)
+        return tr("spectral data: none needed", "HotFolder untagged files");
+    if (type != IP::imageTypeDefault)
+        return tr("%1, for every file (its own profile not used)", "HotFolder untagged files: image profile")
+            .arg(profileName(m_imageParameter.imageProfilePath()));
+    // The worker takes the defaults of the Preferences when it starts; grey files have none.
+    return tr("RGB %1; CMYK %2; grey none", "HotFolder untagged files: default profiles")
+        .arg(profileName(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false)),
+             profileName(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false)));
+}
+
+namespace {
+
+// What the worker would take from a folder: regular files of the folder itself, no links or
+// hidden files.
+int regularFiles(const QString& folder)
+{
+    return folder.isEmpty() ? 0
+                            : QDir(folder).entryList(QDir::Files | QDir::NoSymLinks | QDir::Readable).size();
+}
+
+} // namespace
+
 int Qv_Tarvik_HotfolderItem::waitingFileCount() const
 {
-    // What the worker would take: regular files of the folder itself, no links or hidden files.
-    return m_inputFolderPath.isEmpty()
-               ? 0
-               : QDir(m_inputFolderPath).entryList(QDir::Files | QDir::NoSymLinks | QDir::Readable).size();
+    return regularFiles(m_inputFolderPath);
 }
 
 void Qv_Tarvik_HotfolderItem::showWaitingFiles()
 {
+    const int inErrorFolder = regularFiles(m_errorFolderPath);
+    if (inErrorFolder != m_inErrorFolder) {
+        m_inErrorFolder = inErrorFolder;
+        emit errorsChanged();
+    }
     if (m_active)
         return;
     const int waiting = waitingFileCount();
@@ -160,9 +210,16 @@ void Qv_Tarvik_HotfolderItem::catchWorkerProcessing(QString imageName)
     setStatus(tr("Processing '%1' ...", "HotFolder status message").arg(imageName));
 }
 
-void Qv_Tarvik_HotfolderItem::catchWorkerSucceeded(QString imageName)
+void Qv_Tarvik_HotfolderItem::catchWorkerSucceeded(QString imageName, QString resultName)
 {
-    setStatus(tr("Processing '%1' ... done", "HotFolder status message").arg(imageName));
+    m_lastConverted = imageName;
+    m_lastResultName = resultName;
+    // A result whose name was taken got another one: the operator looks for that.
+    if (!resultName.isEmpty() && resultName != imageName)
+        setStatus(
+            tr("Processing '%1' ... done as '%2'", "HotFolder status message").arg(imageName, resultName));
+    else
+        setStatus(tr("Processing '%1' ... done", "HotFolder status message").arg(imageName));
     ++m_doneCount;
     emit doneChanged(m_doneCount);
 }
@@ -193,7 +250,11 @@ void Qv_Tarvik_HotfolderItem::catchWorkerWarning(QString imageName, QString reas
 {
     if (sender() != nullptr && sender() != m_worker.data())
         return;
-    setStatus(tr("Processing '%1' ... done; %2", "HotFolder status message").arg(imageName, reason));
+    if (imageName == m_lastConverted && !m_lastResultName.isEmpty() && m_lastResultName != imageName)
+        setStatus(tr("Processing '%1' ... done as '%2'; %3", "HotFolder status message")
+                      .arg(imageName, m_lastResultName, reason));
+    else
+        setStatus(tr("Processing '%1' ... done; %2", "HotFolder status message").arg(imageName, reason));
     Qv_Tarvik_ProgramLog::write(
         tr("Hot folder '%1': '%2' converted; %3", "Log line").arg(m_inputFolderPath, imageName, reason));
 }
@@ -202,9 +263,7 @@ void Qv_Tarvik_HotfolderItem::catchWorkerHalted(QString reason)
 {
     if (sender() != nullptr && sender() != m_worker.data())
         return;
+    // No file failed: the stop is told in the status once the worker has finished.
     m_haltReason = reason;
-    ++m_errorCount;
-    m_lastError = reason;
     Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1' stopped: %2", "Log line").arg(m_inputFolderPath, reason));
-    emit errorsChanged();
 }

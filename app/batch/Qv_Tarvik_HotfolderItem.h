@@ -40,9 +40,18 @@ public:
     int failedFileCount() const { return m_failedFileCount; }
     // What the files become: the output profile and intent (or the working space, or CIELab).
     QString outputText() const;
+    // Where the results go and where the sources are moved: names of sub-folders of the input
+    // folder, whole paths of others.
+    QString foldersText() const;
+    // The profile a file without one of its own is read in, as the hot folder would take it now.
+    QString untaggedText() const;
     // The regular files waiting in the input folder.
     int waitingFileCount() const;
-    // While not active: says so, with how many files wait (after why it stopped, when it did).
+    // The regular files in the error folder when last counted (by showWaitingFiles()): failures
+    // of earlier runs as well, which wait there for the operator.
+    int errorFolderFileCount() const { return m_inErrorFolder; }
+    // Counts the files in the error folder (errorsChanged() when that changed), and while not
+    // active says so, with how many files wait (after why it stopped, when it did).
     void showWaitingFiles();
 
     // The input, processed and done folders exist and are writable, and the error folder is
@@ -61,7 +70,8 @@ public slots:
     void catchWorkerFinished();
     void catchWorkerProgress(double progressFraction);
     void catchWorkerProcessing(QString imageName);
-    void catchWorkerSucceeded(QString imageName);
+    // resultName: the name the result got in the processed folder, when known.
+    void catchWorkerSucceeded(QString imageName, QString resultName = QString());
     void catchWorkerError(QString imageName, QString reason = QString());
     void catchWorkerWarning(QString imageName, QString reason);
     void catchWorkerHalted(QString reason);
@@ -83,6 +93,10 @@ private:
     QString m_lastError;
     int m_doneCount = 0;
     int m_failedFileCount = 0;
+    int m_inErrorFolder = 0;
+    // The last file converted and the name its result got.
+    QString m_lastConverted;
+    QString m_lastResultName;
     // Why it is not active, when it stopped on its own or could not start.
     QString m_stopText;
     // Why the running worker stopped on its own; shown once it has finished.

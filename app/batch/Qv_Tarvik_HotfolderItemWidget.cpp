@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt::WindowFlags flags)
@@ -52,53 +53,69 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
     named(stxPath, "stxPath");
     stxPath->setSizePolicy(ignored);
     grid->addWidget(stxPath, 1, 2);
+    // The operator looks into these folders: the panel names them.
+    lblFolders = new QLabel(this);
+    named(lblFolders, "lblFolders");
+    grid->addWidget(lblFolders, 2, 1);
+    stxFolders = new Qv_Tarvik_ElidedLabel(this);
+    named(stxFolders, "stxFolders");
+    stxFolders->setSizePolicy(ignored);
+    grid->addWidget(stxFolders, 2, 2);
+    lblUntagged = new QLabel(this);
+    named(lblUntagged, "lblUntagged");
+    grid->addWidget(lblUntagged, 3, 1);
+    stxUntagged = new Qv_Tarvik_ElidedLabel(this);
+    named(stxUntagged, "stxUntagged");
+    stxUntagged->setSizePolicy(ignored);
+    grid->addWidget(stxUntagged, 3, 2);
     lblOutput = new QLabel(this);
     named(lblOutput, "lblOutput");
-    grid->addWidget(lblOutput, 2, 1);
+    grid->addWidget(lblOutput, 4, 1);
     stxOutput = new Qv_Tarvik_ElidedLabel(this);
     named(stxOutput, "stxOutput");
     stxOutput->setSizePolicy(ignored);
-    grid->addWidget(stxOutput, 2, 2);
+    grid->addWidget(stxOutput, 4, 2);
     lblStatus = new QLabel(this);
     named(lblStatus, "lblStatus");
     lblStatus->setFont(italic);
-    grid->addWidget(lblStatus, 3, 1, Qt::AlignTop);
+    grid->addWidget(lblStatus, 5, 1, Qt::AlignTop);
     stxStatus = new Qv_Tarvik_ElidedLabel(this);
     named(stxStatus, "stxStatus");
     stxStatus->setSizePolicy(ignored);
     stxStatus->setFont(italic);
-    grid->addWidget(stxStatus, 3, 2);
+    grid->addWidget(stxStatus, 5, 2);
     lblFiles = new QLabel(this);
     named(lblFiles, "lblFiles");
-    grid->addWidget(lblFiles, 4, 1);
+    grid->addWidget(lblFiles, 6, 1);
     stxFiles = new QLabel(this);
     named(stxFiles, "stxFiles");
-    grid->addWidget(stxFiles, 4, 2);
+    grid->addWidget(stxFiles, 6, 2);
     // Failures are otherwise seen only in the error folder.
     lblErrors = new QLabel(this);
     named(lblErrors, "lblErrors");
-    grid->addWidget(lblErrors, 5, 1, Qt::AlignTop);
+    grid->addWidget(lblErrors, 7, 1, Qt::AlignTop);
     stxErrors = new Qv_Tarvik_ElidedLabel(this);
     named(stxErrors, "stxErrors");
     stxErrors->setSizePolicy(ignored);
-    grid->addWidget(stxErrors, 5, 2);
+    grid->addWidget(stxErrors, 7, 2);
     lblErrors->hide();
     stxErrors->hide();
     tbnDelete = new QToolButton(this);
     named(tbnDelete, "tbnDelete");
-    grid->addWidget(tbnDelete, 6, 0, 1, 2);
+    grid->addWidget(tbnDelete, 8, 0, 1, 2);
     progressBar = new QProgressBar(this);
     named(progressBar, "progressBar");
     QSizePolicy bar(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bar.setHorizontalStretch(1);
     progressBar->setSizePolicy(bar);
-    progressBar->setValue(0);
-    grid->addWidget(progressBar, 6, 2);
+    grid->addWidget(progressBar, 8, 2);
 
     cbxIsActive->setText(tr("Active"));
     cbxIsActive->setToolTip(tr("Converts the files that arrive in the folder while checked"));
     lblName->setText(tr("Name:"));
     lblPath->setText(tr("Folder:"));
+    lblFolders->setText(tr("Results:", "HotFolder panel: where results and sources go"));
+    lblUntagged->setText(tr("Untagged files:", "HotFolder panel: the profile of files without one"));
     lblOutput->setText(tr("Output:"));
     lblFiles->setText(tr("Files:"));
     lblStatus->setText(tr("Status:"));
@@ -107,6 +124,8 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
 
     stxPath->setElideMode(Qt::ElideMiddle);
     stxOutput->setElideMode(Qt::ElideRight);
+    stxFolders->setElideMode(Qt::ElideMiddle);
+    stxUntagged->setElideMode(Qt::ElideRight);
     // The file name and the cause both matter: the whole text, wrapped, and on hover as well
     // for a name too long for a line.
     for (Qv_Tarvik_ElidedLabel* whole : {stxStatus, stxErrors}) {
@@ -114,8 +133,11 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
         whole->setWordWrap(true);
     }
     setCounts(0, 0);
+    setProgress(0.0);
     // File names and reasons come from others: shown as they are, never as markup.
     stxStatus->setTextFormat(Qt::PlainText);
+    stxFolders->setTextFormat(Qt::PlainText);
+    stxUntagged->setTextFormat(Qt::PlainText);
     stxErrors->setTextFormat(Qt::PlainText);
     connect(cbxIsActive, &QCheckBox::clicked, this, &Qv_Tarvik_HotfolderItemWidget::isActiveClicked);
     connect(tbnDelete, &QToolButton::clicked, this, [this] { emit deleteClicked(); });
@@ -145,6 +167,16 @@ void Qv_Tarvik_HotfolderItemWidget::setPath(QString path)
     stxPath->setToolTip(path);
 }
 
+void Qv_Tarvik_HotfolderItemWidget::setFolders(QString folders)
+{
+    stxFolders->setText(folders);
+}
+
+void Qv_Tarvik_HotfolderItemWidget::setUntagged(QString untagged)
+{
+    stxUntagged->setText(untagged);
+}
+
 void Qv_Tarvik_HotfolderItemWidget::setOutput(QString output)
 {
     stxOutput->setText(output);
@@ -158,7 +190,11 @@ void Qv_Tarvik_HotfolderItemWidget::setCounts(int done, int failed)
 
 void Qv_Tarvik_HotfolderItemWidget::setProgress(double progressFraction)
 {
-    progressBar->setValue(int(std::lround(progressFraction * 100.0)));
+    // Idle (between files, or not active) the bar is empty and says nothing, rather than "0%".
+    if (progressFraction <= 0.0)
+        progressBar->reset();
+    else
+        progressBar->setValue(int(std::lround(std::min(progressFraction, 1.0) * 100.0)));
 }
 
 void Qv_Tarvik_HotfolderItemWidget::setStatus(QString status)
@@ -167,11 +203,18 @@ void Qv_Tarvik_HotfolderItemWidget::setStatus(QString status)
     stxStatus->setToolTip(status);
 }
 
-void Qv_Tarvik_HotfolderItemWidget::setErrors(int count, QString lastError)
+void Qv_Tarvik_HotfolderItemWidget::setErrors(int count, QString lastError, int inErrorFolder)
 {
-    lblErrors->setVisible(count > 0);
-    stxErrors->setVisible(count > 0);
-    const QString text = count > 0 ? tr("%n file(s) failed; last: %1", nullptr, count).arg(lastError) : QString();
+    const bool shown = count > 0 || inErrorFolder > 0;
+    lblErrors->setVisible(shown);
+    stxErrors->setVisible(shown);
+    QStringList lines;
+    if (count > 0)
+        lines << tr("%n file(s) failed; last: %1", nullptr, count).arg(lastError);
+    // After a restart the failures of before are known only by what their folder holds.
+    if (inErrorFolder > 0)
+        lines << tr("%n file(s) in the error folder.", "HotFolder panel", inErrorFolder);
+    const QString text = lines.join(QLatin1Char('\n'));
     stxErrors->setText(text);
     stxErrors->setToolTip(text);
 }

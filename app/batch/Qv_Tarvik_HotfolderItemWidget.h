@@ -10,8 +10,10 @@ class QToolButton;
 class Qv_Tarvik_ElidedLabel;
 
 // The panel of one hot folder in the "Hot Folders" window: an on/off check box, name, the folder,
-// what its files become, last status, the files done and failed so far with the last failure,
-// a Delete button and a progress bar. Status and failure are shown whole, wrapped.
+// the folders its results and sources go to, the profile of files without one, what its files
+// become, last status, the files done and failed so far with the last failure and the files in
+// its error folder, a Delete button and a progress bar (empty while no file is converted).
+// Status and failures are shown whole, wrapped.
 class Qv_Tarvik_HotfolderItemWidget : public QFrame
 {
     Q_OBJECT
@@ -30,12 +32,15 @@ signals:
 public slots:
     void setName(QString name);
     void setPath(QString path);
+    void setFolders(QString folders);
+    void setUntagged(QString untagged);
     void setOutput(QString output);
     void setCounts(int done, int failed);
     void setProgress(double progressFraction);
     void setStatus(QString status);
-    // How many files failed and why the last one did; nothing is shown while none has.
-    void setErrors(int count, QString lastError);
+    // How many files failed and why the last one did, and how many files lie in the error
+    // folder; nothing is shown while there are none of either.
+    void setErrors(int count, QString lastError, int inErrorFolder = 0);
 
 private:
     QCheckBox* cbxIsActive;
@@ -45,6 +50,10 @@ private:
     Qv_Tarvik_ElidedLabel* stxPath;
     QLabel* lblOutput;
     Qv_Tarvik_ElidedLabel* stxOutput;
+    QLabel* lblFolders;
+    Qv_Tarvik_ElidedLabel* stxFolders;
+    QLabel* lblUntagged;
+    Qv_Tarvik_ElidedLabel* stxUntagged;
     QLabel* lblFiles;
     QLabel* stxFiles;
     QLabel* lblStatus;

@@ -5,9 +5,11 @@
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollArea>
+#include <QLabel>
 #include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,6 +37,17 @@ Qv_Tarvik_HotfolderListWidget::Qv_Tarvik_HotfolderListWidget(Qv_Tarvik_Hotfolder
     vly->setContentsMargins(11, 11, 11, 11);
     vly->addItem(new QSpacerItem(10, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_scrollArea->setWidget(m_contents);
+    // Without hot folders the window says how one is made, rather than standing empty.
+    m_emptyHint = new QLabel(this);
+    m_emptyHint->setObjectName(QStringLiteral("lblEmptyHint"));
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setMargin(11);
+    m_emptyHint->setTextFormat(Qt::PlainText);
+    m_emptyHint->setText(
+        tr("There are no hot folders yet. A hot folder is added with \"%1\" in a collection window: every "
+           "file put into its folder is then converted with that collection's set-up.")
+            .arg(QCoreApplication::translate("Qv_Tarvik_CollectionWindow", "Add to Hot Folder List")));
+    verticalLayout->addWidget(m_emptyHint);
     verticalLayout->addWidget(m_scrollArea);
 
     if (m_list) {
@@ -51,10 +64,10 @@ Qv_Tarvik_HotfolderListWidget::Qv_Tarvik_HotfolderListWidget(Qv_Tarvik_Hotfolder
         connect(m_list, &Qv_Tarvik_HotfolderList::itemStatusChanged, this,
                 &Qv_Tarvik_HotfolderListWidget::catchItemStatusChanged);
         connect(m_list, &Qv_Tarvik_HotfolderList::itemErrorsChanged, this, [this](int id, int count, QString last) {
-            if (Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(id)) {
-                p->setErrors(count, last);
-                if (const Qv_Tarvik_HotfolderItem* item = m_list->const_map().value(id))
-                    p->setCounts(item->doneCount(), item->failedFileCount());
+            Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(id);
+            if (const Qv_Tarvik_HotfolderItem* item = m_list->const_map().value(id); p && item) {
+                p->setErrors(count, last, item->errorFolderFileCount());
+                p->setCounts(item->doneCount(), item->failedFileCount());
             }
         });
         connect(m_list, &Qv_Tarvik_HotfolderList::itemDoneChanged, this, [this](int id, int count) {
@@ -103,9 +116,11 @@ void Qv_Tarvik_HotfolderListWidget::catchItemAdded(int itemId)
     panel->setPath(path);
     Qv_Tarvik_HotfolderItem* item = m_list ? m_list->const_map().value(itemId) : nullptr;
     if (item) {
+        panel->setFolders(item->foldersText());
+        panel->setUntagged(item->untaggedText());
         panel->setOutput(item->outputText());
         panel->setCounts(item->doneCount(), item->failedFileCount());
-        panel->setErrors(item->errorCount(), item->lastError());
+        panel->setErrors(item->errorCount(), item->lastError(), item->errorFolderFileCount());
         panel->showActiveState(item->isActive());
         panel->setProgress(item->progress());
     }
@@ -116,9 +131,12 @@ void Qv_Tarvik_HotfolderListWidget::catchItemAdded(int itemId)
     const int index = indexOf(itemId);
     m_panels.insert(itemId, panel);
     vly->insertWidget(index, panel);
+    m_emptyHint->hide();
     if (item) {
         item->showWaitingFiles();
         panel->setStatus(item->status());
+        // The files counted just now in the error folder, when showWaitingFiles() found them as before.
+        panel->setErrors(item->errorCount(), item->lastError(), item->errorFolderFileCount());
     }
 }
 
@@ -130,6 +148,7 @@ void Qv_Tarvik_HotfolderListWidget::catchItemRemoved(int itemId)
     QLayoutItem* item = vly->takeAt(indexOf(itemId));
     delete m_panels.take(itemId);
     delete item;
+    m_emptyHint->setVisible(m_panels.isEmpty());
 }
 
 void Qv_Tarvik_HotfolderListWidget::catchItemActiveClicked(int itemId)

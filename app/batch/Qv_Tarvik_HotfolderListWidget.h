@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class Qv_Tarvik_HotfolderItemWidget;
@@ -48,5 +49,7 @@ private:
     Qv_Tarvik_HotfolderList* m_list;
     QScrollArea* m_scrollArea = nullptr;
     QWidget* m_contents = nullptr;
+    // Shown while there is no hot folder.
+    QLabel* m_emptyHint = nullptr;
     QMap<int, Qv_Tarvik_HotfolderItemWidget*> m_panels;
 };

@@ -363,7 +363,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     const Qv_Tarvik_HotfolderFolder* target = nullptr;
     if (ok) {
         emit progress(0.0);
-        emit succeeded(name);
+        emit succeeded(name, QFileInfo(outputPath).fileName());
         if (!_metadataReason.isEmpty())
             emit warning(name, _metadataReason);
         target = _done.get();
@@ -391,6 +391,12 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         emit progress(0.0);
         emit held(name, _reason);
     } else {
+        // Held for long enough, a file that ends early is taken for a copy that stopped: what it
+        // is, and what the operator does about it, rather than a reader's words on its bytes.
+        if (_reason == fileEndsEarlyReason())
+            _reason = tr("Its data stopped arriving for %1 s before the end of its image data: if it was "
+                         "still being copied, put it into the folder again once it is whole.")
+                          .arg(cIncompleteHoldMs / 1000);
         emit error(name, _reason);
         target = _error ? _error.get() : _done.get();
     }
@@ -403,11 +409,10 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     // at the start, still in its place.
     if (!target || !Files::isSameFile(sourcePath, source.fd))
         return;
+    // No fault of the file: the hot folder stops (process()) and says why.
     QString why;
-    if (!foldersInPlace(&why)) {
-        emit error(name, why);
+    if (!foldersInPlace(&why))
         return;
-    }
     if (!Files::moveFile(sourcePath, source.fd, target->handlePath() + QLatin1Char('/') + name, &why)) {
         // Reported once; taken again only once it has changed.
         _stuck.insert(name, _settled);
@@ -1040,9 +1045,16 @@ QString Qv_Tarvik_HotfolderWorker::chainFailure(const Qv_ColorProfileIF* sourceP
     if (_useOutputProfile && (_outputType == IP::outputTypeCMYKandSpots || _outputType == IP::outputTypeSpotsOnly))
         return tr("Hot folders do not convert to spot-colour outputs.");
     if (_imageType == IP::imageTypeDefault && !sourceProfile)
-        return tr("The file has no colour profile of its own, and there is no default profile for images of %n "
-                  "channel(s).",
-                  nullptr, channels);
+        // The Preferences have defaults for RGB and CMYK only: the way out lies with the file or
+        // with the hot folder's own image profile.
+        return channels == 1
+                   ? tr("The file has no colour profile of its own, and there is no default profile for "
+                        "grey images. Embed a grey profile in the file, or choose a grey image profile in a "
+                        "collection window, delete this hot folder and add its folder again from that window.")
+                   : tr("The file has no colour profile of its own, and there is no default profile for images "
+                        "of %n channel(s). Embed a profile in the file, or choose an image profile for them in a "
+                        "collection window, delete this hot folder and add its folder again from that window.",
+                        nullptr, channels);
     if (_imageType != IP::imageTypeDefault && _imageType != IP::imageTypeSpectral && !_imageProfile)
         return tr("The image profile of the hot folder is missing or not readable.");
     if (_useOutputProfile && !_outputProfile)

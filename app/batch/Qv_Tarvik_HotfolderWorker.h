@@ -116,7 +116,9 @@ signals:
     void finished();
     void progress(double progressFraction);
     void processing(QString imageName);
-    void succeeded(QString imageName);
+    // resultName: the name the result got in the processed folder (another than the source's
+    // when that was taken).
+    void succeeded(QString imageName, QString resultName);
     // The file failed, or could not be moved out of the input folder: reason says why.
     void error(QString imageName, QString reason);
     // The file was converted, with a shortcoming (its metadata not copied).
@@ -124,7 +126,8 @@ signals:
     // The hot folder stops on its own: one of its folders is missing or no longer the same.
     void halted(QString reason);
     // The file's data end early: it stays in the input folder, to be taken again once it has
-    // changed, or to go to the error folder once it has stayed as it is for cIncompleteHoldMs.
+    // changed, or to go to the error folder once it has stayed as it is for cIncompleteHoldMs
+    // (reported by error() as a copy whose data stopped arriving).
     void held(QString imageName, QString reason);
 
 private:

@@ -569,6 +569,17 @@ bool Qv_Tarvik_CollectionWindow::insertImageTab(const QString& imagePath, bool i
     connect(tab, &Qv_Tarvik_ImageMatcher::dropped, _tabImages, &Qv_Tarvik_TabWidget::dropped);
     // Queued: the tab has left the tab widget by then.
     connect(tab, &QObject::destroyed, this, &Qv_Tarvik_CollectionWindow::noteTabGone, Qt::QueuedConnection);
+    // A file that cannot be shown leaves no tab to step through: the warning names it and
+    // says why.
+    connect(tab, &Qv_Tarvik_ImageMatcher::imageLoadFailed, this, [this, tab] {
+        const int index = _tabImages->indexOf(tab);
+        if (!tab->isRefused() || index < 0)
+            return;
+        _tabImages->removeTab(index);
+        // Deleted once its signal has returned.
+        tab->deleteLater();
+        updateTabButtonsEnabled();
+    });
     return true;
 }
 

@@ -25,12 +25,19 @@ void Qv_Tarvik_ElidedLabel::setElideMode(Qt::TextElideMode mode)
 
 void Qv_Tarvik_ElidedLabel::updateElidedText()
 {
-    if (_elideMode == Qt::ElideNone) {
-        QLabel::setText(_fullText);
-        return;
+    const QString shown = _elideMode == Qt::ElideNone ? _fullText
+                                                      : QFontMetrics(font()).elidedText(_fullText, _elideMode, width());
+    QLabel::setText(shown);
+    // What the ellipsis hides is read on hover. A tooltip set from outside stays; the label's
+    // own goes once the whole text fits again.
+    if (shown != _fullText) {
+        _ownToolTip = _fullText;
+        setToolTip(_ownToolTip);
+    } else if (!_ownToolTip.isEmpty()) {
+        if (toolTip() == _ownToolTip)
+            setToolTip(QString());
+        _ownToolTip.clear();
     }
-    const QFontMetrics metrics(font());
-    QLabel::setText(metrics.elidedText(_fullText, _elideMode, width()));
 }
 
 void Qv_Tarvik_ElidedLabel::resizeEvent(QResizeEvent* event)

@@ -6,8 +6,9 @@
 class QResizeEvent;
 
 // A label that keeps the whole text it was given and shows it shortened with an ellipsis to
-// the label's current width; when the label grows, more of the text comes back. With
-// Qt::ElideNone it shows the whole text (to be wrapped).
+// the label's current width; when the label grows, more of the text comes back. While it is
+// shortened, its tooltip holds the whole text. With Qt::ElideNone it shows the whole text (to be
+// wrapped).
 class Qv_Tarvik_ElidedLabel : public QLabel
 {
     Q_OBJECT
@@ -33,4 +34,6 @@ protected:
 private:
     Qt::TextElideMode _elideMode = Qt::ElideRight;
     QString _fullText;
+    // The tooltip the label gave itself while shortened; empty while it has none of its own.
+    QString _ownToolTip;
 };

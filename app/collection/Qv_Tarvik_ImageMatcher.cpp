@@ -247,6 +247,11 @@ void Qv_Tarvik_ImageMatcher::presentWarning(const QString& text)
 void Qv_Tarvik_ImageMatcher::failLoad(const QString& path, const QString& reason)
 {
     showLoadFailure(path, reason);
+    // A tab that never showed an image and cannot show the file it was given (refused, cut or
+    // damaged) holds nothing: the collection window closes it. A file that is not there (a
+    // drive not mounted) keeps its tab and its place in the collection.
+    if (path == _imagePath && _shownImagePath.isEmpty() && QFileInfo::exists(path))
+        _refused = true;
     if (path == _imagePath && !_shownImagePath.isEmpty()) {
         _imagePath = _shownImagePath;
         _ui->ledImagePath->setText(_shownImagePath);
@@ -462,6 +467,11 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         return;
     }
 
+    // What was exported was another image: its line goes with it.
+    if (_loadingPath != _shownImagePath) {
+        _ui->stxExported->setText(QString());
+        _ui->stxExported->setToolTip(QString());
+    }
     {
         QMutexLocker imageLock(&_imageMutex);
         _shownImage.swap(_loadingImage);
@@ -644,8 +654,11 @@ void Qv_Tarvik_ImageMatcher::catchExportWorkerFinished()
     const QString said = written            ? tr("Exported to %1", "Where the export was written").arg(where)
                          : failure.isEmpty() ? tr("Export cancelled; %1 was not written.", "Export end").arg(where)
                                              : tr("Export failed; %1 was not written.", "Export end").arg(where);
-    _ui->stxExported->setText(said);
-    _ui->stxExported->setToolTip(said);
+    // Said under the image it was made of only; a failure is told by its warning wherever.
+    if (_exportedImagePath == _shownImagePath) {
+        _ui->stxExported->setText(said);
+        _ui->stxExported->setToolTip(said);
+    }
     // An export that wrote nothing says why (a cancelled one has nothing to say).
     if (!failure.isEmpty())
         showWarning(failure);

@@ -63,7 +63,8 @@ public:
     Qv_Tarvik_FileProfile::Origin embeddedProfileOrigin() const { return _embeddedProfileOrigin; }
     const TransferFunctionIF* transferFunction() const;
     int progressPercent() const { return _progressPercent; }
-    // The tab shows no image because the collection refused the one it was given.
+    // The tab shows no image because the file it was given cannot be shown: the collection
+    // refused it, or it could not be read. A file that does not exist is not refused.
     bool isRefused() const { return _refused; }
     const QImage& resultImage() const { return _resultImage; }
     const QImage& gamutWarningMap() const { return _gamutWarningMap; }
@@ -246,8 +247,9 @@ private:
     bool exportWritesLab() const;
     bool _refused = false;
     Qv_Tarvik_ExportWorker* _exportWorker = nullptr;
-    // The file the running (or last) export writes.
+    // The file the running (or last) export writes, and the file of the image it was made of.
     QString _exportPath;
+    QString _exportedImagePath;
     QPointer<QThread> _exportThread;
     bool _showGamutWarning = false;
     QImage _gamutWarningMap;

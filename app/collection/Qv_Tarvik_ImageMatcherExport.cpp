@@ -92,6 +92,7 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
                                      ? spotFile
                                      : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
     _exportPath = exportImagePath;
+    _exportedImagePath = _shownImagePath;
     _ui->pbnExport->setEnabled(false);
     const QString running = tr("Exporting to %1 ...", "Export running").arg(QDir::toNativeSeparators(exportImagePath));
     _ui->stxExported->setText(running);

@@ -28,6 +28,7 @@ ProfileViewWidget::ProfileViewWidget(QWidget* parent, Qt::WindowFlags flags)
     : QOpenGLWidget(parent, flags), rotation(QQuaternion::fromAxisAndAngle(0.0f, 1.0f, 0.0f, 2.0f))
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { updateTurning(); });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { updateTurning(); });
 }
 
 // Each frame costs a GL render (in software on many Linux desktops): the view turns only while
@@ -42,13 +43,20 @@ bool ProfileViewWidget::isOnScreen() const
 // A view out of sight but not hidden (its window minimised or covered, or scrolled away) draws
 // nothing; a slow timer only looks whether it is seen again, since a GL widget brought back into
 // sight is shown from its last frame without being asked to paint. While the user works in
-// another program nothing ticks at all: a program at rest must cost next to nothing, and X11
-// without a compositor reports a covered window as exposed, so sight alone would keep it
-// drawing. The application's state change wakes it again.
+// another window, of this program or another, nothing ticks at all: every collection window
+// and the Profiles window hold a view, each frame is drawn in software where there is no GPU,
+// and X11 without a compositor reports a covered window as exposed, so sight alone would keep
+// them all drawing. A drag turns the view whatever window is active. A change of the active
+// window and of the application's state wakes it again.
 void ProfileViewWidget::updateTurning()
 {
     int wanted = 0;
-    if (angularSpeed > 0.0 && isVisible() && QGuiApplication::applicationState() == Qt::ApplicationActive)
+    // The window system's word on the active window: the widgets' own notion can stay unset
+    // when a window that was hidden gets the focus back.
+    const QWindow* handle = window()->windowHandle();
+    const bool lookedAt = dragging || (handle && handle->isActive()
+                                       && QGuiApplication::applicationState() == Qt::ApplicationActive);
+    if (angularSpeed > 0.0 && isVisible() && lookedAt)
         wanted = isOnScreen() ? kFrameInterval : kWatchInterval;
     if (wanted == turnInterval)
         return;
@@ -67,6 +75,8 @@ void ProfileViewWidget::showEvent(QShowEvent* event)
 void ProfileViewWidget::hideEvent(QHideEvent* event)
 {
     QOpenGLWidget::hideEvent(event);
+    // A release that comes after the view was hidden does not reach it.
+    dragging = false;
     updateTurning();
 }
 
@@ -308,13 +318,20 @@ void ProfileViewWidget::timerEvent(QTimerEvent*)
 
 void ProfileViewWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->buttons() == Qt::LeftButton)
+    if (event->buttons() == Qt::LeftButton) {
         pressPosition = QVector2D(event->localPos());
+        dragging = true;
+        updateTurning();
+    }
 }
 
-void ProfileViewWidget::mouseReleaseEvent(QMouseEvent*)
+void ProfileViewWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    // The turning goes on at the speed of the last move.
+    // The turning goes on at the speed of the last move, while the window is active.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        dragging = false;
+        updateTurning();
+    }
 }
 
 void ProfileViewWidget::mouseMoveEvent(QMouseEvent* event)

@@ -17,7 +17,8 @@ class Qv_ColorProfileIF;
 
 // The interactive 3-D view of gamuts: the Lab cloud of an image and the hulls of the image,
 // working, output and monitor profiles. It turns like a trackball under the left button,
-// keeps turning with inertia and turns by itself from the start while the program is active.
+// keeps turning with inertia and turns by itself from the start while its window is the active
+// one.
 // Inputs may come before the GL context exists: the view keeps copies and hands them to its
 // engine once it is made.
 class ProfileViewWidget : public QOpenGLWidget, protected QOpenGLFunctions
@@ -49,9 +50,10 @@ public:
     QQuaternion orientation() const { return rotation; }
     // Null until the GL context exists.
     const GeometryEngine* geometryEngine() const { return engine; }
-    // Whether it turns frame by frame: only while the program is the active application and
-    // some of the view is on screen. Out of sight it only looks now and then whether it is seen
-    // again; while the program is not active it waits for it to become active.
+    // Whether it turns frame by frame: only while its window is the active window (or the view
+    // is being dragged) and some of the view is on screen. Out of sight it only looks now and
+    // then whether it is seen again; while its window is not active it waits for it to become
+    // active, and goes on from where it stopped.
     bool isTurning() const { return turnTimer != 0 && turnInterval == kFrameInterval; }
 
 public slots:
@@ -101,6 +103,8 @@ private:
     static constexpr int kWatchInterval = 500;
     int turnTimer = 0;
     int turnInterval = 0;
+    // The left button went down on the view and is not yet released.
+    bool dragging = false;
     QQuaternion rotation;
     QList<LabColor> originalCloud;
     QList<LabColor> mappedCloud;

@@ -1116,6 +1116,41 @@
         <comment>Log line</comment>
         <translation>Überwachter Ordner &apos;%1&apos; angehalten: %2</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos;; sources moved to &apos;%2&apos;, failed ones to &apos;%3&apos;</source>
+        <comment>HotFolder folders: processed; done, error</comment>
+        <translation>„%1“; Quelldateien nach „%2“ verschoben, fehlgeschlagene nach „%3“</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <comment>HotFolder untagged files: no profile</comment>
+        <translation>keines</translation>
+    </message>
+    <message>
+        <source>spectral data: none needed</source>
+        <comment>HotFolder untagged files</comment>
+        <translation>Spektraldaten: keines nötig</translation>
+    </message>
+    <message>
+        <source>%1, for every file (its own profile not used)</source>
+        <comment>HotFolder untagged files: image profile</comment>
+        <translation>%1, für jede Datei (ihr eigenes Profil wird nicht verwendet)</translation>
+    </message>
+    <message>
+        <source>RGB %1; CMYK %2; grey none</source>
+        <comment>HotFolder untagged files: default profiles</comment>
+        <translation>RGB %1; CMYK %2; Graustufen keines</translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ... done as &apos;%2&apos;</source>
+        <comment>HotFolder status message</comment>
+        <translation>Verarbeite „%1“ ... fertig als „%2“</translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ... done as &apos;%2&apos;; %3</source>
+        <comment>HotFolder status message</comment>
+        <translation>Verarbeite „%1“ ... fertig als „%2“; %3</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>
@@ -1165,6 +1200,31 @@
     <message>
         <source>%1 done, %2 failed</source>
         <translation>%1 fertig, %2 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Results:</source>
+        <comment>HotFolder panel: where results and sources go</comment>
+        <translation>Ergebnisse:</translation>
+    </message>
+    <message>
+        <source>Untagged files:</source>
+        <comment>HotFolder panel: the profile of files without one</comment>
+        <translation>Dateien ohne Profil:</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) in the error folder.</source>
+        <comment>HotFolder panel</comment>
+        <translation>
+            <numerusform>%n Datei im Fehlerordner.</numerusform>
+            <numerusform>%n Dateien im Fehlerordner.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_HotfolderListWidget</name>
+    <message>
+        <source>There are no hot folders yet. A hot folder is added with &quot;%1&quot; in a collection window: every file put into its folder is then converted with that collection&apos;s set-up.</source>
+        <translation>Es gibt noch keine überwachten Ordner. Ein überwachter Ordner wird mit „%1“ in einem Sammlungsfenster hinzugefügt: Jede Datei, die in seinen Ordner gelegt wird, wird dann mit den Einstellungen dieser Sammlung umgewandelt.</translation>
     </message>
 </context>
 <context>
@@ -1277,13 +1337,6 @@
         <source>There is no room for the result in the processed folder &apos;%1&apos; (its disk is full, or the quota there used up): the file stays in the input folder until there is.</source>
         <translation>Im Ordner der verarbeiteten Dateien „%1“ ist kein Platz für das Ergebnis (sein Datenträger ist voll oder das Kontingent dort ausgeschöpft): die Datei bleibt im Eingangsordner, bis wieder Platz ist.</translation>
     </message>
-    <message numerus="yes">
-        <source>The file has no colour profile of its own, and there is no default profile for images of %n channel(s).</source>
-        <translation>
-            <numerusform>Die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanal.</numerusform>
-            <numerusform>Die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanälen.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>The image profile of the hot folder is missing or not readable.</source>
         <translation>Das Bildprofil des überwachten Ordners fehlt oder ist nicht lesbar.</translation>
@@ -1295,6 +1348,21 @@
     <message>
         <source>The Lab profile is missing or not readable.</source>
         <translation>Das Lab-Profil fehlt oder ist nicht lesbar.</translation>
+    </message>
+    <message>
+        <source>Its data stopped arriving for %1 s before the end of its image data: if it was still being copied, put it into the folder again once it is whole.</source>
+        <translation>Ihre Daten kamen %1 s lang nicht weiter, bevor ihre Bilddaten zu Ende waren: Wurde sie noch kopiert, legen Sie sie erneut in den Ordner, sobald sie vollständig ist.</translation>
+    </message>
+    <message>
+        <source>The file has no colour profile of its own, and there is no default profile for grey images. Embed a grey profile in the file, or choose a grey image profile in a collection window, delete this hot folder and add its folder again from that window.</source>
+        <translation>Die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Graustufenbilder. Betten Sie ein Graustufenprofil in die Datei ein, oder wählen Sie ein Graustufen-Bildprofil in einem Sammlungsfenster, löschen Sie diesen überwachten Ordner und fügen Sie seinen Ordner aus diesem Fenster erneut hinzu.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The file has no colour profile of its own, and there is no default profile for images of %n channel(s). Embed a profile in the file, or choose an image profile for them in a collection window, delete this hot folder and add its folder again from that window.</source>
+        <translation>
+            <numerusform>Die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanal. Betten Sie ein Profil in die Datei ein, oder wählen Sie ein Bildprofil für sie in einem Sammlungsfenster, löschen Sie diesen überwachten Ordner und fügen Sie seinen Ordner aus diesem Fenster erneut hinzu.</numerusform>
+            <numerusform>Die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanälen. Betten Sie ein Profil in die Datei ein, oder wählen Sie ein Bildprofil für sie in einem Sammlungsfenster, löschen Sie diesen überwachten Ordner und fügen Sie seinen Ordner aus diesem Fenster erneut hinzu.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

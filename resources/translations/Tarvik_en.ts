@@ -219,9 +219,9 @@
     </message>
     <message numerus="yes">
         <source>the TIFF file&apos;s colour model needs three channels, but the image has %n</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>the TIFF file&apos;s colour model needs three channels, but the image has %n</numerusform>
+            <numerusform>the TIFF file&apos;s colour model needs three channels, but the image has %n</numerusform>
         </translation>
     </message>
     <message>
@@ -1085,9 +1085,9 @@
     <message numerus="yes">
         <source>Not active: %n file(s) wait in its folder.</source>
         <comment>HotFolder status message</comment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Not active: %n file waits in its folder.</numerusform>
+            <numerusform>Not active: %n files wait in its folder.</numerusform>
         </translation>
     </message>
     <message>
@@ -1113,6 +1113,41 @@
     <message>
         <source>Hot folder &apos;%1&apos; stopped: %2</source>
         <comment>Log line</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;; sources moved to &apos;%2&apos;, failed ones to &apos;%3&apos;</source>
+        <comment>HotFolder folders: processed; done, error</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>none</source>
+        <comment>HotFolder untagged files: no profile</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>spectral data: none needed</source>
+        <comment>HotFolder untagged files</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, for every file (its own profile not used)</source>
+        <comment>HotFolder untagged files: image profile</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RGB %1; CMYK %2; grey none</source>
+        <comment>HotFolder untagged files: default profiles</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ... done as &apos;%2&apos;</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Processing &apos;%1&apos; ... done as &apos;%2&apos;; %3</source>
+        <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1144,9 +1179,9 @@
     </message>
     <message numerus="yes">
         <source>%n file(s) failed; last: %1</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n file failed; last: %1</numerusform>
+            <numerusform>%n files failed; last: %1</numerusform>
         </translation>
     </message>
     <message>
@@ -1163,6 +1198,31 @@
     </message>
     <message>
         <source>%1 done, %2 failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Results:</source>
+        <comment>HotFolder panel: where results and sources go</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Untagged files:</source>
+        <comment>HotFolder panel: the profile of files without one</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) in the error folder.</source>
+        <comment>HotFolder panel</comment>
+        <translation>
+            <numerusform>%n file in the error folder.</numerusform>
+            <numerusform>%n files in the error folder.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_HotfolderListWidget</name>
+    <message>
+        <source>There are no hot folders yet. A hot folder is added with &quot;%1&quot; in a collection window: every file put into its folder is then converted with that collection&apos;s set-up.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1276,13 +1336,6 @@
         <source>There is no room for the result in the processed folder &apos;%1&apos; (its disk is full, or the quota there used up): the file stays in the input folder until there is.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>The file has no colour profile of its own, and there is no default profile for images of %n channel(s).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
-    </message>
     <message>
         <source>The image profile of the hot folder is missing or not readable.</source>
         <translation type="unfinished"></translation>
@@ -1294,6 +1347,21 @@
     <message>
         <source>The Lab profile is missing or not readable.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Its data stopped arriving for %1 s before the end of its image data: if it was still being copied, put it into the folder again once it is whole.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file has no colour profile of its own, and there is no default profile for grey images. Embed a grey profile in the file, or choose a grey image profile in a collection window, delete this hot folder and add its folder again from that window.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>The file has no colour profile of its own, and there is no default profile for images of %n channel(s). Embed a profile in the file, or choose an image profile for them in a collection window, delete this hot folder and add its folder again from that window.</source>
+        <translation>
+            <numerusform>The file has no colour profile of its own, and there is no default profile for images of %n channel. Embed a profile in the file, or choose an image profile for them in a collection window, delete this hot folder and add its folder again from that window.</numerusform>
+            <numerusform>The file has no colour profile of its own, and there is no default profile for images of %n channels. Embed a profile in the file, or choose an image profile for them in a collection window, delete this hot folder and add its folder again from that window.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1312,9 +1380,9 @@
     <message numerus="yes">
         <source>Cannot open %n image files:</source>
         <comment>Error message dialog text</comment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Cannot open %n image file:</numerusform>
+            <numerusform>Cannot open %n image files:</numerusform>
         </translation>
     </message>
     <message numerus="yes">

@@ -5,11 +5,12 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 // The translation catalogues the program ships: the German one translates every message the
-// code asks for, completely and with the same placeholders and accelerators, and the English
-// catalogues list the same messages.
+// code asks for, completely and with the same placeholders and accelerators, the English
+// catalogues list the same messages, and every catalogue gives each counted message its forms.
 class TestCatalogues : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,10 @@ private slots:
     void germanIsFinished();
     void englishIsInStep_data();
     void englishIsInStep();
+    void pluralsAreFinished_data();
+    void pluralsAreFinished();
+    void pluralsRead_data();
+    void pluralsRead();
     void cataloguesCoverTheSources_data();
     void cataloguesCoverTheSources();
 };
@@ -115,6 +120,91 @@ void TestCatalogues::englishIsInStep()
     QVERIFY2(!de.isEmpty(), qPrintable(why));
     QVERIFY2((de - en).isEmpty(), qPrintable(QStringLiteral("only in the German catalogue:\n") + listed(de - en)));
     QVERIFY2((en - de).isEmpty(), qPrintable(QStringLiteral("only in the English catalogue:\n") + listed(en - de)));
+}
+
+// A counted message ("%n file(s)") whose forms are left empty shows its source text, "(s)" and
+// all: every catalogue, English too, fills in each of its forms.
+void TestCatalogues::pluralsAreFinished_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    for (const char* path : {"resources/translations/Tarvik_de.ts", "resources/translations/Tarvik_en.ts",
+                             "resources/libQvFramework/QvFramework_de.ts",
+                             "resources/libQvFramework/QvFramework_en.ts"})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void TestCatalogues::pluralsAreFinished()
+{
+    QFETCH(QString, catalogue);
+    QString why;
+    const QVector<TsMessage> messages = readTsCatalogue(sourcePath(catalogue), &why);
+    QVERIFY2(!messages.isEmpty(), qPrintable(why));
+    QStringList problems;
+    for (const TsMessage& m : messages) {
+        if (!m.numerus)
+            continue;
+        const QString where = QStringLiteral("%1 \"%2\"").arg(m.context, m.source);
+        bool empty = m.translations.size() != 2;
+        for (const QString& t : m.translations) {
+            empty = empty || t.trimmed().isEmpty();
+            if (tsPlaceholders(t) != tsPlaceholders(m.source))
+                problems << QStringLiteral("%1: placeholders of \"%2\" differ").arg(where, t);
+        }
+        if (!m.type.isEmpty())
+            problems << QStringLiteral("%1: marked %2").arg(where, m.type);
+        else if (empty)
+            problems << QStringLiteral("%1: %2 forms given, not two filled ones").arg(where).arg(m.translations.size());
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+// The compiled catalogues as the program loads them: one of a thing is said in the singular.
+void TestCatalogues::pluralsRead_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("shown");
+    const QString waiting = QStringLiteral("Not active: %n file(s) wait in its folder.");
+    const QString status = QStringLiteral("HotFolder status message");
+    const QString item = QStringLiteral("Qv_Tarvik_HotfolderItem");
+    const QString panel = QStringLiteral("Qv_Tarvik_HotfolderItemWidget");
+    const QString failed = QStringLiteral("%n file(s) failed; last: %1");
+    QTest::newRow("en, 1 waiting") << "en" << item << waiting << status << 1
+                                   << "Not active: 1 file waits in its folder.";
+    QTest::newRow("en, 4 waiting") << "en" << item << waiting << status << 4
+                                   << "Not active: 4 files wait in its folder.";
+    QTest::newRow("en, 1 failed") << "en" << panel << failed << QString() << 1 << "1 file failed; last: %1";
+    QTest::newRow("en, 3 failed") << "en" << panel << failed << QString() << 3 << "3 files failed; last: %1";
+    QTest::newRow("en, 1 in the error folder") << "en" << panel << "%n file(s) in the error folder."
+                                               << "HotFolder panel" << 1 << "1 file in the error folder.";
+    QTest::newRow("en, 2 images") << "en" << "Qv_Tarvik_ImageMatcher" << "Cannot open %n image files:"
+                                  << "Error message dialog text" << 2 << "Cannot open 2 image files:";
+    QTest::newRow("de, 1 waiting") << "de" << item << waiting << status << 1
+                                   << "Nicht aktiv: 1 Datei wartet in seinem Ordner.";
+    QTest::newRow("de, 4 failed") << "de" << panel << failed << QString() << 4 << "4 Dateien fehlgeschlagen; zuletzt: %1";
+}
+
+void TestCatalogues::pluralsRead()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, comment);
+    QFETCH(int, n);
+    QFETCH(QString, shown);
+    QTranslator translator;
+    const QString file = QStringLiteral(TARVIK_BUILD_RESOURCES "/Tarvik_%1.qm").arg(language);
+    QVERIFY2(translator.load(file), qPrintable(file));
+    // Installed, as the program installs it: the application puts the number in.
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const QByteArray c = context.toUtf8(), s = source.toUtf8(), d = comment.toUtf8();
+    const QString said =
+        QCoreApplication::translate(c.constData(), s.constData(), comment.isEmpty() ? nullptr : d.constData(), n);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(said, shown);
 }
 
 // The messages the code asks for, as lupdate finds them, are the messages of the catalogue: a

@@ -64,6 +64,12 @@ private slots:
     void wholeMessagesAndLogLines_data();
     void wholeMessagesAndLogLines();
     void outputAndCounts();
+    void foldersAndUntaggedProfile_data();
+    void foldersAndUntaggedProfile();
+    void errorFolderCountedAfterRestart();
+    void resultNameInTheStatus_data();
+    void resultNameInTheStatus();
+    void emptyWindowSaysHowToAdd();
     void cleanupTestCase();
 
 private:
@@ -111,9 +117,15 @@ void TestHotfolderWindow::nameAndLocation()
 void TestHotfolderWindow::panelShowsStateProgressAndStatus()
 {
     Qv_Tarvik_HotfolderItemWidget panel;
-    QCOMPARE(panel.findChild<QProgressBar*>("progressBar")->value(), 0);
+    auto* bar = panel.findChild<QProgressBar*>("progressBar");
+    // Idle, the bar is empty and says nothing (no "0%").
+    QVERIFY(bar->value() < bar->minimum());
+    QCOMPARE(bar->text(), QString());
     panel.setProgress(0.456);
-    QCOMPARE(panel.findChild<QProgressBar*>("progressBar")->value(), 46);
+    QCOMPARE(bar->value(), 46);
+    QVERIFY(!bar->text().isEmpty());
+    panel.setProgress(0.0);
+    QCOMPARE(bar->text(), QString());
     panel.setStatus(QStringLiteral("Processing 'a.tif' ..."));
     QCOMPARE(panel.findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->fullText(), QStringLiteral("Processing 'a.tif' ..."));
     // Shown whole, wrapped, and on hover.
@@ -209,7 +221,10 @@ void TestHotfolderWindow::failuresShownInThePanel()
     item->catchWorkerHalted(QStringLiteral("The folder 'done' is missing"));
     item->catchWorkerFinished();
     QVERIFY(item->status().contains(QStringLiteral("The folder 'done' is missing")));
-    QVERIFY(errors->fullText().contains(QStringLiteral("3")));
+    // A stop is no failed file.
+    QCOMPARE(item->errorCount(), 2);
+    QVERIFY2(errors->fullText().startsWith(QStringLiteral("2 file(s) failed; last: 'b.tif': not a TIFF file")),
+             qPrintable(errors->fullText()));
 }
 
 void TestHotfolderWindow::stateAfterRestartAndSelfStop()
@@ -264,7 +279,8 @@ void TestHotfolderWindow::wholeMessagesAndLogLines_data()
                                  << "Hot folder '%1': '" + name + "': " + reason;
     const QString halt = QStringLiteral("The folder 'processed' is missing or was replaced (by a link or another "
                                         "folder): the hot folder stopped and touched nothing.");
-    QTest::newRow("stopped itself") << "halt" << "1 file(s) failed; last: " + halt << "Hot folder '%1' stopped: " + halt;
+    // A stop is told in the status, not counted as a failed file.
+    QTest::newRow("stopped itself") << "halt" << QString() << "Hot folder '%1' stopped: " + halt;
     QTest::newRow("could not start") << "start" << QString()
                                      << "Hot folder '%1' could not start: one of its folders is missing or not writable.";
 }
@@ -340,6 +356,138 @@ void TestHotfolderWindow::outputAndCounts()
     // A stop is no failed file.
     item->catchWorkerHalted("The folder 'done' is missing");
     QCOMPARE(files->text(), QStringLiteral("2 done, 1 failed"));
+}
+
+void TestHotfolderWindow::foldersAndUntaggedProfile_data()
+{
+    QTest::addColumn<QString>("errorFolder");   // "inside", "outside" or "none"
+    QTest::addColumn<bool>("imageProfile");     // the hot folder has an image profile of its own
+    QTest::addColumn<QString>("folders");       // %1: the outside folder
+    QTest::addColumn<QString>("untagged");      // empty: the Preferences' defaults
+    QTest::newRow("made by the program") << "inside" << false
+                                         << "'processed'; sources moved to 'done', failed ones to 'error'" << QString();
+    QTest::newRow("error folder elsewhere") << "outside" << false
+                                            << "'processed'; sources moved to 'done', failed ones to '%1'" << QString();
+    QTest::newRow("no error folder") << "none" << false
+                                     << "'processed'; sources moved to 'done', failed ones to 'done'" << QString();
+    QTest::newRow("image profile of the collection")
+        << "inside" << true << "'processed'; sources moved to 'done', failed ones to 'error'"
+        << "sRGB built-in, for every file (its own profile not used)";
+}
+
+void TestHotfolderWindow::foldersAndUntaggedProfile()
+{
+    // The panel names the folders the operator looks into and the profile a file without one
+    // is read in.
+    QFETCH(QString, errorFolder);
+    QFETCH(bool, imageProfile);
+    QFETCH(QString, folders);
+    QFETCH(QString, untagged);
+    const QString input = dir.filePath("named/" + QString(QTest::currentDataTag()).replace(' ', '-'));
+    const QString outside = dir.filePath("named/elsewhere");
+    for (const QString& sub : {input, input + "/processed", input + "/done", input + "/error", outside})
+        QVERIFY(QDir().mkpath(sub));
+    Qv_Tarvik_ImageParameter p;
+    if (imageProfile) {
+        p.setImageType(Qv_Tarvik_ImageParameter::imageTypeICCInput);
+        p.setImageProfilePath(densifixture::srgb(dir.path()));
+    }
+    const QString error = errorFolder == "inside" ? input + "/error" : errorFolder == "outside" ? outside : QString();
+    Qv_Tarvik_HotfolderList list;
+    const int id = list.append(p, input, input + "/processed", input + "/done", error, "named");
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    auto text = [&](const char* name) { return w.panel(id)->findChild<Qv_Tarvik_ElidedLabel*>(name)->fullText(); };
+    QCOMPARE(text("stxFolders"), folders.contains("%1") ? folders.arg(QDir::toNativeSeparators(outside)) : folders);
+    if (untagged.isEmpty()) {
+        const QString shown = text("stxUntagged");
+        QVERIFY2(shown.startsWith("RGB ") && shown.contains("; CMYK ") && shown.endsWith("; grey none"),
+                 qPrintable(shown));
+    } else {
+        QCOMPARE(text("stxUntagged"), untagged);
+    }
+}
+
+void TestHotfolderWindow::errorFolderCountedAfterRestart()
+{
+    // After a start of the program the failures of before are only in the error folder: the
+    // panel counts its files, and counts again as files come and go.
+    const QString input = dir.filePath("restart/in");
+    Qv_Tarvik_HotfolderList list;
+    const int id = addFolder(list, input);
+    for (const char* name : {"a.tif", "b.jpg", "c.png", "d.tif"}) {
+        QFile file(input + "/error/" + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    }
+    QVERIFY(QDir().mkpath(input + "/error/sub")); // not a file
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    Qv_Tarvik_HotfolderItemWidget* panel = w.panel(id);
+    auto* errors = panel->findChild<Qv_Tarvik_ElidedLabel*>("stxErrors");
+    QVERIFY(!errors->isHidden());
+    QCOMPARE(errors->fullText(), QStringLiteral("4 file(s) in the error folder."));
+    QCOMPARE(panel->findChild<QLabel*>("stxFiles")->text(), QStringLiteral("0 done, 0 failed"));
+    // A failure of this run is told beside them.
+    Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
+    item->catchWorkerError("e.tif", "not a TIFF file");
+    QFile(input + "/error/e.tif").open(QIODevice::WriteOnly);
+    QTRY_COMPARE_WITH_TIMEOUT(errors->fullText(),
+                              QStringLiteral("1 file(s) failed; last: 'e.tif': not a TIFF file\n"
+                                             "5 file(s) in the error folder."),
+                              10000);
+    // The operator clears the error folder: only this run's failure is left to tell.
+    for (const char* name : {"a.tif", "b.jpg", "c.png", "d.tif", "e.tif"})
+        QVERIFY(QFile::remove(input + "/error/" + QLatin1String(name)));
+    QTRY_COMPARE_WITH_TIMEOUT(errors->fullText(), QStringLiteral("1 file(s) failed; last: 'e.tif': not a TIFF file"),
+                              10000);
+}
+
+void TestHotfolderWindow::resultNameInTheStatus_data()
+{
+    QTest::addColumn<QString>("result");   // the name the result got; empty: not told
+    QTest::addColumn<QString>("warning");  // a shortcoming reported after it; empty: none
+    QTest::addColumn<QString>("status");
+    QTest::newRow("its own name") << "rgb16.tif" << QString() << "Processing 'rgb16.tif' ... done";
+    QTest::newRow("name not told") << QString() << QString() << "Processing 'rgb16.tif' ... done";
+    QTest::newRow("name taken") << "rgb16_1.tif" << QString() << "Processing 'rgb16.tif' ... done as 'rgb16_1.tif'";
+    QTest::newRow("name taken, metadata not copied")
+        << "rgb16_1.tif" << "exiftool is not on the PATH"
+        << "Processing 'rgb16.tif' ... done as 'rgb16_1.tif'; exiftool is not on the PATH";
+    QTest::newRow("own name, metadata not copied") << "rgb16.tif" << "exiftool is not on the PATH"
+                                                   << "Processing 'rgb16.tif' ... done; exiftool is not on the PATH";
+}
+
+void TestHotfolderWindow::resultNameInTheStatus()
+{
+    // A result whose name was taken is reported under the name it got.
+    QFETCH(QString, result);
+    QFETCH(QString, warning);
+    QFETCH(QString, status);
+    Qv_Tarvik_HotfolderList list;
+    const int id = addFolder(list, dir.filePath("renamed/in"));
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
+    item->catchWorkerSucceeded("rgb16.tif", result);
+    if (!warning.isEmpty())
+        item->catchWorkerWarning("rgb16.tif", warning);
+    QCOMPARE(w.panel(id)->findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->fullText(), status);
+    QCOMPARE(item->doneCount(), 1);
+}
+
+void TestHotfolderWindow::emptyWindowSaysHowToAdd()
+{
+    // Without hot folders the window says how one is added instead of standing empty.
+    Qv_Tarvik_HotfolderList list;
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* hint = w.findChild<QLabel*>("lblEmptyHint");
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QVERIFY2(hint->text().contains(QStringLiteral("\"Add to Hot Folder List\" in a collection window")),
+             qPrintable(hint->text()));
+    const int id = addFolder(list, dir.filePath("hint/in"));
+    QVERIFY(!hint->isVisible());
+    list.removeItem(id);
+    QVERIFY(hint->isVisible());
 }
 
 #include "tst_hotfolderwindow.moc"

@@ -893,6 +893,7 @@ void TestHotfolderWorker::convertsIntoWorkingSpace()
     QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"photo.tif"}, 30000);
     QCOMPARE(run.succeeded->size(), 1);
     QCOMPARE(run.succeeded->first().first().toString(), QStringLiteral("photo.tif"));
+    QCOMPARE(run.succeeded->first().at(1).toString(), QStringLiteral("photo.tif"));
     QVERIFY(f.files(f.input).isEmpty());
     QCOMPARE(f.files(f.processed), QStringList{"photo.tif"});
     const TiffInfo t = readInfo(f.processed + "/photo.tif");
@@ -909,6 +910,10 @@ void TestHotfolderWorker::convertsIntoWorkingSpace()
     QVERIFY(QFile::rename(staged, f.input + "/photo.tif"));
     QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList({"photo.tif", "photo_1.tif"}), 30000);
     QCOMPARE(f.files(f.processed), QStringList({"photo.tif", "photo_1.tif"}));
+    // Reported under the name its result got.
+    QCOMPARE(run.succeeded->size(), 2);
+    QCOMPARE(run.succeeded->at(1).at(0).toString(), QStringLiteral("photo.tif"));
+    QCOMPARE(run.succeeded->at(1).at(1).toString(), QStringLiteral("photo_1.tif"));
 }
 
 void TestHotfolderWorker::labWithoutWorkingSpace()
@@ -1251,6 +1256,15 @@ void TestHotfolderWorker::failuresGoToTheErrorFolder()
     }
     QCOMPARE(run.failed->size(), 1);
     QVERIFY(run.succeeded->isEmpty());
+    // A file held for the rest of its data says what happened and what to do, not what its
+    // bytes lack.
+    const QString reason = run.failed->constFirst().at(1).toString();
+    if (!run.held->isEmpty())
+        QVERIFY2(reason.startsWith(QStringLiteral("Its data stopped arriving for 5 s")) &&
+                     reason.contains(QStringLiteral("put it into the folder again once it is whole")),
+                 qPrintable(reason));
+    else
+        QVERIFY2(!reason.contains(QStringLiteral("stopped arriving")), qPrintable(reason));
     // No output remains, not even a partial or temporary one.
     QVERIFY(QDir(f.processed).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -1560,7 +1574,8 @@ void TestHotfolderWorker::moveOutFailures()
             QVERIFY(drop(f, "photo.tif", "photo", srgbBytes));
             QTRY_VERIFY2_WITH_TIMEOUT(run.finished->size() == 1, "the hot folder did not stop", 30000);
             QCOMPARE(run.halted->size(), 1);
-            QVERIFY(run.failed->size() <= 1);
+            // The stop is no failed file.
+            QCOMPARE(run.failed->size(), 0);
             QCOMPARE(f.files(f.input), QStringList{"photo.tif"});
             QVERIFY(f.files(f.processed).size() <= 2);
         } else {
@@ -1785,6 +1800,12 @@ void TestHotfolderWorker::jpegConvertsAsLoadedWhole_data()
     QTest::newRow("cut, to a spot output") << "cut" << true << cut;
     QTest::newRow("whole, to a spot output")
         << "rgb" << true << "Hot folders do not convert to spot-colour outputs.";
+    // The Preferences have no grey default: the reason says what the operator can do.
+    QTest::newRow("grey without a profile")
+        << "bare grey" << false
+        << "The file has no colour profile of its own, and there is no default profile for grey images. Embed a "
+           "grey profile in the file, or choose a grey image profile in a collection window, delete this hot "
+           "folder and add its folder again from that window.";
 }
 
 // A JPEG is decoded band by band while the bands before are converted on the other cores: the
@@ -1820,10 +1841,11 @@ void TestHotfolderWorker::jpegConvertsAsLoadedWhole()
     } else {
         JpegForm form;
         form.progressive = kind == "chunks";
-        form.grey = kind == "grey";
+        form.grey = kind == "grey" || kind == "bare grey";
         bytes = writeRgbJpeg(width, height, picture, form);
-        bytes = withProfileInChunks(bytes, kind == "grey" ? greyProfileBytes() : srgbBytes,
-                                    kind == "chunks" ? 3 : 1);
+        if (kind != "bare grey")
+            bytes = withProfileInChunks(bytes, kind == "grey" ? greyProfileBytes() : srgbBytes,
+                                        kind == "chunks" ? 3 : 1);
         if (kind == "junk") {
             const int scan = bytes.indexOf(QByteArray("\xFF\xDA", 2));
             QVERIFY(scan > 0 && scan + 3000 < bytes.size());

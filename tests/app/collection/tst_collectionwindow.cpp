@@ -13,6 +13,7 @@
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -347,19 +348,26 @@ void TestCollectionWindow::progressFollowsTheCurrentTab()
 
 void TestCollectionWindow::refusedImagesAreNotKept_data()
 {
-    QTest::addColumn<int>("current");      // the tab in front
-    QTest::addColumn<int>("storedIndex");  // what the collection stores as its current image
-    QTest::newRow("a kept image in front") << 2 << 1;
-    QTest::newRow("the refused image in front") << 1 << 0;
+    QTest::addColumn<QString>("file");    // the file added between two RGB images
+    QTest::addColumn<bool>("keepsTab");   // whether it keeps a tab (and its place in the collection)
+    // Refused by the collection: it differs from the RGB images before it.
+    QTest::newRow("CMYK image in an RGB collection") << "cmyk.tif" << false;
+    QTest::newRow("grey PNG in an RGB collection") << "grey8.png" << false;
+    // Files that cannot be read.
+    QTest::newRow("cut JPEG") << "cut.jpg" << false;
+    QTest::newRow("damaged raw") << "damaged.cr2" << false;
+    QTest::newRow("text named like a TIFF") << "text.tif" << false;
+    // A file that is not there may come back (a drive not mounted): it keeps its tab and place.
+    QTest::newRow("missing file") << "gone.tif" << true;
 }
 
 void TestCollectionWindow::refusedImagesAreNotKept()
 {
-    // A CMYK image in a collection of RGB images is refused: its tab is left out of what the
-    // collection stores (else the refusal came back at every start), with the other tabs' lists
-    // and current image in step, and the bar and Cancel say that nothing runs.
-    QFETCH(int, current);
-    QFETCH(int, storedIndex);
+    // A file that cannot be shown leaves no tab to step through, and the collection stores
+    // what the window shows, with the other tabs' lists and current image in step; the bar
+    // and Cancel say that nothing runs.
+    QFETCH(QString, file);
+    QFETCH(bool, keepsTab);
     const auto closeWarnings = qScopeGuard([] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QMessageBox*>(w) && w->isVisible())
@@ -372,23 +380,56 @@ void TestCollectionWindow::refusedImagesAreNotKept()
     cmyk.spp = 4;
     cmyk.photometric = PHOTOMETRIC_SEPARATED;
     QVERIFY(cmyk.write(files.filePath("cmyk.tif")));
+    QImage grey(8, 6, QImage::Format_Grayscale8);
+    grey.fill(120);
+    QVERIFY(grey.save(files.filePath("grey8.png"), "PNG"));
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 120, 40));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG", 90));
+    auto write = [&files](const char* name, const QByteArray& bytes) {
+        QFile f(files.filePath(QLatin1String(name)));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QVERIFY(write("cut.jpg", jpeg.left(jpeg.size() / 2)));
+    QVERIFY(write("damaged.cr2", QByteArray("II*\0\x10\0\0\0CR\x02\0") + QByteArray(4000, '\x5a')));
+    QVERIFY(write("text.tif", "This is a text file and no picture.\n"));
+
+    const QString added = files.filePath(file);
     const QStringList kept{files.filePath("rgb.tif"), files.filePath("rgb2.tif")};
     Qv_Tarvik_CollectionWindow window;
     window.setImagePathList({kept[0]});
     QTRY_VERIFY_WITH_TIMEOUT(!window.imageTab(0)->shownImagePath().isEmpty(), 10000);
     // Added after it: the collection is RGB by then.
-    window.setImagePathList({files.filePath("cmyk.tif"), kept[1]});
+    window.setImagePathList({added, kept[1]});
     QCOMPARE(window.tabWidget()->count(), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(window.imageTab(1)->isRefused() && !window.imageTab(2)->shownImagePath().isEmpty(),
-                             10000);
-    QVERIFY(!window.imageTab(0)->isRefused());
-    window.setImageIndex(current);
-    QCOMPARE(window.imagePathList(), kept);
-    QCOMPARE(window.imageParameterList().size(), 2);
-    QCOMPARE(window.fixedDensiPtsList().size(), 2);
-    QCOMPARE(window.imageIndex(), storedIndex);
-    QCOMPARE(window.imageTab(1)->progressPercent(), 0);
-    window.setImageIndex(1);
+    auto shownOrFailed = [&window] {
+        for (int i = 0; i < window.tabWidget()->count(); ++i)
+            if (window.imageTab(i)->isLoading())
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownOrFailed() && window.tabWidget()->count() == (keepsTab ? 3 : 2), 10000);
+    // Every tab left shows its image, or waits for a file that is not there.
+    QStringList tabs;
+    for (int i = 0; i < window.tabWidget()->count(); ++i) {
+        Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
+        QVERIFY(!tab->isRefused());
+        QCOMPARE(tab->shownImagePath().isEmpty(), tab->imagePath() == added);
+        tabs << tab->imagePath();
+    }
+    const QStringList stored = keepsTab ? QStringList{kept[0], added, kept[1]} : kept;
+    QCOMPARE(tabs, stored);
+    QCOMPARE(window.imagePathList(), stored);
+    QCOMPARE(window.imageParameterList().size(), stored.size());
+    QCOMPARE(window.fixedDensiPtsList().size(), stored.size());
+    window.setImageIndex(stored.size() - 1);
+    QCOMPARE(window.imageIndex(), stored.size() - 1);
+    // The arrows step through the images only.
+    window.findChild<QPushButton*>("pbnNext")->click();
+    QCOMPARE(window.tabWidget()->currentIndex(), 0);
+    window.setImageIndex(0);
     QCOMPARE(window.findChild<QProgressBar*>("prbProgress")->value(), 0);
     QVERIFY(!window.findChild<QPushButton*>("pbnCancel")->isEnabled());
 }

@@ -209,6 +209,8 @@ private slots:
     void windowTabsAndButtons();
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
+    void exportLineGoesWithItsImage_data();
+    void exportLineGoesWithItsImage();
     void exportThatWritesNothingSaysWhy();
     void exportNeedsAnImage();
     void exportDialogNames_data();
@@ -436,17 +438,15 @@ void TestImageTab::droppedFailuresAreListedInOneMessage()
     for (QWidget* w : QApplication::topLevelWidgets())
         boxes += qobject_cast<QMessageBox*>(w) && w->isVisible() ? 1 : 0;
     QCOMPARE(boxes, 1);
-    for (int i = 0; i < window.tabWidget()->count(); ++i)
-        QTRY_VERIFY(!qobject_cast<Qv_Tarvik_ImageMatcher*>(window.tabWidget()->widget(i))->isLoading());
+    // Files that cannot be shown leave no tabs.
+    QTRY_COMPARE(window.tabWidget()->count(), 0);
 
     // Once the window is closed, the next failure starts a list of its own.
     closeWarnings();
     window.catchImagesDropped({QUrl::fromLocalFile(path("text.tif"))});
     QTRY_COMPARE_WITH_TIMEOUT(warningText(), QStringLiteral("Cannot open image text.tif:\nnot a TIFF file."),
                               10000);
-    auto* tab = qobject_cast<Qv_Tarvik_ImageMatcher*>(window.tabWidget()->currentWidget());
-    QVERIFY(tab);
-    QTRY_VERIFY(!tab->isLoading());
+    QTRY_COMPARE(window.tabWidget()->count(), 0);
 }
 
 void TestImageTab::manyFailuresListAScreenful()
@@ -981,6 +981,39 @@ void TestImageTab::exportWritesTheConvertedImage()
     // Had the second request started a worker, it would have written its file by its end.
     QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 10000);
     QVERIFY(!QFileInfo::exists(path("second.tif")));
+}
+
+void TestImageTab::exportLineGoesWithItsImage_data()
+{
+    QTest::addColumn<QString>("next");   // the file the tab is given after the export
+    QTest::addColumn<bool>("shown");     // whether the tab then shows that file
+    QTest::newRow("another image") << "rgb.png" << true;
+    // Refused: the exported image stays, and so does its line.
+    QTest::newRow("a file that cannot be read") << "text.tif" << false;
+}
+
+void TestImageTab::exportLineGoesWithItsImage()
+{
+    // "Exported to ..." speaks of the image shown when it was said: it goes when the tab shows
+    // another image.
+    QFETCH(QString, next);
+    QFETCH(bool, shown);
+    const auto closing = qScopeGuard([] { closeWarnings(); });
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    tab->setImageParameter(srgbImageParameter(), false);
+    const QString target = path(QStringLiteral("line-%1.tif").arg(QTest::currentDataTag()).replace(' ', '-'));
+    tab->startExportWorker(target);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
+    auto* line = tab->findChild<Qv_Tarvik_ElidedLabel*>("stxExported");
+    QCOMPARE(line->fullText(), "Exported to " + target);
+    QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
+    QSignalSpy failed(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoadFailed);
+    tab->setImagePath(path(next), true);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() + failed.count() == 1, 10000);
+    QCOMPARE(tab->shownImagePath(), shown ? path(next) : path("other.png"));
+    QCOMPARE(line->fullText(), shown ? QString() : "Exported to " + target);
+    QCOMPARE(line->toolTip(), shown ? QString() : "Exported to " + target);
 }
 
 // The pixels of a written image as bytes, row after row; empty when it cannot be read.

@@ -86,10 +86,13 @@ void TestSmallWidgets::elidedLabelFitsAndElides()
     QVERIFY2(label.sizeHint().width() <= wide, qPrintable(QString::number(label.sizeHint().width())));
     if (whole) {
         QCOMPARE(label.text(), text);
+        QVERIFY(label.toolTip().isEmpty());
         return;
     }
     const QString shown = label.text();
     QVERIFY(shown.contains(QChar(0x2026)));
+    // What the ellipsis hides is read on hover.
+    QCOMPARE(label.toolTip(), text);
     QVERIFY(shown.size() < text.size());
     QVERIFY(QFontMetrics(label.font()).horizontalAdvance(shown) <= 120);
     QVERIFY(shown.startsWith(QStringLiteral("/ho")));
@@ -97,9 +100,14 @@ void TestSmallWidgets::elidedLabelFitsAndElides()
         QVERIFY(shown.endsWith(QStringLiteral(".tif")));
     else
         QVERIFY(shown.endsWith(QChar(0x2026)));
-    // Widening brings the whole text back.
+    // Widening brings the whole text back, and the tooltip goes; one set from outside stays.
     label.resize(wide, 20);
     QCOMPARE(label.text(), text);
+    QVERIFY(label.toolTip().isEmpty());
+    label.resize(120, 20);
+    label.setToolTip(QStringLiteral("set from outside"));
+    label.resize(wide, 20);
+    QCOMPARE(label.toolTip(), QStringLiteral("set from outside"));
 }
 
 void TestSmallWidgets::elidedLabelModeChangeAndLayout()

@@ -549,6 +549,65 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sameRotation(view->orientation(), resting), 10000);
     }
 
+    // Every collection window and the Profiles window hold a view, each frame drawn in software
+    // where there is no GPU: only the view of the active window turns, or one being dragged.
+    // The others rest where they stopped and go on from there once their window is active.
+    void restsWhileItsWindowIsNotActive()
+    {
+        Qv_Tarvik_ProfileViewWindow window(nullptr, Qt::Window);
+        ProfileViewWidget* view = window.profileView();
+        window.resize(500, 400);
+        window.move(0, 0);
+        window.show();
+        // Another window of the program, such as a collection window.
+        QWidget other;
+        other.resize(200, 200);
+        other.move(600, 0);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(activate(window));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
+
+        QVERIFY(activate(other));
+        QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isTurning(), 10000);
+        const QQuaternion resting = view->orientation();
+        QTimerEvent tick(0);
+        QCoreApplication::sendEvent(view, &tick);
+        QVERIFY2(sameRotation(view->orientation(), resting), "a tick turned the view of a window not active");
+        QVERIFY(!view->isTurning());
+
+        // Dragged, it turns while the button is down, though its window is not active.
+        auto mouse = [view](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &event);
+        };
+        mouse(QEvent::MouseButtonPress, QPointF(50, 50), Qt::LeftButton);
+        QVERIFY(view->isTurning());
+        mouse(QEvent::MouseMove, QPointF(54, 50), Qt::LeftButton);
+        QVERIFY(!sameRotation(view->orientation(), resting));
+        mouse(QEvent::MouseButtonRelease, QPointF(54, 50), Qt::NoButton);
+        QVERIFY(!view->isTurning());
+        const QQuaternion dragged = view->orientation();
+        QCoreApplication::sendEvent(view, &tick);
+        QVERIFY(sameRotation(view->orientation(), dragged));
+
+        // Active again, it goes on from there at the speed of the drag.
+        QVERIFY(activate(window));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
+        QCOMPARE(view->turningSpeed(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!sameRotation(view->orientation(), dragged), 10000);
+        // Hidden while the button is down, it does not wait for a release it will not get.
+        mouse(QEvent::MouseButtonPress, QPointF(50, 50), Qt::LeftButton);
+        window.hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(activate(other));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isTurning(), 10000);
+    }
+
     void trackball_data()
     {
         QTest::addColumn<Qt::MouseButtons>("buttons");
