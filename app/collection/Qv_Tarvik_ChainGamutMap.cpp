@@ -202,6 +202,79 @@ struct Exact
     float difference(std::size_t i) const { return ::difference(&labS[i * 3], &labT[i * 3]); }
 };
 
+// The verdicts the exact conversions gave, by the pixel's 16-bit source values (three channels
+// at most), kept with a chain's table: a view shows the same colours again at every zoom and
+// scroll, and a colour the table cannot settle costs some thousand times more than one it can.
+// Open addressing over a fixed number of slots, each one word that holds the values, the verdict
+// and that it is taken, written once by compare-and-swap: threads look up and add at once without
+// a lock. Once three quarters of the slots are taken nothing more is added; a colour not found
+// takes the exact conversions as before.
+class ExactVerdicts
+{
+public:
+    static constexpr int kMaxChannels = 3;
+
+    // The key of a pixel's values, or 0 for a pixel of more channels.
+    static std::uint64_t keyOf(const quint16* values, int channels)
+    {
+        if (channels > kMaxChannels)
+            return 0;
+        std::uint64_t key = 0;
+        for (int k = 0; k < channels; ++k)
+            key |= std::uint64_t(values[k]) << (16 * k);
+        return (key << 2) | 1u; // bit 0: taken, bit 1: marked
+    }
+    // Whether the colour of `key` was judged; its verdict in `marked`.
+    bool find(std::uint64_t key, bool* marked) const
+    {
+        if (!m_slots)
+            return false;
+        for (std::size_t i = slotOf(key), probe = 0; probe < kProbes; ++probe, i = (i + 1) & (kSlots - 1)) {
+            const std::uint64_t slot = m_slots[i].load(std::memory_order_relaxed);
+            if (slot == 0)
+                return false;
+            if ((slot & ~std::uint64_t(2)) == key) {
+                *marked = (slot & 2u) != 0;
+                return true;
+            }
+        }
+        return false;
+    }
+    void add(std::uint64_t key, bool marked)
+    {
+        if (!m_slots || m_taken.load(std::memory_order_relaxed) >= kSlots / 4 * 3)
+            return;
+        const std::uint64_t value = key | (marked ? 2u : 0u);
+        for (std::size_t i = slotOf(key), probe = 0; probe < kProbes; ++probe, i = (i + 1) & (kSlots - 1)) {
+            std::uint64_t expected = 0;
+            if (m_slots[i].compare_exchange_strong(expected, value, std::memory_order_relaxed)) {
+                m_taken.fetch_add(1, std::memory_order_relaxed);
+                return;
+            }
+            if ((expected & ~std::uint64_t(2)) == key)
+                return; // another thread judged the same colour
+        }
+    }
+    // The slots are made for a table whose pixels have three channels at most.
+    void allocate()
+    {
+        m_slots.reset(new std::atomic<std::uint64_t>[kSlots]);
+        for (std::size_t i = 0; i < kSlots; ++i)
+            m_slots[i].store(0, std::memory_order_relaxed);
+    }
+
+private:
+    // 4 MB: some 390,000 colours, several times what a screenful leaves to the exact conversions.
+    static constexpr std::size_t kSlots = std::size_t(1) << 19;
+    static constexpr std::size_t kProbes = 32;
+    static std::size_t slotOf(std::uint64_t key)
+    {
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 45) & (kSlots - 1);
+    }
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_slots;
+    std::atomic<std::size_t> m_taken{0};
+};
+
 // Per node of a grid over the source's device values: the exact difference between the
 // source colour and the chain's rendering of it, and which channels that rendering clips; per
 // cell (the 2^n nodes around it) whether every pixel in it is marked, none is, or the pixel
@@ -257,10 +330,41 @@ public:
             }
             m_fraction[std::size_t(v)] = float(double(rest) / 65535.0);
         }
+        // Per 16-bit value its cell along an axis, and the values that share the cell and the
+        // cell of a finer table within it (as lookWithin finds it): the runs of pixels that
+        // stay in a cell, or in a finer cell that settles them, are told without a division.
+        const long long cells = grid - 1;
+        m_digit.resize(65536);
+        for (long long v = 0; v < 65536; ++v)
+            m_digit[std::size_t(v)] = std::uint8_t(std::min(cells - 1, v * cells / 65535));
+        m_digitLow.resize(std::size_t(cells));
+        m_digitHigh.resize(std::size_t(cells));
+        for (long long digit = 0; digit < cells; ++digit) {
+            // The values v whose v * cells / 65535 is the digit (the last cell takes full too).
+            m_digitLow[std::size_t(digit)] = quint16((digit * 65535 + cells - 1) / cells);
+            m_digitHigh[std::size_t(digit)] =
+                digit == cells - 1 ? quint16(65535) : quint16(((digit + 1) * 65535 + cells - 1) / cells - 1);
+        }
+        m_subLow.resize(65536);
+        m_subHigh.resize(65536);
+        const auto subKey = [&](long long v) {
+            return std::make_pair(int(m_digit[std::size_t(v)]), finerIndex(m_fraction[std::size_t(v)], kRefine + 1));
+        };
+        for (long long v = 0, first = 0; v < 65536; ++v) {
+            if (v + 1 < 65536 && subKey(v + 1) == subKey(v))
+                continue;
+            for (long long u = first; u <= v; ++u) {
+                m_subLow[std::size_t(u)] = quint16(first);
+                m_subHigh[std::size_t(u)] = quint16(v);
+            }
+            first = v + 1;
+        }
         m_hits.reset(new std::atomic<int>[m_cells.size()]);
         m_refined.reset(new std::atomic<const Table*>[m_cells.size()]);
         m_checkedIn.reset(new std::atomic<unsigned>[m_cells.size()]);
         m_refining.reset(new std::atomic<bool>[m_cells.size()]);
+        if (inputs <= ExactVerdicts::kMaxChannels)
+            m_verdictsOfColours.allocate();
         for (std::size_t c = 0; c < m_cells.size(); ++c) {
             m_hits[c] = 0;
             m_refined[c] = nullptr;
@@ -444,14 +548,12 @@ public:
     // after it that stay in those ranges share the verdict.
     Verdict span(const quint16* values, quint16* low, quint16* high, long long* cell) const
     {
-        const long long cells = m_grid - 1;
         long long index = 0;
         for (int k = 0; k < m_inputs; ++k) {
-            const long long digit = std::min(cells - 1, (long long)values[k] * cells / 65535);
-            index += digit * m_cellStride[k];
-            // The values v whose v * cells / 65535 is the digit (the last cell takes full too).
-            low[k] = quint16((digit * 65535 + cells - 1) / cells);
-            high[k] = digit == cells - 1 ? quint16(65535) : quint16(((digit + 1) * 65535 + cells - 1) / cells - 1);
+            const std::size_t digit = m_digit[values[k]];
+            index += (long long)digit * m_cellStride[k];
+            low[k] = m_digitLow[digit];
+            high[k] = m_digitHigh[digit];
         }
         *cell = index;
         return Verdict(m_verdicts[std::size_t(index)].load(std::memory_order_acquire));
@@ -462,11 +564,10 @@ public:
     {
         // The cell by integer arithmetic (as the table's positions were made); its nodes and
         // the position within it only for a cell between.
-        const long long cells = m_grid - 1;
         long long index = 0;
         long long digits[16];
         for (int k = 0; k < m_inputs; ++k) {
-            digits[k] = std::min(cells - 1, (long long)values[k] * cells / 65535);
+            digits[k] = m_digit[values[k]];
             index += digits[k] * m_cellStride[k];
         }
         *cell = index;
@@ -493,7 +594,7 @@ public:
         float fraction[16];
         for (int k = 0; k < m_inputs; ++k) {
             const float scaled = position[k] * float(m_grid - 1);
-            const int i = std::min(m_grid - 2, int(scaled));
+            const int i = finerIndex(position[k], m_grid);
             fraction[k] = scaled - float(i);
             index += i * m_cellStride[k];
             first += i * m_nodeStride[k];
@@ -535,8 +636,23 @@ public:
         return m_origin[k] + double(digit) * m_span / (m_grid - 1);
     }
     double cellSpan() const { return m_span / (m_grid - 1); }
+    // The values along each axis that share the pixel's cell and the cell of its finer table.
+    void finerSpan(const quint16* values, quint16* low, quint16* high) const
+    {
+        for (int k = 0; k < m_inputs; ++k) {
+            low[k] = m_subLow[values[k]];
+            high[k] = m_subHigh[values[k]];
+        }
+    }
+    // The exact verdicts of colours, kept with the table (see ExactVerdicts).
+    ExactVerdicts& exactVerdicts() const { return m_verdictsOfColours; }
 
 private:
+    // The cell of a finer table of `grid` nodes along an axis at a position within the cell it divides.
+    static int finerIndex(float position, int grid)
+    {
+        return std::min(grid - 2, int(position * float(grid - 1)));
+    }
     // The node at a cell's lower corner along every axis.
     long long firstNode(long long cell) const
     {
@@ -612,6 +728,9 @@ private:
     mutable std::vector<Cell> m_cells;
     std::unique_ptr<std::atomic<unsigned char>[]> m_verdicts;
     std::vector<float> m_fraction;
+    // Of the whole range's table only: see its constructor.
+    std::vector<std::uint8_t> m_digit;
+    std::vector<quint16> m_digitLow, m_digitHigh, m_subLow, m_subHigh;
     // Of the whole range's table only: per cell the pixels sent to the exact conversions, and
     // the finer table once it is built (filled while the table is shared between requests).
     std::unique_ptr<std::atomic<int>[]> m_hits;
@@ -619,6 +738,8 @@ private:
     std::unique_ptr<std::atomic<unsigned>[]> m_checkedIn;
     std::unique_ptr<std::atomic<bool>[]> m_refining;
     mutable std::atomic<unsigned> m_passes{0};
+    // Of the whole range's table only: the exact verdicts of the colours judged so far.
+    mutable ExactVerdicts m_verdictsOfColours;
 };
 
 // What one thread needs to check cells: the sample points, their positions, the exact rule.
@@ -848,6 +969,19 @@ std::unique_ptr<const Table> refine(const Setup& s, const Table& table, long lon
     return finer;
 }
 
+// Marks the pixels [from, end) of a row of the map, whole bytes at once.
+void markRun(uchar* row, int from, int end)
+{
+    for (; from < end && (from & 7) != 0; ++from)
+        row[from >> 3] |= uchar(1u << (from & 7));
+    if (end - from >= 8) {
+        std::memset(row + (from >> 3), 0xFF, std::size_t((end - from) >> 3));
+        from += (end - from) & ~7;
+    }
+    for (; from < end; ++from)
+        row[from >> 3] |= uchar(1u << (from & 7));
+}
+
 // What one thread needs for a band; kept between calls, so that a view update does not
 // touch fresh memory: the pixels the table leaves to the exact conversions, their source
 // values and what the table said of them.
@@ -857,6 +991,7 @@ struct Scratch
     {
         Table::Look look;
         int column, row;
+        std::uint64_t key; // for the verdicts kept with the table; 0: none
     };
     std::vector<quint16> row, exactRow;
     std::vector<quint16> source;
@@ -1031,6 +1166,9 @@ QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& c
     for (int i = 0; i < workers; ++i)
         scratch.push_back(scratchPool().take());
     const int n = s.inputs, m = s.outputs, nx = judge.inputs;
+    // The verdicts kept with the table are those of the colours as the table's own chain judges
+    // them: not where another encoding judges.
+    ExactVerdicts* const known = table && !separate && n <= ExactVerdicts::kMaxChannels ? &table->exactVerdicts() : nullptr;
     // A row's samples as 16-bit values, packed: rows of 16-bit samples already packed in the
     // channels' order are read where they lie.
     const auto readRow = [width, height](const Qv_ColorImageIF& image, int channels, int y,
@@ -1073,20 +1211,24 @@ QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& c
                 // The pixels of three channels that stay in the cell of a settled run, at a stretch.
                 if (n == 3 && inRun && (run == Table::unmarked || run == Table::marked)) {
                     const int from = x;
-                    while (x < width && values[0] >= low[0] && values[0] <= high[0] && values[1] >= low[1] &&
-                           values[1] <= high[1] && values[2] >= low[2] && values[2] <= high[2]) {
+                    // A value within [low, high] is one whose distance above low, taken
+                    // without sign, is at most the width.
+                    const unsigned l0 = low[0], l1 = low[1], l2 = low[2];
+                    const unsigned w0 = high[0] - l0, w1 = high[1] - l1, w2 = high[2] - l2;
+                    while (x < width && unsigned(values[0]) - l0 <= w0 && unsigned(values[1]) - l1 <= w1 &&
+                           unsigned(values[2]) - l2 <= w2) {
                         ++x;
                         values += 3;
                     }
                     if (run == Table::marked)
-                        for (int marked = from; marked < x; ++marked)
-                            rowBits[marked >> 3] |= uchar(1u << (marked & 7));
+                        markRun(rowBits, from, x);
                     if (x == width)
                         break;
                     inRun = false; // this pixel left the cell
                 }
                 // Without a table every pixel takes the exact conversions.
                 Table::Look look{0.0f, std::numeric_limits<float>::infinity(), 0u, ~0u, false};
+                std::uint64_t key = 0;
                 if (table) {
                     for (int k = 0; k < n && inRun; ++k)
                         inRun = values[k] >= low[k] && values[k] <= high[k];
@@ -1107,6 +1249,12 @@ QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& c
                     }
                     long long cell = -1;
                     const Table::Verdict verdict = table->look(values, threshold, &look, &cell);
+                    if (verdict != Table::between && cell < 0 && n == 3) {
+                        // A finer table's cell settled it: the pixels after it that stay in that
+                        // cell share the verdict.
+                        table->finerSpan(values, low, high);
+                        run = verdict;
+                    }
                     if (verdict == Table::unmarked)
                         continue;
                     if (verdict == Table::marked) {
@@ -1121,6 +1269,15 @@ QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& c
                         rowBits[x >> 3] |= uchar(1u << (x & 7));
                         continue;
                     }
+                    if (known) {
+                        key = ExactVerdicts::keyOf(values, n);
+                        bool marked = false;
+                        if (known->find(key, &marked)) {
+                            if (marked)
+                                rowBits[x >> 3] |= uchar(1u << (x & 7));
+                            continue;
+                        }
+                    }
                     if (cell >= 0 && table->countExact(cell, pass))
                         table->setRefined(cell, refine(s, *table, cell, threshold));
                 }
@@ -1134,7 +1291,7 @@ QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& c
                 } else {
                     b.source.insert(b.source.end(), values, values + n);
                 }
-                b.pixels.push_back({look, x, y});
+                b.pixels.push_back({look, x, y, key});
             }
         }
 
@@ -1146,16 +1303,23 @@ QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& c
         const auto mark = [&](const Scratch::Pixel& p) {
             bits[p.row * bytesPerLine + (p.column >> 3)] |= uchar(1u << (p.column & 7));
         };
+        const auto keep = [&](const Scratch::Pixel& p, bool marked) {
+            if (known && p.key != 0)
+                known->add(p.key, marked);
+        };
         Exact& e = b.exact;
         e.render(judge, b.source.data(), count);
         // Those clipped and near the threshold are kept in front, in order, for the
         // conversions to CIELab.
         std::size_t near = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            if (e.clips(judge, i) == 0)
+            if (e.clips(judge, i) == 0) {
+                keep(b.pixels[i], false);
                 continue;
+            }
             if (b.pixels[i].look.estimate > threshold + b.pixels[i].look.margin) {
                 mark(b.pixels[i]);
+                keep(b.pixels[i], true);
                 continue;
             }
             if (near != i) {
@@ -1166,9 +1330,12 @@ QImage makeMap(const Qv_ColorImageIF& source, const std::vector<Qv_ChainLink>& c
             ++near;
         }
         e.lab(judge, b.source.data(), near);
-        for (std::size_t i = 0; i < near; ++i)
-            if (apart(&e.labS[i * 3], &e.labT[i * 3], threshold))
+        for (std::size_t i = 0; i < near; ++i) {
+            const bool marked = apart(&e.labS[i * 3], &e.labT[i * 3], threshold);
+            if (marked)
                 mark(b.pixels[i]);
+            keep(b.pixels[i], marked);
+        }
     };
     const bool done =
         Qv_TransformCache::forEachItem((height + kBandRows - 1) / kBandRows, workers, cancelled, band);

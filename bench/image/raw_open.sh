@@ -2,8 +2,10 @@
 # Opening a camera raw to its first picture: the program's way (raw_open_driver open: the image
 # tab's load, its white balance, and the picture of the whole image through a DNG camera profile
 # with a hue/sat map and a tone curve to an sRGB screen) beside dcraw_emu (libraw-bin) writing
-# linear ProPhoto RGB as a 16-bit TIFF, then tificc (liblcms2-utils) taking it to sRGB; and the
-# program's load alone beside dcraw_emu's decoding alone (raw_decode.sh's settings). In one run, on all cores and
+# linear ProPhoto RGB as a 16-bit TIFF, then tificc (liblcms2-utils) taking it to sRGB; beside
+# dcraw_emu alone as it is mostly run (-T -Z: decoded, converted to 8-bit sRGB and written as a
+# TIFF in one process); and the program's load alone beside dcraw_emu's decoding alone
+# (raw_decode.sh's settings). In one run, on all cores and
 # on each CPU set given (default: all, 0 and 0,1):
 #
 #   bench/image/raw_open.sh [build dir, default build/release] [rounds, default 5] [cpu sets...]
@@ -33,7 +35,7 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$driver" make-profile "$work/prophoto-linear.icc"
-tools=(open dcraw tificc load decode)
+tools=(open dcraw tificc srgb load decode)
 
 # run <tool> <pin...>: one run, its "wall CPU" appended to $work/<tool>.
 run() {
@@ -44,6 +46,7 @@ run() {
     dcraw) /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" dcraw_emu -6 -T -W -g 1 1 -o 4 -Z "$work/linear.tif" "$raw" ;;
     tificc) /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" tificc "-i$work/prophoto-linear.icc" "-o*sRGB" -t1 \
         "$work/linear.tif" "$work/srgb.tif" ;;
+    srgb) /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" dcraw_emu -T -Z "$work/srgb8.tif" "$raw" ;;
     load) /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" "$driver" load "$raw" ;;
     decode) /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" dcraw_emu -g 1 1 -r 1 1 1 1 +M -o 0 -6 -T -W \
         -Z "$work/raw.tif" "$raw" ;;
@@ -58,7 +61,7 @@ for cpus in "${cpusets[@]}"; do
     echo "== CPUs: $cpus ($rounds rounds)"
     pin=()
     [ "$cpus" = all ] || pin=(taskset -c "$cpus")
-    rm -f "$work/open" "$work/dcraw" "$work/tificc" "$work/load" "$work/decode"
+    rm -f "$work/open" "$work/dcraw" "$work/tificc" "$work/srgb" "$work/load" "$work/decode"
     for _ in $(seq "$rounds"); do
         for tool in "${tools[@]}"; do
             run "$tool" "${pin[@]}"
@@ -73,6 +76,8 @@ for cpus in "${cpusets[@]}"; do
             "$([ "$tool" = both ] && echo "dcraw_emu + tificc" || echo "open to first picture")" \
             "$(column "$tool" 1 | median)" "$(column "$tool" 2 | median)" "$(ratio "$tool" both 1)" "$(ratio "$tool" both 2)"
     done
+    printf '   %-24s %8.2f %8.2f\n' "dcraw_emu -T -Z" "$(column srgb 1 | median)" "$(column srgb 2 | median)"
+    printf '   %-24s %8s %8s %12.2f %12.2f\n' "open, to dcraw_emu -T -Z" "" "" "$(ratio open srgb 1)" "$(ratio open srgb 2)"
     printf '   %-24s %8.2f %8.2f\n' "dcraw_emu decode alone" "$(column decode 1 | median)" "$(column decode 2 | median)"
     printf '   %-24s %8.2f %8.2f %12.2f %12.2f\n' "load alone" "$(column load 1 | median)" "$(column load 2 | median)" \
         "$(ratio load decode 1)" "$(ratio load decode 2)"

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -746,12 +747,18 @@ void TestResultWorker::mapAgreesWithTheLongWay()
     const RawImage image = rawImage(w, h, 3, 16, [&](int x, int y, int c) {
         return photographic ? photoValue(x, y, c) : gradient ? gradientValue(x, y, c) : gridValue(x, y, c);
     });
+    // The same colours mirrored left to right: what the chain's table keeps of a colour it judged
+    // holds for that colour wherever it lies.
+    const RawImage mirrored = rawImage(w, h, 3, 16, [&](int x, int y, int c) {
+        return int(image.getValue16(uint(w - 1 - x), uint(y), c));
+    });
     const P parameter = pressParameter(intent, false);
     // The first request checks the cells of the chain's table its pixels fall in; the second
     // refines those cells where many pixels needed the exact conversions, and the third finds
-    // the finer tables in place: each must mark the same.
-    for (const char* request : {"first", "repeated", "third"}) {
-        Run r = makeRun(image, Qv_ColorProfileIF::csRGB, parameter,
+    // the finer tables in place, as does the fourth, of the mirrored image: each must mark the same.
+    for (const char* request : {"first", "repeated", "third", "mirrored"}) {
+        const RawImage& shown = std::strcmp(request, "mirrored") == 0 ? mirrored : image;
+        Run r = makeRun(shown, Qv_ColorProfileIF::csRGB, parameter,
                         Profiles{srgb.get(), srgb.get(), nullptr, nullptr, output.get()});
         const QImage map = r.map();
         QCOMPARE(map.size(), QSize(w, h));
@@ -760,8 +767,8 @@ void TestResultWorker::mapAgreesWithTheLongWay()
         QString first;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const quint16 rgb[3] = {image.getValue16(uint(x), uint(y), 0), image.getValue16(uint(x), uint(y), 1),
-                                        image.getValue16(uint(x), uint(y), 2)};
+                const quint16 rgb[3] = {shown.getValue16(uint(x), uint(y), 0), shown.getValue16(uint(x), uint(y), 1),
+                                        shown.getValue16(uint(x), uint(y), 2)};
                 bool borderline = false;
                 const bool expected = reference.marked(rgb, Qv_Tarvik_ResultWorker::cGamutWarningDeltaE, &borderline);
                 marked += expected ? 1 : 0;
