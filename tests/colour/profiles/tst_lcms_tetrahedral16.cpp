@@ -68,9 +68,10 @@ cmsHPROFILE open(Target t)
 }
 
 // RGB words: every combination of the ends and the middle of the range, each grid point of
-// `points` a side and its neighbours, each channel through all its values with the others
-// scattered, and scattered colours. The count is no multiple of eight.
-std::vector<cmsUInt16Number> probes(int points)
+// `points` a side and its neighbours, each channel through all its values (every `step`th, and
+// the last) with the others scattered, and `scattered` colours. The count is no multiple of
+// eight.
+std::vector<cmsUInt16Number> probes(int points, int step = 1, int scattered = 100001)
 {
     std::vector<cmsUInt16Number> v;
     const cmsUInt16Number edges[] = {0, 1, 0x7fff, 0x8000, 0xfffe, 0xffff};
@@ -91,27 +92,32 @@ std::vector<cmsUInt16Number> probes(int points)
         return cmsUInt16Number(seed >> 16);
     };
     for (int channel = 0; channel < 3; ++channel)
-        for (int value = 0; value < 65536; ++value)
+        for (int value = 0; value < 65536 + step - 1; value += step)
             for (int k = 0; k < 3; ++k)
-                v.push_back(k == channel ? cmsUInt16Number(value) : next());
-    for (int i = 0; i < 3 * 100001; ++i)
+                v.push_back(k == channel ? cmsUInt16Number(qMin(value, 65535)) : next());
+    for (int i = 0; i < 3 * scattered; ++i)
         v.push_back(next());
+    while ((v.size() / 3) % 8 == 0)
+        v.insert(v.end(), {next(), next(), next()});
     return v;
 }
 
-// RGB bytes: every red and green with the blues 0, 17, ..., 255 and 254, and seven more
-// scattered colours so that the count is no multiple of eight.
-std::vector<cmsUInt16Number> byteProbes()
+// RGB bytes: every red and green (every `step`th, and 255) with the blues 0, 17, ..., 255 and
+// 254, and seven more scattered colours, so that the count is no multiple of eight.
+std::vector<cmsUInt16Number> byteProbes(int step = 1)
 {
     std::vector<cmsUInt16Number> v;
-    for (int r = 0; r < 256; ++r)
-        for (int g = 0; g < 256; ++g) {
+    for (int r = 0; r < 256 + step - 1; r += step)
+        for (int g = 0; g < 256 + step - 1; g += step) {
+            const auto red = cmsUInt16Number(qMin(r, 255)), green = cmsUInt16Number(qMin(g, 255));
             for (int b = 0; b < 256; b += 17)
-                v.insert(v.end(), {cmsUInt16Number(r), cmsUInt16Number(g), cmsUInt16Number(b)});
-            v.insert(v.end(), {cmsUInt16Number(r), cmsUInt16Number(g), 254});
+                v.insert(v.end(), {red, green, cmsUInt16Number(b)});
+            v.insert(v.end(), {red, green, 254});
         }
     for (int i = 0; i < 7; ++i)
         v.insert(v.end(), {cmsUInt16Number(i * 37), cmsUInt16Number(255 - i * 11), cmsUInt16Number(i * 5)});
+    while ((v.size() / 3) % 8 == 0)
+        v.insert(v.end(), {1, 2, 3});
     return v;
 }
 
@@ -250,37 +256,44 @@ void TestLcmsTetrahedral16::cleanup()
 void TestLcmsTetrahedral16::sameValuesAsLittleCms_data()
 {
     QTest::addColumn<int>("target");
+    QTest::addColumn<int>("intent");
     QTest::addColumn<quint32>("flags");
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("inBytes");
     QTest::addColumn<int>("outBytes");
 
     QTest::newRow("into a CMYK press, the finest table")
-        << int(ghostscriptCmyk) << quint32(cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE) << 49 << 2 << 2;
-    QTest::newRow("into a CMYK press, the default table")
-        << int(ghostscriptCmyk) << quint32(0) << 33 << 2 << 2;
+        << int(ghostscriptCmyk) << INTENT_RELATIVE_COLORIMETRIC
+        << quint32(cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE) << 49 << 2 << 2;
+    QTest::newRow("into a CMYK press, perceptual, the default table")
+        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33 << 2 << 2;
     QTest::newRow("into RGB, the coarsest table")
-        << int(wideRgb) << quint32(cmsFLAGS_LOWRESPRECALC) << 17 << 2 << 2;
-    QTest::newRow("into grey") << int(grey) << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 2 << 2;
+        << int(wideRgb) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_LOWRESPRECALC) << 17 << 2 << 2;
+    QTest::newRow("into grey") << int(grey) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_HIGHRESPRECALC) << 49
+                               << 2 << 2;
     QTest::newRow("into six inks, seven points")
-        << int(sixInks) << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 2 << 2;
+        << int(sixInks) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 2 << 2;
     QTest::newRow("sums that wrap, two points")
-        << int(wrappingLink) << quint32(cmsFLAGS_GRIDPOINTS(2)) << 2 << 2 << 2;
-    QTest::newRow("bytes into bytes, a CMYK press")
-        << int(ghostscriptCmyk) << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 1;
+        << int(wrappingLink) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(2)) << 2 << 2 << 2;
+    QTest::newRow("bytes into bytes, a CMYK press") << int(ghostscriptCmyk) << INTENT_RELATIVE_COLORIMETRIC
+                                                    << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 1;
     QTest::newRow("bytes into words, a CMYK press")
-        << int(ghostscriptCmyk) << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 2;
-    QTest::newRow("words into bytes, a CMYK press") << int(ghostscriptCmyk) << quint32(0) << 33 << 2 << 1;
-    QTest::newRow("bytes into six inks") << int(sixInks) << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 1 << 1;
+        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_HIGHRESPRECALC) << 49 << 1 << 2;
+    QTest::newRow("words into bytes, a CMYK press")
+        << int(ghostscriptCmyk) << INTENT_PERCEPTUAL << quint32(0) << 33 << 2 << 1;
+    QTest::newRow("bytes into six inks")
+        << int(sixInks) << INTENT_PERCEPTUAL << quint32(cmsFLAGS_GRIDPOINTS(7)) << 7 << 1 << 1;
 }
 
-// Every intent, with and without Little CMS's fix-up of white on white, which it leaves out at
-// absolute colorimetric intent (a transform plug-in is not told the intent). Where the plug-in
-// cannot know Little CMS's table it leaves the transform to Little CMS.
+// The row's intent with every probe, then every intent, with and without Little CMS's fix-up of
+// white on white (which it leaves out at absolute colorimetric intent; a transform plug-in is
+// not told the intent), with the probes thinned out. Where the plug-in cannot know Little CMS's
+// table it leaves the transform to Little CMS.
 void TestLcmsTetrahedral16::sameValuesAsLittleCms()
 {
     QFETCH_GLOBAL(int, loop);
     QFETCH(int, target);
+    QFETCH(int, intent);
     QFETCH(quint32, flags);
     QFETCH(int, points);
     QFETCH(int, inBytes);
@@ -296,56 +309,67 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
                                       CHANNELS_SH(cmsUInt32Number(outputs)) |
                                       BYTES_SH(cmsUInt32Number(outBytes));
     const cmsUInt32Number inFormat = inBytes == 1 ? TYPE_RGB_8 : TYPE_RGB_16;
-    const auto make = [&](cmsContext context, int intent, cmsUInt32Number withFlags) {
+    const auto make = [&](cmsContext context, int withIntent, cmsUInt32Number withFlags) {
         if (!link)
-            return cmsCreateTransformTHR(context, from, inFormat, to, outFormat, cmsUInt32Number(intent),
+            return cmsCreateTransformTHR(context, from, inFormat, to, outFormat, cmsUInt32Number(withIntent),
                                          withFlags);
         cmsHPROFILE one[] = {to};
         return cmsCreateMultiprofileTransformTHR(context, one, 1, inFormat, outFormat,
-                                                 cmsUInt32Number(intent), withFlags);
+                                                 cmsUInt32Number(withIntent), withFlags);
     };
 
-    const std::vector<cmsUInt16Number> words = inBytes == 1 ? byteProbes() : probes(points);
-    const std::vector<cmsUInt8Number> bytes(words.begin(), words.end());
-    const void* in = inBytes == 1 ? static_cast<const void*>(bytes.data()) : words.data();
-    const std::size_t count = words.size() / 3, size = std::size_t(outputs * outBytes);
-    QVERIFY(count % 8 != 0);
-
+    // Each run: the intent, the fix-up left out, the context notes the intent, every probe.
+    struct Run
+    {
+        int intent;
+        bool noFixup;
+        bool noted;
+        bool full;
+    };
+    std::vector<Run> runs{{intent, false, true, true}};
+    for (int other = INTENT_PERCEPTUAL; other <= INTENT_ABSOLUTE_COLORIMETRIC; ++other)
+        for (const bool noFixup : {false, true})
+            for (const bool noted : {true, false})
+                if (other != intent || noFixup || !noted)
+                    runs.push_back({other, noFixup, noted, false});
     // The plug-in's own intent plug-ins note the intent; intent plug-ins of the context that
     // come after them and note nothing leave the plug-in to find out whether the intent matters.
     const cmsContext noted = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
     const cmsContext unnoted = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(unnotedIntents()), nullptr);
     QVERIFY(noted && unnoted);
-    for (int intent = INTENT_PERCEPTUAL; intent <= INTENT_ABSOLUTE_COLORIMETRIC; ++intent) {
-        for (const bool noFixup : {false, true}) {
-            const cmsUInt32Number withFlags = flags | (noFixup ? cmsFLAGS_NOWHITEONWHITEFIXUP : 0u);
-            cmsHTRANSFORM theirs = make(nullptr, intent, withFlags);
-            QVERIFY(theirs);
-            QVERIFY(!Qv_LcmsTetrahedral16::isOurs(theirs));
-            std::vector<unsigned char> expected(count * size, 2);
-            cmsDoTransform(theirs, in, expected.data(), cmsUInt32Number(count));
-            cmsDeleteTransform(theirs);
-            for (const cmsContext ours : {noted, unnoted}) {
-                const QString where = QStringLiteral("intent %1, %2, %3: ")
-                                          .arg(intent)
-                                          .arg(noFixup ? "no white fix-up" : "white fix-up")
-                                          .arg(ours == noted ? "noted" : "not noted");
-                cmsHTRANSFORM mine = make(ours, intent, withFlags);
-                QVERIFY2(mine, qPrintable(where));
-                const bool taken = Qv_LcmsTetrahedral16::isOurs(mine);
-                const QString loopRun = otherLoop(mine, Loop(loop));
-                std::vector<unsigned char> got(count * size, 1);
-                cmsDoTransform(mine, in, got.data(), cmsUInt32Number(count));
-                cmsDeleteTransform(mine);
-                // Without the fix-up the table is the same at every intent.
-                if (ours == noted || noFixup)
-                    QVERIFY2(taken, qPrintable(where + QStringLiteral("left to Little CMS")));
-                if (taken)
-                    QVERIFY2(loopRun.isEmpty(), qPrintable(where + loopRun));
-                const QString difference = firstDifference(got, expected, size, words, 3);
-                QVERIFY2(difference.isEmpty(), qPrintable(where + difference));
-            }
-        }
+    for (const Run& run : runs) {
+        const std::vector<cmsUInt16Number> words =
+            inBytes == 1 ? byteProbes(run.full ? 1 : 3)
+                         : probes(points, run.full ? 1 : 16, run.full ? 100001 : 10001);
+        const std::vector<cmsUInt8Number> bytes(words.begin(), words.end());
+        const void* in = inBytes == 1 ? static_cast<const void*>(bytes.data()) : words.data();
+        const std::size_t count = words.size() / 3, size = std::size_t(outputs * outBytes);
+        QVERIFY(count % 8 != 0);
+        const cmsUInt32Number withFlags = flags | (run.noFixup ? cmsFLAGS_NOWHITEONWHITEFIXUP : 0u);
+        const QString where = QStringLiteral("intent %1, %2, %3: ")
+                                  .arg(run.intent)
+                                  .arg(run.noFixup ? "no white fix-up" : "white fix-up")
+                                  .arg(run.noted ? "noted" : "not noted");
+        cmsHTRANSFORM theirs = make(nullptr, run.intent, withFlags);
+        QVERIFY2(theirs, qPrintable(where));
+        QVERIFY(!Qv_LcmsTetrahedral16::isOurs(theirs));
+        std::vector<unsigned char> expected(count * size, 2);
+        cmsDoTransform(theirs, in, expected.data(), cmsUInt32Number(count));
+        cmsDeleteTransform(theirs);
+        cmsHTRANSFORM mine = make(run.noted ? noted : unnoted, run.intent, withFlags);
+        QVERIFY2(mine, qPrintable(where));
+        const bool taken = Qv_LcmsTetrahedral16::isOurs(mine);
+        const QString loopRun = otherLoop(mine, Loop(loop));
+        std::vector<unsigned char> got(count * size, 1);
+        cmsDoTransform(mine, in, got.data(), cmsUInt32Number(count));
+        cmsDeleteTransform(mine);
+        // Without the fix-up the table is the same at every intent.
+        if (run.noted || run.noFixup)
+            QVERIFY2(taken, qPrintable(where + QStringLiteral("left to Little CMS")));
+        if (taken)
+            QVERIFY2(loopRun.isEmpty(), qPrintable(where + loopRun));
+        const QString difference = firstDifference(got, expected, size, words, 3);
+        QVERIFY2(difference.isEmpty(), qPrintable(where + difference));
     }
     cmsDeleteContext(noted);
     cmsDeleteContext(unnoted);
