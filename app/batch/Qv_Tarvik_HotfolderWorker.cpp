@@ -913,8 +913,8 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         bits = ruleB;
         embedded = _outputProfile;
     }
-    // An output profile of one, two or three colours other than RGB (grey, 2CLR, 3CLR, CMY) is
-    // none the conversion steps write.
+    // An output profile of another colour space than RGB, CMYK or the multichannel ones (grey,
+    // 2CLR, 3CLR, CMY, Lab) is none the conversion steps write into a file.
     if (_useOutputProfile && _outputProfile && outputSpace != kRGB && outputSpace != kCMYK && !isMulti(outputSpace))
         return fail(tr("Hot folders cannot write into the output profile '%1' (colour space %2): they write RGB, "
                        "CMYK and multichannel outputs of 4 to 15 colours. Choose another output profile.")
