@@ -429,6 +429,8 @@ void TestCollectionWindow::refusedImagesAreNotKept()
     // The arrows step through the images only.
     window.findChild<QPushButton*>("pbnNext")->click();
     QCOMPARE(window.tabWidget()->currentIndex(), 0);
+    // The first image's picture may still be worked out after its load.
+    QTRY_COMPARE_WITH_TIMEOUT(window.imageTab(0)->progressPercent(), 0, 10000);
     window.setImageIndex(0);
     QCOMPARE(window.findChild<QProgressBar*>("prbProgress")->value(), 0);
     QVERIFY(!window.findChild<QPushButton*>("pbnCancel")->isEnabled());

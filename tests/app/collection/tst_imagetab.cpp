@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -862,15 +863,17 @@ void TestImageTab::rawsAndPicturesKeepTheirOwnKindOfProfile()
         QCOMPARE(window.tabWidget()->count(), 0);
     }
     window.catchAddTab(second, true);
-    Qv_Tarvik_ImageMatcher* tab = window.imageTab(window.tabWidget()->currentIndex());
+    QPointer<Qv_Tarvik_ImageMatcher> tab = window.imageTab(window.tabWidget()->currentIndex());
     QVERIFY(tab);
-    QSignalSpy failed(tab, &Qv_Tarvik_ImageMatcher::imageLoadFailed);
-    QSignalSpy loaded(tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
+    QSignalSpy failed(tab.data(), &Qv_Tarvik_ImageMatcher::imageLoadFailed);
+    QSignalSpy loaded(tab.data(), &Qv_Tarvik_ImageMatcher::imageLoaded);
     QTRY_VERIFY_WITH_TIMEOUT(failed.count() + loaded.count() == 1, 60000);
     if (!refusal.isEmpty()) {
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().at(1).toString(), refusal);
-        QVERIFY(tab->isRefused());
+        // The refused file leaves no tab; the image the collection holds stays.
+        QTRY_VERIFY_WITH_TIMEOUT(!tab, 10000);
+        QCOMPARE(window.tabWidget()->count(), 1);
     } else {
         QCOMPARE(loaded.count(), 1);
     }
@@ -884,7 +887,7 @@ void TestImageTab::rawsAndPicturesKeepTheirOwnKindOfProfile()
         QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeRGBSpace));
         QVERIFY(!window.imageParameter().imageProfilePath().endsWith(QLatin1String(".dcp")));
         // Mid grey stays mid grey (through a camera profile it came out near white).
-        Qv_Tarvik_ImageMatcher* shown = removed ? tab : window.imageTab(0);
+        Qv_Tarvik_ImageMatcher* shown = removed ? tab.data() : window.imageTab(0);
         window.setImageIndex(window.tabWidget()->indexOf(shown));
         QTRY_VERIFY_WITH_TIMEOUT(!shown->resultImage().isNull(), 20000);
         const QImage result = shown->resultImage();
