@@ -33,7 +33,6 @@ struct ProfileKind
     };
 
     Id id;
-    const char* name;                              // what the code calls the kind
     bool isCamera;                                 // DNG camera profiles rather than ICC profiles
     Qv_ColorProfileIF::ProfileClassSet classes;    // the ICC classes listed (none for camera profiles)
     Qv_ColorProfileIF::ColorSpaceSet spaces;       // the colour spaces listed; none: every one

@@ -82,7 +82,8 @@ void BM_PrecalculatedTransform(benchmark::State& state)
 {
     const Case& c = kCases[state.range(0)];
     const bool plugin = state.range(1) != 0;
-    cmsContext context = plugin ? cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr) : nullptr;
+    Qv_LcmsTetrahedral16::Plugin records;
+    cmsContext context = plugin ? cmsCreateContext(records.base(), nullptr) : nullptr;
     cmsHPROFILE from = profileFor(c.in, true), to = profileFor(c.out, false);
     cmsHTRANSFORM t = cmsCreateTransformTHR(context, from, c.in, to, c.out, INTENT_PERCEPTUAL,
                                             cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE);

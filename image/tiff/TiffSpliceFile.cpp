@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <tiff.h>
@@ -84,7 +86,8 @@ bool TiffSpliceFile::begin(const Layout& layout, quint32 carrierRows, QString* w
     m_layout = layout;
     m_base = base;
     m_tables = tables;
-    m_rowsWritten = 0;
+    m_written.clear();
+    m_why.clear();
     m_begun = true;
     return true;
 }
@@ -208,12 +211,61 @@ bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quin
 
 bool TiffSpliceFile::writeRows(quint32 startY, quint32 rows, const void* data)
 {
-    if (!m_begun || quint64(startY) + rows > m_layout.height)
+    if (!m_begun || !m_why.isEmpty())
         return false;
+    if (quint64(startY) + rows > m_layout.height)
+        return refuse(QStringLiteral("rows %1 to %2 lie beyond the image's %3 rows")
+                          .arg(startY)
+                          .arg(quint64(startY) + rows - 1)
+                          .arg(m_layout.height));
+    if (rows == 0)
+        return true;
+    const quint32 end = startY + rows;
+    // The run after the band and the one before it are the only ones it could overlap or touch.
+    auto next = m_written.upper_bound(startY);
+    auto previous = next == m_written.begin() ? m_written.end() : std::prev(next);
+    const bool overNext = next != m_written.end() && next->first < end;
+    const bool overPrevious = previous != m_written.end() && previous->second > startY;
+    if (overNext || overPrevious) {
+        const auto& run = overPrevious ? *previous : *next;
+        return refuse(QStringLiteral("rows %1 to %2 came a second time")
+                          .arg(std::max(startY, run.first))
+                          .arg(std::min(end, run.second) - 1));
+    }
     if (!writeAt(m_base + quint64(startY) * m_layout.rowBytes, data, quint64(rows) * m_layout.rowBytes))
-        return false;
-    m_rowsWritten += rows;
+        return refuse(QStringLiteral("rows %1 to %2 could not be written").arg(startY).arg(end - 1));
+    quint32 first = startY, last = end;
+    if (previous != m_written.end() && previous->second == startY) {
+        first = previous->first;
+        m_written.erase(previous);
+    }
+    if (next != m_written.end() && next->first == end) {
+        last = next->second;
+        m_written.erase(next);
+    }
+    m_written.emplace(first, last);
     return true;
+}
+
+bool TiffSpliceFile::refuse(const QString& why)
+{
+    if (m_why.isEmpty())
+        m_why = why;
+    return false;
+}
+
+// The first rows not written, in words; empty when every row was.
+QString TiffSpliceFile::missingRows() const
+{
+    quint32 from = 0;
+    for (const auto& run : m_written) {
+        if (run.first > from)
+            return QStringLiteral("rows %1 to %2 were never written").arg(from).arg(run.first - 1);
+        from = run.second;
+    }
+    if (from < m_layout.height)
+        return QStringLiteral("rows %1 to %2 were never written").arg(from).arg(m_layout.height - 1);
+    return QString();
 }
 
 void TiffSpliceFile::syncWhileWriting()
@@ -224,7 +276,13 @@ void TiffSpliceFile::syncWhileWriting()
 
 bool TiffSpliceFile::commit()
 {
-    if (!m_begun || m_rowsWritten != m_layout.height) {
+    if (!m_begun) {
+        discard();
+        return false;
+    }
+    if (m_why.isEmpty())
+        m_why = missingRows();
+    if (!m_why.isEmpty()) {
         discard();
         return false;
     }
@@ -256,8 +314,10 @@ bool TiffSpliceFile::commit()
     }
     // The rename follows a full sync of the file.
     ok = ok && m_file.commit();
-    if (!ok)
+    if (!ok) {
+        refuse(QStringLiteral("the file could not be completed, synced or put in place"));
         discard();
+    }
     m_begun = false;
     return ok;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 
 class FileSyncer;
@@ -44,13 +45,19 @@ public:
     // classic TIFF can address. False, with why in plain words for the log, when anything is
     // otherwise: the carrier is then not used.
     bool begin(const Layout& layout, quint32 carrierRows, QString* why);
-    // Writes rows [startY, startY + rows) of the image; bands may come in any order.
+    // Writes rows [startY, startY + rows) of the image; bands may come in any order, but each row
+    // once. A band that reaches past the image or over rows already written is refused, and so
+    // is everything after it: the file is then never put in place (see why()).
     bool writeRows(quint32 startY, quint32 rows, const void* data);
     // Sends what is written so far on to the disk in the background (see FileSyncer).
     void syncWhileWriting();
     // Writes the strip tables and the carrier's new entries, and puts the file in place once it
-    // reached the disk; false (and nothing in place) when a row is missing or anything fails.
+    // reached the disk; false (and nothing in place) when a row is missing, a band was refused or
+    // anything fails.
     bool commit();
+    // Why the rows were refused or the file not put in place, in plain words for the log; empty
+    // while nothing was refused.
+    QString why() const { return m_why; }
     // The system's error number of the first failure to create, write, sync or place the file
     // (ENOSPC or EDQUOT when there was no room); 0 while none failed.
     int error() const { return m_error ? m_error : m_file.error(); }
@@ -68,6 +75,8 @@ private:
     bool readEntries(const Layout& layout, quint32 carrierRows, quint64 size, QString* why);
     bool writeAt(quint64 offset, const void* data, quint64 bytes);
     bool patch(const Entry& entry, quint16 tag, quint32 count, quint32 value, bool keepShort);
+    bool refuse(const QString& why);
+    QString missingRows() const;
 
     Qv_SaveFile::Pending m_file;
     std::unique_ptr<FileSyncer> m_syncer;
@@ -75,7 +84,10 @@ private:
     Entry m_length, m_rowsPerStrip, m_offsets, m_counts;
     quint64 m_base = 0;   // where the first strip starts
     quint64 m_tables = 0; // where the strip tables start
-    quint64 m_rowsWritten = 0;
+    // The rows written, as runs first -> end that neither touch nor overlap: a count alone would
+    // take a band written twice for one never written.
+    std::map<quint32, quint32> m_written;
+    QString m_why;
     bool m_begun = false;
     int m_error = 0;
 };

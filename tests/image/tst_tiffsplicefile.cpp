@@ -140,7 +140,8 @@ private slots:
     void rowsFollowTheCarrier();
     void carrierRefused_data();
     void carrierRefused();
-    void missingRowsLeaveNoFile();
+    void bandsRefused_data();
+    void bandsRefused();
 };
 
 void TestTiffSpliceFile::initTestCase()
@@ -337,9 +338,33 @@ void TestTiffSpliceFile::carrierRefused()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"carrier.tif"});
 }
 
-void TestTiffSpliceFile::missingRowsLeaveNoFile()
+void TestTiffSpliceFile::bandsRefused_data()
 {
-    // A file whose rows did not all arrive is never put in place.
+    QTest::addColumn<QString>("bands"); // first+rows, in the order written
+    QTest::addColumn<int>("refused");   // the first band refused; -1 when only commit refuses
+    QTest::addColumn<QString>("reason");
+    // An image of 150 rows.
+    QTest::newRow("a band beyond the last row") << "0+100 100+51" << 1 << "rows 100 to 150 lie beyond";
+    QTest::newRow("a band twice, another never") << "0+50 50+50 50+50" << 2 << "rows 50 to 99 came a second";
+    QTest::newRow("a band over the end of one") << "0+60 100+50 50+50" << 2 << "rows 50 to 59 came a second";
+    QTest::newRow("a band over the start of one")
+        << "100+50 0+50 50+60" << 2 << "rows 100 to 109 came a second";
+    QTest::newRow("a band inside one") << "0+150 70+1" << 1 << "rows 70 to 70 came a second";
+    QTest::newRow("the rows after a refused band")
+        << "0+50 40+20 50+100" << 1 << "rows 40 to 49 came a second";
+    QTest::newRow("a band missing") << "0+50 100+50" << -1 << "rows 50 to 99 were never written";
+    QTest::newRow("the first band missing") << "100+50 50+50" << -1 << "rows 0 to 49 were never written";
+    QTest::newRow("the last row missing") << "0+149" << -1 << "rows 149 to 149 were never written";
+    QTest::newRow("nothing written") << "" << -1 << "rows 0 to 149 were never written";
+}
+
+void TestTiffSpliceFile::bandsRefused()
+{
+    // A file that would have a hole or a band written over another, counting its rows right
+    // nonetheless, is never put in place: the band is refused, and so is every one after it.
+    QFETCH(QString, bands);
+    QFETCH(int, refused);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const Shape shape{8, 150, 3, 8};
@@ -349,12 +374,18 @@ void TestTiffSpliceFile::missingRowsLeaveNoFile()
     QCOMPARE(::write(file.descriptor(), bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
     QString why;
     QVERIFY2(file.begin({shape.width, shape.height, 100, shape.rowBytes()}, 1, &why), qPrintable(why));
-    QByteArray band;
-    for (quint32 y = 0; y < 100; ++y)
-        band += rowOf(shape, y);
-    QVERIFY(file.writeRows(0, 100, band.constData()));
-    QVERIFY(!file.writeRows(100, 51, band.constData()));
+    const QStringList list = bands.split(' ', Qt::SkipEmptyParts);
+    for (int i = 0; i < list.size(); ++i) {
+        const quint32 first = list[i].section('+', 0, 0).toUInt(), rows = list[i].section('+', 1, 1).toUInt();
+        QByteArray band;
+        for (quint32 y = first; y < first + rows; ++y)
+            band += rowOf(shape, y);
+        const bool expected = refused < 0 || i < refused;
+        QVERIFY2(file.writeRows(first, rows, band.constData()) == expected, qPrintable(list[i]));
+        QVERIFY2(file.why().isEmpty() == expected, qPrintable(file.why()));
+    }
     QVERIFY(!file.commit());
+    QVERIFY2(file.why().contains(reason), qPrintable(file.why()));
     QVERIFY(!QFile::exists(target));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"carrier.tif"});
 }

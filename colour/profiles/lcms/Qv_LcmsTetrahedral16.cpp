@@ -1,5 +1,6 @@
 #include "colour/profiles/lcms/Qv_LcmsTetrahedral16.h"
 
+#include "colour/profiles/lcms/LcmsOptimizePipeline.h"
 #include "colour/profiles/lcms/LcmsTetrahedralTable.h"
 #include "colour/profiles/lcms/Qv_LcmsPlainFormats.h"
 
@@ -7,14 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <unordered_set>
 #include <vector>
-
-// Little CMS exports its pipeline optimiser for plug-ins, though the 2.14 headers do not
-// declare it.
-extern "C" cmsBool _cmsOptimizePipeline(cmsContext ContextID, cmsPipeline** PtrLut, cmsUInt32Number Intent,
-                                        cmsUInt32Number* InputFormat, cmsUInt32Number* OutputFormat,
-                                        cmsUInt32Number* dwFlags);
 
 namespace {
 
@@ -23,7 +20,6 @@ using LcmsTetrahedralTable::Layout;
 using LcmsTetrahedralTable::Table;
 using LcmsTetrahedralTable::toByte;
 
-constexpr std::uint32_t kMagic = 0x54657472u;
 // Little CMS's grids have at most 255 points a side.
 constexpr std::uint32_t kMaxPoints = 255;
 // The tables Little CMS precalculates hold at most 49 points a side; a larger grid comes
@@ -60,38 +56,33 @@ cmsPipeline* linkAndNote(cmsContext context, cmsUInt32Number count, cmsUInt32Num
     return lut;
 }
 
-// Little CMS's own links of the four intents (its black-point compensation of version 4 profiles
-// is settled before a link is asked for), noted.
-cmsPluginRenderingIntent absoluteIntent = {{cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr},
-                                           INTENT_ABSOLUTE_COLORIMETRIC,
-                                           linkAndNote,
-                                           "Absolute colorimetric"};
-cmsPluginRenderingIntent saturationIntent = {
-    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &absoluteIntent.base},
-    INTENT_SATURATION,
-    linkAndNote,
-    "Saturation"};
-cmsPluginRenderingIntent relativeIntent = {
-    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturationIntent.base},
-    INTENT_RELATIVE_COLORIMETRIC,
-    linkAndNote,
-    "Relative colorimetric"};
-cmsPluginRenderingIntent perceptualIntent = {
-    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &relativeIntent.base},
-    INTENT_PERCEPTUAL,
-    linkAndNote,
-    "Perceptual"};
-
-// What a transform taken over holds: its table, and a mark by which it is known as ours.
+// What a transform taken over holds.
 struct Transform
 {
-    std::uint32_t magic = kMagic;
     Table table;
 };
+
+// The transforms made and not yet freed, by which isOurs knows them. Little CMS's public API
+// does not give a transform's functions back, and the user data of another plug-in's transform
+// may be anything, so a transform is known by its user data's address alone. Never destroyed:
+// transforms kept in static caches are freed after this file's statics are gone.
+struct Live
+{
+    std::mutex mutex;
+    std::unordered_set<const void*> transforms;
+};
+
+Live& live()
+{
+    static Live* const transforms = new Live;
+    return *transforms;
+}
 
 void transformRows(struct _cmstransform_struct* cargo, const void* input, void* output,
                    cmsUInt32Number pixelsPerLine, cmsUInt32Number lineCount, const cmsStride* stride)
 {
+    // Little CMS runs this function only for transforms this plug-in's factory made, whose user
+    // data it set.
     const Table& t = static_cast<const Transform*>(_cmsGetTransformUserData(cargo))->table;
     const auto* in = static_cast<const unsigned char*>(input);
     auto* out = static_cast<unsigned char*>(output);
@@ -104,6 +95,11 @@ void transformRows(struct _cmstransform_struct* cargo, const void* input, void* 
 
 void freeTransform(cmsContext, void* data)
 {
+    {
+        Live& l = live();
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.transforms.erase(data);
+    }
     delete static_cast<Transform*>(data);
 }
 
@@ -301,23 +297,44 @@ cmsBool factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
     // no more than once (the first entry of its cache).
     if (!taken)
         return FALSE;
+    try {
+        Live& l = live();
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.transforms.insert(ours.get());
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     *xform = transformRows;
     *userData = ours.release();
     *freeData = freeTransform;
     return TRUE;
 }
 
-cmsPluginTransform transformPlugin = {{cmsPluginMagicNumber, 2080, cmsPluginTransformSig, nullptr},
-                                      {nullptr}};
-
 } // namespace
 
-cmsPluginBase* Qv_LcmsTetrahedral16::plugin(cmsPluginBase* next)
+Qv_LcmsTetrahedral16::Plugin::Plugin(cmsPluginBase* next)
 {
-    transformPlugin.factories.xform = factory;
-    transformPlugin.base.Next = &perceptualIntent.base;
-    absoluteIntent.base.Next = next;
-    return &transformPlugin.base;
+    // Little CMS's own links of the four intents (its black-point compensation of version 4
+    // profiles is settled before a link is asked for), noted; then the context's others.
+    static const struct
+    {
+        cmsUInt32Number intent;
+        const char* name;
+    } intents[4] = {{INTENT_PERCEPTUAL, "Perceptual"},
+                    {INTENT_RELATIVE_COLORIMETRIC, "Relative colorimetric"},
+                    {INTENT_SATURATION, "Saturation"},
+                    {INTENT_ABSOLUTE_COLORIMETRIC, "Absolute colorimetric"}};
+    m_transform = cmsPluginTransform{{cmsPluginMagicNumber, 2080, cmsPluginTransformSig, &m_intents[0].base},
+                                     {nullptr}};
+    m_transform.factories.xform = factory;
+    for (int i = 0; i < 4; ++i) {
+        m_intents[i] = cmsPluginRenderingIntent{};
+        m_intents[i].base = {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig,
+                             i < 3 ? &m_intents[i + 1].base : next};
+        m_intents[i].Intent = intents[i].intent;
+        m_intents[i].Link = linkAndNote;
+        std::strncpy(m_intents[i].Description, intents[i].name, sizeof m_intents[i].Description - 1);
+    }
 }
 
 void Qv_LcmsTetrahedral16::noteLink(const cmsPipeline* lut, cmsUInt32Number intent)
@@ -330,13 +347,15 @@ bool Qv_LcmsTetrahedral16::isOurs(cmsHTRANSFORM transform)
 {
     if (!transform)
         return false;
-    const auto* t = static_cast<const Transform*>(
-        _cmsGetTransformUserData(static_cast<_cmstransform_struct*>(transform)));
-    return t && t->magic == kMagic;
+    const void* data = _cmsGetTransformUserData(static_cast<_cmstransform_struct*>(transform));
+    Live& l = live();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    return data && l.transforms.count(data) != 0;
 }
 
 bool Qv_LcmsTetrahedral16::runsWide(cmsHTRANSFORM transform)
 {
+    // Only the user data of a transform known to be ours is a Transform.
     if (!isOurs(transform))
         return false;
     const auto* t = static_cast<const Transform*>(

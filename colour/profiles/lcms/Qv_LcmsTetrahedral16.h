@@ -17,10 +17,26 @@
 // stays Little CMS's own.
 namespace Qv_LcmsTetrahedral16 {
 
-// The plug-in, to be chained into a context's plug-ins (`next`, may be null). It brings intent
-// plug-ins of its own for the four ICC intents, which link as Little CMS does and note the
-// intent (see noteLink).
-cmsPluginBase* plugin(cmsPluginBase* next);
+// The plug-in's records for one context, chained ahead of that context's other plug-ins
+// (`next`, may be null): the transform plug-in and intent plug-ins of its own for the four ICC
+// intents, which link as Little CMS does and note the intent (see noteLink). Records are linked
+// to one another and to `next`, so each context has its own: one set shared by all would be
+// re-linked for every context made, under a context being made on another thread at the time.
+// Keep it as long as its context.
+class Plugin
+{
+public:
+    explicit Plugin(cmsPluginBase* next = nullptr);
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    // What cmsCreateContext or cmsPluginTHR takes.
+    cmsPluginBase* base() { return &m_transform.base; }
+
+private:
+    cmsPluginTransform m_transform;
+    cmsPluginRenderingIntent m_intents[4];
+};
 
 // Little CMS does not tell a transform plug-in the intent, and the table it makes depends on it:
 // it leaves the fix-up of white on white out at absolute colorimetric intent. So every intent
@@ -30,7 +46,9 @@ cmsPluginBase* plugin(cmsPluginBase* next);
 // absolute intent as at the others.
 void noteLink(const cmsPipeline* lut, cmsUInt32Number intent);
 
-// Whether the transform runs through this plug-in's loop.
+// Whether the transform runs through this plug-in's loop: whether its user data is one this
+// plug-in made and Little CMS has not yet freed. The user data of any other transform (another
+// plug-in's, of any size, or none) is never read.
 bool isOurs(cmsHTRANSFORM transform);
 
 // Whether a transform of ours runs eight pixels at a time (LcmsTetrahedralTable::allowWideLoop).

@@ -54,9 +54,10 @@ void logError(cmsContext, cmsUInt32Number code, const char* text)
 
 cmsContext Qv_LcmsWorldContext::context()
 {
+    // The plug-in's records live as long as the context: for the whole run.
+    static Qv_LcmsTetrahedral16::Plugin tetrahedral(Qv_LcmsLabV2Reader::plugin(&perceptualIntent.base));
     static const cmsContext context = [] {
-        cmsContext c = cmsCreateContext(
-            Qv_LcmsTetrahedral16::plugin(Qv_LcmsLabV2Reader::plugin(&perceptualIntent.base)), nullptr);
+        cmsContext c = cmsCreateContext(tetrahedral.base(), nullptr);
         if (c)
             cmsSetLogErrorHandlerTHR(c, logError);
         return c;

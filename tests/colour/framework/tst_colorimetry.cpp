@@ -392,7 +392,18 @@ void TestColorimetry::metaTypes()
     QCOMPARE(v.value<C::LabColor>().b, 2.0);
     const QVariant w = QVariant::fromValue(QList<C::LabColor>{{1, 2, 3}});
     QCOMPARE(w.value<QList<C::LabColor>>().size(), 1);
-    QVERIFY(qRegisterMetaType<C::rgbColor>() != 0);
+    // rgbColor travels in queued signals, whose receivers find its type by the name the signal
+    // gives it and copy it through that type.
+    const int id = qRegisterMetaType<C::rgbColor>();
+    QCOMPARE(QMetaType::type("Qv_ColorimetryIF::rgbColor"), id);
+    const C::rgbColor colour{0.25, 0.5, 0.75};
+    void* copy = QMetaType::create(QMetaType::type("Qv_ColorimetryIF::rgbColor"), &colour);
+    QVERIFY(copy);
+    const C::rgbColor got = *static_cast<const C::rgbColor*>(copy);
+    QMetaType::destroy(id, copy);
+    QCOMPARE(got.r, 0.25);
+    QCOMPARE(got.g, 0.5);
+    QCOMPARE(got.b, 0.75);
 }
 
 static bool near(const double (*a)[3], const double (*b)[3], double tol)

@@ -7,7 +7,9 @@
 #include <lcms2.h>
 #include <lcms2_plugin.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -144,6 +146,7 @@ QString firstDifference(const std::vector<unsigned char>& mine, const std::vecto
 
 struct Pair
 {
+    Qv_LcmsTetrahedral16::Plugin plugin;
     cmsContext ours = nullptr;
     cmsHTRANSFORM mine = nullptr;
     cmsHTRANSFORM theirs = nullptr;
@@ -168,7 +171,7 @@ struct Pair
 void makePair(Pair& p, cmsHPROFILE from, cmsUInt32Number in, cmsHPROFILE to, cmsUInt32Number out, int intent,
               cmsUInt32Number flags)
 {
-    p.ours = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
+    p.ours = cmsCreateContext(p.plugin.base(), nullptr);
     p.mine = cmsCreateTransformTHR(p.ours, from, in, to, out, cmsUInt32Number(intent), flags);
     p.theirs = cmsCreateTransformTHR(nullptr, from, in, to, out, cmsUInt32Number(intent), flags);
 }
@@ -213,6 +216,65 @@ QString otherLoop(cmsHTRANSFORM transform, Loop loop)
     return wanted ? QStringLiteral("the one-pixel loop runs") : QStringLiteral("the wide loop runs");
 }
 
+// Another transform plug-in, as a context might have besides ours: it copies 8-bit RGB, with
+// user data of a size and first word of its own.
+enum class Foreign
+{
+    word, // four bytes, the word this plug-in once marked its own transforms with
+    oneByte,
+    none,
+};
+
+Foreign foreignData = Foreign::none;
+
+void copyRows(struct _cmstransform_struct*, const void* input, void* output, cmsUInt32Number pixels,
+              cmsUInt32Number lines, const cmsStride* stride)
+{
+    for (cmsUInt32Number line = 0; line < lines; ++line)
+        std::memcpy(static_cast<unsigned char*>(output) + line * stride->BytesPerLineOut,
+                    static_cast<const unsigned char*>(input) + line * stride->BytesPerLineIn,
+                    std::size_t(pixels) * 3);
+}
+
+void freeForeign(cmsContext, void* data)
+{
+    std::free(data);
+}
+
+cmsBool foreignFactory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* freeData, cmsPipeline**,
+                       cmsUInt32Number* inputFormat, cmsUInt32Number* outputFormat, cmsUInt32Number*)
+{
+    if (*inputFormat != TYPE_RGB_8 || *outputFormat != TYPE_RGB_8)
+        return FALSE;
+    *xform = copyRows;
+    *userData = nullptr;
+    *freeData = nullptr;
+    if (foreignData == Foreign::word) {
+        const std::uint32_t word = 0x54657472u;
+        *userData = std::malloc(sizeof word);
+        std::memcpy(*userData, &word, sizeof word);
+        *freeData = freeForeign;
+    } else if (foreignData == Foreign::oneByte) {
+        *userData = std::calloc(1, 1);
+        *freeData = freeForeign;
+    }
+    return TRUE;
+}
+
+// An intent of a code of its own, as a context's own plug-in might bring: it links as Little
+// CMS links perceptual intent, and counts its links.
+constexpr cmsUInt32Number kOwnIntent = 0x7A11;
+int ownIntentLinks = 0;
+
+cmsPipeline* linkOwnIntent(cmsContext context, cmsUInt32Number count, cmsUInt32Number[],
+                           cmsHPROFILE profiles[], cmsBool bpc[], cmsFloat64Number adaptation[],
+                           cmsUInt32Number flags)
+{
+    ++ownIntentLinks;
+    std::vector<cmsUInt32Number> perceptual(count, INTENT_PERCEPTUAL);
+    return _cmsDefaultICCintents(context, count, perceptual.data(), profiles, bpc, adaptation, flags);
+}
+
 } // namespace
 
 class TestLcmsTetrahedral16 : public QObject
@@ -232,6 +294,9 @@ private slots:
     void leavesOtherTransformsToLittleCms_data();
     void leavesOtherTransformsToLittleCms();
     void rowsWithStridesAndShortRuns();
+    void knowsOnlyItsOwnTransforms_data();
+    void knowsOnlyItsOwnTransforms();
+    void eachContextKeepsItsOwnPlugins();
 };
 
 void TestLcmsTetrahedral16::initTestCase_data()
@@ -334,8 +399,9 @@ void TestLcmsTetrahedral16::sameValuesAsLittleCms()
                     runs.push_back({other, noFixup, noted, false});
     // The plug-in's own intent plug-ins note the intent; intent plug-ins of the context that
     // come after them and note nothing leave the plug-in to find out whether the intent matters.
-    const cmsContext noted = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
-    const cmsContext unnoted = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(unnotedIntents()), nullptr);
+    Qv_LcmsTetrahedral16::Plugin notedPlugin, unnotedPlugin(unnotedIntents());
+    const cmsContext noted = cmsCreateContext(notedPlugin.base(), nullptr);
+    const cmsContext unnoted = cmsCreateContext(unnotedPlugin.base(), nullptr);
     QVERIFY(noted && unnoted);
     for (const Run& run : runs) {
         const std::vector<cmsUInt16Number> words =
@@ -566,7 +632,7 @@ void TestLcmsTetrahedral16::leavesOtherTransformsToLittleCms()
     QVERIFY(from && to);
     Pair p;
     if (gamutCheck) {
-        p.ours = cmsCreateContext(Qv_LcmsTetrahedral16::plugin(nullptr), nullptr);
+        p.ours = cmsCreateContext(p.plugin.base(), nullptr);
         p.mine = cmsCreateProofingTransformTHR(p.ours, from, inFormat, from, outFormat, to, INTENT_PERCEPTUAL,
                                                INTENT_RELATIVE_COLORIMETRIC, flags);
         p.theirs = cmsCreateProofingTransformTHR(nullptr, from, inFormat, from, outFormat, to,
@@ -637,6 +703,84 @@ void TestLcmsTetrahedral16::rowsWithStridesAndShortRuns()
         QVERIFY2(a == b, qPrintable(QStringLiteral("a run of %1").arg(run)));
         QCOMPARE(a.back(), static_cast<unsigned char>(0xCD));
     }
+}
+
+void TestLcmsTetrahedral16::knowsOnlyItsOwnTransforms_data()
+{
+    QTest::addColumn<int>("data");
+    QTest::newRow("a word once used as a mark") << int(Foreign::word);
+    QTest::newRow("one byte") << int(Foreign::oneByte);
+    QTest::newRow("no user data") << int(Foreign::none);
+}
+
+// A transform another plug-in runs is never taken for one of ours, whatever its user data hold,
+// and its user data are not read; ours are known as long as they live.
+void TestLcmsTetrahedral16::knowsOnlyItsOwnTransforms()
+{
+    QFETCH(int, data);
+    foreignData = Foreign(data);
+    cmsPluginTransform foreign = {{cmsPluginMagicNumber, 2080, cmsPluginTransformSig, nullptr}, {nullptr}};
+    foreign.factories.xform = foreignFactory;
+    const cmsContext context = cmsCreateContext(&foreign.base, nullptr);
+    QVERIFY(context);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE wide = open(wideRgb);
+    QVERIFY(srgb && wide);
+    cmsHTRANSFORM theirs =
+        cmsCreateTransformTHR(context, srgb, TYPE_RGB_8, wide, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    QVERIFY(theirs);
+    const unsigned char in[3] = {10, 20, 30};
+    unsigned char out[3] = {};
+    cmsDoTransform(theirs, in, out, 1);
+    QVERIFY(std::memcmp(in, out, 3) == 0);
+    const bool ours = Qv_LcmsTetrahedral16::isOurs(theirs), wideLoop = Qv_LcmsTetrahedral16::runsWide(theirs);
+    cmsDeleteTransform(theirs);
+    cmsDeleteContext(context);
+
+    cmsCloseProfile(wide);
+    cmsHPROFILE cmyk = open(ghostscriptCmyk);
+    QVERIFY(cmyk);
+    Pair p;
+    makePair(p, srgb, TYPE_RGB_16, cmyk, TYPE_CMYK_16, INTENT_PERCEPTUAL, cmsFLAGS_HIGHRESPRECALC);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(cmyk);
+    QVERIFY(!ours);
+    QVERIFY(!wideLoop);
+    QVERIFY(Qv_LcmsTetrahedral16::isOurs(p.mine));
+    QVERIFY(!Qv_LcmsTetrahedral16::isOurs(p.theirs));
+}
+
+// Each context is made with the plug-in records it was given, whatever records were made for
+// other contexts in the meantime.
+void TestLcmsTetrahedral16::eachContextKeepsItsOwnPlugins()
+{
+    cmsPluginRenderingIntent ownIntent = {
+        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr}, kOwnIntent, linkOwnIntent, "Own"};
+    Qv_LcmsTetrahedral16::Plugin plain, withOwnIntent(&ownIntent.base);
+    const cmsContext other = cmsCreateContext(withOwnIntent.base(), nullptr);
+    const cmsContext own = cmsCreateContext(plain.base(), nullptr);
+    QVERIFY(own && other);
+    cmsHPROFILE from = cmsCreate_sRGBProfile();
+    cmsHPROFILE to = open(wideRgb);
+    QVERIFY(from && to);
+    ownIntentLinks = 0;
+    cmsHTRANSFORM inOther = cmsCreateTransformTHR(other, from, TYPE_RGB_16, to, TYPE_RGB_16, kOwnIntent, 0);
+    const int linksInOther = ownIntentLinks;
+    cmsHTRANSFORM inOwn = cmsCreateTransformTHR(own, from, TYPE_RGB_16, to, TYPE_RGB_16, kOwnIntent, 0);
+    const int linksInOwn = ownIntentLinks - linksInOther;
+    const bool otherTaken = inOther && Qv_LcmsTetrahedral16::isOurs(inOther);
+    for (cmsHTRANSFORM t : {inOther, inOwn})
+        if (t)
+            cmsDeleteTransform(t);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    cmsDeleteContext(own);
+    cmsDeleteContext(other);
+    QVERIFY(inOther);
+    QCOMPARE(linksInOther, 1);
+    QVERIFY(otherTaken);
+    QVERIFY(!inOwn);
+    QCOMPARE(linksInOwn, 0);
 }
 
 QTEST_GUILESS_MAIN(TestLcmsTetrahedral16)
