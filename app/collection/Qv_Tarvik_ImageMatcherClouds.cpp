@@ -122,10 +122,8 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
 
     const std::unique_ptr<SPECTRUM> illuminantFile(
         Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageParameter.imageIlluminantName()));
-    const Qv_Tarvik_SpectralPixel::SpectralLight light{
-        Qv_Tarvik_SpectralPixel::observer(),
-        Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant())),
-        illuminantFile.get()};
+    const Qv_Tarvik_SpectralPixel::SpectralLight light =
+        Qv_Tarvik_SpectralPixel::lightFor(_imageParameter.imageIlluminant(), illuminantFile.get());
     std::vector<uchar> previous;
     quint16 previousLab[3] = {0, 0, 0};
     int i = 0;

@@ -309,9 +309,8 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source)
     if (!spectral)
         return true;
 
-    const Qv_Tarvik_SpectralPixel::SpectralLight light{
-        Qv_Tarvik_SpectralPixel::observer(),
-        Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(m_illuminant)), m_illuminantSpectrum.get()};
+    const Qv_Tarvik_SpectralPixel::SpectralLight light =
+        Qv_Tarvik_SpectralPixel::lightFor(m_illuminant, m_illuminantSpectrum.get());
     // The XYZ words are the source image's own (see the spectral branch above); a spectrum that
     // cannot be weighted shows as the fallback, not as black.
     const size_t rowWords = size_t(width) * 3;

@@ -405,11 +405,13 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
         SPECTRUM s;
         if (!Qv_Tarvik_SpectralPixel::toSpectrum(percent.constData(), percent.size(), &s))
             return false;
-        const int observer = Qv_Tarvik_SpectralPixel::observer();
-        const int ill = C::spectralWeightID(C::eIlluminant(p.imageIlluminant()));
+        const Qv_Tarvik_SpectralPixel::SpectralLight lit =
+            Qv_Tarvik_SpectralPixel::lightFor(p.imageIlluminant(), illuminantSpectrum);
+        const int observer = lit.observer;
+        const int ill = lit.illuminantIndex;
         const bool observerKnown = observer == 0 || observer == 1;
         XYZCol xyzValue;
-        if (!Qv_Tarvik_SpectralPixel::toXYZ(s, {observer, ill, illuminantSpectrum}, &xyzValue))
+        if (!Qv_Tarvik_SpectralPixel::toXYZ(s, lit, &xyzValue))
             return false;
         if (withLab) {
             // The white: a flat reflector under the table's light and observer. Under a light

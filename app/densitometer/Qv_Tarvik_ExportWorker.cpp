@@ -441,9 +441,7 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
     if (how.spectral) {
-        how.light = {Qv_Tarvik_SpectralPixel::observer(),
-                     Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(_imageIlluminant)),
-                     _illuminantSpectrum.get()};
+        how.light = Qv_Tarvik_SpectralPixel::lightFor(_imageIlluminant, _illuminantSpectrum.get());
         how.space = int(Qv_ColorProfileIF::csXYZ);
     } else {
         how.space = Steps::matchSpace(_imageColorSpace, P);

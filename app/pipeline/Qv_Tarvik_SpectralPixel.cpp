@@ -2,6 +2,7 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/maths/spectral/StandardTables.h"
@@ -94,6 +95,11 @@ int observer()
 {
     Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
     return settings ? settings->defaultObserver() : 0;
+}
+
+SpectralLight lightFor(int illuminant, const SPECTRUM* lightFile)
+{
+    return {observer(), Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(illuminant)), lightFile};
 }
 
 bool toXYZ(const SPECTRUM& s, const SpectralLight& light, XYZCol* xyz)

@@ -34,6 +34,10 @@ struct SpectralLight
 // the hot folders): the "defaultObserver" setting; 0 where the program has no settings.
 int observer();
 
+// The light of an image with the given illuminant setting (an entry of the colorimetry's
+// illuminant list) and light file (may be null), under the observer of the settings.
+SpectralLight lightFor(int illuminant, const SPECTRUM* lightFile);
+
 // XYZ on the Y = 100 scale, in the connection space (D50). With a known observer and a table
 // illuminant, the table weighting under both: a white lit by that light keeps the light's
 // colour. Otherwise, with a light file, the weighting under its spectrum and the observer (2°
