@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <limits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -413,7 +414,12 @@ namespace {
 
 int roundHalfAway(double v)
 {
-    return int(v < 0.0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+    // A measurement file's value can be anything: beyond int's range the conversion would be
+    // undefined, so the value is held at its ends first (every caller clamps further).
+    if (std::isnan(v))
+        return 0;
+    const double rounded = v < 0.0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);
+    return int(std::min(double(std::numeric_limits<int>::max()), std::max(double(std::numeric_limits<int>::min()), rounded)));
 }
 
 uchar clamp8(int v)
