@@ -374,13 +374,15 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         emit progress(0.0);
     } else if (_noRoom) {
         // No fault of the file: it waits in the input folder, reported once, until room is made
-        // in the processed folder (or it changes).
-        emit progress(0.0);
-        if (!_waitingForRoom.contains(name))
-            emit error(name, _reason);
+        // in the processed folder (or it changes). The room is taken before the report: room
+        // made in answer to it while this thread is still on its way here must count as more.
+        _roomWhenFull = _processed->room();
+        const bool reported = _waitingForRoom.contains(name);
         _waitingForRoom.insert(name);
         _stuck.insert(name, _settled);
-        _roomWhenFull = _processed->room();
+        emit progress(0.0);
+        if (!reported)
+            emit error(name, _reason);
         return;
     } else if (_reason == fileEndsEarlyReason() && !heldLongEnough(name, _settled)) {
         // A copy that pauses looks settled but ends early: it is left in place until it has stayed
