@@ -129,7 +129,7 @@ Qv_Tarvik_CollectionWindow::Qv_Tarvik_CollectionWindow(QWidget* parent, Qt::Wind
             &Qv_Tarvik_DensitometerWidget::setImagePixel);
     _densitometer.clearImagePixel();
     _densitometer.setImageParameter(_collectionParameter);
-    _prbProgress->setValue(0);
+    showProgress(0);
     _pbnCancel->setEnabled(false);
     _grpProfileView->hide();
     _grpTransferCurve->hide();
@@ -691,7 +691,7 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
     setImageClouds(tab->imageCloud(), tab->resultCloud());
     setTransferCurve(tab->transferFunction());
     _densitometer.clearImagePixel();
-    _prbProgress->setValue(tab->progressPercent());
+    showProgress(tab->progressPercent());
     _pbnCancel->setEnabled(tab->progressPercent() != 0);
 }
 
@@ -743,9 +743,16 @@ void Qv_Tarvik_CollectionWindow::catchProgress(int percent)
 {
     Qv_Tarvik_ImageMatcher* tab = senderTab();
     if (tab && tab == currentTab()) {
-        _prbProgress->setValue(percent);
+        showProgress(percent);
         _pbnCancel->setEnabled(percent != 0);
     }
+}
+
+void Qv_Tarvik_CollectionWindow::showProgress(int percent)
+{
+    // Idle, the bar is empty and says nothing, rather than "0%", as a hot folder's does.
+    _prbProgress->setValue(percent);
+    _prbProgress->setTextVisible(percent > 0);
 }
 
 void Qv_Tarvik_CollectionWindow::setImageClouds(const QList<Qv_ColorimetryIF::LabColor>& imageCloud,

@@ -210,6 +210,7 @@ private:
     void addImages(const QStringList& paths, bool isNewImage);
     // Inserts a tab for the image at the given place without making it current.
     bool insertImageTab(const QString& imagePath, bool isNewImage, int at);
+    void showProgress(int percent);
     void reportImagesLeftOut(int count);
     // After a tab has gone: whether a tab still shows an image.
     void noteTabGone();

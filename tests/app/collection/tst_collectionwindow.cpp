@@ -433,6 +433,8 @@ void TestCollectionWindow::refusedImagesAreNotKept()
     QTRY_COMPARE_WITH_TIMEOUT(window.imageTab(0)->progressPercent(), 0, 10000);
     window.setImageIndex(0);
     QCOMPARE(window.findChild<QProgressBar*>("prbProgress")->value(), 0);
+    // Idle, the bar says nothing rather than "0%".
+    QVERIFY(!window.findChild<QProgressBar*>("prbProgress")->isTextVisible());
     QVERIFY(!window.findChild<QPushButton*>("pbnCancel")->isEnabled());
 }
 
