@@ -45,8 +45,35 @@ Qv_Tarvik_ExiftoolSession::~Qv_Tarvik_ExiftoolSession()
     stop();
 }
 
+void Qv_Tarvik_ExiftoolSession::startAhead(const QString& program)
+{
+    if (isRunning() || program.isEmpty())
+        return;
+    launch(program);
+}
+
+bool Qv_Tarvik_ExiftoolSession::isRunning() const
+{
+    return _process && _process->state() != QProcess::NotRunning;
+}
+
+void Qv_Tarvik_ExiftoolSession::launch(const QString& program)
+{
+    stop();
+    _program = program;
+    _process.reset(new LimitedProcess(m_maxAddressSpaceBytes, m_cpuSeconds > 0 ? 2 * m_cpuSeconds : 0));
+    _process->start(program, {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
+                              QStringLiteral("-")});
+}
+
 bool Qv_Tarvik_ExiftoolSession::start(const QString& program)
 {
+    // One started ahead may not have been confirmed yet.
+    if (_process && _process->state() == QProcess::Starting && program == _program &&
+        !_process->waitForStarted(_timeoutMs)) {
+        kill();
+        return false;
+    }
     // Whether it ended since the last command is known only once asked.
     if (_process && _process->state() == QProcess::Running)
         _process->waitForFinished(0);
@@ -55,11 +82,7 @@ bool Qv_Tarvik_ExiftoolSession::start(const QString& program)
     if (_process && _process->state() == QProcess::Running && program == _program &&
         !(m_cpuSeconds > 0 && cpuSecondsUsed() > m_cpuSeconds))
         return true;
-    stop();
-    _program = program;
-    _process.reset(new LimitedProcess(m_maxAddressSpaceBytes, m_cpuSeconds > 0 ? 2 * m_cpuSeconds : 0));
-    _process->start(program, {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
-                              QStringLiteral("-")});
+    launch(program);
     if (_process->waitForStarted(_timeoutMs))
         return true;
     kill();
@@ -118,10 +141,11 @@ ProcessEnd Qv_Tarvik_ExiftoolSession::run(const QString& program, const QStringL
             return ProcessEnd::Failed;
         command += QFile::encodeName(argument) + '\n';
     }
-    const bool wasRunning = _process && _process->state() == QProcess::Running;
+    const bool wasRunning = isRunning();
     bool heard = false;
     const ProcessEnd end = runOnce(program, command, outputFd, cancelled, errors, &heard);
-    // One that ended between two commands, unnoticed, is started again for this one.
+    // One that ended between two commands (or after its start ahead), unnoticed, is started
+    // again for this one.
     if (end == ProcessEnd::Failed && wasRunning && !heard)
         return runOnce(program, command, outputFd, cancelled, errors, &heard);
     return end;

@@ -13,8 +13,9 @@ class LimitedProcess;
 
 // One exiftool kept running for a run of commands (its -stay_open mode, the arguments of each
 // command read from its standard input), so that Perl and exiftool's modules load once per hot
-// folder rather than once per file. It is started without a shell when the first command comes,
-// and again after it died, hung or was stopped. It lives in the thread that runs its commands.
+// folder rather than once per file. It is started without a shell when the first command comes
+// (or ahead of it, by startAhead()), and again after it died, hung or was stopped. It lives in
+// the thread that runs its commands.
 //
 // It reads customers' files, so it runs within an address space of maxAddressSpaceBytes and
 // 2 × cpuSeconds of processor time (see LimitedProcess); one that has used more than cpuSeconds
@@ -36,6 +37,12 @@ public:
     // next one. *errors gets what it wrote to its error output for this command.
     ProcessEnd run(const QString& program, const QStringList& arguments, int outputFd,
                    const std::function<bool()>& cancelled, QString* errors);
+    // Starts the exiftool at `program` without waiting for it, so that Perl and exiftool's modules
+    // load while the caller goes on; the first command waits for it. Nothing happens when one is
+    // running or starting already.
+    void startAhead(const QString& program);
+    // Whether an exiftool is running or starting.
+    bool isRunning() const;
     // Ends the running exiftool, if any.
     void stop();
     // Whether the last command failed because exiftool passed its processor-time limit.
@@ -47,6 +54,8 @@ private:
     ProcessEnd runOnce(const QString& program, QByteArray command, int outputFd,
                        const std::function<bool()>& cancelled, QString* errors, bool* heard);
     void kill();
+    // A new exiftool at program, started without waiting for it.
+    void launch(const QString& program);
     // The processor seconds the running exiftool has used, -1 when unknown.
     double cpuSecondsUsed() const;
 

@@ -284,6 +284,8 @@ void Qv_Tarvik_HotfolderWorker::process()
     if (!isCancelled() && !openFolders(&why)) {
         emit halted(why);
     } else {
+        if (!isCancelled())
+            startExiftool();
         while (!isCancelled()) {
             if (!pause(cPollMs))
                 break;
@@ -696,6 +698,19 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& program, const 
     return asItIs(why);
 }
 
+Qv_Tarvik_ExiftoolSession& Qv_Tarvik_HotfolderWorker::exiftoolSession()
+{
+    // One exiftool serves the hot folder from file to file. A stop kills it at once.
+    if (!_exiftool)
+        _exiftool.reset(new Qv_Tarvik_ExiftoolSession(cExiftoolTimeoutMs, cExiftoolAddressSpace, cExiftoolCpuSeconds));
+    return *_exiftool;
+}
+
+void Qv_Tarvik_HotfolderWorker::startExiftool()
+{
+    exiftoolSession().startAhead(QStandardPaths::findExecutable(QStringLiteral("exiftool")));
+}
+
 ProcessEnd Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& program, const QString& sourcePath,
                                                    const QString& targetPath, int outputFd, QString* why)
 {
@@ -705,11 +720,8 @@ ProcessEnd Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& program, const
     arguments += orientationLeftOut(sourcePath);
     arguments += tagsExiftoolAddsRemoved();
     arguments += {QStringLiteral("-o"), QStringLiteral("-"), targetPath};
-    // One exiftool serves the hot folder from file to file. A stop kills it at once.
-    if (!_exiftool)
-        _exiftool.reset(new Qv_Tarvik_ExiftoolSession(cExiftoolTimeoutMs, cExiftoolAddressSpace, cExiftoolCpuSeconds));
     QString errors;
-    const ProcessEnd end = _exiftool->run(program, arguments, outputFd, [this] { return isCancelled(); }, &errors);
+    const ProcessEnd end = exiftoolSession().run(program, arguments, outputFd, [this] { return isCancelled(); }, &errors);
     if (end == ProcessEnd::Cancelled)
         return end;
     // exiftool reports some failures ("Error opening file") as a warning of a command that ends.

@@ -106,8 +106,8 @@ int exportFile(const QString& in, const QString& out, const QString& profilePath
 }
 
 // The hot folder's conversion of one file as it takes it from its input folder, with the
-// metadata copy by exiftool on the PATH, or left out (PATH then holds no programs). A copy
-// that failed fails the run. `running`: the file comes to a hot folder that has converted one
+// metadata copy by exiftool on the PATH, started as the hot folder is activated, or left out
+// (PATH then holds no programs). A copy that failed fails the run. `running`: the file comes to a hot folder that has converted one
 // like it before (the same file, so that its exiftool is running), and the seconds it took
 // from being taken to its result in place are printed.
 int hotfolderFile(const QString& in, const QString& out, const QString& profilePath, int intent, bool metadata,
@@ -116,6 +116,9 @@ int hotfolderFile(const QString& in, const QString& out, const QString& profileP
     if (!metadata)
         qputenv("PATH", "");
     Qv_Tarvik_HotfolderWorker worker(cmykParameter(profilePath, intent), QString(), QString(), QString(), QString());
+    // As the activation of a hot folder does: exiftool loads while the file is taken.
+    if (metadata)
+        worker.startExiftool();
     if (running) {
         // The same file first: exiftool loads the modules of a kind of file when it first meets
         // one, as a hot folder's exiftool does with its first file of that kind.

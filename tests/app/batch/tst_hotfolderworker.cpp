@@ -637,6 +637,7 @@ private slots:
     void metadataFailuresAreReported_data();
     void exiftoolServesFileAfterFile_data();
     void exiftoolServesFileAfterFile();
+    void exiftoolStartsWithTheFolder();
     void metadataFailuresAreReported();
     void resolutionOfTheSourceFile_data();
     void resolutionOfTheSourceFile();
@@ -2134,6 +2135,30 @@ void TestHotfolderWorker::carrierNotTakenGoesWhole()
     QCOMPARE(f.files(f.processed), QStringList({"bare.tif", "whole.tif"}));
 }
 
+void TestHotfolderWorker::exiftoolStartsWithTheFolder()
+{
+    // exiftool starts as the folder is activated, before any file comes, and that one copies
+    // the first file's metadata: the first file does not wait for it to load.
+    Folders f;
+    const QString log = f.dir.filePath("starts.log");
+    const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
+                                  servingExiftool("for last; do :; done\ncat \"$last\"", log));
+    QVERIFY(exiftool.ok());
+    {
+        Running run(workParameter(), f);
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(log), "exiftool was not started with the hot folder within 20 s",
+                                  20000);
+        QVERIFY(drop(f, "one.tif", "one", srgbBytes));
+        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"one.tif"}, 30000);
+        QCOMPARE(run.succeeded->size(), 1);
+        QVERIFY2(run.warned->isEmpty(), qPrintable(run.warned->isEmpty() ? QString() : run.warned->first().at(1).toString()));
+    }
+    QVERIFY(readInfo(f.processed + "/one.tif").ok);
+    QFile started(log);
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(started.readAll().count("started"), 1);
+}
+
 void TestHotfolderWorker::metadataFailuresAreReported_data()
 {
     QTest::addColumn<QByteArray>("script"); // the stand-in exiftool; empty: none on PATH
@@ -2541,9 +2566,12 @@ void TestHotfolderWorker::exiftoolWithinItsMemory()
 void TestHotfolderWorker::largeMetadataNotHandedToExiftool()
 {
     Folders f;
-    const QString starts = f.dir.filePath("starts.log");
+    // Every command it is given is logged: it runs from the hot folder's start, but must be
+    // handed nothing of this file.
+    const QString served = f.dir.filePath("served.log");
     const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
-                                  servingExiftool("for last; do :; done\ncat \"$last\"", starts));
+                                  servingExiftool("echo served >> \"" + QFile::encodeName(served) +
+                                                  "\"\nfor last; do :; done\ncat \"$last\""));
     QVERIFY(exiftool.ok());
     const QString staged = f.dir.filePath("staged.tif");
     {
@@ -2572,7 +2600,7 @@ void TestHotfolderWorker::largeMetadataNotHandedToExiftool()
         QVERIFY2(reason.contains("16 MB") && reason.contains("exiftool"), qPrintable(reason));
         QVERIFY(run.failed->isEmpty());
     }
-    QVERIFY(!QFile::exists(starts));
+    QVERIFY(!QFile::exists(served));
     const QString result = f.processed + "/tags.tif";
     QCOMPARE(placementOf(result).orientation, 8);
     const resolutionfiles::Resolution r = resolutionfiles::ofTiff(result);
