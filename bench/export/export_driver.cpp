@@ -107,9 +107,9 @@ int exportFile(const QString& in, const QString& out, const QString& profilePath
 
 // The hot folder's conversion of one file as it takes it from its input folder, with the
 // metadata copy by exiftool on the PATH, started as the hot folder is activated, or left out
-// (PATH then holds no programs). A copy that failed fails the run. `running`: the file comes to a hot folder that has converted one
-// like it before (the same file, so that its exiftool is running), and the seconds it took
-// from being taken to its result in place are printed.
+// (PATH then holds no programs). A copy that failed fails the run. `running`: the file comes to
+// a hot folder that has converted one like it before (the same file, so that its exiftool is
+// running), and the seconds it took from being taken to its result in place are printed.
 int hotfolderFile(const QString& in, const QString& out, const QString& profilePath, int intent, bool metadata,
                   bool running = false)
 {
