@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -29,6 +30,8 @@ class TiffSpliceFile;
 class QThread;
 class Qv_ColorProfileIF;
 struct SPECTRUM;
+
+Q_DECLARE_LOGGING_CATEGORY(lcHotfolder)
 
 // The work of one active hot folder: polls the input folder, converts every file that has
 // settled into a TIFF in the processed folder with the stored image parameter, has exiftool

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QString>
+
+#include <unistd.h>
+
+// How a hot folder reaches the files it reads: through the descriptor each was opened with,
+// under a name of a private folder, so that whatever is put under the file's own name meanwhile
+// is not what gets read.
+namespace Qv_Tarvik_HotfolderSource {
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// A name for the file behind a descriptor of this process, for readers and programs that take
+// a path.
+inline QString descriptorPath(int fd)
+{
+    return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd);
+}
+
+// ".suffix" of the name when it is plain letters and digits, else nothing: the readers choose
+// by it, and exiftool reads '%' in a name as a format.
+inline QString plainSuffix(const QString& path)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,16}$"));
+    const QString suffix = QFileInfo(path).suffix();
+    return plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString();
+}
+
+} // namespace Qv_Tarvik_HotfolderSource

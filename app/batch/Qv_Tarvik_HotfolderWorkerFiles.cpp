@@ -1,0 +1,221 @@
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+
+#include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+#include "app/batch/Qv_Tarvik_HotfolderSource.h"
+#include "image/core/LoadReasons.h"
+#include "image/envi/CBinaryFileTulvo.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+namespace Files = Qv_Tarvik_HotfolderFiles;
+using namespace Qv_Tarvik_HotfolderSource;
+
+bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
+{
+    _input.reset(new Qv_Tarvik_HotfolderFolder);
+    _processed.reset(new Qv_Tarvik_HotfolderFolder);
+    _done.reset(new Qv_Tarvik_HotfolderFolder);
+    if (!_errorFolderPath.isEmpty())
+        _error.reset(new Qv_Tarvik_HotfolderFolder);
+    return _input->open(_inputFolderPath, true, why) && _processed->open(_processedFolderPath, false, why)
+           && _done->open(_doneFolderPath, false, why) && (!_error || _error->open(_errorFolderPath, false, why));
+}
+
+bool Qv_Tarvik_HotfolderWorker::foldersInPlace(QString* why) const
+{
+    for (const auto* folder : {_processed.get(), _done.get(), _error.get()}) {
+        if (folder && !folder->isInPlace()) {
+            *why = tr("The folder '%1' is missing or was replaced (by a link or another folder): the hot folder "
+                      "stopped and touched nothing.")
+                       .arg(folder->path());
+            return false;
+        }
+    }
+    return true;
+}
+
+void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
+{
+    // The file is read through the descriptor it was opened with, under a name in a private
+    // folder: whatever is put under its name meanwhile is not what gets read.
+    const QString sourcePath = _input->handlePath() + QLatin1Char('/') + name;
+    Descriptor source;
+    source.fd = Files::openRegular(sourcePath);
+    // Checked again as it is taken: a file written to meanwhile waits for the next round.
+    if (source.fd < 0 || !isUnchanged(sourcePath))
+        return;
+    _reason.clear();
+    QTemporaryDir aliases;
+    const QString alias = aliases.filePath(QStringLiteral("source") + plainSuffix(name));
+    emit progress(0.0);
+    emit processing(name);
+    const QString outputPath = uniqueFilePath(tifFilePath(_processed->handlePath() + QLatin1Char('/') + name));
+    // A hyperspectral header's data file lies beside it under a name of its own: read the same
+    // way, when it is a regular file of the input folder.
+    Descriptor data;
+    const QString dataName = CBinaryFileTulvo::dataPathFor(name);
+    if (dataName != name)
+        data.fd = Files::openRegular(_input->handlePath() + QLatin1Char('/') + dataName);
+    bool ok = false;
+    if (!aliases.isValid() || !QFile::link(descriptorPath(source.fd), alias)
+        || (data.fd >= 0 && !QFile::link(descriptorPath(data.fd), CBinaryFileTulvo::dataPathFor(alias))))
+        fail(tr("No private temporary folder could be made."));
+    else
+        ok = processImage(alias, outputPath);
+    const Qv_Tarvik_HotfolderFolder* target = nullptr;
+    if (ok) {
+        emit progress(0.0);
+        emit succeeded(name, QFileInfo(outputPath).fileName());
+        if (!_metadataReason.isEmpty())
+            emit warning(name, _metadataReason);
+        target = _done.get();
+    } else if (isCancelled()) {
+        emit progress(0.0);
+    } else if (!isUnchanged(sourcePath)) {
+        // It failed because it was still being written: it is taken again once it settles.
+        emit progress(0.0);
+    } else if (_noRoom) {
+        // No fault of the file: it waits in the input folder, reported once, until room is made
+        // in the processed folder (or it changes). The room is taken before the report: room
+        // made in answer to it while this thread is still on its way here must count as more.
+        _roomWhenFull = _processed->room();
+        const bool reported = _waitingForRoom.contains(name);
+        _waitingForRoom.insert(name);
+        _stuck.insert(name, _settled);
+        emit progress(0.0);
+        if (!reported)
+            emit error(name, _reason);
+        return;
+    } else if (_reason == fileEndsEarlyReason() && !heldLongEnough(name, _settled)) {
+        // A copy that pauses looks settled but ends early: it is left in place until it has stayed
+        // so for long enough, and taken again as soon as it changes.
+        const auto it = _held.constFind(name);
+        if (it == _held.constEnd() || !(it->state == _settled))
+            _held.insert(name, Held{_settled, _clock()});
+        emit progress(0.0);
+        emit held(name, _reason);
+    } else {
+        // Held for long enough, a file that ends early is taken for a copy that stopped: what it
+        // is, and what the operator does about it, rather than a reader's words on its bytes.
+        if (_reason == fileEndsEarlyReason())
+            _reason = tr("Its data stopped arriving for %1 s before the end of its image data: if it was "
+                         "still being copied, put it into the folder again once it is whole.")
+                          .arg(cIncompleteHoldMs / 1000);
+        emit error(name, _reason);
+        target = _error ? _error.get() : _done.get();
+    }
+    if (target == _done.get())
+        _stuck.remove(name);
+    _waitingForRoom.remove(name);
+    if (target)
+        _held.remove(name);
+    // Moved only while its name still holds the file converted, and only into the folder opened
+    // at the start, still in its place.
+    if (!target || !Files::isSameFile(sourcePath, source.fd))
+        return;
+    // No fault of the file: the hot folder stops (process()) and says why.
+    QString why;
+    if (!foldersInPlace(&why))
+        return;
+    if (!Files::moveFile(sourcePath, source.fd, target->handlePath() + QLatin1Char('/') + name, &why)) {
+        // Reported once; taken again only once it has changed.
+        _stuck.insert(name, _settled);
+        emit error(name, tr("The file could not be moved to '%1': %2").arg(target->path(), why));
+    }
+}
+
+void Qv_Tarvik_HotfolderWorker::reportUndecodableNames()
+{
+    const QList<QByteArray> names = _input->undecodableNames();
+    for (const QByteArray& name : names)
+        if (!_undecodable.contains(name))
+            emit error(QFile::decodeName(name),
+                       tr("The name of this file is not valid UTF-8: it stays in the input folder. Give it a "
+                          "name in UTF-8 to have it converted."));
+    // Reported once while it lies there.
+    _undecodable = QSet<QByteArray>(names.begin(), names.end());
+}
+
+void Qv_Tarvik_HotfolderWorker::retryWhenRoom()
+{
+    if (_waitingForRoom.isEmpty() || !_processed->room().isMoreThan(_roomWhenFull))
+        return;
+    for (const QString& name : qAsConst(_waitingForRoom))
+        _stuck.remove(name);
+}
+
+QString Qv_Tarvik_HotfolderWorker::imageNameToProcess() const
+{
+    // A file is settled when neither its size nor its modification time changed across the
+    // settle interval: a copy still under way changes one or the other. Only regular files of
+    // the folder itself are taken: no links, devices or pipes.
+    const QDir folder(_inputFolderPath);
+    const QDir::Filters filters = QDir::Files | QDir::Readable | QDir::NoSymLinks;
+    const QDir::SortFlags order = QDir::Time | QDir::Reversed;
+    const QFileInfoList first = folder.entryInfoList(filters, order);
+    if (first.isEmpty())
+        return QString();
+    // Read now: a file information is filled in only when first asked, which after the pause
+    // would give the second state twice.
+    QHash<QString, FileState> states;
+    for (const QFileInfo& f : first)
+        states.insert(f.fileName(), stateOf(f));
+    if (!pause(cSettleMs))
+        return QString();
+    const QFileInfoList second = QDir(_inputFolderPath).entryInfoList(filters, order);
+    for (const QFileInfo& f : second) {
+        const auto it = states.constFind(f.fileName());
+        const FileState now = stateOf(f);
+        const auto stuck = _stuck.constFind(f.fileName());
+        if (stuck != _stuck.constEnd() && stuck.value() == now)
+            continue;
+        // Held for the rest of its data: taken again once it changed or waited long enough.
+        const auto held = _held.constFind(f.fileName());
+        if (held != _held.constEnd() && held->state == now && !heldLongEnough(f.fileName(), now))
+            continue;
+        if (it != states.constEnd() && now.size > 0 && now == it.value()) {
+            _settled = now;
+            return f.fileName();
+        }
+    }
+    return QString();
+}
+
+bool Qv_Tarvik_HotfolderWorker::heldLongEnough(const QString& name, const FileState& now) const
+{
+    const auto it = _held.constFind(name);
+    return it != _held.constEnd() && it->state == now && _clock() - it->since >= cIncompleteHoldMs;
+}
+
+Qv_Tarvik_HotfolderWorker::FileState Qv_Tarvik_HotfolderWorker::stateOf(const QFileInfo& info)
+{
+    return FileState{info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+bool Qv_Tarvik_HotfolderWorker::isUnchanged(const QString& path) const
+{
+    QFileInfo info(path);
+    info.setCaching(false);
+    return info.exists() && !info.isSymLink() && stateOf(info) == _settled;
+}
+
+QString Qv_Tarvik_HotfolderWorker::tifFilePath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".tif");
+}
+
+QString Qv_Tarvik_HotfolderWorker::uniqueFilePath(const QString& path)
+{
+    for (int i = 0; i < Files::cNameCandidates; ++i) {
+        const QString candidate = Files::candidate(path, i);
+        if (!Files::isTaken(candidate))
+            return candidate;
+    }
+    return path;
+}
