@@ -8,9 +8,11 @@
 # folder (whose exiftool runs from file to file and has met a file of the kind before: the
 # driver converts the same file first, untimed), timed by the driver from taking the file to
 # its result in place (so without the program's own start, some hundredths of a second);
-# "hotfolder+meta1" is the first file of a hot folder, exiftool started for it, timed whole. Then the same for the image as a
+# "hotfolder+meta1" is the first file of a freshly activated hot folder, its exiftool started with
+# the folder (without waiting for it), timed whole. Then the same for the image as a
 # JPEG (quality 90, sRGB) with a camera's EXIF, GPS, XMP and IPTC tags: vips and the hot folder
-# without and with its metadata copy. The CPU sets are "all", one core and two cores unless given.
+# without and with its metadata copy. The CPU sets are "all", one core, two and four (0-3) unless
+# given.
 #
 #   bench/export/compare_tools.sh [--profile FILE] [--intent perceptual|relative|saturation|absolute]
 #                                 [build dir, default build/release] [rounds, default 5] [cpu sets...]
@@ -53,7 +55,7 @@ build="${1:-$root/build/release}"
 rounds="${2:-5}"
 shift $(( $# > 2 ? 2 : $# ))
 cpusets=("$@")
-[ ${#cpusets[@]} -gt 0 ] || cpusets=(all 0 0,1)
+[ ${#cpusets[@]} -gt 0 ] || cpusets=(all 0 0,1 0-3)
 driver="$build/bench/export/export_driver"
 for tool in "$driver" tificc vips exiftool /usr/bin/time taskset sync; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
