@@ -179,11 +179,20 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     const bool ok = rows       ? saveRows(rowSource(*rows), source, image->_iptc, image->_iptcSize, out)
                     : jpegRows ? saveRows(rowSource(*jpegRows), source, image->_iptc, image->_iptcSize, out)
                                : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, out);
+    // The file that follows the carrier says which rows or which step failed: the log keeps it.
+    const QString spliceWhy = out.spliced ? splice->why() : QString();
     if (!ok)
         return !failedAsLoaded() &&
-               failWriting(out.spliced ? splice->error() : file.error(), tr("The file could not be converted."));
-    if (out.spliced)
-        return splice->commit() || failWriting(splice->error(), tr("The result could not be written."));
+               failWriting(out.spliced ? splice->error() : file.error(),
+                           spliceWhy.isEmpty() ? tr("The file could not be converted.")
+                                               : tr("The file could not be converted: %1.").arg(spliceWhy));
+    if (out.spliced) {
+        if (splice->commit())
+            return true;
+        const QString why = splice->why();
+        return failWriting(splice->error(), why.isEmpty() ? tr("The result could not be written.")
+                                                          : tr("The result could not be written: %1.").arg(why));
+    }
     if (!file.close())
         return failWriting(file.error(), tr("The result could not be written."));
     // exiftool failed on the carrier already: the result is kept as it is.

@@ -1364,6 +1364,14 @@
             <numerusform>Die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanälen. Betten Sie ein Profil in die Datei ein, oder wählen Sie ein Bildprofil für sie in einem Sammlungsfenster, löschen Sie diesen überwachten Ordner und fügen Sie seinen Ordner aus diesem Fenster erneut hinzu.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The file could not be converted: %1.</source>
+        <translation>Die Datei konnte nicht umgewandelt werden: %1.</translation>
+    </message>
+    <message>
+        <source>The result could not be written: %1.</source>
+        <translation>Das Ergebnis konnte nicht geschrieben werden: %1.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>

@@ -1363,6 +1363,14 @@
             <numerusform>The file has no colour profile of its own, and there is no default profile for images of %n channels. Embed a profile in the file, or choose an image profile for them in a collection window, delete this hot folder and add its folder again from that window.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The file could not be converted: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The result could not be written: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>

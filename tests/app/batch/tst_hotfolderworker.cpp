@@ -638,6 +638,7 @@ private slots:
     void exiftoolServesFileAfterFile_data();
     void exiftoolServesFileAfterFile();
     void exiftoolStartsWithTheFolder();
+    void spliceFailureSaysWhy();
     void metadataFailuresAreReported();
     void resolutionOfTheSourceFile_data();
     void resolutionOfTheSourceFile();
@@ -2157,6 +2158,33 @@ void TestHotfolderWorker::exiftoolStartsWithTheFolder()
     QFile started(log);
     QVERIFY(started.open(QIODevice::ReadOnly));
     QCOMPARE(started.readAll().count("started"), 1);
+}
+
+void TestHotfolderWorker::spliceFailureSaysWhy()
+{
+    // Something put under the result's name while the result is written (here by exiftool, as
+    // it makes the carrier) keeps the result from its place: the reason, which the log keeps,
+    // says what the file that follows the carrier met, and the planted file stays as it was.
+    Folders f;
+    const QByteArray planted = QFile::encodeName(f.processed + "/one.tif");
+    const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
+                                  servingExiftool("echo planted > \"" + planted + "\"\nfor last; do :; done\n"
+                                                  "cat \"$last\""));
+    QVERIFY(exiftool.ok());
+    {
+        Running run(workParameter(), f);
+        QVERIFY(drop(f, "one.tif", "one", srgbBytes));
+        QTRY_COMPARE_WITH_TIMEOUT(run.failed->size(), 1, 30000);
+        const QString reason = run.failed->first().at(1).toString();
+        QVERIFY2(reason.startsWith("The result could not be written: ") && reason.contains("put in place"),
+                 qPrintable(reason));
+        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.error), QStringList{"one.tif"}, 30000);
+        QVERIFY(run.succeeded->isEmpty());
+    }
+    QCOMPARE(entries(f.processed), QStringList{"one.tif"});
+    QFile kept(f.processed + "/one.tif");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("planted\n"));
 }
 
 void TestHotfolderWorker::metadataFailuresAreReported_data()
