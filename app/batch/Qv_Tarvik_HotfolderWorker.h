@@ -109,8 +109,9 @@ public:
     // way taken when what exiftool made of the carrier is not one the rows can follow).
     void setSpliceMetadata(bool on) { _spliceMetadata = on; }
     // Starts the exiftool of the metadata copy, when it is on the PATH, without waiting for it, so
-    // that it loads while the first file settles and converts rather than after. Called in the
-    // thread that runs process(), which calls it when the folder is activated.
+    // that it loads while the hot folder watches and the first file settles rather than once that
+    // file is taken. Called in the thread that runs process(), which calls it as the folder is
+    // activated.
     void startExiftool();
     // The milliseconds the worker measures its waits in (a steady clock); set before process().
     void setClock(std::function<qint64()> clock) { _clock = std::move(clock); }
@@ -174,10 +175,11 @@ private:
     // _metadataReason), or for exiftool to rewrite, when the splice could not take the carrier.
     // False only when stopped.
     bool spliceCarrier(Output& out, const Fields& fields, quint32 width, quint32 height, quint64 rowBytes);
+    // The exiftool kept running for the hot folder, made when first asked for.
+    Qv_Tarvik_ExiftoolSession& exiftoolSession();
     // Has exiftool copy the metadata of the file at sourcePath into the TIFF at targetPath and
     // write the merged file to outputFd. Succeeded only when it gave a TIFF without an error; else
     // *why says what went wrong, in words for the user.
-    Qv_Tarvik_ExiftoolSession& exiftoolSession();
     ProcessEnd copyMetadata(const QString& program, const QString& sourcePath, const QString& targetPath,
                             int outputFd, QString* why);
     // A file read in row order while it is converted: the shape of its rows, how the next ones
