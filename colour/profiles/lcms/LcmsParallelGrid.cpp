@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMinPoints = 4096;
 // The results of larger grids (seven points a side of many inks, a grid asked for by flags)
 // are not held twice.
-constexpr std::size_t kMaxValues = std::size_t(1) << 24;
+constexpr std::size_t kMaxValues = std::size_t(1) << 22;
 // Points one thread takes at a time.
 constexpr std::size_t kChunk = 1024;
 
