@@ -184,7 +184,8 @@ for cpus in "${cpusets[@]}"; do
         awk -v n="$tool" -v t="$t" -v m="$m" -v s="$s" -v rt="$(ratio "$tool" "$base" t)" -v rv="$(ratio "$tool" vips t)" \
             -v rw="$rw" -v rm="$(ratio "$tool" "$base" m)" -v ot="$ownBase" \
             'BEGIN { printf "   %-14s %8.2f %9.1f %9.1f %8.1f %12.2f %10.2f %13s %14.2f %12.2f\n",
-                     n, t, m / 1024, s / 1024, (m - s) / 1024, rt, rv, rw, rm, (m - s) / ot }'
+                     n, t, m / 1024, s / 1024, (m - s) / 1024, rt, rv, rw == "-" ? rw : sprintf("%.2f", rw),
+                     rm, (m - s) / ot }'
         echo "$cpus $cores $t" >> "$work/summary/$input.$tool"
     done
 done
