@@ -26,7 +26,10 @@ struct Grid
 {
     cmsPipeline* lut = nullptr; // owned
     std::vector<cmsFloat32Number> inputs; // the points along one input, rising, as Little CMS feeds them
-    std::vector<cmsFloat32Number> values;
+    // Left uninitialised until the threads fill it: each thread then touches the memory of its
+    // own points first, rather than one thread clearing all of it before.
+    std::unique_ptr<cmsFloat32Number[]> values;
+    std::size_t valueCount = 0;
     cmsUInt32Number inputCount = 0;
     cmsUInt32Number outputCount = 0;
 
@@ -92,7 +95,7 @@ void evaluate(const cmsFloat32Number in[], cmsFloat32Number out[], const cmsStag
         }
         index = index * points + std::size_t(at - g->inputs.begin());
     }
-    std::memcpy(out, g->values.data() + index * g->outputCount, g->outputCount * sizeof(cmsFloat32Number));
+    std::memcpy(out, g->values.get() + index * g->outputCount, g->outputCount * sizeof(cmsFloat32Number));
 }
 
 void* duplicate(cmsStage* stage)
@@ -103,10 +106,14 @@ void* duplicate(cmsStage* stage)
         return nullptr;
     try {
         copy->inputs = g->inputs;
-        copy->values = g->values;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    copy->values.reset(new (std::nothrow) cmsFloat32Number[g->valueCount]);
+    if (!copy->values)
+        return nullptr;
+    std::memcpy(copy->values.get(), g->values.get(), g->valueCount * sizeof(cmsFloat32Number));
+    copy->valueCount = g->valueCount;
     copy->inputCount = g->inputCount;
     copy->outputCount = g->outputCount;
     copy->lut = cmsPipelineDup(g->lut);
@@ -118,15 +125,14 @@ void release(cmsStage* stage)
     delete static_cast<Grid*>(cmsStageData(stage));
 }
 
-// Evaluates the pipeline at every point of the grid, on as many threads as help; false when
-// the memory for the results is short.
-bool fill(Grid& g, std::size_t total)
+// Evaluates the pipeline at every point of the grid on `threads` threads; false when the
+// memory for the results is short.
+bool fill(Grid& g, std::size_t total, int threads)
 {
-    try {
-        g.values.resize(total * g.outputCount);
-    } catch (const std::bad_alloc&) {
+    g.valueCount = total * g.outputCount;
+    g.values.reset(new (std::nothrow) cmsFloat32Number[g.valueCount]);
+    if (!g.values)
         return false;
-    }
     const std::size_t points = g.inputs.size();
     std::atomic<std::size_t> next{0};
     auto work = [&] {
@@ -140,11 +146,10 @@ bool fill(Grid& g, std::size_t total)
                 for (std::size_t c = g.inputCount, rest = p; c-- > 0; rest /= points)
                     in[c] = g.inputs[rest % points];
                 // Evaluating a pipeline reads it only, so the threads share it.
-                cmsPipelineEvalFloat(in, g.values.data() + p * g.outputCount, g.lut);
+                cmsPipelineEvalFloat(in, g.values.get() + p * g.outputCount, g.lut);
             }
         }
     };
-    const int threads = int(std::min<std::size_t>(std::size_t(usableCores()), (total + kChunk - 1) / kChunk));
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t) {
         try {
@@ -191,6 +196,10 @@ cmsBool sampleAhead(cmsPipeline** lut, cmsUInt32Number, cmsUInt32Number* inputFo
         total *= points;
     if (total < kMinPoints || total > kMaxValues / outputs)
         return next;
+    // On one core the results would only be held twice.
+    const int threads = int(std::min<std::size_t>(std::size_t(usableCores()), (total + kChunk - 1) / kChunk));
+    if (threads < 2)
+        return next;
 
     const cmsContext context = cmsGetPipelineContextID(*lut);
     std::unique_ptr<Grid> grid(new (std::nothrow) Grid);
@@ -202,7 +211,7 @@ cmsBool sampleAhead(cmsPipeline** lut, cmsUInt32Number, cmsUInt32Number* inputFo
     grid->inputCount = inputs;
     grid->outputCount = outputs;
     grid->lut = *lut;
-    const bool filled = fill(*grid, total);
+    const bool filled = fill(*grid, total, threads);
     grid->lut = nullptr;
     if (!filled)
         return next;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 enum Profile
@@ -221,6 +223,10 @@ void TestLcmsParallelGrid::takesOnlyWhatItCanGiveBack()
     QCOMPARE(plugin.optimiser()(&lut, INTENT_PERCEPTUAL, &in, &out, &f), cmsBool(FALSE));
     QCOMPARE(in, cmsUInt32Number(inputFormat));
     QCOMPARE(f, cmsUInt32Number(flags));
+    // On one core the work is left to Little CMS.
+    cpu_set_t set;
+    const bool oneCore = sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1;
+    taken = taken && !oneCore;
     QCOMPARE(lut != given, taken);
     if (taken) {
         QCOMPARE(cmsPipelineStageCount(lut), cmsUInt32Number(1));
