@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Image image;
     image.loadImage(path);
-    Image metadata;
+    ImageHeader metadata;
     const std::unique_ptr<JpegRows> rows = JpegRows::open(path, metadata);
     if (rows) {
         std::vector<unsigned char> band(std::size_t(rows->width()) * std::size_t(rows->channels()) * 20);

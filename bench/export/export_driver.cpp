@@ -83,10 +83,10 @@ P cmykParameter(const QString& outputProfilePath, int intent)
 
 std::unique_ptr<Qv_ColorProfileIF> embeddedProfile(const Image& image)
 {
-    if (!image._iccProfile || image._iccProfileSize == 0)
+    if (image._iccProfile.isEmpty())
         return nullptr;
     return std::unique_ptr<Qv_ColorProfileIF>(
-        Qv_ColorProfileIF::createProfile(QByteArray(image._iccProfile, int(image._iccProfileSize))));
+        Qv_ColorProfileIF::createProfile(image._iccProfile));
 }
 
 // As the image tab does it, except that the loaded pixels are handed to the export instead
