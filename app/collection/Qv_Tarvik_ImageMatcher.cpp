@@ -514,6 +514,14 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         updateZoomPercent();
         scaleRawImage();
     }
+    // The pause that gathers a burst of changes into one picture would only hold up the first
+    // picture of a new image: its set-up is complete by now.
+    QTimer::singleShot(0, this, [this] {
+        if (_resultTimer.isActive()) {
+            _resultTimer.stop();
+            startResultWorker();
+        }
+    });
 }
 
 void Qv_Tarvik_ImageMatcher::cancelWorker()
