@@ -32,6 +32,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -129,10 +130,13 @@ int main(int argc, char** argv)
     // is the default, and no folder holds one made for the raw's camera.
     QTemporaryDir noProfiles;
     qputenv("XDG_DATA_DIRS", QFile::encodeName(noProfiles.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Only the image tab needs the widgets; the other commands start as little as before.
+    const bool tab = argc >= 2 && std::strcmp(argv[1], "open") == 0;
+    if (tab && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList a = app.arguments();
+    const std::unique_ptr<QCoreApplication> app(tab ? new QApplication(argc, argv)
+                                                    : new QCoreApplication(argc, argv));
+    const QStringList a = QCoreApplication::arguments();
     if (a.size() == 3 && a[1] == QLatin1String("make-profile"))
         return makeProfile(a[2]) ? 0 : 1;
     if (a.size() == 3 && a[1] == QLatin1String("load")) {
