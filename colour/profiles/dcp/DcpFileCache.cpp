@@ -1,7 +1,11 @@
 #include "colour/profiles/dcp/DcpFileCache.h"
 
+#include <QFile>
+
+#include <limits>
 #include <list>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -18,6 +22,25 @@ std::mutex cacheMutex;
 std::list<Entry> entries; // the last used first
 
 } // namespace
+
+QByteArray DcpFileCache::readWhole(QFile& file)
+{
+    thread_local std::vector<char> buffer;
+    constexpr std::size_t chunk = std::size_t(1) << 16;
+    std::size_t size = 0;
+    for (;;) {
+        if (buffer.size() < size + chunk)
+            buffer.resize(size + chunk);
+        const qint64 n = file.read(buffer.data() + size, qint64(chunk));
+        if (n <= 0)
+            break;
+        size += std::size_t(n);
+        // More than a byte array holds: as unreadable as it was to a whole read.
+        if (size > std::size_t(std::numeric_limits<int>::max()))
+            return QByteArray();
+    }
+    return QByteArray::fromRawData(buffer.data(), int(size));
+}
 
 bool DcpFileCache::find(const QString& path, const QByteArray& bytes, DcpContent& content)
 {

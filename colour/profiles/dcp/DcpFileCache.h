@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // What the last camera-profile files read were parsed into, so that the many profile objects
 // made of one file while a raw opens (the image tab, its panels, its clouds, the picture's
 // worker) parse its megabytes of tables once. An entry is found only for the same path and the
@@ -14,6 +16,10 @@
 // changes them.
 namespace DcpFileCache {
 
+// The whole of an open file, in a buffer of the calling thread's kept from call to call: memory
+// taken afresh for every reading of the same megabytes costs more, page by page, than the
+// reading. The bytes stay valid until the thread's next call.
+QByteArray readWhole(QFile& file);
 // The content kept for these bytes read from path; false when none is kept.
 bool find(const QString& path, const QByteArray& bytes, DcpContent& content);
 // Keeps what the bytes read from path were parsed into.

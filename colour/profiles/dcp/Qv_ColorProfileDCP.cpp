@@ -43,9 +43,10 @@ void Qv_ColorProfileDCP::readFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.readAll();
-    if (DcpFileCache::find(path, bytes, m_content))
+    const QByteArray read = DcpFileCache::readWhole(file);
+    if (DcpFileCache::find(path, read, m_content))
         return;
+    const QByteArray bytes(read.constData(), read.size());
     parse(bytes);
     DcpFileCache::keep(path, bytes, m_content);
 }
