@@ -517,13 +517,13 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         scaleRawImage();
     }
     // The pause that gathers a burst of changes into one picture would only hold up the first
-    // picture of a new image: its set-up is complete by now.
-    QTimer::singleShot(0, this, [this] {
-        if (_resultTimer.isActive()) {
-            _resultTimer.stop();
-            startResultWorker();
-        }
-    });
+    // picture of a new image, and so would the repainting of the window that the image's
+    // panels asked for: its set-up is complete by now.
+    lock.unlock();
+    if (_resultTimer.isActive()) {
+        _resultTimer.stop();
+        startResultWorker();
+    }
 }
 
 void Qv_Tarvik_ImageMatcher::cancelWorker()
