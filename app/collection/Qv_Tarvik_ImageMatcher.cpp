@@ -103,7 +103,7 @@ Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* colle
     updateZoomButtons();
     updateZoomPercent();
 
-    _loadTimer.setInterval(100);
+    _loadTimer.setInterval(cLoadPauseMs);
     _loadTimer.setSingleShot(true);
     connect(&_loadTimer, &QTimer::timeout, this, &Qv_Tarvik_ImageMatcher::startImageLoading);
     _resultTimer.setInterval(100);
@@ -261,9 +261,14 @@ bool Qv_Tarvik_ImageMatcher::setImagePath(const QString& path, bool isNewImage)
     _isNewImage = isNewImage;
     if (path == _imagePath)
         return false;
+    // A tab's first file has no burst of paths to gather: it loads at the next turn of the event
+    // loop (which still takes only the last of paths given one after the other), where the pause
+    // would only hold up its first picture.
+    const bool first = _imagePath.isEmpty() && !_loadWorker && !_loadTimer.isActive() &&
+                       shownPixels().getSampleType() == 0;
     _imagePath = path;
     _ui->ledImagePath->setText(path);
-    _loadTimer.start();
+    _loadTimer.start(first ? 0 : cLoadPauseMs);
     _ui->pbnCreateProfile->setEnabled(!path.isEmpty());
     return true;
 }
@@ -334,7 +339,7 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
     }
     if (_loadWorker) {
         _loadWorker->requestCancel();
-        _loadTimer.start();
+        _loadTimer.start(cLoadPauseMs);
         return;
     }
     clearImageLoading();
@@ -515,6 +520,14 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         updateZoomButtons();
         updateZoomPercent();
         scaleRawImage();
+    }
+    // The pause that gathers a burst of changes into one picture would only hold up the first
+    // picture of a new image, and so would the repainting of the window that the image's
+    // panels asked for: its set-up is complete by now.
+    lock.unlock();
+    if (_resultTimer.isActive()) {
+        _resultTimer.stop();
+        startResultWorker();
     }
 }
 

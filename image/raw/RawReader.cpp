@@ -3,6 +3,7 @@
 #include "image/core/Image.h"
 
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
+#include "image/core/PixelMemory.h"
 #include "image/raw/RawDecoding.h"
 
 #include <QDebug>
@@ -105,6 +106,10 @@ bool decodeRaw(Image& image, const QString& path)
                                      id.model, 0.0f, 0.0f);
             if (width > 0 && height > 0 && image._rawImage.getSampleType() != 0) {
                 const int stride = (width / n) * colors * (bits / 8);
+                // One call makes the fresh pages present, where the bands' threads would each
+                // stop at every page for a fault.
+                PixelMemory::prepareForFilling(image._rawImage.getRow8(0),
+                                               quint64(stride) * image._rawImage.getHeight());
                 ok = copyMemImageDecimated(*decoder, image._rawImage.getRow8(0), stride, 0, n) == 0;
                 if (!ok && !image.isCancelRequested())
                     image.fail(Image::tr("the camera raw file could not be decoded"));
