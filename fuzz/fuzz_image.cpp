@@ -1,14 +1,16 @@
 // The image loader for TIFF, JPEG and PNG files: the kind is sniffed from the bytes, as for a
-// file the user opens; a JPEG is also decoded row by row, as the hot folder reads it. A picture
-// of more than 16 megapixels that Qt's readers size (JPEG, PNG), or a compressed TIFF of that
-// many, is skipped: a few hundred bytes can claim hundreds of megapixels, which the loader then
-// allocates and decodes in memory and time in proportion, as it must for a real picture of that
-// size; the target looks for faults, not for big pictures. An uncompressed TIFF is never
-// skipped: its rows must lie in the file, and the loader refuses one whose rows do not before it
-// allocates anything.
+// file the user opens, whole and its header alone; a JPEG is also decoded row by row, as the hot
+// folder reads it. A picture of more than 16 megapixels that Qt's readers size (JPEG, PNG), or a
+// compressed TIFF of that many, is skipped: a few hundred bytes can claim hundreds of
+// megapixels, which the loader then allocates and decodes in memory and time in proportion, as
+// it must for a real picture of that size; the target looks for faults, not for big pictures.
+// An uncompressed TIFF is never skipped: its rows must lie in the file, and the loader refuses
+// one whose rows do not before it allocates anything.
 #include "FuzzSupport.h"
 
+#include "image/core/FileKinds.h"
 #include "image/core/Image.h"
+#include "image/core/ImageReader.h"
 #include "image/jpeg/JpegRows.h"
 #include "image/tiff/TiffOpen.h"
 
@@ -54,7 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Image image;
     image.loadImage(path);
-    Image metadata;
+    // The header alone takes another way through the same bytes.
+    if (const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(path)) {
+        ImageHeader header;
+        reader->header(path, header);
+    }
+    ImageHeader metadata;
     const std::unique_ptr<JpegRows> rows = JpegRows::open(path, metadata);
     if (rows) {
         std::vector<unsigned char> band(std::size_t(rows->width()) * std::size_t(rows->channels()) * 20);

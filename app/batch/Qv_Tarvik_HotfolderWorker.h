@@ -22,8 +22,8 @@
 class Image;
 class Qv_Tarvik_ExiftoolSession;
 class QFileInfo;
-class JpegRows;
-class TiffRows;
+class ImageRows;
+struct ImageHeader;
 typedef struct tiff TIFF;
 class TiffSaveFile;
 class TiffSpliceFile;
@@ -92,7 +92,8 @@ public:
     bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
                    unsigned iptcSize, const QString& outputPath);
     // The same for a TIFF read strip by strip while it is converted.
-    bool saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
+    bool saveRows(ImageRows& rows, const ImageHeader& header, const Qv_ColorProfileIF* sourceProfile,
+                  const char* iptc, unsigned iptcSize,
                   const QString& outputPath);
     // What an image with this source profile is converted from and into for the file's pixels;
     // false when there is no conversion (spot outputs, a missing profile).
@@ -194,8 +195,8 @@ private:
         std::function<bool(quint32 count, unsigned char* rows)> read;
         std::function<void(RawImage& image)> placementInto;
     };
-    RowSource rowSource(TiffRows& rows);
-    RowSource rowSource(JpegRows& rows);
+    // The rows of any reader that gives them, placed on the page as its header says.
+    RowSource rowSource(ImageRows& rows, const ImageHeader& header);
     bool saveRows(const RowSource& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
                   unsigned iptcSize, Output& out);
     static int threadsFor(int height);

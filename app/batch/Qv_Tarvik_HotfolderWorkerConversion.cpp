@@ -10,12 +10,11 @@
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/FileKinds.h"
 #include "image/core/Image.h"
+#include "image/core/ImageReader.h"
 #include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
 #include "image/core/UsableCores.h"
-#include "image/jpeg/JpegRows.h"
 #include "image/tiff/TiffResolution.h"
-#include "image/tiff/TiffRows.h"
 #include "image/tiff/TiffSaveFile.h"
 #include "image/tiff/TiffSpliceFile.h"
 
@@ -85,9 +84,9 @@ void Qv_Tarvik_HotfolderWorker::progressCallback(void* user, double fraction)
 Image* Qv_Tarvik_HotfolderWorker::loadImage(const QString& path) const
 {
     auto image = std::make_unique<Image>();
-    image->_progressCallback = &Qv_Tarvik_HotfolderWorker::progressCallback;
-    image->_cancelCallback = &Qv_Tarvik_HotfolderWorker::cancelCallback;
-    image->_callbackUserData = const_cast<Qv_Tarvik_HotfolderWorker*>(this);
+    image->_hooks.progress = &Qv_Tarvik_HotfolderWorker::progressCallback;
+    image->_hooks.cancel = &Qv_Tarvik_HotfolderWorker::cancelCallback;
+    image->_hooks.user = const_cast<Qv_Tarvik_HotfolderWorker*>(this);
     int result = 0;
     if (!FileKinds::of(path).rawGate) {
         result = image->loadImage(path);
@@ -99,9 +98,9 @@ Image* Qv_Tarvik_HotfolderWorker::loadImage(const QString& path) const
         if (gate.isHeld())
             result = image->loadImage(path);
     }
-    image->_progressCallback = nullptr;
-    image->_cancelCallback = nullptr;
-    image->_callbackUserData = nullptr;
+    image->_hooks.progress = nullptr;
+    image->_hooks.cancel = nullptr;
+    image->_hooks.user = nullptr;
     if (result == Image::cLoadOk)
         return image.release();
     if (_reason.isEmpty())
@@ -117,29 +116,28 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     // Every candidate name is taken: nothing is written over an existing entry.
     if (outputPath.isEmpty() || Files::isTaken(outputPath))
         return fail(tr("No free name for the result in the processed folder."));
-    // A TIFF whose rows need no conversion is read as it is converted, strip by strip, and a
-    // JPEG decoded as it is converted, band by band, while the cores convert the bands before;
+    // A file whose reader gives its rows (a TIFF whose rows need no conversion, strip by strip; a
+    // JPEG, band by band) is read as it is converted, while the cores convert the bands before;
     // any other file is loaded whole first.
     std::unique_ptr<Image> image(new Image);
-    std::unique_ptr<TiffRows> rows;
-    std::unique_ptr<JpegRows> jpegRows;
-    const QString suffix = QFileInfo(sourcePath).suffix().toLower();
+    ImageHeader header;
+    std::unique_ptr<ImageRows> rows;
     // A camera image is balanced by the factors of all its pixels, as the image tab balances it.
     const bool camera = _imageType != IP::imageTypeDefault && _imageType != IP::imageTypeSpectral && _imageProfile &&
                         _imageProfile->isDCP();
-    if (!camera && (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff")))
-        rows = TiffRows::open(sourcePath, *image);
-    if (!camera && !rows)
-        jpegRows = JpegRows::open(sourcePath, *image);
-    if (!rows && !jpegRows)
+    if (!camera) {
+        if (const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(sourcePath))
+            rows = reader->rows(sourcePath, header);
+    }
+    if (!rows)
         image.reset(loadImage(sourcePath));
     if (!image)
         return false;
-    const int channels = rows       ? rows->channels()
-                         : jpegRows ? jpegRows->channels()
-                                    : image->_rawImage.getChannels();
+    if (!rows)
+        header = image->header();
+    const int channels = header.channels;
     // The file's own profile, embedded or declared (sRGB), as the image tab takes it.
-    const Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(*image, channels);
+    const Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(header, channels);
     if (own.origin() == Qv_Tarvik_FileProfile::Origin::Declared && !own.profile())
         return fail(own.failure());
     const Qv_ColorProfileIF* source = nullptr;
@@ -152,9 +150,9 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     // A JPEG decoded as it is converted fails as its load would have: a file that is cut (a copy
     // still under way) or damaged says so first, whatever stopped the conversion before.
     auto failedAsLoaded = [&] {
-        if (!jpegRows || isCancelled() || jpegRows->readToEnd())
+        if (!rows || isCancelled() || rows->readToEnd())
             return false;
-        _reason = jpegRows->failure();
+        _reason = rows->failure();
         _noRoom = false;
         return true;
     };
@@ -176,9 +174,9 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     if (!exiftool.isEmpty() && _spliceMetadata)
         splice.reset(new TiffSpliceFile(outputPath));
     Output out{file, splice && splice->descriptor() >= 0 ? splice.get() : nullptr, sourcePath, exiftool, false};
-    const bool ok = rows       ? saveRows(rowSource(*rows), source, image->_iptc, image->_iptcSize, out)
-                    : jpegRows ? saveRows(rowSource(*jpegRows), source, image->_iptc, image->_iptcSize, out)
-                               : saveImage(&image->_rawImage, source, image->_iptc, image->_iptcSize, out);
+    const QByteArray& iptc = header.iptc;
+    const bool ok = rows ? saveRows(rowSource(*rows, header), source, iptc.constData(), unsigned(iptc.size()), out)
+                         : saveImage(&image->_rawImage, source, iptc.constData(), unsigned(iptc.size()), out);
     // The file that follows the carrier says which rows or which step failed: the log keeps it.
     const QString spliceWhy = out.spliced ? splice->why() : QString();
     if (!ok)
@@ -209,12 +207,13 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
     return saveImage(pixels, sourceProfile, iptc, iptcSize, out) && file.commit();
 }
 
-bool Qv_Tarvik_HotfolderWorker::saveRows(TiffRows& rows, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
-                                         unsigned iptcSize, const QString& outputPath)
+bool Qv_Tarvik_HotfolderWorker::saveRows(ImageRows& rows, const ImageHeader& header,
+                                         const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
+                                         const QString& outputPath)
 {
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
     Output out{file, nullptr, QString(), QString(), false};
-    return saveRows(rowSource(rows), sourceProfile, iptc, iptcSize, out) && file.commit();
+    return saveRows(rowSource(rows, header), sourceProfile, iptc, iptcSize, out) && file.commit();
 }
 
 bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile,
@@ -228,37 +227,21 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_Color
     return writeTiff(source, sourceProfile, iptc, iptcSize, out);
 }
 
-Qv_Tarvik_HotfolderWorker::RowSource Qv_Tarvik_HotfolderWorker::rowSource(TiffRows& rows)
-{
-    RowSource source{rows.width(), rows.height(), rows.channels(), rows.bitsPerSample(), {}, {}};
-    source.read = [this, &rows](quint32 count, unsigned char* into) {
-        if (rows.read(count, into))
-            return true;
-        if (rows.endsEarly())
-            fail(fileEndsEarlyReason());
-        return false;
-    };
-    source.placementInto = [&rows](RawImage& image) {
-        rows.resolutionInto(image);
-        image.setOrientation(rows.orientation());
-    };
-    return source;
-}
-
-Qv_Tarvik_HotfolderWorker::RowSource Qv_Tarvik_HotfolderWorker::rowSource(JpegRows& rows)
+Qv_Tarvik_HotfolderWorker::RowSource Qv_Tarvik_HotfolderWorker::rowSource(ImageRows& rows, const ImageHeader& header)
 {
     RowSource source{rows.width(), rows.height(), rows.channels(), rows.bitsPerSample(), {}, {}};
     source.read = [this, &rows](quint32 count, unsigned char* into) {
         if (rows.read(count, into))
             return true;
         // A cut file keeps the loader's words, so that it is held back as a copy still under way.
-        if (!rows.failure().isEmpty())
-            fail(rows.failure());
+        const QString why = rows.failure();
+        if (!why.isEmpty())
+            fail(why);
         return false;
     };
-    source.placementInto = [&rows](RawImage& image) {
-        rows.resolutionInto(image);
-        image.setOrientation(rows.orientation());
+    source.placementInto = [&header](RawImage& image) {
+        image.setResolution(header.xResolution, header.yResolution, header.resolutionUnit);
+        image.setOrientation(header.orientation);
     };
     return source;
 }

@@ -103,7 +103,7 @@ Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* colle
     updateZoomButtons();
     updateZoomPercent();
 
-    _loadTimer.setInterval(100);
+    _loadTimer.setInterval(cLoadPauseMs);
     _loadTimer.setSingleShot(true);
     connect(&_loadTimer, &QTimer::timeout, this, &Qv_Tarvik_ImageMatcher::startImageLoading);
     _resultTimer.setInterval(100);
@@ -261,9 +261,14 @@ bool Qv_Tarvik_ImageMatcher::setImagePath(const QString& path, bool isNewImage)
     _isNewImage = isNewImage;
     if (path == _imagePath)
         return false;
+    // A tab's first file has no burst of paths to gather: it loads at the next turn of the event
+    // loop (which still takes only the last of paths given one after the other), where the pause
+    // would only hold up its first picture.
+    const bool first = _imagePath.isEmpty() && !_loadWorker && !_loadTimer.isActive() &&
+                       shownPixels().getSampleType() == 0;
     _imagePath = path;
     _ui->ledImagePath->setText(path);
-    _loadTimer.start();
+    _loadTimer.start(first ? 0 : cLoadPauseMs);
     _ui->pbnCreateProfile->setEnabled(!path.isEmpty());
     return true;
 }
@@ -334,7 +339,7 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
     }
     if (_loadWorker) {
         _loadWorker->requestCancel();
-        _loadTimer.start();
+        _loadTimer.start(cLoadPauseMs);
         return;
     }
     clearImageLoading();
@@ -389,29 +394,34 @@ void Qv_Tarvik_ImageMatcher::catchImageLoadFailed(const QString& reason)
 
 namespace {
 
-// The colour space of a loaded image of n channels, as its reader found it: the kind says what
-// the samples are; only ink channels, which no file names, are told apart by their number (four
-// are CMYK unless the collection takes them as multichannel).
-Space imageColourSpace(int kind, int n, bool multiChannel)
+// The colour space of n channels of a kind the number alone tells: ink channels, which no file
+// names (four are CMYK unless the collection takes them as multichannel; three stay RGB, as such
+// files always opened), and files whose kind says nothing more.
+Space spaceByCount(int n, bool multiChannel)
 {
-    switch (kind) {
-    case ImageKind::Lab: return Qv_ColorProfileIF::csLab;
-    case ImageKind::Spectral: return Qv_ColorProfileIF::csNAME;
-    case ImageKind::Grey: return Qv_ColorProfileIF::csGRAY;
-    case ImageKind::CameraMono: return Qv_ColorProfileIF::cs1CLR;
-    case ImageKind::Separations:
-        // A document of one ink holds that ink, not grey.
-        if (n == 1)
-            return Qv_ColorProfileIF::cs1CLR;
-        break;
-    case ImageKind::Rgb: return n == 3 ? Qv_ColorProfileIF::csRGB : Qv_ColorProfileIF::csNone;
-    default: break;
-    }
     if (n == 3)
         return Qv_ColorProfileIF::csRGB;
     if (n == 4)
         return multiChannel ? Qv_ColorProfileIF::cs4CLR : Qv_ColorProfileIF::csCMYK;
     return Qv_ColorProfileIF::colorSpaceFromChannels(n);
+}
+
+// The colour space of a loaded image of n channels, as its header says what the samples are.
+Space imageColourSpace(const ImageHeader& header, int n, bool multiChannel)
+{
+    switch (header.kind) {
+    case ImageKind::Lab: return Qv_ColorProfileIF::csLab;
+    case ImageKind::Spectral: return Qv_ColorProfileIF::csNAME;
+    case ImageKind::Grey: return Qv_ColorProfileIF::csGRAY;
+    case ImageKind::CameraMono: return Qv_ColorProfileIF::cs1CLR;
+    case ImageKind::Rgb: return n == 3 ? Qv_ColorProfileIF::csRGB : Qv_ColorProfileIF::csNone;
+    case ImageKind::Separations:
+        // A document of one ink holds that ink, not grey.
+        return n == 1 ? Qv_ColorProfileIF::cs1CLR : spaceByCount(n, multiChannel);
+    case ImageKind::Separated:
+    case ImageKind::OtherTiff:
+    default: return spaceByCount(n, multiChannel);
+    }
 }
 
 } // namespace
@@ -423,18 +433,18 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     QMutexLocker lock(&_loadingMutex);
     const bool isRaw = FileKinds::of(_loadingPath).cameraRaw;
 
-    const int rawChannels = _loadingImage._rawImage.getChannels();
-    const int kind = _loadingImage._rawImageType;
-    const int n = kind == ImageKind::Spectral ? rawChannels : std::min(rawChannels, 16);
+    const ImageHeader header = _loadingImage.header();
+    const int kind = header.kind;
+    const int n = kind == ImageKind::Spectral ? header.channels : std::min(header.channels, 16);
 
     // The file's own profile, embedded or declared; why it is not used is shown where its name
     // would be.
-    Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(_loadingImage, kind == ImageKind::Rgb ? n : 0);
+    Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(header, kind == ImageKind::Rgb ? n : 0);
     std::unique_ptr<Qv_ColorProfileIF> profile = own.takeProfile();
     QString profileFailure = own.failure();
     const bool multiChannel =
         _collection && _collection->imageParameter().imageType() == Qv_Tarvik_ImageParameter::imageTypeMultiCh;
-    const Space s = imageColourSpace(kind, n, multiChannel);
+    const Space s = imageColourSpace(header, n, multiChannel);
 
     if (profile) {
         const Space p = profile->dataColorSpace();
@@ -510,6 +520,14 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         updateZoomButtons();
         updateZoomPercent();
         scaleRawImage();
+    }
+    // The pause that gathers a burst of changes into one picture would only hold up the first
+    // picture of a new image, and so would the repainting of the window that the image's
+    // panels asked for: its set-up is complete by now.
+    lock.unlock();
+    if (_resultTimer.isActive()) {
+        _resultTimer.stop();
+        startResultWorker();
     }
 }
 

@@ -44,6 +44,8 @@ class Qv_Tarvik_ImageMatcher : public QWidget
 public:
     static constexpr double cZoomFactorMin = 0.01;
     static constexpr double cZoomFactorMax = 8.0;
+    // The pause that gathers a burst of paths given to a tab into one load.
+    static constexpr int cLoadPauseMs = 100;
 
     explicit Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* collection, QWidget* parent = nullptr,
                                     Qt::WindowFlags flags = Qt::WindowFlags());

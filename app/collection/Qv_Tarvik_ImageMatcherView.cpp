@@ -507,25 +507,30 @@ void Qv_Tarvik_ImageMatcher::showResult()
 {
     const double dpr = viewerDevicePixelRatio();
     _resultImage.setDevicePixelRatio(dpr);
-    QImage copy = _resultImage.copy();
-    if (copy.isNull()) {
+    if (_resultImage.isNull()) {
         _ui->lblImage->setImage(QImage(), QRect());
         return;
     }
-    copy.setDevicePixelRatio(dpr);
-    if (_showGamutWarning) {
+    // The picture is drawn on only for a map or marks: else the viewer shares the result's
+    // pixels, as each copy of a screenful costs a little of every first picture.
+    QImage shown = _resultImage;
+    const bool withMap = _showGamutWarning && !_gamutWarningMap.isNull();
+    QMutexLocker lock(&_fixedDensiMutex);
+    if (withMap || !_fixedDensiPts.isEmpty()) {
+        shown = _resultImage.copy();
+        shown.setDevicePixelRatio(dpr);
+    }
+    if (withMap) {
         const unsigned colour = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->gamutWarningColor()
                                                                : Qv_Tarvik_Settings::cDefaultGamutWarningColor;
-        applyGamutWarningMap(_gamutWarningMap, copy, colour);
+        applyGamutWarningMap(_gamutWarningMap, shown, colour);
     }
-    QPixmap pixmap = QPixmap::fromImage(copy);
-    {
-        QPainter painter(&pixmap);
-        QMutexLocker lock(&_fixedDensiMutex);
+    if (!_fixedDensiPts.isEmpty()) {
+        QPainter painter(&shown);
         const QIcon icon(QStringLiteral(":/Icons/FixedDensi.png"));
         const QList<QSize> sizes = icon.availableSizes(QIcon::Normal, QIcon::Off);
         const QSize s = sizes.isEmpty() ? QSize(-1, -1) : sizes.first();
-        const QRect area(QPoint(0, 0), pixmap.size() / dpr);
+        const QRect area(QPoint(0, 0), shown.size() / dpr);
         for (const QPointF& point : _fixedDensiPts) {
             const QPointF p = pixmapPosFromRelPos(point);
             const QPoint c(qRound(p.x()), qRound(p.y()));
@@ -535,14 +540,15 @@ void Qv_Tarvik_ImageMatcher::showResult()
                            Qt::AlignCenter, QIcon::Normal, QIcon::Off);
         }
     }
+    lock.unlock();
     QRect full;
     const QSize size = shownImageSize();
     const QRectF visible = visibleRect();
     if (size.isValid() && visible.width() > 0 && visible.height() > 0)
         full = QRect(qRound(-visible.x() * _zoomFactor), qRound(-visible.y() * _zoomFactor),
                      qRound(size.width() * _zoomFactor), qRound(size.height() * _zoomFactor));
-    _ui->lblImage->setFixedSize(qRound(pixmap.width() / dpr), qRound(pixmap.height() / dpr));
-    _ui->lblImage->setImage(pixmap.toImage(), full);
+    _ui->lblImage->setFixedSize(qRound(shown.width() / dpr), qRound(shown.height() / dpr));
+    _ui->lblImage->setImage(shown, full);
 }
 
 void Qv_Tarvik_ImageMatcher::setResultImage(const QImage& result, const QImage& gamutWarningMap)

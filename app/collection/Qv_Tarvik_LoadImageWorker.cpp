@@ -135,9 +135,9 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
     cancel.clear();
     emit progress(0.0);
 
-    ownImage._callbackUserData = this;
-    ownImage._progressCallback = &Qv_Tarvik_LoadImageWorker::progressCallback;
-    ownImage._cancelCallback = &Qv_Tarvik_LoadImageWorker::cancelCallback;
+    ownImage._hooks.user = this;
+    ownImage._hooks.progress = &Qv_Tarvik_LoadImageWorker::progressCallback;
+    ownImage._hooks.cancel = &Qv_Tarvik_LoadImageWorker::cancelCallback;
     ownImage._progressScale = 1.0;
     ownImage._progressEnd = 1.0;
 
@@ -169,9 +169,9 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
                             : failure);
     }
 
-    ownImage._callbackUserData = nullptr;
-    ownImage._progressCallback = nullptr;
-    ownImage._cancelCallback = nullptr;
+    ownImage._hooks.user = nullptr;
+    ownImage._hooks.progress = nullptr;
+    ownImage._hooks.cancel = nullptr;
     ownImage._progressScale = 1.0;
     ownImage._progressEnd = 1.0;
     emit finished();

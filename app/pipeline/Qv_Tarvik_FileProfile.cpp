@@ -3,18 +3,22 @@
 #include "image/core/Image.h"
 
 #include <QByteArray>
-#include <algorithm>
 
 Qv_Tarvik_FileProfile Qv_Tarvik_FileProfile::of(const Image& image, int channels)
 {
+    return of(image.header(), channels);
+}
+
+Qv_Tarvik_FileProfile Qv_Tarvik_FileProfile::of(const ImageHeader& header, int channels)
+{
     Qv_Tarvik_FileProfile own;
-    if (image._iccProfile && image._iccProfileSize > 0) {
-        const QByteArray bytes(image._iccProfile, int(std::min<quint32>(image._iccProfileSize, 0x7fffffff)));
+    if (!header.iccProfile.isEmpty()) {
+        const QByteArray& bytes = header.iccProfile;
         own.m_origin = Origin::Embedded;
         own.m_profile.reset(Qv_ColorProfileIF::createProfile(bytes));
         if (!own.m_profile)
             own.m_failure = Qv_ColorProfileIF::openFailure(bytes);
-    } else if (image._declaresSrgb && channels == 3) {
+    } else if (header.declaresSrgb && channels == 3) {
         own.m_origin = Origin::Declared;
         own.m_profile.reset(Qv_ColorProfileIF::createSRGBProfile());
         // The default of the Preferences would be a colour space the file denies.

@@ -7,10 +7,11 @@
 #include <memory>
 
 class Image;
+struct ImageHeader;
 
 // The profile a loaded file gives its own pixels, chosen alike for the image tab, its export, the
 // densitometer and the hot folders: the profile embedded in the file; else, for three colour
-// channels, sRGB where the file declares it through its own format (Image::_declaresSrgb); else
+// channels, sRGB where the file declares it through its own format (ImageHeader::declaresSrgb); else
 // none, and the default profile of the Preferences applies.
 class Qv_Tarvik_FileProfile
 {
@@ -20,6 +21,7 @@ public:
     enum class Origin { None, Embedded, Declared };
 
     // `channels` are the channels the pixels are read with.
+    static Qv_Tarvik_FileProfile of(const ImageHeader& header, int channels);
     static Qv_Tarvik_FileProfile of(const Image& image, int channels);
 
     // Null where the file gives no profile, or where its profile cannot be used (failure()).

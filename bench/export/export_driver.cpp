@@ -89,10 +89,10 @@ P cmykParameter(const QString& outputProfilePath, int intent)
 
 std::unique_ptr<Qv_ColorProfileIF> embeddedProfile(const Image& image)
 {
-    if (!image._iccProfile || image._iccProfileSize == 0)
+    if (image._iccProfile.isEmpty())
         return nullptr;
     return std::unique_ptr<Qv_ColorProfileIF>(
-        Qv_ColorProfileIF::createProfile(QByteArray(image._iccProfile, int(image._iccProfileSize))));
+        Qv_ColorProfileIF::createProfile(image._iccProfile));
 }
 
 // As the image tab does it, except that the loaded pixels are handed to the export instead
@@ -138,8 +138,8 @@ int rewriteFile(const QString& in, const QString& out)
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    if (image._iccProfile && image._iccProfileSize > 0)
-        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(image._iccProfileSize), image._iccProfile);
+    if (!image._iccProfile.isEmpty())
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(image._iccProfile.size()), image._iccProfile.constData());
     if (quint64(TIFFStripSize(tif)) != rowBytes * quint64(height) || !file.reserve(rowBytes * quint64(height)))
         return 4;
     const Qv_Tarvik_BandRunner::Edges bands = Qv_Tarvik_BandRunner::evenBands(

@@ -6,7 +6,7 @@
 //   jpeg_open_driver qt <file.jpg>                            the former load: Qt decodes, the
 //                                                             picture is copied into the image
 #include "image/core/Image.h"
-#include "image/qt/ImageQt.h"
+#include "image/qt/PictureReader.h"
 
 #include "../../tests/image/TestJpeg.h"
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Opening a camera raw to its first picture: the program's way (raw_open_driver open: the image
-# tab's load, its white balance, and the picture of the whole image through a DNG camera profile
-# with a hue/sat map and a tone curve to an sRGB screen) beside dcraw_emu (libraw-bin) writing
+# Opening a camera raw to its first picture: the program's way (raw_open_driver open: an image
+# tab of a collection window of a screen's size, 1920 x 1200 unless TARVIK_WINDOW gives another
+# WxH, opens the raw through a DNG camera profile with a hue/sat map and a tone curve and shows
+# its first picture on an sRGB screen; timed from the request to the picture in the tab, as a user
+# of the running program waits, the driver's start and its window left out) beside dcraw_emu
+# (libraw-bin) writing
 # linear ProPhoto RGB as a 16-bit TIFF, then tificc (liblcms2-utils) taking it to sRGB; beside
 # dcraw_emu alone as it is mostly run (-T -Z: decoded, converted to 8-bit sRGB and written as a
 # TIFF in one process); and the program's load alone beside dcraw_emu's decoding alone
@@ -42,7 +45,7 @@ run() {
     local tool="$1"
     shift
     case "$tool" in
-    open) /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" "$driver" open "$raw" "$dcp" ;;
+    open) "$@" "$driver" open "$raw" "$dcp" "${TARVIK_WINDOW:-1920x1200}" | awk '{ print $1, $2, 0 }' > "$work/time" ;;
     dcraw) /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" dcraw_emu -6 -T -W -g 1 1 -o 4 -Z "$work/linear.tif" "$raw" ;;
     tificc) /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" tificc "-i$work/prophoto-linear.icc" "-o*sRGB" -t1 \
         "$work/linear.tif" "$work/srgb.tif" ;;

@@ -1,8 +1,23 @@
 #include "image/core/FileKinds.h"
 
+#include "image/core/Image.h"
+#include "image/envi/EnviReader.h"
+#include "image/jpeg/JpegReader.h"
+#include "image/pdf/PdfReader.h"
+#include "image/png/PngReader.h"
+#include "image/qt/PictureReader.h"
+#include "image/raw/RawReader.h"
+#include "image/swatch/SwatchReader.h"
+#include "image/tagged/TaggedReader.h"
+#include "image/tiff/TiffReader.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -35,6 +50,60 @@ const Row cRows[] = {
 };
 // clang-format on
 
+template <class Reader> std::unique_ptr<ImageReader> make()
+{
+    return std::make_unique<Reader>();
+}
+
+// The readers a file of the kind ByFirstBytes goes to, asked in this order; a file none of them
+// claims goes to Qt's picture plug-ins (last here: its sniff knows BMP only).
+// clang-format off
+const RegisteredReader cByFirstBytes[] = {
+    {"TIFF", make<TiffReader>},
+    {"JPEG", make<JpegReader>},
+    {"PNG", make<PngReader>},
+    {"picture", make<PictureReader>},
+};
+// clang-format on
+
+struct ReaderRow
+{
+    FileReader kind;
+    RegisteredReader reader;
+};
+
+// The reader of every other kind. Measurement text is no image: the image tab draws it into a
+// chart picture first, and the raw reader refuses it under any name.
+// clang-format off
+const ReaderRow cReaders[] = {
+    {FileReader::Hyperspectral, {"hyperspectral", make<EnviReader>}},
+    {FileReader::PdfSeparations, {"PDF", make<PdfReader>}},
+    {FileReader::TaggedSpectral, {"tagged spectral", make<TaggedReader>}},
+    {FileReader::Swatch, {"swatch", make<SwatchReader>}},
+    {FileReader::MeasurementChart, {"camera raw", make<RawReader>}},
+    {FileReader::ChartDescription, {"camera raw", make<RawReader>}},
+    {FileReader::CameraRaw, {"camera raw", make<RawReader>}},
+};
+// clang-format on
+
+// The first ten bytes; empty, with the reason in why, when the file cannot be opened or is shorter.
+QByteArray readHead(const QString& path, QString* why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = Image::tr("the file cannot be opened for reading");
+        return QByteArray();
+    }
+    QByteArray head = file.read(10);
+    if (head.size() != 10) {
+        if (why)
+            *why = Image::tr("the file is too short to hold an image");
+        head.clear();
+    }
+    return head;
+}
+
 constexpr FileKind cCameraRaw{FileReader::CameraRaw, true, true};
 constexpr FileKind cPicture{FileReader::ByFirstBytes, false, false};
 constexpr FileKind cPdf{FileReader::PdfSeparations, true, true};
@@ -55,7 +124,11 @@ constexpr qint64 cSniffHead = 16;
 // A directory of more entries than this is no picture's first directory.
 constexpr quint16 cMaxSniffEntries = 4096;
 
-enum : quint16 { cTagNewSubfileType = 254, cTagDngVersion = 50706 };
+enum : quint16
+{
+    cTagNewSubfileType = 254,
+    cTagDngVersion = 50706
+};
 
 // A classic TIFF whose first directory holds camera raw data rather than the picture: a DNG, a
 // first image marked as a reduced-resolution preview (as raw formats built on TIFF have it), or
@@ -63,8 +136,12 @@ enum : quint16 { cTagNewSubfileType = 254, cTagDngVersion = 50706 };
 bool holdsCameraRaw(QFile& file, const QByteArray& head)
 {
     const bool big = head.startsWith("MM");
-    auto u16 = [big](const uchar* p) { return big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p); };
-    auto u32 = [big](const uchar* p) { return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p); };
+    auto u16 = [big](const uchar* p) {
+        return big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
+    };
+    auto u32 = [big](const uchar* p) {
+        return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    };
     const auto* h = reinterpret_cast<const uchar*>(head.constData());
     if (head.mid(8, 2) == "CR")
         return true;
@@ -211,4 +288,48 @@ QString FileKinds::suffixesWithoutRawGate()
 QString FileKinds::pictureSuffixes()
 {
     return suffixList([](const Row& row) { return !row.cameraRaw; });
+}
+
+std::unique_ptr<ImageReader> FileKinds::imageReader(FileReader reader, const QByteArray& head)
+{
+    if (reader == FileReader::ByFirstBytes) {
+        for (const RegisteredReader& sniffed : cByFirstBytes) {
+            std::unique_ptr<ImageReader> candidate = sniffed.make();
+            if (candidate->sniff(head))
+                return candidate;
+        }
+        return make<PictureReader>();
+    }
+    for (const ReaderRow& row : cReaders)
+        if (row.kind == reader)
+            return row.reader.make();
+    return make<RawReader>();
+}
+
+std::unique_ptr<ImageReader> FileKinds::imageReader(const QString& path, QString* why)
+{
+    const FileReader reader = of(path).reader;
+    QByteArray head;
+    if (reader == FileReader::ByFirstBytes) {
+        head = readHead(path, why);
+        if (head.isEmpty())
+            return nullptr;
+    }
+    return imageReader(reader, head);
+}
+
+const std::vector<RegisteredReader>& FileKinds::registeredReaders()
+{
+    static const std::vector<RegisteredReader> all = [] {
+        std::vector<RegisteredReader> list(std::begin(cByFirstBytes), std::end(cByFirstBytes));
+        for (const ReaderRow& row : cReaders) {
+            const bool listed = std::any_of(list.begin(), list.end(), [&row](const RegisteredReader& known) {
+                return std::strcmp(known.name, row.reader.name) == 0;
+            });
+            if (!listed)
+                list.push_back(row.reader);
+        }
+        return list;
+    }();
+    return all;
 }

@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
+class ImageReader;
+
 // What a loaded image holds, as Image::_rawImageType keeps it. The numbers are the ones the
 // readers have always stored; callers compare with these names, never with the numbers.
 namespace ImageKind {
@@ -42,8 +47,15 @@ struct FileKind
     bool cameraRaw;
 };
 
-// The one table of file kinds: every routing question about a file is answered here, so that a
-// new format is one row.
+// One image format the table registers: its name as users know it and its reader.
+struct RegisteredReader
+{
+    const char* name;
+    std::unique_ptr<ImageReader> (*make)();
+};
+
+// The one table of file kinds: every routing question about a file is answered here, and every
+// reader is registered here, so that a new format is its reader and one row.
 namespace FileKinds {
 
 // The lower-case text after the last dot of the file name; empty when the name has no dot.
@@ -71,6 +83,16 @@ FileReader readerOf(const QString& path);
 bool isMeasurementText(const QByteArray& head);
 // True when the first bytes of the file are measurement text (false when it cannot be read).
 bool isMeasurementFile(const QString& path);
+
+// The reader of a file: the one its kind names or, where the kind leaves it to the first bytes
+// (TIFF, JPEG, PNG, BMP), the first registered reader whose sniff answers, and Qt's picture
+// plug-ins where none does. Null, with the reason in *why, when those first bytes cannot be read.
+std::unique_ptr<ImageReader> imageReader(const QString& path, QString* why = nullptr);
+// The reader a kind of file goes to, for a file whose first ten bytes are head (asked only for
+// the kind that leaves it to the first bytes).
+std::unique_ptr<ImageReader> imageReader(FileReader reader, const QByteArray& head);
+// Every registered reader, those chosen by their first bytes first, in the order they are asked.
+const std::vector<RegisteredReader>& registeredReaders();
 
 // The suffix lists as the table gives them, in table order: the files that take no raw-decoding
 // gate, and the files that count as pictures rather than camera raw files.

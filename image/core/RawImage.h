@@ -17,6 +17,12 @@ public:
     RawImage(const RawImageIF& source);
     RawImage(const RawImage& source);
     RawImage& operator=(const RawImage& source);
+    RawImage(RawImage&& source) noexcept { swap(source); }
+    RawImage& operator=(RawImage&& source) noexcept
+    {
+        swap(source);
+        return *this;
+    }
     ~RawImage() override;
 
     void swap(RawImage& other) noexcept;

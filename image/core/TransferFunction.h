@@ -11,6 +11,7 @@ public:
     // Empty when c0 is null or size < 1; otherwise one curve per non-null pointer up to the first null.
     TransferFunction(int size, const quint16* c0, const quint16* c1, const quint16* c2);
     TransferFunction(const TransferFunction& other);
+    TransferFunction(TransferFunction&& other) noexcept { swap(other); }
     TransferFunction& operator=(TransferFunction other) noexcept;
     ~TransferFunction() override = default;
 

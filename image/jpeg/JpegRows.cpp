@@ -5,6 +5,7 @@
 #include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
 #include "image/jpeg/JpegDecode.h"
+#include "image/jpeg/JpegReader.h"
 
 #include <QFile>
 
@@ -62,7 +63,7 @@ JpegRows::JpegRows() : m_decoder(new Decoder) {}
 
 JpegRows::~JpegRows() = default;
 
-std::unique_ptr<JpegRows> JpegRows::open(const QString& path, Image& metadata)
+std::unique_ptr<JpegRows> JpegRows::open(const QString& path, ImageHeader& header)
 {
     // Only a file the loader reads as a JPEG: one whose name sends it to the reader chosen by
     // the first bytes, and whose first bytes are a JPEG's.
@@ -82,14 +83,20 @@ std::unique_ptr<JpegRows> JpegRows::open(const QString& path, Image& metadata)
     rows->m_inverted = jpegInverted(d.info, d.output);
     // The resolution as the loader sets it: a JFIF density with a unit, else the Exif
     // resolution. Camera names are left out: nothing that converts the rows asks for them.
+    Image metadata;
     RawImage& raw = metadata._rawImage;
     jpegDensityInto(d.info, raw);
-    metadata.loadJpegMetadata(path, nullptr, nullptr);
+    readJpegMetadata(path, metadata, nullptr, nullptr);
+    header = metadata.header();
+    header.width = rows->m_width;
+    header.height = rows->m_height;
+    header.channels = rows->m_channels;
+    header.bitsPerSample = 8;
+    header.kind = jpegImageKind(d.output);
     rows->m_xResolution = raw._xResolution;
     rows->m_yResolution = raw._yResolution;
     rows->m_resolutionUnit = raw._resolutionUnit;
     rows->m_orientation = raw._orientation;
-    metadata._rawImageType = jpegImageKind(d.output);
     return rows;
 }
 

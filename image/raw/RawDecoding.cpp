@@ -12,7 +12,7 @@ int libRaw_progressCallback(void* data, LibRaw_progress stage, int iteration, in
     if (!data)
         return 0;
     auto* image = static_cast<Image*>(data);
-    if (image->_progressCallback && expected > 0) {
+    if (image->_hooks.progress && expected > 0) {
         double base = -1.0, weight = 0.0;
         switch (stage) {
         case LIBRAW_PROGRESS_IDENTIFY: base = 0.05, weight = 0.05; break;

@@ -1,7 +1,9 @@
 #include "image/tiff/TiffRows.h"
 
 #include "image/core/Image.h"
+#include "image/core/LoadReasons.h"
 #include "image/tiff/TiffOpen.h"
+#include "image/tiff/TiffReader.h"
 
 #include <tiffio.h>
 
@@ -9,7 +11,7 @@
 
 #include <sys/stat.h>
 
-std::unique_ptr<TiffRows> TiffRows::open(const QString& path, Image& metadata)
+std::unique_ptr<TiffRows> TiffRows::open(const QString& path, ImageHeader& header)
 {
     TIFF* tif = openTiffForReading(path);
     if (!tif)
@@ -32,11 +34,18 @@ std::unique_ptr<TiffRows> TiffRows::open(const QString& path, Image& metadata)
     rows->m_bits = layout.bps;
     rows->m_rowsPerStrip = tiffRowsPerStrip(tif, layout.length);
     rows->m_stripOffsets = plainStripOffsets(tif, layout, rows->m_rowsPerStrip);
-    metadata.readTiffMetadata(tif, &path);
-    rows->m_xResolution = metadata._rawImage._xResolution;
-    rows->m_yResolution = metadata._rawImage._yResolution;
-    rows->m_resolutionUnit = metadata._rawImage._resolutionUnit;
-    rows->m_orientation = metadata._rawImage._orientation;
+    Image metadata;
+    readTiffMetadata(tif, &path, metadata);
+    header = metadata.header();
+    header.width = layout.width;
+    header.height = layout.length;
+    header.channels = layout.spp;
+    header.bitsPerSample = layout.bps;
+    header.kind = layout.photometric == PHOTOMETRIC_RGB ? ImageKind::Rgb : ImageKind::Separated;
+    rows->m_xResolution = header.xResolution;
+    rows->m_yResolution = header.yResolution;
+    rows->m_resolutionUnit = header.resolutionUnit;
+    rows->m_orientation = header.orientation;
     return rows;
 }
 
@@ -54,6 +63,11 @@ bool TiffRows::endsEarly() const
             return true;
     }
     return false;
+}
+
+QString TiffRows::failure() const
+{
+    return endsEarly() ? fileEndsEarlyReason() : QString();
 }
 
 void TiffRows::resolutionInto(RawImage& image) const
@@ -80,7 +94,8 @@ bool TiffRows::read(quint32 count, unsigned char* rows)
             const quint32 within = m_next % m_rowsPerStrip;
             const quint32 n = std::min(count, m_rowsPerStrip - within);
             if (strip >= m_stripOffsets.size() ||
-                !readFileBytes(fd, rows, quint64(n) * rowBytes, m_stripOffsets[strip] + quint64(within) * rowBytes))
+                !readFileBytes(fd, rows, quint64(n) * rowBytes,
+                               m_stripOffsets[strip] + quint64(within) * rowBytes))
                 return false;
             rows += quint64(n) * rowBytes;
             m_next += n;

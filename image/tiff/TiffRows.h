@@ -1,11 +1,13 @@
 #pragma once
 
+#include "image/core/ImageHeader.h"
+#include "image/core/ImageRows.h"
+
 #include <QString>
 
 #include <memory>
 #include <vector>
 
-class Image;
 class RawImage;
 typedef struct tiff TIFF;
 
@@ -14,23 +16,25 @@ typedef struct tiff TIFF;
 // (8- or 16-bit unsigned samples: RGB with three, separated with four) are opened so; their rows
 // then hold what the loader gives. Rows stored as they stand (uncompressed, in this machine's
 // byte order) are read from the file straight into the caller's rows, with no copy between.
-class TiffRows
+class TiffRows : public ImageRows
 {
 public:
-    // Null for any other file, or one libtiff cannot open. The file's metadata (embedded
-    // profile, IPTC block, camera names) is read into metadata, its pixels are not.
-    static std::unique_ptr<TiffRows> open(const QString& path, Image& metadata);
-    ~TiffRows();
+    // Null for any other file, or one libtiff cannot open. The file's header (its shape, what
+    // its samples mean, its metadata) is read into header.
+    static std::unique_ptr<TiffRows> open(const QString& path, ImageHeader& header);
+    ~TiffRows() override;
     TiffRows(const TiffRows&) = delete;
     TiffRows& operator=(const TiffRows&) = delete;
 
-    quint32 width() const { return m_width; }
-    quint32 height() const { return m_height; }
-    int channels() const { return m_channels; }
-    int bitsPerSample() const { return m_bits; }
-    // The next count rows in file order into rows (width × channels samples each); false when
-    // they cannot be read or would run past the image.
-    bool read(quint32 count, unsigned char* rows);
+    quint32 width() const override { return m_width; }
+    quint32 height() const override { return m_height; }
+    int channels() const override { return m_channels; }
+    int bitsPerSample() const override { return m_bits; }
+    bool read(quint32 count, unsigned char* rows) override;
+    // A file that ends early says so; libtiff's other troubles have no words for the user.
+    QString failure() const override;
+    // The rows need no decoding: what is not read yet says nothing more.
+    bool readToEnd() override { return true; }
     // Whether a strip of the file reaches past its end (cut off, or still being copied).
     bool endsEarly() const;
     // The file's print resolution into image (whose pixels it leaves alone).

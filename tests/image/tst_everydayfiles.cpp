@@ -237,8 +237,7 @@ Decoded loaded(const Image& image)
     for (uint y = 0; y < raw.getHeight(); ++y)
         for (uint i = 0; i < raw.getWidth() * raw.getChannels(); ++i)
             out.samples.push_back(out.bits == 16 ? unsigned(raw.getRow16(y)[i]) : unsigned(raw.getRow8(y)[i]));
-    if (image._iccProfile)
-        out.profile = QByteArray(image._iccProfile, int(image._iccProfileSize));
+    out.profile = image._iccProfile;
     return out;
 }
 
@@ -349,8 +348,8 @@ void TestEverydayFiles::openAsTheirLibraries()
 
     CallbackRecorder recorder;
     Image image;
-    image._progressCallback = CallbackRecorder::progress;
-    image._callbackUserData = &recorder;
+    image._hooks.progress = CallbackRecorder::progress;
+    image._hooks.user = &recorder;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
     QVERIFY2(image.lastError().isEmpty(), qPrintable(image.lastError()));
     QCOMPARE(image._rawImageType, kind);
@@ -397,7 +396,7 @@ void TestEverydayFiles::refusedPngsSayWhy()
     QCOMPARE(image.loadImage(file), int(Image::cLoadFailed));
     QCOMPARE(image.lastError(), reason);
     QCOMPARE(image._rawImage.getSampleType(), 0);
-    QCOMPARE(image._iccProfileSize, 0u);
+    QVERIFY(image._iccProfile.isEmpty());
 }
 
 QTEST_MAIN(TestEverydayFiles)

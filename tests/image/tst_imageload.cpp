@@ -646,12 +646,12 @@ void TestImageLoad::tiffRowsAsTheLoaderGivesThem()
     const QString file = path(QStringLiteral("rows.tif"));
     QVERIFY(tiff.write(file));
 
-    Image metadata;
+    ImageHeader metadata;
     const std::unique_ptr<TiffRows> rows = TiffRows::open(file, metadata);
     QVERIFY(rows);
     QCOMPARE(rows->width(), tiff.width);
     QCOMPARE(rows->height(), tiff.height);
-    QCOMPARE(QByteArray(metadata._iccProfile, int(metadata._iccProfileSize)), _profile);
+    QCOMPARE(metadata.iccProfile, _profile);
     const quint64 rowBytes = tiff.rowBytes();
     QByteArray read;
     quint32 y = 0;
@@ -682,7 +682,7 @@ void TestImageLoad::tiffRowsOfACutFileFail()
     tiff.rowsPerStrip = 16;
     const QString file = path(QStringLiteral("cut.tif"));
     QVERIFY(tiff.write(file));
-    Image metadata;
+    ImageHeader metadata;
     const std::unique_ptr<TiffRows> rows = TiffRows::open(file, metadata);
     QVERIFY(rows);
     const int rowBytes = int(tiff.rowBytes());
@@ -982,9 +982,9 @@ void TestImageLoad::tiffMetadata()
 
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(QByteArray(image._iccProfile, int(image._iccProfileSize)), _profile);
+    QCOMPARE(image._iccProfile, _profile);
     QVERIFY(!image._isQvProfile);
-    QCOMPARE(QByteArray(image._iptc, int(image._iptcSize)), iptc);
+    QCOMPARE(image._iptc, iptc);
     QCOMPARE(image._make, QStringLiteral("Maker"));
     QCOMPARE(image._model, QStringLiteral("Model 7"));
     QCOMPARE(image._transferFunction.count(), spp == 1 ? 1 : 3);
@@ -1002,9 +1002,8 @@ void TestImageLoad::tiffMetadata()
     const QString second = path(QStringLiteral("plain.tif"));
     QVERIFY(plain.write(second));
     QCOMPARE(image.loadImage(second), 2);
-    QVERIFY(!image._iccProfile);
-    QCOMPARE(image._iccProfileSize, 0u);
-    QVERIFY(!image._iptc);
+    QVERIFY(image._iccProfile.isEmpty());
+    QVERIFY(image._iptc.isEmpty());
     QVERIFY(image._make.isEmpty());
     QVERIFY(image._model.isEmpty());
     QCOMPARE(image._transferFunction.count(), 0);
@@ -1039,7 +1038,7 @@ void TestImageLoad::tiffMakerProfile()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(QByteArray(image._iccProfile, int(image._iccProfileSize)), profile);
+    QCOMPARE(image._iccProfile, profile);
     QCOMPARE(image._isQvProfile, maker);
 }
 
@@ -1056,9 +1055,9 @@ void TestImageLoad::tiffProgressAndCancel()
     CallbackRecorder recorder;
     Image image;
     image._progressScale = 0.5;
-    image._cancelCallback = CallbackRecorder::cancel;
-    image._progressCallback = CallbackRecorder::progress;
-    image._callbackUserData = &recorder;
+    image._hooks.cancel = CallbackRecorder::cancel;
+    image._hooks.progress = CallbackRecorder::progress;
+    image._hooks.user = &recorder;
     QCOMPARE(image.loadImage(file), 2);
     QCOMPARE(recorder.fractions, (QVector<double>{0.125, 0.25, 0.375, 0.5}));
 
@@ -1067,7 +1066,7 @@ void TestImageLoad::tiffProgressAndCancel()
     QCOMPARE(image.loadImage(file), 1);
     QCOMPARE(recorder.fractions.size(), 2);
     // A cancelled load takes none of the file's other data.
-    QVERIFY(!image._iccProfile);
+    QVERIFY(image._iccProfile.isEmpty());
     QCOMPARE(image._rawImageType, 1);
 
     // A Qt-read image reports one fraction per row.
@@ -1146,10 +1145,10 @@ void TestImageLoad::hostileFiles()
     QVERIFY(writeFile(file, bytes));
     Image image;
     QCOMPARE(image.loadImage(file), result);
-    if (result != 2)
+    if (result != 2) {
         QCOMPARE(image._rawImage.getSampleType(), 0);
-    if (!image._iccProfile)
-        QCOMPARE(image._iccProfileSize, 0u);
+        QVERIFY(image._iccProfile.isEmpty());
+    }
 }
 
 void TestImageLoad::failedLoadsSayWhy_data()
@@ -1295,21 +1294,19 @@ void TestImageLoad::jpegProfileAndExif()
     const bool lengthPastEnd = QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("past the end"));
     if (lengthPastEnd) {
         // Qt cannot decode such a file; only the profile reader is asked.
-        quint32 size = 0;
-        char* data = nullptr;
+        QByteArray profile;
         ExifInfo exif;
         QString m, n;
-        QVERIFY(!Image::loadICCProfileFromJPEG(file, &size, &data, &exif, &m, &n));
-        QVERIFY(!data);
+        QVERIFY(!Image::loadICCProfileFromJPEG(file, &profile, &exif, &m, &n));
+        QVERIFY(profile.isEmpty());
         return;
     }
     QCOMPARE(image.loadImage(file), 2);
     QCOMPARE(image._rawImage.getChannels(), quint16(3));
     if (profileParts == QLatin1String("-")) {
-        QVERIFY(!image._iccProfile);
-        QCOMPARE(image._iccProfileSize, 0u);
+        QVERIFY(image._iccProfile.isEmpty());
     } else {
-        QCOMPARE(QByteArray(image._iccProfile, int(image._iccProfileSize)), _profile);
+        QCOMPARE(image._iccProfile, _profile);
     }
     QCOMPARE(image._make, make);
     QCOMPARE(image._model, model);
@@ -1406,31 +1403,31 @@ void TestImageLoad::imageValueSemantics()
     auto* source = new Image;
     QCOMPARE(source->loadImage(file), 2);
     CallbackRecorder a, b;
-    source->_callbackUserData = &a;
-    source->_cancelCallback = CallbackRecorder::cancel;
+    source->_hooks.user = &a;
+    source->_hooks.cancel = CallbackRecorder::cancel;
     Image copy(*source);
-    QVERIFY(copy._iccProfile != source->_iccProfile);
-    QVERIFY(!copy._callbackUserData);
-    QVERIFY(!copy._cancelCallback);
+    QCOMPARE(copy._iccProfile, source->_iccProfile);
+    QVERIFY(!copy._hooks.user);
+    QVERIFY(!copy._hooks.cancel);
     delete source;
-    QCOMPARE(QByteArray(copy._iccProfile, int(copy._iccProfileSize)), _profile);
-    QCOMPARE(copy._iptcSize, 7u);
+    QCOMPARE(copy._iccProfile, _profile);
+    QCOMPARE(copy._iptc.size(), 7);
     QCOMPARE(copy._rawImage.getWidth(), 4u);
 
     Image other;
-    other._callbackUserData = &b;
-    other._progressCallback = CallbackRecorder::progress;
-    copy._callbackUserData = &a;
+    other._hooks.user = &b;
+    other._hooks.progress = CallbackRecorder::progress;
+    copy._hooks.user = &a;
     copy.swap(other);
     QCOMPARE(other._make, QStringLiteral("M"));
-    QVERIFY(!copy._iccProfile);
-    QCOMPARE(copy._callbackUserData, static_cast<void*>(&a));
-    QCOMPARE(other._callbackUserData, static_cast<void*>(&b));
-    QVERIFY(other._progressCallback == &CallbackRecorder::progress);
+    QVERIFY(copy._iccProfile.isEmpty());
+    QCOMPARE(copy._hooks.user, static_cast<void*>(&a));
+    QCOMPARE(other._hooks.user, static_cast<void*>(&b));
+    QVERIFY(other._hooks.progress == &CallbackRecorder::progress);
 
     Image assigned;
     assigned = other;
-    QCOMPARE(QByteArray(assigned._iccProfile, int(assigned._iccProfileSize)), _profile);
+    QCOMPARE(assigned._iccProfile, _profile);
     QVERIFY(assigned._pixmap.isNull());
 
     // The free forwarders answer for an image without callbacks, and pass the user pointer on.
@@ -1439,9 +1436,9 @@ void TestImageLoad::imageValueSemantics()
     QVERIFY(!image_isCancelReqCallback(nullptr));
     image_progressCallback(&plain, 0.5);
     CallbackRecorder r;
-    plain._callbackUserData = &r;
-    plain._progressCallback = CallbackRecorder::progress;
-    plain._cancelCallback = CallbackRecorder::cancel;
+    plain._hooks.user = &r;
+    plain._hooks.progress = CallbackRecorder::progress;
+    plain._hooks.cancel = CallbackRecorder::cancel;
     image_progressCallback(&plain, 0.25);
     QCOMPARE(r.fractions, QVector<double>{0.25});
     r.cancelAfter = 0;
@@ -1482,8 +1479,8 @@ void TestImageLoad::jpegCmyk()
     }
     CallbackRecorder recorder;
     Image image;
-    image._progressCallback = CallbackRecorder::progress;
-    image._callbackUserData = &recorder;
+    image._hooks.progress = CallbackRecorder::progress;
+    image._hooks.user = &recorder;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
     QCOMPARE(image._rawImageType, 2);
     QCOMPARE(int(image._rawImage.getChannels()), 4);
@@ -1501,7 +1498,7 @@ void TestImageLoad::jpegCmyk()
                          qPrintable(QStringLiteral("(%1, %2) ink %3: %4, not %5").arg(x).arg(y).arg(k).arg(got).arg(want)));
             }
     // The embedded profile comes with the pixels it belongs to.
-    QCOMPARE(QByteArray(image._iccProfile, int(image._iccProfileSize)), profile ? _profile : QByteArray());
+    QCOMPARE(image._iccProfile, profile ? _profile : QByteArray());
 
     // Cut inside its data, the file fails rather than showing grey rows; a cancel stops it.
     QFile whole(file);
@@ -1511,7 +1508,7 @@ void TestImageLoad::jpegCmyk()
     QCOMPARE(image.loadImage(path(QStringLiteral("cut.jpg"))), int(Image::cLoadFailed));
     QCOMPARE(image._rawImage.getSampleType(), 0);
     recorder.cancelAfter = 0;
-    image._cancelCallback = CallbackRecorder::cancel;
+    image._hooks.cancel = CallbackRecorder::cancel;
     QCOMPARE(image.loadImage(file), int(Image::cLoadFailed));
     QCOMPARE(image._rawImage.getSampleType(), 0);
 }
@@ -1556,8 +1553,8 @@ void TestImageLoad::jpegDecodeMatchesQt()
     QVERIFY(writeFile(file, bytes));
     CallbackRecorder recorder;
     Image image;
-    image._progressCallback = CallbackRecorder::progress;
-    image._callbackUserData = &recorder;
+    image._hooks.progress = CallbackRecorder::progress;
+    image._hooks.user = &recorder;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
     QCOMPARE(image._rawImageType, int(form.grey ? ImageKind::Grey : ImageKind::Rgb));
     QVERIFY(image.lastError().isEmpty());
@@ -1641,8 +1638,8 @@ void TestImageLoad::hostileImages()
     QVERIFY(writeFile(file, bytes));
     CallbackRecorder recorder;
     Image image;
-    image._progressCallback = CallbackRecorder::progress;
-    image._callbackUserData = &recorder;
+    image._hooks.progress = CallbackRecorder::progress;
+    image._hooks.user = &recorder;
     const long memoryBefore = peakMemoryKb();
     const long spaceBefore = peakAddressSpaceKb();
     const int result = image.loadImage(file);
@@ -1800,7 +1797,7 @@ void TestImageLoad::jpegRowsAsTheLoaderGivesThem()
     Image whole;
     QCOMPARE(whole.loadImage(file) == Image::cLoadOk, loads);
 
-    Image metadata;
+    ImageHeader metadata;
     const std::unique_ptr<JpegRows> rows = JpegRows::open(file, metadata);
     QCOMPARE(bool(rows), opens);
     if (!rows)
@@ -1839,9 +1836,8 @@ void TestImageLoad::jpegRowsAsTheLoaderGivesThem()
     QVERIFY2(ok, qPrintable(rows->failure()));
     QCOMPARE(y, rows->height());
     QVERIFY(rows->failure().isEmpty());
-    QCOMPARE(QByteArray(metadata._iccProfile, int(metadata._iccProfileSize)),
-             QByteArray(whole._iccProfile, int(whole._iccProfileSize)));
-    QCOMPARE(metadata._rawImageType, whole._rawImageType);
+    QCOMPARE(metadata.iccProfile, whole._iccProfile);
+    QCOMPARE(metadata.kind, whole._rawImageType);
     RawImage resolution;
     rows->resolutionInto(resolution);
     QCOMPARE(resolution._xResolution, raw._xResolution);
@@ -1850,7 +1846,7 @@ void TestImageLoad::jpegRowsAsTheLoaderGivesThem()
     // The fixtures hold what they are named for.
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     if (tag.contains(QLatin1String("profile")))
-        QCOMPARE(QByteArray(metadata._iccProfile, int(metadata._iccProfileSize)), _profile);
+        QCOMPARE(metadata.iccProfile, _profile);
     if (tag.contains(QLatin1String("resolution")) || tag.contains(QLatin1String("density")))
         QVERIFY(raw.hasResolution());
 }

@@ -191,8 +191,8 @@ void TestPreview::rgbPixmaps()
     QVector<double> fractions;
     image._progressScale = 0.5;
     image._progressEnd = 0.7;
-    image._progressCallback = [](void* user, double f) { static_cast<QVector<double>*>(user)->append(f); };
-    image._callbackUserData = &fractions;
+    image._hooks.progress = [](void* user, double f) { static_cast<QVector<double>*>(user)->append(f); };
+    image._hooks.user = &fractions;
     image.createPixmapFromRawImage();
     QCOMPARE(fractions, QVector<double>({0.7}));
     QCOMPARE(image._pixmap.pixel(0, 0), qRgb(1000 >> 8, 500 >> 8, 0));
@@ -234,7 +234,7 @@ void TestPreview::cancelKeepsPixmaps()
     image._rawImage.allocate(2, 3, 3, 8, nullptr, nullptr, 0, 0);
     const QImage before(1, 1, QImage::Format_RGB32);
     image._pixmap = before;
-    image._cancelCallback = [](void*) { return true; };
+    image._hooks.cancel = [](void*) { return true; };
     image.createPixmapFromRawImage();
     QCOMPARE(image._pixmap.size(), QSize(1, 1));
     QVERIFY(image._prettyPixmap.isNull());

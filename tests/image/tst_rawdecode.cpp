@@ -329,9 +329,9 @@ void TestRawDecode::decodeProgressAndCancel()
 {
     Recorder recorder;
     Image image;
-    image._cancelCallback = Recorder::cancel;
-    image._progressCallback = Recorder::progress;
-    image._callbackUserData = &recorder;
+    image._hooks.cancel = Recorder::cancel;
+    image._hooks.progress = Recorder::progress;
+    image._hooks.user = &recorder;
     QCOMPARE(image.loadImage(_colourDng), 2);
     QVERIFY(!recorder.fractions.isEmpty());
     for (double f : recorder.fractions)

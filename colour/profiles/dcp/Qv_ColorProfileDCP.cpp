@@ -1,6 +1,7 @@
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 
 #include "colour/profiles/dcp/DcpByteEditor.h"
+#include "colour/profiles/dcp/DcpFileCache.h"
 #include "colour/profiles/dcp/DcpReader.h"
 #include "colour/profiles/dcp/DcpWriter.h"
 
@@ -40,8 +41,14 @@ void Qv_ColorProfileDCP::readFile(const QString& path)
     m_path = path;
     m_content.profileName = QFileInfo(path).completeBaseName();
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        parse(file.readAll());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray read = DcpFileCache::readWhole(file);
+    if (DcpFileCache::find(path, read, m_content))
+        return;
+    const QByteArray bytes(read.constData(), read.size());
+    parse(bytes);
+    DcpFileCache::keep(path, bytes, m_content);
 }
 
 void Qv_ColorProfileDCP::parse(const QByteArray& bytes)

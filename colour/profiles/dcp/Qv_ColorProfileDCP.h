@@ -17,8 +17,9 @@
 // Conversions are const and may run at once on one object from several threads; the tables a
 // whole-image conversion reads are made by the first of them after a change of content or
 // temperature and kept until the next. Changes need the object to themselves, as usual. A worker
-// thread may also convert through its own copy (the copying factory reads the source again and
-// shares nothing with it).
+// thread may also convert through its own copy (the copying factory reads the source again; the
+// tables of a file read shortly before are shared, copied by whichever changes them first, so
+// the copy and the source still change nothing of each other's).
 class Qv_ColorProfileDCP : public Qv_ColorProfileDCPIF
 {
 public:

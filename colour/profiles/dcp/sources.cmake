@@ -7,6 +7,7 @@ list(APPEND TARVIK_PROFILES_SOURCES
     dcp/DcpReader.h dcp/DcpReader.cpp
     dcp/DcpWriter.h dcp/DcpWriter.cpp
     dcp/DcpByteEditor.h dcp/DcpByteEditor.cpp
+    dcp/DcpFileCache.h dcp/DcpFileCache.cpp
 )
 list(APPEND TARVIK_PROFILES_SOURCES
     dcp/Qv_ColorProfileDCPIF.h dcp/Qv_ColorProfileDCPIF.cpp

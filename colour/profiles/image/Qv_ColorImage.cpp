@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -131,18 +132,29 @@ bool Qv_ColorImage::autoWhiteBalance(double* factors, int left, int right, int t
         return false;
     if (!isByteEntry() && !isWordEntry())
         return false;
-    const bool word = isWordEntry();
-    const double full = word ? 65535.0 : 255.0;
-    double sum[3] = {0.0, 0.0, 0.0};
-    for (int r = top; r < bottom; ++r)
-        for (int c = left; c < right; ++c)
-            for (int k = 0; k < 3; ++k)
-                sum[k] += readEntry(data(r, c, k), word) / full;
-    if (!(sum[0] > 0.0 && sum[1] > 0.0 && sum[2] > 0.0))
+    if (left >= right)
         return false;
-    const double m = (sum[0] + sum[1] + sum[2]) / 3.0;
+    // Whole sums: exact whatever the order, and one pass over the rows a raw opens with.
+    const bool word = isWordEntry();
+    const long long column = columnOffset(), channel = channelOffset();
+    std::uint64_t sum[3] = {0, 0, 0};
+    const auto add = [&](auto sample) {
+        for (int r = top; r < bottom; ++r) {
+            const unsigned char* p = data(r, left, 0);
+            for (int c = left; c < right; ++c, p += column)
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += sample(p + k * channel);
+        }
+    };
+    if (word)
+        add([](const unsigned char* p) { return readEntry(p, true); });
+    else
+        add([](const unsigned char* p) { return unsigned(*p); });
+    if (sum[0] == 0 || sum[1] == 0 || sum[2] == 0)
+        return false;
+    const double m = (double(sum[0]) + double(sum[1]) + double(sum[2])) / 3.0;
     for (int k = 0; k < 3; ++k)
-        factors[k] = m / sum[k];
+        factors[k] = m / double(sum[k]);
     return true;
 }
 

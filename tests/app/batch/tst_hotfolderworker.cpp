@@ -1881,9 +1881,9 @@ void TestHotfolderWorker::jpegConvertsAsLoadedWhole()
         const double fraction = signal.at(0).toDouble();
         QVERIFY2(fraction == 0.0 || fraction > 0.2, "the JPEG was loaded whole before it was converted");
     }
-    QVERIFY(whole._iccProfile && whole._iccProfileSize > 0);
+    QVERIFY(!whole._iccProfile.isEmpty());
     const std::unique_ptr<Qv_ColorProfileIF> embedded(
-        Qv_ColorProfileIF::createProfile(QByteArray(whole._iccProfile, int(whole._iccProfileSize))));
+        Qv_ColorProfileIF::createProfile(whole._iccProfile));
     QVERIFY(embedded && embedded->isValid());
     const QString reference = f.dir.filePath("whole.tif");
     Qv_Tarvik_HotfolderWorker loader(p, f.input, f.processed, f.done, f.error);
@@ -2466,7 +2466,7 @@ void TestHotfolderWorker::resultSaysWhatItsSourceSays()
         Image image;
         QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
         std::unique_ptr<Qv_ColorProfileIF> embedded(
-            Qv_ColorProfileIF::createProfile(QByteArray(image._iccProfile, int(image._iccProfileSize))));
+            Qv_ColorProfileIF::createProfile(image._iccProfile));
         std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(srgbPath));
         std::unique_ptr<Qv_ColorProfileIF> cmyk(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));
         QVERIFY(embedded && srgb && cmyk);

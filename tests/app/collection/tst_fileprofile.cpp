@@ -201,7 +201,7 @@ void TestFileProfile::profileTaken()
         QCOMPARE(Qv_Tarvik_FileProfile::name(*own.profile(), own.origin()),
                  origin == Origin::Declared ? QStringLiteral("sRGB (declared by the file)") : expected);
 
-    Image streamed;
+    ImageHeader streamed;
     std::unique_ptr<TiffRows> tiffRows =
         name.endsWith(QLatin1String(".tif")) ? TiffRows::open(path(name), streamed) : nullptr;
     std::unique_ptr<JpegRows> jpegRows = tiffRows ? nullptr : JpegRows::open(path(name), streamed);

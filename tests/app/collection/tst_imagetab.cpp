@@ -205,6 +205,7 @@ private slots:
     void requestImageType();
     void rawOpensThroughItsCameraProfile_data();
     void rawOpensThroughItsCameraProfile();
+    void firstPictureOfARawIsItsSettledPicture();
     void rawsAndPicturesKeepTheirOwnKindOfProfile_data();
     void rawsAndPicturesKeepTheirOwnKindOfProfile();
     void windowTabsAndButtons();
@@ -809,6 +810,44 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
         QCOMPARE(offered, expected);
         QCOMPARE(applied, expected);
     }
+}
+
+// A raw's first picture comes as soon as its set-up is complete, without the pause that gathers
+// a burst of changes: it is already the picture through the camera profile, the one the tab
+// settles on, not one of the set-up the collection had before the raw came.
+void TestImageTab::firstPictureOfARawIsItsSettledPicture()
+{
+    DcpFixture fx;
+    fx.forward = true;
+    fx.hue = 18, fx.saturation = 6, fx.value = 8, fx.srgbEncoding = true;
+    const QString camera = path("first picture.dcp");
+    {
+        QFile f(camera);
+        const QByteArray bytes = fx.bytes();
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(camera);
+    const auto cleanUp = qScopeGuard([] { Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(QString()); });
+    QVERIFY(writeTestDng(path("first picture.dng"), 96, 64));
+
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(900, 700);
+    window.show();
+    window.catchAddTab(path("first picture.dng"), true);
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    QVERIFY(tab);
+    QList<QImage> pictures;
+    connect(tab, &Qv_Tarvik_ImageMatcher::resultChanged, this, [&] {
+        if (!tab->resultImage().isNull())
+            pictures.append(tab->resultImage().copy());
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!pictures.isEmpty() && !tab->isComputing(), 60000);
+    QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeDCP));
+    QCOMPARE(tab->imageParameter().imageProfilePath(), camera);
+    QCOMPARE(pictures.first().size(), tab->scaledImageSize());
+    for (const QImage& later : pictures)
+        QVERIFY(later == pictures.first());
+    QVERIFY(tab->resultImage() == pictures.first());
 }
 
 void TestImageTab::rawsAndPicturesKeepTheirOwnKindOfProfile_data()

@@ -147,9 +147,9 @@ void TestLoadImageWorker::loadsIntoTarget()
     QCOMPARE(target._rawImage.getHeight(), 4u);
     QCOMPARE(target._rawImage.getValue8(0, 0, 0), uchar(255));
     // The callbacks stay with the worker's own image, never with the target.
-    QVERIFY(target._cancelCallback == nullptr);
-    QVERIFY(target._progressCallback == nullptr);
-    QVERIFY(target._callbackUserData == nullptr);
+    QVERIFY(target._hooks.cancel == nullptr);
+    QVERIFY(target._hooks.progress == nullptr);
+    QVERIFY(target._hooks.user == nullptr);
 }
 
 void TestLoadImageWorker::failedLoadLeavesTarget_data()

@@ -604,7 +604,7 @@ void TestExport::loadedFileAsLittleCmsConvertsIt()
 
     Image image;
     QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
-    const Profile embedded(Qv_ColorProfileIF::createProfile(QByteArray(image._iccProfile, int(image._iccProfileSize))));
+    const Profile embedded(Qv_ColorProfileIF::createProfile(image._iccProfile));
     QVERIFY(embedded);
     P p;
     p.setImageType(P::imageTypeDefault);

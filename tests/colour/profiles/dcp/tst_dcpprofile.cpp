@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -199,6 +200,64 @@ private slots:
         const Profile icc(Qv_ColorProfileIF::createSRGBProfile());
         QVERIFY(icc);
         QVERIFY(!std::unique_ptr<Qv_ColorProfileDCP>(Qv_ColorProfileDCP::createProfile(*icc)));
+    }
+
+    // A file read again is parsed again only when its bytes changed, however they changed: in
+    // place with its size and, within a clock tick, its times kept, or by another file put in
+    // its place. What one profile changes in memory reaches no other profile of the file.
+    void fileReadAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged") << "none";
+        QTest::newRow("rewritten in place, same size") << "in place";
+        QTest::newRow("replaced by another file") << "replaced";
+        QTest::newRow("the first profile changed in memory") << "in memory";
+    }
+    void fileReadAgain()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("camera.dcp");
+        DcpFixture fx;
+        fx.hue = 6, fx.saturation = 3, fx.value = 2;
+        const QByteArray bytes = fx.bytes();
+        QByteArray other = bytes;
+        other.replace("Quorvel Q7", "Quorvel Q8");
+        QCOMPARE(other.size(), bytes.size());
+        QVERIFY(writeFile(path, bytes));
+        Profile first(Qv_ColorProfileIF::createProfile(path));
+        QVERIFY(first);
+        QCOMPARE(first->uniqueCameraModel(), QStringLiteral("Quorvel Q7"));
+        const QVector<double> table = asDcp(first)->content().hueSatTable1;
+        QCOMPARE(table.size(), 6 * 3 * 2 * 3);
+
+        if (change == "in place") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.write(other) == other.size());
+        } else if (change == "replaced") {
+            QVERIFY(writeFile(dir.filePath("new.dcp"), other));
+            QVERIFY(std::rename(qPrintable(dir.filePath("new.dcp")), qPrintable(path)) == 0);
+        } else if (change == "in memory") {
+            auto* dcp = dynamic_cast<Qv_ColorProfileDCP*>(first.get());
+            QVERIFY(dcp->setHueSatMap1({1, 2, 1}, QVector<float>(6, 1.0f)));
+            QVERIFY(dcp->setHueSatMap2({1, 2, 1}, QVector<float>(6, 1.0f)));
+        }
+        const Profile second(Qv_ColorProfileIF::createProfile(path));
+        QVERIFY(second);
+        const bool changed = change == "in place" || change == "replaced";
+        QCOMPARE(second->uniqueCameraModel(), QString::fromLatin1(changed ? "Quorvel Q8" : "Quorvel Q7"));
+        QCOMPARE(second->description(), QStringLiteral("Q7 Fixture"));
+        QCOMPARE(asDcp(second)->content().hueSatDims, QVector<int>({6, 3, 2}));
+        QCOMPARE(asDcp(second)->content().hueSatTable1, table);
+        if (change == "in memory")
+            QCOMPARE(asDcp(first)->content().hueSatDims, QVector<int>({1, 2, 1}));
+        // The same bytes under another name make a profile of that name.
+        DcpTestFile unnamed;
+        unnamed.matrix(50721, DcpFixture::colorMatrix1);
+        QVERIFY(writeFile(dir.filePath("a.dcp"), unnamed.bytes()));
+        QVERIFY(writeFile(dir.filePath("b.dcp"), unnamed.bytes()));
+        QCOMPARE(Profile(Qv_ColorProfileIF::createProfile(dir.filePath("a.dcp")))->description(), QStringLiteral("a"));
+        QCOMPARE(Profile(Qv_ColorProfileIF::createProfile(dir.filePath("b.dcp")))->description(), QStringLiteral("b"));
     }
 
     void hueSatSetters_data()

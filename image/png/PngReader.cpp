@@ -1,3 +1,5 @@
+#include "image/png/PngReader.h"
+
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
 #include "image/qt/PictureChecks.h"
@@ -17,7 +19,8 @@ namespace {
 
 // libpng reports a fatal error through its error function, which must not return: it jumps back
 // to the loader, which cleans up. The message is kept for the user.
-struct PngError {
+struct PngError
+{
     char text[256] = {};
 };
 
@@ -37,7 +40,8 @@ void noteWarning(png_structp, png_const_charp message)
 // What the header declares and what the rows become: grey as one channel, everything else as
 // RGB; 16-bit samples stay 16-bit, palettes and grey under 8 bits are expanded to 8 bits, and
 // alpha is dropped, as the TIFF reader drops it.
-struct PngLayout {
+struct PngLayout
+{
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int channels = 0;
@@ -65,7 +69,8 @@ bool setUpRows(png_structp png, png_infop info, PngLayout& layout)
     layout.bits = png_get_bit_depth(png, info);
     const bool grey = (colourType & PNG_COLOR_MASK_COLOR) == 0;
     return layout.channels == (grey ? 1 : 3) && (layout.bits == 8 || layout.bits == 16) &&
-           png_get_rowbytes(png, info) == png_size_t(layout.width) * png_size_t(layout.channels) * png_size_t(layout.bits / 8);
+           png_get_rowbytes(png, info) ==
+               png_size_t(layout.width) * png_size_t(layout.channels) * png_size_t(layout.bits / 8);
 }
 
 // The largest profile an iCCP chunk may unpack to; profile lists pass over larger files too.
@@ -92,7 +97,8 @@ QByteArray unpackIccChunk(const png_byte* data, size_t size)
         state = inflate(&z, Z_NO_FLUSH);
         const size_t made = sizeof piece - z.avail_out;
         // Z_OK is progress; a stream cut short ends in Z_BUF_ERROR once its input is used up.
-        if ((state != Z_OK && state != Z_STREAM_END) || quint64(profile.size()) + made > cMaxPngProfileBytes) {
+        if ((state != Z_OK && state != Z_STREAM_END) ||
+            quint64(profile.size()) + made > cMaxPngProfileBytes) {
             profile.clear();
             state = Z_DATA_ERROR;
             break;
@@ -121,33 +127,32 @@ void keepColourSpace(png_structp png, png_infop info, Image& image, bool colour)
             const QByteArray profile = unpackIccChunk(chunk.data, chunk.size);
             if (profile.isEmpty())
                 continue;
-            delete[] image._iccProfile;
-            image._iccProfile = new char[size_t(profile.size())];
-            std::memcpy(image._iccProfile, profile.constData(), size_t(profile.size()));
-            image._iccProfileSize = quint32(profile.size());
+            image._iccProfile = profile;
         }
     }
     // A damaged iCCP chunk still says the file meant a profile of its own: it declares nothing.
     image._declaresSrgb = colour && srgb && !iccp;
 }
 
-// Decodes into image's pixel buffer. libpng may jump out of here (to loadPngImage) at any of its
-// calls: nothing that needs a destructor may live across one.
-bool decodePng(png_structp png, png_infop info, Image& image)
+// The header up to the rows, with the colour space and the print resolution into image (whose
+// pixels it leaves alone); false, with the reason, where the loader would stop before the rows.
+// libpng may jump out of here (to the caller's setjmp) at any of its calls: nothing that needs a
+// destructor may live across one.
+bool readPngHeader(png_structp png, png_infop info, PngLayout& layout, Image& image)
 {
     png_read_info(png, info);
-    PngLayout layout;
     if (!setUpRows(png, info, layout))
         return image.fail(Image::tr("this kind of PNG image is not supported"));
     const int sampleType = layout.bits == 8 ? 1 : 2;
     // The size the header declares is refused before anything is decoded or allocated.
     if (RawImage::bufferBytes(sampleType, layout.width, layout.height, quint64(layout.channels)) == 0)
         return image.fail(imageTooLargeReason(layout.width, layout.height));
-    RawImage& raw = image._rawImage;
-    raw.allocate(layout.width, layout.height, ushort(layout.channels), ushort(layout.bits), nullptr, nullptr, 0.0f,
-                 0.0f);
-    if (raw.getSampleType() == 0)
-        return image.fail(imageOutOfMemoryReason(layout.width, layout.height));
+    return true;
+}
+
+// What the file carries beside its rows: its colour space and its print resolution.
+void keepPngMetadata(png_structp png, png_infop info, const PngLayout& layout, Image& image)
+{
     keepColourSpace(png, info, image, layout.channels == 3);
     // The print resolution: per metre becomes per centimetre; an unknown unit gives only the
     // pixels' aspect ratio.
@@ -155,10 +160,30 @@ bool decodePng(png_structp png, png_infop info, Image& image)
     int unit = PNG_RESOLUTION_UNKNOWN;
     if (png_get_pHYs(png, info, &xPerUnit, &yPerUnit, &unit) == PNG_INFO_pHYs) {
         if (unit == PNG_RESOLUTION_METER)
-            raw.setResolution(xPerUnit / 100.0, yPerUnit / 100.0, 3);
+            image._rawImage.setResolution(xPerUnit / 100.0, yPerUnit / 100.0, 3);
         else
-            raw.setResolution(xPerUnit, yPerUnit, 1);
+            image._rawImage.setResolution(xPerUnit, yPerUnit, 1);
     }
+}
+
+int pngKind(const PngLayout& layout)
+{
+    return layout.channels == 1 ? ImageKind::Grey : ImageKind::Rgb;
+}
+
+// Decodes into image's pixel buffer. libpng may jump out of here (to the caller's setjmp) at any
+// of its calls: nothing that needs a destructor may live across one.
+bool decodePng(png_structp png, png_infop info, Image& image)
+{
+    PngLayout layout;
+    if (!readPngHeader(png, info, layout, image))
+        return false;
+    RawImage& raw = image._rawImage;
+    raw.allocate(layout.width, layout.height, ushort(layout.channels), ushort(layout.bits), nullptr, nullptr,
+                 0.0f, 0.0f);
+    if (raw.getSampleType() == 0)
+        return image.fail(imageOutOfMemoryReason(layout.width, layout.height));
+    keepPngMetadata(png, info, layout, image);
     // An interlaced file is read in passes, each filling in more pixels of every row, so the
     // progress runs over every row of every pass.
     const double rowsInAll = double(layout.passes) * layout.height;
@@ -171,50 +196,91 @@ bool decodePng(png_structp png, png_infop info, Image& image)
         }
     }
     png_read_end(png, nullptr);
-    image._rawImageType = layout.channels == 1 ? ImageKind::Grey : ImageKind::Rgb;
+    image._rawImageType = pngKind(layout);
     return true;
 }
 
-} // namespace
-
-bool Image::loadPngImage(const QString& path)
+// Runs step on a libpng reader of the file, set up as the loader reads it; false with the
+// reason in image where the file cannot be opened or libpng stops.
+bool withPngReader(const QString& path, Image& image,
+                   bool (*step)(png_structp, png_infop, Image&, PngLayout&), PngLayout& layout)
 {
     // The chunks the file declares are held against its real size first: libpng would allocate
     // and wait for a chunk's declared length before it finds that the file is shorter.
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return fail(tr("the file cannot be opened for reading"));
+            return image.fail(Image::tr("the file cannot be opened for reading"));
         if (checkPictureLayout(file) == PictureLayout::Cut)
-            return fail(fileEndsEarlyReason());
+            return image.fail(fileEndsEarlyReason());
     }
     // "e": the descriptor does not leak into a program started while the file is read.
     FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
     if (!file)
-        return fail(tr("the file cannot be opened for reading"));
+        return image.fail(Image::tr("the file cannot be opened for reading"));
     PngError error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, stopDecode, noteWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = false;
     if (!png || !info) {
-        fail(tr("there is not enough memory to read the image"));
+        image.fail(Image::tr("there is not enough memory to read the image"));
     } else if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         static const png_byte colourSpaceChunks[] = "iCCP\0sRGB";
         png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, colourSpaceChunks, 2);
-        ok = decodePng(png, info, *this);
+        ok = step(png, info, image, layout);
     } else {
-        fail(QCoreApplication::translate("Image", "the PNG data cannot be decoded (%1)")
-                 .arg(QString::fromLocal8Bit(error.text)));
+        image.fail(QCoreApplication::translate("Image", "the PNG data cannot be decoded (%1)")
+                       .arg(QString::fromLocal8Bit(error.text)));
     }
     png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
     std::fclose(file);
+    return ok;
+}
+
+} // namespace
+
+bool PngReader::sniff(const QByteArray& head) const
+{
+    return head.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+bool PngReader::readImage(const QString& path, Image& image)
+{
+    PngLayout layout;
+    const bool ok = withPngReader(
+        path, image,
+        [](png_structp png, png_infop info, Image& into, PngLayout&) { return decodePng(png, info, into); },
+        layout);
     if (!ok) {
-        _rawImage.freeData();
-        delete[] _iccProfile;
-        _iccProfile = nullptr;
-        _iccProfileSize = 0;
-        _declaresSrgb = false;
+        image._rawImage.freeData();
+        image._iccProfile.clear();
+        image._declaresSrgb = false;
     }
     return ok;
+}
+
+bool PngReader::header(const QString& path, ImageHeader& header)
+{
+    clearWhy();
+    Image metadata;
+    PngLayout layout;
+    const bool ok = withPngReader(
+        path, metadata,
+        [](png_structp png, png_infop info, Image& into, PngLayout& found) {
+            if (!readPngHeader(png, info, found, into))
+                return false;
+            keepPngMetadata(png, info, found, into);
+            return true;
+        },
+        layout);
+    if (!ok)
+        return fail(metadata.lastError());
+    header = metadata.header();
+    header.width = layout.width;
+    header.height = layout.height;
+    header.channels = layout.channels;
+    header.bitsPerSample = layout.bits;
+    header.kind = pngKind(layout);
+    return true;
 }

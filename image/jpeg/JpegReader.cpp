@@ -1,6 +1,9 @@
+#include "image/jpeg/JpegReader.h"
+
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
 #include "image/jpeg/JpegDecode.h"
+#include "image/jpeg/JpegRows.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -12,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -64,9 +67,19 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
     return true;
 }
 
-} // namespace
+// Reads the header only: libjpeg may jump out of here (to the caller's setjmp) at any of its
+// calls, so nothing that needs a destructor may live across one.
+bool decodeJpegHeader(FILE* file, jpeg_decompress_struct& info, JpegError& error, JpegOutput& output)
+{
+    startJpegDecode(info, error, file);
+    jpeg_read_header(&info, TRUE);
+    output = chooseJpegOutput(info);
+    return true;
+}
 
-bool Image::loadJpegImage(const QString& path)
+// A JPEG through libjpeg, decoded straight into the pixel buffer: RGB as three channels, CMYK
+// (also Adobe's inverted form) as four, so that its embedded CMYK profile applies.
+bool loadJpegPixels(const QString& path, Image& image)
 {
     // "e": the descriptor does not leak into a program started while the file is read.
     FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
@@ -76,28 +89,91 @@ bool Image::loadJpegImage(const QString& path)
     JpegError error;
     bool ok = false;
     if (setjmp(error.back) == 0)
-        ok = decodeJpeg(file, info, error, *this);
+        ok = decodeJpeg(file, info, error, image);
     else
-        fail(jpegFailure(error, info));
+        image.fail(jpegFailure(error, info));
     jpeg_destroy_decompress(&info);
     std::fclose(file);
     if (!ok)
-        _rawImage.freeData();
+        image._rawImage.freeData();
     return ok;
 }
 
-void Image::loadJpegMetadata(const QString& path, QString* make, QString* model)
+} // namespace
+
+void readJpegMetadata(const QString& path, Image& image, QString* make, QString* model)
 {
-    loadICCProfileFromJPEG(path, &_iccProfileSize, &_iccProfile, &_exifInfo, make, model);
-    _declaresSrgb = !_iccProfile && _exifInfo.colorSpace == 1;
-    if (!_rawImage.hasResolution() && _exifInfo.xResolution.isValid() && _exifInfo.yResolution.isValid())
-        _rawImage.setResolution(_exifInfo.xResolution.toDouble(), _exifInfo.yResolution.toDouble(),
-                                _exifInfo.resolutionUnit);
+    Image::loadICCProfileFromJPEG(path, &image._iccProfile, &image._exifInfo, make, model);
+    const ExifInfo& exif = image._exifInfo;
+    image._declaresSrgb = image._iccProfile.isEmpty() && exif.colorSpace == 1;
+    RawImage& raw = image._rawImage;
+    if (!raw.hasResolution() && exif.xResolution.isValid() && exif.yResolution.isValid())
+        raw.setResolution(exif.xResolution.toDouble(), exif.yResolution.toDouble(), exif.resolutionUnit);
     // The rows stay as stored; the orientation says how to turn them.
-    _rawImage.setOrientation(_exifInfo.orientation);
+    raw.setOrientation(exif.orientation);
 }
 
-bool Image::loadICCProfileFromJPEG(const QString& path, quint32* size, char** data, ExifInfo* exif, QString* make,
+bool JpegReader::sniff(const QByteArray& head) const
+{
+    // Every JPEG starts with the start-of-image marker followed by the next marker's 0xFF; the
+    // first segment need not be JFIF or Exif (an ICC chunk in APP2 may come first).
+    return head.size() >= 3 && uchar(head.at(0)) == 0xFF && uchar(head.at(1)) == 0xD8 &&
+           uchar(head.at(2)) == 0xFF;
+}
+
+bool JpegReader::readImage(const QString& path, Image& image)
+{
+    if (!loadJpegPixels(path, image))
+        return false;
+    readJpegMetadata(path, image, &image._make, &image._model);
+    return true;
+}
+
+bool JpegReader::header(const QString& path, ImageHeader& header)
+{
+    clearWhy();
+    // "e": the descriptor does not leak into a program started while the file is read.
+    FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    if (!file)
+        return fail(Image::tr("the file cannot be opened for reading"));
+    jpeg_decompress_struct info{};
+    JpegError error;
+    JpegOutput output;
+    Image metadata;
+    bool ok = false;
+    if (setjmp(error.back) == 0) {
+        ok = decodeJpegHeader(file, info, error, output);
+        if (output.channels == 0)
+            ok = fail(Image::tr("the file holds no image this program can read"));
+        else if (!jpegFitsBuffer(info, output))
+            ok = fail(imageTooLargeReason(info.output_width, info.output_height));
+        else
+            jpegDensityInto(info, metadata._rawImage);
+    } else {
+        ok = fail(jpegFailure(error, info));
+    }
+    const quint32 width = info.output_width, height = info.output_height;
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    if (!ok)
+        return false;
+    readJpegMetadata(path, metadata, &metadata._make, &metadata._model);
+    header = metadata.header();
+    header.width = width;
+    header.height = height;
+    header.channels = output.channels;
+    header.bitsPerSample = 8;
+    header.kind = jpegImageKind(output);
+    return true;
+}
+
+std::unique_ptr<ImageRows> JpegReader::rows(const QString& path, ImageHeader& header)
+{
+    clearWhy();
+    return JpegRows::open(path, header);
+}
+
+bool Image::loadICCProfileFromJPEG(const QString& path, QByteArray* profile, ExifInfo* exif, QString* make,
                                    QString* model)
 {
     std::vector<QByteArray> parts;
@@ -173,15 +249,12 @@ bool Image::loadICCProfileFromJPEG(const QString& path, quint32* size, char** da
     quint64 total = 0;
     for (const QByteArray& chunk : parts)
         total += quint64(chunk.size());
-    if (total == 0 || !size || !data)
+    if (total == 0 || !profile)
         return false;
-    char* profile = new char[total];
-    quint64 at = 0;
-    for (const QByteArray& chunk : parts) {
-        std::memcpy(profile + at, chunk.constData(), size_t(chunk.size()));
-        at += quint64(chunk.size());
-    }
-    *data = profile;
-    *size = quint32(total);
+    QByteArray joined;
+    joined.reserve(int(total));
+    for (const QByteArray& chunk : parts)
+        joined.append(chunk);
+    *profile = joined;
     return true;
 }

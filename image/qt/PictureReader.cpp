@@ -1,4 +1,4 @@
-#include "image/qt/ImageQt.h"
+#include "image/qt/PictureReader.h"
 
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
@@ -33,22 +33,52 @@ QString depthFailure(const QImage& picture)
     }
 }
 
-} // namespace
+// The format a file's suffix claims, as users know it.
+QString formatName(const QString& suffix)
+{
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        return QStringLiteral("TIFF");
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return QStringLiteral("JPEG");
+    return suffix.toUpper();
+}
 
-bool Image::loadOtherImage(const QString& path)
+bool loadPicture(const QString& path, Image& image)
 {
     // The file's own account of itself is checked before a decoder believes it: a short file
     // is refused as cut, and a declared size past the program's limit before anything is
     // decoded or allocated for it.
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && checkPictureLayout(file) == PictureLayout::Cut)
-        return fail(fileEndsEarlyReason());
+        return image.fail(fileEndsEarlyReason());
     file.close();
     QImageReader reader(path);
     const QSize declared = reader.size();
-    if (declared.isValid() && RawImage::bufferBytes(1, quint64(declared.width()), quint64(declared.height()), 3) == 0)
-        return fail(imageTooLargeReason(quint64(declared.width()), quint64(declared.height())));
-    return takeQtPicture(reader.read(), *this);
+    if (declared.isValid() &&
+        RawImage::bufferBytes(1, quint64(declared.width()), quint64(declared.height()), 3) == 0)
+        return image.fail(imageTooLargeReason(quint64(declared.width()), quint64(declared.height())));
+    return takeQtPicture(reader.read(), image);
+}
+
+} // namespace
+
+bool PictureReader::sniff(const QByteArray& head) const
+{
+    // BMP; the table also sends here what no other reader's first bytes claim, for Qt's plug-ins.
+    return head.startsWith("BM");
+}
+
+bool PictureReader::readImage(const QString& path, Image& image)
+{
+    if (loadPicture(path, image))
+        return true;
+    // A file that no reader recognises at all is named for a format it does not hold; the
+    // reason of a format Qt knows (a truncated PNG) is kept.
+    if (!QImageReader(path).canRead()) {
+        image._lastError.clear();
+        image.fail(Image::tr("not a %1 file").arg(formatName(FileKinds::suffixOf(path))));
+    }
+    return false;
 }
 
 bool takeQtPicture(const QImage& picture, Image& image)

@@ -1,6 +1,9 @@
+#include "image/raw/RawReader.h"
+
 #include "image/core/Image.h"
 
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
+#include "image/core/PixelMemory.h"
 #include "image/raw/RawDecoding.h"
 
 #include <QDebug>
@@ -35,11 +38,13 @@ QString decodingFailure(int result, bool opened, const QString& path)
             break;
         const QString suffix = FileKinds::suffixOf(path);
         if (suffix.isEmpty())
-            return Image::tr("not an image file this program can read: its content is no picture, and its name has "
-                             "no suffix of a camera raw file");
+            return Image::tr(
+                "not an image file this program can read: its content is no picture, and its name has "
+                "no suffix of a camera raw file");
         if (!FileKinds::isCameraRawSuffix(suffix))
-            return Image::tr("not an image file this program can read: its content is no picture, and \"%1\" is "
-                             "no suffix of a camera raw file")
+            return Image::tr(
+                       "not an image file this program can read: its content is no picture, and \"%1\" is "
+                       "no suffix of a camera raw file")
                 .arg(suffix);
         return Image::tr(
             "not an image file this program can read (neither a picture nor a known camera raw file)");
@@ -97,10 +102,14 @@ bool decodeRaw(Image& image, const QString& path)
             const int bits = bps <= 8 ? 8 : 16;
             const libraw_iparams_t& id = decoder->imgdata.idata;
             // The raw file carries no resolution that LibRaw reports: none is recorded.
-            image._rawImage.allocate(uint(width / n), uint(height / n), ushort(colors), ushort(bits), id.make, id.model,
-                                     0.0f, 0.0f);
+            image._rawImage.allocate(uint(width / n), uint(height / n), ushort(colors), ushort(bits), id.make,
+                                     id.model, 0.0f, 0.0f);
             if (width > 0 && height > 0 && image._rawImage.getSampleType() != 0) {
                 const int stride = (width / n) * colors * (bits / 8);
+                // One call makes the fresh pages present, where the bands' threads would each
+                // stop at every page for a fault.
+                PixelMemory::prepareForFilling(image._rawImage.getRow8(0),
+                                               quint64(stride) * image._rawImage.getHeight());
                 ok = copyMemImageDecimated(*decoder, image._rawImage.getRow8(0), stride, 0, n) == 0;
                 if (!ok && !image.isCancelRequested())
                     image.fail(Image::tr("the camera raw file could not be decoded"));
@@ -127,25 +136,39 @@ bool decodeRaw(Image& image, const QString& path)
     return ok;
 }
 
-} // namespace
-
-bool Image::loadRawImage(const QString& path)
+bool loadRawImage(const QString& path, Image& image)
 {
     qDebug("QImage: name '%s'", qUtf8Printable(path.left(path.size() - 4)));
     Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
     const QByteArray cached = cache ? cache->get(path) : QByteArray();
     if (!cached.isEmpty()) {
-        _rawImage.fromByteArray(cached);
-        if (_rawImage.getSampleType() != 0 && !isRawConversion(_rawImage))
-            _rawImage.freeData();
+        image._rawImage.fromByteArray(cached);
+        if (image._rawImage.getSampleType() != 0 && !isRawConversion(image._rawImage))
+            image._rawImage.freeData();
         // Raw images carry no resolution, whatever an older conversion stored.
-        _rawImage.setResolution(0.0, 0.0, 0);
+        image._rawImage.setResolution(0.0, 0.0, 0);
     }
-    if (_rawImage.getSampleType() == 0 && !decodeRaw(*this, path))
+    if (image._rawImage.getSampleType() == 0 && !decodeRaw(image, path))
         return false;
-    _rawImageType = _rawImage.getChannels() == 1 ? ImageKind::CameraMono : ImageKind::Rgb;
-    _make = QString::fromLatin1(_rawImage.getMake());
-    _model = QString::fromLatin1(_rawImage.getModel());
-    _isRawFile = true;
+    image._rawImageType = image._rawImage.getChannels() == 1 ? ImageKind::CameraMono : ImageKind::Rgb;
+    image._make = QString::fromLatin1(image._rawImage.getMake());
+    image._model = QString::fromLatin1(image._rawImage.getModel());
+    image._isRawFile = true;
     return true;
+}
+
+} // namespace
+
+bool RawReader::sniff(const QByteArray&) const
+{
+    // LibRaw tells its formats apart by far more than the first bytes: files come here by name.
+    return false;
+}
+
+bool RawReader::readImage(const QString& path, Image& image)
+{
+    // Charts are drawn into pictures by the image tab's loader; here they are no image.
+    if (FileKinds::isMeasurementFile(path))
+        return image.fail(Image::tr("a measurement file, not an image"));
+    return loadRawImage(path, image);
 }

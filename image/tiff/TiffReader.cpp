@@ -1,3 +1,5 @@
+#include "image/tiff/TiffReader.h"
+
 #include "image/core/Image.h"
 
 #include "image/core/PixelMemory.h"
@@ -6,6 +8,7 @@
 #include "image/tiff/TiffLab.h"
 #include "image/tiff/TiffOpen.h"
 #include "image/tiff/TiffResolution.h"
+#include "image/tiff/TiffRows.h"
 
 #include <QDebug>
 #include <QFile>
@@ -19,7 +22,8 @@
 
 namespace {
 
-struct TiffCloser {
+struct TiffCloser
+{
     TIFF* tiff;
     ~TiffCloser()
     {
@@ -39,12 +43,14 @@ quint16 labWord(float value, double offset, double scale)
 }
 
 // How the samples of a source row become the samples of an image row.
-struct RowRule {
+struct RowRule
+{
     quint32 width = 0;
     int spp = 0;
     int bps = 0;
     int sampleFormat = 1;
     int outChannels = 0;
+    int outBits = 0;
     bool dropToThree = false;
     bool invertExtra = false;
     bool separatedTo8 = false;
@@ -167,14 +173,44 @@ private:
     long long m_samplesPerStrip = 0;
 };
 
+// What the loader makes of a file's samples: how many channels of how many bits, and how.
+RowRule rowRule(const TiffLayout& layout)
+{
+    const quint16 bps = layout.bps, spp = layout.spp, sampleFormat = layout.sampleFormat;
+    const quint16 photometric = layout.photometric;
+    RowRule rule;
+    rule.width = layout.width;
+    rule.spp = spp;
+    rule.bps = bps;
+    rule.sampleFormat = sampleFormat;
+    rule.dropToThree = photometric == PHOTOMETRIC_RGB && spp > 3 && spp < 31;
+    rule.invertExtra = photometric == PHOTOMETRIC_SEPARATED && spp > 4;
+    rule.separatedTo8 = photometric == PHOTOMETRIC_SEPARATED && spp >= 5 && bps == 16;
+    rule.toFloat = spp > 30;
+    // Colour images convert Lab only in the ICC integer encodings: float CIELab becomes 16-bit,
+    // finer than any screen or output needs, instead of a Lab image that nothing can convert.
+    rule.floatLab = photometric == PHOTOMETRIC_CIELAB && sampleFormat == SAMPLEFORMAT_IEEEFP && spp <= 30;
+    rule.outChannels = rule.dropToThree || rule.floatLab ? 3 : spp;
+    rule.outBits = 32;
+    if (rule.floatLab)
+        rule.outBits = 16;
+    else if (!rule.toFloat)
+        rule.outBits = rule.separatedTo8 ? 8 : bps <= 8 ? 8 : bps <= 16 ? 16 : 32;
+    return rule;
+}
+
 const char* photometricText(int pi)
 {
     switch (pi) {
     case PHOTOMETRIC_CIELAB:
-    case PHOTOMETRIC_ICCLAB: return "LAB";
-    case PHOTOMETRIC_SEPARATED: return "Separated";
-    case PHOTOMETRIC_RGB: return "RGB";
-    default: return nullptr;
+    case PHOTOMETRIC_ICCLAB:
+        return "LAB";
+    case PHOTOMETRIC_SEPARATED:
+        return "Separated";
+    case PHOTOMETRIC_RGB:
+        return "RGB";
+    default:
+        return nullptr;
     }
 }
 
@@ -207,27 +243,14 @@ QString stripFailure(TIFF* tif, quint32 strip, quint64 fileSize)
     return Image::tr("the TIFF image data is damaged");
 }
 
-} // namespace
-
-bool Image::loadTiffImage(TIFF* handle, const QString* path)
+bool readTiffStrips(TIFF* tif, Image& image)
 {
-    if (!handle)
-        return false;
-    TiffCloser closer{handle};
-    const bool ok = readTiffStrips(handle, path);
-    if (ok)
-        readTiffMetadata(handle, path);
-    return ok;
-}
-
-bool Image::readTiffStrips(TIFF* tif, const QString*)
-{
-    _isQvProfile = false;
+    image._isQvProfile = false;
     TiffLayout layout;
     QString why;
     if (!readTiffLayout(tif, layout, why)) {
         qDebug("TIFF: %s", qPrintable(why));
-        return fail(why);
+        return image.fail(why);
     }
     const quint32 width = layout.width, length = layout.length;
     const quint16 bps = layout.bps, spp = layout.spp, sampleFormat = layout.sampleFormat;
@@ -237,42 +260,29 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
     const quint32 rowsPerStrip = tiffRowsPerStrip(tif, length);
     const quint32 strips = TIFFNumberOfStrips(tif);
 
-    if (_debug) {
+    if (image._debug) {
         qDebug("TIFF: Image is %ld x %ld pixels", long(width), long(length));
-        qDebug("TIFF: sfm=%d (format), spp=%d (channels), bps=%d (bytes per sample)", int(sampleFormat), int(spp),
-               int(bps));
+        qDebug("TIFF: sfm=%d (format), spp=%d (channels), bps=%d (bytes per sample)", int(sampleFormat),
+               int(spp), int(bps));
         if (const char* text = photometricText(photometric))
             qDebug("TIFF: Photometric interpretation: %s", text);
         else
             qDebug("unknown (%d)", int(photometric));
         qDebug("TIFF: Planes: contiguous, ok");
         qDebug("TIFF: Image has %ld strips with %ld rows per strip", long(strips), long(rowsPerStrip));
-        qDebug("TIFF: A row has %d bytes, therefore StripSize is %ld", int(rowBytes), long(TIFFStripSize64(tif)));
+        qDebug("TIFF: A row has %d bytes, therefore StripSize is %ld", int(rowBytes),
+               long(TIFFStripSize64(tif)));
     }
 
-    RowRule rule;
-    rule.width = width;
-    rule.spp = spp;
-    rule.bps = bps;
-    rule.sampleFormat = sampleFormat;
-    rule.dropToThree = photometric == PHOTOMETRIC_RGB && spp > 3 && spp < 31;
-    rule.invertExtra = photometric == PHOTOMETRIC_SEPARATED && spp > 4;
-    rule.separatedTo8 = photometric == PHOTOMETRIC_SEPARATED && spp >= 5 && bps == 16;
-    rule.toFloat = spp > 30;
-    // Colour images convert Lab only in the ICC integer encodings: float CIELab becomes 16-bit,
-    // finer than any screen or output needs, instead of a Lab image that nothing can convert.
-    rule.floatLab = photometric == PHOTOMETRIC_CIELAB && sampleFormat == SAMPLEFORMAT_IEEEFP && spp <= 30;
-    rule.outChannels = rule.dropToThree || rule.floatLab ? 3 : spp;
-    int outBits = 32;
-    if (rule.floatLab)
-        outBits = 16;
-    else if (!rule.toFloat)
-        outBits = rule.separatedTo8 ? 8 : bps <= 8 ? 8 : bps <= 16 ? 16 : 32;
-    _rawImage.freeData();
-    _rawImage.allocate(width, length, quint16(rule.outChannels), quint16(outBits), nullptr, nullptr, 0.0f, 0.0f);
-    if (_rawImage.getSampleType() == 0) {
+    const RowRule rule = rowRule(layout);
+    const int outBits = rule.outBits;
+    image._rawImage.freeData();
+    image._rawImage.allocate(width, length, quint16(rule.outChannels), quint16(outBits), nullptr, nullptr,
+                             0.0f, 0.0f);
+    if (image._rawImage.getSampleType() == 0) {
         qDebug("TIFF: image of %u x %u pixels with %d channels too large", width, length, rule.outChannels);
-        return fail(tr("the image is larger than the program can open (%1 × %2)").arg(width).arg(length));
+        return image.fail(
+            Image::tr("the image is larger than the program can open (%1 × %2)").arg(width).arg(length));
     }
 
     std::unique_ptr<uchar[]> rowBuffer;
@@ -280,7 +290,7 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
         rowBuffer.reset(new (std::nothrow) uchar[rowBytes]);
         if (!rowBuffer) {
             qDebug("allocation of strip memory failed (%d bytes)\n", int(rowBytes));
-            return fail(tr("there is not enough memory to read the image"));
+            return image.fail(Image::tr("there is not enough memory to read the image"));
         }
     }
 
@@ -295,66 +305,66 @@ bool Image::readTiffStrips(TIFF* tif, const QString*)
         if (inBatches) {
             if (strip >= batchEnd) {
                 batchEnd = std::min(stripCount, strip + plain.batch());
-                if (!plain.read(_rawImage, strip, batchEnd)) {
+                if (!plain.read(image._rawImage, strip, batchEnd)) {
                     qDebug("TIFF: strips %u to %u could not be read", strip, batchEnd - 1);
-                    _rawImage.freeData();
+                    image._rawImage.freeData();
                     // The strips were checked to lie inside the file when it was opened.
-                    return fail(tr("the file ends before its image data"));
+                    return image.fail(Image::tr("the file ends before its image data"));
                 }
             }
         } else if (rule.plain()) {
             // Rows that need no conversion are decoded straight into the image.
             const tmsize_t want = tmsize_t(quint64(rows) * rowBytes);
-            if (TIFFReadEncodedStrip(tif, strip, _rawImage.getRow8(row), want) != want) {
+            if (TIFFReadEncodedStrip(tif, strip, image._rawImage.getRow8(row), want) != want) {
                 qDebug("TIFF: strip %u could not be read", strip);
                 // The rest of the buffer was never written: no half-read image is handed on.
-                _rawImage.freeData();
-                return fail(stripFailure(tif, strip, layout.fileSize));
+                image._rawImage.freeData();
+                return image.fail(stripFailure(tif, strip, layout.fileSize));
             }
         } else {
             for (quint32 j = 0; j < rows; ++j) {
                 if (TIFFReadScanline(tif, rowBuffer.get(), row + j, 0) != 1) {
                     qDebug("TIFF: row %u could not be read", row + j);
-                    _rawImage.freeData();
-                    return fail(stripFailure(tif, TIFFComputeStrip(tif, row + j, 0), layout.fileSize));
+                    image._rawImage.freeData();
+                    return image.fail(stripFailure(tif, TIFFComputeStrip(tif, row + j, 0), layout.fileSize));
                 }
-                rule.convert(rowBuffer.get(), _rawImage.getRow8(row + j));
+                rule.convert(rowBuffer.get(), image._rawImage.getRow8(row + j));
             }
         }
         if (photometric == PHOTOMETRIC_CIELAB && !rule.floatLab) {
             for (quint32 j = 0; j < rows; ++j)
-                convertTiffLabRow(_rawImage.getRow8(row + j), width, outBits, rule.outChannels);
+                convertTiffLabRow(image._rawImage.getRow8(row + j), width, outBits, rule.outChannels);
         }
         row += rows;
-        reportProgress(double(strip + 1) * _progressScale / stripCount);
-        if (isCancelRequested()) {
+        image.reportProgress(double(strip + 1) * image._progressScale / stripCount);
+        if (image.isCancelRequested()) {
             cancelled = true;
             break;
         }
     }
-    _rawImageType = contentKind(spp, photometric);
+    image._rawImageType = contentKind(spp, photometric);
     return !cancelled;
 }
 
-void Image::readTiffMetadata(TIFF* tif, const QString* path)
+} // namespace
+
+void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
 {
-    TiffResolution::read(tif, _rawImage);
+    TiffResolution::read(tif, image._rawImage);
     quint16 orientation = 0;
-    _rawImage.setOrientation(TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation) == 1 ? orientation : 0);
+    image._rawImage.setOrientation(TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation) == 1 ? orientation
+                                                                                             : 0);
     quint32 iccSize = 0;
     void* icc = nullptr;
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc && iccSize > 0) {
-        delete[] _iccProfile;
-        _iccProfile = new char[iccSize];
-        std::memcpy(_iccProfile, icc, iccSize);
-        _iccProfileSize = iccSize;
-        _isQvProfile = isMakerProfile(_iccProfile, _iccProfileSize);
+        image._iccProfile = QByteArray(static_cast<const char*>(icc), int(iccSize));
+        image._isQvProfile = isMakerProfile(image._iccProfile.constData(), quint64(image._iccProfile.size()));
     }
 
     quint16 bps = 1, spp = 1;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    _transferFunction.clear();
+    image._transferFunction.clear();
     // libtiff holds 2^BitsPerSample entries per curve, and one or three curves by the colour samples.
     const quint16* curves[3] = {nullptr, nullptr, nullptr};
     if (bps <= 16 && TIFFGetField(tif, TIFFTAG_TRANSFERFUNCTION, &curves[0], &curves[1], &curves[2]) == 1) {
@@ -363,17 +373,17 @@ void Image::readTiffMetadata(TIFF* tif, const QString* path)
         TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
         const bool single = int(spp) - int(extraCount) <= 1;
         if (single)
-            _transferFunction = TransferFunction(1 << bps, curves[0], nullptr, nullptr);
+            image._transferFunction = TransferFunction(1 << bps, curves[0], nullptr, nullptr);
         else if (curves[1] && curves[2])
-            _transferFunction = TransferFunction(1 << bps, curves[0], curves[1], curves[2]);
+            image._transferFunction = TransferFunction(1 << bps, curves[0], curves[1], curves[2]);
     }
 
     char* text = nullptr;
     if (TIFFGetField(tif, TIFFTAG_MAKE, &text) == 1 && text)
-        _make = QString::fromUtf8(text);
+        image._make = QString::fromUtf8(text);
     text = nullptr;
     if (TIFFGetField(tif, TIFFTAG_MODEL, &text) == 1 && text)
-        _model = QString::fromUtf8(text);
+        image._model = QString::fromUtf8(text);
 
     quint32 iptcCount = 0;
     void* iptc = nullptr;
@@ -381,16 +391,14 @@ void Image::readTiffMetadata(TIFF* tif, const QString* path)
         // libtiff gives the block in bytes. A block stored as 32-bit words in a big-endian file
         // comes back with each word reversed; an IPTC block starts with the marker 0x1C, which
         // tells the two apart.
-        delete[] _iptc;
-        _iptc = new char[iptcCount];
-        std::memcpy(_iptc, iptc, iptcCount);
-        _iptcSize = iptcCount;
-        const bool wordsReversed = TIFFIsBigEndian(tif) && iptcCount % 4 == 0 && uchar(_iptc[0]) != 0x1C &&
-                                   uchar(_iptc[3]) == 0x1C;
+        image._iptc = QByteArray(static_cast<const char*>(iptc), int(iptcCount));
+        char* block = image._iptc.data();
+        const bool wordsReversed =
+            TIFFIsBigEndian(tif) && iptcCount % 4 == 0 && uchar(block[0]) != 0x1C && uchar(block[3]) == 0x1C;
         if (wordsReversed) {
             for (quint32 i = 0; i + 3 < iptcCount; i += 4) {
-                std::swap(_iptc[i], _iptc[i + 3]);
-                std::swap(_iptc[i + 1], _iptc[i + 2]);
+                std::swap(block[i], block[i + 3]);
+                std::swap(block[i + 1], block[i + 2]);
             }
         }
     }
@@ -400,9 +408,62 @@ void Image::readTiffMetadata(TIFF* tif, const QString* path)
     if (path && !TIFFIsBigTIFF(tif) && TIFFGetField(tif, TIFFTAG_EXIFIFD, &exifOffset) == 1) {
         QFile file(*path);
         if (file.open(QIODevice::ReadOnly))
-            loadExifFromTiffFile(&_exifInfo, &file, exifOffset, TIFFIsBigEndian(tif));
+            Image::loadExifFromTiffFile(&image._exifInfo, &file, exifOffset, TIFFIsBigEndian(tif));
     }
     quint16 photometric = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    _declaresSrgb = !_iccProfile && photometric == PHOTOMETRIC_RGB && _exifInfo.colorSpace == 1;
+    image._declaresSrgb =
+        image._iccProfile.isEmpty() && photometric == PHOTOMETRIC_RGB && image._exifInfo.colorSpace == 1;
+}
+
+bool TiffReader::sniff(const QByteArray& head) const
+{
+    return head.size() >= 2 &&
+           ((head.at(0) == 'I' && head.at(1) == 'I') || (head.at(0) == 'M' && head.at(1) == 'M'));
+}
+
+bool TiffReader::readImage(const QString& path, Image& image)
+{
+    TIFF* tiff = openTiffForReading(path);
+    if (!tiff)
+        return image.fail(tiffOpenFailure(path));
+    TiffCloser closer{tiff};
+    const bool ok = readTiffStrips(tiff, image);
+    if (ok)
+        readTiffMetadata(tiff, &path, image);
+    return ok;
+}
+
+bool TiffReader::header(const QString& path, ImageHeader& header)
+{
+    clearWhy();
+    TIFF* tiff = openTiffForReading(path);
+    if (!tiff)
+        return fail(tiffOpenFailure(path));
+    TiffCloser closer{tiff};
+    TiffLayout layout;
+    QString why;
+    if (!readTiffLayout(tiff, layout, why))
+        return fail(why);
+    const RowRule rule = rowRule(layout);
+    if (RawImage::bufferBytes(RawImage::sampleTypeForBits(rule.outBits), layout.width, layout.length,
+                              quint64(rule.outChannels)) == 0)
+        return fail(Image::tr("the image is larger than the program can open (%1 × %2)")
+                        .arg(layout.width)
+                        .arg(layout.length));
+    Image metadata;
+    readTiffMetadata(tiff, &path, metadata);
+    header = metadata.header();
+    header.width = layout.width;
+    header.height = layout.length;
+    header.channels = rule.outChannels;
+    header.bitsPerSample = rule.outBits;
+    header.kind = contentKind(layout.spp, layout.photometric);
+    return true;
+}
+
+std::unique_ptr<ImageRows> TiffReader::rows(const QString& path, ImageHeader& header)
+{
+    clearWhy();
+    return TiffRows::open(path, header);
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "image/core/ImageReader.h"
+
+// Hyperspectral images: a text header beside a file of band-interleaved 16-bit samples, kept as
+// spectral channels.
+class EnviReader : public WholeImageReader
+{
+public:
+    bool sniff(const QByteArray& head) const override;
+
+protected:
+    bool readImage(const QString& path, Image& image) override;
+};

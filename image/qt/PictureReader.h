@@ -1,0 +1,21 @@
+#pragma once
+
+#include "image/core/ImageReader.h"
+
+class Image;
+class QImage;
+
+// Any other picture Qt's image plug-ins read (BMP, and what the first bytes of no other reader
+// claim), taken as 8-bit RGB where Qt gives 32-bit pixels.
+class PictureReader : public WholeImageReader
+{
+public:
+    bool sniff(const QByteArray& head) const override;
+
+protected:
+    bool readImage(const QString& path, Image& image) override;
+};
+
+// Takes a picture Qt decoded (null when it could not) into image as 8-bit RGB; false, with a
+// debug message, when there is none or it is not of 32-bit pixels.
+bool takeQtPicture(const QImage& picture, Image& image);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "image/core/ImageReader.h"
+
+class Image;
+class QString;
+
+// Camera raw files, decoded by LibRaw into linear camera RGB (or one channel of camera data),
+// or taken from the conversion cache. Measurement text under any name is refused here: the
+// image tab draws it into a chart picture first.
+class RawReader : public WholeImageReader
+{
+public:
+    bool sniff(const QByteArray& head) const override;
+
+protected:
+    bool readImage(const QString& path, Image& image) override;
+};

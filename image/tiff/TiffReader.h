@@ -1,0 +1,24 @@
+#pragma once
+
+#include "image/core/ImageReader.h"
+
+class Image;
+class QString;
+typedef struct tiff TIFF;
+
+// TIFF files through libtiff: 8-, 16- and 32-bit, float and spectral samples, RGB, separated,
+// CIELab and grey. Files whose rows stand as the loader keeps them are also given row by row.
+class TiffReader : public ImageReader
+{
+public:
+    bool sniff(const QByteArray& head) const override;
+    bool header(const QString& path, ImageHeader& header) override;
+    std::unique_ptr<ImageRows> rows(const QString& path, ImageHeader& header) override;
+
+protected:
+    bool readImage(const QString& path, Image& image) override;
+};
+
+// The metadata of an open TIFF (profile, IPTC, camera names, Exif, transfer curves, resolution
+// and orientation) into image, whose pixels it leaves alone.
+void readTiffMetadata(TIFF* tif, const QString* path, Image& image);
