@@ -10,7 +10,7 @@
 // The rendering and the conversions are Little CMS's exact floating-point ones; the table
 // below only settles ahead of them what they would say.
 
-#include "app/collection/Qv_Tarvik_ChainGamutMap.h"
+#include "colour/pipeline/Qv_Tarvik_ChainGamutMap.h"
 
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/maths/FourCC.h"
