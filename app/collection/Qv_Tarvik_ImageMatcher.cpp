@@ -67,11 +67,11 @@ Warning& warning()
 
 Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* collection, QWidget* parent,
                                                Qt::WindowFlags flags)
-    : QWidget(parent, flags), _ui(new Form), _collection(collection)
+    : QWidget(parent, flags), _ui(new Form), _collection(collection),
+      _defaultRgbProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false)),
+      _defaultCmykProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false)),
+      _spectralProfile(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath())
 {
-    _defaultRgbProfile = openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
-    _defaultCmykProfile = openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
-    _spectralProfile = openProfile(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath());
     if (_collection)
         _imageParameter = _collection->imageParameter();
 
@@ -128,9 +128,6 @@ Qv_Tarvik_ImageMatcher::~Qv_Tarvik_ImageMatcher()
     _resultTimer.stop();
     delete _sampledImage;
     delete _embeddedProfile;
-    delete _spectralProfile;
-    delete _defaultCmykProfile;
-    delete _defaultRgbProfile;
     delete _ui;
     qDeleteAll(_fixedDensis);
 }
@@ -577,11 +574,11 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
     const QRect geometry = screen ? screen->geometry() : QRect();
     std::unique_ptr<Qv_ColorProfileIF> monitorProfile(Qv_ColorProfileIF::createMonitorProfile(
         QPoint((geometry.left() + geometry.right()) / 2, (geometry.top() + geometry.bottom()) / 2)));
-    const Qv_ColorProfileIF* monitor = monitorProfile ? monitorProfile.get() : _defaultRgbProfile;
+    const Qv_ColorProfileIF* monitor = monitorProfile ? monitorProfile.get() : _defaultRgbProfile.get();
     const Qv_ColorProfileIF* source = _embeddedProfile;
     if (!source)
-        source = _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile
-                 : _imageColorSpace == Qv_ColorProfileIF::csRGB ? _defaultRgbProfile
+        source = _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
+                 : _imageColorSpace == Qv_ColorProfileIF::csRGB ? _defaultRgbProfile.get()
                                                                 : nullptr;
     const QString spotFile = Qv_Tarvik_ApplicationPaths::spotListFilePath(_imageParameter.spotListName());
     const QString spotListPath =
@@ -589,7 +586,7 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
 
     _resultWorker =
         new Qv_Tarvik_ResultWorker(_scaledRawImage, _imageColorSpace, _imageParameter, source, monitor,
-                                   _spectralProfile, imageProfile.get(), _whiteBalance, workProfile.get(),
+                                   _spectralProfile.get(), imageProfile.get(), _whiteBalance, workProfile.get(),
                                    outputProfile.get(), spotListPath, _showGamutWarning);
     const quint64 request = ++_resultRequest;
     const bool withMap = _showGamutWarning;

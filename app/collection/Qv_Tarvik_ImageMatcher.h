@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
 #include "app/pipeline/Qv_Tarvik_FileProfile.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -204,9 +205,9 @@ private:
 
     Form* _ui;
     QPointer<Qv_Tarvik_CollectionWindow> _collection;
-    Qv_ColorProfileIF* _defaultRgbProfile = nullptr;
-    Qv_ColorProfileIF* _defaultCmykProfile = nullptr;
-    Qv_ColorProfileIF* _spectralProfile = nullptr;
+    Qv_Tarvik_ImageMatcherProfiles::LazyProfile _defaultRgbProfile;
+    Qv_Tarvik_ImageMatcherProfiles::LazyProfile _defaultCmykProfile;
+    Qv_Tarvik_ImageMatcherProfiles::LazyProfile _spectralProfile;
     bool _isNewImage = false;
     QString _imagePath;
     QString _shownImagePath;

@@ -163,8 +163,8 @@ void Qv_Tarvik_ImageMatcher::calculateImageCloud()
     Profile labProfile(openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)));
     Profile xyzProfile(Qv_ColorProfileIF::createXYZProfile());
     const int t = _imageParameter.imageType();
-    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _embeddedProfile, _imageColorSpace, _defaultCmykProfile,
-                                                     _defaultRgbProfile);
+    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _embeddedProfile, _imageColorSpace, _defaultCmykProfile.get(),
+                                                     _defaultRgbProfile.get());
     if (!xyzProfile || !source)
         return;
     if (t == Parameter::imageTypeSpectral) {
@@ -200,8 +200,8 @@ void Qv_Tarvik_ImageMatcher::calculateResultCloud()
                                   outputType != Parameter::outputTypeSpotsOnly && outputType <= Parameter::outputTypeMonitor
                               ? openProfile(_imageParameter.outputProfilePath())
                               : nullptr);
-    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _embeddedProfile, _imageColorSpace, _defaultCmykProfile,
-                                                     _defaultRgbProfile);
+    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _embeddedProfile, _imageColorSpace, _defaultCmykProfile.get(),
+                                                     _defaultRgbProfile.get());
     if (!xyzProfile || !source)
         return;
     std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_sampledImage, _imageColorSpace, *source));

@@ -84,8 +84,8 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
     Profile outputProfile(_imageParameter.useOutputProfile() ? openProfile(_imageParameter.outputProfilePath())
                                                              : nullptr);
     const Qv_ColorProfileIF* source = _embeddedProfile                                 ? _embeddedProfile
-                                      : _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile
-                                      : _imageColorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile
+                                      : _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
+                                      : _imageColorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile.get()
                                                                                       : nullptr;
     const QString spotFile = Qv_Tarvik_ApplicationPaths::spotListFilePath(_imageParameter.spotListName());
     const QString spotListPath = !spotFile.isEmpty() && QFileInfo::exists(spotFile)
@@ -99,7 +99,7 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
     _ui->stxExported->setToolTip(running);
     // The worker shares the pixels and copies the profiles it keeps, here in the GUI thread.
     _exportWorker = new Qv_Tarvik_ExportWorker(exportImagePath, _shownPixels, _imageColorSpace,
-                                               _imageParameter, source, _spectralProfile, imageProfile.get(),
+                                               _imageParameter, source, _spectralProfile.get(), imageProfile.get(),
                                                workProfile.get(), outputProfile.get(), spotListPath);
     // A camera image leaves as the tab shows it: balanced by the tab's factors.
     _exportWorker->setWhiteBalance(_whiteBalance);
