@@ -334,6 +334,9 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     if (size <= 0 || quint64(size) != bytes)
         return fail(tr("The image is too large for an uncompressed TIFF file."));
     if (!(_useOutputProfile && isSpotOutput(_outputType))) {
+        // A full disk stops the export before any band is converted.
+        if (!file.reserve(quint64(size)))
+            return fail(notWritten);
         if (!writeConverted(file, l))
             return _failure.isEmpty() ? fail(notWritten) : false;
         return file.commit() || fail(notWritten);

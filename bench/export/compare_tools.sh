@@ -10,7 +10,11 @@
 # its result in place (so without the program's own start, some hundredths of a second);
 # "hotfolder+meta1" is the first file of a hot folder, exiftool started for it, timed whole. Then the same for the image as a
 # JPEG (quality 90, sRGB) with a camera's EXIF, GPS, XMP and IPTC tags: vips and the hot folder
-# without and with its metadata copy. The CPU sets are "all", one core and two cores unless given.
+# without and with its metadata copy. "rewrite" is the program reading the 16-bit TIFF and
+# writing it back unconverted through the export's own writing: what the export costs besides its
+# conversion. The CPU sets (taskset lists, or "all") are one core, two, four and all unless
+# given; vips runs with VIPS_CONCURRENCY set to the set's number of cores. At the end each
+# tool's median time on every set is printed with its speed-up from the set of one core.
 #
 #   bench/export/compare_tools.sh [--profile FILE] [--intent perceptual|relative|saturation|absolute]
 #                                 [build dir, default build/release] [rounds, default 5] [cpu sets...]
@@ -53,7 +57,7 @@ build="${1:-$root/build/release}"
 rounds="${2:-5}"
 shift $(( $# > 2 ? 2 : $# ))
 cpusets=("$@")
-[ ${#cpusets[@]} -gt 0 ] || cpusets=(all 0 0,1)
+[ ${#cpusets[@]} -gt 0 ] || cpusets=(0 0,1 0-3 all)
 driver="$build/bench/export/export_driver"
 for tool in "$driver" tificc vips exiftool /usr/bin/time taskset sync; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
@@ -83,8 +87,9 @@ exiftool -q -overwrite_original "-ICC_Profile<=$work/srgb.icc" -Make=Maker -Mode
 command_of() {
     case "$1" in
     tificc) echo tificc -c2 -t"$number" -w16 -o "$profile" "$2" "$work/$1.tif" ;;
-    vips) echo vips icc_transform "$2" "$work/$1.tif" "$profile" --embedded --intent "$intent" --depth 16 ;;
+    vips) echo env VIPS_CONCURRENCY="$cores" vips icc_transform "$2" "$work/$1.tif" "$profile" --embedded --intent "$intent" --depth 16 ;;
     export) echo "$driver" export "$2" "$work/$1.tif" "$profile" "$number" ;;
+    rewrite) echo "$driver" rewrite "$2" "$work/$1.tif" ;;
     hotfolder) echo "$driver" hotfolder "$2" "$work/$1.tif" "$profile" "$number" ;;
     hotfolder+meta) echo "$driver" hotfolder-metadata-running "$2" "$work/$1.tif" "$profile" "$number" ;;
     hotfolder+meta1) echo "$driver" hotfolder-metadata "$2" "$work/$1.tif" "$profile" "$number" ;;
@@ -96,7 +101,7 @@ idle_of() {
     case "$1" in
     tificc) echo tificc ;;
     vips) echo vips --version ;;
-    export | hotfolder | hotfolder+meta | hotfolder+meta1) echo "$driver" ;;
+    export | rewrite | hotfolder | hotfolder+meta | hotfolder+meta1) echo "$driver" ;;
     esac
 }
 
@@ -113,16 +118,24 @@ measure() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# count <cpu set>: the cores in a taskset list ("0", "0,1", "2-5", "0-1,4") or "all".
+count() {
+    [ "$1" != all ] || { nproc; return; }
+    echo "$1" | tr ',' '\n' | awk -F- '{ n += (NF == 2) ? $2 - $1 + 1 : 1 } END { print n }'
+}
+mkdir -p "$work/summary"
+
 for input in tif jpg; do
 if [ "$input" = tif ]; then
-    tools=(tificc vips export hotfolder hotfolder+meta hotfolder+meta1)
+    tools=(tificc vips export rewrite hotfolder hotfolder+meta hotfolder+meta1)
     echo "== 16-bit TIFF"
 else
     tools=(vips hotfolder hotfolder+meta hotfolder+meta1)
     echo "== 8-bit JPEG with camera EXIF"
 fi
 for cpus in "${cpusets[@]}"; do
-    echo "== CPUs: $cpus ($rounds rounds)"
+    cores=$(count "$cpus")
+    echo "== CPUs: $cpus ($cores cores, $rounds rounds), load: $(cut -d' ' -f1-3 /proc/loadavg)"
     pin=()
     [ "$cpus" = all ] || pin=(taskset -c "$cpus")
     rm -f "$work"/*.t "$work"/*.m "$work"/*.idle
@@ -149,6 +162,7 @@ for cpus in "${cpusets[@]}"; do
     done
     if [ "$input" = tif ]; then
         echo "   export pixels against tificc: $("$driver" compare "$work/export.tif" "$work/tificc.tif")"
+        echo "   rewritten pixels against the input: $("$driver" compare "$work/rewrite.tif" "$work/in.tif")"
         echo "   hot-folder pixels against tificc: $("$driver" compare "$work/hotfolder.tif" "$work/tificc.tif")"
         echo "   hot folder with metadata, pixels against tificc: $("$driver" compare "$work/hotfolder+meta.tif" "$work/tificc.tif")"
         base=tificc
@@ -158,17 +172,39 @@ for cpus in "${cpusets[@]}"; do
     fi
     # ratio <a> <b> <t|m>: the median of a/b taken round by round.
     ratio() { paste "$work/$1.$3" "$work/$2.$3" | awk '{ print ($2 > 0) ? $1 / $2 : 0 }' | median; }
-    printf '   %-14s %8s %9s %9s %8s %12s %10s %14s %12s\n' tool seconds "peak MB" "start MB" "own MB" \
-        "time/$base" "time/vips" "memory/$base" "own/$base"
+    printf '   %-14s %8s %9s %9s %8s %12s %10s %13s %14s %12s\n' tool seconds "peak MB" "start MB" "own MB" \
+        "time/$base" "time/vips" "time/rewrite" "memory/$base" "own/$base"
     ownBase=$(awk -v p="$(median < "$work/$base.m")" -v s="$(median < "$work/$base.idle")" 'BEGIN { print p - s }')
     for tool in "${tools[@]}"; do
         t=$(median < "$work/$tool.t")
         m=$(median < "$work/$tool.m")
         s=$(median < "$work/$tool.idle")
+        rw=-
+        [ "$input" != tif ] || rw=$(ratio "$tool" rewrite t)
         awk -v n="$tool" -v t="$t" -v m="$m" -v s="$s" -v rt="$(ratio "$tool" "$base" t)" -v rv="$(ratio "$tool" vips t)" \
-            -v rm="$(ratio "$tool" "$base" m)" -v ot="$ownBase" \
-            'BEGIN { printf "   %-14s %8.2f %9.1f %9.1f %8.1f %12.2f %10.2f %14.2f %12.2f\n",
-                     n, t, m / 1024, s / 1024, (m - s) / 1024, rt, rv, rm, (m - s) / ot }'
+            -v rw="$rw" -v rm="$(ratio "$tool" "$base" m)" -v ot="$ownBase" \
+            'BEGIN { printf "   %-14s %8.2f %9.1f %9.1f %8.1f %12.2f %10.2f %13s %14.2f %12.2f\n",
+                     n, t, m / 1024, s / 1024, (m - s) / 1024, rt, rv, rw == "-" ? rw : sprintf("%.2f", rw),
+                     rm, (m - s) / ot }'
+        echo "$cpus $cores $t" >> "$work/summary/$input.$tool"
     done
 done
+done
+
+# Each tool's median seconds on every CPU set, and its speed-up from the set of one core.
+for input in tif jpg; do
+    echo "== speed-up from one core, $input"
+    for f in "$work/summary/$input".*; do
+        tool=${f##*/$input.}
+        one=$(awk '$2 == 1 { print $3; exit }' "$f")
+        line=$(printf '   %-14s' "$tool")
+        while read -r cpus cores t; do
+            if [ -n "$one" ]; then
+                line+=$(awk -v c="$cpus" -v t="$t" -v o="$one" 'BEGIN { printf "  %s: %.2f s (%.2fx)", c, t, o / t }')
+            else
+                line+=$(awk -v c="$cpus" -v t="$t" 'BEGIN { printf "  %s: %.2f s", c, t }')
+            fi
+        done < "$f"
+        echo "$line"
+    done
 done

@@ -4,6 +4,7 @@
 //
 //   export_driver make-input <file.tif> <width> <height>
 //   export_driver export <in.tif> <out.tif> <output profile> [intent 0..3, default 0]
+//   export_driver rewrite <in.tif> <out.tif>
 //   export_driver hotfolder <in.tif> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver hotfolder-metadata <in> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver hotfolder-metadata-running <in> <out.tif> <output profile> [intent 0..3, default 0]
@@ -12,8 +13,12 @@
 #include "app/Qv_Tarvik_ImageParameter.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+#include "app/pipeline/Qv_Tarvik_BandRunner.h"
+#include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/Image.h"
+#include "image/core/UsableCores.h"
+#include "image/tiff/TiffSaveFile.h"
 #include "tests/support/TiffFixture.h"
 
 #include <QCoreApplication>
@@ -28,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -103,6 +109,62 @@ int exportFile(const QString& in, const QString& out, const QString& profilePath
     Qv_Tarvik_ExportWorker worker(out, std::move(image._rawImage), Qv_ColorProfileIF::csRGB,
                                   cmykParameter(profilePath, intent), source.get(), nullptr, nullptr, nullptr, output.get(), QString());
     return worker.exportToPath(out) ? 0 : 4;
+}
+
+// What the export costs without its conversion: the file loaded as exportFile loads it and
+// written back as it stands, through the export's own writing (one uncompressed strip, bands
+// appended in order by the band runner on every usable core, sent on to the disk while the
+// rest follows, committed), its bands copied where the export converts them.
+int rewriteFile(const QString& in, const QString& out)
+{
+    Image image;
+    if (image.loadImage(in) != Image::cLoadOk)
+        return 2;
+    const RawImage& pixels = image._rawImage;
+    const int width = int(pixels.getWidth());
+    const int height = int(pixels.getHeight());
+    const quint64 rowBytes = pixels.getBytesPerRow();
+    if (pixels.getChannels() != 3 || pixels.getBitsPerSample() != 16 || height < 1)
+        return 3;
+    TiffSaveFile file(out);
+    TIFF* tif = file.tiff();
+    if (!tif)
+        return 4;
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, quint32(height));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    if (image._iccProfile && image._iccProfileSize > 0)
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(image._iccProfileSize), image._iccProfile);
+    if (quint64(TIFFStripSize(tif)) != rowBytes * quint64(height) || !file.reserve(rowBytes * quint64(height)))
+        return 4;
+    const Qv_Tarvik_BandRunner::Edges bands = Qv_Tarvik_BandRunner::evenBands(
+        height, Qv_Tarvik_ConversionSteps::bandCount(width, height, {3}, Qv_Tarvik_ExportWorker::cMinimumBandRows));
+    const int rows = (height + int(bands.size()) - 2) / std::max(1, int(bands.size()) - 1);
+    const int threads = std::min(usableCores(), int(bands.size()) - 1);
+    auto copy = [&](int, int startY, int count, unsigned char* into) {
+        std::memcpy(into, pixels.getRow8(uint(startY)), size_t(rowBytes) * size_t(count));
+        return true;
+    };
+    quint64 unsent = 0;
+    auto write = [&](int, int count, const unsigned char* data) {
+        const tmsize_t bytes = tmsize_t(quint64(count) * rowBytes);
+        if (TIFFWriteRawStrip(file.tiff(), 0, const_cast<unsigned char*>(data), bytes) != bytes)
+            return false;
+        unsent += quint64(bytes);
+        if (unsent >= Qv_Tarvik_ExportWorker::cWritebackBytes) {
+            file.syncWhileWriting();
+            unsent = 0;
+        }
+        return true;
+    };
+    if (!Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(rows), copy, write, {}))
+        return 4;
+    return file.commit() ? 0 : 4;
 }
 
 // The hot folder's conversion of one file as it takes it from its input folder, with the
@@ -189,8 +251,10 @@ int main(int argc, char** argv)
         return hotfolderFile(a[2], a[3], a[4], intent, true);
     if (convert && a[1] == QLatin1String("hotfolder-metadata-running"))
         return hotfolderFile(a[2], a[3], a[4], intent, true, true);
+    if (a.size() == 4 && a[1] == QLatin1String("rewrite"))
+        return rewriteFile(a[2], a[3]);
     if (a.size() == 4 && a[1] == QLatin1String("compare"))
         return compare(a[2], a[3]);
-    std::fprintf(stderr, "usage: export_driver make-input|export|hotfolder|hotfolder-metadata[-running]|compare ...\n");
+    std::fprintf(stderr, "usage: export_driver make-input|export|rewrite|hotfolder|hotfolder-metadata[-running]|compare ...\n");
     return 1;
 }

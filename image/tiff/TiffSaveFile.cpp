@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include <exception>
+#include <limits>
 
 #include <cerrno>
 
@@ -125,6 +126,24 @@ void TiffSaveFile::syncWhileWriting()
 {
     if (m_tiff)
         FileSyncer::requestOn(m_syncer, m_file.descriptor());
+}
+
+bool TiffSaveFile::reserve(quint64 bytes)
+{
+    if (!m_tiff)
+        return false;
+    struct stat st;
+    if (bytes == 0 || bytes > quint64(std::numeric_limits<off_t>::max()) || ::fstat(m_io->fd, &st) != 0)
+        return true;
+    int result;
+    do {
+        result = ::fallocate(m_io->fd, FALLOC_FL_KEEP_SIZE, st.st_size, off_t(bytes));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0 || (errno != ENOSPC && errno != EDQUOT && errno != EFBIG))
+        return true;
+    if (m_io->error == 0)
+        m_io->error = errno;
+    return false;
 }
 
 bool TiffSaveFile::stopSyncing()

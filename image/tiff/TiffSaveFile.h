@@ -32,6 +32,12 @@ public:
     // the waiting thread takes no processor time from the caller. Meant for a large file written
     // part by part, after each part. commit() fails when one of these syncs did.
     void syncWhileWriting();
+    // Sets room aside on the disk for `bytes` more bytes after what the file holds, before they
+    // are written: a full disk shows before any work is spent on them, and writes into room set
+    // aside take less time than writes that find it as they go. The file's size stays as it is.
+    // False (error() says why) when there is no room; true when the room is there or the file
+    // system cannot set it aside, where the writes find it as before.
+    bool reserve(quint64 bytes);
     // Closes the file and puts it in place of the target; false (and nothing in place) when
     // closing or renaming fails.
     bool commit();

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,19 +27,24 @@ void TestTiffSaveFile::syncedWhileWriting_data()
 {
     QTest::addColumn<bool>("commit");
     QTest::addColumn<int>("parts"); // written, each followed by a sync in the background
-    QTest::newRow("committed after many parts") << true << 16;
-    QTest::newRow("committed after one part") << true << 1;
-    QTest::newRow("committed with no part synced") << true << 0;
-    QTest::newRow("given up after many parts") << false << 16;
+    QTest::addColumn<bool>("reserved"); // room for the pixels set aside first
+    QTest::newRow("committed after many parts") << true << 16 << false;
+    QTest::newRow("committed after one part") << true << 1 << false;
+    QTest::newRow("committed with no part synced") << true << 0 << false;
+    QTest::newRow("given up after many parts") << false << 16 << false;
+    QTest::newRow("room set aside, committed after many parts") << true << 16 << true;
+    QTest::newRow("room set aside, given up") << false << 16 << true;
 }
 
 void TestTiffSaveFile::syncedWhileWriting()
 {
     // A file written part by part while the parts written before are synced in a thread of its
     // own holds every part once committed, and replaces the old file only then; given up, it
-    // leaves the old file and no temporary file, whatever sync was under way.
+    // leaves the old file and no temporary file, whatever sync was under way. Room set aside
+    // first changes nothing of the file: not where the strip lies, not the file's size.
     QFETCH(bool, commit);
     QFETCH(int, parts);
+    QFETCH(bool, reserved);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("parts.tif"));
@@ -63,6 +69,8 @@ void TestTiffSaveFile::syncedWhileWriting()
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+        if (reserved)
+            QVERIFY(file.reserve(quint64(pixels.size())));
         const tmsize_t partBytes = tmsize_t(width * rowsPerPart);
         for (int p = 0; p < std::max(1, parts); ++p) {
             QCOMPARE(TIFFWriteRawStrip(tif, 0, pixels.data() + p * partBytes, partBytes), partBytes);
@@ -89,6 +97,9 @@ void TestTiffSaveFile::syncedWhileWriting()
     TIFFClose(tif);
     QCOMPARE(qint64(n), qint64(pixels.size()));
     QVERIFY2(read == pixels, "the committed file does not hold what was written");
+    // The header, the strip and a directory of a few hundred bytes.
+    QVERIFY2(QFileInfo(path).size() < pixels.size() + 1024,
+             qPrintable(QStringLiteral("%1 bytes for %2 of pixels").arg(QFileInfo(path).size()).arg(pixels.size())));
 }
 
 void TestTiffSaveFile::failuresKeepTheirReason_data()
@@ -96,9 +107,13 @@ void TestTiffSaveFile::failuresKeepTheirReason_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("limit"); // bytes a file may grow to; 0 for no limit
     QTest::addColumn<int>("error");
-    QTest::newRow("written") << "ok.tif" << 0 << 0;
-    QTest::newRow("no room for the pixels") << "big.tif" << 1000 << int(EFBIG);
-    QTest::newRow("no folder to create it in") << "missing/x.tif" << 0 << int(ENOENT);
+    QTest::addColumn<qint64>("reserve"); // bytes to set room aside for first; 0 for none
+    QTest::newRow("written") << "ok.tif" << 0 << 0 << qint64(0);
+    QTest::newRow("written into room set aside") << "ok.tif" << 0 << 0 << qint64(64 * 64);
+    QTest::newRow("no room for the pixels") << "big.tif" << 1000 << int(EFBIG) << qint64(0);
+    // More than any disk here holds, and more than ext4 lets a file grow to.
+    QTest::newRow("no room to set aside") << "huge.tif" << 0 << -1 << (qint64(1) << 50);
+    QTest::newRow("no folder to create it in") << "missing/x.tif" << 0 << int(ENOENT) << qint64(0);
 }
 
 void TestTiffSaveFile::failuresKeepTheirReason()
@@ -108,6 +123,7 @@ void TestTiffSaveFile::failuresKeepTheirReason()
     QFETCH(QString, name);
     QFETCH(int, limit);
     QFETCH(int, error);
+    QFETCH(qint64, reserve);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TiffSaveFile file(dir.filePath(name));
@@ -124,11 +140,18 @@ void TestTiffSaveFile::failuresKeepTheirReason()
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
-        TIFFWriteRawStrip(tif, 0, pixels.data(), pixels.size());
-        committed = file.commit();
+        // A caller stops at a reservation that failed.
+        if (reserve == 0 || file.reserve(quint64(reserve))) {
+            TIFFWriteRawStrip(tif, 0, pixels.data(), pixels.size());
+            committed = file.commit();
+        }
     }
     QCOMPARE(committed, error == 0);
-    QCOMPARE(file.error(), error);
+    // The disk's room, or the file system's largest file.
+    if (error == -1)
+        QVERIFY2(file.error() == ENOSPC || file.error() == EFBIG, qPrintable(QString::number(file.error())));
+    else
+        QCOMPARE(file.error(), error);
 }
 
 QTEST_GUILESS_MAIN(TestTiffSaveFile)

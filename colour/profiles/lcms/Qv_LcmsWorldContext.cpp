@@ -1,5 +1,6 @@
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
+#include "colour/profiles/lcms/LcmsParallelGrid.h"
 #include "colour/profiles/lcms/Qv_LcmsLabV2Reader.h"
 #include "colour/profiles/lcms/Qv_LcmsTetrahedral16.h"
 
@@ -57,8 +58,9 @@ cmsContext Qv_LcmsWorldContext::context()
     // The plug-ins' records, this context's own, live as long as the context: for the whole run.
     static Qv_LcmsLabV2Reader::Plugin labV2(&perceptualIntent.base);
     static Qv_LcmsTetrahedral16::Plugin tetrahedral(labV2.base());
+    static LcmsParallelGrid::Plugin grid(tetrahedral.base());
     static const cmsContext context = [] {
-        cmsContext c = cmsCreateContext(tetrahedral.base(), nullptr);
+        cmsContext c = cmsCreateContext(grid.base(), nullptr);
         if (c)
             cmsSetLogErrorHandlerTHR(c, logError);
         return c;

@@ -6,6 +6,7 @@ list(APPEND TARVIK_PROFILES_SOURCES
     lcms/Qv_LcmsTetrahedral16.h lcms/Qv_LcmsTetrahedral16.cpp
     lcms/LcmsTetrahedralTable.h lcms/LcmsTetrahedralTable.cpp
     lcms/LcmsOptimizePipeline.h
+    lcms/LcmsParallelGrid.h lcms/LcmsParallelGrid.cpp
     lcms/Qv_LcmsPlainFormats.h
     lcms/LcmsMatrixShaperEncoder.h lcms/LcmsMatrixShaperEncoder.cpp
     lcms/LcmsXyzWordLab.h lcms/LcmsXyzWordLab.cpp

@@ -8,7 +8,16 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <limits>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Lets an impossible allocation come back as null, so the out-of-memory path can be tested.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
 
 namespace Runner = Qv_Tarvik_BandRunner;
 
@@ -52,7 +61,7 @@ void TestBandRunner::run_data()
 {
     QTest::addColumn<int>("threads");
     QTest::addColumn<bool>("withRead");
-    QTest::addColumn<QString>("failure"); // "", "read", "convert", "write", "stop"
+    QTest::addColumn<QString>("failure"); // "", "read", "convert", "write", "stop", "memory"
     QTest::addColumn<int>("failingBand");
     for (int threads : {1, 3, 8})
         for (bool withRead : {false, true}) {
@@ -63,6 +72,7 @@ void TestBandRunner::run_data()
             QTest::newRow((tag + ", stopped").constData()) << threads << withRead << QStringLiteral("stop") << 6;
             if (withRead)
                 QTest::newRow((tag + ", read fails").constData()) << threads << withRead << QStringLiteral("read") << 3;
+            QTest::newRow((tag + ", memory short").constData()) << threads << withRead << QStringLiteral("memory") << 0;
         }
 }
 
@@ -114,7 +124,10 @@ void TestBandRunner::run()
     auto stopped = [&] { return stop.load(); };
     // Run apart, so that a thread left waiting fails the test instead of hanging it.
     auto result = std::async(std::launch::async, [&] {
-        return Runner::run(edges, threads, size_t(rows) * sizeof(int), read, convert, write, stopped);
+        // Band buffers no allocation can give.
+        const size_t bandBytes =
+            failure == "memory" ? std::numeric_limits<size_t>::max() / 4 : size_t(rows) * sizeof(int);
+        return Runner::run(edges, threads, bandBytes, read, convert, write, stopped);
     });
     QVERIFY2(result.wait_for(std::chrono::seconds(30)) == std::future_status::ready,
              "the run did not end within 30 s");
@@ -129,6 +142,11 @@ void TestBandRunner::run()
     } else {
         // A stop is seen between bands: the band under way when it came may still be written.
         QVERIFY(int(written.size()) <= (failure == "stop" ? failingBand + 1 : failingBand) * rows);
+    }
+    // Without its buffers a run does nothing at all.
+    if (failure == "memory") {
+        QCOMPARE(int(converted), 0);
+        QVERIFY(readOrder.empty());
     }
     for (size_t i = 0; i < readOrder.size(); ++i)
         QCOMPARE(readOrder[i], int(i) * rows);
