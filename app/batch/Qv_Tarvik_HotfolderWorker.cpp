@@ -3,7 +3,7 @@
 #include "app/batch/Qv_Tarvik_ExiftoolSession.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QThread>

@@ -6,7 +6,7 @@
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/pipeline/Qv_Tarvik_FileProfile.h"
-#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/FileKinds.h"
 #include "image/core/Image.h"

@@ -6,9 +6,6 @@ list(APPEND TARVIK_APP_SOURCES
     collection/Qv_Tarvik_LoadImageWorker.h collection/Qv_Tarvik_LoadImageWorker.cpp
     collection/Qv_Tarvik_ImageViewer.h collection/Qv_Tarvik_ImageViewer.cpp
     collection/Qv_Tarvik_ResultWorker.h collection/Qv_Tarvik_ResultWorker.cpp
-    collection/Qv_Tarvik_ChainGamutMap.h collection/Qv_Tarvik_ChainGamutMap.cpp
-    collection/Qv_Tarvik_CameraGamutMap.h collection/Qv_Tarvik_CameraGamutMap.cpp
-    collection/Qv_Tarvik_CameraView.h collection/Qv_Tarvik_CameraView.cpp
     collection/Qv_Tarvik_MixStripWorker.h collection/Qv_Tarvik_MixStripWorker.cpp
     collection/Qv_Tarvik_ImageMatcher.h collection/Qv_Tarvik_ImageMatcherForm.h
     collection/Qv_Tarvik_ImageMatcher.cpp collection/Qv_Tarvik_ImageMatcherView.cpp

@@ -2,7 +2,7 @@
 
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "app/Qv_Tarvik_Settings.h"
-#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/spectral/SpectralRefinement.h"
 #include "colour/maths/spectral/SpectralWeighting.h"

@@ -5,7 +5,7 @@
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
-#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "image/tiff/TiffResolution.h"
 #include "image/tiff/TiffSaveFile.h"
 #include "image/core/UsableCores.h"

@@ -26,27 +26,6 @@ namespace {
 using P = Qv_Tarvik_ImageParameter;
 using CS = Qv_ColorProfileIF;
 
-// The kind of profile an image type takes; null for the types without a profile list.
-const ProfileKind* kindOfType(int type)
-{
-    switch (type) {
-    case P::imageTypeICCInput:
-        return &ProfileKind::of(ProfileKind::imageInput);
-    case P::imageTypeDCP:
-        return &ProfileKind::of(ProfileKind::camera);
-    case P::imageTypeRGBSpace:
-        return &ProfileKind::of(ProfileKind::imageColorSpace);
-    case P::imageTypeCMYK:
-        return &ProfileKind::of(ProfileKind::imageCMYK);
-    case P::imageTypeMultiCh:
-        return &ProfileKind::of(ProfileKind::imageMultiChannel);
-    case P::imageTypeDCPMono:
-        return &ProfileKind::of(ProfileKind::cameraMono);
-    default:
-        return nullptr;
-    }
-}
-
 std::unique_ptr<Qv_ColorProfileIF> openProfile(const QString& path)
 {
     return std::unique_ptr<Qv_ColorProfileIF>(path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path));
@@ -98,9 +77,8 @@ Qv_Tarvik_ImageProfileDialog::Qv_Tarvik_ImageProfileDialog(
     , _profilePath(profilePath)
 {
     _ui->setupUi(this);
+    _kindChoices = ProfileKind::choices(ProfileKind::imageDialog, *this);
     _ui->cbbIlluRendering->hide();
-    if (const ProfileKind* kind = kindOfType(imageType); kind && kind->isCamera && profilePath.isEmpty())
-        _cameraProfilePath = Qv_ColorProfileDCPIF::dcpProfileForCamera(camera, kind->spaces);
     connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -117,6 +95,8 @@ Qv_Tarvik_ImageProfileDialog::Qv_Tarvik_ImageProfileDialog(
     case P::imageTypeDCPMono: _ui->rdbDCPMono->setChecked(true); break;
     default: _ui->rdbDefault->setChecked(true); break;
     }
+    if (const ProfileKind* k = kind(); k && k->isCamera && profilePath.isEmpty())
+        _cameraProfilePath = Qv_ColorProfileDCPIF::dcpProfileForCamera(camera, k->spaces);
 
     using Self = Qv_Tarvik_ImageProfileDialog;
     for (QRadioButton* r : {_ui->rdbDefault, _ui->rdbDCP, _ui->rdbDCPMono, _ui->rdbICCInput, _ui->rdbRGBSpace,
@@ -242,17 +222,12 @@ Qv_ColorWorldIF::eRenderingIntent Qv_Tarvik_ImageProfileDialog::imageIlluRenderI
 
 QString Qv_Tarvik_ImageProfileDialog::imageProfilePath() const
 {
-    switch (int(imageType())) {
-    case P::imageTypeICCInput:
-    case P::imageTypeDCP:
-    case P::imageTypeRGBSpace:
-    case P::imageTypeCMYK:
-    case P::imageTypeMultiCh:
-    case P::imageTypeDCPMono:
-        return _profilePath;
-    default:
-        return QString();
-    }
+    return kind() ? _profilePath : QString();
+}
+
+const ProfileKind* Qv_Tarvik_ImageProfileDialog::kind() const
+{
+    return ProfileKind::checked(_kindChoices);
 }
 
 void Qv_Tarvik_ImageProfileDialog::updateRadioButtonsEnabled()
@@ -314,11 +289,11 @@ void Qv_Tarvik_ImageProfileDialog::updateProfileList()
 {
     _dcpProfiles.clear();
     _iccProfileList.clear();
-    if (const ProfileKind* kind = kindOfType(imageType())) {
-        if (kind->isCamera)
-            _dcpProfiles = kind->cameraProfiles(_imageColorSpace);
+    if (const ProfileKind* k = kind()) {
+        if (k->isCamera)
+            _dcpProfiles = k->cameraProfiles(_imageColorSpace);
         else
-            _iccProfileList = kind->list(_profilePath, _imageColorSpace);
+            _iccProfileList = k->list(_profilePath, _imageColorSpace);
     }
     fillProfileComboBox();
 }
@@ -406,13 +381,11 @@ void Qv_Tarvik_ImageProfileDialog::fillProfileComboBox()
             type == P::imageTypeCMYK && CS::isMultiChannelSpace(_imageColorSpace) ? CS::csCMYK : _imageColorSpace;
         // The default of the image's kind: the chosen one, and the shipped one when another was
         // chosen. A space without a kind of its own takes the program's defaults of that space.
-        const ProfileKind* kind = type == P::imageTypeMultiCh && CS::isMultiChannelSpace(_imageColorSpace)
-                                      ? &ProfileKind::of(ProfileKind::imageMultiChannel)
-                                  : target == CS::csCMYK ? &ProfileKind::of(ProfileKind::imageCMYK)
-                                  : target == CS::csRGB  ? &ProfileKind::of(ProfileKind::imageColorSpace)
-                                                         : nullptr;
+        const ProfileKind* defaultKind = type == P::imageTypeMultiCh && CS::isMultiChannelSpace(_imageColorSpace)
+                                             ? kind()
+                                             : ProfileKind::shippedAs(ProfileKind::imageDialog, target);
         const QStringList defaults =
-            kind ? kind->defaultPaths()
+            defaultKind ? defaultKind->defaultPaths()
                  : QStringList{Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, false),
                                Qv_Tarvik_ApplicationPaths::defaultProfilePath(target, true)};
         separatorDue = appendDefaultEntries(_ui->cbbProfile, defaults, CS::colorChannelsFromSpace(target));

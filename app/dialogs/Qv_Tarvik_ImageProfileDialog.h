@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/dcp/DcpProfileFolder.h"
@@ -89,8 +90,11 @@ private:
     void updateEditDataEnabled();
     void updatePrivateDataAvailable();
     void dropDcpMenu();
+    // The kind of profile the checked image type takes; null for the types without a profile list.
+    const ProfileKind* kind() const;
 
     Ui::Qv_Tarvik_ImageProfileDialog* _ui;
+    std::vector<ProfileKind::Choice> _kindChoices;
     bool _isFilling = false;
     QTimer _colorTempTimer;
     Qv_ColorProfileIF::eColorSpace _imageColorSpace;

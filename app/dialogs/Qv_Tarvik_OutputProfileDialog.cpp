@@ -44,6 +44,7 @@ Qv_Tarvik_OutputProfileDialog::Qv_Tarvik_OutputProfileDialog(
     , _spotOpacities(spotOpacityList)
 {
     _ui->setupUi(this);
+    _kindChoices = ProfileKind::choices(ProfileKind::outputDialog, *this);
     connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -159,18 +160,7 @@ void Qv_Tarvik_OutputProfileDialog::updateFromOutputType()
 
 const ProfileKind* Qv_Tarvik_OutputProfileDialog::kind() const
 {
-    switch (int(outputType())) {
-    case Qv_Tarvik_ImageParameter::outputTypeRGBPrinter:
-        return &ProfileKind::of(ProfileKind::outputRGBPrinter);
-    case Qv_Tarvik_ImageParameter::outputTypeCMYKPrinter:
-        return &ProfileKind::of(ProfileKind::outputCMYKPrinter);
-    case Qv_Tarvik_ImageParameter::outputTypeMultiChPrinter:
-        return &ProfileKind::of(ProfileKind::outputMultiChannelPrinter);
-    case Qv_Tarvik_ImageParameter::outputTypeMonitor:
-        return &ProfileKind::of(ProfileKind::outputMonitor);
-    default:
-        return nullptr; // spots take no profile
-    }
+    return ProfileKind::checked(_kindChoices); // the spot types have no kind of their own
 }
 
 void Qv_Tarvik_OutputProfileDialog::updateProfileList()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/match/Qv_ColorWorldIF.h"
 
@@ -17,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class SpotListIF;
-struct ProfileKind;
 
 namespace Ui {
 class Qv_Tarvik_OutputProfileDialog;
@@ -87,6 +87,7 @@ private:
     bool isActive(int channel) const;
 
     Ui::Qv_Tarvik_OutputProfileDialog* _ui;
+    std::vector<ProfileKind::Choice> _kindChoices;
     QLabel* _channelCaptions[cRows];
     QComboBox* _channelSpots[cRows];
     QCheckBox* _channelActiveBoxes[cRows];

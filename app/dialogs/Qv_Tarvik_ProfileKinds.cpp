@@ -5,6 +5,8 @@
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 
+#include <QRadioButton>
+
 namespace {
 using CS = Qv_ColorProfileIF;
 using S = Qv_Tarvik_Settings;
@@ -13,15 +15,11 @@ using K = ProfileKind;
 const ProfileKind* kinds(int* count)
 {
     static const ProfileKind table[] = {
-        {K::imageInput,
-         false,
-         {CS::pcInput},
-         {CS::csRGB},
-         false,
-         &S::defaultImgRGBProfilePath,
-         &S::setDefaultImgRGBProfilePath,
-         CS::csRGB},
+        // The colour spaces come before the input profiles of the same space: an image of that
+        // space starts from their defaults (shippedAs).
         {K::imageColorSpace,
+         K::imageDialog,
+         "rdbRGBSpace",
          false,
          {CS::pcColorSpace, CS::pcDisplay},
          {CS::csRGB},
@@ -29,7 +27,19 @@ const ProfileKind* kinds(int* count)
          &S::defaultImgRGBProfilePath,
          &S::setDefaultImgRGBProfilePath,
          CS::csRGB},
+        {K::imageInput,
+         K::imageDialog,
+         "rdbICCInput",
+         false,
+         {CS::pcInput},
+         {CS::csRGB},
+         false,
+         &S::defaultImgRGBProfilePath,
+         &S::setDefaultImgRGBProfilePath,
+         CS::csRGB},
         {K::imageCMYK,
+         K::imageDialog,
+         "rdbCMYK",
          false,
          {CS::pcOutput},
          {CS::csCMYK},
@@ -38,6 +48,8 @@ const ProfileKind* kinds(int* count)
          &S::setDefaultImgCMYKProfilePath,
          CS::csCMYK},
         {K::imageMultiChannel,
+         K::imageDialog,
+         "rdbMultiCh",
          false,
          {CS::pcInput, CS::pcColorSpace, CS::pcOutput},
          {},
@@ -46,6 +58,8 @@ const ProfileKind* kinds(int* count)
          &S::setDefaultImgMultiChProfilePath,
          CS::csNone},
         {K::camera,
+         K::imageDialog,
+         "rdbDCP",
          true,
          {},
          {CS::csRGB},
@@ -53,8 +67,10 @@ const ProfileKind* kinds(int* count)
          &S::defaultDCPProfilePath,
          &S::setDefaultDCPProfilePath,
          CS::csNone},
-        {K::cameraMono, true, {}, {CS::cs1CLR}, false, nullptr, nullptr, CS::csNone},
+        {K::cameraMono, K::imageDialog, "rdbDCPMono", true, {}, {CS::cs1CLR}, false, nullptr, nullptr, CS::csNone},
         {K::cameraAny,
+         K::noDialog,
+         nullptr,
          true,
          {},
          {},
@@ -62,9 +78,11 @@ const ProfileKind* kinds(int* count)
          &S::defaultDCPProfilePath,
          &S::setDefaultDCPProfilePath,
          CS::csNone},
-        {K::workDisplay, false, {CS::pcDisplay}, {CS::csRGB}, false, nullptr, nullptr, CS::csRGB},
-        {K::workRGB, false, {CS::pcColorSpace}, {CS::csRGB}, false, nullptr, nullptr, CS::csRGB},
+        {K::workDisplay, K::workDialog, "rdbMonitor", false, {CS::pcDisplay}, {CS::csRGB}, false, nullptr, nullptr, CS::csRGB},
+        {K::workRGB, K::workDialog, "rdbRGBSpace", false, {CS::pcColorSpace}, {CS::csRGB}, false, nullptr, nullptr, CS::csRGB},
         {K::workLab,
+         K::workDialog,
+         "rdbLabSpace",
          false,
          {CS::pcColorSpace, CS::pcDisplay},
          {CS::csLab},
@@ -72,9 +90,11 @@ const ProfileKind* kinds(int* count)
          nullptr,
          nullptr,
          CS::csLab},
-        {K::outputRGBPrinter, false, {CS::pcOutput}, {CS::csRGB}, false, nullptr, nullptr, CS::csNone},
-        {K::outputCMYKPrinter, false, {CS::pcOutput}, {CS::csCMYK}, false, nullptr, nullptr, CS::csCMYK},
+        {K::outputRGBPrinter, K::outputDialog, "rdbRGBPrinter", false, {CS::pcOutput}, {CS::csRGB}, false, nullptr, nullptr, CS::csNone},
+        {K::outputCMYKPrinter, K::outputDialog, "rdbCMYKPrinter", false, {CS::pcOutput}, {CS::csCMYK}, false, nullptr, nullptr, CS::csCMYK},
         {K::outputMultiChannelPrinter,
+         K::outputDialog,
+         "rdbMultiChPrinter",
          false,
          {CS::pcOutput},
          {CS::cs4CLR, CS::cs5CLR, CS::cs6CLR, CS::cs7CLR, CS::cs8CLR},
@@ -82,12 +102,44 @@ const ProfileKind* kinds(int* count)
          nullptr,
          nullptr,
          CS::csNone},
-        {K::outputMonitor, false, {CS::pcDisplay}, {CS::csRGB}, false, nullptr, nullptr, CS::csNone},
+        {K::outputMonitor, K::outputDialog, "rdbMonitor", false, {CS::pcDisplay}, {CS::csRGB}, false, nullptr, nullptr, CS::csNone},
     };
     *count = int(sizeof table / sizeof table[0]);
     return table;
 }
 } // namespace
+
+std::vector<ProfileKind::Choice> ProfileKind::choices(Dialog dialog, const QWidget& form)
+{
+    int count = 0;
+    const ProfileKind* table = kinds(&count);
+    std::vector<Choice> out;
+    for (int i = 0; i < count; ++i) {
+        if (table[i].dialog == dialog && dialog != noDialog)
+            out.push_back({form.findChild<QRadioButton*>(QLatin1String(table[i].button)), &table[i]});
+    }
+    return out;
+}
+
+const ProfileKind* ProfileKind::checked(const std::vector<Choice>& choices)
+{
+    for (const Choice& c : choices) {
+        if (c.button && c.button->isChecked())
+            return c.kind;
+    }
+    return nullptr;
+}
+
+const ProfileKind* ProfileKind::shippedAs(Dialog dialog, Qv_ColorProfileIF::eColorSpace space)
+{
+    int count = 0;
+    const ProfileKind* table = kinds(&count);
+    for (int i = 0; i < count; ++i) {
+        if (table[i].dialog == dialog && !table[i].isCamera && table[i].shipped == space && space != CS::csNone)
+            return &table[i];
+    }
+    return nullptr;
+}
 
 const ProfileKind& ProfileKind::of(Id id)
 {

@@ -8,12 +8,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+class QRadioButton;
+class QWidget;
 class Qv_Tarvik_Settings;
 
 // The kinds of profile the colour set-up dialogs offer, one row each. A dialog lists, offers
-// and stores a kind only through its row, so a new kind is one more row.
+// and stores a kind only through its row, and finds the radio button that chooses it by the
+// row's button name, so a new kind is one more row and its button.
 struct ProfileKind
 {
+    // The set-up dialogs whose radio buttons choose a kind.
+    enum Dialog
+    {
+        noDialog, // offered by the preferences alone
+        imageDialog,
+        workDialog,
+        outputDialog,
+    };
+
     enum Id
     {
         imageInput,                // camera and scanner ICC profiles of an RGB image
@@ -33,6 +47,8 @@ struct ProfileKind
     };
 
     Id id;
+    Dialog dialog;                                 // the dialog that offers the kind
+    const char* button;                            // the object name of its radio button there
     bool isCamera;                                 // DNG camera profiles rather than ICC profiles
     Qv_ColorProfileIF::ProfileClassSet classes;    // the ICC classes listed (none for camera profiles)
     Qv_ColorProfileIF::ColorSpaceSet spaces;       // the colour spaces listed; none: every one
@@ -42,6 +58,22 @@ struct ProfileKind
     Qv_ColorProfileIF::eColorSpace shipped; // the colour space of the program's default; csNone: none
 
     static const ProfileKind& of(Id id);
+
+    // A kind a dialog offers and the radio button of the dialog's form that chooses it (null
+    // when the form has no button of the row's name).
+    struct Choice
+    {
+        QRadioButton* button;
+        const ProfileKind* kind;
+    };
+    // The kinds `dialog` offers, in the table's order, with their buttons under `form`: looked
+    // up once, when the dialog is made.
+    static std::vector<Choice> choices(Dialog dialog, const QWidget& form);
+    // The kind whose button is checked; null when none is (a choice that takes no profile).
+    static const ProfileKind* checked(const std::vector<Choice>& choices);
+    // The first kind of ICC profiles `dialog` offers whose program default is of `space`: the
+    // kind whose defaults a profile of that space starts from; null when there is none.
+    static const ProfileKind* shippedAs(Dialog dialog, Qv_ColorProfileIF::eColorSpace space);
 
     // The installed profiles of the kind, sorted by name, for an image of `imageSpace` (asked
     // only of the kinds of the image's own space). For ICC kinds the profile `inUse` comes too

@@ -21,6 +21,7 @@ Qv_Tarvik_WorkProfileDialog::Qv_Tarvik_WorkProfileDialog(bool& makerProfilesOnly
     , _wantBitDepth(wantBitDepth)
 {
     _ui->setupUi(this);
+    _kindChoices = ProfileKind::choices(ProfileKind::workDialog, *this);
 
     std::unique_ptr<Qv_ColorProfileIF> profile(
         workProfilePath.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(workProfilePath));
@@ -89,11 +90,9 @@ void Qv_Tarvik_WorkProfileDialog::applyKindRule()
 
 const ProfileKind& Qv_Tarvik_WorkProfileDialog::kind() const
 {
-    if (_ui->rdbMonitor->isChecked())
-        return ProfileKind::of(ProfileKind::workDisplay);
-    if (_ui->rdbLabSpace->isChecked())
-        return ProfileKind::of(ProfileKind::workLab);
-    return ProfileKind::of(ProfileKind::workRGB);
+    // One of the buttons is always checked; RGB is where the dialog starts without a profile.
+    const ProfileKind* checked = ProfileKind::checked(_kindChoices);
+    return checked ? *checked : ProfileKind::of(ProfileKind::workRGB);
 }
 
 void Qv_Tarvik_WorkProfileDialog::updateProfileList()

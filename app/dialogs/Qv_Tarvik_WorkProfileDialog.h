@@ -1,13 +1,12 @@
 #pragma once
 
+#include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/match/Qv_ColorWorldIF.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
-
-struct ProfileKind;
 
 namespace Ui {
 class Qv_Tarvik_WorkProfileDialog;
@@ -53,6 +52,7 @@ private:
     void setWantBitDepth(int depth);
 
     Ui::Qv_Tarvik_WorkProfileDialog* _ui;
+    std::vector<ProfileKind::Choice> _kindChoices;
     bool _isFillingProfiles = false;
     bool& _makerProfilesOnly;
     Qv_ColorProfileIF::ProfileList _profileList;

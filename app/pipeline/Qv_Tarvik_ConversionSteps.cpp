@@ -1,6 +1,6 @@
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 
-#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "colour/pipeline/Qv_Tarvik_SpectralPixel.h"
 #include "colour/maths/FourCC.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "colour/pipeline/Qv_Tarvik_SpectralPixel.h"
 
 #include <QVector>
 #include <QtGlobal>

@@ -3,6 +3,7 @@
 #include "colour/maths/FourCC.h"
 #include "colour/maths/conversions/Chromaticity.h"
 #include "colour/maths/conversions/LabConversions.h"
+#include "colour/maths/files/CgatsColumns.h"
 #include "colour/maths/files/CgatsText.h"
 #include "colour/maths/files/MeasurementText.h"
 #include "colour/maths/records/FixedText.h"
@@ -48,18 +49,9 @@ std::string_view keyword(Keyword k)
     return cgats_keywords[k];
 }
 
-// Names agree when they agree over the length of the shorter one (an empty name matches all).
-bool prefixMatch(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min({a.size(), b.size(), std::size_t(256)});
-    return a.substr(0, n) == b.substr(0, n);
-}
-
-// '2CLR' to '8CLR'.
-constexpr std::uint32_t colourCode(int m)
-{
-    return (std::uint32_t('0' + m) << 24) | (std::uint32_t('C') << 16) | (std::uint32_t('L') << 8) | std::uint32_t('R');
-}
+using CgatsColumns::colourCode;
+using CgatsColumns::prefixMatch;
+using CgatsColumns::Role;
 
 bool startsWith(std::string_view s, std::string_view prefix)
 {
@@ -143,7 +135,7 @@ bool parseNumber(std::string_view text, double* v)
 int wavelengthOf(std::string_view name)
 {
     std::size_t prefix = 0;
-    if (prefixMatch(name, "R_"))
+    if (prefixMatch(name, CgatsColumns::kReflectancePrefix))
         prefix = 2;
     else if (startsWith(name, "NM_"))
         prefix = 3;
@@ -167,27 +159,6 @@ int wavelengthOf(std::string_view name)
     }
     return digits > 0 ? wl : -1;
 }
-
-// What a column does, decided once from its name and its neighbours.
-enum class Role {
-    None,
-    IdWithLoc,    // SAMPLE_ID followed by SAMPLE_LOC: the id
-    LocAfterId,   // SAMPLE_LOC after SAMPLE_ID: the name
-    IdAsName,     // SAMPLE_ID alone: the name
-    Wavelength,   // a spectral sample at its wavelength
-    Sequential,   // the next sample of a sequential spectrum
-    Channel,      // a device value
-    XyzX, XyzY, XyzZ,
-    ChromaX, ChromaY, ChromaCapY,        // xyY
-    WriterChromaX, WriterChromaY, WriterChromaCapY, // xyY as the writer names it
-    WriterU, WriterV, WriterUvY,         // u'v'Y as the writer names it
-    DE2000,
-    LabL, LabA, LabB,
-    LchL, LchC, LchH,
-    BlockSample,  // a sample of the spectrum block's sequential spectrum
-    Extra,        // an extra data column
-    ExtraName,    // an extra column whose name holds CONTROL: the name only
-};
 
 struct Field
 {
@@ -372,114 +343,6 @@ void setSlotName(Field& f, const char* name)
     copyFixedText(f.slotName, name);
 }
 
-// How a rule's text is compared with a column name.
-enum class Match {
-    Prefix,     // as prefixMatch does
-    AfterFirst, // prefixMatch with the name less its first character ("6CLR_1": "CLR_1")
-    Exact,
-};
-
-// A column the table names: its role and what it sets.
-struct ColumnRule
-{
-    Match match;
-    const char* text;
-    Role role;
-    int slot = -1;                  // device slot of a Channel
-    const char* slotName = nullptr; // the name a Channel stores for its slot
-    std::uint32_t device = 0;       // device code the column sets
-    std::uint32_t meas = 0;         // measurement code the column sets
-    int colourNumber = 0;           // n-colour channel number the column sets
-    bool measUnlessXyzColumns = false; // meas only for a file without XYZ columns
-};
-
-constexpr std::uint32_t kRGB = fourcc("RGB ");
-constexpr std::uint32_t kCMYK = fourcc("CMYK");
-constexpr std::uint32_t kCMY = fourcc("CMY ");
-constexpr std::uint32_t kXYZ = fourcc("XYZ ");
-constexpr std::uint32_t kLab = fourcc("Lab ");
-constexpr std::uint32_t kLch = fourcc("Lch ");
-
-// The columns known by name, tried in this order after the sample ids and the wavelengths; the
-// first rule that matches decides. Names match by prefix, so order matters where one rule's
-// text begins another's (a column "RGB" takes the first RGB rule).
-const ColumnRule kColumnRules[] = {
-    {Match::Prefix, "SPECTRAL_PCT", Role::Sequential},
-    {Match::Prefix, "RGB_R", Role::Channel, 0, "RGB_R", kRGB},
-    {Match::Prefix, "RGB_G", Role::Channel, 1, "RGB_G"},
-    {Match::Prefix, "RGB_B", Role::Channel, 2, "RGB_B"},
-    {Match::Prefix, "CMYK_C", Role::Channel, 0, "CMYK_C", kCMYK},
-    {Match::Prefix, "CMYK_M", Role::Channel, 1, "CMYK_M"},
-    {Match::Prefix, "CMYK_Y", Role::Channel, 2, "CMYK_Y"},
-    {Match::Prefix, "CMYK_K", Role::Channel, 3, "CMYK_K"},
-    // n-colour columns: "6CLR_1" and the like set channel m of an m-colour code; MCH0 to MCH4
-    // as the writer numbers its further device channels (slot k + 3); MCH5 to MCH8 as
-    // channel m - 1.
-    {Match::AfterFirst, "CLR_1", Role::Channel, 0, "CLR1", 0, 0, 1},
-    {Match::AfterFirst, "CLR_2", Role::Channel, 1, "CLR2", colourCode(2), 0, 2},
-    {Match::AfterFirst, "CLR_3", Role::Channel, 2, "CLR3", colourCode(3), 0, 3},
-    {Match::AfterFirst, "CLR_4", Role::Channel, 3, "CLR4", colourCode(4), 0, 4},
-    {Match::Prefix, "MCH0", Role::Channel, 3, "CLR4", colourCode(4), 0, 4},
-    {Match::Prefix, "MCH1", Role::Channel, 4, "CLR5", colourCode(5), 0, 5},
-    {Match::Prefix, "MCH2", Role::Channel, 5, "CLR6", colourCode(6), 0, 6},
-    {Match::Prefix, "MCH3", Role::Channel, 6, "CLR7", colourCode(7), 0, 7},
-    {Match::Prefix, "MCH4", Role::Channel, 7, "CLR8", colourCode(8), 0, 8},
-    {Match::AfterFirst, "CLR_5", Role::Channel, 4, "CLR5", colourCode(5), 0, 5},
-    {Match::Prefix, "MCH5", Role::Channel, 4, "CLR5", colourCode(5), 0, 5},
-    {Match::AfterFirst, "CLR_6", Role::Channel, 5, "CLR6", colourCode(6), 0, 6},
-    {Match::Prefix, "MCH6", Role::Channel, 5, "CLR6", colourCode(6), 0, 6},
-    {Match::AfterFirst, "CLR_7", Role::Channel, 6, "CLR7", colourCode(7), 0, 7},
-    {Match::Prefix, "MCH7", Role::Channel, 6, "CLR7", colourCode(7), 0, 7},
-    {Match::AfterFirst, "CLR_8", Role::Channel, 7, "CLR8", colourCode(8), 0, 8},
-    {Match::Prefix, "MCH8", Role::Channel, 7, "CLR8", colourCode(8), 0, 8},
-    {Match::Prefix, "CMY_C", Role::Channel, 0, "CMY_C", kCMY},
-    {Match::Prefix, "CMY_M", Role::Channel, 1, "CMY_M", kCMY},
-    {Match::Prefix, "CMY_Y", Role::Channel, 2, "CMY_Y", kCMY},
-    {Match::Prefix, "XYZ_X", Role::XyzX, -1, nullptr, 0, kXYZ},
-    {Match::Prefix, "XYZ_Y", Role::XyzY},
-    {Match::Prefix, "XYZ_Z", Role::XyzZ},
-    {Match::Prefix, "xyY_x", Role::ChromaX, -1, nullptr, 0, kXYZ},
-    {Match::Prefix, "xyY_y", Role::ChromaY},
-    {Match::Prefix, "xyY_Y", Role::ChromaCapY},
-    // The writer's chromaticity columns: XYZ from them when the file has no XYZ.
-    {Match::Exact, "XYY_X", Role::WriterChromaX, -1, nullptr, 0, kXYZ, 0, true},
-    {Match::Exact, "XYY_Y", Role::WriterChromaY},
-    {Match::Exact, "XYY_CAPY", Role::WriterChromaCapY},
-    {Match::Exact, "UVY_U", Role::WriterU, -1, nullptr, 0, kXYZ, 0, true},
-    {Match::Exact, "UVY_V", Role::WriterV},
-    {Match::Exact, "UVY_Y", Role::WriterUvY},
-    {Match::Prefix, "DE2000", Role::DE2000},
-    {Match::Prefix, "LAB_L", Role::LabL, -1, nullptr, 0, kLab},
-    {Match::Prefix, "Lab_L", Role::LabL, -1, nullptr, 0, kLab},
-    {Match::Prefix, "LAB_A", Role::LabA},
-    {Match::Prefix, "Lab_a", Role::LabA},
-    {Match::Prefix, "LAB_B", Role::LabB},
-    {Match::Prefix, "Lab_b", Role::LabB},
-    {Match::Prefix, "LCH_L", Role::LchL, -1, nullptr, 0, kLch},
-    {Match::Prefix, "LCH_C", Role::LchC},
-    {Match::Prefix, "LCH_H", Role::LchH},
-};
-
-bool matches(const ColumnRule& rule, std::string_view name)
-{
-    switch (rule.match) {
-    case Match::Prefix:
-        return prefixMatch(name, rule.text);
-    case Match::AfterFirst:
-        return prefixMatch(name.empty() ? name : name.substr(1), rule.text);
-    case Match::Exact:
-        return name == rule.text;
-    }
-    return false;
-}
-
-const ColumnRule* ruleFor(std::string_view name)
-{
-    for (const ColumnRule& rule : kColumnRules)
-        if (matches(rule, name))
-            return &rule;
-    return nullptr;
-}
 
 // Counts kept over the columns while their roles are decided.
 struct ColumnCounts
@@ -503,7 +366,7 @@ void markCopiedKeywords(Field& f, const std::vector<std::string>& keywords)
     }
 }
 
-void applyRule(const ColumnRule& rule, bool hasXyzColumns, Field& f, ColumnCounts& counts)
+void applyRule(const CgatsColumns::Column& rule, bool hasXyzColumns, Field& f, ColumnCounts& counts)
 {
     f.role = rule.role;
     if (!rule.measUnlessXyzColumns || !hasXyzColumns)
@@ -538,7 +401,7 @@ void classifyUnnamed(Layout* layout, Field& f, ColumnCounts& counts)
         setSlotName(f, f.name.c_str());
         ++counts.device;
         for (const std::string& d : layout->declared) {
-            if (!d.empty() && !prefixMatch(d, "SAMPLE_LOC") && !prefixMatch(d, "CONTROL") && prefixMatch(d, name)) {
+            if (!d.empty() && !prefixMatch(d, CgatsColumns::kSampleLoc) && !prefixMatch(d, "CONTROL") && prefixMatch(d, name)) {
                 ++layout->extraDeclared;
                 break;
             }
@@ -554,16 +417,16 @@ void classifyColumn(Layout* layout, int i, ColumnCounts& counts)
     const std::string_view name = f.name;
     markCopiedKeywords(f, layout->keywords);
     const bool copies = f.copiesName || f.copiesControl;
-    const bool nextIsLoc = i + 1 < count && prefixMatch(fields[static_cast<std::size_t>(i + 1)].name, "SAMPLE_LOC");
-    const bool prevIsId = i > 0 && prefixMatch(fields[static_cast<std::size_t>(i - 1)].name, "SAMPLE_ID");
+    const bool nextIsLoc = i + 1 < count && prefixMatch(fields[static_cast<std::size_t>(i + 1)].name, CgatsColumns::kSampleLoc);
+    const bool prevIsId = i > 0 && prefixMatch(fields[static_cast<std::size_t>(i - 1)].name, CgatsColumns::kSampleId);
     const int wl = wavelengthOf(name);
-    if (prefixMatch(name, "SAMPLE_ID") && nextIsLoc) {
+    if (prefixMatch(name, CgatsColumns::kSampleId) && nextIsLoc) {
         f.role = Role::IdWithLoc;
-    } else if (prefixMatch(name, "SAMPLE_LOC") && prevIsId) {
+    } else if (prefixMatch(name, CgatsColumns::kSampleLoc) && prevIsId) {
         f.role = Role::LocAfterId;
     } else if (copies) {
         f.role = Role::None;
-    } else if (prefixMatch(name, "SAMPLE_ID")) {
+    } else if (prefixMatch(name, CgatsColumns::kSampleId)) {
         f.role = Role::IdAsName;
     } else if (wl >= 0) {
         f.role = Role::Wavelength;
@@ -571,7 +434,7 @@ void classifyColumn(Layout* layout, int i, ColumnCounts& counts)
         if (layout->formatWavelengths == 0)
             counts.sequentialWavelengths.push_back(wl);
         ++counts.sequential;
-    } else if (const ColumnRule* rule = ruleFor(name)) {
+    } else if (const CgatsColumns::Column* rule = CgatsColumns::ruleFor(name)) {
         applyRule(*rule, layout->hasXyzColumns, f, counts);
     } else {
         classifyUnnamed(layout, f, counts);
@@ -640,8 +503,9 @@ bool classify(Layout* layout)
 {
     layout->hasXyzColumns = false;
     for (const Field& f : layout->fields)
-        if (prefixMatch(f.name, "XYZ_X") || prefixMatch(f.name, "XYZ_Y") || prefixMatch(f.name, "XYZ_Z"))
-            layout->hasXyzColumns = true;
+        for (const CgatsColumns::Column* c = CgatsColumns::begin(); c != CgatsColumns::end(); ++c)
+            if ((c->role == Role::XyzX || c->role == Role::XyzY || c->role == Role::XyzZ) && prefixMatch(f.name, c->name))
+                layout->hasXyzColumns = true;
 
     ColumnCounts counts;
     for (int i = 0; i < static_cast<int>(layout->fields.size()); ++i)

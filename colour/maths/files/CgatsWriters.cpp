@@ -5,6 +5,7 @@
 #include "colour/maths/conversions/Chromaticity.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/files/AtomicTextFile.h"
+#include "colour/maths/files/CgatsColumns.h"
 #include "colour/maths/files/CgatsNumbers.h"
 #include "colour/maths/files/CgatsText.h"
 #include "colour/maths/records/MeasurementStatus.h"
@@ -116,6 +117,38 @@ int slot(int c)
     return std::clamp(c, 0, kChannelSlots);
 }
 
+using CgatsColumns::Column;
+using CgatsColumns::Group;
+
+// Calls f with each column of a group, in the table's order.
+template <typename F>
+void forGroup(Group group, F f)
+{
+    for (const Column* c = CgatsColumns::begin(); c != CgatsColumns::end(); ++c)
+        if (c->written.group == group)
+            f(*c);
+}
+
+// The general writer's groups chosen by a flag each, in the order they are written: the device
+// values before the further channels, the colorimetry after the spectra.
+struct FlagGroup
+{
+    int flag;
+    Group group;
+};
+constexpr FlagGroup kDeviceGroups[] = {{kSaveCMYK, Group::Cmyk}, {kSaveCMY, Group::Cmy}, {kSaveRGB, Group::Rgb}};
+constexpr FlagGroup kColorimetryGroups[] = {
+    {kSaveXYZ, Group::Xyz}, {kSaveXyY, Group::XyY}, {kSaveUvY, Group::UvY}, {kSaveLab, Group::Lab}, {kSaveLch, Group::Lch}};
+
+// The names of a group's columns, each followed by sep.
+void appendNames(std::string& out, Group group, char sep)
+{
+    forGroup(group, [&](const Column& c) {
+        out += c.name;
+        out += sep;
+    });
+}
+
 } // namespace
 
 short CollectData::mSave(const char* path, int flags, int columns, const char* text)
@@ -161,45 +194,30 @@ short CollectData::mSave(const char* path, int flags, int columns, const char* t
         out += '\t';
     };
     if (flags & kSaveId)
-        name("SAMPLE_ID");
+        name(CgatsColumns::kSampleId);
     if (flags & kSaveName)
-        name("SAMPLE_LOC");
+        name(CgatsColumns::kSampleLoc);
     if (flags & kSaveControl)
-        name("CONTROL");
-    if (flags & kSaveCMYK)
-        for (const char* n : {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"})
-            name(n);
-    if (flags & kSaveCMY)
-        for (const char* n : {"CMY_C", "CMY_M", "CMY_Y"})
-            name(n);
-    if (flags & kSaveRGB)
-        for (const char* n : {"RGB_R", "RGB_G", "RGB_B"})
-            name(n);
+        name(CgatsColumns::kControl);
+    auto names = [&](Group group) { forGroup(group, [&](const Column& c) { name(c.name); }); };
+    for (const FlagGroup& g : kDeviceGroups)
+        if (flags & g.flag)
+            names(g.group);
     if (flags & kSaveMoreChannels)
-        for (int c = moreFrom; c < moreTo; ++c)
-            name("MCH" + std::to_string(c - 3));
+        forGroup(Group::MoreChannels, [&](const Column& c) {
+            if (c.slot >= moreFrom && c.slot < moreTo)
+                name(c.name);
+        });
     if (flags & kSaveDE2000)
-        name("DE2000");
+        names(Group::DE2000);
     if (flags & kSaveExtraColumns)
         for (int c = extraFrom; c < extraTo; ++c)
             name(fixedText(fieldNames[c], kFieldNameSize));
     for (int k = 0; k < samples; ++k)
-        name("R_" + std::to_string(first.start + k * first.step));
-    if (flags & kSaveXYZ)
-        for (const char* n : {"XYZ_X", "XYZ_Y", "XYZ_Z"})
-            name(n);
-    if (flags & kSaveXyY)
-        for (const char* n : {"XYY_X", "XYY_Y", "XYY_CAPY"})
-            name(n);
-    if (flags & kSaveUvY)
-        for (const char* n : {"UVY_U", "UVY_V", "UVY_Y"})
-            name(n);
-    if (flags & kSaveLab)
-        for (const char* n : {"LAB_L", "LAB_A", "LAB_B"})
-            name(n);
-    if (flags & kSaveLch)
-        for (const char* n : {"LCH_L", "LCH_C", "LCH_H"})
-            name(n);
+        name(std::string(CgatsColumns::kReflectancePrefix) + std::to_string(first.start + k * first.step));
+    for (const FlagGroup& g : kColorimetryGroups)
+        if (flags & g.flag)
+            names(g.group);
     out += "\nEND_DATA_FORMAT\n\nBEGIN_DATA\n";
 
     for (int i = 0; i < count; ++i) {
@@ -219,54 +237,27 @@ short CollectData::mSave(const char* path, int flags, int columns, const char* t
             appendName(line, p.control[0] ? fixedText(p.control, sizeof p.control) : std::string_view("N"));
             line += '\t';
         }
-        if (flags & kSaveCMYK)
-            for (int c = 0; c < 4; ++c)
-                cell(line, p.channels[c], 5, 2);
-        if (flags & kSaveCMY)
-            for (int c = 0; c < 3; ++c)
-                cell(line, p.channels[c], 5, 2);
-        if (flags & kSaveRGB)
-            for (int c = 0; c < 3; ++c)
-                cell(line, p.channels[c], 5, 2);
+        auto cells = [&](Group group) {
+            forGroup(group, [&](const Column& c) { cell(line, c.written.value(p), c.written.width, c.written.precision); });
+        };
+        for (const FlagGroup& g : kDeviceGroups)
+            if (flags & g.flag)
+                cells(g.group);
         if (flags & kSaveMoreChannels)
-            for (int c = moreFrom; c < moreTo; ++c)
-                cell(line, p.channels[c], 5, 2);
+            forGroup(Group::MoreChannels, [&](const Column& c) {
+                if (c.slot >= moreFrom && c.slot < moreTo)
+                    cell(line, c.written.value(p), c.written.width, c.written.precision);
+            });
         if (flags & kSaveDE2000)
-            cell(line, p.de2000, 5, 2);
+            cells(Group::DE2000);
         if (flags & kSaveExtraColumns)
             for (int c = extraFrom; c < extraTo; ++c)
                 cell(line, p.channels[c], 5, 2);
         for (int k = 0; k < samples; ++k)
             cell(line, p.spectrum.values[k], 7, 4);
-        if (flags & kSaveXYZ) {
-            cell(line, p.xyz.X, 6, 3);
-            cell(line, p.xyz.Y, 6, 3);
-            cell(line, p.xyz.Z, 6, 3);
-        }
-        if (flags & kSaveXyY) {
-            float x = 0, y = 0, Y = 0;
-            XYZ2xyY(p.xyz.X, p.xyz.Y, p.xyz.Z, &x, &y, &Y);
-            cell(line, x, 6, 4);
-            cell(line, y, 6, 4);
-            cell(line, Y, 6, 3);
-        }
-        if (flags & kSaveUvY) {
-            float u = 0, v = 0;
-            XYZ2u1v1(p.xyz.X, p.xyz.Y, p.xyz.Z, &u, &v);
-            cell(line, u, 6, 4);
-            cell(line, v, 6, 4);
-            cell(line, p.xyz.Y, 6, 3);
-        }
-        if (flags & kSaveLab) {
-            cell(line, p.lab.L, 6, 3);
-            cell(line, p.lab.a, 6, 3);
-            cell(line, p.lab.b, 6, 3);
-        }
-        if (flags & kSaveLch) {
-            cell(line, p.lch.L, 6, 3);
-            cell(line, p.lch.C, 6, 3);
-            cell(line, p.lch.h, 6, 3);
-        }
+        for (const FlagGroup& g : kColorimetryGroups)
+            if (flags & g.flag)
+                cells(g.group);
         line += '\n';
         out += line;
     }
@@ -289,18 +280,29 @@ short CollectData::mSave(const char* path, bool)
     std::string out = "Reference File\n\nKEYWORD\tSAMPLE_LOC\nKEYWORD\tCONTROL\nPATCHES ";
     appendInt(out, count);
     out += "\n\n";
-    if (spectra) {
-        out += "\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tCONTROL\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t";
-        for (int k = 0; k < samples; ++k) {
-            out += "R_";
-            appendInt(out, first.start + static_cast<long long>(k) * first.step);
-            out += '\t';
-        }
-        out += "XYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\n\n";
-    } else {
-        out += "NUMBER_OF_FIELDS\t13\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tCONTROL\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t"
-               "XYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\n\n";
+    std::string format;
+    for (std::string_view n : {CgatsColumns::kSampleId, CgatsColumns::kSampleLoc, CgatsColumns::kControl}) {
+        format += n;
+        format += '\t';
     }
+    appendNames(format, Group::Cmyk, '\t');
+    for (int k = 0; k < samples; ++k) {
+        format += CgatsColumns::kReflectancePrefix;
+        appendInt(format, first.start + static_cast<long long>(k) * first.step);
+        format += '\t';
+    }
+    appendNames(format, Group::Xyz, '\t');
+    appendNames(format, Group::Lab, '\t');
+    format.back() = '\n';
+    if (spectra) {
+        out += "\nBEGIN_DATA_FORMAT\n";
+    } else {
+        out += "NUMBER_OF_FIELDS\t";
+        appendInt(out, static_cast<long long>(std::count(format.begin(), format.end(), '\t')) + 1);
+        out += "\nBEGIN_DATA_FORMAT\n";
+    }
+    out += format;
+    out += "END_DATA_FORMAT\n\n";
     out += "BEGIN_DATA\n";
     for (int i = 0; i < count; ++i) {
         G_COLOR& p = patches[i];
@@ -319,18 +321,20 @@ short CollectData::mSave(const char* path, bool)
         }
         line += '\t';
         appendName(line, control);
-        for (int c = 0; c < 4; ++c) {
+        // Device values as whole numbers, the colorimetry with two decimals.
+        forGroup(Group::Cmyk, [&](const Column& c) {
             line += '\t';
-            appendFixed(line, p.channels[c], 3, 0);
-        }
+            appendFixed(line, c.written.value(p), 3, 0);
+        });
         for (int k = 0; k < samples; ++k) {
             line += '\t';
             appendFixed(line, p.spectrum.values[k], 7, 4);
         }
-        for (float v : {p.xyz.X, p.xyz.Y, p.xyz.Z, p.lab.L, p.lab.a, p.lab.b}) {
-            line += '\t';
-            appendFixed(line, v, 5, 2);
-        }
+        for (Group g : {Group::Xyz, Group::Lab})
+            forGroup(g, [&](const Column& c) {
+                line += '\t';
+                appendFixed(line, c.written.value(p), 5, 2);
+            });
         line += '\n';
         out += line;
     }
@@ -345,32 +349,50 @@ short CollectData::mSave(const char* path)
     const std::uint32_t xyz = fourcc("XYZ "), lab = fourcc("Lab ");
     std::string out = "Reference File\n";
     if (deviceSpace == fourcc("RGB ")) {
-        out += "NUMBER_OF_FIELDS\t4\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B\rEND_DATA_FORMAT\n\nBEGIN_DATA\n";
+        std::string format(CgatsColumns::kSampleId);
+        format += '\t';
+        appendNames(format, Group::Rgb, '\t');
+        // This layout has always ended its format line in a carriage return alone; the reader
+        // takes it as a line end.
+        format.back() = '\r';
+        out += "NUMBER_OF_FIELDS\t";
+        appendInt(out, static_cast<long long>(std::count(format.begin(), format.end(), '\t')) + 1);
+        out += "\nBEGIN_DATA_FORMAT\n";
+        out += format;
+        out += "END_DATA_FORMAT\n\nBEGIN_DATA\n";
         for (int i = 0; i < count; ++i) {
             out += 'C';
             appendInt(out, i);
-            for (int c = 0; c < 3; ++c) {
+            forGroup(Group::Rgb, [&](const Column& c) {
                 out += '\t';
-                appendFixed(out, patches[i].channels[c], 5, 2);
-            }
+                appendFixed(out, c.written.value(patches[i]), 5, 2);
+            });
             out += '\n';
         }
     } else if (deviceSpace == xyz || deviceSpace == lab || measSpace == xyz || measSpace == lab) {
-        out += "NUMBER_OF_FIELDS\t7\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\n\n"
-               "BEGIN_DATA\n";
+        std::string format(CgatsColumns::kSampleId);
+        format += '\t';
+        appendNames(format, Group::Xyz, '\t');
+        appendNames(format, Group::Lab, '\t');
+        format.back() = '\n';
+        out += "NUMBER_OF_FIELDS\t";
+        appendInt(out, static_cast<long long>(std::count(format.begin(), format.end(), '\t')) + 1);
+        out += "\nBEGIN_DATA_FORMAT\n";
+        out += format;
+        out += "END_DATA_FORMAT\n\nBEGIN_DATA\n";
         for (int i = 0; i < count; ++i) {
-            const G_COLOR& p = patches[i];
-            XYZCol v = p.xyz;
+            // The colorimetry written is that of a copy whose Lab follows from its XYZ.
+            G_COLOR p = patches[i];
             if (!hasSpectra && deviceSpace != xyz && (deviceSpace == lab || measSpace == lab))
-                Lab2XYZ(&p.lab, &v);
-            LABCol l;
-            XYZ2Lab(&v, &l);
+                Lab2XYZ(&patches[i].lab, &p.xyz);
+            XYZ2Lab(&p.xyz, &p.lab);
             out += 'C';
             appendInt(out, i);
-            for (float f : {v.X, v.Y, v.Z, l.L, l.a, l.b}) {
-                out += '\t';
-                appendFixed(out, f, 5, 2);
-            }
+            for (Group g : {Group::Xyz, Group::Lab})
+                forGroup(g, [&](const Column& c) {
+                    out += '\t';
+                    appendFixed(out, c.written.value(p), 5, 2);
+                });
             out += '\n';
         }
     } else {

@@ -3,6 +3,8 @@ list(APPEND TARVIK_MATHS_SOURCES
     files/CgatsText.cpp
     files/MeasurementText.h
     files/MeasurementText.cpp
+    files/CgatsColumns.h
+    files/CgatsColumns.cpp
     files/CgatsProbes.h
     files/CgatsProbes.cpp
     files/CgatsReader.h

@@ -54,12 +54,9 @@ cmsFormatter factory(cmsUInt32Number type, cmsFormatterDirection direction, cmsU
     return formatter;
 }
 
-cmsPluginFormatters formatters = {{cmsPluginMagicNumber, 2060, cmsPluginFormattersSig, nullptr}, factory};
-
 } // namespace
 
-cmsPluginBase* Qv_LcmsLabV2Reader::plugin(cmsPluginBase* next)
+Qv_LcmsLabV2Reader::Plugin::Plugin(cmsPluginBase* next)
+    : m_formatters{{cmsPluginMagicNumber, 2060, cmsPluginFormattersSig, next}, factory}
 {
-    formatters.base.Next = next;
-    return &formatters.base;
 }

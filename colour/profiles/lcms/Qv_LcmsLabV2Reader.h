@@ -10,8 +10,24 @@
 // scaled by 257 / 256, which is what the version 4 encoding holds for the same colour.
 namespace Qv_LcmsLabV2Reader {
 
-// The formatter plugin, to be chained into the world context's plugins (`next`, may be null).
-cmsPluginBase* plugin(cmsPluginBase* next);
+// The formatter plug-in's record for one context, chained ahead of that context's other
+// plug-ins (`next`, may be null). Little CMS follows the record's link to `next` while it
+// registers the plug-ins, so each context has a record of its own: one record shared by all
+// would be re-linked for every context made, and a context made from it would take the plug-ins
+// chained for another. Keep it as long as its context.
+class Plugin
+{
+public:
+    explicit Plugin(cmsPluginBase* next = nullptr);
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    // What cmsCreateContext or cmsPluginTHR takes.
+    cmsPluginBase* base() { return &m_formatters.base; }
+
+private:
+    cmsPluginFormatters m_formatters;
+};
 
 // A version 2 word in the version 4 encoding, rounded to the nearest (at most 0xFFFF).
 inline cmsUInt16Number toVersion4(cmsUInt16Number v2)

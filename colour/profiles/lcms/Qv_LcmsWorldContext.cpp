@@ -55,8 +55,9 @@ void logError(cmsContext, cmsUInt32Number code, const char* text)
 
 cmsContext Qv_LcmsWorldContext::context()
 {
-    // The plug-in's records live as long as the context: for the whole run.
-    static Qv_LcmsTetrahedral16::Plugin tetrahedral(Qv_LcmsLabV2Reader::plugin(&perceptualIntent.base));
+    // The plug-ins' records, this context's own, live as long as the context: for the whole run.
+    static Qv_LcmsLabV2Reader::Plugin labV2(&perceptualIntent.base);
+    static Qv_LcmsTetrahedral16::Plugin tetrahedral(labV2.base());
     static LcmsParallelGrid::Plugin grid(tetrahedral.base());
     static const cmsContext context = [] {
         cmsContext c = cmsCreateContext(grid.base(), nullptr);

@@ -1,2 +1,3 @@
 tarvik_add_test(test_files SOURCES tst_files.cpp LIBS tarvik_maths COMMA_LOCALE)
 tarvik_add_test(test_blockreaders SOURCES tst_blockreaders.cpp LIBS tarvik_maths COMMA_LOCALE)
+tarvik_add_test(test_cgatscolumns SOURCES tst_cgatscolumns.cpp LIBS tarvik_maths COMMA_LOCALE)

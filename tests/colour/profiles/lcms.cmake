@@ -1,4 +1,5 @@
 tarvik_add_test(test_profile_lcms SOURCES tst_profile_lcms.cpp ProfileFixtures.h LIBS tarvik_profiles)
 tarvik_add_test(test_lcms_tabulatedexact SOURCES tst_lcms_tabulatedexact.cpp LIBS tarvik_profiles)
 tarvik_add_test(test_lcms_tetrahedral16 SOURCES tst_lcms_tetrahedral16.cpp LIBS tarvik_profiles)
+tarvik_add_test(test_lcms_labv2reader SOURCES tst_lcms_labv2reader.cpp LIBS tarvik_profiles PkgConfig::LCMS2)
 tarvik_add_test(test_lcms_parallelgrid SOURCES tst_lcms_parallelgrid.cpp LIBS tarvik_profiles)

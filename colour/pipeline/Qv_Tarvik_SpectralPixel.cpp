@@ -1,15 +1,8 @@
-#include "app/pipeline/Qv_Tarvik_SpectralPixel.h"
+#include "colour/pipeline/Qv_Tarvik_SpectralPixel.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
-#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
-#include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/maths/spectral/StandardTables.h"
 #include "image/core/RawImageIF.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -90,17 +83,6 @@ void weigh(const SPECTRUM& s, const SpectralLight& light, const float scale[3], 
 }
 
 } // namespace
-
-int observer()
-{
-    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
-    return settings ? settings->defaultObserver() : 0;
-}
-
-SpectralLight lightFor(int illuminant, const SPECTRUM* lightFile)
-{
-    return {observer(), Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(illuminant)), lightFile};
-}
 
 bool toXYZ(const SPECTRUM& s, const SpectralLight& light, XYZCol* xyz)
 {
@@ -189,22 +171,6 @@ bool rowToXYZ(const RawImageIF& image, unsigned y, const SpectralLight& light, s
         xyz[3 * size_t(x) + 2] = xyzSample(v.Z);
     }
     return true;
-}
-
-SPECTRUM* loadIlluminantSpectrum(const QString& name)
-{
-    if (name.isEmpty())
-        return nullptr;
-    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
-    if (folder.isEmpty())
-        return nullptr;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-    for (const QFileInfo& file : files) {
-        if (file.completeBaseName() == name)
-            return CreateSpectrum(file.absoluteFilePath().toUtf8().constData());
-    }
-    return nullptr;
 }
 
 } // namespace Qv_Tarvik_SpectralPixel

@@ -1,4 +1,4 @@
-#include "app/collection/Qv_Tarvik_CameraView.h"
+#include "colour/pipeline/Qv_Tarvik_CameraView.h"
 
 #include "colour/maths/FourCC.h"
 #include "colour/profiles/dcp/DcpViewTable.h"

@@ -3,14 +3,13 @@
 #include "colour/maths/records/ColourRecords.h"
 #include "colour/maths/records/Spectrum.h"
 
-#include <QString>
-
 #include <cstdint>
 
 class RawImageIF;
 
 // The reading of spectral image pixels shared by the densitometer, the export and the hot
-// folders: n channel values spread evenly over 400..700 nm, weighted into XYZ.
+// folders: n channel values spread evenly over 400..700 nm, weighted into XYZ. The light the
+// program's settings give is in app/pipeline/Qv_Tarvik_SpectralSettings.h.
 namespace Qv_Tarvik_SpectralPixel {
 
 // Fills s from n values already in percent reflectance: start 400 nm, step 300 / (n - 1) nm in
@@ -29,14 +28,6 @@ struct SpectralLight
     // The image's light file, read by loadIlluminantSpectrum; not owned, may be null.
     const SPECTRUM* spectrum = nullptr;
 };
-
-// The observer of every colour computation on spectra (the screen, the densitometer, the export,
-// the hot folders): the "defaultObserver" setting; 0 where the program has no settings.
-int observer();
-
-// The light of an image with the given illuminant setting (an entry of the colorimetry's
-// illuminant list) and light file (may be null), under the observer of the settings.
-SpectralLight lightFor(int illuminant, const SPECTRUM* lightFile);
 
 // XYZ on the Y = 100 scale, in the connection space (D50). With a known observer and a table
 // illuminant, the table weighting under both: a white lit by that light keeps the light's
@@ -60,10 +51,5 @@ std::uint16_t xyzSample(double value);
 // Row y of a spectral image as 16-bit ICC XYZ, three words a pixel, each pixel as pixelToXYZ
 // gives it. False when a pixel has no spectrum or cannot be weighted.
 bool rowToXYZ(const RawImageIF& image, unsigned y, const SpectralLight& light, std::uint16_t* xyz);
-
-// A new spectrum read from the first readable file of the illuminants folder (sorted by name)
-// whose name without its last suffix is exactly name; null when none is found or it does not
-// read. The caller deletes it.
-SPECTRUM* loadIlluminantSpectrum(const QString& name);
 
 } // namespace Qv_Tarvik_SpectralPixel

@@ -1,6 +1,6 @@
-#include "app/collection/Qv_Tarvik_CameraGamutMap.h"
+#include "colour/pipeline/Qv_Tarvik_CameraGamutMap.h"
 
-#include "app/collection/Qv_Tarvik_ChainGamutMap.h"
+#include "colour/pipeline/Qv_Tarvik_ChainGamutMap.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/lcms/LcmsXyzWordLab.h"

@@ -1,9 +1,8 @@
-#include "app/collection/Qv_Tarvik_CameraGamutMap.h"
-#include "app/collection/Qv_Tarvik_ChainGamutMap.h"
-#include "app/collection/Qv_Tarvik_ResultWorker.h"
+#include "colour/pipeline/Qv_Tarvik_CameraGamutMap.h"
+#include "colour/pipeline/Qv_Tarvik_ChainGamutMap.h"
 
-#include "../../colour/profiles/dcp/DcpFixtures.h"
-#include "../FreshHome.h"
+#include "../../app/FreshHome.h"
+#include "../profiles/dcp/DcpFixtures.h"
 #include "app/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
@@ -193,7 +192,8 @@ void TestCameraGamutMap::coloursBeyondCielabKeepTheirExactVerdicts()
     after.push_back(link(press.get(), intent));
     std::vector<Qv_ChainLink> fromXyz{link(xyz.get(), 1)};
     fromXyz.insert(fromXyz.end(), after.begin(), after.end());
-    const double threshold = Qv_Tarvik_ResultWorker::cGamutWarningDeltaE;
+    // The collection window's gamut warning (Qv_Tarvik_ResultWorker::cGamutWarningDeltaE).
+    constexpr double threshold = 1.0;
     const QImage exact = Qv_Tarvik_ChainGamutMap::create(*xyzWords, fromXyz, *lab, threshold, 2);
     QCOMPARE(exact.size(), QSize(w, h));
 

@@ -1,0 +1,40 @@
+#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
+
+#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/Qv_Tarvik_Settings.h"
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
+#include "colour/maths/files/CgatsReader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Qv_Tarvik_SpectralPixel {
+
+int observer()
+{
+    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    return settings ? settings->defaultObserver() : 0;
+}
+
+SpectralLight lightFor(int illuminant, const SPECTRUM* lightFile)
+{
+    return {observer(), Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(illuminant)), lightFile};
+}
+
+SPECTRUM* loadIlluminantSpectrum(const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    if (folder.isEmpty())
+        return nullptr;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (file.completeBaseName() == name)
+            return CreateSpectrum(file.absoluteFilePath().toUtf8().constData());
+    }
+    return nullptr;
+}
+
+} // namespace Qv_Tarvik_SpectralPixel
