@@ -3,6 +3,7 @@
 #include "TestJpeg.h"
 #include "TestTiff.h"
 #include "image/core/Image.h"
+#include "tests/support/LcmsProfiles.h"
 #include "image/jpeg/JpegRows.h"
 #include "image/tiff/TiffRows.h"
 #include "tests/support/ResolutionFiles.h"
@@ -23,13 +24,7 @@ namespace {
 // Holds its creation time: make it once per test run and compare against that copy.
 QByteArray srgbProfile()
 {
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    return lcmsprofiles::toBytes(cmsCreate_sRGBProfile());
 }
 
 // Profile-like bytes: a header and a tag table whose elements hold the given texts.

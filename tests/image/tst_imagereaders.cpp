@@ -5,6 +5,7 @@
 #include "TestTiff.h"
 #include "image/core/FileKinds.h"
 #include "image/core/Image.h"
+#include "tests/support/LcmsProfiles.h"
 #include "image/core/ImageReader.h"
 
 #include <QImage>
@@ -48,13 +49,7 @@ namespace {
 
 QByteArray srgbProfile()
 {
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    return lcmsprofiles::toBytes(cmsCreate_sRGBProfile());
 }
 
 // An 8-bit RGB PNG with the profile in its iCCP chunk.
