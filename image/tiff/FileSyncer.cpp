@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <exception>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 FileSyncer::FileSyncer(int fd) : m_fd(fd)
@@ -40,33 +39,18 @@ bool FileSyncer::stop()
 void FileSyncer::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    bool unsupported = false;
     for (;;) {
         m_changed.wait(lock, [this] { return m_requested || m_stopping; });
         if (m_stopping)
             return;
         m_requested = false;
-        if (unsupported)
-            continue;
         lock.unlock();
-        // Only the writing of what is new is started. An fdatasync here would commit the file
-        // system's journal, with the data of every other file written meanwhile, and flush the
-        // disk's cache, again and again for a large file: on a busy or virtual disk each takes
-        // long and varies from run to run. The caller's one full sync then finds the data
-        // written or on their way.
-        const bool started = ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
-        const int error = started ? 0 : errno;
+        const bool synced = ::fdatasync(m_fd) == 0;
+        const int error = synced ? 0 : errno;
         lock.lock();
-        if (started || error == EINTR)
-            continue;
-        // A file system that cannot start the writing early leaves it all to the full sync.
-        if (error != EIO && error != ENOSPC && error != EDQUOT) {
-            unsupported = true;
-            continue;
-        }
-        if (!m_failed)
+        if (!synced && !m_failed)
             m_error = error;
-        m_failed = true;
+        m_failed = m_failed || !synced;
     }
 }
 

@@ -5,14 +5,12 @@
 #include <mutex>
 #include <thread>
 
-// Starts the writing of what a file holds so far to the disk, in a thread of its own, whenever
-// asked since the last time, while the caller writes the next part. The sync before a large
-// file gets its name then waits only for the last part instead of the whole file, which on a
-// virtual machine's disk takes long; the waiting thread takes no processor time from the
-// caller. It neither waits for the data nor syncs the file's metadata: that is the one full sync
-// of the caller, which also reports a write that failed meanwhile. A write that could not be
-// started for want of room or by an I/O error is kept, and the file must then not be put in
-// place.
+// Sends what a file holds so far on to the disk, in a thread of its own, whenever asked since
+// the last sync, while the caller writes the next part. The sync before a large file gets its
+// name then waits only for the last part instead of the whole file, which on a virtual
+// machine's disk takes long; the waiting thread takes no processor time from the caller. A
+// failed sync is kept: the kernel reports a lost write to one sync only, and the file must then
+// not be put in place.
 class FileSyncer
 {
 public:
@@ -26,9 +24,9 @@ public:
     // there is still none, and the caller's commit syncs the whole file. Nothing escapes:
     // callers ask from a writer whose converting threads are still running.
     static void requestOn(std::unique_ptr<FileSyncer>& syncer, int fd);
-    // The errno of the failed start.
+    // The errno of the failed sync.
     int error() const { return m_error; }
-    // Waits for a start under way; false when one failed. The caller's full sync follows.
+    // Waits for a sync under way; false when one failed. What is left is the caller's to sync.
     bool stop();
 
 private:
