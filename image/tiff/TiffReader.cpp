@@ -348,6 +348,19 @@ bool readTiffStrips(TIFF* tif, Image& image)
 
 } // namespace
 
+ImageHeader tiffHeader(TIFF* tif, const QString& path, int width, int height, int channels, int bits, int kind)
+{
+    Image metadata;
+    readTiffMetadata(tif, &path, metadata);
+    ImageHeader header = metadata.header();
+    header.width = width;
+    header.height = height;
+    header.channels = channels;
+    header.bitsPerSample = bits;
+    header.kind = kind;
+    return header;
+}
+
 void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
 {
     TiffResolution::read(tif, image._rawImage);
@@ -451,14 +464,8 @@ bool TiffReader::header(const QString& path, ImageHeader& header)
         return fail(Image::tr("the image is larger than the program can open (%1 × %2)")
                         .arg(layout.width)
                         .arg(layout.length));
-    Image metadata;
-    readTiffMetadata(tiff, &path, metadata);
-    header = metadata.header();
-    header.width = layout.width;
-    header.height = layout.length;
-    header.channels = rule.outChannels;
-    header.bitsPerSample = rule.outBits;
-    header.kind = contentKind(layout.spp, layout.photometric);
+    header = tiffHeader(tiff, path, layout.width, layout.length, rule.outChannels, rule.outBits,
+                        contentKind(layout.spp, layout.photometric));
     return true;
 }
 

@@ -22,3 +22,5 @@ protected:
 // The metadata of an open TIFF (profile, IPTC, camera names, Exif, transfer curves, resolution
 // and orientation) into image, whose pixels it leaves alone.
 void readTiffMetadata(TIFF* tif, const QString* path, Image& image);
+// The file's metadata as a header, with the size and channels the pixels are given in.
+ImageHeader tiffHeader(TIFF* tif, const QString& path, int width, int height, int channels, int bits, int kind);

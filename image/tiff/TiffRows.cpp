@@ -34,14 +34,8 @@ std::unique_ptr<TiffRows> TiffRows::open(const QString& path, ImageHeader& heade
     rows->m_bits = layout.bps;
     rows->m_rowsPerStrip = tiffRowsPerStrip(tif, layout.length);
     rows->m_stripOffsets = plainStripOffsets(tif, layout, rows->m_rowsPerStrip);
-    Image metadata;
-    readTiffMetadata(tif, &path, metadata);
-    header = metadata.header();
-    header.width = layout.width;
-    header.height = layout.length;
-    header.channels = layout.spp;
-    header.bitsPerSample = layout.bps;
-    header.kind = layout.photometric == PHOTOMETRIC_RGB ? ImageKind::Rgb : ImageKind::Separated;
+    header = tiffHeader(tif, path, layout.width, layout.length, layout.spp, layout.bps,
+                        layout.photometric == PHOTOMETRIC_RGB ? ImageKind::Rgb : ImageKind::Separated);
     rows->m_xResolution = header.xResolution;
     rows->m_yResolution = header.yResolution;
     rows->m_resolutionUnit = header.resolutionUnit;
