@@ -1,8 +1,8 @@
 #include "app/Qv_Tarvik_Application.h"
 
-#include "app/Qv_Tarvik_Settings.h"
-#include "app/Qv_Tarvik_Translators.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_Translators.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "app/Qv_Tarvik_Application.h"
 
 #include "QvFramework/libQvFramework/QvFrameworkEntry.h"
-#include "app/Qv_Tarvik_CollectionXml.h"
+#include "app/core/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_RenameDialog.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"

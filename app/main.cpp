@@ -1,8 +1,11 @@
 #include "QvFramework/libQvFramework/QvFrameworkEntry.h"
-#include "app/LeakCheckLibraries.h"
 #include "app/Qv_Tarvik_Application.h"
-#include "app/Qv_Tarvik_ProgramLog.h"
+#include "app/core/Qv_Tarvik_ProgramLog.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+
+#ifdef TARVIK_KEEP_LIBRARIES_FOR_LEAK_CHECK
+#include "tests/support/LeakCheckLibraries.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -15,8 +18,10 @@ int main(int argc, char** argv)
         Qv_Tarvik_Application app(argc, argv);
         Qv_init();
         exitCode = app.exec();
+#ifdef TARVIK_KEEP_LIBRARIES_FOR_LEAK_CHECK
         // Before the application closes the display, which unloads the OpenGL driver.
         keepLibrariesForLeakCheck();
+#endif
     }
     Qv_Tarvik_ProgramLog::stop();
     return exitCode;

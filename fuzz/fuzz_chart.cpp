@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "image/chart/QTX2Target.h"
-#include "image/chart/Target2TIFF.h"
+#include "image/writing/Target2TIFF.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // Collection files, read the way Open reads them.
 #include "FuzzSupport.h"
 
-#include "app/Qv_Tarvik_CollectionXml.h"
+#include "app/core/Qv_Tarvik_CollectionXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,8 +1,8 @@
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_ProgramLog.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ProgramLog.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/dialogs/Qv_Tarvik_RenderingIntentList.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 
 #include <QObject>
 #include <QPointer>

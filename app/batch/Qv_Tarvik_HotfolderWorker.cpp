@@ -2,7 +2,7 @@
 
 #include "app/batch/Qv_Tarvik_ExiftoolSession.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Qv_Tarvik_CancelFlag.h"
+#include "app/core/Qv_Tarvik_CancelFlag.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
@@ -75,8 +75,6 @@ public:
     // The most a converting thread holds for a band of rows, read or converted; a band is cut
     // to fit, and an image with a single row larger than this is refused.
     static constexpr quint64 cBandBytes = quint64(16) << 20;
-    // How much of a result is written before what it holds is synced to the disk in the background.
-    static constexpr quint64 cWritebackBytes = quint64(16) << 20;
 
     // The next file name whose size and modification time stayed the same over the settling
     // time, or empty.

@@ -1,11 +1,12 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
-#include "app/Qv_Tarvik_AccessHolder.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_AccessHolder.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/pipeline/Qv_Tarvik_FileProfile.h"
+#include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/FileKinds.h"
@@ -15,8 +16,8 @@
 #include "image/core/RawImage.h"
 #include "image/core/UsableCores.h"
 #include "image/tiff/TiffResolution.h"
-#include "image/tiff/TiffSaveFile.h"
-#include "image/tiff/TiffSpliceFile.h"
+#include "image/writing/TiffSaveFile.h"
+#include "image/writing/TiffSpliceFile.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -35,19 +36,7 @@ using IP = Qv_Tarvik_ImageParameter;
 
 namespace {
 
-constexpr int kLab = int(fourcc("Lab "));
-constexpr int kRGB = int(fourcc("RGB "));
-constexpr int kCMYK = int(fourcc("CMYK"));
-
-bool isMulti(int space)
-{
-    return Qv_ColorProfileIF::isMultiChannelSpace(Space(space));
-}
-
-int channelsOf(int space)
-{
-    return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
-}
+using namespace Qv_Tarvik_SpaceNumbers;
 
 namespace Files = Qv_Tarvik_HotfolderFiles;
 
@@ -446,7 +435,7 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         // The result is synced to the disk before it gets its name: what is written goes on to
         // the disk while the rest is converted, so that the final sync has little left to wait for.
         unsent += quint64(bytes);
-        if (_syncAsWritten && unsent >= cWritebackBytes) {
+        if (_syncAsWritten && unsent >= TiffSaveFile::cSyncEveryBytes) {
             if (target.spliced)
                 target.splice->syncWhileWriting();
             else

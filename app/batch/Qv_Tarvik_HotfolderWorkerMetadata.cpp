@@ -4,8 +4,8 @@
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 #include "image/core/FileKinds.h"
 #include "image/core/NonPixelData.h"
-#include "image/tiff/TiffSaveFile.h"
-#include "image/tiff/TiffSpliceFile.h"
+#include "image/writing/TiffSaveFile.h"
+#include "image/writing/TiffSpliceFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/pipeline/Qv_Tarvik_FileProfile.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"

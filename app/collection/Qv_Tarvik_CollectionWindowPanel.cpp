@@ -1,8 +1,8 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 
 #include "app/Qv_Tarvik_Application.h"
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"

@@ -1,7 +1,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/collection/Qv_Tarvik_LoadImageWorker.h"
@@ -103,12 +103,12 @@ Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* colle
     updateZoomButtons();
     updateZoomPercent();
 
-    _loadTimer.setInterval(cLoadPauseMs);
-    _loadTimer.setSingleShot(true);
-    connect(&_loadTimer, &QTimer::timeout, this, &Qv_Tarvik_ImageMatcher::startImageLoading);
-    _resultTimer.setInterval(100);
-    _resultTimer.setSingleShot(true);
-    connect(&_resultTimer, &QTimer::timeout, this, &Qv_Tarvik_ImageMatcher::startResultWorker);
+    _loading.timer.setInterval(cLoadPauseMs);
+    _loading.timer.setSingleShot(true);
+    connect(&_loading.timer, &QTimer::timeout, this, &Qv_Tarvik_ImageMatcher::startImageLoading);
+    _result.timer.setInterval(100);
+    _result.timer.setSingleShot(true);
+    connect(&_result.timer, &QTimer::timeout, this, &Qv_Tarvik_ImageMatcher::startResultWorker);
 }
 
 Qv_Tarvik_ImageMatcher::~Qv_Tarvik_ImageMatcher()
@@ -118,43 +118,43 @@ Qv_Tarvik_ImageMatcher::~Qv_Tarvik_ImageMatcher()
     // tab any more.
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
-    // The load worker writes into _loadingImage and the others read copies only, but all of
+    // The load worker writes into _loading.image and the others read copies only, but all of
     // them are owned here: they are stopped and joined before the tab's members go.
     joinWorkers();
     disconnectCollection();
-    delete _fixedDensiListWidget;
-    _fixedDensiListWidget = nullptr;
-    _loadTimer.stop();
-    _resultTimer.stop();
-    delete _sampledImage;
-    delete _embeddedProfile;
+    delete _fixed.listWidget;
+    _fixed.listWidget = nullptr;
+    _loading.timer.stop();
+    _result.timer.stop();
+    delete _clouds.sampledImage;
+    delete _shown.embeddedProfile;
     delete _ui;
-    qDeleteAll(_fixedDensis);
+    qDeleteAll(_fixed.models);
 }
 
 void Qv_Tarvik_ImageMatcher::joinWorkers()
 {
     cancelWorker();
-    for (QThread* thread : {_loadThread.data(), _resultThread.data(), _exportThread.data()}) {
+    for (QThread* thread : {_loading.thread.data(), _result.thread.data(), _export.thread.data()}) {
         if (thread) {
             thread->requestInterruption();
             thread->wait();
         }
     }
     {
-        QMutexLocker lock(&_loadingMutex);
-        delete _loadWorker;
-        _loadWorker = nullptr;
+        QMutexLocker lock(&_loading.mutex);
+        delete _loading.worker;
+        _loading.worker = nullptr;
     }
     {
-        QMutexLocker lock(&_exportMutex);
-        delete _exportWorker;
-        _exportWorker = nullptr;
+        QMutexLocker lock(&_export.mutex);
+        delete _export.worker;
+        _export.worker = nullptr;
     }
     {
-        QMutexLocker lock(&_resultMutex);
-        delete _resultWorker;
-        _resultWorker = nullptr;
+        QMutexLocker lock(&_result.mutex);
+        delete _result.worker;
+        _result.worker = nullptr;
     }
 }
 
@@ -247,11 +247,11 @@ void Qv_Tarvik_ImageMatcher::failLoad(const QString& path, const QString& reason
     // A tab that never showed an image and cannot show the file it was given (refused, cut or
     // damaged) holds nothing: the collection window closes it. A file that is not there (a
     // drive not mounted) keeps its tab and its place in the collection.
-    if (path == _imagePath && _shownImagePath.isEmpty() && QFileInfo::exists(path))
+    if (path == _imagePath && _shown.path.isEmpty() && QFileInfo::exists(path))
         _refused = true;
-    if (path == _imagePath && !_shownImagePath.isEmpty()) {
-        _imagePath = _shownImagePath;
-        _ui->ledImagePath->setText(_shownImagePath);
+    if (path == _imagePath && !_shown.path.isEmpty()) {
+        _imagePath = _shown.path;
+        _ui->ledImagePath->setText(_shown.path);
     }
     emit imageLoadFailed(path, reason);
 }
@@ -264,35 +264,35 @@ bool Qv_Tarvik_ImageMatcher::setImagePath(const QString& path, bool isNewImage)
     // A tab's first file has no burst of paths to gather: it loads at the next turn of the event
     // loop (which still takes only the last of paths given one after the other), where the pause
     // would only hold up its first picture.
-    const bool first = _imagePath.isEmpty() && !_loadWorker && !_loadTimer.isActive() &&
+    const bool first = _imagePath.isEmpty() && !_loading.worker && !_loading.timer.isActive() &&
                        shownPixels().getSampleType() == 0;
     _imagePath = path;
     _ui->ledImagePath->setText(path);
-    _loadTimer.start(first ? 0 : cLoadPauseMs);
+    _loading.timer.start(first ? 0 : cLoadPauseMs);
     _ui->pbnCreateProfile->setEnabled(!path.isEmpty());
     return true;
 }
 
 const TransferFunctionIF* Qv_Tarvik_ImageMatcher::transferFunction() const
 {
-    QMutexLocker lock(&_imageMutex);
-    return &_shownImage._transferFunction;
+    QMutexLocker lock(&_shown.mutex);
+    return &_shown.image._transferFunction;
 }
 
 const RawImage& Qv_Tarvik_ImageMatcher::shownPixels() const
 {
     static const RawImage none;
-    return _shownPixels ? *_shownPixels : none;
+    return _shown.pixels ? *_shown.pixels : none;
 }
 
 bool Qv_Tarvik_ImageMatcher::hasImageToExport() const
 {
-    return shownPixels().getSampleType() != 0 && shownPixels().getChannels() >= _imageChannels;
+    return shownPixels().getSampleType() != 0 && shownPixels().getChannels() >= _shown.channels;
 }
 
 QSize Qv_Tarvik_ImageMatcher::shownImageSize() const
 {
-    QMutexLocker lock(&_imageMutex);
+    QMutexLocker lock(&_shown.mutex);
     if (shownPixels().getSampleType() == 0)
         return QSize();
     return QSize(int(shownPixels().getWidth()), int(shownPixels().getHeight()));
@@ -300,36 +300,36 @@ QSize Qv_Tarvik_ImageMatcher::shownImageSize() const
 
 QStringList Qv_Tarvik_ImageMatcher::channelNames() const
 {
-    QMutexLocker lock(&_imageMutex);
-    return _shownImage._channelNames;
+    QMutexLocker lock(&_shown.mutex);
+    return _shown.image._header.channelNames;
 }
 
 bool Qv_Tarvik_ImageMatcher::isLoading() const
 {
-    QMutexLocker lock(&_loadingMutex);
-    return _loadWorker != nullptr || _loadTimer.isActive();
+    QMutexLocker lock(&_loading.mutex);
+    return _loading.worker != nullptr || _loading.timer.isActive();
 }
 
 bool Qv_Tarvik_ImageMatcher::isExporting() const
 {
-    QMutexLocker lock(&_exportMutex);
-    return _exportWorker != nullptr;
+    QMutexLocker lock(&_export.mutex);
+    return _export.worker != nullptr;
 }
 
 bool Qv_Tarvik_ImageMatcher::isComputing() const
 {
-    QMutexLocker lock(&_resultMutex);
-    return _resultWorker != nullptr;
+    QMutexLocker lock(&_result.mutex);
+    return _result.worker != nullptr;
 }
 
 void Qv_Tarvik_ImageMatcher::clearImageLoading()
 {
-    _loadingImage = Image();
+    _loading.image = Image();
 }
 
 void Qv_Tarvik_ImageMatcher::startImageLoading()
 {
-    QMutexLocker lock(&_loadingMutex);
+    QMutexLocker lock(&_loading.mutex);
     if (_imagePath.isEmpty())
         return;
     if (!QFileInfo::exists(_imagePath)) {
@@ -337,26 +337,26 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
         failLoad(_imagePath, tr("the file does not exist", "Reason a file could not be opened"));
         return;
     }
-    if (_loadWorker) {
-        _loadWorker->requestCancel();
-        _loadTimer.start(cLoadPauseMs);
+    if (_loading.worker) {
+        _loading.worker->requestCancel();
+        _loading.timer.start(cLoadPauseMs);
         return;
     }
     clearImageLoading();
-    _loadingPath = _imagePath;
-    _loadWorker = new Qv_Tarvik_LoadImageWorker(_loadingImage, _imagePath);
+    _loading.path = _imagePath;
+    _loading.worker = new Qv_Tarvik_LoadImageWorker(_loading.image, _imagePath);
     auto* thread = new QThread;
-    _loadThread = thread;
-    _loadWorker->moveToThread(thread);
-    connect(thread, &QThread::started, _loadWorker, &Qv_Tarvik_LoadImageWorker::loadImage);
-    connect(_loadWorker, &Qv_Tarvik_LoadImageWorker::finished, this,
+    _loading.thread = thread;
+    _loading.worker->moveToThread(thread);
+    connect(thread, &QThread::started, _loading.worker, &Qv_Tarvik_LoadImageWorker::loadImage);
+    connect(_loading.worker, &Qv_Tarvik_LoadImageWorker::finished, this,
             &Qv_Tarvik_ImageMatcher::catchLoadImageWorkerFinished);
     // Direct: the thread ends without the GUI thread's help, so it can be joined from there.
-    connect(_loadWorker, &Qv_Tarvik_LoadImageWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(_loading.worker, &Qv_Tarvik_LoadImageWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(_loadWorker, &Qv_Tarvik_LoadImageWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchLoadImageProgress);
-    connect(_loadWorker, &Qv_Tarvik_LoadImageWorker::success, this, &Qv_Tarvik_ImageMatcher::catchImageLoaded);
-    connect(_loadWorker, &Qv_Tarvik_LoadImageWorker::failed, this,
+    connect(_loading.worker, &Qv_Tarvik_LoadImageWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchLoadImageProgress);
+    connect(_loading.worker, &Qv_Tarvik_LoadImageWorker::success, this, &Qv_Tarvik_ImageMatcher::catchImageLoaded);
+    connect(_loading.worker, &Qv_Tarvik_LoadImageWorker::failed, this,
             &Qv_Tarvik_ImageMatcher::catchImageLoadFailed);
     Qv_Tarvik_WorkerThreads::track(thread);
     thread->start(QThread::LowPriority);
@@ -373,14 +373,14 @@ void Qv_Tarvik_ImageMatcher::catchLoadImageProgress(double fraction)
 
 void Qv_Tarvik_ImageMatcher::catchLoadImageWorkerFinished()
 {
-    QMutexLocker lock(&_loadingMutex);
-    if (_loadWorker && sender() == _loadWorker) {
+    QMutexLocker lock(&_loading.mutex);
+    if (_loading.worker && sender() == _loading.worker) {
         // The thread ends right after this signal; the worker goes once it has, in this
         // thread, since a deferred deletion would be posted to a thread that no longer runs.
-        if (_loadThread)
-            _loadThread->wait();
-        delete _loadWorker;
-        _loadWorker = nullptr;
+        if (_loading.thread)
+            _loading.thread->wait();
+        delete _loading.worker;
+        _loading.worker = nullptr;
     }
     clearImageLoading();
 }
@@ -388,8 +388,8 @@ void Qv_Tarvik_ImageMatcher::catchLoadImageWorkerFinished()
 void Qv_Tarvik_ImageMatcher::catchImageLoadFailed(const QString& reason)
 {
     // Only one load runs at a time and its signals come before it is replaced: this failure is
-    // the load of _loadingPath.
-    failLoad(_loadingPath, reason);
+    // the load of _loading.path.
+    failLoad(_loading.path, reason);
 }
 
 namespace {
@@ -430,10 +430,10 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
 {
     if (!success)
         return;
-    QMutexLocker lock(&_loadingMutex);
-    const bool isRaw = FileKinds::of(_loadingPath).cameraRaw;
+    QMutexLocker lock(&_loading.mutex);
+    const bool isRaw = FileKinds::of(_loading.path).cameraRaw;
 
-    const ImageHeader header = _loadingImage.header();
+    const ImageHeader header = _loading.image.header();
     const int kind = header.kind;
     const int n = kind == ImageKind::Spectral ? header.channels : std::min(header.channels, 16);
 
@@ -458,63 +458,63 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     }
 
     const QString camera =
-        isRaw ? Qv_ColorProfileDCPIF::cameraName(_loadingImage._make, _loadingImage._model) : QString();
+        isRaw ? Qv_ColorProfileDCPIF::cameraName(_loading.image._header.make, _loading.image._header.model) : QString();
     QString refusal;
     if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera, &refusal)) {
         lock.unlock();
         // Nothing runs any more: the bar and Cancel say so.
         catchResultWorkerProgress(0);
-        _refused = _shownImagePath.isEmpty();
+        _refused = _shown.path.isEmpty();
         if (refusal.isEmpty())
             refusal = tr("it cannot be used in the current collection: it differs in its number of color "
                          "channels or its color space from the previous image(s); to view it, open it in a new "
                          "collection (Collection > New)",
                          "Reason a file could not be opened");
-        failLoad(_loadingPath, refusal);
+        failLoad(_loading.path, refusal);
         return;
     }
 
     // What was exported was another image: its line goes with it.
-    if (_loadingPath != _shownImagePath) {
+    if (_loading.path != _shown.path) {
         _ui->stxExported->setText(QString());
         _ui->stxExported->setToolTip(QString());
     }
     {
-        QMutexLocker imageLock(&_imageMutex);
-        _shownImage.swap(_loadingImage);
-        _shownImagePath = _loadingPath;
+        QMutexLocker imageLock(&_shown.mutex);
+        _shown.image.swap(_loading.image);
+        _shown.path = _loading.path;
         _refused = false;
         // A running export keeps its share of the previous pixels.
         auto pixels = std::make_shared<RawImage>();
-        pixels->swap(_shownImage._rawImage);
-        _shownPixels = std::move(pixels);
+        pixels->swap(_shown.image._rawImage);
+        _shown.pixels = std::move(pixels);
     }
-    _imageChannels = n;
-    _imageColorSpace = s;
+    _shown.channels = n;
+    _shown.colorSpace = s;
     _ui->pbnExport->setEnabled(hasImageToExport() && !isExporting());
     _imageParameter.setImageType(_collection ? _collection->imageParameter().imageType() : 0);
-    delete _embeddedProfile;
-    _embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
-    _embeddedProfileOrigin = profile ? own.origin() : Qv_Tarvik_FileProfile::Origin::None;
-    _embeddedProfileFailure = profileFailure;
+    delete _shown.embeddedProfile;
+    _shown.embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
+    _shown.embeddedProfileOrigin = profile ? own.origin() : Qv_Tarvik_FileProfile::Origin::None;
+    _shown.embeddedProfileFailure = profileFailure;
     updateProfileInfo();
     autoWhiteBalance();
     calculateRawCloud();
     calculateImageCloud();
     calculateResultCloud();
     {
-        QMutexLocker pointsLock(&_fixedDensiMutex);
+        QMutexLocker pointsLock(&_fixed.mutex);
         const QSize size = shownImageSize();
-        for (int i = 0; i < _fixedDensiPts.size(); ++i) {
-            const QPoint pos(qRound(_fixedDensiPts[i].x() * size.width()), qRound(_fixedDensiPts[i].y() * size.height()));
-            _fixedDensis[i]->setImagePixel(pos, int(_imageColorSpace), rawPixelAtImagePos(pos), _whiteBalance);
-            _fixedDensis[i]->setEmbeddedProfile(_embeddedProfile);
+        for (int i = 0; i < _fixed.points.size(); ++i) {
+            const QPoint pos(qRound(_fixed.points[i].x() * size.width()), qRound(_fixed.points[i].y() * size.height()));
+            _fixed.models[i]->setImagePixel(pos, int(_shown.colorSpace), rawPixelAtImagePos(pos), _shown.whiteBalance);
+            _fixed.models[i]->setEmbeddedProfile(_shown.embeddedProfile);
         }
     }
     emit imageLoaded();
-    _isZoomFullSize = true;
-    _zoomCenter = QPointF(0.5, 0.5);
-    _zoomFactor = 0.0;
+    _view.fullSize = true;
+    _view.center = QPointF(0.5, 0.5);
+    _view.zoom = 0.0;
     if (!setZoomToFullSize()) {
         // A frame without room shows nothing, but the controls follow the new image.
         updateZoomButtons();
@@ -525,24 +525,24 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     // picture of a new image, and so would the repainting of the window that the image's
     // panels asked for: its set-up is complete by now.
     lock.unlock();
-    if (_resultTimer.isActive()) {
-        _resultTimer.stop();
+    if (_result.timer.isActive()) {
+        _result.timer.stop();
         startResultWorker();
     }
 }
 
 void Qv_Tarvik_ImageMatcher::cancelWorker()
 {
-    QMutexLocker loadLock(&_loadingMutex);
-    QMutexLocker exportLock(&_exportMutex);
-    QMutexLocker resultLock(&_resultMutex);
-    ++_resultRequest;
-    if (_loadWorker)
-        _loadWorker->requestCancel();
-    if (_exportWorker)
-        _exportWorker->requestCancel();
-    if (_resultWorker)
-        _resultWorker->requestCancel();
+    QMutexLocker loadLock(&_loading.mutex);
+    QMutexLocker exportLock(&_export.mutex);
+    QMutexLocker resultLock(&_result.mutex);
+    ++_result.request;
+    if (_loading.worker)
+        _loading.worker->requestCancel();
+    if (_export.worker)
+        _export.worker->requestCancel();
+    if (_result.worker)
+        _result.worker->requestCancel();
 }
 
 void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& parameter, bool cancelOnly)
@@ -551,8 +551,8 @@ void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& p
         return;
     _imageParameter = parameter;
     {
-        QMutexLocker lock(&_fixedDensiMutex);
-        for (Qv_Tarvik_Densitometer* model : _fixedDensis)
+        QMutexLocker lock(&_fixed.mutex);
+        for (Qv_Tarvik_Densitometer* model : _fixed.models)
             model->setImageParameter(_imageParameter);
     }
     updateProfileInfo();
@@ -563,18 +563,18 @@ void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& p
     if (cancelOnly)
         cancelWorker();
     else
-        _resultTimer.start();
+        _result.timer.start();
 }
 
 void Qv_Tarvik_ImageMatcher::startResultWorker()
 {
-    QMutexLocker scaledLock(&_scaledMutex);
-    if (_scaledRawImage.getSampleType() == 0 || _imageChannels > _scaledRawImage.getChannels())
+    QMutexLocker scaledLock(&_view.mutex);
+    if (_view.scaled.getSampleType() == 0 || _shown.channels > _view.scaled.getChannels())
         return;
-    QMutexLocker resultLock(&_resultMutex);
-    if (_resultWorker) {
-        _resultWorker->requestCancel();
-        _resultTimer.start();
+    QMutexLocker resultLock(&_result.mutex);
+    if (_result.worker) {
+        _result.worker->requestCancel();
+        _result.timer.start();
         return;
     }
     std::unique_ptr<Qv_ColorProfileIF> imageProfile(
@@ -593,41 +593,41 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
     std::unique_ptr<Qv_ColorProfileIF> monitorProfile(Qv_ColorProfileIF::createMonitorProfile(
         QPoint((geometry.left() + geometry.right()) / 2, (geometry.top() + geometry.bottom()) / 2)));
     const Qv_ColorProfileIF* monitor = monitorProfile ? monitorProfile.get() : _defaultRgbProfile.get();
-    const Qv_ColorProfileIF* source = _embeddedProfile;
+    const Qv_ColorProfileIF* source = _shown.embeddedProfile;
     if (!source)
-        source = _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
-                 : _imageColorSpace == Qv_ColorProfileIF::csRGB ? _defaultRgbProfile.get()
+        source = _shown.colorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
+                 : _shown.colorSpace == Qv_ColorProfileIF::csRGB ? _defaultRgbProfile.get()
                                                                 : nullptr;
     const QString spotFile = Qv_Tarvik_ApplicationPaths::spotListFilePath(_imageParameter.spotListName());
     const QString spotListPath =
         !spotFile.isEmpty() && QFileInfo::exists(spotFile) ? spotFile : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
 
-    _resultWorker =
-        new Qv_Tarvik_ResultWorker(_scaledRawImage, _imageColorSpace, _imageParameter, source, monitor,
-                                   _spectralProfile.get(), imageProfile.get(), _whiteBalance, workProfile.get(),
-                                   outputProfile.get(), spotListPath, _showGamutWarning);
-    const quint64 request = ++_resultRequest;
-    const bool withMap = _showGamutWarning;
+    _result.worker =
+        new Qv_Tarvik_ResultWorker(_view.scaled, _shown.colorSpace, _imageParameter, source, monitor,
+                                   _spectralProfile.get(), imageProfile.get(), _shown.whiteBalance, workProfile.get(),
+                                   outputProfile.get(), spotListPath, _result.showGamutWarning);
+    const quint64 request = ++_result.request;
+    const bool withMap = _result.showGamutWarning;
     auto* thread = new QThread;
-    _resultThread = thread;
-    _resultWorker->moveToThread(thread);
-    connect(thread, &QThread::started, _resultWorker, &Qv_Tarvik_ResultWorker::makeResult);
-    connect(_resultWorker, &Qv_Tarvik_ResultWorker::finished, this, &Qv_Tarvik_ImageMatcher::catchResultWorkerFinished);
-    connect(_resultWorker, &Qv_Tarvik_ResultWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    _result.thread = thread;
+    _result.worker->moveToThread(thread);
+    connect(thread, &QThread::started, _result.worker, &Qv_Tarvik_ResultWorker::makeResult);
+    connect(_result.worker, &Qv_Tarvik_ResultWorker::finished, this, &Qv_Tarvik_ImageMatcher::catchResultWorkerFinished);
+    connect(_result.worker, &Qv_Tarvik_ResultWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(_resultWorker, &Qv_Tarvik_ResultWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchResultWorkerProgress,
+    connect(_result.worker, &Qv_Tarvik_ResultWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchResultWorkerProgress,
             Qt::QueuedConnection);
     connect(
-        _resultWorker, &Qv_Tarvik_ResultWorker::result, this,
+        _result.worker, &Qv_Tarvik_ResultWorker::result, this,
         [this, request, withMap](QImage result, QImage map) {
-            if (request == _resultRequest)
-                _resultHasMap = withMap;
+            if (request == _result.request)
+                _result.hasMap = withMap;
             catchResult(request, result, map);
         },
         Qt::QueuedConnection);
     // After a change of profiles the picture shows at once; its map follows with the result.
     connect(
-        _resultWorker, &Qv_Tarvik_ResultWorker::picture, this,
+        _result.worker, &Qv_Tarvik_ResultWorker::picture, this,
         [this, request](QImage result) { catchResult(request, result, QImage()); }, Qt::QueuedConnection);
     Qv_Tarvik_WorkerThreads::track(thread);
     thread->start(QThread::LowPriority);
@@ -635,12 +635,12 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
 
 void Qv_Tarvik_ImageMatcher::catchResultWorkerFinished()
 {
-    QMutexLocker lock(&_resultMutex);
-    if (_resultWorker && sender() == _resultWorker) {
-        if (_resultThread)
-            _resultThread->wait();
-        delete _resultWorker;
-        _resultWorker = nullptr;
+    QMutexLocker lock(&_result.mutex);
+    if (_result.worker && sender() == _result.worker) {
+        if (_result.thread)
+            _result.thread->wait();
+        delete _result.worker;
+        _result.worker = nullptr;
     }
 }
 
@@ -650,27 +650,27 @@ void Qv_Tarvik_ImageMatcher::catchExportWorkerFinished()
     bool ended = false;
     bool written = false;
     {
-        QMutexLocker lock(&_exportMutex);
-        if (_exportWorker && sender() == _exportWorker) {
-            if (_exportThread)
-                _exportThread->wait();
-            written = _exportWorker->succeeded();
+        QMutexLocker lock(&_export.mutex);
+        if (_export.worker && sender() == _export.worker) {
+            if (_export.thread)
+                _export.thread->wait();
+            written = _export.worker->succeeded();
             if (!written)
-                failure = _exportWorker->failure();
-            delete _exportWorker;
-            _exportWorker = nullptr;
+                failure = _export.worker->failure();
+            delete _export.worker;
+            _export.worker = nullptr;
             ended = true;
         }
     }
     if (!ended)
         return;
     _ui->pbnExport->setEnabled(hasImageToExport());
-    const QString where = QDir::toNativeSeparators(_exportPath);
+    const QString where = QDir::toNativeSeparators(_export.path);
     const QString said = written            ? tr("Exported to %1", "Where the export was written").arg(where)
                          : failure.isEmpty() ? tr("Export cancelled; %1 was not written.", "Export end").arg(where)
                                              : tr("Export failed; %1 was not written.", "Export end").arg(where);
     // Said under the image it was made of only; a failure is told by its warning wherever.
-    if (_exportedImagePath == _shownImagePath) {
+    if (_export.imagePath == _shown.path) {
         _ui->stxExported->setText(said);
         _ui->stxExported->setToolTip(said);
     }
@@ -695,10 +695,10 @@ void Qv_Tarvik_ImageMatcher::catchExportWorkerProgress(int percent)
 void Qv_Tarvik_ImageMatcher::catchResult(quint64 request, QImage result, QImage gamutWarningMap)
 {
     // A result of a superseded request (a cancelled set-up among them) never shows.
-    if (request != _resultRequest)
+    if (request != _result.request)
         return;
-    _resultImage = result;
-    _gamutWarningMap = gamutWarningMap;
+    _result.image = result;
+    _result.map = gamutWarningMap;
     showResult();
     emit resultChanged();
 }
@@ -739,8 +739,8 @@ void Qv_Tarvik_ImageMatcher::dropEvent(QDropEvent* event)
 void Qv_Tarvik_ImageMatcher::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (_fixedDensiListWidget && isVisible() && !_fixedDensiPts.isEmpty()) {
-        _fixedDensiListWidget->show();
+    if (_fixed.listWidget && isVisible() && !_fixed.points.isEmpty()) {
+        _fixed.listWidget->show();
         if (_collection)
             _collection->setWindowState(_collection->windowState() | Qt::WindowActive);
     }
@@ -749,8 +749,8 @@ void Qv_Tarvik_ImageMatcher::showEvent(QShowEvent* event)
 void Qv_Tarvik_ImageMatcher::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (_fixedDensiListWidget)
-        _fixedDensiListWidget->hide();
+    if (_fixed.listWidget)
+        _fixed.listWidget->hide();
 }
 
 Qv_Tarvik_CollectionWindow* Qv_Tarvik_ImageMatcher::collection() const

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
+#include "app/collection/Qv_Tarvik_ImageMatcherState.h"
 #include "app/pipeline/Qv_Tarvik_FileProfile.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -54,7 +55,7 @@ public:
     bool setImagePath(const QString& path, bool isNewImage);
     const QString& imagePath() const { return _imagePath; }
     // The file the shown pixels came from; empty while no image is shown.
-    const QString& shownImagePath() const { return _shownImagePath; }
+    const QString& shownImagePath() const { return _shown.path; }
     bool isNewImage() const { return _isNewImage; }
     void clearIsNewImage() { _isNewImage = false; }
     void setCollection(Qv_Tarvik_CollectionWindow* collection);
@@ -62,38 +63,38 @@ public:
     void setImageParameter(const Qv_Tarvik_ImageParameter& parameter, bool cancelOnly);
     const Qv_Tarvik_ImageParameter& imageParameter() const { return _imageParameter; }
     // The file's own profile, embedded or declared (embeddedProfileOrigin() says which).
-    const Qv_ColorProfileIF* embeddedProfile() const { return _embeddedProfile; }
-    Qv_Tarvik_FileProfile::Origin embeddedProfileOrigin() const { return _embeddedProfileOrigin; }
+    const Qv_ColorProfileIF* embeddedProfile() const { return _shown.embeddedProfile; }
+    Qv_Tarvik_FileProfile::Origin embeddedProfileOrigin() const { return _shown.embeddedProfileOrigin; }
     const TransferFunctionIF* transferFunction() const;
     int progressPercent() const { return _progressPercent; }
     // The tab shows no image because the file it was given cannot be shown: the collection
     // refused it, or it could not be read. A file that does not exist is not refused.
     bool isRefused() const { return _refused; }
-    const QImage& resultImage() const { return _resultImage; }
-    const QImage& gamutWarningMap() const { return _gamutWarningMap; }
-    const QList<Qv_ColorimetryIF::LabColor>& resultCloud() const { return _resultCloud; }
-    const QList<Qv_ColorimetryIF::LabColor>& imageCloud() const { return _imageCloud; }
+    const QImage& resultImage() const { return _result.image; }
+    const QImage& gamutWarningMap() const { return _result.map; }
+    const QList<Qv_ColorimetryIF::LabColor>& resultCloud() const { return _clouds.result; }
+    const QList<Qv_ColorimetryIF::LabColor>& imageCloud() const { return _clouds.image; }
     void clearImageLoading();
 
     // What the shown image was accepted as.
-    int imageChannels() const { return _imageChannels; }
-    Qv_ColorProfileIF::eColorSpace imageColorSpace() const { return _imageColorSpace; }
+    int imageChannels() const { return _shown.channels; }
+    Qv_ColorProfileIF::eColorSpace imageColorSpace() const { return _shown.colorSpace; }
     QSize shownImageSize() const;
     // The shown image's channel names where its file gives them (a PDF's separations).
     QStringList channelNames() const;
-    double zoomFactor() const { return _zoomFactor; }
-    bool isZoomFullSize() const { return _isZoomFullSize; }
-    QPointF zoomCenter() const { return _zoomCenter; }
+    double zoomFactor() const { return _view.zoom; }
+    bool isZoomFullSize() const { return _view.fullSize; }
+    QPointF zoomCenter() const { return _view.center; }
     QRectF visibleRect() const;
     QSize scaledImageSize() const;
-    const QVector<double>& whiteBalance() const { return _whiteBalance; }
-    bool showGamutWarning() const { return _showGamutWarning; }
+    const QVector<double>& whiteBalance() const { return _shown.whiteBalance; }
+    bool showGamutWarning() const { return _result.showGamutWarning; }
     // True from the moment a new path is set until its load has ended: while the load waits to
     // start and while its worker exists. The others: while a result or export worker exists.
     bool isLoading() const;
     bool isComputing() const;
     bool isExporting() const;
-    Qv_Tarvik_FixedDensiListWidget* fixedDensiListWidget() const { return _fixedDensiListWidget; }
+    Qv_Tarvik_FixedDensiListWidget* fixedDensiListWidget() const { return _fixed.listWidget; }
 
     // View (zoom, visible region, readout, result display).
     QPointF pixmapPosFromRelPos(const QPointF& relPos) const;
@@ -108,7 +109,7 @@ public:
     void showResult();
 
     // Fixed measuring points, clouds, gamut warning.
-    const QList<QPointF>& fixedDensiPts() const { return _fixedDensiPts; }
+    const QList<QPointF>& fixedDensiPts() const { return _fixed.points; }
     void setFixedDensiPts(const QList<QPointF>& points);
     void addFixedDensiPt(const QPointF& relPos);
     void removeFixedDensiPt(int index);
@@ -200,73 +201,31 @@ private:
     int fixedDensiIndexOfSender() const;
     // Stops the tab's workers and waits for their threads, so that none outlives what it uses.
     void joinWorkers();
-    // The shown image's pixels (none when no image is shown); _imageMutex must be held.
+    // The shown image's pixels (none when no image is shown); _shown.mutex must be held.
     const RawImage& shownPixels() const;
-    // Whether the shown pixels can be exported; _imageMutex must be held outside the GUI thread.
+    // Whether the shown pixels can be exported; _shown.mutex must be held outside the GUI thread.
     bool hasImageToExport() const;
+    // Whether an export now writes CIELab without a profile (no output profile active, no RGB
+    // working space).
+    bool exportWritesLab() const;
 
     Form* _ui;
     QPointer<Qv_Tarvik_CollectionWindow> _collection;
     Qv_Tarvik_ImageMatcherProfiles::LazyProfile _defaultRgbProfile;
     Qv_Tarvik_ImageMatcherProfiles::LazyProfile _defaultCmykProfile;
     Qv_Tarvik_ImageMatcherProfiles::LazyProfile _spectralProfile;
-    bool _isNewImage = false;
+    // The file asked for; it differs from the shown one while its load runs or after it failed.
     QString _imagePath;
-    QString _shownImagePath;
-    // The file of the running (or last) load.
-    QString _loadingPath;
-    mutable QMutex _imageMutex;
-    Image _shownImage;
-    // The shown image's pixels, kept apart from _shownImage and never changed, so that an export
-    // shares them instead of copying them and keeps them while another image is shown.
-    std::shared_ptr<const RawImage> _shownPixels;
-    Image _loadingImage;
-    mutable QMutex _loadingMutex;
-    QTimer _loadTimer;
-    Qv_Tarvik_LoadImageWorker* _loadWorker = nullptr;
-    QPointer<QThread> _loadThread;
-    int _imageChannels = 0;
-    Qv_ColorProfileIF::eColorSpace _imageColorSpace = Qv_ColorProfileIF::csNone;
-    Qv_ColorProfileIF* _embeddedProfile = nullptr;
-    Qv_Tarvik_FileProfile::Origin _embeddedProfileOrigin = Qv_Tarvik_FileProfile::Origin::None;
-    // Why the shown image's embedded profile is not used; empty when it has none or it is used.
-    QString _embeddedProfileFailure;
-    Qv_ColorImageIF* _sampledImage = nullptr;
-    mutable QMutex _fixedDensiMutex;
-    QList<QPointF> _fixedDensiPts;
-    QList<Qv_Tarvik_Densitometer*> _fixedDensis;
-    Qv_Tarvik_FixedDensiListWidget* _fixedDensiListWidget = nullptr;
-    bool _isZoomFullSize = false;
-    QPointF _zoomCenter = QPointF(0.5, 0.5);
-    double _zoomFactor = 0.0;
-    mutable QMutex _scaledMutex;
-    RawImage _scaledRawImage;
-    QRectF _visibleRect;
-    Qv_Tarvik_ImageParameter _imageParameter;
-    QVector<double> _whiteBalance = QVector<double>(3, 1.0);
-    mutable QMutex _exportMutex;
-    // Whether an export now writes CIELab without a profile (no output profile active, no RGB
-    // working space).
-    bool exportWritesLab() const;
+    bool _isNewImage = false;
+    // Refused by the collection or unreadable, with no image shown.
     bool _refused = false;
-    Qv_Tarvik_ExportWorker* _exportWorker = nullptr;
-    // The file the running (or last) export writes, and the file of the image it was made of.
-    QString _exportPath;
-    QString _exportedImagePath;
-    QPointer<QThread> _exportThread;
-    bool _showGamutWarning = false;
-    QImage _gamutWarningMap;
-    QImage _resultImage;
-    QList<Qv_ColorimetryIF::LabColor> _resultCloud;
-    QList<Qv_ColorimetryIF::LabColor> _imageCloud;
-    QTimer _resultTimer;
-    mutable QMutex _resultMutex;
-    Qv_Tarvik_ResultWorker* _resultWorker = nullptr;
-    // The number of the newest result request: a result of any other is stale and dropped.
-    // Every start, cancel and replacement of the result moves it on.
-    quint64 _resultRequest = 0;
-    // Whether the shown result was made with its gamut-warning map.
-    bool _resultHasMap = false;
-    QPointer<QThread> _resultThread;
+    Qv_Tarvik_ImageParameter _imageParameter;
     int _progressPercent = 0;
+    Qv_Tarvik_ImageMatcherState::Loading _loading;
+    Qv_Tarvik_ImageMatcherState::Shown _shown;
+    Qv_Tarvik_ImageMatcherState::View _view;
+    Qv_Tarvik_ImageMatcherState::Result _result;
+    Qv_Tarvik_ImageMatcherState::Clouds _clouds;
+    Qv_Tarvik_ImageMatcherState::FixedPoints _fixed;
+    Qv_Tarvik_ImageMatcherState::Export _export;
 };

@@ -1,7 +1,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/maths/conversions/LabConversions.h"
@@ -81,9 +81,9 @@ const Qv_ColorProfileIF* cloudSource(int imageType, const Qv_ColorProfileIF* lab
 
 void Qv_Tarvik_ImageMatcher::calculateRawCloud()
 {
-    delete _sampledImage;
-    _sampledImage = nullptr;
-    QMutexLocker lock(&_imageMutex);
+    delete _clouds.sampledImage;
+    _clouds.sampledImage = nullptr;
+    QMutexLocker lock(&_shown.mutex);
     const RawImage& raw = shownPixels();
     const int w = int(raw.getWidth());
     const int h = int(raw.getHeight());
@@ -92,7 +92,7 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
     const int bits = raw.getSampleType() == 3 ? 32 : raw.getSampleType() == 1 ? 8 : 16;
     const int channels = raw.getChannels();
     std::unique_ptr<Qv_ColorImageIF> wrapper(
-        Qv_ColorImageIF::createColorImage(raw._data, w, h, _imageColorSpace, bits, channels, 0, false));
+        Qv_ColorImageIF::createColorImage(raw._data, w, h, _shown.colorSpace, bits, channels, 0, false));
     if (!wrapper)
         return;
     const double q = std::sqrt(double(w) * h / 10000.0);
@@ -105,18 +105,18 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
     const int columns = (w - x0 + g - 1) / g;
     const int rows = (h - y0 + g - 1) / g;
     const bool spectral = _imageParameter.imageType() == Parameter::imageTypeSpectral;
-    _sampledImage = spectral ? Qv_ColorImageIF::createColorImage(columns * rows, 1, Qv_ColorProfileIF::csLab, 16, 3, 0,
+    _clouds.sampledImage = spectral ? Qv_ColorImageIF::createColorImage(columns * rows, 1, Qv_ColorProfileIF::csLab, 16, 3, 0,
                                                                  false)
-                             : Qv_ColorImageIF::createColorImage(columns * rows, 1, _imageColorSpace, bits, channels, 0,
+                             : Qv_ColorImageIF::createColorImage(columns * rows, 1, _shown.colorSpace, bits, channels, 0,
                                                                  false);
-    if (!_sampledImage)
+    if (!_clouds.sampledImage)
         return;
     const size_t pixelBytes = size_t(raw.getBytesPerSample()) * channels;
     if (!spectral) {
         int i = 0;
         for (int y = y0; y < h; y += g)
             for (int x = x0; x < w; x += g)
-                std::memcpy(_sampledImage->data(0, i++, 0), raw.getPixel8(uint(x), uint(y)), pixelBytes);
+                std::memcpy(_clouds.sampledImage->data(0, i++, 0), raw.getPixel8(uint(x), uint(y)), pixelBytes);
         return;
     }
 
@@ -137,8 +137,8 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
                 XYZCol xyz;
                 if (!Qv_Tarvik_SpectralPixel::pixelToXYZ(raw, uint(x), uint(y), light, &xyz)) {
                     // Colours that cannot be weighted make no cloud, rather than one of black.
-                    delete _sampledImage;
-                    _sampledImage = nullptr;
+                    delete _clouds.sampledImage;
+                    _clouds.sampledImage = nullptr;
                     return;
                 }
                 LABCol lab = {0.0f, 0.0f, 0.0f};
@@ -150,44 +150,44 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
                 std::memcpy(previousLab, lab16, sizeof lab16);
             }
             for (int k = 0; k < 3; ++k)
-                std::memcpy(_sampledImage->data(0, i, k), &lab16[k], 2);
+                std::memcpy(_clouds.sampledImage->data(0, i, k), &lab16[k], 2);
         }
 }
 
 void Qv_Tarvik_ImageMatcher::calculateImageCloud()
 {
-    _imageCloud.clear();
-    if (!_sampledImage || _sampledImage->width() < 1 || _sampledImage->height() < 1)
+    _clouds.image.clear();
+    if (!_clouds.sampledImage || _clouds.sampledImage->width() < 1 || _clouds.sampledImage->height() < 1)
         return;
     Profile parameterProfile(imageProfileOf(_imageParameter));
     Profile labProfile(openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)));
     Profile xyzProfile(Qv_ColorProfileIF::createXYZProfile());
     const int t = _imageParameter.imageType();
-    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _embeddedProfile, _imageColorSpace, _defaultCmykProfile.get(),
+    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _shown.embeddedProfile, _shown.colorSpace, _defaultCmykProfile.get(),
                                                      _defaultRgbProfile.get());
     if (!xyzProfile || !source)
         return;
     if (t == Parameter::imageTypeSpectral) {
-        for (int x = 0; x < _sampledImage->width(); ++x)
-            _imageCloud.append({word(*_sampledImage, x, 0) / 65535.0 * 100.0,
-                                (word(*_sampledImage, x, 1) / 32768.0 - 1.0) * 128.0,
-                                (word(*_sampledImage, x, 2) / 32768.0 - 1.0) * 128.0});
+        for (int x = 0; x < _clouds.sampledImage->width(); ++x)
+            _clouds.image.append({word(*_clouds.sampledImage, x, 0) / 65535.0 * 100.0,
+                                (word(*_clouds.sampledImage, x, 1) / 32768.0 - 1.0) * 128.0,
+                                (word(*_clouds.sampledImage, x, 2) / 32768.0 - 1.0) * 128.0});
         return;
     }
-    std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_sampledImage, _imageColorSpace, *source));
+    std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_clouds.sampledImage, _shown.colorSpace, *source));
     std::unique_ptr<Qv_ColorImageIF> xyz(
-        Qv_ColorImageIF::createColorImage(_sampledImage->width(), 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+        Qv_ColorImageIF::createColorImage(_clouds.sampledImage->width(), 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
     std::unique_ptr<Qv_ColorMatchIF> match(Qv_ColorMatchIF::createColorMatch(
         *source, *xyzProfile, Qv_ColorWorldIF::eRenderingIntent(1), Qv_ColorMatchIF::c_blackPointComp_auto,
         Qv_ColorMatchIF::c_blackPointComp_auto));
-    if (wrapper && xyz && match && match->matchImage(*wrapper, *xyz, _whiteBalance.constData()))
-        _imageCloud = labOfXYZ(*xyz);
+    if (wrapper && xyz && match && match->matchImage(*wrapper, *xyz, _shown.whiteBalance.constData()))
+        _clouds.image = labOfXYZ(*xyz);
 }
 
 void Qv_Tarvik_ImageMatcher::calculateResultCloud()
 {
-    _resultCloud.clear();
-    if (!_sampledImage || _sampledImage->width() < 1 || _sampledImage->height() < 1)
+    _clouds.result.clear();
+    if (!_clouds.sampledImage || _clouds.sampledImage->width() < 1 || _clouds.sampledImage->height() < 1)
         return;
     const int t = _imageParameter.imageType();
     const int outputType = _imageParameter.outputType();
@@ -200,13 +200,13 @@ void Qv_Tarvik_ImageMatcher::calculateResultCloud()
                                   outputType != Parameter::outputTypeSpotsOnly && outputType <= Parameter::outputTypeMonitor
                               ? openProfile(_imageParameter.outputProfilePath())
                               : nullptr);
-    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _embeddedProfile, _imageColorSpace, _defaultCmykProfile.get(),
+    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _shown.embeddedProfile, _shown.colorSpace, _defaultCmykProfile.get(),
                                                      _defaultRgbProfile.get());
     if (!xyzProfile || !source)
         return;
-    std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_sampledImage, _imageColorSpace, *source));
+    std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_clouds.sampledImage, _shown.colorSpace, *source));
     std::unique_ptr<Qv_ColorImageIF> xyz(
-        Qv_ColorImageIF::createColorImage(_sampledImage->width(), 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+        Qv_ColorImageIF::createColorImage(_clouds.sampledImage->width(), 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
     if (!wrapper || !xyz)
         return;
     wrapper->setColorProfile(source);
@@ -234,6 +234,6 @@ void Qv_Tarvik_ImageMatcher::calculateResultCloud()
         return;
     if (intent != 3)
         match->setInputXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, kD50);
-    if (match->matchImage(*last, *xyz, _whiteBalance.constData()))
-        _resultCloud = labOfXYZ(*xyz);
+    if (match->matchImage(*last, *xyz, _shown.whiteBalance.constData()))
+        _clouds.result = labOfXYZ(*xyz);
 }

@@ -1,8 +1,8 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
@@ -35,7 +35,7 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
     QFileDialog dialog(this, tr("Choose image file to save"), start, tr("Image files (*.tif *.tiff)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("tif"));
-    const QString source = _shownImagePath.isEmpty() ? _imagePath : _shownImagePath;
+    const QString source = _shown.path.isEmpty() ? _imagePath : _shown.path;
     if (!source.isEmpty())
         dialog.selectFile(Qv_Tarvik_ExportWorker::suggestedPath(source));
     // Without an active output profile or an RGB working space the file holds CIELab and no
@@ -60,7 +60,7 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
     if (settings)
         settings->setLastExportParent(QFileInfo(path).absolutePath());
     // Neither the file of the shown pixels nor the one asked for (and perhaps being read) is written over.
-    if (Qv_Tarvik_ExportWorker::isSameFile(path, _shownImagePath) ||
+    if (Qv_Tarvik_ExportWorker::isSameFile(path, _shown.path) ||
         Qv_Tarvik_ExportWorker::isSameFile(path, _imagePath))
         showWarning(tr("Cannot overwrite source image file!", "Error message dialog text"));
     else
@@ -69,13 +69,13 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
 
 void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
 {
-    QMutexLocker imageLock(&_imageMutex);
+    QMutexLocker imageLock(&_shown.mutex);
     if (!hasImageToExport()) {
         showWarning(tr("There is no image to export.", "Error message dialog text"));
         return;
     }
-    QMutexLocker lock(&_exportMutex);
-    if (_exportWorker) {
+    QMutexLocker lock(&_export.mutex);
+    if (_export.worker) {
         showWarning(tr("An export of this image is still running.", "Error message dialog text"));
         return;
     }
@@ -83,34 +83,34 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
     Profile workProfile(_imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
     Profile outputProfile(_imageParameter.useOutputProfile() ? openProfile(_imageParameter.outputProfilePath())
                                                              : nullptr);
-    const Qv_ColorProfileIF* source = _embeddedProfile                                 ? _embeddedProfile
-                                      : _imageColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
-                                      : _imageColorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile.get()
+    const Qv_ColorProfileIF* source = _shown.embeddedProfile                                 ? _shown.embeddedProfile
+                                      : _shown.colorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
+                                      : _shown.colorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile.get()
                                                                                       : nullptr;
     const QString spotFile = Qv_Tarvik_ApplicationPaths::spotListFilePath(_imageParameter.spotListName());
     const QString spotListPath = !spotFile.isEmpty() && QFileInfo::exists(spotFile)
                                      ? spotFile
                                      : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
-    _exportPath = exportImagePath;
-    _exportedImagePath = _shownImagePath;
+    _export.path = exportImagePath;
+    _export.imagePath = _shown.path;
     _ui->pbnExport->setEnabled(false);
     const QString running = tr("Exporting to %1 ...", "Export running").arg(QDir::toNativeSeparators(exportImagePath));
     _ui->stxExported->setText(running);
     _ui->stxExported->setToolTip(running);
     // The worker shares the pixels and copies the profiles it keeps, here in the GUI thread.
-    _exportWorker = new Qv_Tarvik_ExportWorker(exportImagePath, _shownPixels, _imageColorSpace,
+    _export.worker = new Qv_Tarvik_ExportWorker(exportImagePath, _shown.pixels, _shown.colorSpace,
                                                _imageParameter, source, _spectralProfile.get(), imageProfile.get(),
                                                workProfile.get(), outputProfile.get(), spotListPath);
     // A camera image leaves as the tab shows it: balanced by the tab's factors.
-    _exportWorker->setWhiteBalance(_whiteBalance);
+    _export.worker->setWhiteBalance(_shown.whiteBalance);
     auto* thread = new QThread;
-    _exportThread = thread;
-    _exportWorker->moveToThread(thread);
-    connect(thread, &QThread::started, _exportWorker, &Qv_Tarvik_ExportWorker::process);
-    connect(_exportWorker, &Qv_Tarvik_ExportWorker::finished, this, &Qv_Tarvik_ImageMatcher::catchExportWorkerFinished);
-    connect(_exportWorker, &Qv_Tarvik_ExportWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    _export.thread = thread;
+    _export.worker->moveToThread(thread);
+    connect(thread, &QThread::started, _export.worker, &Qv_Tarvik_ExportWorker::process);
+    connect(_export.worker, &Qv_Tarvik_ExportWorker::finished, this, &Qv_Tarvik_ImageMatcher::catchExportWorkerFinished);
+    connect(_export.worker, &Qv_Tarvik_ExportWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(_exportWorker, &Qv_Tarvik_ExportWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchExportWorkerProgress,
+    connect(_export.worker, &Qv_Tarvik_ExportWorker::progress, this, &Qv_Tarvik_ImageMatcher::catchExportWorkerProgress,
             Qt::QueuedConnection);
     Qv_Tarvik_WorkerThreads::track(thread);
     thread->start(QThread::LowPriority);

@@ -14,12 +14,12 @@ void Qv_Tarvik_ImageMatcher::addFixedDensiPt(const QPointF& relPos)
 {
     Qv_Tarvik_Densitometer* model = nullptr;
     {
-        QMutexLocker lock(&_fixedDensiMutex);
+        QMutexLocker lock(&_fixed.mutex);
         model = new Qv_Tarvik_Densitometer;
-        _fixedDensiPts.append(relPos);
-        model->setEmbeddedProfile(_embeddedProfile);
+        _fixed.points.append(relPos);
+        model->setEmbeddedProfile(_shown.embeddedProfile);
         model->setImageParameter(_imageParameter);
-        _fixedDensis.append(model);
+        _fixed.models.append(model);
         connect(model, &Qv_Tarvik_Densitometer::customDeltaE, this, &Qv_Tarvik_ImageMatcher::catchFixedDensiCustomDeltaE,
                 Qt::QueuedConnection);
         connect(model, &Qv_Tarvik_Densitometer::outputDeltaE, this, &Qv_Tarvik_ImageMatcher::catchFixedDensiOutputDeltaE,
@@ -28,45 +28,45 @@ void Qv_Tarvik_ImageMatcher::addFixedDensiPt(const QPointF& relPos)
                 Qt::QueuedConnection);
         connect(model, &Qv_Tarvik_Densitometer::imagePixel, this, &Qv_Tarvik_ImageMatcher::catchFixedDensiPixel,
                 Qt::QueuedConnection);
-        if (!_fixedDensiListWidget) {
-            _fixedDensiListWidget = new Qv_Tarvik_FixedDensiListWidget(this, Qt::Tool);
-            _fixedDensiListWidget->setMinimumSize(500, 300);
+        if (!_fixed.listWidget) {
+            _fixed.listWidget = new Qv_Tarvik_FixedDensiListWidget(this, Qt::Tool);
+            _fixed.listWidget->setMinimumSize(500, 300);
             QString title = tr("Infos", "Window title");
             if (!_imagePath.isEmpty())
                 title += QStringLiteral(": %1").arg(QFileInfo(_imagePath).fileName());
-            _fixedDensiListWidget->setWindowTitle(title);
-            connect(_fixedDensiListWidget, &Qv_Tarvik_FixedDensiListWidget::itemCustomLabEdited, this,
+            _fixed.listWidget->setWindowTitle(title);
+            connect(_fixed.listWidget, &Qv_Tarvik_FixedDensiListWidget::itemCustomLabEdited, this,
                     &Qv_Tarvik_ImageMatcher::catchFixedDensiCustomLabEdited);
         }
-        if (isVisible() && !_fixedDensiPts.isEmpty()) {
-            _fixedDensiListWidget->show();
+        if (isVisible() && !_fixed.points.isEmpty()) {
+            _fixed.listWidget->show();
             if (_collection)
                 _collection->setWindowState(_collection->windowState() | Qt::WindowActive);
         }
-        _fixedDensiListWidget->catchItemAdded(int(_imageColorSpace), _imageChannels, channelNames());
-        _fixedDensiListWidget->catchSelectItem(_fixedDensiPts.size() - 1);
+        _fixed.listWidget->catchItemAdded(int(_shown.colorSpace), _shown.channels, channelNames());
+        _fixed.listWidget->catchSelectItem(_fixed.points.size() - 1);
     }
     const QSize size = shownImageSize();
     const QPoint pos = size.isValid() ? QPoint(qRound(relPos.x() * size.width()), qRound(relPos.y() * size.height()))
                                       : QPoint(0, 0);
-    model->setImagePixel(pos, int(_imageColorSpace), rawPixelAtImagePos(pos), _whiteBalance);
+    model->setImagePixel(pos, int(_shown.colorSpace), rawPixelAtImagePos(pos), _shown.whiteBalance);
     showResult();
 }
 
 void Qv_Tarvik_ImageMatcher::removeFixedDensiPt(int index)
 {
     {
-        QMutexLocker lock(&_fixedDensiMutex);
-        if (index < 0 || index >= _fixedDensiPts.size())
+        QMutexLocker lock(&_fixed.mutex);
+        if (index < 0 || index >= _fixed.points.size())
             return;
-        _fixedDensiPts.removeAt(index);
-        Qv_Tarvik_Densitometer* model = _fixedDensis.takeAt(index);
+        _fixed.points.removeAt(index);
+        Qv_Tarvik_Densitometer* model = _fixed.models.takeAt(index);
         model->disconnect(this);
         delete model;
-        if (_fixedDensiListWidget) {
-            _fixedDensiListWidget->catchItemRemoved(index);
-            if (_fixedDensiPts.isEmpty())
-                _fixedDensiListWidget->hide();
+        if (_fixed.listWidget) {
+            _fixed.listWidget->catchItemRemoved(index);
+            if (_fixed.points.isEmpty())
+                _fixed.listWidget->hide();
         }
     }
     showResult();
@@ -74,12 +74,12 @@ void Qv_Tarvik_ImageMatcher::removeFixedDensiPt(int index)
 
 void Qv_Tarvik_ImageMatcher::setFixedDensiPts(const QList<QPointF>& points)
 {
-    for (int i = _fixedDensiPts.size() - 1; i >= 0; --i)
+    for (int i = _fixed.points.size() - 1; i >= 0; --i)
         removeFixedDensiPt(i);
     for (const QPointF& point : points)
         addFixedDensiPt(point);
-    if (_fixedDensiListWidget)
-        _fixedDensiListWidget->catchSelectItem(0);
+    if (_fixed.listWidget)
+        _fixed.listWidget->catchSelectItem(0);
 }
 
 int Qv_Tarvik_ImageMatcher::fixedDensiIndexOfSender() const
@@ -87,29 +87,29 @@ int Qv_Tarvik_ImageMatcher::fixedDensiIndexOfSender() const
     auto* model = qobject_cast<Qv_Tarvik_Densitometer*>(sender());
     if (!model)
         return -1;
-    QMutexLocker lock(&_fixedDensiMutex);
-    return _fixedDensis.indexOf(model);
+    QMutexLocker lock(&_fixed.mutex);
+    return _fixed.models.indexOf(model);
 }
 
 void Qv_Tarvik_ImageMatcher::catchFixedDensiCustomDeltaE(double deltaE)
 {
     const int index = fixedDensiIndexOfSender();
-    if (index >= 0 && _fixedDensiListWidget)
-        _fixedDensiListWidget->catchItemCustomDeltaE(index, deltaE);
+    if (index >= 0 && _fixed.listWidget)
+        _fixed.listWidget->catchItemCustomDeltaE(index, deltaE);
 }
 
 void Qv_Tarvik_ImageMatcher::catchFixedDensiOutputDeltaE(double deltaE)
 {
     const int index = fixedDensiIndexOfSender();
-    if (index >= 0 && _fixedDensiListWidget)
-        _fixedDensiListWidget->catchItemOutputDeltaE(index, deltaE);
+    if (index >= 0 && _fixed.listWidget)
+        _fixed.listWidget->catchItemOutputDeltaE(index, deltaE);
 }
 
 void Qv_Tarvik_ImageMatcher::catchFixedDensiWorkDeltaE(double deltaE)
 {
     const int index = fixedDensiIndexOfSender();
-    if (index >= 0 && _fixedDensiListWidget)
-        _fixedDensiListWidget->catchItemWorkDeltaE(index, deltaE);
+    if (index >= 0 && _fixed.listWidget)
+        _fixed.listWidget->catchItemWorkDeltaE(index, deltaE);
 }
 
 void Qv_Tarvik_ImageMatcher::catchFixedDensiPixel(QPoint imagePos, int orgSpace, QVector<double> orgPixel,
@@ -119,19 +119,19 @@ void Qv_Tarvik_ImageMatcher::catchFixedDensiPixel(QPoint imagePos, int orgSpace,
                                                   Qv_ColorimetryIF::LabColor outLab)
 {
     const int index = fixedDensiIndexOfSender();
-    if (index >= 0 && _fixedDensiListWidget)
-        _fixedDensiListWidget->catchItemPixel(index, imagePos, orgSpace, orgPixel, orgLab, workSpace, wrkRGB, wrkLab,
+    if (index >= 0 && _fixed.listWidget)
+        _fixed.listWidget->catchItemPixel(index, imagePos, orgSpace, orgPixel, orgLab, workSpace, wrkRGB, wrkLab,
                                               outSpace, outPixel, outLab);
 }
 
 void Qv_Tarvik_ImageMatcher::catchActiveFixedDensiParent(QWidget* parent)
 {
-    if (!_fixedDensiListWidget)
+    if (!_fixed.listWidget)
         return;
     if (parent != this) {
-        _fixedDensiListWidget->hide();
-    } else if (isVisible() && !_fixedDensiPts.isEmpty()) {
-        _fixedDensiListWidget->show();
+        _fixed.listWidget->hide();
+    } else if (isVisible() && !_fixed.points.isEmpty()) {
+        _fixed.listWidget->show();
         if (_collection)
             _collection->setWindowState(_collection->windowState() | Qt::WindowActive);
     }
@@ -139,7 +139,7 @@ void Qv_Tarvik_ImageMatcher::catchActiveFixedDensiParent(QWidget* parent)
 
 void Qv_Tarvik_ImageMatcher::catchFixedDensiCustomLabEdited(int index, double L, double a, double b)
 {
-    QMutexLocker lock(&_fixedDensiMutex);
-    if (index >= 0 && index < _fixedDensis.size())
-        _fixedDensis[index]->setCustomLab(L, a, b);
+    QMutexLocker lock(&_fixed.mutex);
+    if (index >= 0 && index < _fixed.models.size())
+        _fixed.models[index]->setCustomLab(L, a, b);
 }

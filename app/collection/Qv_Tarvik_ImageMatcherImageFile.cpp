@@ -1,7 +1,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 
 #include <QDir>

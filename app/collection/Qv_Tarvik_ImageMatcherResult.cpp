@@ -5,23 +5,23 @@
 
 void Qv_Tarvik_ImageMatcher::setShowGamutWarning(bool show)
 {
-    if (show == _showGamutWarning)
+    if (show == _result.showGamutWarning)
         return;
-    _showGamutWarning = show;
+    _result.showGamutWarning = show;
     // The map is made only while it is shown: a result made without it is made again.
-    if (show && !_resultHasMap && !_resultImage.isNull())
-        _resultTimer.start();
+    if (show && !_result.hasMap && !_result.image.isNull())
+        _result.timer.start();
     showResult();
 }
 
 void Qv_Tarvik_ImageMatcher::updateGamutWarning()
 {
-    if (_showGamutWarning)
+    if (_result.showGamutWarning)
         showResult();
 }
 
 void Qv_Tarvik_ImageMatcher::catchMonitorProfileChanged()
 {
     if (!setZoomToFullSize())
-        _resultTimer.start();
+        _result.timer.start();
 }

@@ -1,6 +1,6 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
@@ -151,24 +151,24 @@ QSize Qv_Tarvik_ImageMatcher::frameCapacity() const
 
 QRectF Qv_Tarvik_ImageMatcher::visibleRect() const
 {
-    QMutexLocker lock(&_scaledMutex);
-    return _visibleRect;
+    QMutexLocker lock(&_view.mutex);
+    return _view.visibleRect;
 }
 
 QSize Qv_Tarvik_ImageMatcher::scaledImageSize() const
 {
-    QMutexLocker lock(&_scaledMutex);
-    return QSize(int(_scaledRawImage.getWidth()), int(_scaledRawImage.getHeight()));
+    QMutexLocker lock(&_view.mutex);
+    return QSize(int(_view.scaled.getWidth()), int(_view.scaled.getHeight()));
 }
 
 bool Qv_Tarvik_ImageMatcher::setZoomFactor(double zoomFactor)
 {
     const double f = std::max(cZoomFactorMin, std::min(zoomFactor, cZoomFactorMax));
-    if (f == _zoomFactor)
+    if (f == _view.zoom)
         return false;
-    _zoomFactor = f;
-    _resultImage = QImage();
-    _gamutWarningMap = QImage();
+    _view.zoom = f;
+    _result.image = QImage();
+    _result.map = QImage();
     updateZoomButtons();
     updateZoomPercent();
     clampZoomCenter();
@@ -180,7 +180,7 @@ bool Qv_Tarvik_ImageMatcher::setZoomToFullSize()
 {
     double f = 0.0;
     {
-        QMutexLocker lock(&_imageMutex);
+        QMutexLocker lock(&_shown.mutex);
         const RawImage& raw = shownPixels();
         if (raw.getSampleType() != 0 && raw.getWidth() > 0 && raw.getHeight() > 0) {
             const QSize frame = frameCapacity();
@@ -192,30 +192,30 @@ bool Qv_Tarvik_ImageMatcher::setZoomToFullSize()
 
 void Qv_Tarvik_ImageMatcher::catchClickedZoomIn()
 {
-    if (_zoomFactor > 0.0) {
-        setZoomFactor(std::pow(2.0, std::ceil(std::log2(_zoomFactor) + 0.00001)));
-        _isZoomFullSize = false;
+    if (_view.zoom > 0.0) {
+        setZoomFactor(std::pow(2.0, std::ceil(std::log2(_view.zoom) + 0.00001)));
+        _view.fullSize = false;
     }
 }
 
 void Qv_Tarvik_ImageMatcher::catchClickedZoomOut()
 {
-    if (_zoomFactor > 0.0) {
-        setZoomFactor(std::pow(2.0, std::floor(std::log2(_zoomFactor) - 0.00001)));
-        _isZoomFullSize = false;
+    if (_view.zoom > 0.0) {
+        setZoomFactor(std::pow(2.0, std::floor(std::log2(_view.zoom) - 0.00001)));
+        _view.fullSize = false;
     }
 }
 
 void Qv_Tarvik_ImageMatcher::catchClickedZoomFull()
 {
     setZoomToFullSize();
-    _isZoomFullSize = true;
+    _view.fullSize = true;
 }
 
 void Qv_Tarvik_ImageMatcher::catchClickedZoom100()
 {
     setZoomFactor(1.0);
-    _isZoomFullSize = false;
+    _view.fullSize = false;
 }
 
 void Qv_Tarvik_ImageMatcher::catchEditedZoomPercent()
@@ -233,22 +233,22 @@ void Qv_Tarvik_ImageMatcher::updateZoomButtons()
 {
     bool hasImage;
     {
-        QMutexLocker lock(&_imageMutex);
+        QMutexLocker lock(&_shown.mutex);
         const RawImage& raw = shownPixels();
         hasImage = raw.getSampleType() != 0 && raw.getWidth() > 0 && raw.getHeight() > 0;
     }
     _ui->ledZoomPercent->setEnabled(hasImage);
     _ui->pbnZoomFull->setEnabled(hasImage);
     _ui->pbnZoom100->setEnabled(hasImage);
-    _ui->pbnZoomIn->setEnabled(hasImage && _zoomFactor < cZoomFactorMax);
-    _ui->pbnZoomOut->setEnabled(hasImage && _zoomFactor > cZoomFactorMin);
+    _ui->pbnZoomIn->setEnabled(hasImage && _view.zoom < cZoomFactorMax);
+    _ui->pbnZoomOut->setEnabled(hasImage && _view.zoom > cZoomFactorMin);
 }
 
 void Qv_Tarvik_ImageMatcher::updateZoomPercent()
 {
     bool hasImage;
     {
-        QMutexLocker lock(&_imageMutex);
+        QMutexLocker lock(&_shown.mutex);
         const RawImage& raw = shownPixels();
         hasImage = raw.getSampleType() != 0 && raw.getWidth() > 0 && raw.getHeight() > 0;
     }
@@ -256,7 +256,7 @@ void Qv_Tarvik_ImageMatcher::updateZoomPercent()
         _ui->ledZoomPercent->clear();
         return;
     }
-    const double p = _zoomFactor * 100.0;
+    const double p = _view.zoom * 100.0;
     const int d = p > 100.0 ? 0 : p > 10.0 ? 1 : p > 5.0 ? 2 : 3;
     _ui->ledZoomPercent->setText(QString::number(p, 'f', d) + QStringLiteral(" %"));
 }
@@ -265,11 +265,11 @@ void Qv_Tarvik_ImageMatcher::clampZoomCenter()
 {
     int sw = -1, sh = -1;
     {
-        QMutexLocker lock(&_imageMutex);
+        QMutexLocker lock(&_shown.mutex);
         const RawImage& raw = shownPixels();
         if (raw.getSampleType() != 0) {
-            sw = qRound(raw.getWidth() * _zoomFactor);
-            sh = qRound(raw.getHeight() * _zoomFactor);
+            sw = qRound(raw.getWidth() * _view.zoom);
+            sh = qRound(raw.getHeight() * _view.zoom);
         }
     }
     if (sw < 1 || sh < 1)
@@ -279,17 +279,17 @@ void Qv_Tarvik_ImageMatcher::clampZoomCenter()
     const double vh = std::min(frame.height(), sh);
     const double hx = vw / (2.0 * sw);
     const double hy = vh / (2.0 * sh);
-    _zoomCenter.setX(std::max(hx, std::min(_zoomCenter.x(), 1.0 - hx)));
-    _zoomCenter.setY(std::max(hy, std::min(_zoomCenter.y(), 1.0 - hy)));
+    _view.center.setX(std::max(hx, std::min(_view.center.x(), 1.0 - hx)));
+    _view.center.setY(std::max(hy, std::min(_view.center.y(), 1.0 - hy)));
 }
 
 void Qv_Tarvik_ImageMatcher::scaleRawImage()
 {
     {
-        QMutexLocker imageLock(&_imageMutex);
-        QMutexLocker scaledLock(&_scaledMutex);
+        QMutexLocker imageLock(&_shown.mutex);
+        QMutexLocker scaledLock(&_view.mutex);
         const RawImage& raw = shownPixels();
-        const double z = _zoomFactor;
+        const double z = _view.zoom;
         const int sw = raw.getSampleType() != 0 ? qRound(raw.getWidth() * z) : 0;
         const int sh = raw.getSampleType() != 0 ? qRound(raw.getHeight() * z) : 0;
         const QSize frame = frameCapacity();
@@ -297,12 +297,12 @@ void Qv_Tarvik_ImageMatcher::scaleRawImage()
         const int vh = std::min(frame.height(), sh);
         bool scaled = false;
         if (raw.getSampleType() != 0 && z > 0.0 && sw > 0 && sh > 0 && vw > 0 && vh > 0) {
-            const double cx = sw * _zoomCenter.x();
-            const double cy = sh * _zoomCenter.y();
-            _scaledRawImage.allocate(uint(vw), uint(vh), raw.getChannels(), raw.getBitsPerSample(), nullptr, nullptr,
+            const double cx = sw * _view.center.x();
+            const double cy = sh * _view.center.y();
+            _view.scaled.allocate(uint(vw), uint(vh), raw.getChannels(), raw.getBitsPerSample(), nullptr, nullptr,
                                      0.0f, 0.0f);
-            if (_scaledRawImage.getSampleType() == raw.getSampleType()) {
-                std::memcpy(_scaledRawImage._extra, raw._extra, RawImage::cExtraSize);
+            if (_view.scaled.getSampleType() == raw.getSampleType()) {
+                std::memcpy(_view.scaled._extra, raw._extra, RawImage::cExtraSize);
                 const double left = std::max(0.0, std::min(cx - vw / 2.0, double(sw - vw)));
                 const double top = std::max(0.0, std::min(cy - vh / 2.0, double(sh - vh)));
                 const size_t pixelBytes = size_t(raw.getBytesPerSample()) * raw.getChannels();
@@ -311,29 +311,29 @@ void Qv_Tarvik_ImageMatcher::scaleRawImage()
                 for (int i = 0; i < vh; ++i) {
                     const uint sy = std::min(maxY, uint((i + top) / z));
                     const uchar* from = raw.getRow8(sy);
-                    uchar* to = _scaledRawImage.getRow8(uint(i));
+                    uchar* to = _view.scaled.getRow8(uint(i));
                     for (int j = 0; j < vw; ++j) {
                         const uint sx = std::min(maxX, uint((left + j) / z));
                         std::memcpy(to + size_t(j) * pixelBytes, from + size_t(sx) * pixelBytes, pixelBytes);
                     }
                 }
-                _visibleRect = QRectF(left / z, top / z, vw / z, vh / z);
+                _view.visibleRect = QRectF(left / z, top / z, vw / z, vh / z);
                 scaled = true;
             }
         }
         if (!scaled) {
-            _scaledRawImage.freeData();
-            _visibleRect = QRectF(0, 0, 0, 0);
+            _view.scaled.freeData();
+            _view.visibleRect = QRectF(0, 0, 0, 0);
         }
     }
-    _resultTimer.start();
+    _result.timer.start();
 }
 
 QPoint Qv_Tarvik_ImageMatcher::imagePosFromViewerPos(const QPoint& viewerPos) const
 {
-    if (_zoomFactor <= 0.0)
+    if (_view.zoom <= 0.0)
         return QPoint(-1, -1);
-    const double s = viewerDevicePixelRatio() / _zoomFactor;
+    const double s = viewerDevicePixelRatio() / _view.zoom;
     const QRectF visible = visibleRect();
     return QPoint(qRound(viewerPos.x() * s + visible.x() - 0.5), qRound(viewerPos.y() * s + visible.y() - 0.5));
 }
@@ -343,9 +343,9 @@ QPointF Qv_Tarvik_ImageMatcher::pixmapPosFromRelPos(const QPointF& relPos) const
     const QSize size = shownImageSize();
     const int a = size.isValid() ? qRound(relPos.x() * size.width()) : 0;
     const int b = size.isValid() ? qRound(relPos.y() * size.height()) : 0;
-    if (_zoomFactor <= 0.0)
+    if (_view.zoom <= 0.0)
         return QPointF(0, 0);
-    const double s = viewerDevicePixelRatio() / _zoomFactor;
+    const double s = viewerDevicePixelRatio() / _view.zoom;
     const QRectF visible = visibleRect();
     return QPointF((a + 0.5 - visible.x()) / s, (b + 0.5 - visible.y()) / s);
 }
@@ -353,7 +353,7 @@ QPointF Qv_Tarvik_ImageMatcher::pixmapPosFromRelPos(const QPointF& relPos) const
 void Qv_Tarvik_ImageMatcher::catchMousePosImageViewer(const QPoint& mousePos)
 {
     const QPoint pos = imagePosFromViewerPos(mousePos);
-    emit imagePixel(pos, int(_imageColorSpace), rawPixelAtImagePos(pos), _whiteBalance);
+    emit imagePixel(pos, int(_shown.colorSpace), rawPixelAtImagePos(pos), _shown.whiteBalance);
 }
 
 void Qv_Tarvik_ImageMatcher::catchPressedImageViewer(const QPoint& pressedPos, Qt::KeyboardModifiers modifiers)
@@ -365,9 +365,9 @@ void Qv_Tarvik_ImageMatcher::catchPressedImageViewer(const QPoint& pressedPos, Q
     const QPointF r(double(pos.x()) / size.width(), double(pos.y()) / size.height());
     int nearest = -1;
     float best = 0.0f;
-    for (int i = 0; i < _fixedDensiPts.size(); ++i) {
-        const float dx = float(_fixedDensiPts[i].x() - r.x());
-        const float dy = float(_fixedDensiPts[i].y() - r.y());
+    for (int i = 0; i < _fixed.points.size(); ++i) {
+        const float dx = float(_fixed.points[i].x() - r.x());
+        const float dy = float(_fixed.points[i].y() - r.y());
         const float d = std::sqrt(dx * dx + dy * dy);
         if (nearest < 0 || d < best) {
             nearest = i;
@@ -375,7 +375,7 @@ void Qv_Tarvik_ImageMatcher::catchPressedImageViewer(const QPoint& pressedPos, Q
         }
     }
     if (nearest >= 0) {
-        const QPointF diff = pixmapPosFromRelPos(r) - pixmapPosFromRelPos(_fixedDensiPts[nearest]);
+        const QPointF diff = pixmapPosFromRelPos(r) - pixmapPosFromRelPos(_fixed.points[nearest]);
         if (std::sqrt(diff.x() * diff.x() + diff.y() * diff.y()) > 10.0)
             nearest = -1;
     }
@@ -385,13 +385,13 @@ void Qv_Tarvik_ImageMatcher::catchPressedImageViewer(const QPoint& pressedPos, Q
         else
             removeFixedDensiPt(nearest);
     } else if (nearest >= 0) {
-        if (isVisible() && _fixedDensiListWidget && !_fixedDensiPts.isEmpty()) {
-            _fixedDensiListWidget->show();
+        if (isVisible() && _fixed.listWidget && !_fixed.points.isEmpty()) {
+            _fixed.listWidget->show();
             if (_collection)
                 _collection->setWindowState(_collection->windowState() | Qt::WindowActive);
         }
-        if (_fixedDensiListWidget)
-            _fixedDensiListWidget->catchSelectItem(nearest);
+        if (_fixed.listWidget)
+            _fixed.listWidget->catchSelectItem(nearest);
     }
 }
 
@@ -401,7 +401,7 @@ void Qv_Tarvik_ImageMatcher::catchResizedImageViewer(const QSize& newSize)
     // shows now changes the view.
     if (newSize == _ui->lblImage->size())
         return;
-    if (_isZoomFullSize)
+    if (_view.fullSize)
         setZoomToFullSize();
     else
         scaleRawImage();
@@ -411,18 +411,18 @@ void Qv_Tarvik_ImageMatcher::catchTrackedImageViewer(const QPoint& mouseDiff)
 {
     int sw = -1, sh = -1;
     {
-        QMutexLocker lock(&_imageMutex);
+        QMutexLocker lock(&_shown.mutex);
         const RawImage& raw = shownPixels();
         if (raw.getSampleType() != 0) {
-            sw = qRound(raw.getWidth() * _zoomFactor);
-            sh = qRound(raw.getHeight() * _zoomFactor);
+            sw = qRound(raw.getWidth() * _view.zoom);
+            sh = qRound(raw.getHeight() * _view.zoom);
         }
     }
     if (sw <= 0 || sh <= 0)
         return;
     const double dpr = viewerDevicePixelRatio();
-    _zoomCenter.setX(_zoomCenter.x() - mouseDiff.x() * dpr / sw);
-    _zoomCenter.setY(_zoomCenter.y() - mouseDiff.y() * dpr / sh);
+    _view.center.setX(_view.center.x() - mouseDiff.x() * dpr / sw);
+    _view.center.setY(_view.center.y() - mouseDiff.y() * dpr / sh);
     clampZoomCenter();
     scaleRawImage();
 }
@@ -431,7 +431,7 @@ QVector<double> Qv_Tarvik_ImageMatcher::rawPixelAtImagePos(const QPoint& imagePo
 {
     const int r = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->pickerRadius() : 0;
     QVector<double> pixel;
-    QMutexLocker lock(&_imageMutex);
+    QMutexLocker lock(&_shown.mutex);
     const RawImage& raw = shownPixels();
     if (raw.getSampleType() == 0)
         return pixel;
@@ -446,8 +446,8 @@ QVector<double> Qv_Tarvik_ImageMatcher::rawPixelAtImagePos(const QPoint& imagePo
     const int type = raw.getSampleType();
     // Entries over their full scale; for 16-bit CIELab that is the version 2 encoding the
     // reader hands over (L* 100 at 65280), so that Lab reads alike at every depth.
-    const double full8 = Qv_LcmsImageRows::entryScale(8, _imageColorSpace);
-    const double full16 = Qv_LcmsImageRows::entryScale(16, _imageColorSpace);
+    const double full8 = Qv_LcmsImageRows::entryScale(8, _shown.colorSpace);
+    const double full16 = Qv_LcmsImageRows::entryScale(16, _shown.colorSpace);
     for (int sy = y - r; sy <= y + r; ++sy)
         for (int sx = x - r; sx <= x + r; ++sx) {
             const uint cx = uint(std::max(0, std::min(sx, w - 1)));
@@ -469,9 +469,9 @@ QVector<double> Qv_Tarvik_ImageMatcher::rawPixelAtImagePos(const QPoint& imagePo
 
 void Qv_Tarvik_ImageMatcher::autoWhiteBalance()
 {
-    QMutexLocker lock(&_imageMutex);
+    QMutexLocker lock(&_shown.mutex);
     // The hot folders balance the same image the same way.
-    _whiteBalance = Qv_Tarvik_ConversionSteps::whiteBalance(shownPixels(), int(_imageColorSpace));
+    _shown.whiteBalance = Qv_Tarvik_ConversionSteps::whiteBalance(shownPixels(), int(_shown.colorSpace));
 }
 
 void Qv_Tarvik_ImageMatcher::updateProfileInfo()
@@ -492,8 +492,8 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
         _ui->lblProfileInfo->setText(tr("Profile:"));
         _ui->stxEmbeddedProfile->show();
         _ui->stxEmbeddedProfile->setText(
-            _embeddedProfile ? Qv_Tarvik_FileProfile::name(*_embeddedProfile, _embeddedProfileOrigin)
-            : !_embeddedProfileFailure.isEmpty() ? tr("<not used: %1>", "refused embedded profile").arg(_embeddedProfileFailure)
+            _shown.embeddedProfile ? Qv_Tarvik_FileProfile::name(*_shown.embeddedProfile, _shown.embeddedProfileOrigin)
+            : !_shown.embeddedProfileFailure.isEmpty() ? tr("<not used: %1>", "refused embedded profile").arg(_shown.embeddedProfileFailure)
                                                       : tr("<none>", "missing embedded profile"));
     }
     _ui->stxColorTemp->setText(QString::number(qRound(_imageParameter.imageColorTemp())) + QStringLiteral(" K"));
@@ -506,32 +506,32 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
 void Qv_Tarvik_ImageMatcher::showResult()
 {
     const double dpr = viewerDevicePixelRatio();
-    _resultImage.setDevicePixelRatio(dpr);
-    if (_resultImage.isNull()) {
+    _result.image.setDevicePixelRatio(dpr);
+    if (_result.image.isNull()) {
         _ui->lblImage->setImage(QImage(), QRect());
         return;
     }
     // The picture is drawn on only for a map or marks: else the viewer shares the result's
     // pixels, as each copy of a screenful costs a little of every first picture.
-    QImage shown = _resultImage;
-    const bool withMap = _showGamutWarning && !_gamutWarningMap.isNull();
-    QMutexLocker lock(&_fixedDensiMutex);
-    if (withMap || !_fixedDensiPts.isEmpty()) {
-        shown = _resultImage.copy();
+    QImage shown = _result.image;
+    const bool withMap = _result.showGamutWarning && !_result.map.isNull();
+    QMutexLocker lock(&_fixed.mutex);
+    if (withMap || !_fixed.points.isEmpty()) {
+        shown = _result.image.copy();
         shown.setDevicePixelRatio(dpr);
     }
     if (withMap) {
         const unsigned colour = Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->gamutWarningColor()
                                                                : Qv_Tarvik_Settings::cDefaultGamutWarningColor;
-        applyGamutWarningMap(_gamutWarningMap, shown, colour);
+        applyGamutWarningMap(_result.map, shown, colour);
     }
-    if (!_fixedDensiPts.isEmpty()) {
+    if (!_fixed.points.isEmpty()) {
         QPainter painter(&shown);
         const QIcon icon(QStringLiteral(":/Icons/FixedDensi.png"));
         const QList<QSize> sizes = icon.availableSizes(QIcon::Normal, QIcon::Off);
         const QSize s = sizes.isEmpty() ? QSize(-1, -1) : sizes.first();
         const QRect area(QPoint(0, 0), shown.size() / dpr);
-        for (const QPointF& point : _fixedDensiPts) {
+        for (const QPointF& point : _fixed.points) {
             const QPointF p = pixmapPosFromRelPos(point);
             const QPoint c(qRound(p.x()), qRound(p.y()));
             if (area.contains(c))
@@ -545,8 +545,8 @@ void Qv_Tarvik_ImageMatcher::showResult()
     const QSize size = shownImageSize();
     const QRectF visible = visibleRect();
     if (size.isValid() && visible.width() > 0 && visible.height() > 0)
-        full = QRect(qRound(-visible.x() * _zoomFactor), qRound(-visible.y() * _zoomFactor),
-                     qRound(size.width() * _zoomFactor), qRound(size.height() * _zoomFactor));
+        full = QRect(qRound(-visible.x() * _view.zoom), qRound(-visible.y() * _view.zoom),
+                     qRound(size.width() * _view.zoom), qRound(size.height() * _view.zoom));
     _ui->lblImage->setFixedSize(qRound(shown.width() / dpr), qRound(shown.height() / dpr));
     _ui->lblImage->setImage(shown, full);
 }
@@ -554,14 +554,14 @@ void Qv_Tarvik_ImageMatcher::showResult()
 void Qv_Tarvik_ImageMatcher::setResultImage(const QImage& result, const QImage& gamutWarningMap)
 {
     {
-        QMutexLocker lock(&_resultMutex);
-        ++_resultRequest;
+        QMutexLocker lock(&_result.mutex);
+        ++_result.request;
     }
-    _resultHasMap = !gamutWarningMap.isNull();
-    _resultImage = result;
-    _gamutWarningMap = gamutWarningMap;
+    _result.hasMap = !gamutWarningMap.isNull();
+    _result.image = result;
+    _result.map = gamutWarningMap;
     showResult();
     emit resultChanged();
-    if (_resultImage.isNull())
-        _resultTimer.start();
+    if (_result.image.isNull())
+        _result.timer.start();
 }

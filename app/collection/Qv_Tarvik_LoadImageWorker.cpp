@@ -1,12 +1,12 @@
 #include "app/collection/Qv_Tarvik_LoadImageWorker.h"
 
-#include "app/Qv_Tarvik_AccessHolder.h"
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_AccessHolder.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "colour/framework/io/Qv_SaveFile.h"
 #include "image/chart/QTX2Target.h"
-#include "image/chart/Target2TIFF.h"
+#include "image/writing/Target2TIFF.h"
 #include "image/core/FileKinds.h"
 
 #include <QDir>

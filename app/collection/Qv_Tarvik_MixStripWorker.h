@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Qv_Tarvik_CancelFlag.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_CancelFlag.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"

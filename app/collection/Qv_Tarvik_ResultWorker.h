@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Qv_Tarvik_CancelFlag.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_CancelFlag.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/RawImage.h"
 

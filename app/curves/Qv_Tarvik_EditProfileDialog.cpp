@@ -1,7 +1,7 @@
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "colour/framework/io/Qv_SaveFile.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/curves/Qv_Tarvik_CurveFile.h"
 #include "app/curves/SplineDisplayerWidget.h"
 #include "app/curves/aaCubicSpline.h"

@@ -1,7 +1,8 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/maths/spectral/SpectralRefinement.h"
@@ -17,7 +18,6 @@
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -30,7 +30,7 @@ using C = Qv_ColorimetryIF;
 
 namespace {
 
-constexpr int kNone = int(fourcc("    "));
+using namespace Qv_Tarvik_SpaceNumbers;
 const C::LabColor kNoLab{-1.0, 0.0, 0.0};
 const C::rgbColor kNoRGB{-1.0, -1.0, -1.0};
 
@@ -61,16 +61,6 @@ Qv_ColorProfileIF* imageProfileOf(const Qv_Tarvik_ImageParameter& p)
     if (!p.imageProfileData().isEmpty())
         return Qv_ColorProfileIF::createProfile(p.imageProfileData());
     return profileFromPath(p.imageProfilePath());
-}
-
-bool isMulti(int space)
-{
-    return Qv_ColorProfileIF::isMultiChannelSpace(Space(space));
-}
-
-int channelsOf(int space)
-{
-    return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
 }
 
 C::rgbColor rgbFromValues(const QVector<double>& v)

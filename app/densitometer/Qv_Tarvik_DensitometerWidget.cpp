@@ -2,7 +2,7 @@
 
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_SpectrumWidget.h"
-#include "colour/maths/FourCC.h"
+#include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -13,14 +13,7 @@
 
 namespace {
 
-constexpr int kRGB = int(fourcc("RGB "));
-constexpr int kCMY = int(fourcc("CMY "));
-constexpr int kCMYK = int(fourcc("CMYK"));
-constexpr int kLab = int(fourcc("Lab "));
-constexpr int kGRAY = int(fourcc("GRAY"));
-constexpr int k1CLR = int(fourcc("1CLR"));
-constexpr int kNAME = int(fourcc("NAME"));
-constexpr int kNone = int(fourcc("    "));
+using namespace Qv_Tarvik_SpaceNumbers;
 
 // Component i (0 L*, 1 a*, 2 b*) of CIELab channel values, decoded as the readout model does.
 double labComponent(const QVector<double>& pixel, int i)

@@ -1,13 +1,14 @@
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
+#include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "image/tiff/TiffResolution.h"
-#include "image/tiff/TiffSaveFile.h"
+#include "image/writing/TiffSaveFile.h"
 #include "image/core/UsableCores.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
@@ -37,10 +38,7 @@ using IP = Qv_Tarvik_ImageParameter;
 
 namespace {
 
-constexpr int kLab = int(fourcc("Lab "));
-constexpr int kRGB = int(fourcc("RGB "));
-constexpr int kCMYK = int(fourcc("CMYK"));
-constexpr int kNAME = int(fourcc("NAME"));
+using namespace Qv_Tarvik_SpaceNumbers;
 
 Qv_ColorProfileIF* copyOf(const Qv_ColorProfileIF* profile)
 {
@@ -56,16 +54,6 @@ Qv_ColorProfileIF* copyWithBytes(const Qv_ColorProfileIF* profile)
         return copyOf(profile);
     const QByteArray bytes = profile->buffer();
     return bytes.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(bytes);
-}
-
-bool isMulti(int space)
-{
-    return Qv_ColorProfileIF::isMultiChannelSpace(Space(space));
-}
-
-int channelsOf(int space)
-{
-    return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
 }
 
 std::shared_ptr<const RawImage> handedOver(RawImage&& image)
@@ -476,22 +464,11 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
         return false;
     };
     // The file is one uncompressed strip in this machine's byte order: each band's rows are
-    // appended to it as they stand, with no copy through libtiff's buffer, and go on to the disk
-    // while the next bands are converted.
+    // appended to it as they stand and go on to the disk while the next bands are converted.
     int written = 0;
-    quint64 unsent = 0;
     auto write = [&](int, int count, const unsigned char* data) {
-        const tmsize_t bytes = tmsize_t(quint64(count) * rowBytes);
-        if (TIFFWriteRawStrip(file.tiff(), 0, const_cast<unsigned char*>(data), bytes) != bytes)
+        if (!file.appendToStrip(data, quint64(count) * rowBytes))
             return false;
-        // Sent on in parts of several bands: each sync also commits the file system's journal and
-        // wakes the syncing thread, which for every band of a large image costs more than it
-        // saves at the end.
-        unsent += quint64(bytes);
-        if (unsent >= cWritebackBytes) {
-            file.syncWhileWriting();
-            unsent = 0;
-        }
         // Never 0 while it runs: 0 says that nothing runs (and nothing can be cancelled).
         written += count;
         emit progress(std::max(1, int(100LL * written / std::max(1, height))));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Qv_Tarvik_CancelFlag.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_CancelFlag.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/RawImage.h"
 
@@ -65,8 +65,6 @@ public:
     // Rows converted together; more where the colour match needs more pixels to take the
     // path it takes for the whole image.
     static constexpr int cMinimumBandRows = 16;
-    // Written bytes sent on to the disk together while the rest is converted.
-    static constexpr quint64 cWritebackBytes = quint64(16) << 20;
 
     // The white-balance factors of a camera image (the image tab's); none: its profile's colour
     // temperature balances it.

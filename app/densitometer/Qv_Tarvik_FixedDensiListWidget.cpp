@@ -1,7 +1,7 @@
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "colour/framework/io/Qv_SaveFile.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
 
 #include <QDir>

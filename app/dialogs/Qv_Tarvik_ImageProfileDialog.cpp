@@ -1,8 +1,8 @@
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "ui_Qv_Tarvik_ImageProfileDialog.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_CurveEditorLauncher.h"
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
 #include "app/dialogs/Qv_Tarvik_ProfileKinds.h"

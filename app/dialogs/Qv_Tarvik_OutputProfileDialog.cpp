@@ -1,7 +1,7 @@
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
 #include "ui_Qv_Tarvik_OutputProfileDialog.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
 #include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 #include "app/dialogs/Qv_Tarvik_RenderingIntentList.h"

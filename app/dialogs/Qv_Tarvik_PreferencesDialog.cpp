@@ -2,8 +2,8 @@
 #include "ui_Qv_Tarvik_PreferencesDialog.h"
 
 #include "app/Qv_Tarvik_Application.h"
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
 #include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_MakerProfileFilter.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 

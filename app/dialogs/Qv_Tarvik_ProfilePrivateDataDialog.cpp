@@ -2,7 +2,7 @@
 #include "colour/framework/io/Qv_SaveFile.h"
 #include "ui_Qv_Tarvik_ProfilePrivateDataDialog.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_ScreenFit.h"
 
 #include <QDialogButtonBox>

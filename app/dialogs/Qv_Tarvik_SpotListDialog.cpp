@@ -2,7 +2,7 @@
 #include "colour/framework/io/Qv_SaveFile.h"
 #include "ui_Qv_Tarvik_SpotListDialog.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 

@@ -1,6 +1,6 @@
 #include "app/gamutview/GeometryEngine.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/gamutview/GamutMeshBuilder.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 

@@ -1,7 +1,7 @@
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 
+#include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "colour/pipeline/Qv_Tarvik_SpectralPixel.h"
-#include "colour/maths/FourCC.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
@@ -19,18 +19,7 @@ namespace {
 using Space = Qv_ColorProfileIF::eColorSpace;
 using Match = std::unique_ptr<Qv_ColorMatchIF>;
 
-constexpr int kCMYK = int(fourcc("CMYK"));
-constexpr int kLab = int(fourcc("Lab "));
-
-bool isMulti(int space)
-{
-    return Qv_ColorProfileIF::isMultiChannelSpace(Space(space));
-}
-
-int channelsOf(int space)
-{
-    return Qv_ColorProfileIF::colorChannelsFromSpace(Space(space));
-}
+using namespace Qv_Tarvik_SpaceNumbers;
 
 Match makeMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int intent)
 {

@@ -1,7 +1,7 @@
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/maths/files/CgatsReader.h"
 

@@ -1,6 +1,7 @@
 list(APPEND TARVIK_APP_SOURCES
     pipeline/Qv_Tarvik_SpectralSettings.h pipeline/Qv_Tarvik_SpectralSettings.cpp
     pipeline/Qv_Tarvik_ConversionSteps.h pipeline/Qv_Tarvik_ConversionSteps.cpp
+    pipeline/Qv_Tarvik_SpaceNumbers.h
     pipeline/Qv_Tarvik_BandRunner.h pipeline/Qv_Tarvik_BandRunner.cpp
     pipeline/Qv_Tarvik_FileProfile.h pipeline/Qv_Tarvik_FileProfile.cpp
 )

@@ -1,7 +1,7 @@
 // The TIFF export of a 16-bit RGB image into a 16-bit RGB working space, beside a bare Little
 // CMS transform of the same pixels written by libtiff.
 
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/RawImage.h"

@@ -4,7 +4,7 @@
 // space. The argument adds an output profile, a CMYK press (Ghostscript's default CMYK profile),
 // and with it two conversions more: working space to output, output to Lab.
 
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 

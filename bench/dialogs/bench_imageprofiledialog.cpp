@@ -5,8 +5,8 @@
 //
 // Run: build/bench/bench/dialogs/bench_imageprofiledialog
 
-#include "app/Qv_Tarvik_ImageParameter.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 //   export_driver hotfolder-metadata-running <in> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver compare <a.tif> <b.tif>
 
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
@@ -18,7 +18,7 @@
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/Image.h"
 #include "image/core/UsableCores.h"
-#include "image/tiff/TiffSaveFile.h"
+#include "image/writing/TiffSaveFile.h"
 #include "tests/support/TiffFixture.h"
 
 #include <QCoreApplication>
@@ -89,10 +89,10 @@ P cmykParameter(const QString& outputProfilePath, int intent)
 
 std::unique_ptr<Qv_ColorProfileIF> embeddedProfile(const Image& image)
 {
-    if (image._iccProfile.isEmpty())
+    if (image._header.iccProfile.isEmpty())
         return nullptr;
     return std::unique_ptr<Qv_ColorProfileIF>(
-        Qv_ColorProfileIF::createProfile(image._iccProfile));
+        Qv_ColorProfileIF::createProfile(image._header.iccProfile));
 }
 
 // As the image tab does it, except that the loaded pixels are handed to the export instead
@@ -138,8 +138,8 @@ int rewriteFile(const QString& in, const QString& out)
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    if (!image._iccProfile.isEmpty())
-        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(image._iccProfile.size()), image._iccProfile.constData());
+    if (!image._header.iccProfile.isEmpty())
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(image._header.iccProfile.size()), image._header.iccProfile.constData());
     if (quint64(TIFFStripSize(tif)) != rowBytes * quint64(height) || !file.reserve(rowBytes * quint64(height)))
         return 4;
     const Qv_Tarvik_BandRunner::Edges bands = Qv_Tarvik_BandRunner::evenBands(
@@ -150,17 +150,8 @@ int rewriteFile(const QString& in, const QString& out)
         std::memcpy(into, pixels.getRow8(uint(startY)), size_t(rowBytes) * size_t(count));
         return true;
     };
-    quint64 unsent = 0;
     auto write = [&](int, int count, const unsigned char* data) {
-        const tmsize_t bytes = tmsize_t(quint64(count) * rowBytes);
-        if (TIFFWriteRawStrip(file.tiff(), 0, const_cast<unsigned char*>(data), bytes) != bytes)
-            return false;
-        unsent += quint64(bytes);
-        if (unsent >= Qv_Tarvik_ExportWorker::cWritebackBytes) {
-            file.syncWhileWriting();
-            unsent = 0;
-        }
-        return true;
+        return file.appendToStrip(data, quint64(count) * rowBytes);
     };
     if (!Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(rows), copy, write, {}))
         return 4;

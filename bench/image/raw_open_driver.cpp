@@ -13,9 +13,9 @@
 //                                                    picture of the whole image through the
 //                                                    camera profile to an sRGB screen
 //   raw_open_driver load <raw>                       the load alone
-#include "app/Qv_Tarvik_ImageParameter.h"
-#include "app/Qv_Tarvik_Settings.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/collection/Qv_Tarvik_ResultWorker.h"

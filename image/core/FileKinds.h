@@ -8,7 +8,7 @@
 
 class ImageReader;
 
-// What a loaded image holds, as Image::_rawImageType keeps it. The numbers are the ones the
+// What a loaded image holds, as Image::_header.kind keeps it. The numbers are the ones the
 // readers have always stored; callers compare with these names, never with the numbers.
 namespace ImageKind {
 enum Kind : int

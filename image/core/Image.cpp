@@ -57,7 +57,7 @@ void Image::reset()
 
 void Image::trimCameraNames()
 {
-    trimNames(_make, _model);
+    trimNames(_header.make, _header.model);
 }
 
 int Image::loadImage(const QString& path)
@@ -80,31 +80,22 @@ int Image::loadImage(const QString& path)
 
 ImageHeader Image::header() const
 {
-    ImageHeader header;
+    ImageHeader header = _header;
     header.width = _rawImage.getWidth();
     header.height = _rawImage.getHeight();
     header.channels = _rawImage.getChannels();
     header.bitsPerSample = _rawImage.getBitsPerSample();
-    header.kind = _rawImageType;
-    header.channelNames = _channelNames;
-    header.iccProfile = _iccProfile;
-    header.makerProfile = _isQvProfile;
-    header.declaresSrgb = _declaresSrgb;
-    header.iptc = _iptc;
-    header.exif = _exifInfo;
     header.xResolution = _rawImage._xResolution;
     header.yResolution = _rawImage._yResolution;
     header.resolutionUnit = _rawImage._resolutionUnit;
     header.orientation = _rawImage._orientation;
-    header.make = _make;
-    header.model = _model;
     return header;
 }
 
 void Image::getUniqueModel(const QString& path)
 {
-    _make.clear();
-    _model.clear();
+    _header.make.clear();
+    _header.model.clear();
     QFile file(path);
     const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(10) : QByteArray();
     if (head.size() != 10 || !TiffReader().sniff(head))
@@ -115,12 +106,12 @@ void Image::getUniqueModel(const QString& path)
         return;
     char* text = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_MAKE, &text) == 1 && text && *text)
-        _make = QString::fromLatin1(text);
+        _header.make = QString::fromLatin1(text);
     text = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_MODEL, &text) == 1 && text && *text)
-        _model = QString::fromLatin1(text);
+        _header.model = QString::fromLatin1(text);
     TIFFClose(tiff);
-    trimNames(_make, _model);
+    trimNames(_header.make, _header.model);
 }
 
 bool image_isCancelReqCallback(void* image)

@@ -17,8 +17,8 @@
 
 class QFile;
 
-// One loaded image file: pixels, camera names, embedded profile and IPTC bytes, transfer curves,
-// Exif values and the kind of content. An Image is a plain value used by one thread at a time
+// One loaded image file: its header (what the pixels mean, camera names, embedded profile and
+// IPTC bytes, Exif values), its pixels and transfer curves, and the preview made of them. An Image is a plain value used by one thread at a time
 // (the hooks of a running load stay with the object, see OwnLoadHooks); it holds no QPixmap, so
 // loads can run in worker threads.
 class Image
@@ -62,25 +62,14 @@ public:
     int _prettyWhite[3] = {65535, 65535, 65535};
     double _prettyScale[3] = {1.0, 1.0, 1.0};
     double _prettyGamma = 1.0;
+    // What the file says of the pixels and carries beside them. Its size, channels, bits,
+    // resolution and orientation are those of _rawImage: header() fills them in from there.
+    ImageHeader _header;
     RawImage _rawImage;
-    QString _make;
-    QString _model;
     bool _isRawFile = false;
-    // The embedded ICC profile and the IPTC block as the file holds them; empty where it has none.
-    QByteArray _iccProfile;
-    QByteArray _iptc;
-    bool _isQvProfile = false;
-    // The file says through its own format that its colours are sRGB, and embeds no profile: a
-    // PNG's sRGB chunk (an iCCP chunk wins over it), Exif ColorSpace 1 in a JPEG or an RGB TIFF.
-    // ColorSpace 0xFFFF (uncalibrated) says nothing.
-    bool _declaresSrgb = false;
     TransferFunction _transferFunction;
-    ExifInfo _exifInfo;
     double _progressScale = 1.0;
     double _progressEnd = 1.0;
-    int _rawImageType = ImageKind::None; // an ImageKind
-    // The name of each channel where the file names them (a PDF's separations); empty otherwise.
-    QStringList _channelNames;
     QString _lastError;
     OwnLoadHooks _hooks;
 

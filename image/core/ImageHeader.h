@@ -23,7 +23,9 @@ struct ImageHeader
     QByteArray iccProfile;
     // The embedded profile is one the program's maker wrote.
     bool makerProfile = false;
-    // The file says through its own format that its colours are sRGB, and embeds no profile.
+    // The file says through its own format that its colours are sRGB, and embeds no profile: a
+    // PNG's sRGB chunk (an iCCP chunk wins over it), Exif ColorSpace 1 in a JPEG or an RGB TIFF.
+    // ColorSpace 0xFFFF (uncalibrated) says nothing.
     bool declaresSrgb = false;
     QByteArray iptc;
     ExifInfo exif;

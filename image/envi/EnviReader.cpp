@@ -32,7 +32,7 @@ bool EnviReader::readImage(const QString& path, Image& image)
             image._rawImage = RawImage();
         if (image._rawImage.getSampleType() == 0)
             return image.fail(Image::tr("the hyperspectral data cannot be read"));
-        image._rawImageType = ImageKind::Spectral;
+        image._header.kind = ImageKind::Spectral;
         return true;
     });
 }

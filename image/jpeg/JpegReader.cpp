@@ -63,7 +63,7 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
         if (image.isCancelRequested())
             return false;
     }
-    image._rawImageType = jpegImageKind(output);
+    image._header.kind = jpegImageKind(output);
     return true;
 }
 
@@ -103,9 +103,9 @@ bool loadJpegPixels(const QString& path, Image& image)
 
 void readJpegMetadata(const QString& path, Image& image, QString* make, QString* model)
 {
-    Image::loadICCProfileFromJPEG(path, &image._iccProfile, &image._exifInfo, make, model);
-    const ExifInfo& exif = image._exifInfo;
-    image._declaresSrgb = image._iccProfile.isEmpty() && exif.colorSpace == 1;
+    Image::loadICCProfileFromJPEG(path, &image._header.iccProfile, &image._header.exif, make, model);
+    const ExifInfo& exif = image._header.exif;
+    image._header.declaresSrgb = image._header.iccProfile.isEmpty() && exif.colorSpace == 1;
     RawImage& raw = image._rawImage;
     if (!raw.hasResolution() && exif.xResolution.isValid() && exif.yResolution.isValid())
         raw.setResolution(exif.xResolution.toDouble(), exif.yResolution.toDouble(), exif.resolutionUnit);
@@ -125,7 +125,7 @@ bool JpegReader::readImage(const QString& path, Image& image)
 {
     if (!loadJpegPixels(path, image))
         return false;
-    readJpegMetadata(path, image, &image._make, &image._model);
+    readJpegMetadata(path, image, &image._header.make, &image._header.model);
     return true;
 }
 
@@ -157,7 +157,7 @@ bool JpegReader::header(const QString& path, ImageHeader& header)
     std::fclose(file);
     if (!ok)
         return false;
-    readJpegMetadata(path, metadata, &metadata._make, &metadata._model);
+    readJpegMetadata(path, metadata, &metadata._header.make, &metadata._header.model);
     header = metadata.header();
     header.width = width;
     header.height = height;

@@ -33,9 +33,9 @@ bool PdfReader::readImage(const QString& path, Image& image)
             image._rawImage = RawImage();
         if (image._rawImage.getSampleType() == 0)
             return image.fail(Image::tr("the separations Ghostscript made cannot be read"));
-        image._rawImageType = ImageKind::Separations;
+        image._header.kind = ImageKind::Separations;
         for (const QByteArray& name : reader._separations)
-            image._channelNames.append(QString::fromUtf8(name));
+            image._header.channelNames.append(QString::fromUtf8(name));
         return true;
     });
 }

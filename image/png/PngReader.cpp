@@ -127,11 +127,11 @@ void keepColourSpace(png_structp png, png_infop info, Image& image, bool colour)
             const QByteArray profile = unpackIccChunk(chunk.data, chunk.size);
             if (profile.isEmpty())
                 continue;
-            image._iccProfile = profile;
+            image._header.iccProfile = profile;
         }
     }
     // A damaged iCCP chunk still says the file meant a profile of its own: it declares nothing.
-    image._declaresSrgb = colour && srgb && !iccp;
+    image._header.declaresSrgb = colour && srgb && !iccp;
 }
 
 // The header up to the rows, with the colour space and the print resolution into image (whose
@@ -196,7 +196,7 @@ bool decodePng(png_structp png, png_infop info, Image& image)
         }
     }
     png_read_end(png, nullptr);
-    image._rawImageType = pngKind(layout);
+    image._header.kind = pngKind(layout);
     return true;
 }
 
@@ -254,8 +254,8 @@ bool PngReader::readImage(const QString& path, Image& image)
         layout);
     if (!ok) {
         image._rawImage.freeData();
-        image._iccProfile.clear();
-        image._declaresSrgb = false;
+        image._header.iccProfile.clear();
+        image._header.declaresSrgb = false;
     }
     return ok;
 }

@@ -68,14 +68,14 @@ void Image::createPixmapFromRawImage()
         QRgb* line = reinterpret_cast<QRgb*>(first.scanLine(int(y)));
         QRgb* prettyLine = second.isNull() ? nullptr : reinterpret_cast<QRgb*>(second.scanLine(int(y)));
         for (uint x = 0; x < width; ++x) {
-            if (_rawImageType == ImageKind::Separated) {
+            if (_header.kind == ImageKind::Separated) {
                 double coverage[4];
                 for (uint c = 0; c < 4; ++c)
                     coverage[c] = fraction(raw, x, y, c);
                 int r = 0, g = 0, b = 0;
                 inks.convert(coverage, r, g, b);
                 line[x] = qRgb(r, g, b);
-            } else if (_rawImageType == ImageKind::Rgb) {
+            } else if (_header.kind == ImageKind::Rgb) {
                 // A channel the image lacks repeats its last one (grey).
                 const uint c1 = std::min(1u, channels - 1), c2 = std::min(2u, channels - 1);
                 if (raw.getSampleType() == 1) {
@@ -97,7 +97,7 @@ void Image::createPixmapFromRawImage()
                 }
             } else {
                 if (!reported)
-                    qDebug("wrong _rawImageType!");
+                    qDebug("wrong _header.kind!");
                 reported = true;
                 line[x] = qRgb(0, 0, 0);
             }

@@ -150,9 +150,9 @@ bool loadRawImage(const QString& path, Image& image)
     }
     if (image._rawImage.getSampleType() == 0 && !decodeRaw(image, path))
         return false;
-    image._rawImageType = image._rawImage.getChannels() == 1 ? ImageKind::CameraMono : ImageKind::Rgb;
-    image._make = QString::fromLatin1(image._rawImage.getMake());
-    image._model = QString::fromLatin1(image._rawImage.getModel());
+    image._header.kind = image._rawImage.getChannels() == 1 ? ImageKind::CameraMono : ImageKind::Rgb;
+    image._header.make = QString::fromLatin1(image._rawImage.getMake());
+    image._header.model = QString::fromLatin1(image._rawImage.getModel());
     image._isRawFile = true;
     return true;
 }

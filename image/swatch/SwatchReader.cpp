@@ -92,7 +92,7 @@ bool SwatchReader::readImage(const QString& path, Image& image)
             *out++ = encodeAb(swatch[1]);
             *out++ = encodeAb(swatch[2]);
         }
-        image._rawImageType = ImageKind::Lab;
+        image._header.kind = ImageKind::Lab;
         return true;
     });
 }

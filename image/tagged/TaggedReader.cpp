@@ -28,7 +28,7 @@ bool TaggedReader::readImage(const QString& path, Image& image)
             image._rawImage = RawImage();
         if (image._rawImage.getSampleType() == 0)
             return image.fail(Image::tr("the spectral image of the file cannot be read"));
-        image._rawImageType = ImageKind::Spectral;
+        image._header.kind = ImageKind::Spectral;
         return true;
     });
 }

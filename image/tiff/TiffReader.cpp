@@ -245,7 +245,7 @@ QString stripFailure(TIFF* tif, quint32 strip, quint64 fileSize)
 
 bool readTiffStrips(TIFF* tif, Image& image)
 {
-    image._isQvProfile = false;
+    image._header.makerProfile = false;
     TiffLayout layout;
     QString why;
     if (!readTiffLayout(tif, layout, why)) {
@@ -342,7 +342,7 @@ bool readTiffStrips(TIFF* tif, Image& image)
             break;
         }
     }
-    image._rawImageType = contentKind(spp, photometric);
+    image._header.kind = contentKind(spp, photometric);
     return !cancelled;
 }
 
@@ -370,8 +370,8 @@ void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
     quint32 iccSize = 0;
     void* icc = nullptr;
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc && iccSize > 0) {
-        image._iccProfile = QByteArray(static_cast<const char*>(icc), int(iccSize));
-        image._isQvProfile = isMakerProfile(image._iccProfile.constData(), quint64(image._iccProfile.size()));
+        image._header.iccProfile = QByteArray(static_cast<const char*>(icc), int(iccSize));
+        image._header.makerProfile = isMakerProfile(image._header.iccProfile.constData(), quint64(image._header.iccProfile.size()));
     }
 
     quint16 bps = 1, spp = 1;
@@ -393,10 +393,10 @@ void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
 
     char* text = nullptr;
     if (TIFFGetField(tif, TIFFTAG_MAKE, &text) == 1 && text)
-        image._make = QString::fromUtf8(text);
+        image._header.make = QString::fromUtf8(text);
     text = nullptr;
     if (TIFFGetField(tif, TIFFTAG_MODEL, &text) == 1 && text)
-        image._model = QString::fromUtf8(text);
+        image._header.model = QString::fromUtf8(text);
 
     quint32 iptcCount = 0;
     void* iptc = nullptr;
@@ -404,8 +404,8 @@ void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
         // libtiff gives the block in bytes. A block stored as 32-bit words in a big-endian file
         // comes back with each word reversed; an IPTC block starts with the marker 0x1C, which
         // tells the two apart.
-        image._iptc = QByteArray(static_cast<const char*>(iptc), int(iptcCount));
-        char* block = image._iptc.data();
+        image._header.iptc = QByteArray(static_cast<const char*>(iptc), int(iptcCount));
+        char* block = image._header.iptc.data();
         const bool wordsReversed =
             TIFFIsBigEndian(tif) && iptcCount % 4 == 0 && uchar(block[0]) != 0x1C && uchar(block[3]) == 0x1C;
         if (wordsReversed) {
@@ -421,12 +421,12 @@ void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
     if (path && !TIFFIsBigTIFF(tif) && TIFFGetField(tif, TIFFTAG_EXIFIFD, &exifOffset) == 1) {
         QFile file(*path);
         if (file.open(QIODevice::ReadOnly))
-            Image::loadExifFromTiffFile(&image._exifInfo, &file, exifOffset, TIFFIsBigEndian(tif));
+            Image::loadExifFromTiffFile(&image._header.exif, &file, exifOffset, TIFFIsBigEndian(tif));
     }
     quint16 photometric = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    image._declaresSrgb =
-        image._iccProfile.isEmpty() && photometric == PHOTOMETRIC_RGB && image._exifInfo.colorSpace == 1;
+    image._header.declaresSrgb =
+        image._header.iccProfile.isEmpty() && photometric == PHOTOMETRIC_RGB && image._header.exif.colorSpace == 1;
 }
 
 bool TiffReader::sniff(const QByteArray& head) const

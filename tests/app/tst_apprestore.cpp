@@ -2,8 +2,8 @@
 // a hot folder and quits; the second (this process) must come back as the first left it.
 #include "app/Qv_Tarvik_Application.h"
 #include "app/dialogs/Qv_Tarvik_ScreenFit.h"
-#include "app/Qv_Tarvik_CollectionXml.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_CollectionXml.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"

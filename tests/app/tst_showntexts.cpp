@@ -4,7 +4,7 @@
 
 #include "app/Qv_Tarvik_Application.h"
 #include "app/Qv_Tarvik_RenameDialog.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"

@@ -325,7 +325,7 @@ void TestBinaryReaders::enviLoads()
 
     Image image;
     QCOMPARE(image.loadImage(header), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, 4);
+    QCOMPARE(image._header.kind, 4);
     const RawImage& raw = image._rawImage;
     QCOMPARE(raw.getSampleType(), 2);
     QCOMPARE(int(raw.getWidth()), 3);
@@ -485,7 +485,7 @@ void TestBinaryReaders::enviProgressAndCancel()
     recorder.cancelAfter = 2;
     QCOMPARE(image.loadImage(header), int(Image::cLoadFailed));
     QCOMPARE(image._rawImage.getSampleType(), 0);
-    QCOMPARE(image._rawImageType, 0);
+    QCOMPARE(image._header.kind, 0);
 
     // Without callbacks the copy runs to the end.
     CBinaryFileTulvo reader;
@@ -553,7 +553,7 @@ void TestBinaryReaders::enviHostile()
     Image image;
     QCOMPARE(image.loadImage(base + ".hdr"), int(Image::cLoadFailed));
     QCOMPARE(image._rawImage.getSampleType(), 0);
-    QCOMPARE(image._rawImageType, 0);
+    QCOMPARE(image._header.kind, 0);
     QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
 }
 
@@ -569,7 +569,7 @@ void TestBinaryReaders::aixLoads()
     image._hooks.progress = CallbackRecorder::progress;
     image._hooks.user = &recorder;
     QCOMPARE(image.loadImage(path("cube.aix")), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, 4);
+    QCOMPARE(image._header.kind, 4);
     const RawImage& raw = image._rawImage;
     QCOMPARE(raw.getSampleType(), 3);
     QCOMPARE(int(raw.getWidth()), 2);
@@ -771,7 +771,7 @@ void TestBinaryReaders::aixHostile()
     Image image;
     QCOMPARE(image.loadImage(path("hostile.aix")), int(Image::cLoadFailed));
     QCOMPARE(image._rawImage.getSampleType(), 0);
-    QCOMPARE(image._rawImageType, 0);
+    QCOMPARE(image._header.kind, 0);
 }
 
 void TestBinaryReaders::aixTruncated()
@@ -809,7 +809,7 @@ void TestBinaryReaders::aseGrid()
     QVERIFY(writeFile(path("grid.ase"), aseFile(labSwatches(count))));
     Image image;
     QCOMPARE(image.loadImage(path("grid.ase")), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, 3);
+    QCOMPARE(image._header.kind, 3);
     const RawImage& raw = image._rawImage;
     QCOMPARE(raw.getSampleType(), 2);
     QCOMPARE(int(raw.getChannels()), 3);
@@ -922,7 +922,7 @@ void TestBinaryReaders::aseHostile()
     Image image;
     QCOMPARE(image.loadImage(path("hostile.ase")) == Image::cLoadOk, false);
     QCOMPARE(image._rawImage.getSampleType(), 0);
-    QCOMPARE(image._rawImageType, 0);
+    QCOMPARE(image._header.kind, 0);
     QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
 }
 
@@ -1028,13 +1028,13 @@ void TestBinaryReaders::pdfSeparations()
     image._hooks.progress = CallbackRecorder::progress;
     image._hooks.user = &recorder;
     QCOMPARE(image.loadImage(path(name)), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, 5);
+    QCOMPARE(image._header.kind, 5);
     const RawImage& raw = image._rawImage;
     QCOMPARE(raw.getSampleType(), 1);
     QCOMPARE(int(raw.getWidth()), 100);
     QCOMPARE(int(raw.getHeight()), 50);
     QCOMPARE(int(raw.getChannels()), spots ? 6 : 4);
-    QCOMPARE(image._channelNames, channelNames);
+    QCOMPARE(image._header.channelNames, channelNames);
     QCOMPARE(recorder.fractions.last(), 1.0);
     // Cyan square in the bottom-left corner, black on the left half.
     QCOMPARE(int(raw.getValue8(2, 48, 0)), 255);

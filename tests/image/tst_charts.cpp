@@ -4,7 +4,7 @@
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/records/CollectData.h"
 #include "image/chart/QTX2Target.h"
-#include "image/chart/Target2TIFF.h"
+#include "image/writing/Target2TIFF.h"
 #include "image/core/Image.h"
 
 #include <QTemporaryDir>
@@ -215,7 +215,7 @@ void TestCharts::labAndXyz()
     QCOMPARE(int(qint16(picture.cell(0, 2, 5, 2))), -32768);
     Image image;
     QCOMPARE(image.loadImage(path("lab.tif")), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, 3);
+    QCOMPARE(image._header.kind, 3);
 
     // XYZ: Lab against the first patch as white.
     QVERIFY(writeFile(path("xyz.txt"), cgats(QByteArray(), "SAMPLE_LOC XYZ_X XYZ_Y XYZ_Z",
@@ -324,7 +324,7 @@ void TestCharts::spectral()
     QCOMPARE(int(picture.cell(0, 1, 4, 0)), 65535);
     Image image;
     QCOMPARE(image.loadImage(path("spectral.tif")), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, 4);
+    QCOMPARE(image._header.kind, 4);
 }
 
 void TestCharts::chart288()

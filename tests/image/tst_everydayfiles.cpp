@@ -237,7 +237,7 @@ Decoded loaded(const Image& image)
     for (uint y = 0; y < raw.getHeight(); ++y)
         for (uint i = 0; i < raw.getWidth() * raw.getChannels(); ++i)
             out.samples.push_back(out.bits == 16 ? unsigned(raw.getRow16(y)[i]) : unsigned(raw.getRow8(y)[i]));
-    out.profile = image._iccProfile;
+    out.profile = image._header.iccProfile;
     return out;
 }
 
@@ -352,7 +352,7 @@ void TestEverydayFiles::openAsTheirLibraries()
     image._hooks.user = &recorder;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
     QVERIFY2(image.lastError().isEmpty(), qPrintable(image.lastError()));
-    QCOMPARE(image._rawImageType, kind);
+    QCOMPARE(image._header.kind, kind);
     const QString difference = firstDifference(loaded(image), want);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(!recorder.fractions.isEmpty());
@@ -396,7 +396,7 @@ void TestEverydayFiles::refusedPngsSayWhy()
     QCOMPARE(image.loadImage(file), int(Image::cLoadFailed));
     QCOMPARE(image.lastError(), reason);
     QCOMPARE(image._rawImage.getSampleType(), 0);
-    QVERIFY(image._iccProfile.isEmpty());
+    QVERIFY(image._header.iccProfile.isEmpty());
 }
 
 QTEST_MAIN(TestEverydayFiles)

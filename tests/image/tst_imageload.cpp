@@ -417,7 +417,7 @@ void TestImageLoad::dispatch()
     }
     Image image;
     QCOMPARE(image.loadImage(file), result);
-    QCOMPARE(image._rawImageType, kind);
+    QCOMPARE(image._header.kind, kind);
     if (result == 2)
         QCOMPARE(image._rawImage.getChannels(), quint16(3));
     else
@@ -451,14 +451,14 @@ void TestImageLoad::cameraNameTrimming()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._make, wantMake);
-    QCOMPARE(image._model, wantModel);
+    QCOMPARE(image._header.make, wantMake);
+    QCOMPARE(image._header.model, wantModel);
 
     Image names;
-    names._rawImageType = 5;
+    names._header.kind = 5;
     names.getUniqueModel(file);
-    QCOMPARE(names._make, QString::fromLatin1(make).trimmed());
-    QCOMPARE(names._rawImageType, 5);
+    QCOMPARE(names._header.make, QString::fromLatin1(make).trimmed());
+    QCOMPARE(names._header.kind, 5);
 }
 
 void TestImageLoad::tiffLayouts_data()
@@ -533,7 +533,7 @@ void TestImageLoad::tiffLayouts()
 
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._rawImageType, kind);
+    QCOMPARE(image._header.kind, kind);
     const RawImage& raw = image._rawImage;
     QCOMPARE(raw.getWidth(), 5u);
     QCOMPARE(raw.getHeight(), 7u);
@@ -753,7 +753,7 @@ void TestImageLoad::tiffRefusedLayouts()
         QTest::ignoreMessage(QtDebugMsg, "TIFF: TIFF images with separate colour planes are not supported");
     QCOMPARE(image.loadImage(file), 1);
     QCOMPARE(image.lastError(), reason);
-    QCOMPARE(image._rawImageType, 0);
+    QCOMPARE(image._header.kind, 0);
     QCOMPARE(image._rawImage.getSampleType(), 0);
     // The handle was closed: the file can be replaced at once.
     QVERIFY(QFile::remove(file));
@@ -778,7 +778,7 @@ void TestImageLoad::tiffJpegCompressedStrips()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._rawImageType, 1);
+    QCOMPARE(image._header.kind, 1);
     QCOMPARE(image._rawImage.getChannels(), quint16(3));
     for (uint y : {0u, 15u, 16u, 23u})
         for (uint x : {0u, 31u}) {
@@ -822,7 +822,7 @@ void TestImageLoad::tiffCieLab()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._rawImageType, 3);
+    QCOMPARE(image._header.kind, 3);
     QCOMPARE(int(image._rawImage.getBitsPerSample()), bits);
     QVector<quint16> got;
     for (uint i = 0; i < 6; ++i)
@@ -865,7 +865,7 @@ void TestImageLoad::tiffFloatCieLab()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._rawImageType, int(ImageKind::Lab));
+    QCOMPARE(image._header.kind, int(ImageKind::Lab));
     const RawImage& raw = image._rawImage;
     QCOMPARE(int(raw.getChannels()), 3);
     QCOMPARE(int(raw.getBitsPerSample()), 16);
@@ -928,7 +928,7 @@ void TestImageLoad::tiffLabForms()
     }
     Image image;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, 3);
+    QCOMPARE(image._header.kind, 3);
     QCOMPARE(int(image._rawImage.getBitsPerSample()), 16);
     QCOMPARE(int(image._rawImage.getChannels()), 3);
     for (int i = 0; i < 3; ++i) {
@@ -977,32 +977,32 @@ void TestImageLoad::tiffMetadata()
 
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._iccProfile, _profile);
-    QVERIFY(!image._isQvProfile);
-    QCOMPARE(image._iptc, iptc);
-    QCOMPARE(image._make, QStringLiteral("Maker"));
-    QCOMPARE(image._model, QStringLiteral("Model 7"));
+    QCOMPARE(image._header.iccProfile, _profile);
+    QVERIFY(!image._header.makerProfile);
+    QCOMPARE(image._header.iptc, iptc);
+    QCOMPARE(image._header.make, QStringLiteral("Maker"));
+    QCOMPARE(image._header.model, QStringLiteral("Model 7"));
     QCOMPARE(image._transferFunction.count(), spp == 1 ? 1 : 3);
     QCOMPARE(image._transferFunction.size(), 256);
     QCOMPARE(image._transferFunction.transferFunction(0)[255], quint16(65535));
     if (spp == 3)
         QCOMPARE(image._transferFunction.transferFunction(2)[255], quint16(255 * 257 / 3));
-    QCOMPARE(image._exifInfo.isoSpeedRatings, 400);
-    QVERIFY(image._exifInfo.exposureTime.isValid());
-    QVERIFY(qAbs(image._exifInfo.exposureTime.toDouble() - 0.004) < 1e-6);
-    QVERIFY(qAbs(image._exifInfo.fNumber.toDouble() - 5.6) < 1e-5);
+    QCOMPARE(image._header.exif.isoSpeedRatings, 400);
+    QVERIFY(image._header.exif.exposureTime.isValid());
+    QVERIFY(qAbs(image._header.exif.exposureTime.toDouble() - 0.004) < 1e-6);
+    QVERIFY(qAbs(image._header.exif.fNumber.toDouble() - 5.6) < 1e-5);
 
     // A second load drops everything the first one found.
     TestTiff plain;
     const QString second = path(QStringLiteral("plain.tif"));
     QVERIFY(plain.write(second));
     QCOMPARE(image.loadImage(second), 2);
-    QVERIFY(image._iccProfile.isEmpty());
-    QVERIFY(image._iptc.isEmpty());
-    QVERIFY(image._make.isEmpty());
-    QVERIFY(image._model.isEmpty());
+    QVERIFY(image._header.iccProfile.isEmpty());
+    QVERIFY(image._header.iptc.isEmpty());
+    QVERIFY(image._header.make.isEmpty());
+    QVERIFY(image._header.model.isEmpty());
     QCOMPARE(image._transferFunction.count(), 0);
-    QCOMPARE(image._exifInfo.isoSpeedRatings, 0);
+    QCOMPARE(image._header.exif.isoSpeedRatings, 0);
 }
 
 void TestImageLoad::tiffMakerProfile_data()
@@ -1033,8 +1033,8 @@ void TestImageLoad::tiffMakerProfile()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._iccProfile, profile);
-    QCOMPARE(image._isQvProfile, maker);
+    QCOMPARE(image._header.iccProfile, profile);
+    QCOMPARE(image._header.makerProfile, maker);
 }
 
 void TestImageLoad::tiffProgressAndCancel()
@@ -1061,8 +1061,8 @@ void TestImageLoad::tiffProgressAndCancel()
     QCOMPARE(image.loadImage(file), 1);
     QCOMPARE(recorder.fractions.size(), 2);
     // A cancelled load takes none of the file's other data.
-    QVERIFY(image._iccProfile.isEmpty());
-    QCOMPARE(image._rawImageType, 1);
+    QVERIFY(image._header.iccProfile.isEmpty());
+    QCOMPARE(image._header.kind, 1);
 
     // A Qt-read image reports one fraction per row.
     QImage png(4, 3, QImage::Format_RGB32);
@@ -1142,7 +1142,7 @@ void TestImageLoad::hostileFiles()
     QCOMPARE(image.loadImage(file), result);
     if (result != 2) {
         QCOMPARE(image._rawImage.getSampleType(), 0);
-        QVERIFY(image._iccProfile.isEmpty());
+        QVERIFY(image._header.iccProfile.isEmpty());
     }
 }
 
@@ -1299,17 +1299,17 @@ void TestImageLoad::jpegProfileAndExif()
     QCOMPARE(image.loadImage(file), 2);
     QCOMPARE(image._rawImage.getChannels(), quint16(3));
     if (profileParts == QLatin1String("-")) {
-        QVERIFY(image._iccProfile.isEmpty());
+        QVERIFY(image._header.iccProfile.isEmpty());
     } else {
-        QCOMPARE(image._iccProfile, _profile);
+        QCOMPARE(image._header.iccProfile, _profile);
     }
-    QCOMPARE(image._make, make);
-    QCOMPARE(image._model, model);
+    QCOMPARE(image._header.make, make);
+    QCOMPARE(image._header.model, model);
     if (!make.isEmpty() && !QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("past"))) {
-        QCOMPARE(image._exifInfo.exposureTime.numerator, 1);
-        QCOMPARE(image._exifInfo.exposureTime.denominator, 125);
-        QCOMPARE(image._exifInfo.fNumber.numerator, 28);
-        QCOMPARE(image._exifInfo.isoSpeedRatings, 800);
+        QCOMPARE(image._header.exif.exposureTime.numerator, 1);
+        QCOMPARE(image._header.exif.exposureTime.denominator, 125);
+        QCOMPARE(image._header.exif.fNumber.numerator, 28);
+        QCOMPARE(image._header.exif.isoSpeedRatings, 800);
     }
 }
 
@@ -1368,7 +1368,7 @@ void TestImageLoad::qtFormats()
         QVERIFY(rgb.save(file, format));
         Image image;
         QCOMPARE(image.loadImage(file), 2);
-        QCOMPARE(image._rawImageType, 1);
+        QCOMPARE(image._header.kind, 1);
         QCOMPARE(image._rawImage.getChannels(), quint16(3));
         QCOMPARE(image._rawImage.getBitsPerSample(), quint16(8));
         QCOMPARE(image._rawImage.getValue8(0, 0, 0), uchar(10));
@@ -1381,7 +1381,7 @@ void TestImageLoad::qtFormats()
     QVERIFY(grey.save(path(QStringLiteral("grey.png"))));
     Image image;
     QCOMPARE(image.loadImage(path(QStringLiteral("grey.png"))), 2);
-    QCOMPARE(image._rawImageType, int(ImageKind::Grey));
+    QCOMPARE(image._header.kind, int(ImageKind::Grey));
     QCOMPARE(image._rawImage.getChannels(), quint16(1));
     QCOMPARE(image._rawImage.getValue8(3, 3, 0), uchar(7));
 }
@@ -1401,12 +1401,12 @@ void TestImageLoad::imageValueSemantics()
     source->_hooks.user = &a;
     source->_hooks.cancel = CallbackRecorder::cancel;
     Image copy(*source);
-    QCOMPARE(copy._iccProfile, source->_iccProfile);
+    QCOMPARE(copy._header.iccProfile, source->_header.iccProfile);
     QVERIFY(!copy._hooks.user);
     QVERIFY(!copy._hooks.cancel);
     delete source;
-    QCOMPARE(copy._iccProfile, _profile);
-    QCOMPARE(copy._iptc.size(), 7);
+    QCOMPARE(copy._header.iccProfile, _profile);
+    QCOMPARE(copy._header.iptc.size(), 7);
     QCOMPARE(copy._rawImage.getWidth(), 4u);
 
     Image other;
@@ -1414,15 +1414,15 @@ void TestImageLoad::imageValueSemantics()
     other._hooks.progress = CallbackRecorder::progress;
     copy._hooks.user = &a;
     copy.swap(other);
-    QCOMPARE(other._make, QStringLiteral("M"));
-    QVERIFY(copy._iccProfile.isEmpty());
+    QCOMPARE(other._header.make, QStringLiteral("M"));
+    QVERIFY(copy._header.iccProfile.isEmpty());
     QCOMPARE(copy._hooks.user, static_cast<void*>(&a));
     QCOMPARE(other._hooks.user, static_cast<void*>(&b));
     QVERIFY(other._hooks.progress == &CallbackRecorder::progress);
 
     Image assigned;
     assigned = other;
-    QCOMPARE(assigned._iccProfile, _profile);
+    QCOMPARE(assigned._header.iccProfile, _profile);
     QVERIFY(assigned._pixmap.isNull());
 
     // The free forwarders answer for an image without callbacks, and pass the user pointer on.
@@ -1477,7 +1477,7 @@ void TestImageLoad::jpegCmyk()
     image._hooks.progress = CallbackRecorder::progress;
     image._hooks.user = &recorder;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, 2);
+    QCOMPARE(image._header.kind, 2);
     QCOMPARE(int(image._rawImage.getChannels()), 4);
     QCOMPARE(int(image._rawImage.getBitsPerSample()), 8);
     QCOMPARE(int(image._rawImage.getWidth()), width);
@@ -1493,7 +1493,7 @@ void TestImageLoad::jpegCmyk()
                          qPrintable(QStringLiteral("(%1, %2) ink %3: %4, not %5").arg(x).arg(y).arg(k).arg(got).arg(want)));
             }
     // The embedded profile comes with the pixels it belongs to.
-    QCOMPARE(image._iccProfile, profile ? _profile : QByteArray());
+    QCOMPARE(image._header.iccProfile, profile ? _profile : QByteArray());
 
     // Cut inside its data, the file fails rather than showing grey rows; a cancel stops it.
     QFile whole(file);
@@ -1551,7 +1551,7 @@ void TestImageLoad::jpegDecodeMatchesQt()
     image._hooks.progress = CallbackRecorder::progress;
     image._hooks.user = &recorder;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
-    QCOMPARE(image._rawImageType, int(form.grey ? ImageKind::Grey : ImageKind::Rgb));
+    QCOMPARE(image._header.kind, int(form.grey ? ImageKind::Grey : ImageKind::Rgb));
     QVERIFY(image.lastError().isEmpty());
     const QString difference = differenceFromQt(image, bytes);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -1831,8 +1831,8 @@ void TestImageLoad::jpegRowsAsTheLoaderGivesThem()
     QVERIFY2(ok, qPrintable(rows->failure()));
     QCOMPARE(y, rows->height());
     QVERIFY(rows->failure().isEmpty());
-    QCOMPARE(metadata.iccProfile, whole._iccProfile);
-    QCOMPARE(metadata.kind, whole._rawImageType);
+    QCOMPARE(metadata.iccProfile, whole._header.iccProfile);
+    QCOMPARE(metadata.kind, whole._header.kind);
     RawImage resolution;
     rows->resolutionInto(resolution);
     QCOMPARE(resolution._xResolution, raw._xResolution);

@@ -142,7 +142,7 @@ void TestPreview::setPrimary()
 void TestPreview::separatedPixmap()
 {
     Image image;
-    image._rawImageType = 2;
+    image._header.kind = 2;
     image._rawImage.allocate(2, 1, 4, 8, nullptr, nullptr, 0, 0);
     const uchar samples[8] = {0, 0, 0, 0, 255, 0, 0, 0};
     image._rawImage.setData(samples);
@@ -161,7 +161,7 @@ void TestPreview::separatedPixmap()
 
     // 16-bit separations with fewer than four channels read the missing ones as no ink.
     Image two;
-    two._rawImageType = 2;
+    two._header.kind = 2;
     two._rawImage.allocate(1, 1, 2, 16, nullptr, nullptr, 0, 0);
     const ushort none[2] = {0, 0};
     two._rawImage.setData(none);
@@ -182,7 +182,7 @@ void TestPreview::rgbPixmaps()
     QFETCH(bool, isRaw);
     QFETCH(bool, pretty);
     Image image;
-    image._rawImageType = 1;
+    image._header.kind = 1;
     image._isRawFile = isRaw;
     image._rawImage.allocate(2, 1, 3, 16, nullptr, nullptr, 0, 0);
     // Channel 0 spans 1000..3000, channel 1 is flat, channel 2 spans 0..65535.
@@ -211,7 +211,7 @@ void TestPreview::rgbPixmaps()
 
     // 8-bit samples are copied.
     Image eight;
-    eight._rawImageType = 1;
+    eight._header.kind = 1;
     eight._rawImage.allocate(1, 1, 3, 8, nullptr, nullptr, 0, 0);
     const uchar rgb[3] = {10, 20, 30};
     eight._rawImage.setData(rgb);
@@ -220,9 +220,9 @@ void TestPreview::rgbPixmaps()
 
     // Other kinds draw nothing meaningful, but draw.
     Image lab;
-    lab._rawImageType = 3;
+    lab._header.kind = 3;
     lab._rawImage.allocate(1, 1, 3, 16, nullptr, nullptr, 0, 0);
-    QTest::ignoreMessage(QtDebugMsg, "wrong _rawImageType!");
+    QTest::ignoreMessage(QtDebugMsg, "wrong _header.kind!");
     lab.createPixmapFromRawImage();
     QCOMPARE(lab._pixmap.size(), QSize(1, 1));
 }
@@ -230,7 +230,7 @@ void TestPreview::rgbPixmaps()
 void TestPreview::cancelKeepsPixmaps()
 {
     Image image;
-    image._rawImageType = 1;
+    image._header.kind = 1;
     image._rawImage.allocate(2, 3, 3, 8, nullptr, nullptr, 0, 0);
     const QImage before(1, 1, QImage::Format_RGB32);
     image._pixmap = before;
@@ -246,7 +246,7 @@ void TestPreview::prettyColor()
     double values[4] = {0.5, 0.5, 0.5, 0.5};
     QVERIFY(!image.convertToPrettyColor(values, 2));  // no normalisation measured yet
     image._isRawFile = true;
-    image._rawImageType = 1;
+    image._header.kind = 1;
     image._rawImage.allocate(2, 1, 3, 16, nullptr, nullptr, 0, 0);
     const ushort samples[6] = {0, 0, 0, 65535, 65535, 65535};
     image._rawImage.setData(samples);

@@ -304,13 +304,13 @@ void TestRawDecode::decodeDng()
     QCOMPARE(image.loadImage(file), 2);
     const RawImage& raw = image._rawImage;
     QCOMPARE(int(raw.getChannels()), mono ? 1 : 3);
-    QCOMPARE(image._rawImageType, mono ? 7 : 1);
+    QCOMPARE(image._header.kind, mono ? 7 : 1);
     QVERIFY(image._isRawFile);
     QCOMPARE(raw.getBitsPerSample(), quint16(16));
     QCOMPARE(int(raw.getWidth()), width / n);
     QCOMPARE(int(raw.getHeight()), height / n);
-    QCOMPARE(image._make, QStringLiteral("Tarvik"));
-    QCOMPARE(image._model, QStringLiteral("Test Camera"));
+    QCOMPARE(image._header.make, QStringLiteral("Tarvik"));
+    QCOMPARE(image._header.model, QStringLiteral("Test Camera"));
     // No pixel counts posing as a resolution.
     QCOMPARE(raw._xResolution, 0.0f);
     QCOMPARE(raw._yResolution, 0.0f);
@@ -391,10 +391,10 @@ void TestRawDecode::cacheServesTheLoad()
         QCOMPARE(image.loadImage(file), 2);
         QCOMPARE(image._rawImage.getWidth(), 3u);
         QCOMPARE(image._rawImage.getValue16(2, 1, 2), stored.getValue16(2, 1, 2));
-        QCOMPARE(image._make, QStringLiteral("Cached"));
-        QCOMPARE(image._model, QStringLiteral("Model"));
+        QCOMPARE(image._header.make, QStringLiteral("Cached"));
+        QCOMPARE(image._header.model, QStringLiteral("Model"));
         QVERIFY(image._isRawFile);
-        QCOMPARE(image._rawImageType, 1);
+        QCOMPARE(image._header.kind, 1);
         QCOMPARE(image._rawImage._xResolution, 0.0f);
     }
 }
@@ -429,7 +429,7 @@ void TestRawDecode::badCacheFileIsIgnored()
     QCOMPARE(image.loadImage(_colourDng), 2);
     QCOMPARE(image._rawImage.getWidth(), 64u);
     QCOMPARE(image._rawImage.getHeight(), 48u);
-    QCOMPARE(image._make, QStringLiteral("Tarvik"));
+    QCOMPARE(image._header.make, QStringLiteral("Tarvik"));
     // The loader never writes the cache: the bad file is still there, unchanged.
     QCOMPARE(readFile(cache->dirPath() + QLatin1Char('/') + QString::fromLatin1(digest.toHex())), bytes);
 }

@@ -1,4 +1,4 @@
-#include "image/tiff/TiffSaveFile.h"
+#include "image/writing/TiffSaveFile.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QDir>

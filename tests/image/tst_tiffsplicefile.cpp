@@ -1,4 +1,4 @@
-#include "image/tiff/TiffSpliceFile.h"
+#include "image/writing/TiffSpliceFile.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -3,7 +3,7 @@
 // The program's own CMYK press profile, from the build tree's resources (the test target
 // defines TARVIK_BUILD_RESOURCES), whatever TARVIK_RESOURCES says while the tests run.
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QByteArray>

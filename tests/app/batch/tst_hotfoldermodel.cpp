@@ -1,6 +1,6 @@
 #include "../FreshHome.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 

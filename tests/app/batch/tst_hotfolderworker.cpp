@@ -2,9 +2,9 @@
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
-#include "app/Qv_Tarvik_AccessLimiter.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_AccessLimiter.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
@@ -1881,9 +1881,9 @@ void TestHotfolderWorker::jpegConvertsAsLoadedWhole()
         const double fraction = signal.at(0).toDouble();
         QVERIFY2(fraction == 0.0 || fraction > 0.2, "the JPEG was loaded whole before it was converted");
     }
-    QVERIFY(!whole._iccProfile.isEmpty());
+    QVERIFY(!whole._header.iccProfile.isEmpty());
     const std::unique_ptr<Qv_ColorProfileIF> embedded(
-        Qv_ColorProfileIF::createProfile(whole._iccProfile));
+        Qv_ColorProfileIF::createProfile(whole._header.iccProfile));
     QVERIFY(embedded && embedded->isValid());
     const QString reference = f.dir.filePath("whole.tif");
     Qv_Tarvik_HotfolderWorker loader(p, f.input, f.processed, f.done, f.error);
@@ -2466,7 +2466,7 @@ void TestHotfolderWorker::resultSaysWhatItsSourceSays()
         Image image;
         QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
         std::unique_ptr<Qv_ColorProfileIF> embedded(
-            Qv_ColorProfileIF::createProfile(image._iccProfile));
+            Qv_ColorProfileIF::createProfile(image._header.iccProfile));
         std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(srgbPath));
         std::unique_ptr<Qv_ColorProfileIF> cmyk(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));
         QVERIFY(embedded && srgb && cmyk);

@@ -6,9 +6,9 @@
 #include "../FreshHome.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/image/TestTiff.h"
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_CollectionXml.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_CollectionXml.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
 

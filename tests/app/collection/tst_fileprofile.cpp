@@ -192,7 +192,7 @@ void TestFileProfile::profileTaken()
 
     Image whole;
     QCOMPARE(whole.loadImage(path(name)), int(Image::cLoadOk));
-    QCOMPARE(whole._rawImageType, int(ImageKind::Rgb));
+    QCOMPARE(whole._header.kind, int(ImageKind::Rgb));
     const Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(whole, whole._rawImage.getChannels());
     QCOMPARE(own.origin(), origin);
     QVERIFY(own.failure().isEmpty());
@@ -285,7 +285,7 @@ void TestFileProfile::greyFilesDeclareNoRgbProfile()
     for (const char* name : {"grey.png", "grey.jpg"}) {
         Image image;
         QCOMPARE(image.loadImage(path(QLatin1String(name))), int(Image::cLoadOk));
-        QCOMPARE(image._rawImageType, int(ImageKind::Grey));
+        QCOMPARE(image._header.kind, int(ImageKind::Grey));
         const Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(image, image._rawImage.getChannels());
         QCOMPARE(own.origin(), Origin::None);
         QVERIFY(!own.profile());

@@ -1,10 +1,10 @@
 #include "app/collection/Qv_Tarvik_LoadImageWorker.h"
 
 #include "../FreshHome.h"
-#include "app/Qv_Tarvik_AccessLimiter.h"
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_AccessLimiter.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "../../image/TestDng.h"
 #include "tests/support/StandInProgram.h"
 

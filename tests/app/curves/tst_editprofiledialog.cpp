@@ -2,7 +2,7 @@
 #include "tests/colour/profiles/dcp/DcpTestFile.h"
 #include "tests/support/ModalAnswer.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/curves/Qv_Tarvik_CurveFile.h"
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "app/curves/aaCubicSpline.h"

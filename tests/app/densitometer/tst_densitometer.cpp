@@ -2,8 +2,8 @@
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
 #include "../FreshHome.h"
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"

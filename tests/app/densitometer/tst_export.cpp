@@ -5,8 +5,8 @@
 #include "tests/support/TificcReference.h"
 
 #include "../FreshHome.h"
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -604,7 +604,7 @@ void TestExport::loadedFileAsLittleCmsConvertsIt()
 
     Image image;
     QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
-    const Profile embedded(Qv_ColorProfileIF::createProfile(image._iccProfile));
+    const Profile embedded(Qv_ColorProfileIF::createProfile(image._header.iccProfile));
     QVERIFY(embedded);
     P p;
     p.setImageType(P::imageTypeDefault);

@@ -5,8 +5,8 @@
 
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"

@@ -3,7 +3,7 @@
 #include "SpotListFiles.h"
 #include "tests/support/ModalAnswer.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
 

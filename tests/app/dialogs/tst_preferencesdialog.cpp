@@ -5,8 +5,8 @@
 
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_PreferencesDialog.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"

@@ -1,7 +1,7 @@
 #include "../FreshHome.h"
 #include "tests/support/ModalAnswer.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
 
 #include <QDialogButtonBox>

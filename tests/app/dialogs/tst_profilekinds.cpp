@@ -1,5 +1,5 @@
 #include "../FreshHome.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_ProfileKinds.h"

@@ -3,7 +3,7 @@
 #include "tests/support/MarkupCheck.h"
 #include "tests/support/ModalAnswer.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "app/LeakCheckLibraries.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "tests/support/LeakCheckLibraries.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/gamutview/GeometryEngine.h"
 #include "app/gamutview/ProfileViewWidget.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"

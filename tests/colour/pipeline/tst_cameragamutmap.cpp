@@ -3,7 +3,7 @@
 
 #include "../../app/FreshHome.h"
 #include "../profiles/dcp/DcpFixtures.h"
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"

@@ -1,4 +1,4 @@
-#include "image/tiff/FileSyncer.h"
+#include "image/writing/FileSyncer.h"
 
 #include <cerrno>
 #include <exception>

@@ -1,7 +1,7 @@
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 
-#include "app/Qv_Tarvik_AccessLimiter.h"
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_AccessLimiter.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 
 #include <QDebug>
 #include <QMutex>

@@ -1,7 +1,7 @@
-#include "app/Qv_Tarvik_AccessHolder.h"
-#include "app/Qv_Tarvik_AccessLimiter.h"
-#include "app/Qv_Tarvik_CancelFlag.h"
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_AccessHolder.h"
+#include "app/core/Qv_Tarvik_AccessLimiter.h"
+#include "app/core/Qv_Tarvik_CancelFlag.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
-#include "app/Qv_Tarvik_Xml.h"
+#include "app/core/Qv_Tarvik_Xml.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/framework/settings/Qv_IniFile.h"
 #include "colour/framework/settings/Qv_XmlFile.h"
 

@@ -1,4 +1,4 @@
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 
 #include <QList>
 #include <QMutex>

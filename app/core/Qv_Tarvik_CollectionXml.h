@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Qv_Tarvik_Xml.h"
+#include "app/core/Qv_Tarvik_Xml.h"
 
 // A collection file: the collection key tree under the group "collection" of a file in the
 // "xml" settings format. One object serves one save or one open.

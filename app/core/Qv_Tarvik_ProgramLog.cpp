@@ -1,4 +1,4 @@
-#include "app/Qv_Tarvik_ProgramLog.h"
+#include "app/core/Qv_Tarvik_ProgramLog.h"
 
 #include <QDateTime>
 #include <QDir>

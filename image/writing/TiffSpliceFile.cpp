@@ -1,6 +1,6 @@
-#include "image/tiff/TiffSpliceFile.h"
+#include "image/writing/TiffSpliceFile.h"
 
-#include "image/tiff/FileSyncer.h"
+#include "image/writing/FileSyncer.h"
 #include "image/tiff/TiffOpen.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Qv_Tarvik_Xml.h"
+#include "app/core/Qv_Tarvik_Xml.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,6 +1,6 @@
-#include "image/tiff/TiffSaveFile.h"
+#include "image/writing/TiffSaveFile.h"
 
-#include "image/tiff/FileSyncer.h"
+#include "image/writing/FileSyncer.h"
 
 #include <QFile>
 
@@ -126,6 +126,20 @@ void TiffSaveFile::syncWhileWriting()
 {
     if (m_tiff)
         FileSyncer::requestOn(m_syncer, m_file.descriptor());
+}
+
+bool TiffSaveFile::appendToStrip(const unsigned char* data, quint64 bytes)
+{
+    if (!m_tiff || bytes > quint64(std::numeric_limits<tmsize_t>::max()))
+        return false;
+    if (TIFFWriteRawStrip(m_tiff, 0, const_cast<unsigned char*>(data), tmsize_t(bytes)) != tmsize_t(bytes))
+        return false;
+    m_unsent += bytes;
+    if (m_unsent >= cSyncEveryBytes) {
+        syncWhileWriting();
+        m_unsent = 0;
+    }
+    return true;
 }
 
 bool TiffSaveFile::reserve(quint64 bytes)

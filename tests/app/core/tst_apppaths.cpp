@@ -1,6 +1,6 @@
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
-#include "app/Qv_Tarvik_Translators.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_Translators.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "FreshHome.h"
+#include "../FreshHome.h"
 
 using P = Qv_Tarvik_ApplicationPaths;
 

@@ -1,6 +1,6 @@
-#include "app/Qv_Tarvik_AccessHolder.h"
+#include "app/core/Qv_Tarvik_AccessHolder.h"
 
-#include "app/Qv_Tarvik_AccessLimiter.h"
+#include "app/core/Qv_Tarvik_AccessLimiter.h"
 
 Qv_Tarvik_AccessHolder::Qv_Tarvik_AccessHolder(Qv_Tarvik_AccessLimiter* gate,
                                                const std::function<bool()>& cancelled)

@@ -1,4 +1,4 @@
-#include "app/Qv_Tarvik_CollectionXml.h"
+#include "app/core/Qv_Tarvik_CollectionXml.h"
 
 #include "colour/framework/io/Qv_SaveFile.h"
 #include "colour/framework/settings/Qv_XmlFile.h"

@@ -1,6 +1,6 @@
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

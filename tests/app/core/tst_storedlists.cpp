@@ -1,5 +1,5 @@
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,7 +10,7 @@
 
 #include <atomic>
 
-#include "FreshHome.h"
+#include "../FreshHome.h"
 
 static FreshHome freshHome;
 

@@ -1,12 +1,12 @@
-#include "app/Qv_Tarvik_AccessLimiter.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_AccessLimiter.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 #include <QThread>
 #include <QtTest>
 
-#include "FreshHome.h"
+#include "../FreshHome.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
-#include "app/Qv_Tarvik_CollectionXml.h"
-#include "app/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_CollectionXml.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "colour/framework/settings/Qv_XmlFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkedSaveTarget.h"
@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-#include "FreshHome.h"
+#include "../FreshHome.h"
 
 static FreshHome freshHome;
 

@@ -1,7 +1,7 @@
-#include "app/Qv_Tarvik_ApplicationPaths.h"
-#include "app/Qv_Tarvik_ImageParameter.h"
-#include "app/Qv_Tarvik_Settings.h"
-#include "app/Qv_Tarvik_Xml.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_Xml.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <functional>
 
-#include "FreshHome.h"
+#include "../FreshHome.h"
 
 static FreshHome freshHome;
 

@@ -1,6 +1,6 @@
-#include "app/Qv_Tarvik_CancelFlag.h"
+#include "app/core/Qv_Tarvik_CancelFlag.h"
 
-#include "app/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 
 #include <QThread>
 

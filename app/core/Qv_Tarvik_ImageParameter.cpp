@@ -1,6 +1,6 @@
-#include "app/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
 
-#include "app/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QFileInfo>

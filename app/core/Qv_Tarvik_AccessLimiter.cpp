@@ -1,4 +1,4 @@
-#include "app/Qv_Tarvik_AccessLimiter.h"
+#include "app/core/Qv_Tarvik_AccessLimiter.h"
 
 #include <QMutexLocker>
 

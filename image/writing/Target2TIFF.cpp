@@ -1,4 +1,4 @@
-#include "image/chart/Target2TIFF.h"
+#include "image/writing/Target2TIFF.h"
 
 #include "colour/maths/FourCC.h"
 #include "colour/maths/conversions/LabConversions.h"
@@ -9,7 +9,7 @@
 #include "colour/maths/records/MeasurementStatus.h"
 #include "colour/maths/toolkit/SpectrumTools.h"
 #include "image/core/RawImage.h"
-#include "image/tiff/TiffSaveFile.h"
+#include "image/writing/TiffSaveFile.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/LeakCheckLibraries.h"
+#include "tests/support/LeakCheckLibraries.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TARVIK_LEAK_CHECKED 1
