@@ -43,20 +43,28 @@ QString formatName(const QString& suffix)
     return suffix.toUpper();
 }
 
-bool loadPicture(const QString& path, Image& image)
+// The file's own account of itself, checked before a decoder believes it: a short file is
+// refused as cut, and a declared size past the program's limit before anything is decoded or
+// allocated for it. Empty when the file may be decoded.
+QString layoutFailure(const QString& path, QImageReader& reader)
 {
-    // The file's own account of itself is checked before a decoder believes it: a short file
-    // is refused as cut, and a declared size past the program's limit before anything is
-    // decoded or allocated for it.
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && checkPictureLayout(file) == PictureLayout::Cut)
-        return image.fail(fileEndsEarlyReason());
+        return fileEndsEarlyReason();
     file.close();
-    QImageReader reader(path);
     const QSize declared = reader.size();
     if (declared.isValid() &&
         RawImage::bufferBytes(1, quint64(declared.width()), quint64(declared.height()), 3) == 0)
-        return image.fail(imageTooLargeReason(quint64(declared.width()), quint64(declared.height())));
+        return imageTooLargeReason(quint64(declared.width()), quint64(declared.height()));
+    return QString();
+}
+
+bool loadPicture(const QString& path, Image& image)
+{
+    QImageReader reader(path);
+    const QString failure = layoutFailure(path, reader);
+    if (!failure.isEmpty())
+        return image.fail(failure);
     return takeQtPicture(reader.read(), image);
 }
 
@@ -66,6 +74,30 @@ bool PictureReader::sniff(const QByteArray& head) const
 {
     // BMP; the table also sends here what no other reader's first bytes claim, for Qt's plug-ins.
     return head.startsWith("BM");
+}
+
+bool PictureReader::header(const QString& path, ImageHeader& header)
+{
+    clearWhy();
+    QImageReader reader(path);
+    const QString failure = layoutFailure(path, reader);
+    if (!failure.isEmpty())
+        return fail(failure);
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    // Only the formats takeQtPicture reads as they come; of any other the decoded picture
+    // decides.
+    const bool known = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                       format == QImage::Format_ARGB32_Premultiplied;
+    if (!size.isValid() || size.isEmpty() || !known)
+        return WholeImageReader::header(path, header);
+    header = ImageHeader();
+    header.width = quint32(size.width());
+    header.height = quint32(size.height());
+    header.channels = 3;
+    header.bitsPerSample = 8;
+    header.kind = ImageKind::Rgb;
+    return true;
 }
 
 bool PictureReader::readImage(const QString& path, Image& image)
@@ -92,7 +124,7 @@ bool takeQtPicture(const QImage& picture, Image& image)
         return image.fail(depthFailure(picture));
     }
     RawImage& raw = image._rawImage;
-    image._rawImageType = ImageKind::Rgb;
+    image._header.kind = ImageKind::Rgb;
     raw.freeData();
     raw.allocate(uint(picture.width()), uint(picture.height()), 3, 8, nullptr, nullptr, 0.0f, 0.0f);
     if (raw.getSampleType() == 0)
