@@ -3,10 +3,14 @@
 # The server picks a free display number itself (-displayfd) and says it once it accepts
 # connections, so tests started side by side never race for one number, as `xvfb-run -a` does.
 # Stopped by a signal (a test time-out), it stops the command and the server with it.
+# -noreset: by default the server resets whenever its last client leaves, and a reset closes
+# every connection still in its handshake. A test that probes the screen with short-lived
+# clients (xdotool) while the program it started is still connecting would then see the
+# program fail with "could not connect to display".
 set -eu
 dir="$(mktemp -d)"
 child=""
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 server=$!
 cleanup() {
     if [ -n "$child" ]; then kill "$child" 2>/dev/null || true; fi
