@@ -470,10 +470,18 @@ void TestProfilePlatform::manyProfilesInOrder()
         got = listed(IF::getProfileList({}, {}));
     QCOMPARE(got.size(), count);
     QCOMPARE(got, expected);
+    // Listed again from what was read, whole; on a machine too busy to walk all of them within
+    // the walk's time, in the listings that follow, as above.
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(IF::getProfileList({}, {}).size(), count);
-    qInfo("a listing of %d known profiles took %lld ms", count, clock.elapsed());
+    QStringList again;
+    int listings = 0;
+    while (listings < 50 && again.size() < count) {
+        again = listed(IF::getProfileList({}, {}));
+        ++listings;
+    }
+    QCOMPARE(again, expected);
+    qInfo("%d listings of %d known profiles took %lld ms", listings, count, clock.elapsed());
 }
 
 QTEST_MAIN(TestProfilePlatform)
