@@ -198,7 +198,14 @@ bool CBinaryFileTulvo::readHeader(const char* path)
     return true;
 }
 
-bool CBinaryFileTulvo::readData(const char* path)
+bool CBinaryFileTulvo::checkData(const char* path)
+{
+    QFile file;
+    quint64 recordBytes = 0;
+    return openData(path, file, recordBytes);
+}
+
+bool CBinaryFileTulvo::openData(const char* path, QFile& file, quint64& recordBytes)
 {
     const int sampleBytes = bytesPerSample(_dataType);
     // Only the three encodings this reader knows: 32-bit float, 8-bit and 16-bit unsigned.
@@ -209,7 +216,7 @@ bool CBinaryFileTulvo::readData(const char* path)
     if (dataPath == headerPath)
         return false;  // the header itself is no data file
 
-    QFile file(dataPath);
+    file.setFileName(dataPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
 
@@ -226,13 +233,26 @@ bool CBinaryFileTulvo::readData(const char* path)
     if (_bands > 65536)
         return false;
     const quint64 recordSamples = bands * width;  // < 2^47: bands up to 2^16, width below 2^31
-    const quint64 recordBytes = recordSamples * quint64(sampleBytes);
+    recordBytes = recordSamples * quint64(sampleBytes);
     const quint64 fileSize = quint64(file.size());
     if (_headerOffset > fileSize || recordBytes > (fileSize - _headerOffset) / height)
         return false;
     // One line of every band is held at a time; a line longer than any buffer can be is refused.
     if (!fitsQtContainer(recordBytes, 1))
         return failTooLarge();
+    return true;
+}
+
+bool CBinaryFileTulvo::readData(const char* path)
+{
+    QFile file;
+    quint64 recordBytes = 0;
+    if (!openData(path, file, recordBytes))
+        return false;
+    const int sampleBytes = bytesPerSample(_dataType);
+    const quint64 width = quint64(_width);
+    const quint64 height = quint64(_height);
+    const quint64 bands = quint64(_bands);
     for (int j = 0; j < cTargetBands; ++j) {
         const double target = 400.0 + 10.0 * j;
         double best = 99.0;

@@ -4,6 +4,8 @@
 
 #include <QVector>
 
+class QFile;
+
 // Hyperspectral image given as an ENVI-style text header ("*.hdr") and the raw data beside it
 // (the same path with ".raw" for ".hdr"). The bands are resampled to 31 bands, 400 to 700 nm in
 // 10 nm steps, each value a 16-bit number on which 65535 stands for 100 %.
@@ -20,7 +22,10 @@ public:
     void reset();
     bool open(const char* path) override;
     bool readHeader(const char* path);
+    // Reads the data file beside the header, resampled; checkData() makes the same checks of
+    // it (it is there, holds what the header says, fits the buffers) without reading it.
     bool readData(const char* path);
+    bool checkData(const char* path);
     bool readImage(int width, int height, int channels, short* out);
 
     // The data file that belongs to a header path.
@@ -40,4 +45,9 @@ public:
     Interleave _interleave = cBIL;
     bool _bigEndianData = false;
     quint64 _headerOffset = 0;
+
+private:
+    // Opens the data file into file after checking it against the header; recordBytes: one
+    // line of every band.
+    bool openData(const char* path, QFile& file, quint64& recordBytes);
 };

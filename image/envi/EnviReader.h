@@ -8,6 +8,8 @@ class EnviReader : public WholeImageReader
 {
 public:
     bool sniff(const QByteArray& head) const override;
+    // From the text header, with the data file beside it checked but not read.
+    bool header(const QString& path, ImageHeader& header) override;
 
 protected:
     bool readImage(const QString& path, Image& image) override;

@@ -312,18 +312,28 @@ void TestImageReaders::damagedHeaderGivesTheLoadsReason_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
+    // A hyperspectral header's data file, where the row has one.
+    QTest::addColumn<QByteArray>("data");
     QTest::newRow("TIFF whose directory lies past its end")
-        << "cut.tif" << QByteArray("II*\0\x40\0\0\0\0\0\0\0", 12);
-    QTest::newRow("PNG cut in its header") << "cut.png" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18);
-    QTest::newRow("JPEG of no known marker") << "bad.jpg" << QByteArray("\xff\xd8\xff\x01\0\0\0\0\0\0\0\0", 12);
+        << "cut.tif" << QByteArray("II*\0\x40\0\0\0\0\0\0\0", 12) << QByteArray();
+    QTest::newRow("PNG cut in its header") << "cut.png" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18) << QByteArray();
+    QTest::newRow("JPEG of no known marker") << "bad.jpg" << QByteArray("\xff\xd8\xff\x01\0\0\0\0\0\0\0\0", 12) << QByteArray();
+    // The header is read without the data, but the data file beside it is still checked.
+    QTest::newRow("hyperspectral header without its data file") << "lone.hdr" << Envi().header() << QByteArray();
+    Envi tall;
+    tall.height = 1000;
+    QTest::newRow("hyperspectral header over a short data file") << "short.hdr" << tall.header() << Envi().data();
 }
 
 void TestImageReaders::damagedHeaderGivesTheLoadsReason()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, data);
     const QString file = path(name);
     QVERIFY(writeFile(file, bytes));
+    if (!data.isEmpty())
+        QVERIFY(writeFile(QString(file).replace(QLatin1String(".hdr"), QLatin1String(".raw")), data));
     Image image;
     QCOMPARE(image.loadImage(file), int(Image::cLoadFailed));
     const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(file);
