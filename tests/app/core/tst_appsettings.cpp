@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "../FreshHome.h"
+#include "ObserverReader.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <atomic>
@@ -159,28 +160,14 @@ void TestAppSettings::workerReadsNeverSeeTheMainThreadsPosition()
 {
     Qv_Tarvik_Settings* s = Qv_Tarvik_Settings::instance();
     s->setDefaultObserver(1);
-    std::atomic<bool> stop{false};
-    std::atomic<int> wrong{0};
-    std::atomic<int> reads{0};
-    QThread* worker = QThread::create([&] {
-        while (!stop.load()) {
-            if (s->defaultObserver() != 1)
-                ++wrong;
-            ++reads;
-        }
-    });
-    worker->start();
-    while (reads.load() == 0)
-        QThread::yieldCurrentThread();
+    ObserverReader reader(s, 1);
     for (int round = 0; round < 300; ++round) {
         s->setPickerRadius(round);
         QCOMPARE(s->pickerRadius(), round);
     }
-    stop = true;
-    QVERIFY(worker->wait(10000));
-    delete worker;
-    QVERIFY(reads.load() > 0);
-    QCOMPARE(wrong.load(), 0);
+    QVERIFY(reader.stop());
+    QVERIFY(reader.reads() > 0);
+    QCOMPARE(reader.wrong(), 0);
 }
 
 void TestAppSettings::gateLivesWithTheSettings()

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "../FreshHome.h"
+#include "ObserverReader.h"
 
 static FreshHome freshHome;
 
@@ -240,28 +241,14 @@ void TestStoredLists::workerReadsDuringListWork()
         raw.setValue(QStringLiteral("collectionList/1/defaultObserver"), 2);
         raw.setValue(QStringLiteral("collectionList/2/defaultObserver"), 2);
     }
-    std::atomic<bool> stop{false};
-    std::atomic<int> wrong{0};
-    std::atomic<int> reads{0};
-    QThread* worker = QThread::create([&] {
-        while (!stop.load()) {
-            if (s->defaultObserver() != 1)
-                ++wrong;
-            ++reads;
-        }
-    });
-    worker->start();
-    while (reads.load() == 0)
-        QThread::yieldCurrentThread();
+    ObserverReader reader(s, 1);
     for (int round = 0; round < 200; ++round) {
         QCOMPARE(s->collectionImageList(round % 2), QStringList(QStringLiteral("/img/%1.tif").arg(round % 2)));
         s->setCollection(round % 2, QRect(0, 0, 10, 10), QStringLiteral("C%1").arg(round % 2), 0,
                          {QStringLiteral("/img/%1.tif").arg(round % 2)}, {P()}, P(), {{}}, false);
     }
-    stop = true;
-    QVERIFY(worker->wait(10000));
-    delete worker;
-    QCOMPARE(wrong.load(), 0);
+    QVERIFY(reader.stop());
+    QCOMPARE(reader.wrong(), 0);
 }
 
 void TestStoredLists::cleanupTestCase()
