@@ -61,6 +61,26 @@ struct EnvironmentGuard
     }
 };
 
+// A home of its own for one test: its XDG data folder holds the user's profile folder (icc),
+// and no system data folders are searched.
+struct ProfileHome
+{
+    QTemporaryDir dir;
+    const QString icc = dir.filePath(QStringLiteral("home/icc"));
+    EnvironmentGuard environment;
+
+    ProfileHome()
+    {
+        environment.set("XDG_DATA_HOME", dir.filePath(QStringLiteral("home")));
+        environment.set("XDG_DATA_DIRS", dir.filePath(QStringLiteral("none")));
+    }
+    // Makes the profile folder, or the folder of that name inside it.
+    bool make(const QString& inside = QString()) const
+    {
+        return dir.isValid() && QDir().mkpath(inside.isEmpty() ? icc : icc + QLatin1Char('/') + inside);
+    }
+};
+
 QStringList listed(const IF::ProfileList& list)
 {
     QStringList out;
@@ -311,17 +331,14 @@ void TestProfilePlatform::linuxProfileLists()
 // that waits on the pipe hangs until the test's time-out).
 void TestProfilePlatform::hostileProfileFolders()
 {
-    QTemporaryDir dir;
-    const QString icc = dir.filePath(QStringLiteral("home/icc"));
-    QVERIFY(QDir().mkpath(icc));
-    EnvironmentGuard environment;
-    environment.set("XDG_DATA_HOME", dir.filePath(QStringLiteral("home")));
-    environment.set("XDG_DATA_DIRS", dir.filePath(QStringLiteral("none")));
+    const ProfileHome home;
+    QVERIFY(home.make());
+    const QString& icc = home.icc;
 
     QVERIFY(fixtures::writeFile(icc + "/good.icc", fixtures::rgb(2.1, "Good")));
     // Links back to the folder and to the whole tree around it.
     QVERIFY(QFile::link(icc, icc + "/loop"));
-    QVERIFY(QFile::link(dir.path(), icc + "/up"));
+    QVERIFY(QFile::link(home.dir.path(), icc + "/up"));
     // A pipe, and a link to it, named like profiles: opening one for reading would wait for
     // a writer for ever.
     QVERIFY(::mkfifo(QFile::encodeName(icc + "/pipe.icc").constData(), 0600) == 0);
@@ -373,12 +390,9 @@ void TestProfilePlatform::linkedLargeProfiles_data()
 void TestProfilePlatform::linkedLargeProfiles()
 {
     QFETCH(bool, symbolic);
-    QTemporaryDir dir;
-    const QString icc = dir.filePath(QStringLiteral("home/icc"));
-    QVERIFY(QDir().mkpath(icc + "/links"));
-    EnvironmentGuard environment;
-    environment.set("XDG_DATA_HOME", dir.filePath(QStringLiteral("home")));
-    environment.set("XDG_DATA_DIRS", dir.filePath(QStringLiteral("none")));
+    const ProfileHome home;
+    QVERIFY(home.make("links"));
+    const QString& icc = home.icc;
     const qint64 largest = qint64(64) * 1024 * 1024;
     QVERIFY(writeLargeProfile(icc + "/big.icc", "Big", largest));
     for (int i = 0; i < 100; ++i) {
@@ -408,12 +422,9 @@ void TestProfilePlatform::linkedLargeProfiles()
 // goes on from what the earlier ones read, and no file is read twice.
 void TestProfilePlatform::walkReadsABoundedAmount()
 {
-    QTemporaryDir dir;
-    const QString icc = dir.filePath(QStringLiteral("home/icc"));
-    QVERIFY(QDir().mkpath(icc));
-    EnvironmentGuard environment;
-    environment.set("XDG_DATA_HOME", dir.filePath(QStringLiteral("home")));
-    environment.set("XDG_DATA_DIRS", dir.filePath(QStringLiteral("none")));
+    const ProfileHome home;
+    QVERIFY(home.make());
+    const QString& icc = home.icc;
     QStringList all;
     for (const char* name : {"P1", "P2", "P3", "P4", "P5"}) {
         const QString path = icc + QStringLiteral("/%1.icc").arg(QLatin1String(name));
@@ -436,12 +447,9 @@ void TestProfilePlatform::walkReadsABoundedAmount()
 // name the later path first.
 void TestProfilePlatform::manyProfilesInOrder()
 {
-    QTemporaryDir dir;
-    const QString icc = dir.filePath(QStringLiteral("home/icc"));
-    QVERIFY(QDir().mkpath(icc));
-    EnvironmentGuard environment;
-    environment.set("XDG_DATA_HOME", dir.filePath(QStringLiteral("home")));
-    environment.set("XDG_DATA_DIRS", dir.filePath(QStringLiteral("none")));
+    const ProfileHome home;
+    QVERIFY(home.make());
+    const QString& icc = home.icc;
 
     // One profile, its description's digits and its (unchecked) id changed for each file, so
     // that every file holds other bytes and two files share each name.
