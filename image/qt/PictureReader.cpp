@@ -84,11 +84,13 @@ bool PictureReader::header(const QString& path, ImageHeader& header)
     if (!failure.isEmpty())
         return fail(failure);
     const QSize size = reader.size();
-    const QImage::Format format = reader.imageFormat();
+    // Taken as a number: for a damaged file a plug-in may answer with a value that is no
+    // format at all.
+    const int format = int(reader.imageFormat());
     // Only the formats takeQtPicture reads as they come; of any other the decoded picture
     // decides.
-    const bool known = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-                       format == QImage::Format_ARGB32_Premultiplied;
+    const bool known = format == int(QImage::Format_RGB32) || format == int(QImage::Format_ARGB32) ||
+                       format == int(QImage::Format_ARGB32_Premultiplied);
     if (!size.isValid() || size.isEmpty() || !known)
         return WholeImageReader::header(path, header);
     header = ImageHeader();
