@@ -73,9 +73,18 @@ Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const Qv_ColorProfileIF& other)
     const auto* source = dynamic_cast<const Qv_ColorProfile_LCMS*>(&other);
     if (!source || !source->isValid())
         return;
-    Qv_ColorProfile_LCMS copy = source->m_bytes.isEmpty() ? Qv_ColorProfile_LCMS(source->m_path)
-                                                          : Qv_ColorProfile_LCMS(source->m_bytes);
-    swap(copy);
+    if (source->m_bytes.isEmpty()) {
+        Qv_ColorProfile_LCMS copy(source->m_path);
+        swap(copy);
+        return;
+    }
+    // The same bytes as the source parsed: its digest of them stands, and hashing a large
+    // profile again would cost milliseconds on every copy.
+    m_profile = openFromBytes(source->m_bytes);
+    if (!m_profile)
+        return;
+    m_bytes = source->m_bytes;
+    m_identity = source->m_edited ? digestOf(m_bytes) : source->m_identity;
 }
 
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const Qv_ColorProfile_LCMS& other)
@@ -95,6 +104,7 @@ void Qv_ColorProfile_LCMS::swap(Qv_ColorProfile_LCMS& other) noexcept
     m_path.swap(other.m_path);
     std::swap(m_profile, other.m_profile);
     m_identity.swap(other.m_identity);
+    std::swap(m_edited, other.m_edited);
 }
 
 void swap(Qv_ColorProfile_LCMS& a, Qv_ColorProfile_LCMS& b) noexcept
@@ -236,9 +246,15 @@ bool Qv_ColorProfile_LCMS::setXYZTag(eTagID tag, const Qv_ColorimetryIF::xyzColo
         break;
     }
     // Worked out now rather than when first asked, so that identity() only reads and may be
-    // called from many threads at once.
-    const QByteArray edited = Qv_LcmsWorldContext::profileBytes(m_profile);
-    m_identity = edited.isEmpty() ? QByteArray() : digestOf(edited, QByteArrayLiteral("edited"));
+    // called from many threads at once. From the digest before and the change, not from the
+    // whole profile written out anew, which for a large table profile costs more than the
+    // transform it keys.
+    // A write that failed part-way leaves the profile as it now stands: that is hashed.
+    const quint32 tagSig = sig;
+    const QByteArray change = written ? QByteArray(reinterpret_cast<const char*>(&tagSig), sizeof tagSig) + replaced
+                                      : Qv_LcmsWorldContext::profileBytes(m_profile);
+    m_identity = change.isEmpty() ? QByteArray() : digestOf(change, QByteArrayLiteral("edited") + m_identity);
+    m_edited = true;
     return written;
 }
 

@@ -42,9 +42,10 @@ public:
     cmsHPROFILE lcmsProfile() const;
 
     // A digest that two objects share exactly when they describe the same profile: of the
-    // bytes this object parsed, or, once a tag was changed in memory, of the profile as it
-    // now stands. Empty for an invalid object. Worked out when the profile is made or changed,
-    // so that reading it is safe from many threads.
+    // bytes this object parsed, or, once a tag was changed in memory, of the digest before and
+    // the change (so the same change to the same profile gives the same digest). Empty for an
+    // invalid object. Worked out when the profile is made or changed, so that reading it is
+    // safe from many threads.
     QByteArray identity() const;
 
     // An empty, invalid object.
@@ -58,6 +59,7 @@ private:
     QString m_path;
     cmsHPROFILE m_profile = nullptr;
     QByteArray m_identity;
+    bool m_edited = false; // a tag was changed in memory since m_bytes or m_path was parsed
 };
 
 void swap(Qv_ColorProfile_LCMS& a, Qv_ColorProfile_LCMS& b) noexcept;

@@ -213,6 +213,25 @@ void TestTransformCache::reusesOneTransformPerSetUp()
         TYPE_RGB_16, TYPE_BGRA_8, Precision::precalculated);
     QVERIFY(edited && edited != other);
     QCOMPARE(Qv_TransformCache::builtCount(), before + 5);
+
+    // The same change to another copy of the same profile is the same set-up; another white
+    // is another one, and so is the same white put into a different profile.
+    auto editedCopy = [&](const Qv_ColorProfileIF& of, const Qv_ColorimetryIF::xyzColor& white) {
+        Profile copy(Qv_ColorProfileIF::createProfile(of));
+        int error = 0;
+        if (!copy || !copy->setXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, white, &error))
+            return std::shared_ptr<const Qv_SharedTransform>();
+        return Qv_TransformCache::transform(
+            chainOf({{adobe.get(), Intent::perceptual}, {copy.get(), Intent::absoluteColorimetric}}), TYPE_RGB_16,
+            TYPE_BGRA_8, Precision::precalculated);
+    };
+    QCOMPARE(editedCopy(*monitor, {0.95, 1.0, 1.08}).get(), edited.get());
+    QCOMPARE(Qv_TransformCache::builtCount(), before + 5);
+    const auto otherWhite = editedCopy(*monitor, {0.96, 1.0, 0.82});
+    QVERIFY(otherWhite && otherWhite != edited);
+    const auto otherProfile = editedCopy(*adobe, {0.95, 1.0, 1.08});
+    QVERIFY(otherProfile && otherProfile != edited && otherProfile != otherWhite);
+    QCOMPARE(Qv_TransformCache::builtCount(), before + 7);
 }
 
 void TestTransformCache::fileProfileKeepsTheBytesItParsed_data()
