@@ -172,7 +172,16 @@ cmsBool sampleAhead(cmsPipeline** lut, cmsUInt32Number, cmsUInt32Number* inputFo
     if (!lut || !*lut || !inputFormat || !outputFormat || !flags)
         return next;
     constexpr cmsUInt32Number curveFlags = cmsFLAGS_CLUT_PRE_LINEARIZATION | cmsFLAGS_CLUT_POST_LINEARIZATION;
-    if (T_FLOAT(*inputFormat) || T_FLOAT(*outputFormat) || T_BYTES(*inputFormat) != 2 || (*flags & curveFlags) != 0)
+    if (T_FLOAT(*inputFormat) || T_FLOAT(*outputFormat) || (*flags & curveFlags) != 0)
+        return next;
+    // An 8-bit input is resampled at the same points, but between three channels and three (a
+    // matrix-shaper) or from RGB to RGB (a linearised table) Little CMS may optimise the
+    // original pipeline otherwise, which it could no longer see.
+    const bool eightBits = T_BYTES(*inputFormat) == 1;
+    if (eightBits && ((T_CHANNELS(*inputFormat) == 3 && T_CHANNELS(*outputFormat) == 3) ||
+                      (T_COLORSPACE(*inputFormat) == PT_RGB && T_COLORSPACE(*outputFormat) == PT_RGB)))
+        return next;
+    if (!eightBits && T_BYTES(*inputFormat) != 2)
         return next;
     const cmsUInt32Number inputs = cmsPipelineInputChannels(*lut);
     const cmsUInt32Number outputs = cmsPipelineOutputChannels(*lut);

@@ -11,9 +11,10 @@
 // fixes its white and chooses its interpolation as it always does, from the same values. The
 // stage compares each input with the grid's bit for bit and evaluates the original pipeline for
 // any other input, so a grid not guessed as Little CMS makes it costs time, never a value. Only
-// 16-bit inputs without pre- or post-linearisation curves are taken (8-bit ones may be turned
-// into a matrix-shaper or a linearised table instead), and only where more than one core may be
-// used; the plug-in never optimises by itself.
+// inputs without pre- or post-linearisation curves are taken: 16-bit ones, and 8-bit ones that
+// Little CMS cannot turn into a matrix-shaper or a linearised table instead (three channels into
+// three, RGB into RGB); and only where more than one core may be used. The plug-in never
+// optimises by itself.
 namespace LcmsParallelGrid {
 
 // The plug-in's record, chained ahead of `next` (may be null). Keep it as long as the context

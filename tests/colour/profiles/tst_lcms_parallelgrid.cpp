@@ -151,6 +151,17 @@ void TestLcmsParallelGrid::sameTransformsAsLittleCms_data()
                                 << INTENT_RELATIVE_COLORIMETRIC << high << 49;
     QTest::newRow("six inks to RGB") << int(sixInks) << int(srgb) << uint(TYPE_CMYK6_16) << uint(TYPE_RGB_16)
                                      << INTENT_RELATIVE_COLORIMETRIC << high << 7;
+    QTest::newRow("8-bit RGB to CMYK, relative") << int(srgb) << int(ghostscriptCmyk) << uint(TYPE_RGB_8)
+                                                 << uint(TYPE_CMYK_16) << INTENT_RELATIVE_COLORIMETRIC << high << 49;
+    QTest::newRow("8-bit RGB to 8-bit CMYK, default grid")
+        << int(srgb) << int(ghostscriptCmyk) << uint(TYPE_RGB_8) << uint(TYPE_CMYK_8) << INTENT_PERCEPTUAL
+        << uint(cmsFLAGS_NOCACHE) << 33;
+    QTest::newRow("8-bit CMYK to RGB") << int(ghostscriptCmyk) << int(srgb) << uint(TYPE_CMYK_8)
+                                       << uint(TYPE_RGB_8) << INTENT_RELATIVE_COLORIMETRIC << high << 23;
+    QTest::newRow("8-bit RGB to Lab") << int(srgb) << int(lab) << uint(TYPE_RGB_8) << uint(TYPE_Lab_16)
+                                      << INTENT_RELATIVE_COLORIMETRIC << high << 49;
+    QTest::newRow("8-bit CMYK to CMYK") << int(ghostscriptCmyk) << int(ghostscriptCmyk) << uint(TYPE_CMYK_8)
+                                        << uint(TYPE_CMYK_8) << INTENT_PERCEPTUAL << high << 23;
 }
 
 void TestLcmsParallelGrid::sameTransformsAsLittleCms()
@@ -178,30 +189,45 @@ void TestLcmsParallelGrid::sameTransformsAsLittleCms()
     const int inputs = int(T_CHANNELS(inputFormat));
     const std::vector<cmsUInt16Number> in = probes(inputs, cmsUInt32Number(points));
     const std::size_t pixels = in.size() / std::size_t(inputs);
+    // 8-bit inputs: the byte nearest each word, which lands in the cell of each grid point.
+    std::vector<cmsUInt8Number> bytes;
+    if (T_BYTES(inputFormat) == 1)
+        for (cmsUInt16Number w : in)
+            bytes.push_back(cmsUInt8Number((w + 128u) / 257u));
+    const void* source = bytes.empty() ? static_cast<const void*>(in.data()) : bytes.data();
     const std::size_t outBytes = pixels * T_CHANNELS(outputFormat) * T_BYTES(outputFormat);
     std::vector<unsigned char> mine(outBytes, 0x5a), theirs(outBytes, 0xa5);
-    cmsDoTransform(h.transforms[0], in.data(), mine.data(), cmsUInt32Number(pixels));
-    cmsDoTransform(h.transforms[1], in.data(), theirs.data(), cmsUInt32Number(pixels));
+    cmsDoTransform(h.transforms[0], source, mine.data(), cmsUInt32Number(pixels));
+    cmsDoTransform(h.transforms[1], source, theirs.data(), cmsUInt32Number(pixels));
     QVERIFY2(mine == theirs, "the plug-in's transform gives other values than Little CMS's");
 }
 
 void TestLcmsParallelGrid::takesOnlyWhatItCanGiveBack_data()
 {
     QTest::addColumn<uint>("inputFormat");
+    QTest::addColumn<uint>("outputFormat");
     QTest::addColumn<uint>("flags");
     QTest::addColumn<bool>("curvesOnly");
     QTest::addColumn<bool>("taken");
     const uint high = cmsFLAGS_HIGHRESPRECALC;
-    QTest::newRow("16-bit RGB, high resolution") << uint(TYPE_RGB_16) << high << false << true;
-    QTest::newRow("16-bit RGB, default grid") << uint(TYPE_RGB_16) << 0u << false << true;
-    QTest::newRow("8-bit RGB") << uint(TYPE_RGB_8) << high << false << false;
-    QTest::newRow("float RGB") << uint(TYPE_RGB_FLT) << high << false << false;
-    QTest::newRow("pre-linearisation curves") << uint(TYPE_RGB_16) << uint(high | cmsFLAGS_CLUT_PRE_LINEARIZATION)
-                                              << false << false;
-    QTest::newRow("post-linearisation curves") << uint(TYPE_RGB_16) << uint(high | cmsFLAGS_CLUT_POST_LINEARIZATION)
-                                               << false << false;
-    QTest::newRow("curves only") << uint(TYPE_RGB_16) << high << true << false;
-    QTest::newRow("small grid") << uint(TYPE_RGB_16) << uint(cmsFLAGS_GRIDPOINTS(9)) << false << false;
+    const uint cmyk = TYPE_CMYK_16;
+    QTest::newRow("16-bit RGB, high resolution") << uint(TYPE_RGB_16) << cmyk << high << false << true;
+    QTest::newRow("16-bit RGB, default grid") << uint(TYPE_RGB_16) << cmyk << 0u << false << true;
+    QTest::newRow("8-bit RGB into CMYK") << uint(TYPE_RGB_8) << cmyk << high << false << true;
+    QTest::newRow("8-bit RGB into 8-bit CMYK") << uint(TYPE_RGB_8) << uint(TYPE_CMYK_8) << high << false << true;
+    // Little CMS's matrix-shaper and linearised-table optimisations need the original pipeline.
+    QTest::newRow("8-bit RGB into RGB") << uint(TYPE_RGB_8) << uint(TYPE_RGB_16) << high << false << false;
+    QTest::newRow("8-bit RGB into three channels") << uint(TYPE_RGB_8) << uint(TYPE_Lab_16) << high << false
+                                                   << false;
+    QTest::newRow("8-bit RGB into RGB with alpha") << uint(TYPE_RGB_8) << uint(TYPE_RGBA_8) << high << false
+                                                   << false;
+    QTest::newRow("float RGB") << uint(TYPE_RGB_FLT) << cmyk << high << false << false;
+    QTest::newRow("pre-linearisation curves") << uint(TYPE_RGB_16) << cmyk
+                                              << uint(high | cmsFLAGS_CLUT_PRE_LINEARIZATION) << false << false;
+    QTest::newRow("post-linearisation curves") << uint(TYPE_RGB_16) << cmyk
+                                               << uint(high | cmsFLAGS_CLUT_POST_LINEARIZATION) << false << false;
+    QTest::newRow("curves only") << uint(TYPE_RGB_16) << cmyk << high << true << false;
+    QTest::newRow("small grid") << uint(TYPE_RGB_16) << cmyk << uint(cmsFLAGS_GRIDPOINTS(9)) << false << false;
 }
 
 void TestLcmsParallelGrid::takesOnlyWhatItCanGiveBack()
@@ -210,6 +236,7 @@ void TestLcmsParallelGrid::takesOnlyWhatItCanGiveBack()
     // bit for bit, at the grid's points and between them, also as a copy; any other pipeline is
     // left as it was. It never claims to have optimised.
     QFETCH(uint, inputFormat);
+    QFETCH(uint, outputFormat);
     QFETCH(uint, flags);
     QFETCH(bool, curvesOnly);
     QFETCH(bool, taken);
@@ -219,7 +246,7 @@ void TestLcmsParallelGrid::takesOnlyWhatItCanGiveBack()
     cmsPipeline* given = curvesMatrixTable(context, curvesOnly);
     cmsPipeline* original = cmsPipelineDup(given);
     cmsPipeline* lut = given;
-    cmsUInt32Number in = inputFormat, out = TYPE_CMYK_16, f = flags;
+    cmsUInt32Number in = inputFormat, out = outputFormat, f = flags;
     QCOMPARE(plugin.optimiser()(&lut, INTENT_PERCEPTUAL, &in, &out, &f), cmsBool(FALSE));
     QCOMPARE(in, cmsUInt32Number(inputFormat));
     QCOMPARE(f, cmsUInt32Number(flags));
