@@ -14,7 +14,7 @@
 #include "image/core/ImageReader.h"
 #include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
-#include "image/core/UsableCores.h"
+#include "colour/maths/toolkit/UsableCores.h"
 #include "image/tiff/TiffResolution.h"
 #include "image/writing/TiffSaveFile.h"
 #include "image/writing/TiffSpliceFile.h"

@@ -14,7 +14,7 @@
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
-#include "image/core/UsableCores.h"
+#include "colour/maths/toolkit/UsableCores.h"
 
 #include <QFile>
 #include <QMutexLocker>

@@ -9,7 +9,7 @@
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "image/tiff/TiffResolution.h"
 #include "image/writing/TiffSaveFile.h"
-#include "image/core/UsableCores.h"
+#include "colour/maths/toolkit/UsableCores.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/spots/SpSpotProcessIF.h"

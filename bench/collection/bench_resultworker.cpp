@@ -17,7 +17,7 @@
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
-#include "image/core/UsableCores.h"
+#include "colour/maths/toolkit/UsableCores.h"
 
 #include <QCoreApplication>
 #include <QFile>

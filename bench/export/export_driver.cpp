@@ -17,7 +17,7 @@
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/Image.h"
-#include "image/core/UsableCores.h"
+#include "colour/maths/toolkit/UsableCores.h"
 #include "image/writing/TiffSaveFile.h"
 #include "tests/support/TiffFixture.h"
 

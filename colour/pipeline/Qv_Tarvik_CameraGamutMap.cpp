@@ -5,7 +5,7 @@
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/lcms/LcmsXyzWordLab.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
-#include "image/core/RowBands.h"
+#include "colour/maths/toolkit/RowBands.h"
 
 #include <QByteArray>
 #include <QPoint>

@@ -1,7 +1,7 @@
 #include "image/raw/RawDecoding.h"
 
 #include "image/core/Image.h"
-#include "image/core/RowBands.h"
+#include "colour/maths/toolkit/RowBands.h"
 
 #include <algorithm>
 #include <utility>

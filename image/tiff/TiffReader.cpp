@@ -3,7 +3,7 @@
 #include "image/core/Image.h"
 
 #include "image/core/PixelMemory.h"
-#include "image/core/RowBands.h"
+#include "colour/maths/toolkit/RowBands.h"
 #include "image/tiff/MakerProfile.h"
 #include "image/tiff/TiffLab.h"
 #include "image/tiff/TiffOpen.h"

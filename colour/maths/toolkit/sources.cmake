@@ -1,4 +1,7 @@
 list(APPEND TARVIK_MATHS_SOURCES
+    toolkit/RowBands.h
+    toolkit/UsableCores.h
+    toolkit/UsableCores.cpp
     toolkit/SpectrumTools.h
     toolkit/SpectrumTools.cpp
     toolkit/StatusDensity.h

@@ -1,9 +1,12 @@
 #include "colour/profiles/image/Qv_ColorImage.h"
 
+#include "colour/maths/toolkit/RowBands.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -134,22 +137,30 @@ bool Qv_ColorImage::autoWhiteBalance(double* factors, int left, int right, int t
         return false;
     if (left >= right)
         return false;
-    // Whole sums: exact whatever the order, and one pass over the rows a raw opens with.
+    // Whole sums: exact whatever the order, so the rows are summed in bands on every core (a
+    // raw's first picture waits for them) and the bands' sums added.
     const bool word = isWordEntry();
     const long long column = columnOffset(), channel = channelOffset();
+    std::mutex mutex;
     std::uint64_t sum[3] = {0, 0, 0};
-    const auto add = [&](auto sample) {
-        for (int r = top; r < bottom; ++r) {
+    const auto add = [&](int first, int last, auto sample) {
+        std::uint64_t band[3] = {0, 0, 0};
+        for (int r = first; r < last; ++r) {
             const unsigned char* p = data(r, left, 0);
             for (int c = left; c < right; ++c, p += column)
                 for (int k = 0; k < 3; ++k)
-                    sum[k] += sample(p + k * channel);
+                    band[k] += sample(p + k * channel);
         }
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (int k = 0; k < 3; ++k)
+            sum[k] += band[k];
     };
-    if (word)
-        add([](const unsigned char* p) { return readEntry(p, true); });
-    else
-        add([](const unsigned char* p) { return unsigned(*p); });
+    inBands(bottom - top, right - left, [&](int first, int last) {
+        if (word)
+            add(top + first, top + last, [](const unsigned char* p) { return readEntry(p, true); });
+        else
+            add(top + first, top + last, [](const unsigned char* p) { return unsigned(*p); });
+    });
     if (sum[0] == 0 || sum[1] == 0 || sum[2] == 0)
         return false;
     const double m = (double(sum[0]) + double(sum[1]) + double(sum[2])) / 3.0;

@@ -1,5 +1,7 @@
 #include "colour/profiles/lcms/LcmsParallelGrid.h"
 
+#include "colour/maths/toolkit/UsableCores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <sched.h>
 
 namespace {
 
@@ -39,14 +40,6 @@ struct Grid
             cmsPipelineFree(lut);
     }
 };
-
-int usableCores()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return CPU_COUNT(&set);
-    return std::max(1, int(std::thread::hardware_concurrency()));
-}
 
 // Points a side of the table Little CMS resamples a pipeline into, as it chooses them from the
 // input's channels and the flags.

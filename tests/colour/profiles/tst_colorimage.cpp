@@ -66,6 +66,8 @@ private slots:
     void qimageViews();
     void autoWhiteBalance_data();
     void autoWhiteBalance();
+    void autoWhiteBalanceOfALargeImage_data();
+    void autoWhiteBalanceOfALargeImage();
     void labEncodings_data();
     void labEncodings();
     void labRoundTrip();
@@ -287,6 +289,43 @@ void TestColorImage::autoWhiteBalance()
         QVERIFY(img->autoWhiteBalance(g3, 0, 4, 0, 2));
         QCOMPARE(g3[2], f[2]);
     }
+}
+
+void TestColorImage::autoWhiteBalanceOfALargeImage_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QRect>("region"); // in pixels
+    QTest::newRow("8-bit, whole") << 8 << QRect(0, 0, 1200, 900);
+    QTest::newRow("16-bit, whole") << 16 << QRect(0, 0, 1200, 900);
+    QTest::newRow("16-bit, a region off the corner") << 16 << QRect(37, 111, 1001, 677);
+    QTest::newRow("16-bit, one row") << 16 << QRect(0, 450, 1200, 1);
+}
+
+// Sums over an image large enough to be taken in bands: every row counts once, whichever band
+// it falls in, and only the region's rows and columns count.
+void TestColorImage::autoWhiteBalanceOfALargeImage()
+{
+    QFETCH(int, bits);
+    QFETCH(QRect, region);
+    const int width = 1200, height = 900;
+    Img img(Qv_ColorImageIF::createColorImage(width, height, kRGB, bits, 3, 0, false));
+    QVERIFY(img);
+    const unsigned top = bits == 8 ? 256u : 65536u;
+    auto sample = [&](int r, int c, int k) { return unsigned(r * 131 + c * 7 + k * 1009 + 1) % top; };
+    double sum[3] = {0, 0, 0};
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            for (int k = 0; k < 3; ++k) {
+                setEntry(*img, r, c, k, sample(r, c, k));
+                if (region.contains(c, r))
+                    sum[k] += sample(r, c, k);
+            }
+    double f[3] = {-1, -1, -1};
+    QVERIFY(img->autoWhiteBalance(f, region.left(), region.right() + 1, region.top(), region.bottom() + 1));
+    const double mean = (sum[0] + sum[1] + sum[2]) / 3.0;
+    for (int k = 0; k < 3; ++k)
+        QVERIFY2(qAbs(f[k] - mean / sum[k]) < 1e-12,
+                 qPrintable(QString("channel %1: %2 against %3").arg(k).arg(f[k]).arg(mean / sum[k])));
 }
 
 void TestColorImage::labEncodings_data()

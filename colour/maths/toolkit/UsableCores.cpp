@@ -1,4 +1,4 @@
-#include "image/core/UsableCores.h"
+#include "colour/maths/toolkit/UsableCores.h"
 
 #include <thread>
 

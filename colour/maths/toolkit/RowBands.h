@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/core/UsableCores.h"
+#include "colour/maths/toolkit/UsableCores.h"
 
 #include <algorithm>
 #include <exception>
