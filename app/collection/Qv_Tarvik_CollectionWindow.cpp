@@ -1,40 +1,27 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 
+#include "app/collection/Qv_Tarvik_CurveEditor.h"
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_CollectionXml.h"
 #include "app/core/Qv_Tarvik_Settings.h"
-#include "app/collection/Qv_Tarvik_CurveEditor.h"
-#include "app/gamutview/ProfileViewWidget.h"
-#include "app/collection/Qv_Tarvik_ElidedLabel.h"
-#include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
+#include "app/gamutview/ProfileViewWidget.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/spots/SpotListIF.h"
-#include "image/core/TransferFunctionIF.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
-#include <QSignalBlocker>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTabBar>
-#include <QVBoxLayout>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <memory>

@@ -2,44 +2,26 @@
 
 // The collection window's widgets, laid out and connected, and the tab bar that takes dropped files.
 
-#include "app/core/Qv_Tarvik_ApplicationPaths.h"
-#include "app/core/Qv_Tarvik_CollectionXml.h"
-#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_CurveEditor.h"
-#include "app/gamutview/ProfileViewWidget.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
-#include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
-#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
-#include "colour/spots/SpotListIF.h"
-#include "image/core/TransferFunctionIF.h"
+#include "app/gamutview/ProfileViewWidget.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
-#include <QFileDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
-#include <QSignalBlocker>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
-#include <QTabBar>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <memory>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
 using Parameter = Qv_Tarvik_ImageParameter;

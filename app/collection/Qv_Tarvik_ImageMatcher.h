@@ -10,26 +10,17 @@
 
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
-#include <QTimer>
 #include <QUrl>
 #include <QVector>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
-class QThread;
-class Qv_ColorImageIF;
 class Qv_Tarvik_CollectionWindow;
-class Qv_Tarvik_Densitometer;
-class Qv_Tarvik_ExportWorker;
 class Qv_Tarvik_FixedDensiListWidget;
-class Qv_Tarvik_LoadImageWorker;
-class Qv_Tarvik_ResultWorker;
 class TransferFunctionIF;
 
 // The tab of one image in a collection window. It owns the image, its colour set-up, the
