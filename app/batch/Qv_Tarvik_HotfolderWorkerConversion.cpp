@@ -420,7 +420,6 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         const std::pair<const RawImage*, int> at = from.rows(worker, startY);
         return matcher.convert(worker, *at.first, at.second, rows, out);
     };
-    quint64 unsent = 0;
     auto write = [&](int startY, int rows, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
         // Uncompressed strips in this machine's byte order: written as they stand, with no copy
@@ -434,13 +433,11 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         }
         // The result is synced to the disk before it gets its name: what is written goes on to
         // the disk while the rest is converted, so that the final sync has little left to wait for.
-        unsent += quint64(bytes);
-        if (_syncAsWritten && unsent >= TiffSaveFile::cSyncEveryBytes) {
+        if (_syncAsWritten) {
             if (target.spliced)
-                target.splice->syncWhileWriting();
+                target.splice->wrote(quint64(bytes));
             else
-                target.file.syncWhileWriting();
-            unsent = 0;
+                target.file.wrote(quint64(bytes));
         }
         emit progress(0.2 + 0.8 * (startY + rows) / height);
         return true;

@@ -54,6 +54,15 @@ void FileSyncer::run()
     }
 }
 
+void FileSyncer::wrote(std::unique_ptr<FileSyncer>& syncer, int fd, std::uint64_t& unsent, std::uint64_t bytes)
+{
+    unsent += bytes;
+    if (unsent < cRequestEveryBytes)
+        return;
+    requestOn(syncer, fd);
+    unsent = 0;
+}
+
 void FileSyncer::requestOn(std::unique_ptr<FileSyncer>& syncer, int fd)
 {
     if (!syncer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,6 +25,12 @@ public:
     // there is still none, and the caller's commit syncs the whole file. Nothing escapes:
     // callers ask from a writer whose converting threads are still running.
     static void requestOn(std::unique_ptr<FileSyncer>& syncer, int fd);
+    // Counts `bytes` more written into `unsent` and calls requestOn() once it holds
+    // cRequestEveryBytes, then counts anew: each sync also commits the file system's journal and
+    // wakes the syncing thread, which for every band of a large image would cost more than it
+    // saves at the end.
+    static constexpr std::uint64_t cRequestEveryBytes = std::uint64_t(16) << 20;
+    static void wrote(std::unique_ptr<FileSyncer>& syncer, int fd, std::uint64_t& unsent, std::uint64_t bytes);
     // The errno of the failed sync.
     int error() const { return m_error; }
     // Waits for a sync under way; false when one failed. What is left is the caller's to sync.

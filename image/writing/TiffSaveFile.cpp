@@ -134,12 +134,14 @@ bool TiffSaveFile::appendToStrip(const unsigned char* data, quint64 bytes)
         return false;
     if (TIFFWriteRawStrip(m_tiff, 0, const_cast<unsigned char*>(data), tmsize_t(bytes)) != tmsize_t(bytes))
         return false;
-    m_unsent += bytes;
-    if (m_unsent >= cSyncEveryBytes) {
-        syncWhileWriting();
-        m_unsent = 0;
-    }
+    wrote(bytes);
     return true;
+}
+
+void TiffSaveFile::wrote(quint64 bytes)
+{
+    if (m_tiff)
+        FileSyncer::wrote(m_syncer, m_file.descriptor(), m_unsent, bytes);
 }
 
 bool TiffSaveFile::reserve(quint64 bytes)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 typedef struct tiff TIFF;
@@ -32,14 +33,12 @@ public:
     // the waiting thread takes no processor time from the caller. Meant for a large file written
     // part by part, after each part. commit() fails when one of these syncs did.
     void syncWhileWriting();
+    // Counts bytes the caller wrote, and sends them on with syncWhileWriting() every
+    // FileSyncer::cRequestEveryBytes.
+    void wrote(quint64 bytes);
     // Appends rows as they stand to the file's one uncompressed strip, with no copy through
-    // libtiff's buffer, and sends them on with syncWhileWriting() every cSyncEveryBytes; false
-    // when the write failed.
+    // libtiff's buffer, and counts them with wrote(); false when the write failed.
     bool appendToStrip(const unsigned char* data, quint64 bytes);
-    // Written bytes sent on to the disk together while the rest is made: each sync also
-    // commits the file system's journal and wakes the syncing thread, which for every band of a
-    // large image would cost more than it saves at the end.
-    static constexpr quint64 cSyncEveryBytes = quint64(16) << 20;
     // Sets room aside on the disk for `bytes` more bytes after what the file holds, before they
     // are written: a full disk shows before any work is spent on them, and writes into room set
     // aside take less time than writes that find it as they go. The file's size stays as it is.
@@ -69,6 +68,6 @@ private:
     std::unique_ptr<FileSyncer> m_syncer;
     TIFF* m_tiff = nullptr;
     bool m_closed = false;
-    // Appended since the last syncWhileWriting().
-    quint64 m_unsent = 0;
+    // Written since the last sync was asked for.
+    std::uint64_t m_unsent = 0;
 };

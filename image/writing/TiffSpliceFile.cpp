@@ -268,6 +268,12 @@ QString TiffSpliceFile::missingRows() const
     return QString();
 }
 
+void TiffSpliceFile::wrote(quint64 bytes)
+{
+    if (m_begun)
+        FileSyncer::wrote(m_syncer, m_file.descriptor(), m_unsent, bytes);
+}
+
 void TiffSpliceFile::syncWhileWriting()
 {
     if (m_begun)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -51,6 +52,9 @@ public:
     bool writeRows(quint32 startY, quint32 rows, const void* data);
     // Sends what is written so far on to the disk in the background (see FileSyncer).
     void syncWhileWriting();
+    // Counts rows' bytes the caller wrote, and sends them on with syncWhileWriting() every
+    // FileSyncer::cRequestEveryBytes.
+    void wrote(quint64 bytes);
     // Writes the strip tables and the carrier's new entries, and puts the file in place once it
     // reached the disk; false (and nothing in place) when a row is missing, a band was refused or
     // anything fails.
@@ -89,5 +93,6 @@ private:
     std::map<quint32, quint32> m_written;
     QString m_why;
     bool m_begun = false;
+    std::uint64_t m_unsent = 0; // written since the last sync was asked for
     int m_error = 0;
 };
