@@ -7,6 +7,7 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/maths/toolkit/RowBands.h"
 #include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 
 #include <QIcon>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -308,15 +310,21 @@ void Qv_Tarvik_ImageMatcher::scaleRawImage()
                 const size_t pixelBytes = size_t(raw.getBytesPerSample()) * raw.getChannels();
                 const uint maxX = raw.getWidth() - 1;
                 const uint maxY = raw.getHeight() - 1;
-                for (int i = 0; i < vh; ++i) {
-                    const uint sy = std::min(maxY, uint((i + top) / z));
-                    const uchar* from = raw.getRow8(sy);
-                    uchar* to = _view.scaled.getRow8(uint(i));
-                    for (int j = 0; j < vw; ++j) {
-                        const uint sx = std::min(maxX, uint((left + j) / z));
-                        std::memcpy(to + size_t(j) * pixelBytes, from + size_t(sx) * pixelBytes, pixelBytes);
+                // The source column of each shown column, the same for every row.
+                std::vector<size_t> columns(static_cast<size_t>(vw));
+                for (int j = 0; j < vw; ++j)
+                    columns[size_t(j)] = size_t(std::min(maxX, uint((left + j) / z))) * pixelBytes;
+                // Rows in bands on every core: a new image's first picture waits for them.
+                RawImage& into = _view.scaled;
+                inBands(vh, vw, [&](int first, int last) {
+                    for (int i = first; i < last; ++i) {
+                        const uint sy = std::min(maxY, uint((i + top) / z));
+                        const uchar* from = raw.getRow8(sy);
+                        uchar* to = into.getRow8(uint(i));
+                        for (int j = 0; j < vw; ++j)
+                            std::memcpy(to + size_t(j) * pixelBytes, from + columns[size_t(j)], pixelBytes);
                     }
-                }
+                });
                 _view.visibleRect = QRectF(left / z, top / z, vw / z, vh / z);
                 scaled = true;
             }

@@ -184,6 +184,8 @@ private slots:
     void cleanup() { checkModalAnswers(); }
     void settingThePath();
     void loadAcceptsAndConvertsTheVisibleRegion();
+    void visibleRegionSamplesTheImageWhereItLies_data();
+    void visibleRegionSamplesTheImageWhereItLies();
     void burstOfPathsLoadsOnce();
     void missingFileKeepsTheImage();
     void failedLoadKeepsTheShownImageAndItsPath();
@@ -296,6 +298,74 @@ void TestImageTab::loadAcceptsAndConvertsTheVisibleRegion()
     // 8-bit images keep neutral white-balance factors; the clouds were sampled.
     QCOMPARE(tab->whiteBalance(), QVector<double>({1.0, 1.0, 1.0}));
     QTRY_VERIFY(!tab->isComputing());
+}
+
+void TestImageTab::visibleRegionSamplesTheImageWhereItLies_data()
+{
+    QTest::addColumn<double>("zoom"); // 0: fitted to the frame
+    QTest::newRow("fitted") << 0.0;
+    QTest::newRow("at full size, the middle of the image") << 1.0;
+    QTest::newRow("enlarged") << 3.0;
+}
+
+// A frame large enough for the visible region to be scaled in several bands: every shown pixel
+// has the colour of the quadrant of the image it comes from (pixels next to the quadrants'
+// edges aside), so no band takes the rows or columns of another place.
+void TestImageTab::visibleRegionSamplesTheImageWhereItLies()
+{
+    QFETCH(double, zoom);
+    const int width = 1200, height = 900;
+    QImage quadrants(width, height, QImage::Format_RGB888);
+    const QRgb colours[4] = {qRgb(220, 30, 30), qRgb(30, 200, 40), qRgb(40, 50, 210), qRgb(230, 220, 60)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            quadrants.setPixel(x, y, colours[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)]);
+    QVERIFY(quadrants.save(path("quadrants.png"), "PNG"));
+    std::unique_ptr<Qv_Tarvik_ImageMatcher> tab(new Qv_Tarvik_ImageMatcher(nullptr));
+    tab->resize(1100, 900);
+    tab->show();
+    QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
+    tab->setImagePath(path("quadrants.png"), true);
+    QVERIFY(loaded.wait(5000) || !loaded.isEmpty());
+    if (zoom > 0.0)
+        QVERIFY(tab->setZoomFactor(zoom));
+    // The picture of the region asked for, once its conversion ran.
+    QTRY_COMPARE(tab->resultImage().size(), tab->scaledImageSize());
+    QTRY_VERIFY(!tab->isComputing());
+    const QImage shown = tab->resultImage();
+    QCOMPARE(shown.size(), tab->scaledImageSize());
+    // The scaled region is the frame's size, at least 2 * 65536 pixels, so it comes in bands.
+    QVERIFY(qint64(shown.width()) * shown.height() >= 2 * 65536);
+    const double z = tab->zoomFactor();
+    const QRectF visible = tab->visibleRect();
+    // The colour each quadrant is shown in, taken where the region's middle lies in it.
+    QRgb shownColour[4] = {0, 0, 0, 0};
+    bool seen[4] = {false, false, false, false};
+    int checked = 0, wrong = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const double sx = visible.x() + x / z, sy = visible.y() + y / z;
+                if (std::abs(sx - width / 2) < 2.0 || std::abs(sy - height / 2) < 2.0)
+                    continue;
+                const int q = (sy >= height / 2 ? 2 : 0) + (sx >= width / 2 ? 1 : 0);
+                const QRgb c = shown.pixel(x, y);
+                if (pass == 0) {
+                    if (!seen[q])
+                        shownColour[q] = c;
+                    seen[q] = true;
+                    continue;
+                }
+                ++checked;
+                if (c != shownColour[q])
+                    ++wrong;
+            }
+    QVERIFY(checked > 0);
+    QCOMPARE(wrong, 0);
+    // Distinct quadrants stay distinct in the shown colours.
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            QVERIFY(!seen[a] || !seen[b] || shownColour[a] != shownColour[b]);
 }
 
 void TestImageTab::burstOfPathsLoadsOnce()
