@@ -10,6 +10,8 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+
 Qv_ColorProfileDCP::Qv_ColorProfileDCP(const QByteArray& bytes) : m_bytes(bytes)
 {
     parse(m_bytes);
@@ -24,8 +26,18 @@ Qv_ColorProfileDCP::Qv_ColorProfileDCP(const Qv_ColorProfileIF& source) : m_temp
 {
     const auto* dcp = dynamic_cast<const Qv_ColorProfileDCP*>(&source);
     if (dcp && dcp->isValid()) {
-        // Read again from the source's origin, so that the copy shares nothing with it.
-        if (!dcp->m_path.isEmpty()) {
+        // What the source's origin holds now: its file read again, or its bytes parsed again,
+        // so tables set in memory do not reach the copy. While the source is unchanged and its
+        // file stands as it was read, that is the content the source holds: it is taken as it
+        // is (its tables shared until either side changes them), instead of reading and
+        // comparing the file's megabyte for each of the many copies a raw's first picture makes.
+        const bool same = !dcp->m_edited && (dcp->m_path.isEmpty() || dcp->m_stamp == stampOf(dcp->m_path));
+        if (same) {
+            m_path = dcp->m_path;
+            m_stamp = dcp->m_stamp;
+            m_bytes = dcp->m_bytes;
+            m_content = dcp->m_content;
+        } else if (!dcp->m_path.isEmpty()) {
             readFile(dcp->m_path);
         } else {
             m_bytes = dcp->m_bytes;
@@ -43,12 +55,38 @@ void Qv_ColorProfileDCP::readFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    // Taken before the bytes: a change while they are read then shows as another stamp.
+    m_stamp = stampOf(file.handle());
     const QByteArray read = DcpFileCache::readWhole(file);
     if (DcpFileCache::find(path, read, m_content))
         return;
     const QByteArray bytes(read.constData(), read.size());
     parse(bytes);
     DcpFileCache::keep(path, bytes, m_content);
+}
+
+Qv_ColorProfileDCP::FileStamp Qv_ColorProfileDCP::stampOf(const struct stat& st)
+{
+    Qv_ColorProfileDCP::FileStamp stamp;
+    stamp.known = true;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.changedNs = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    return stamp;
+}
+
+Qv_ColorProfileDCP::FileStamp Qv_ColorProfileDCP::stampOf(int descriptor)
+{
+    struct stat st;
+    return descriptor >= 0 && ::fstat(descriptor, &st) == 0 ? stampOf(st) : FileStamp();
+}
+
+Qv_ColorProfileDCP::FileStamp Qv_ColorProfileDCP::stampOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? stampOf(st) : FileStamp();
 }
 
 void Qv_ColorProfileDCP::parse(const QByteArray& bytes)
@@ -118,6 +156,7 @@ bool Qv_ColorProfileDCP::setHueSatTables(const QVector<int>& dims, const QVector
                                           const QVector<float>* data2)
 {
     dropImageTables();
+    m_edited = true;
     m_content.hueSatDims.clear();
     m_content.hueSatTable1.clear();
     m_content.hueSatTable2.clear();

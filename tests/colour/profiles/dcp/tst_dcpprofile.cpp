@@ -185,6 +185,25 @@ private slots:
         QCOMPARE(copy->path(), path);
         QVERIFY(asDcp(copy)->content().hueSatDims.isEmpty());
 
+        // A profile unchanged since its file was read is copied as it stands, and so is the
+        // copy of a copy; once the file holds another profile, a copy takes what it holds now.
+        const Profile unchanged(Qv_ColorProfileIF::createProfile(path));
+        QVERIFY(unchanged);
+        DcpFixture twoTables;
+        twoTables.hue = 4;
+        twoTables.saturation = 3;
+        twoTables.value = 1;
+        const Profile same(Qv_ColorProfileIF::createProfile(*unchanged));
+        QVERIFY(same);
+        QCOMPARE(asDcp(same)->content().hueSatDims, asDcp(unchanged)->content().hueSatDims);
+        QCOMPARE(asDcp(Profile(Qv_ColorProfileIF::createProfile(*same)))->content().hueSatDims,
+                 asDcp(unchanged)->content().hueSatDims);
+        QVERIFY(writeFile(path, twoTables.bytes()));
+        const Profile afterChange(Qv_ColorProfileIF::createProfile(*unchanged));
+        QVERIFY(afterChange);
+        QCOMPARE(asDcp(afterChange)->content().hueSatDims, QVector<int>({4, 3, 1}));
+        QVERIFY(asDcp(unchanged)->content().hueSatDims.isEmpty());
+
         // The copy reads the file again: once it is gone there is nothing to copy.
         QVERIFY(QFile::remove(path));
         QVERIFY(!Profile(Qv_ColorProfileIF::createProfile(*fromPath)));
