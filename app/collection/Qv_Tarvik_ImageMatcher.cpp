@@ -569,7 +569,7 @@ void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& p
 void Qv_Tarvik_ImageMatcher::startResultWorker()
 {
     QMutexLocker scaledLock(&_view.mutex);
-    if (_view.scaled.getSampleType() == 0 || _shown.channels > _view.scaled.getChannels())
+    if (!_view.scaled || _view.scaled->getSampleType() == 0 || _shown.channels > _view.scaled->getChannels())
         return;
     QMutexLocker resultLock(&_result.mutex);
     if (_result.worker) {

@@ -70,14 +70,15 @@ struct Loading
 };
 
 // The visible region of the shown image, scaled for the screen. `mutex` guards scaled and
-// visibleRect.
+// visibleRect. A scaled region is never changed once made (the picture's worker shares it): a
+// new region is a new image, null while there is none.
 struct View
 {
     bool fullSize = false;
     QPointF center = QPointF(0.5, 0.5);
     double zoom = 0.0;
     mutable QMutex mutex;
-    RawImage scaled;
+    std::shared_ptr<const RawImage> scaled;
     QRectF visibleRect;
 };
 

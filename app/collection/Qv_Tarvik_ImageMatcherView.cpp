@@ -160,7 +160,7 @@ QRectF Qv_Tarvik_ImageMatcher::visibleRect() const
 QSize Qv_Tarvik_ImageMatcher::scaledImageSize() const
 {
     QMutexLocker lock(&_view.mutex);
-    return QSize(int(_view.scaled.getWidth()), int(_view.scaled.getHeight()));
+    return _view.scaled ? QSize(int(_view.scaled->getWidth()), int(_view.scaled->getHeight())) : QSize(0, 0);
 }
 
 bool Qv_Tarvik_ImageMatcher::setZoomFactor(double zoomFactor)
@@ -301,10 +301,11 @@ void Qv_Tarvik_ImageMatcher::scaleRawImage()
         if (raw.getSampleType() != 0 && z > 0.0 && sw > 0 && sh > 0 && vw > 0 && vh > 0) {
             const double cx = sw * _view.center.x();
             const double cy = sh * _view.center.y();
-            _view.scaled.allocate(uint(vw), uint(vh), raw.getChannels(), raw.getBitsPerSample(), nullptr, nullptr,
-                                     0.0f, 0.0f);
-            if (_view.scaled.getSampleType() == raw.getSampleType()) {
-                std::memcpy(_view.scaled._extra, raw._extra, RawImage::cExtraSize);
+            auto region = std::make_shared<RawImage>();
+            region->allocate(uint(vw), uint(vh), raw.getChannels(), raw.getBitsPerSample(), nullptr, nullptr, 0.0f,
+                             0.0f);
+            if (region->getSampleType() == raw.getSampleType()) {
+                std::memcpy(region->_extra, raw._extra, RawImage::cExtraSize);
                 const double left = std::max(0.0, std::min(cx - vw / 2.0, double(sw - vw)));
                 const double top = std::max(0.0, std::min(cy - vh / 2.0, double(sh - vh)));
                 const size_t pixelBytes = size_t(raw.getBytesPerSample()) * raw.getChannels();
@@ -315,7 +316,7 @@ void Qv_Tarvik_ImageMatcher::scaleRawImage()
                 for (int j = 0; j < vw; ++j)
                     columns[size_t(j)] = size_t(std::min(maxX, uint((left + j) / z))) * pixelBytes;
                 // Rows in bands on every core: a new image's first picture waits for them.
-                RawImage& into = _view.scaled;
+                RawImage& into = *region;
                 inBands(vh, vw, [&](int first, int last) {
                     for (int i = first; i < last; ++i) {
                         const uint sy = std::min(maxY, uint((i + top) / z));
@@ -326,11 +327,12 @@ void Qv_Tarvik_ImageMatcher::scaleRawImage()
                     }
                 });
                 _view.visibleRect = QRectF(left / z, top / z, vw / z, vh / z);
+                _view.scaled = std::move(region);
                 scaled = true;
             }
         }
         if (!scaled) {
-            _view.scaled.freeData();
+            _view.scaled.reset();
             _view.visibleRect = QRectF(0, 0, 0, 0);
         }
     }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-Qv_Tarvik_MixStripWorker::Qv_Tarvik_MixStripWorker(RawImage& image, QImage& result, int channels, int startY,
+Qv_Tarvik_MixStripWorker::Qv_Tarvik_MixStripWorker(const RawImage& image, QImage& result, int channels, int startY,
                                                    int countY, SpotListIF* spotList,
                                                    const bool* activeChannels)
     : QObject(nullptr), m_image(image), m_result(result), m_channels(std::max(0, channels)), m_startY(startY),

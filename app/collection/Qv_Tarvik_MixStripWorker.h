@@ -17,7 +17,7 @@ class Qv_Tarvik_MixStripWorker : public QObject
     Q_OBJECT
 
 public:
-    Qv_Tarvik_MixStripWorker(RawImage& image, QImage& result, int channels, int startY, int countY,
+    Qv_Tarvik_MixStripWorker(const RawImage& image, QImage& result, int channels, int startY, int countY,
                              SpotListIF* spotList, const bool* activeChannels);
     ~Qv_Tarvik_MixStripWorker() override;
 
@@ -36,7 +36,7 @@ private:
     void mixStrip();
     bool isCancelled();
 
-    RawImage& m_image;
+    const RawImage& m_image;
     QImage& m_result;
     int m_channels;
     int m_startY;

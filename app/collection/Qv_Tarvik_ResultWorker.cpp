@@ -79,13 +79,46 @@ struct Qv_Tarvik_ResultWorker::Source
     std::vector<quint16> words; // 16-bit samples of a float image, or a spectral image's XYZ
 };
 
+namespace {
+
+// A copy of the samples and the extra block, without the camera names and resolutions.
+std::shared_ptr<const RawImage> samplesOf(const RawImage& scaledImage)
+{
+    auto copy = std::make_shared<RawImage>();
+    if (scaledImage.getSampleType() != 0) {
+        copy->allocate(scaledImage.getWidth(), scaledImage.getHeight(), scaledImage.getChannels(),
+                       scaledImage.getBitsPerSample(), nullptr, nullptr, 0.0f, 0.0f);
+        if (copy->getSampleType() == scaledImage.getSampleType())
+            copy->setData(scaledImage._data);
+        else
+            copy->freeData();
+    }
+    std::copy(scaledImage._extra, scaledImage._extra + RawImage::cExtraSize, copy->_extra);
+    return copy;
+}
+
+} // namespace
+
 Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
     const RawImage& scaledImage, Space colorSpace, const Parameter& parameter,
     const Qv_ColorProfileIF* sourceProfile, const Qv_ColorProfileIF* monitorProfile,
     const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
     const QVector<double>& whiteBalance, const Qv_ColorProfileIF* workProfile,
     const Qv_ColorProfileIF* outputProfile, const QString& spotListPath, bool wantGamutWarningMap)
-    : QObject(nullptr), m_colorSpace(colorSpace),
+    : Qv_Tarvik_ResultWorker(samplesOf(scaledImage), colorSpace, parameter, sourceProfile, monitorProfile,
+                             spectralProfile, imageProfile, whiteBalance, workProfile, outputProfile, spotListPath,
+                             wantGamutWarningMap)
+{
+}
+
+Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
+    std::shared_ptr<const RawImage> scaledImage, Space colorSpace, const Parameter& parameter,
+    const Qv_ColorProfileIF* sourceProfile, const Qv_ColorProfileIF* monitorProfile,
+    const Qv_ColorProfileIF* spectralProfile, const Qv_ColorProfileIF* imageProfile,
+    const QVector<double>& whiteBalance, const Qv_ColorProfileIF* workProfile,
+    const Qv_ColorProfileIF* outputProfile, const QString& spotListPath, bool wantGamutWarningMap)
+    : QObject(nullptr), m_shared(scaledImage ? std::move(scaledImage) : std::make_shared<const RawImage>()),
+      m_image(*m_shared), m_colorSpace(colorSpace),
       // Only the map converts to Lab, and only spectral images come as XYZ.
       m_labProfile(wantGamutWarningMap ? Qv_ColorProfileIF::createProfile(
                                              Qv_Tarvik_ApplicationPaths::defaultProfilePath(kLab, false))
@@ -103,16 +136,6 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
       m_outputIntent(parameter.outputRenderIntent()), m_monitorIntent(parameter.monitorRenderIntent()),
       m_wantGamutWarningMap(wantGamutWarningMap), m_threads(usableCores())
 {
-    // A deep copy without the camera names and resolutions; the extra block travels along.
-    if (scaledImage.getSampleType() != 0) {
-        m_image.allocate(scaledImage.getWidth(), scaledImage.getHeight(), scaledImage.getChannels(),
-                         scaledImage.getBitsPerSample(), nullptr, nullptr, 0.0f, 0.0f);
-        if (m_image.getSampleType() == scaledImage.getSampleType())
-            m_image.setData(scaledImage._data);
-        else
-            m_image.freeData();
-    }
-    std::copy(scaledImage._extra, scaledImage._extra + RawImage::cExtraSize, m_image._extra);
     // The match reads the white-balance factors as one neutral per channel of an RGB source.
     while (m_whiteBalance.size() < 3)
         m_whiteBalance.append(1.0);

@@ -39,6 +39,15 @@ public:
     // (CIEDE2000): above what a press profile's own tables move a colour it can print.
     static constexpr double cGamutWarningDeltaE = 1.0;
 
+    // The scaled view is shared with whoever made it, who must not change it any more: a new
+    // view is a new image.
+    Qv_Tarvik_ResultWorker(std::shared_ptr<const RawImage> scaledImage, Qv_ColorProfileIF::eColorSpace colorSpace,
+                           const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
+                           const Qv_ColorProfileIF* monitorProfile, const Qv_ColorProfileIF* spectralProfile,
+                           const Qv_ColorProfileIF* imageProfile, const QVector<double>& whiteBalance,
+                           const Qv_ColorProfileIF* workProfile, const Qv_ColorProfileIF* outputProfile,
+                           const QString& spotListPath, bool wantGamutWarningMap = true);
+    // The same with a copy of the view's samples (and its extra block).
     Qv_Tarvik_ResultWorker(const RawImage& scaledImage, Qv_ColorProfileIF::eColorSpace colorSpace,
                            const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* sourceProfile,
                            const Qv_ColorProfileIF* monitorProfile, const Qv_ColorProfileIF* spectralProfile,
@@ -101,7 +110,8 @@ private:
                                const std::vector<int>& intents);
     void prepareSpotList(const Qv_Tarvik_ImageParameter& parameter, const QString& spotListPath);
 
-    RawImage m_image;
+    std::shared_ptr<const RawImage> m_shared; // never null
+    const RawImage& m_image;
     int m_mixChannels = 0;
     Qv_ColorProfileIF::eColorSpace m_colorSpace;
     std::unique_ptr<Qv_ColorProfileIF> m_labProfile;
