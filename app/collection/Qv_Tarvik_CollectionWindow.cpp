@@ -9,6 +9,7 @@
 #include "app/gamutview/ProfileViewWidget.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/spots/SpotListIF.h"
+#include "image/raw/RawReader.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -632,6 +634,29 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
     _densitometer.setImageParameter(p);
     updateImageParameter();
     return true;
+}
+
+void Qv_Tarvik_CollectionWindow::readCameraProfileAhead(const QString& rawPath) const
+{
+    // As requestImageType() chooses for a raw of three channels: the collection's own camera
+    // profile, else the camera's, else the default one.
+    const Parameter& p = _collectionParameter;
+    if (p.imageType() != Parameter::imageTypeDefault && p.imageType() != Parameter::imageTypeDCP)
+        return;
+    const QString chosen = p.imageProfilePath();
+    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    const QString fallback = settings ? settings->defaultDCPProfilePath() : QString();
+    QThreadPool::globalInstance()->start([rawPath, chosen, fallback] {
+        QString path = chosen;
+        QString make, model;
+        if (path.isEmpty() && RawReader::camera(rawPath, make, model))
+            path = Qv_ColorProfileDCPIF::dcpProfileForCamera(Qv_ColorProfileDCPIF::cameraName(make, model),
+                                                             {Qv_ColorProfileIF::csRGB});
+        if (path.isEmpty())
+            path = fallback;
+        if (!path.isEmpty())
+            std::unique_ptr<Qv_ColorProfileIF>(Qv_ColorProfileIF::createProfile(path));
+    });
 }
 
 bool Qv_Tarvik_CollectionWindow::eventFilter(QObject* watched, QEvent* event)

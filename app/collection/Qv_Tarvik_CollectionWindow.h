@@ -90,6 +90,11 @@ public:
     // Where the image is refused for its kind, *refusal (when given) says why.
     bool requestImageType(int channels, Qv_ColorProfileIF::eColorSpace colorSpace, bool hasEmbeddedProfile,
                           bool isRaw, const QString& camera = QString(), QString* refusal = nullptr);
+    // Reads and parses, in a thread of the pool, the camera profile requestImageType() is about
+    // to give the camera raw at rawPath, while the raw decodes (its first part runs on one
+    // core), so that its first picture finds the profile parsed. Only a warm-up: the profile
+    // is opened again where it is used, and a raw that turns out otherwise costs one reading.
+    void readCameraProfileAhead(const QString& rawPath) const;
     int collectionChannels() const { return _collectionChannels; }
     Qv_ColorProfileIF::eColorSpace collectionColorSpace() const { return _collectionColorSpace; }
 

@@ -344,6 +344,8 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
     }
     clearImageLoading();
     _loading.path = _imagePath;
+    if (_collection && FileKinds::of(_imagePath).cameraRaw)
+        _collection->readCameraProfileAhead(_imagePath);
     _loading.worker = new Qv_Tarvik_LoadImageWorker(_loading.image, _imagePath);
     auto* thread = new QThread;
     _loading.thread = thread;

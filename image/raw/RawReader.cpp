@@ -159,6 +159,20 @@ bool loadRawImage(const QString& path, Image& image)
 
 } // namespace
 
+bool RawReader::camera(const QString& path, QString& make, QString& model)
+{
+    try {
+        auto decoder = std::make_unique<LibRaw>(0);
+        if (decoder->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+            return false;
+        make = QString::fromLatin1(decoder->imgdata.idata.make);
+        model = QString::fromLatin1(decoder->imgdata.idata.model);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool RawReader::sniff(const QByteArray&) const
 {
     // LibRaw tells its formats apart by far more than the first bytes: files come here by name.

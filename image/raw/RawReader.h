@@ -12,6 +12,9 @@ class RawReader : public WholeImageReader
 {
 public:
     bool sniff(const QByteArray& head) const override;
+    // The camera's maker and model as the file names them, from its metadata alone (nothing is
+    // decoded); false when LibRaw cannot open the file.
+    static bool camera(const QString& path, QString& make, QString& model);
 
 protected:
     bool readImage(const QString& path, Image& image) override;

@@ -27,6 +27,13 @@ QByteArray DcpFileCache::readWhole(QFile& file)
 {
     thread_local std::vector<char> buffer;
     constexpr std::size_t chunk = std::size_t(1) << 16;
+    // Room for the size the file has now, taken at once: grown chunk by chunk, the buffer
+    // would take fresh memory and copy what it holds at every step. The file may still grow
+    // while it is read; the loop follows it.
+    const qint64 expected = file.size();
+    if (expected > 0 && expected <= std::numeric_limits<int>::max() &&
+        buffer.size() < std::size_t(expected) + chunk)
+        buffer.resize(std::size_t(expected) + chunk);
     std::size_t size = 0;
     for (;;) {
         if (buffer.size() < size + chunk)
