@@ -3,6 +3,7 @@
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
 #include "image/core/Image.h"
 #include "image/raw/RawDecoding.h"
+#include "image/raw/RawReader.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -311,6 +312,11 @@ void TestRawDecode::decodeDng()
     QCOMPARE(int(raw.getHeight()), height / n);
     QCOMPARE(image._header.make, QStringLiteral("Tarvik"));
     QCOMPARE(image._header.model, QStringLiteral("Test Camera"));
+    // The file's metadata alone name the same camera as the whole load.
+    QString make, model;
+    QVERIFY(RawReader::camera(file, make, model));
+    QCOMPARE(make, image._header.make);
+    QCOMPARE(model, image._header.model);
     // No pixel counts posing as a resolution.
     QCOMPARE(raw._xResolution, 0.0f);
     QCOMPARE(raw._yResolution, 0.0f);
@@ -369,6 +375,11 @@ void TestRawDecode::damagedRawFiles()
     QCOMPARE(image.loadImage(file), 1);
     QCOMPARE(image._rawImage.getSampleType(), 0);
     QVERIFY(!image._isRawFile);
+    // Reading the camera's name never crashes on such a file; an empty one names none.
+    QString make, model;
+    const bool named = RawReader::camera(file, make, model);
+    if (bytes.isEmpty())
+        QVERIFY(!named);
 }
 
 void TestRawDecode::cacheServesTheLoad()
