@@ -499,11 +499,20 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     _shown.embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
     _shown.embeddedProfileOrigin = profile ? own.origin() : Qv_Tarvik_FileProfile::Origin::None;
     _shown.embeddedProfileFailure = profileFailure;
-    updateProfileInfo();
+    // A new image of a collection takes the collection's set-up when it announces itself
+    // (imageLoaded), which works out the profile line and the clouds anew: they are not worked
+    // out first for the set-up the tab is about to leave. Should that set-up not come, they are
+    // worked out below.
+    const Qv_Tarvik_ImageParameter before = _imageParameter;
+    const bool setUpFollows = _collection && _isNewImage && _collection->imageParameter() != _imageParameter;
+    if (!setUpFollows)
+        updateProfileInfo();
     autoWhiteBalance();
     calculateRawCloud();
-    calculateImageCloud();
-    calculateResultCloud();
+    if (!setUpFollows) {
+        calculateImageCloud();
+        calculateResultCloud();
+    }
     {
         QMutexLocker pointsLock(&_fixed.mutex);
         const QSize size = shownImageSize();
@@ -514,6 +523,11 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         }
     }
     emit imageLoaded();
+    if (setUpFollows && _imageParameter == before) {
+        updateProfileInfo();
+        calculateImageCloud();
+        calculateResultCloud();
+    }
     _view.fullSize = true;
     _view.center = QPointF(0.5, 0.5);
     _view.zoom = 0.0;

@@ -75,6 +75,7 @@ private slots:
     void cancelPutsBackRecordsAndResults();
     void cancelWithoutChangeTouchesNothing();
     void profileGroupFollowsTheSetUp();
+    void newImageTakesTheCollectionsSetUp();
     void progressFollowsTheCurrentTab();
     void addDialogStartsInAFolderThatExists_data();
     void addDialogStartsInAFolderThatExists();
@@ -298,6 +299,59 @@ void TestCollectionWindow::cancelWithoutChangeTouchesNothing()
     window.catchChooseWorkProfile();
     QVERIFY(window.imageParameter() == before);
     QVERIFY(window.imageTab(0)->resultImage().isNull());
+}
+
+void TestCollectionWindow::newImageTakesTheCollectionsSetUp()
+{
+    // A new image's clouds are those of the collection's set-up (sRGB here, where the tab on
+    // its own would take the default Adobe RGB): worked out afresh for the tab's set-up they
+    // come out the same.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage gradient(64, 48, QImage::Format_RGB888);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(4 * x, 5 * y, 255 - 3 * x));
+    const QString file = dir.filePath("gradient.png");
+    QVERIFY(gradient.save(file, "PNG"));
+    Qv_Tarvik_CollectionWindow window;
+    Qv_Tarvik_ImageParameter p = window.imageParameter();
+    p.setImageType(Qv_Tarvik_ImageParameter::imageTypeRGBSpace);
+    const std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
+    QVERIFY(srgb);
+    const QString profile = dir.filePath("srgb.icc");
+    QFile out(profile);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(srgb->buffer()) == srgb->buffer().size());
+    out.close();
+    p.setImageProfilePath(profile);
+    QCOMPARE(p.imageProfilePath(), profile);
+    window.setImageParameter(p);
+    window.show();
+    window.catchAddTab(file, true);
+    QCOMPARE(window.imagePathList().size(), 1);
+    Qv_Tarvik_ImageMatcher* tab = nullptr;
+    for (int i = 0; window.imageTab(i) && !tab; ++i)
+        if (window.imageTab(i)->imagePath() == file)
+            tab = window.imageTab(i);
+    QVERIFY(tab);
+    QTRY_VERIFY(!tab->isNewImage());
+    QTRY_VERIFY(tab->imageChannels() == 3);
+    QCOMPARE(tab->imageParameter().imageProfilePath(), p.imageProfilePath());
+    const QList<Qv_ColorimetryIF::LabColor> image = tab->imageCloud(), result = tab->resultCloud();
+    QVERIFY(!image.isEmpty() && !result.isEmpty());
+    const auto same = [](const QList<Qv_ColorimetryIF::LabColor>& a, const QList<Qv_ColorimetryIF::LabColor>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i)
+            if (a[i].L != b[i].L || a[i].a != b[i].a || a[i].b != b[i].b)
+                return false;
+        return true;
+    };
+    tab->calculateImageCloud();
+    tab->calculateResultCloud();
+    QVERIFY(same(tab->imageCloud(), image));
+    QVERIFY(same(tab->resultCloud(), result));
+    QTRY_VERIFY(!tab->isComputing());
 }
 
 void TestCollectionWindow::profileGroupFollowsTheSetUp()
