@@ -500,19 +500,21 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     _shown.embeddedProfileOrigin = profile ? own.origin() : Qv_Tarvik_FileProfile::Origin::None;
     _shown.embeddedProfileFailure = profileFailure;
     // A new image of a collection takes the collection's set-up when it announces itself
-    // (imageLoaded), which works out the profile line and the clouds anew: they are not worked
+    // (imageLoaded), which works out the profile line anew: it and the clouds are not worked
     // out first for the set-up the tab is about to leave. Should that set-up not come, they are
-    // worked out below.
+    // worked out below. The clouds of a new image are worked out once its first picture is
+    // under way, which they would otherwise hold up; the panels that show them take them
+    // with the picture (resultChanged).
     const Qv_Tarvik_ImageParameter before = _imageParameter;
     const bool setUpFollows = _collection && _isNewImage && _collection->imageParameter() != _imageParameter;
     if (!setUpFollows)
         updateProfileInfo();
     autoWhiteBalance();
     calculateRawCloud();
-    if (!setUpFollows) {
-        calculateImageCloud();
-        calculateResultCloud();
-    }
+    // Until then no panel is shown the clouds of the image before.
+    _clouds.image.clear();
+    _clouds.result.clear();
+    _cloudsPending = true;
     {
         QMutexLocker pointsLock(&_fixed.mutex);
         const QSize size = shownImageSize();
@@ -522,12 +524,11 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
             _fixed.models[i]->setEmbeddedProfile(_shown.embeddedProfile);
         }
     }
+    _cloudsAfterPicture = true;
     emit imageLoaded();
-    if (setUpFollows && _imageParameter == before) {
+    _cloudsAfterPicture = false;
+    if (setUpFollows && _imageParameter == before)
         updateProfileInfo();
-        calculateImageCloud();
-        calculateResultCloud();
-    }
     _view.fullSize = true;
     _view.center = QPointF(0.5, 0.5);
     _view.zoom = 0.0;
@@ -544,6 +545,11 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     if (_result.timer.isActive()) {
         _result.timer.stop();
         startResultWorker();
+    }
+    if (_cloudsPending) {
+        _cloudsPending = false;
+        calculateImageCloud();
+        calculateResultCloud();
     }
 }
 
@@ -574,8 +580,12 @@ void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& p
     updateProfileInfo();
     if (_imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
         calculateRawCloud();
-    calculateImageCloud();
-    calculateResultCloud();
+    if (_cloudsAfterPicture) {
+        _cloudsPending = true;
+    } else {
+        calculateImageCloud();
+        calculateResultCloud();
+    }
     if (cancelOnly)
         cancelWorker();
     else

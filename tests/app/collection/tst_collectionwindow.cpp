@@ -327,6 +327,7 @@ void TestCollectionWindow::newImageTakesTheCollectionsSetUp()
     QCOMPARE(p.imageProfilePath(), profile);
     window.setImageParameter(p);
     window.show();
+    QSignalSpy shownClouds(&window, &Qv_Tarvik_CollectionWindow::viewClouds);
     window.catchAddTab(file, true);
     QCOMPARE(window.imagePathList().size(), 1);
     Qv_Tarvik_ImageMatcher* tab = nullptr;
@@ -351,7 +352,12 @@ void TestCollectionWindow::newImageTakesTheCollectionsSetUp()
     tab->calculateResultCloud();
     QVERIFY(same(tab->imageCloud(), image));
     QVERIFY(same(tab->resultCloud(), result));
-    QTRY_VERIFY(!tab->isComputing());
+    // With the first picture the window's panels show those clouds.
+    QTRY_VERIFY(!tab->resultImage().isNull() && !tab->isComputing());
+    QTRY_VERIFY(!shownClouds.isEmpty());
+    const QList<QVariant> last = shownClouds.last();
+    QVERIFY(same(last.at(0).value<QList<Qv_ColorimetryIF::LabColor>>(), image));
+    QVERIFY(same(last.at(1).value<QList<Qv_ColorimetryIF::LabColor>>(), result));
 }
 
 void TestCollectionWindow::profileGroupFollowsTheSetUp()
