@@ -1,36 +1,70 @@
 #include "colour/profiles/dcp/Qv_GradationCurve.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 
 void Qv_GradationCurve::addPoint(double x, double y)
 {
     if (std::isnan(x))
         return;
-    m_pointMap[x] = y;
-    convertPointMapToVector();
+    insertPoint(x, y);
+    pointsChanged();
 }
 
 void Qv_GradationCurve::addPoints(const QVector<Point>& points)
 {
+    // Points in ascending x (as files hold them) go to the end one after the other; any other
+    // order is merged through a map once, rather than moving the list for every point.
+    bool ascending = true;
+    double last = m_points.isEmpty() ? -std::numeric_limits<double>::infinity() : m_points.last().first;
     for (const Point& p : points) {
-        if (!std::isnan(p.first))
-            m_pointMap[p.first] = p.second;
+        if (std::isnan(p.first))
+            continue;
+        if (!(p.first > last)) {
+            ascending = false;
+            break;
+        }
+        last = p.first;
     }
-    convertPointMapToVector();
+    if (ascending) {
+        for (const Point& p : points)
+            if (!std::isnan(p.first))
+                m_points.append(p);
+    } else {
+        std::map<double, double> merged;
+        for (const Point& p : qAsConst(m_points))
+            merged[p.first] = p.second;
+        for (const Point& p : points)
+            if (!std::isnan(p.first))
+                merged[p.first] = p.second;
+        m_points.clear();
+        m_points.reserve(int(merged.size()));
+        for (const auto& p : merged)
+            m_points.append(Point(p.first, p.second));
+    }
+    pointsChanged();
 }
 
 void Qv_GradationCurve::clear()
 {
-    m_pointMap.clear();
-    convertPointMapToVector();
+    m_points.clear();
+    pointsChanged();
 }
 
-void Qv_GradationCurve::convertPointMapToVector()
+void Qv_GradationCurve::insertPoint(double x, double y)
 {
-    m_points.clear();
-    m_points.reserve(int(m_pointMap.size()));
-    for (const auto& p : m_pointMap)
-        m_points.append(Point(p.first, p.second));
+    const auto at = std::lower_bound(m_points.begin(), m_points.end(), x,
+                                     [](const Point& p, double value) { return p.first < value; });
+    if (at != m_points.end() && !(x < at->first))
+        at->second = y;
+    else
+        m_points.insert(at, Point(x, y));
+}
+
+void Qv_GradationCurve::pointsChanged()
+{
     m_lut8.clear();
     m_lut16.clear();
     buildIndex();

@@ -3,7 +3,6 @@
 #include <QPair>
 #include <QVector>
 
-#include <map>
 
 // A tone curve given by control points and evaluated by linear interpolation between them.
 // Below the first point the curve is the first y, beyond the last point the last y; a curve
@@ -23,8 +22,6 @@ public:
     // The same as addPoint for each pair in order, with one rebuild at the end.
     void addPoints(const QVector<Point>& points);
     void clear();
-    // Rebuilds the point list from the point map and drops both lookup tables.
-    void convertPointMapToVector();
 
     double apply(double x) const;
     // The curve at v / 255, through the 8-bit table.
@@ -48,9 +45,13 @@ public:
 
 private:
     double interpolate(int lo, int hi, double x) const;
+    // Puts a point in its place by x, or gives the point of that x its new y.
+    void insertPoint(double x, double y);
+    // Drops both lookup tables and rebuilds the index after the points changed.
+    void pointsChanged();
     void buildIndex();
 
-    std::map<double, double> m_pointMap;
+    // Ascending in x, each x once: the curve's one list of points, which copies share.
     QVector<Point> m_points;
     // For long curves: equal steps of x from the first to the last point, each with the last
     // point at or below its start, so that a bisection starts from a narrow bracket. Built with

@@ -62,6 +62,51 @@ private slots:
         QCOMPARE(c.points().size(), 2);
     }
 
+    void addPointsKeepsEachXOnceInOrder_data()
+    {
+        QTest::addColumn<QVector<QPointF>>("before");
+        QTest::addColumn<QVector<QPointF>>("added");
+        QTest::addColumn<QVector<QPointF>>("expected");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("ascending, as files hold them")
+            << QVector<QPointF>{} << QVector<QPointF>{{0, 0}, {0.25, 0.4}, {1, 1}}
+            << QVector<QPointF>{{0, 0}, {0.25, 0.4}, {1, 1}};
+        QTest::newRow("ascending after the points there")
+            << QVector<QPointF>{{0, 0}} << QVector<QPointF>{{0.5, 0.6}, {1, 1}}
+            << QVector<QPointF>{{0, 0}, {0.5, 0.6}, {1, 1}};
+        QTest::newRow("any order, an x twice: the last y")
+            << QVector<QPointF>{} << QVector<QPointF>{{1, 1}, {0.5, 0.2}, {0, 0}, {0.5, 0.7}}
+            << QVector<QPointF>{{0, 0}, {0.5, 0.7}, {1, 1}};
+        QTest::newRow("among the points there, one replaced")
+            << QVector<QPointF>{{0, 0}, {1, 1}} << QVector<QPointF>{{0.5, 0.5}, {1, 0.9}}
+            << QVector<QPointF>{{0, 0}, {0.5, 0.5}, {1, 0.9}};
+        QTest::newRow("not a number left out")
+            << QVector<QPointF>{} << QVector<QPointF>{{0, 0}, {nan, 0.3}, {1, 1}}
+            << QVector<QPointF>{{0, 0}, {1, 1}};
+        QTest::newRow("minus zero is zero") << QVector<QPointF>{{0, 0.1}} << QVector<QPointF>{{-0.0, 0.2}}
+                                            << QVector<QPointF>{{0, 0.2}};
+    }
+
+    void addPointsKeepsEachXOnceInOrder()
+    {
+        QFETCH(QVector<QPointF>, before);
+        QFETCH(QVector<QPointF>, added);
+        QFETCH(QVector<QPointF>, expected);
+        Qv_GradationCurve c = curveOf(before);
+        QVector<Qv_GradationCurve::Point> points;
+        for (const QPointF& p : added)
+            points.append({p.x(), p.y()});
+        c.addPoints(points);
+        QCOMPARE(c.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(c.x(i), expected[i].x());
+            QCOMPARE(c.y(i), expected[i].y());
+        }
+        // The curve follows the points it holds.
+        if (expected.size() >= 2)
+            QCOMPARE(c.apply(expected[1].x()), expected[1].y());
+    }
+
     void indexOutsideGivesZero()
     {
         const Qv_GradationCurve c = curveOf({{0.1, 0.2}, {0.3, 0.4}, {0.5, 0.6}});
