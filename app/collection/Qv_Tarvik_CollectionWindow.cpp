@@ -26,10 +26,27 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
 using Parameter = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+// The camera profile of a camera raw of three channels: the collection's own, else the one made
+// for its camera (camera() names it, asked only then), else the user's default. One made for
+// another camera is a plainly wrong picture, so only the user's own choice of a default comes
+// in place of the camera's.
+QString cameraProfileFor(const QString& own, const std::function<QString()>& camera, const QString& fallback)
+{
+    if (!own.isEmpty())
+        return own;
+    const QString made = Qv_ColorProfileDCPIF::dcpProfileForCamera(camera(), {Qv_ColorProfileIF::csRGB});
+    return made.isEmpty() ? fallback : made;
+}
+
+} // namespace
 
 Qv_Tarvik_CollectionWindow::Qv_Tarvik_CollectionWindow(QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags),
@@ -600,13 +617,9 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
         } else if (s == Qv_ColorProfileIF::csRGB && isRaw) {
             if (type == Parameter::imageTypeDefault)
                 p.setImageType(Parameter::imageTypeDCP);
-            // The camera's own profile; one made for another camera is a plainly wrong picture,
-            // so only the user's own choice of a default comes in its place.
-            if (p.imageType() == Parameter::imageTypeDCP && p.imageProfilePath().isEmpty())
-                p.setImageProfilePath(
-                    Qv_ColorProfileDCPIF::dcpProfileForCamera(camera, {Qv_ColorProfileIF::csRGB}));
-            if (p.imageType() == Parameter::imageTypeDCP && p.imageProfilePath().isEmpty())
-                p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultDCPProfilePath));
+            if (p.imageType() == Parameter::imageTypeDCP)
+                p.setImageProfilePath(cameraProfileFor(p.imageProfilePath(), [&camera] { return camera; },
+                                                       setting(&Qv_Tarvik_Settings::defaultDCPProfilePath)));
         } else if (s == Qv_ColorProfileIF::csRGB) {
             if (type == Parameter::imageTypeDefault) {
                 p.setImageType(Parameter::imageTypeRGBSpace);
@@ -638,22 +651,19 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
 
 void Qv_Tarvik_CollectionWindow::readCameraProfileAhead(const QString& rawPath) const
 {
-    // As requestImageType() chooses for a raw of three channels: the collection's own camera
-    // profile, else the camera's, else the default one.
+    // As requestImageType() chooses it.
     const Parameter& p = _collectionParameter;
     if (p.imageType() != Parameter::imageTypeDefault && p.imageType() != Parameter::imageTypeDCP)
         return;
-    const QString chosen = p.imageProfilePath();
+    const QString own = p.imageProfilePath();
     Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
     const QString fallback = settings ? settings->defaultDCPProfilePath() : QString();
-    QThreadPool::globalInstance()->start([rawPath, chosen, fallback] {
-        QString path = chosen;
-        QString make, model;
-        if (path.isEmpty() && RawReader::camera(rawPath, make, model))
-            path = Qv_ColorProfileDCPIF::dcpProfileForCamera(Qv_ColorProfileDCPIF::cameraName(make, model),
-                                                             {Qv_ColorProfileIF::csRGB});
-        if (path.isEmpty())
-            path = fallback;
+    QThreadPool::globalInstance()->start([rawPath, own, fallback] {
+        const auto camera = [&rawPath] {
+            QString make, model;
+            return RawReader::camera(rawPath, make, model) ? Qv_ColorProfileDCPIF::cameraName(make, model) : QString();
+        };
+        const QString path = cameraProfileFor(own, camera, fallback);
         if (!path.isEmpty())
             std::unique_ptr<Qv_ColorProfileIF>(Qv_ColorProfileIF::createProfile(path));
     });

@@ -499,19 +499,14 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     _shown.embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
     _shown.embeddedProfileOrigin = profile ? own.origin() : Qv_Tarvik_FileProfile::Origin::None;
     _shown.embeddedProfileFailure = profileFailure;
-    // A new image of a collection takes the collection's set-up when it announces itself
-    // (imageLoaded), which works out the profile line anew: it and the clouds are not worked
-    // out first for the set-up the tab is about to leave. Should that set-up not come, they are
-    // worked out below. The clouds of a new image are worked out once its first picture is
-    // under way, which they would otherwise hold up; the panels that show them take them
-    // with the picture (resultChanged).
+    // A new image of a collection may take the collection's set-up as it announces itself
+    // (imageLoaded): the profile line is worked out after that, once. The clouds are worked out
+    // once the first picture is under way, which they would otherwise hold up; meanwhile no
+    // panel is shown those of the image before, and the panels take the new ones with the
+    // picture (resultChanged).
     const Qv_Tarvik_ImageParameter before = _imageParameter;
-    const bool setUpFollows = _collection && _isNewImage && _collection->imageParameter() != _imageParameter;
-    if (!setUpFollows)
-        updateProfileInfo();
     autoWhiteBalance();
     calculateRawCloud();
-    // Until then no panel is shown the clouds of the image before.
     _clouds.image.clear();
     _clouds.result.clear();
     _cloudsPending = true;
@@ -524,10 +519,9 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
             _fixed.models[i]->setEmbeddedProfile(_shown.embeddedProfile);
         }
     }
-    _cloudsAfterPicture = true;
     emit imageLoaded();
-    _cloudsAfterPicture = false;
-    if (setUpFollows && _imageParameter == before)
+    // A new set-up has shown its profile line already.
+    if (_imageParameter == before)
         updateProfileInfo();
     _view.fullSize = true;
     _view.center = QPointF(0.5, 0.5);
@@ -580,9 +574,8 @@ void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& p
     updateProfileInfo();
     if (_imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
         calculateRawCloud();
-    if (_cloudsAfterPicture) {
-        _cloudsPending = true;
-    } else {
+    // While a new image announces itself, its clouds wait for its first picture.
+    if (!_cloudsPending) {
         calculateImageCloud();
         calculateResultCloud();
     }

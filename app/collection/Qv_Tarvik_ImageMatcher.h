@@ -208,9 +208,8 @@ private:
     // The file asked for; it differs from the shown one while its load runs or after it failed.
     QString _imagePath;
     bool _isNewImage = false;
-    // While a new image announces itself, a new set-up leaves its clouds pending: they are
-    // worked out once the first picture is under way.
-    bool _cloudsAfterPicture = false;
+    // Set while a new image announces itself: its clouds are worked out once its first
+    // picture is under way.
     bool _cloudsPending = false;
     // Refused by the collection or unreadable, with no image shown.
     bool _refused = false;

@@ -248,8 +248,8 @@ bool Qv_ColorProfile_LCMS::setXYZTag(eTagID tag, const Qv_ColorimetryIF::xyzColo
     // Worked out now rather than when first asked, so that identity() only reads and may be
     // called from many threads at once. From the digest before and the change, not from the
     // whole profile written out anew, which for a large table profile costs more than the
-    // transform it keys.
-    // A write that failed part-way leaves the profile as it now stands: that is hashed.
+    // transform it keys; a write that failed part-way leaves the profile as it now stands, and
+    // that is hashed.
     const quint32 tagSig = sig;
     const QByteArray change = written ? QByteArray(reinterpret_cast<const char*>(&tagSig), sizeof tagSig) + replaced
                                       : Qv_LcmsWorldContext::profileBytes(m_profile);
