@@ -10,7 +10,6 @@
 
 #include <utility>
 
-#include <sys/stat.h>
 
 Qv_ColorProfileDCP::Qv_ColorProfileDCP(const QByteArray& bytes) : m_bytes(bytes)
 {
@@ -28,10 +27,14 @@ Qv_ColorProfileDCP::Qv_ColorProfileDCP(const Qv_ColorProfileIF& source) : m_temp
     if (dcp && dcp->isValid()) {
         // What the source's origin holds now: its file read again, or its bytes parsed again,
         // so tables set in memory do not reach the copy. While the source is unchanged and its
-        // file stands as it was read, that is the content the source holds: it is taken as it
-        // is (its tables shared until either side changes them), instead of reading and
-        // comparing the file's megabyte for each of the many copies a raw's first picture makes.
-        const bool same = !dcp->m_edited && (dcp->m_path.isEmpty() || dcp->m_stamp == stampOf(dcp->m_path));
+        // file stands as it was read, settled then (DcpFileCache), that is the content the
+        // source holds: it is taken as it is (its tables shared until either side changes them),
+        // instead of reading and comparing the file's megabyte for each of the many copies a
+        // raw's first picture makes.
+        const bool same =
+            !dcp->m_edited &&
+            (dcp->m_path.isEmpty() ||
+             (dcp->m_stamp.settled() && dcp->m_stamp.sameFile(DcpFileCache::stampOf(dcp->m_path))));
         if (same) {
             m_path = dcp->m_path;
             m_stamp = dcp->m_stamp;
@@ -56,37 +59,15 @@ void Qv_ColorProfileDCP::readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     // Taken before the bytes: a change while they are read then shows as another stamp.
-    m_stamp = stampOf(file.handle());
+    m_stamp = DcpFileCache::stampOf(file.handle());
+    if (DcpFileCache::findUnchanged(path, m_stamp, m_content))
+        return;
     const QByteArray read = DcpFileCache::readWhole(file);
-    if (DcpFileCache::find(path, read, m_content))
+    if (DcpFileCache::find(path, read, m_stamp, m_content))
         return;
     const QByteArray bytes(read.constData(), read.size());
     parse(bytes);
-    DcpFileCache::keep(path, bytes, m_content);
-}
-
-Qv_ColorProfileDCP::FileStamp Qv_ColorProfileDCP::stampOf(const struct stat& st)
-{
-    Qv_ColorProfileDCP::FileStamp stamp;
-    stamp.known = true;
-    stamp.size = st.st_size;
-    stamp.modifiedNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    stamp.changedNs = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    return stamp;
-}
-
-Qv_ColorProfileDCP::FileStamp Qv_ColorProfileDCP::stampOf(int descriptor)
-{
-    struct stat st;
-    return descriptor >= 0 && ::fstat(descriptor, &st) == 0 ? stampOf(st) : FileStamp();
-}
-
-Qv_ColorProfileDCP::FileStamp Qv_ColorProfileDCP::stampOf(const QString& path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? stampOf(st) : FileStamp();
+    DcpFileCache::keep(path, bytes, m_stamp, m_content);
 }
 
 void Qv_ColorProfileDCP::parse(const QByteArray& bytes)
@@ -213,7 +194,9 @@ void Qv_ColorProfileDCP::swap(Qv_ColorProfileDCP& other)
 {
     std::swap(m_bytes, other.m_bytes);
     std::swap(m_path, other.m_path);
+    std::swap(m_stamp, other.m_stamp);
     std::swap(m_content, other.m_content);
+    std::swap(m_edited, other.m_edited);
     std::swap(m_temperature, other.m_temperature);
     dropImageTables();
     other.dropImageTables();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "colour/profiles/dcp/DcpContent.h"
+#include "colour/profiles/dcp/DcpFileCache.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/dcp/Qv_GradationCurve.h"
 
@@ -9,8 +10,6 @@
 
 #include <memory>
 #include <mutex>
-
-struct stat;
 
 // A DNG camera profile read from a ".dcp" file or from bytes beginning "IIRC", "MMCR" or "MMRC".
 // Whether it is valid depends only on its source (the file exists, or bytes were given); a
@@ -147,26 +146,11 @@ private:
     // no usable white balance, by the neutral at the profile's temperature.
     bool cameraToD50(const ImageTables& tables, const double* whiteBalance, double m[3][3]) const;
 
-    // What identifies the file as it was when read: a copy takes the content read from it
-    // while the file still stands so, instead of reading and comparing its megabyte again.
-    struct FileStamp
-    {
-        bool known = false;
-        long long size = 0, modifiedNs = 0, changedNs = 0;
-        unsigned long long device = 0, inode = 0;
-        bool operator==(const FileStamp& o) const
-        {
-            return known && o.known && size == o.size && modifiedNs == o.modifiedNs && changedNs == o.changedNs &&
-                   device == o.device && inode == o.inode;
-        }
-    };
-    static FileStamp stampOf(const struct stat& st);
-    static FileStamp stampOf(int descriptor);
-    static FileStamp stampOf(const QString& path);
-
     QByteArray m_bytes;
     QString m_path;
-    FileStamp m_stamp;
+    // The file as it stood when read: a copy takes the content read from it while the file
+    // still stands so, instead of reading and comparing its megabyte again.
+    DcpFileCache::FileStamp m_stamp;
     DcpContent m_content;
     bool m_edited = false; // tables set in memory since the content was read or parsed
     double m_temperature = 0.0;

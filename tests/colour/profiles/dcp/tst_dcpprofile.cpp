@@ -1,4 +1,5 @@
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/DcpFileCache.h"
 #include "colour/profiles/dcp/DcpProfileFolder.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
@@ -277,6 +278,67 @@ private slots:
         QVERIFY(writeFile(dir.filePath("b.dcp"), unnamed.bytes()));
         QCOMPARE(Profile(Qv_ColorProfileIF::createProfile(dir.filePath("a.dcp")))->description(), QStringLiteral("a"));
         QCOMPARE(Profile(Qv_ColorProfileIF::createProfile(dir.filePath("b.dcp")))->description(), QStringLiteral("b"));
+    }
+
+    // A file that stands as it did when its bytes were read, and had been left alone for a
+    // while then, is taken as it was kept without being read; any difference in what identifies
+    // it, or a change just before that reading, sends it to be read. The content kept here (a
+    // Q7) is not what the file holds (a Q8): which one a new profile of the path names shows
+    // whether the file was read.
+    void settledFileTakenWithoutReading_data()
+    {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("withoutReading");
+        QTest::newRow("as the file stands, settled") << "same" << true;
+        QTest::newRow("changed just before it was read") << "unsettled" << false;
+        QTest::newRow("another size") << "size" << false;
+        QTest::newRow("another modification time") << "modified" << false;
+        QTest::newRow("another change time") << "changed" << false;
+        QTest::newRow("another file in its place") << "inode" << false;
+        QTest::newRow("the file could not be looked at") << "unknown" << false;
+    }
+    void settledFileTakenWithoutReading()
+    {
+        QFETCH(QString, kept);
+        QFETCH(bool, withoutReading);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settled.dcp");
+        DcpFixture fx;
+        const QByteArray q7 = fx.bytes();
+        QByteArray q8 = q7;
+        q8.replace("Quorvel Q7", "Quorvel Q8");
+        const Profile keptProfile(Qv_ColorProfileIF::createProfile(q7));
+        QVERIFY(keptProfile);
+        QVERIFY(writeFile(path, q8));
+
+        DcpFileCache::FileStamp stamp = DcpFileCache::stampOf(path);
+        QVERIFY(stamp.known);
+        stamp.takenNs = stamp.changedNs + DcpFileCache::FileStamp::cSettledNs;
+        if (kept == "unsettled")
+            stamp.takenNs = stamp.changedNs + DcpFileCache::FileStamp::cSettledNs / 2;
+        else if (kept == "size")
+            stamp.size += 1;
+        else if (kept == "modified")
+            stamp.modifiedNs -= 1;
+        else if (kept == "changed")
+            stamp.changedNs -= 1000, stamp.takenNs -= 1000;
+        else if (kept == "inode")
+            stamp.inode += 1;
+        else if (kept == "unknown")
+            stamp.known = false;
+        DcpFileCache::keep(path, q7, stamp, asDcp(keptProfile)->content());
+
+        const Profile opened(Qv_ColorProfileIF::createProfile(path));
+        QVERIFY(opened);
+        QCOMPARE(opened->uniqueCameraModel(), QString::fromLatin1(withoutReading ? "Quorvel Q7" : "Quorvel Q8"));
+        // What was read is kept with the file's own stamp: a later profile of the path, and a
+        // copy, name what the file holds (the fixture's file is not settled, so it is read).
+        if (!withoutReading) {
+            QCOMPARE(Profile(Qv_ColorProfileIF::createProfile(path))->uniqueCameraModel(),
+                     QStringLiteral("Quorvel Q8"));
+            QCOMPARE(Profile(Qv_ColorProfileIF::createProfile(*opened))->uniqueCameraModel(),
+                     QStringLiteral("Quorvel Q8"));
+        }
     }
 
     void hueSatSetters_data()
