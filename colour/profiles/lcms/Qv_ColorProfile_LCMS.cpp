@@ -3,6 +3,7 @@
 #include "colour/profiles/core/IccTagEditor.h"
 #include "colour/profiles/core/IccTagTable.h"
 #include "colour/profiles/lcms/IccTagParse.h"
+#include "colour/profiles/lcms/LcmsSharedBytes.h"
 #include "colour/profiles/lcms/Qv_LcmsLog.h"
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
@@ -18,7 +19,7 @@ static cmsHPROFILE openFromBytes(const QByteArray& bytes)
     if (bytes.isEmpty() || !IccTagTable::isWellFormed(bytes))
         return nullptr;
     Qv_LcmsLog::install();
-    return cmsOpenProfileFromMemTHR(nullptr, bytes.constData(), cmsUInt32Number(bytes.size()));
+    return openLcmsProfileSharing(bytes);
 }
 
 static QByteArray readWholeFile(const QString& path)

@@ -2,6 +2,7 @@ list(APPEND TARVIK_PROFILES_SOURCES
     lcms/Qv_LcmsLog.h lcms/Qv_LcmsLog.cpp
     lcms/IccTagParse.h lcms/IccTagParse.cpp
     lcms/Qv_ColorProfile_LCMS.h lcms/Qv_ColorProfile_LCMS.cpp
+    lcms/LcmsSharedBytes.h lcms/LcmsSharedBytes.cpp
     lcms/Qv_LcmsTabulatedExact.h lcms/Qv_LcmsTabulatedExact.cpp
     lcms/Qv_LcmsTetrahedral16.h lcms/Qv_LcmsTetrahedral16.cpp
     lcms/LcmsTetrahedralTable.h lcms/LcmsTetrahedralTable.cpp

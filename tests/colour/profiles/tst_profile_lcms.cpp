@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 using IF = Qv_ColorProfileIF;
 using Profile = std::unique_ptr<IF>;
@@ -28,6 +30,8 @@ private slots:
     void colorants();
     void copiesParseAgain();
     void engineProfileIsHandedOut();
+    void tagsAreReadFromTheBytesParsed_data();
+    void tagsAreReadFromTheBytesParsed();
     void brokenProfilesAreRefused_data();
     void brokenProfilesAreRefused();
     void textTagsClaimingMoreThanTheyHold_data();
@@ -246,6 +250,78 @@ void TestProfileLcms::engineProfileIsHandedOut()
     QVERIFY(std::fabs(out.L - 100.0) < 0.05);
     cmsDeleteTransform(t);
     cmsCloseProfile(lab);
+}
+
+// Little CMS reads a profile's tags when they are first asked for, long after it was opened:
+// they must come from the bytes parsed then, whatever became of the caller's array or the file
+// since, and from several threads at once. The tables of a CMYK profile, read only when a
+// transform is built, must give what a profile Little CMS opened from its own copy gives.
+void TestProfileLcms::tagsAreReadFromTheBytesParsed_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::newRow("the caller writes over its array") << "overwritten";
+    QTest::newRow("the caller drops its array") << "dropped";
+    QTest::newRow("the file is replaced") << "file replaced";
+    QTest::newRow("four threads read at once") << "threads";
+}
+
+void TestProfileLcms::tagsAreReadFromTheBytesParsed()
+{
+    QFETCH(QString, after);
+    const QByteArray original = fixtures::cmyk(4.3, "tables", 9);
+    QByteArray given = original;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cmyk.icc"));
+    std::unique_ptr<Qv_ColorProfile_LCMS> profile;
+    if (after == "file replaced") {
+        QVERIFY(fixtures::writeFile(path, original));
+        profile.reset(new Qv_ColorProfile_LCMS(path));
+        QVERIFY(fixtures::writeFile(path, fixtures::rgb(2.1, "other")));
+    } else {
+        profile.reset(new Qv_ColorProfile_LCMS(given));
+    }
+    QVERIFY(profile->lcmsProfile());
+    if (after == "overwritten")
+        given.fill('\xff');
+    else if (after == "dropped")
+        given = QByteArray();
+
+    cmsHPROFILE reference = cmsOpenProfileFromMem(original.constData(), cmsUInt32Number(original.size()));
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    auto convert = [&](cmsHPROFILE from) {
+        std::vector<double> out;
+        cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_CMYK_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+        if (!t)
+            return out;
+        for (int k = 0; k <= 100; k += 25)
+            for (int c = 0; c <= 100; c += 50) {
+                const double ink[4] = {double(c), 100.0 - c, double(k) / 2, double(k)};
+                cmsCIELab v{};
+                cmsDoTransform(t, ink, &v, 1);
+                out.insert(out.end(), {v.L, v.a, v.b});
+            }
+        cmsDeleteTransform(t);
+        return out;
+    };
+    const std::vector<double> expected = convert(reference);
+    QVERIFY(!expected.empty());
+    if (after == "threads") {
+        std::vector<std::vector<double>> got(4);
+        std::vector<std::thread> readers;
+        for (auto& g : got)
+            readers.emplace_back([&] { g = convert(profile->lcmsProfile()); });
+        for (auto& r : readers)
+            r.join();
+        for (const auto& g : got)
+            QVERIFY(g == expected);
+    } else {
+        QVERIFY(convert(profile->lcmsProfile()) == expected);
+    }
+    QCOMPARE(profile->description(), QStringLiteral("tables"));
+    QCOMPARE(profile->dataColorSpace(), IF::csCMYK);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(reference);
 }
 
 void TestProfileLcms::brokenProfilesAreRefused_data()
