@@ -20,6 +20,7 @@
 #include <vector>
 
 class Image;
+class Qv_Tarvik_CarrierHandOver;
 class Qv_Tarvik_ExiftoolSession;
 class QFileInfo;
 class ImageRows;
@@ -152,7 +153,7 @@ private:
         std::function<std::pair<const RawImage*, int>(int worker, int startY)> rows;
     };
     // Where writeTiff puts the result: the file libtiff writes, or, when splice is set, the
-    // file that follows a carrier of the metadata, once that carrier could be made (spliced).
+    // file whose rows follow a carrier of the metadata, once that carrier was placed (spliced).
     struct Output
     {
         TiffSaveFile& file;
@@ -161,6 +162,8 @@ private:
         QString sourcePath;
         QString exiftool;
         bool spliced = false;
+        // While the carrier is made: how it reaches the rows' writer.
+        Qv_Tarvik_CarrierHandOver* carrier = nullptr;
     };
     // The result's fields, set on a libtiff handle for an image of that many rows.
     using Fields = std::function<void(TIFF* tif, quint32 rows)>;
@@ -168,12 +171,19 @@ private:
                    Output& out);
     bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
                    unsigned iptcSize, Output& out);
+    // How convertBesideCarrier() ended.
+    enum class CarrierEnd { Spliced, Whole, NoCarrier, Failed };
     // Has exiftool write the source's metadata into a carrier with the result's fields and one
-    // row, straight into out.splice, and sets out.spliced when the rows can follow it there.
-    // Otherwise the result is written by libtiff: as it is, when exiftool failed (the reason in
-    // _metadataReason), or for exiftool to rewrite, when the splice could not take the carrier.
-    // False only when stopped.
-    bool spliceCarrier(Output& out, const Fields& fields, quint32 width, quint32 height, quint64 rowBytes);
+    // row, here, in the thread its process lives in, while runBands() converts in another
+    // thread and writes the rows into out.splice, in the room left for the carrier; the writer
+    // places the carrier when it comes. Spliced (out.spliced set) when the rows follow it;
+    // without exiftool's metadata (the reason in _metadataReason) when exiftool failed. Whole,
+    // with the rows copied into out.file for exiftool to rewrite, when the carrier exiftool made
+    // is not one the rows can follow. NoCarrier, with nothing written, when no carrier can be
+    // made: the caller writes the rows into out.file itself. Failed when the rows failed or the
+    // making was stopped.
+    CarrierEnd convertBesideCarrier(Output& out, const Fields& fields, quint32 width, quint32 height, quint64 rowBytes,
+                                    int bandRows, const std::function<bool()>& runBands);
     // The exiftool kept running for the hot folder, made when first asked for.
     Qv_Tarvik_ExiftoolSession& exiftoolSession();
     // Has exiftool copy the metadata of the file at sourcePath into the TIFF at targetPath and
@@ -228,6 +238,9 @@ private:
     // false with the reason in _metadataReason. A file whose structure is not walked is handed
     // to it within its limits alone.
     bool metadataWithinBounds(const QString& sourcePath);
+    // What metadataWithinBounds() counted beside the pixels; 0 when the file's structure is not
+    // walked.
+    quint64 _sourceMetadataBytes = 0;
     // The closed TIFF of file with the metadata of the source added by exiftool (`program`, empty
     // when it is not on PATH), put at outputPath; the TIFF as it is when they cannot be added
     // (the reason in _metadataReason). False when nothing could be put in place.

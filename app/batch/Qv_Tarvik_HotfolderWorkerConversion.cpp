@@ -1,5 +1,6 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
+#include "app/batch/Qv_Tarvik_CarrierHandOver.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/core/Qv_Tarvik_AccessHolder.h"
 #include "app/core/Qv_Tarvik_Settings.h"
@@ -150,9 +151,9 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
         return !failedAsLoaded() &&
                failWriting(file.error(), tr("The result could not be created in the processed folder."));
     // With exiftool on PATH its metadata go into a small carrier, which the result's rows then
-    // follow in the file, so that the rows reach the disk once (spliceCarrier()). Syncing a file
-    // that exiftool reads and writes anew would only write it to the disk twice; without
-    // exiftool, or when it fails, the commit syncs the file before it is named.
+    // follow in the file, so that the rows reach the disk once (convertBesideCarrier()).
+    // Syncing a file that exiftool reads and writes anew would only write it to the disk twice;
+    // without exiftool the commit syncs the file before it is named.
     // exiftool is found on PATH, once per file, and started without a shell.
     QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
     if (!exiftool.isEmpty() && !metadataWithinBounds(sourcePath))
@@ -167,10 +168,11 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     const bool ok = rows ? saveRows(rowSource(*rows, header), source, iptc.constData(), unsigned(iptc.size()), out)
                          : saveImage(&image->_rawImage, source, iptc.constData(), unsigned(iptc.size()), out);
     // The file that follows the carrier says which rows or which step failed: the log keeps it.
-    const QString spliceWhy = out.spliced ? splice->why() : QString();
+    // (A result that is not spliced after all has its rows in file.)
+    const QString spliceWhy = out.splice ? splice->why() : QString();
     if (!ok)
         return !failedAsLoaded() &&
-               failWriting(out.spliced ? splice->error() : file.error(),
+               failWriting(out.splice ? splice->error() : file.error(),
                            spliceWhy.isEmpty() ? tr("The file could not be converted.")
                                                : tr("The file could not be converted: %1.").arg(spliceWhy));
     if (out.spliced) {
@@ -414,8 +416,6 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         bands = Qv_Tarvik_BandRunner::fixedBands(height, bandRows);
     if (from.reserve && !from.reserve(threads, std::min(height, bandRows)))
         return false;
-    if (target.splice && !spliceCarrier(target, fields, quint32(width), quint32(height), rowBytes))
-        return false;
     auto convert = [&](int worker, int startY, int rows, unsigned char* out) {
         const std::pair<const RawImage*, int> at = from.rows(worker, startY);
         return matcher.convert(worker, *at.first, at.second, rows, out);
@@ -423,20 +423,18 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     auto write = [&](int startY, int rows, const unsigned char* data) {
         const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
         // Uncompressed strips in this machine's byte order: written as they stand, with no copy
-        // through libtiff's buffer.
-        if (target.spliced) {
-            if (!target.splice->writeRows(quint32(startY), quint32(rows), data))
+        // through libtiff's buffer. The result is synced to the disk before it gets its name:
+        // what is written goes on to the disk while the rest is converted, so that the final
+        // sync has little left to wait for.
+        if (target.carrier) {
+            if (!target.carrier->placeIfThere(false) || !target.splice->writeRows(quint32(startY), quint32(rows), data))
                 return false;
-        } else if (TIFFWriteRawStrip(tif, uint32_t(startY / cRowsPerStrip), const_cast<unsigned char*>(data), bytes)
-                   != bytes) {
-            return false;
-        }
-        // The result is synced to the disk before it gets its name: what is written goes on to
-        // the disk while the rest is converted, so that the final sync has little left to wait for.
-        if (_syncAsWritten) {
-            if (target.spliced)
-                target.splice->wrote(quint64(bytes));
-            else
+            target.splice->wrote(quint64(bytes));
+        } else {
+            if (TIFFWriteRawStrip(tif, uint32_t(startY / cRowsPerStrip), const_cast<unsigned char*>(data), bytes) !=
+                bytes)
+                return false;
+            if (_syncAsWritten)
                 target.file.wrote(quint64(bytes));
         }
         emit progress(0.2 + 0.8 * (startY + rows) / height);
@@ -444,8 +442,22 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     };
     QThread* own = QThread::currentThread();
     auto stopped = [&] { return isCancelled(own); };
-    return Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(std::min(height, bandRows)), from.read,
-                                     convert, write, stopped);
+    auto runBands = [&] {
+        return Qv_Tarvik_BandRunner::run(bands, threads, size_t(rowBytes) * size_t(std::min(height, bandRows)),
+                                         from.read, convert, write, stopped);
+    };
+    if (!target.splice)
+        return runBands();
+    switch (convertBesideCarrier(target, fields, quint32(width), quint32(height), rowBytes, bandRows, runBands)) {
+    case CarrierEnd::Spliced:
+    case CarrierEnd::Whole:
+        return true;
+    case CarrierEnd::NoCarrier:
+        return runBands();
+    case CarrierEnd::Failed:
+        break;
+    }
+    return false;
 }
 
 QString Qv_Tarvik_HotfolderWorker::chainFailure(const Qv_ColorProfileIF* sourceProfile, int channels) const

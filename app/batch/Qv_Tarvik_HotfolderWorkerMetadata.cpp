@@ -1,9 +1,11 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
+#include "app/batch/Qv_Tarvik_CarrierHandOver.h"
 #include "app/batch/Qv_Tarvik_ExiftoolSession.h"
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 #include "image/core/FileKinds.h"
 #include "image/core/NonPixelData.h"
+#include "image/tiff/TiffOpen.h"
 #include "image/writing/TiffSaveFile.h"
 #include "image/writing/TiffSpliceFile.h"
 
@@ -16,10 +18,14 @@
 #include <tiffio.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace Qv_Tarvik_HotfolderSource;
@@ -122,16 +128,44 @@ bool writeCarrier(const QString& path, const std::function<void(TIFF*, quint32)>
     return ok;
 }
 
+// The whole of the file behind fd, read by offset; empty when it holds more than `most` bytes
+// or cannot be read.
+QByteArray wholeFile(int fd, quint64 most)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0 || quint64(st.st_size) > most)
+        return QByteArray();
+    QByteArray bytes(int(st.st_size), '\0');
+    return readFileBytes(fd, reinterpret_cast<uchar*>(bytes.data()), quint64(bytes.size()), 0) ? bytes : QByteArray();
+}
+
+// The rows written into splice, band by band, into the strips of the result libtiff writes.
+bool copyRowsOut(const TiffSpliceFile& splice, TiffSaveFile& file, quint32 height, quint64 rowBytes, int bandRows)
+{
+    TIFF* tif = file.tiff();
+    std::vector<unsigned char> band(size_t(rowBytes) * size_t(bandRows));
+    for (quint32 y = 0; tif && y < height; y += quint32(bandRows)) {
+        const quint32 rows = std::min(quint32(bandRows), height - y);
+        const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
+        if (!splice.readRows(y, rows, band.data()) ||
+            TIFFWriteRawStrip(tif, uint32_t(y / Qv_Tarvik_HotfolderWorker::cRowsPerStrip), band.data(), bytes) != bytes)
+            return false;
+    }
+    return tif != nullptr;
+}
+
 } // namespace
 
 bool Qv_Tarvik_HotfolderWorker::metadataWithinBounds(const QString& sourcePath)
 {
+    _sourceMetadataBytes = 0;
     Descriptor source;
     source.fd = ::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC);
     if (source.fd < 0)
         return true;
     // exiftool reads every tag of the file, and needs many times its size to copy it.
     const NonPixelData::Count count = NonPixelData::of(source.fd, cMetadataBytes);
+    _sourceMetadataBytes = count.known ? count.bytes : 0;
     if (!count.known || count.bytes <= cMetadataBytes)
         return true;
     _metadataReason = tr("The metadata of the source were not copied: it holds more than %1 MB beside its pixels "
@@ -212,35 +246,80 @@ ProcessEnd Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& program, const
     return end == ProcessEnd::Succeeded ? ProcessEnd::Failed : end;
 }
 
-bool Qv_Tarvik_HotfolderWorker::spliceCarrier(Output& out, const Fields& fields, quint32 width, quint32 height,
-                                              quint64 rowBytes)
+Qv_Tarvik_HotfolderWorker::CarrierEnd
+Qv_Tarvik_HotfolderWorker::convertBesideCarrier(Output& out, const Fields& fields, quint32 width, quint32 height,
+                                                quint64 rowBytes, int bandRows, const std::function<bool()>& runBands)
 {
-    // Short of a stop, the rows are written whatever happens here: after the carrier, or by
-    // libtiff, for exiftool to copy the metadata into the whole result when the carrier it made
-    // is not one the rows can follow.
     QTemporaryDir aliases;
-    const QString source = out.exiftool.isEmpty() ? QString() : exiftoolAlias(aliases, out.sourcePath);
-    const QString carrier = aliases.filePath(QStringLiteral("carrier.tif"));
-    if (source.isEmpty() || !writeCarrier(carrier, fields, rowBytes))
-        return true;
-    QString why;
-    const ProcessEnd end = copyMetadata(out.exiftool, source, carrier, out.splice->descriptor(), &why);
-    if (end == ProcessEnd::Cancelled)
-        return fail(tr("Stopped while the metadata were copied."));
-    if (end != ProcessEnd::Succeeded) {
-        // The same command would fail on the whole result: it is kept without them.
-        _metadataReason = why;
-        _syncAsWritten = true;
-        out.splice->discard();
-        return true;
-    }
+    const QString source = exiftoolAlias(aliases, out.sourcePath);
+    const QString carrierPath = aliases.filePath(QStringLiteral("carrier.tif"));
+    if (source.isEmpty() || !writeCarrier(carrierPath, fields, rowBytes))
+        return CarrierEnd::NoCarrier;
+    // The room for the carrier: the one made here and what exiftool adds to it, guessed from
+    // the source's own metadata. A carrier that needs more moves the rows written before it came.
+    const quint64 own = quint64(std::max<qint64>(QFileInfo(carrierPath).size(), 0));
+    const quint64 room = own + _sourceMetadataBytes + _sourceMetadataBytes / 4 + (quint64(64) << 10);
     QString refused;
-    if (out.splice->begin({width, height, quint32(cRowsPerStrip), rowBytes}, kCarrierRows, &refused)) {
-        out.spliced = true;
-        _syncAsWritten = true;
-        return true;
+    if (!out.splice->reserve({width, height, quint32(cRowsPerStrip), rowBytes}, room, &refused)) {
+        qCInfo(lcHotfolder) << "The metadata are copied into the whole result:" << refused;
+        out.splice->discard();
+        out.splice = nullptr;
+        return CarrierEnd::NoCarrier;
     }
-    qCInfo(lcHotfolder) << "The metadata are copied into the whole result:" << refused;
+    // exiftool's process lives in this thread: the rows are converted and written in another
+    // meanwhile, and wait for nothing but the disk, except at the end, for the carrier.
+    Qv_Tarvik_CarrierHandOver handOver(*out.splice, kCarrierRows);
+    out.carrier = &handOver;
+    bool converted = false;
+    auto convertAndPlace = [&] { converted = runBands() && handOver.placeIfThere(true); };
+    std::thread rows;
+    try {
+        rows = std::thread(convertAndPlace);
+    } catch (const std::system_error&) {
+        // No thread to be had: the carrier first, then the rows, one after the other.
+    }
+    // exiftool writes the carrier into memory: it goes into the result once it is known to fit.
+    const int made = ::memfd_create("carrier", MFD_CLOEXEC);
+    QString why;
+    const ProcessEnd end = made < 0 ? ProcessEnd::Failed : copyMetadata(out.exiftool, source, carrierPath, made, &why);
+    if (end == ProcessEnd::Cancelled) {
+        handOver.stop();
+    } else {
+        QByteArray carrier = end == ProcessEnd::Succeeded ? wholeFile(made, TiffSpliceFile::cMaxCarrierBytes + 1)
+                                                          : QByteArray();
+        if (end != ProcessEnd::Succeeded) {
+            // The same command would fail on the whole result: it is kept without them, behind
+            // the carrier made here.
+            _metadataReason = made < 0 ? tr("The metadata of the source were not copied: no memory for them.") : why;
+            QFile file(carrierPath);
+            if (file.open(QIODevice::ReadOnly))
+                carrier = file.readAll();
+        }
+        handOver.give(carrier);
+    }
+    if (made >= 0)
+        ::close(made);
+    if (rows.joinable())
+        rows.join();
+    else
+        convertAndPlace();
+    out.carrier = nullptr;
+    if (end == ProcessEnd::Cancelled) {
+        fail(tr("Stopped while the metadata were copied."));
+        return CarrierEnd::Failed;
+    }
+    if (!converted)
+        return CarrierEnd::Failed;
+    if (handOver.placed()) {
+        out.spliced = true;
+        return CarrierEnd::Spliced;
+    }
+    // What exiftool made is not what the rows can follow: they go into the result libtiff
+    // writes, for exiftool to copy the metadata into the whole of it.
+    qCInfo(lcHotfolder) << "The metadata are copied into the whole result:" << handOver.refused();
+    if (!copyRowsOut(*out.splice, out.file, height, rowBytes, bandRows))
+        return CarrierEnd::Failed;
     out.splice->discard();
-    return true;
+    out.splice = nullptr;
+    return CarrierEnd::Whole;
 }

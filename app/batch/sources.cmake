@@ -4,6 +4,7 @@ list(APPEND TARVIK_APP_SOURCES
     batch/Qv_Tarvik_HotfolderWorkerMetadata.cpp batch/Qv_Tarvik_HotfolderSource.h
     batch/Qv_Tarvik_HotfolderFolder.h batch/Qv_Tarvik_HotfolderFolder.cpp
     batch/Qv_Tarvik_ExiftoolSession.h batch/Qv_Tarvik_ExiftoolSession.cpp
+    batch/Qv_Tarvik_CarrierHandOver.h batch/Qv_Tarvik_CarrierHandOver.cpp
     batch/Qv_Tarvik_HotfolderItem.h batch/Qv_Tarvik_HotfolderItem.cpp
     batch/Qv_Tarvik_HotfolderList.h batch/Qv_Tarvik_HotfolderList.cpp
     batch/Qv_Tarvik_HotfolderItemWidget.h batch/Qv_Tarvik_HotfolderItemWidget.cpp

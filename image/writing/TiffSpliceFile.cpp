@@ -55,41 +55,104 @@ bool TiffSpliceFile::begin(const Layout& layout, quint32 carrierRows, QString* w
         *why = QStringLiteral("there is no new file to write the carrier into");
         return false;
     }
-    if (layout.width == 0 || layout.height == 0 || layout.rowsPerStrip == 0 || layout.rowBytes == 0 ||
-        carrierRows == 0 || carrierRows > layout.rowsPerStrip) {
-        *why = QStringLiteral("the image has no rows or strips for a carrier");
-        return false;
-    }
     struct stat st;
     if (::fstat(m_file.descriptor(), &st) != 0 || st.st_size < 8 || quint64(st.st_size) > cMaxCarrierBytes) {
         *why = QStringLiteral("the carrier is empty or larger than %1 bytes").arg(cMaxCarrierBytes);
         return false;
     }
-    const quint64 size = quint64(st.st_size);
-    if (!readEntries(layout, carrierRows, size, why))
+    // The carrier as written, placed in front of rows that follow it at once.
+    QByteArray carrier(int(st.st_size), '\0');
+    if (!readFileBytes(m_file.descriptor(), reinterpret_cast<uchar*>(carrier.data()), quint64(carrier.size()), 0)) {
+        *why = QStringLiteral("the carrier could not be read");
         return false;
+    }
+    if (!reserve(layout, roundUp(quint64(carrier.size()), 16), why))
+        return false;
+    if (place(carrier, carrierRows, why))
+        return true;
+    m_begun = false;
+    return false;
+}
+
+bool TiffSpliceFile::placeStrips(const Layout& layout, quint64 base, QString* why)
+{
     // The strips follow the carrier, each band written once where it belongs; the tables of
     // more than one strip follow them. All of it must lie within reach of 32-bit offsets.
     const quint64 strips = (quint64(layout.height) + layout.rowsPerStrip - 1) / layout.rowsPerStrip;
-    const quint64 base = roundUp(size, 16);
     const quint64 tables = roundUp(base + quint64(layout.height) * layout.rowBytes, 4);
     const quint64 end = tables + (strips > 1 ? 8 * strips : 0);
     if (layout.rowBytes > kClassicLimit || end > kClassicLimit) {
         *why = QStringLiteral("the image is too large for a classic TIFF (%1 bytes)").arg(end);
         return false;
     }
-    const char zeros[16] = {};
-    if (!writeAt(size, zeros, base - size)) {
-        *why = QStringLiteral("the file could not be written");
-        return false;
-    }
     m_layout = layout;
     m_base = base;
     m_tables = tables;
+    return true;
+}
+
+bool TiffSpliceFile::reserve(const Layout& layout, quint64 room, QString* why)
+{
+    if (m_begun || m_file.descriptor() < 0) {
+        *why = QStringLiteral("there is no new file to write the rows into");
+        return false;
+    }
+    if (layout.width == 0 || layout.height == 0 || layout.rowsPerStrip == 0 || layout.rowBytes == 0) {
+        *why = QStringLiteral("the image has no rows or strips");
+        return false;
+    }
+    // Rows start on a page of their own: what lies before them is the carrier's, and the room
+    // it leaves stays a hole in the file.
+    if (!placeStrips(layout, roundUp(std::max<quint64>(std::min(room, cMaxCarrierBytes), 8), 4096), why))
+        return false;
     m_written.clear();
     m_why.clear();
     m_begun = true;
+    m_placed = false;
     return true;
+}
+
+bool TiffSpliceFile::place(const QByteArray& carrier, quint32 carrierRows, QString* why)
+{
+    if (!m_begun || m_placed || !m_why.isEmpty()) {
+        *why = QStringLiteral("there are no rows waiting for a carrier");
+        return false;
+    }
+    const quint64 size = quint64(carrier.size());
+    // A carrier the rows cannot follow leaves them as they are, to be read back (readRows());
+    // only a failed write leaves the file unfit for anything.
+    if (carrierRows == 0 || carrierRows > m_layout.rowsPerStrip) {
+        *why = QStringLiteral("the image has no rows or strips for a carrier");
+        return false;
+    }
+    if (size < 8 || size > cMaxCarrierBytes) {
+        *why = QStringLiteral("the carrier is empty or larger than %1 bytes").arg(cMaxCarrierBytes);
+        return false;
+    }
+    // A carrier larger than the room left for it pushes the rows on behind it.
+    const quint64 before = m_base;
+    const quint64 base = std::max(before, roundUp(size, 16));
+    if (base != before && !placeStrips(Layout(m_layout), base, why))
+        return false;
+    const char zeros[16] = {};
+    if ((base != before && !moveRows(before, base)) || !writeAt(0, carrier.constData(), size) ||
+        !writeAt(size, zeros, std::min<quint64>(roundUp(size, 16), m_base) - size)) {
+        *why = QStringLiteral("the file could not be written");
+        return refuse(*why);
+    }
+    if (!readEntries(m_layout, carrierRows, size, why))
+        return false;
+    m_placed = true;
+    return true;
+}
+
+bool TiffSpliceFile::readRows(quint32 startY, quint32 rows, void* into) const
+{
+    const auto run = m_written.upper_bound(startY);
+    if (!m_begun || rows == 0 || run == m_written.begin() || std::prev(run)->second < quint64(startY) + rows)
+        return false;
+    return readFileBytes(m_file.descriptor(), static_cast<uchar*>(into), quint64(rows) * m_layout.rowBytes,
+                         m_base + quint64(startY) * m_layout.rowBytes);
 }
 
 bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quint64 size, QString* why)
@@ -209,6 +272,27 @@ bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quin
     return true;
 }
 
+bool TiffSpliceFile::moveRows(quint64 from, quint64 to)
+{
+    // From the last bytes back to the first, so that nothing is overwritten before it is moved.
+    constexpr quint64 chunk = quint64(4) << 20;
+    std::vector<uchar> buffer;
+    for (auto run = m_written.rbegin(); run != m_written.rend(); ++run) {
+        const quint64 first = quint64(run->first) * m_layout.rowBytes;
+        quint64 end = quint64(run->second) * m_layout.rowBytes;
+        while (end > first) {
+            const quint64 bytes = std::min(chunk, end - first);
+            end -= bytes;
+            if (buffer.size() < bytes)
+                buffer.resize(size_t(bytes));
+            if (!readFileBytes(m_file.descriptor(), buffer.data(), bytes, from + end) ||
+                !writeAt(to + end, buffer.data(), bytes))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool TiffSpliceFile::writeRows(quint32 startY, quint32 rows, const void* data)
 {
     if (!m_begun || !m_why.isEmpty())
@@ -282,7 +366,9 @@ void TiffSpliceFile::syncWhileWriting()
 
 bool TiffSpliceFile::commit()
 {
-    if (!m_begun) {
+    if (m_begun && !m_placed)
+        refuse(QStringLiteral("the rows were never given their carrier"));
+    if (!m_begun || !m_placed) {
         discard();
         return false;
     }
@@ -325,6 +411,7 @@ bool TiffSpliceFile::commit()
         discard();
     }
     m_begun = false;
+    m_placed = false;
     return ok;
 }
 
@@ -372,5 +459,6 @@ void TiffSpliceFile::discard()
         m_syncer.reset();
     }
     m_begun = false;
+    m_placed = false;
     m_file.discard();
 }

@@ -46,6 +46,19 @@ public:
     // classic TIFF can address. False, with why in plain words for the log, when anything is
     // otherwise: the carrier is then not used.
     bool begin(const Layout& layout, quint32 carrierRows, QString* why);
+    // The rows before the carrier: they are placed after `room` bytes (rounded up to a page) for
+    // the carrier, and may be written at once, while the carrier is still being made; place()
+    // then puts it in front of them. A carrier larger than the room moves the rows written so far
+    // on behind it, so that the room only needs to be a good guess. False, with why, when the
+    // image does not fit a classic TIFF.
+    bool reserve(const Layout& layout, quint64 room, QString* why);
+    // Writes the carrier's bytes at the file's start and checks them as begin() checks a carrier
+    // written to descriptor(). False, with why, when it cannot be taken: the rows written stay
+    // as they are, to be read back, and more may be written, but none is put in place without a
+    // carrier.
+    bool place(const QByteArray& carrier, quint32 carrierRows, QString* why);
+    // Reads back rows [startY, startY + rows), which must have been written.
+    bool readRows(quint32 startY, quint32 rows, void* into) const;
     // Writes rows [startY, startY + rows) of the image; bands may come in any order, but each row
     // once. A band that reaches past the image or over rows already written is refused, and so
     // is everything after it: the file is then never put in place (see why()).
@@ -77,6 +90,11 @@ private:
         bool found = false;
     };
     bool readEntries(const Layout& layout, quint32 carrierRows, quint64 size, QString* why);
+    // The strips' place after a carrier of `room` bytes and their tables' after them; false,
+    // with why, when they do not fit a classic TIFF.
+    bool placeStrips(const Layout& layout, quint64 base, QString* why);
+    // Moves the rows written so far from behind `from` to behind `to`, further on.
+    bool moveRows(quint64 from, quint64 to);
     bool writeAt(quint64 offset, const void* data, quint64 bytes);
     bool patch(const Entry& entry, quint16 tag, quint32 count, quint32 value, bool keepShort);
     bool refuse(const QString& why);
@@ -92,7 +110,8 @@ private:
     // take a band written twice for one never written.
     std::map<quint32, quint32> m_written;
     QString m_why;
-    bool m_begun = false;
+    bool m_begun = false;  // rows may be written
+    bool m_placed = false; // the carrier is in front of them
     std::uint64_t m_unsent = 0; // written since the last sync was asked for
     int m_error = 0;
 };

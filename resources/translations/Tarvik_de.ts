@@ -1294,6 +1294,10 @@
         <translation>Die Metadaten der Quelle wurden nicht kopiert: kein privater temporärer Ordner.</translation>
     </message>
     <message>
+        <source>The metadata of the source were not copied: no memory for them.</source>
+        <translation>Die Metadaten der Quelle wurden nicht kopiert: kein Speicher für sie.</translation>
+    </message>
+    <message>
         <source>Stopped while the metadata were copied.</source>
         <translation>Beim Kopieren der Metadaten angehalten.</translation>
     </message>

@@ -1293,6 +1293,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The metadata of the source were not copied: no memory for them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Stopped while the metadata were copied.</source>
         <translation type="unfinished"></translation>
     </message>

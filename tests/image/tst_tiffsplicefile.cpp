@@ -39,8 +39,9 @@ struct Shape
 };
 
 // The bytes of a carrier as libtiff writes it: the shape's fields and an artist, rows rows of
-// zeros in one strip of 100 rows; tiled when asked.
-QByteArray carrier(const QString& folder, const Shape& shape, quint32 rows, bool tiled = false)
+// zeros in one strip of 100 rows; tiled when asked; with a description of that many letters
+// when asked, for a carrier larger than a page.
+QByteArray carrier(const QString& folder, const Shape& shape, quint32 rows, bool tiled = false, int described = 0)
 {
     const QString path = folder + QStringLiteral("/carrier.tif");
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
@@ -57,6 +58,8 @@ QByteArray carrier(const QString& folder, const Shape& shape, quint32 rows, bool
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ARTIST, "Someone");
+    if (described > 0)
+        TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, QByteArray(described, 'x').constData());
     bool ok = true;
     if (tiled) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16u);
@@ -142,6 +145,8 @@ private slots:
     void carrierRefused();
     void bandsRefused_data();
     void bandsRefused();
+    void carrierPlacedLaterRefused_data();
+    void carrierPlacedLaterRefused();
 };
 
 void TestTiffSpliceFile::initTestCase()
@@ -157,10 +162,16 @@ void TestTiffSpliceFile::rowsFollowTheCarrier_data()
     QTest::addColumn<int>("samples");
     QTest::addColumn<int>("bits");
     QTest::addColumn<quint32>("bandRows"); // written last band first
-    QTest::newRow("one row") << 7u << 1u << 3 << 8 << 1u;
-    QTest::newRow("one full strip") << 5u << 100u << 3 << 16 << 20u;
-    QTest::newRow("strips and a short last one") << 13u << 250u << 4 << 16 << 25u;
-    QTest::newRow("more rows than a SHORT holds") << 1u << 70001u << 1 << 8 << 100u;
+    // "first": the carrier is written before any row; otherwise rows are written into the room
+    // reserved for it (in bytes, "-" for less than it needs) and it is placed halfway.
+    QTest::addColumn<QString>("carrierWay");
+    QTest::newRow("one row") << 7u << 1u << 3 << 8 << 1u << "first";
+    QTest::newRow("one full strip") << 5u << 100u << 3 << 16 << 20u << "first";
+    QTest::newRow("strips and a short last one") << 13u << 250u << 4 << 16 << 25u << "first";
+    QTest::newRow("more rows than a SHORT holds") << 1u << 70001u << 1 << 8 << 100u << "first";
+    QTest::newRow("placed later in its room") << 13u << 250u << 4 << 16 << 25u << "room";
+    QTest::newRow("placed later in too little room") << 13u << 250u << 4 << 16 << 25u << "- room";
+    QTest::newRow("placed later, no room, band by band") << 3u << 70001u << 3 << 8 << 7u << "- room";
 }
 
 void TestTiffSpliceFile::rowsFollowTheCarrier()
@@ -173,20 +184,31 @@ void TestTiffSpliceFile::rowsFollowTheCarrier()
     QFETCH(int, samples);
     QFETCH(int, bits);
     QFETCH(quint32, bandRows);
+    QFETCH(QString, carrierWay);
     const Shape shape{width, height, quint16(samples), quint16(bits)};
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QByteArray bytes = carrier(dir.path(), shape, 1);
+    // A carrier of several pages, so that a room of a third of it is smaller than it.
+    const QByteArray bytes = carrier(dir.path(), shape, 1, false, carrierWay == "first" ? 0 : 20000);
     QVERIFY(!bytes.isEmpty());
     const QString target = dir.filePath(QStringLiteral("result.tif"));
     {
         TiffSpliceFile file(target);
         QVERIFY(file.descriptor() >= 0);
-        QCOMPARE(::write(file.descriptor(), bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
         QString why;
-        QVERIFY2(file.begin({width, height, 100, shape.rowBytes()}, 1, &why), qPrintable(why));
+        const TiffSpliceFile::Layout layout{width, height, 100, shape.rowBytes()};
+        const bool later = carrierWay != "first";
+        if (later) {
+            const quint64 room = carrierWay == "room" ? quint64(bytes.size()) : quint64(bytes.size()) / 3;
+            QVERIFY2(file.reserve(layout, room, &why), qPrintable(why));
+        } else {
+            QCOMPARE(::write(file.descriptor(), bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+            QVERIFY2(file.begin(layout, 1, &why), qPrintable(why));
+        }
         const quint32 bands = (height + bandRows - 1) / bandRows;
         for (quint32 b = bands; b-- > 0;) {
+            if (later && b == bands / 2)
+                QVERIFY2(file.place(bytes, 1, &why), qPrintable(why));
             const quint32 first = b * bandRows, rows = std::min(bandRows, height - first);
             QByteArray band;
             for (quint32 y = first; y < first + rows; ++y)
@@ -391,4 +413,66 @@ void TestTiffSpliceFile::bandsRefused()
 }
 
 QTEST_GUILESS_MAIN(TestTiffSpliceFile)
+void TestTiffSpliceFile::carrierPlacedLaterRefused_data()
+{
+    QTest::addColumn<QString>("carrierWay");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a carrier of the other byte order") << "order" << "byte order";
+    QTest::newRow("a carrier of another image") << "another width" << "ImageWidth is 8";
+    QTest::newRow("no carrier at all") << "none" << "never given their carrier";
+    QTest::newRow("a second carrier") << "twice" << "no rows waiting";
+}
+
+void TestTiffSpliceFile::carrierPlacedLaterRefused()
+{
+    // Rows written into the room for a carrier that then cannot be taken, or never comes, are
+    // never put in place, and the reason says why.
+    QFETCH(QString, carrierWay);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Shape shape{16, 250, 3, 16};
+    QByteArray bytes = carrier(dir.path(), shape, 1);
+    QVERIFY(bytes.size() > 8);
+    if (carrierWay == "order")
+        bytes.replace(0, 2, QByteArray(bytes.startsWith("II") ? "MM" : "II"));
+    else if (carrierWay == "another width")
+        put16(bytes, entryOf(bytes, 256) + 8, 8);
+    const QString target = dir.filePath(QStringLiteral("result.tif"));
+    TiffSpliceFile file(target);
+    QString why;
+    QVERIFY2(file.reserve({shape.width, shape.height, 100, shape.rowBytes()}, 4096, &why), qPrintable(why));
+    QByteArray rows;
+    for (quint32 y = 0; y < shape.height; ++y)
+        rows += rowOf(shape, y);
+    QVERIFY(file.writeRows(0, shape.height, rows.constData()));
+    bool placed = true;
+    if (carrierWay == "twice")
+        QVERIFY2(file.place(carrier(dir.path(), shape, 1), 1, &why), qPrintable(why));
+    if (carrierWay != "none")
+        placed = file.place(bytes, 1, &why);
+    if (carrierWay == "twice") {
+        QVERIFY(!placed);
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        // The carrier placed first stands: the file is whole.
+        QVERIFY(file.commit());
+        QVERIFY(QFile::exists(target));
+        return;
+    }
+    if (carrierWay != "none") {
+        QVERIFY(!placed);
+        QVERIFY2(why.contains(reason), qPrintable(why));
+    }
+    // The rows stand as written, to be read back, strip by strip or at once.
+    QByteArray back(rows.size(), '\0');
+    QVERIFY(file.readRows(0, 100, back.data()) && file.readRows(100, 150, back.data() + 100 * shape.rowBytes()));
+    QCOMPARE(back, rows);
+    QVERIFY(!file.readRows(200, 51, back.data()));
+    QVERIFY(!file.commit());
+    QVERIFY2(file.why().contains("never given their carrier"), qPrintable(file.why()));
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("carrier.tif")});
+}
+
 #include "tst_tiffsplicefile.moc"

@@ -634,6 +634,8 @@ private slots:
     void splicedResultAsTheRewrittenOne();
     void carrierNotTakenGoesWhole_data();
     void carrierNotTakenGoesWhole();
+    void rowsWrittenBeforeTheCarrierComes_data();
+    void rowsWrittenBeforeTheCarrierComes();
     void metadataFailuresAreReported_data();
     void exiftoolServesFileAfterFile_data();
     void exiftoolServesFileAfterFile();
@@ -2134,6 +2136,60 @@ void TestHotfolderWorker::carrierNotTakenGoesWhole()
     QCOMPARE(strips.size(), 2);
     QCOMPARE(strips, stripsOf(bare));
     QCOMPARE(f.files(f.processed), QStringList({"bare.tif", "whole.tif"}));
+}
+
+void TestHotfolderWorker::rowsWrittenBeforeTheCarrierComes_data()
+{
+    QTest::addColumn<QByteArray>("reply"); // after a pause, what the stand-in answers the carrier with
+    QTest::addColumn<bool>("metadata");    // whether the result keeps the stand-in's carrier
+    QTest::newRow("a carrier that fits its room") << QByteArray("cat \"$t\"") << true;
+    // Trailing bytes nothing refers to: a larger carrier, still one the rows can follow.
+    QTest::newRow("a carrier larger than its room") << QByteArray("cat \"$t\"; head -c 400000 /dev/zero") << true;
+    QTest::newRow("exiftool failing") << QByteArray("echo 'Error: boom' >&2") << false;
+}
+
+// exiftool makes the carrier while the rows are converted and written into the room left for it,
+// and it comes late here, after every row: the result is the same image whatever the carrier's
+// size, with the rows moved on behind a carrier that needed more room, and without the
+// metadata, behind a carrier of its own, when exiftool fails.
+void TestHotfolderWorker::rowsWrittenBeforeTheCarrierComes()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, metadata);
+    Folders f;
+    const QString source = f.input + "/source.tif";
+    QVERIFY(writeRgbTiff(source, 16, 250, srgbBytes, gradient(16, 250)));
+    const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
+                                  servingExiftool("for a in \"$@\"; do t=$a; done\nsleep 0.5\n" + reply));
+    QVERIFY(exiftool.ok());
+    const P p = cmykParameter();
+    const QString late = f.processed + "/late.tif", bare = f.processed + "/bare.tif";
+    {
+        Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+        HotfolderLog log;
+        QVERIFY2(worker.processImage(source, late), qPrintable(worker.lastReason()));
+        QCOMPARE(worker.metadataReason().contains("exiftool"), !metadata);
+        // Nothing went the whole file's way.
+        QVERIFY2(HotfolderLog::lines().isEmpty(), qPrintable(HotfolderLog::lines().join('\n')));
+    }
+    {
+        NoExiftool none;
+        QVERIFY(none.hidden());
+        Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+        QVERIFY2(worker.processImage(source, bare), qPrintable(worker.lastReason()));
+    }
+    const QList<QByteArray> strips = stripsOf(late);
+    QCOMPARE(strips.size(), 3);
+    QCOMPARE(strips, stripsOf(bare));
+    TIFF* tif = TIFFOpen(QFile::encodeName(late).constData(), "r");
+    QVERIFY(tif);
+    const auto closing = qScopeGuard([&] { TIFFClose(tif); });
+    const quint64 firstRow = TIFFGetStrileOffset(tif, 0);
+    if (reply.contains("400000"))
+        QVERIFY2(firstRow >= 400000, qPrintable(QString::number(firstRow)));
+    else
+        QVERIFY2(firstRow < 400000, qPrintable(QString::number(firstRow)));
+    QCOMPARE(f.files(f.processed), QStringList({"bare.tif", "late.tif"}));
 }
 
 void TestHotfolderWorker::exiftoolStartsWithTheFolder()
