@@ -8,7 +8,12 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -69,6 +74,75 @@ void reportDataError(void*, const char* file, const int offset)
     qDebug("LibRaw: data error in '%s' at %d", file ? file : "", offset);
 }
 
+// The most bytes of picture had ahead of the decoding for each byte of the raw file: a camera's
+// picture in 16 bits holds a few times its compressed raw data.
+constexpr quint64 cAheadPerFileByte = 32;
+
+// The picture LibRaw's decoding makes, as the program keeps it.
+struct MemoryFormat
+{
+    int width = 0, height = 0, colors = 0, bits = 0, decimation = 1;
+    bool operator==(const MemoryFormat& o) const
+    {
+        return width == o.width && height == o.height && colors == o.colors && bits == o.bits &&
+               decimation == o.decimation;
+    }
+    quint64 bytes() const
+    {
+        return quint64(width / decimation) * quint64(height / decimation) * quint64(colors) * quint64(bits / 8);
+    }
+};
+
+MemoryFormat memoryFormatOf(LibRaw& decoder)
+{
+    MemoryFormat format;
+    int bps = 0;
+    decoder.get_mem_image_format(&format.width, &format.height, &format.colors, &bps);
+    format.bits = bps <= 8 ? 8 : 16;
+    format.decimation = rawDecimationFactor(format.width, format.height);
+    return format;
+}
+
+// The image's pixels for that format; false when there are none to be had (their size then
+// says why, as the caller finds).
+bool allocateFor(const MemoryFormat& format, const LibRaw& decoder, Image& image)
+{
+    if (format.width <= 0 || format.height <= 0 || format.colors <= 0)
+        return false;
+    const libraw_iparams_t& id = decoder.imgdata.idata;
+    // The raw file carries no resolution that LibRaw reports: none is recorded.
+    image._rawImage.allocate(uint(format.width / format.decimation), uint(format.height / format.decimation),
+                             ushort(format.colors), ushort(format.bits), id.make, id.model, 0.0f, 0.0f);
+    return image._rawImage.getSampleType() != 0;
+}
+
+// Fresh pages made present on a thread of its own; waited for before they are filled (and by
+// the destructor, whatever happens).
+class PagesMadePresent
+{
+public:
+    PagesMadePresent() = default;
+    PagesMadePresent(const PagesMadePresent&) = delete;
+    PagesMadePresent& operator=(const PagesMadePresent&) = delete;
+    ~PagesMadePresent() { wait(); }
+    void start(uchar* data, quint64 bytes)
+    {
+        try {
+            m_thread = std::thread([data, bytes] { PixelMemory::prepareForFilling(data, bytes); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the copy then meets the pages as they come.
+        }
+    }
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
 bool decodeRaw(Image& image, const QString& path)
 {
     auto decoder = std::make_unique<LibRaw>(0);
@@ -91,25 +165,38 @@ bool decodeRaw(Image& image, const QString& path)
     try {
         int result = decoder->open_file(QFile::encodeName(path).constData());
         const bool opened = result == 0;
+        // The picture's memory is taken once its size is known, and its fresh pages are made
+        // present on a thread of their own while LibRaw decodes, which leaves cores idle in its
+        // steps on one thread: where fresh pages are dear to supply, they cost more than the
+        // copy into them. The size LibRaw reports after decoding decides; it is the same one.
+        // Only a picture the file's size can account for is had ahead: a damaged or hostile
+        // header may claim gigabytes that its decoding then never fills.
+        MemoryFormat ahead;
+        PagesMadePresent present;
+        if (result == 0) {
+            ahead = memoryFormatOf(*decoder);
+            const quint64 fileBytes = quint64(std::max<qint64>(QFileInfo(path).size(), 0));
+            if (ahead.bytes() <= cAheadPerFileByte * fileBytes && allocateFor(ahead, *decoder, image))
+                present.start(image._rawImage.getRow8(0), ahead.bytes());
+        }
         if (result == 0)
             result = decoder->unpack();
         if (result == 0)
             result = decoder->dcraw_process();
+        present.wait();
         if (result == 0) {
-            int width = 0, height = 0, colors = 0, bps = 0;
-            decoder->get_mem_image_format(&width, &height, &colors, &bps);
-            const int n = rawDecimationFactor(width, height);
-            const int bits = bps <= 8 ? 8 : 16;
-            const libraw_iparams_t& id = decoder->imgdata.idata;
-            // The raw file carries no resolution that LibRaw reports: none is recorded.
-            image._rawImage.allocate(uint(width / n), uint(height / n), ushort(colors), ushort(bits), id.make,
-                                     id.model, 0.0f, 0.0f);
-            if (width > 0 && height > 0 && image._rawImage.getSampleType() != 0) {
-                const int stride = (width / n) * colors * (bits / 8);
+            const MemoryFormat format = memoryFormatOf(*decoder);
+            const int width = format.width, height = format.height, colors = format.colors, bits = format.bits;
+            const int n = format.decimation;
+            if (!(format == ahead) || image._rawImage.getSampleType() == 0) {
+                allocateFor(format, *decoder, image);
                 // One call makes the fresh pages present, where the bands' threads would each
                 // stop at every page for a fault.
-                PixelMemory::prepareForFilling(image._rawImage.getRow8(0),
-                                               quint64(stride) * image._rawImage.getHeight());
+                if (image._rawImage.getSampleType() != 0)
+                    PixelMemory::prepareForFilling(image._rawImage.getRow8(0), format.bytes());
+            }
+            if (width > 0 && height > 0 && image._rawImage.getSampleType() != 0) {
+                const int stride = (width / n) * colors * (bits / 8);
                 ok = copyMemImageDecimated(*decoder, image._rawImage.getRow8(0), stride, 0, n) == 0;
                 if (!ok && !image.isCancelRequested())
                     image.fail(Image::tr("the camera raw file could not be decoded"));
