@@ -24,7 +24,8 @@ cmsUInt32Number readShared(cmsIOHANDLER* io, void* buffer, cmsUInt32Number size,
     SharedBytes& s = streamOf(io);
     const unsigned long long wanted = (unsigned long long)size * count;
     if (wanted > (unsigned long long)s.bytes.size() - s.at) {
-        cmsSignalError(io->ContextID, cmsERROR_READ, "Read from memory error. Got %u bytes, block should be of %llu bytes",
+        cmsSignalError(io->ContextID, cmsERROR_READ,
+                       "Read from memory error. Got %u bytes, block should be of %llu bytes",
                        cmsUInt32Number(s.bytes.size()) - s.at, wanted);
         return 0;
     }
