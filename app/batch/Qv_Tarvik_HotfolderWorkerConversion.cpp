@@ -427,7 +427,8 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         // what is written goes on to the disk while the rest is converted, so that the final
         // sync has little left to wait for.
         if (target.carrier) {
-            if (!target.carrier->placeIfThere(false) || !target.splice->writeRows(quint32(startY), quint32(rows), data))
+            if (!target.carrier->placeIfThere(false) ||
+                !target.splice->writeRows(quint32(startY), quint32(rows), data))
                 return false;
             target.splice->wrote(quint64(bytes));
         } else {
