@@ -511,6 +511,19 @@ struct NoExiftool
     bool hidden() const { return QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty(); }
 };
 
+// The source converted by a hot folder of that set-up whose exiftool is not on PATH, into
+// output: the result whose rows every way of copying the metadata must give. Empty when it was
+// converted; else why not.
+QString convertedWithoutExiftool(const Qv_Tarvik_ImageParameter& p, const Folders& f, const QString& source,
+                                 const QString& output)
+{
+    NoExiftool none;
+    if (!none.hidden())
+        return QStringLiteral("exiftool is still found");
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    return worker.processImage(source, output) ? QString() : QStringLiteral("failed: ") + worker.lastReason();
+}
+
 // A tmpfs mounted on a folder for the length of a test (root only), read-only or nearly full.
 struct SmallDisk
 {
@@ -2126,12 +2139,8 @@ void TestHotfolderWorker::carrierNotTakenGoesWhole()
         QCOMPARE(HotfolderLog::lines().size(), 1);
         QVERIFY2(HotfolderLog::lines().first().contains(reason), qPrintable(HotfolderLog::lines().first()));
     }
-    {
-        NoExiftool none;
-        QVERIFY(none.hidden());
-        Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
-        QVERIFY2(worker.processImage(source, bare), qPrintable(worker.lastReason()));
-    }
+    const QString without = convertedWithoutExiftool(p, f, source, bare);
+    QVERIFY2(without.isEmpty(), qPrintable(without));
     const QList<QByteArray> strips = stripsOf(whole);
     QCOMPARE(strips.size(), 2);
     QCOMPARE(strips, stripsOf(bare));
@@ -2172,12 +2181,8 @@ void TestHotfolderWorker::rowsWrittenBeforeTheCarrierComes()
         // Nothing went the whole file's way.
         QVERIFY2(HotfolderLog::lines().isEmpty(), qPrintable(HotfolderLog::lines().join('\n')));
     }
-    {
-        NoExiftool none;
-        QVERIFY(none.hidden());
-        Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
-        QVERIFY2(worker.processImage(source, bare), qPrintable(worker.lastReason()));
-    }
+    const QString without = convertedWithoutExiftool(p, f, source, bare);
+    QVERIFY2(without.isEmpty(), qPrintable(without));
     const QList<QByteArray> strips = stripsOf(late);
     QCOMPARE(strips.size(), 3);
     QCOMPARE(strips, stripsOf(bare));
