@@ -128,17 +128,6 @@ bool writeCarrier(const QString& path, const std::function<void(TIFF*, quint32)>
     return ok;
 }
 
-// The whole of the file behind fd, read by offset; empty when it holds more than `most` bytes
-// or cannot be read.
-QByteArray wholeFile(int fd, quint64 most)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size <= 0 || quint64(st.st_size) > most)
-        return QByteArray();
-    QByteArray bytes(int(st.st_size), '\0');
-    return readFileBytes(fd, reinterpret_cast<uchar*>(bytes.data()), quint64(bytes.size()), 0) ? bytes : QByteArray();
-}
-
 // The rows written into splice, band by band, into the strips of the result libtiff writes.
 bool copyRowsOut(const TiffSpliceFile& splice, TiffSaveFile& file, quint32 height, quint64 rowBytes, int bandRows)
 {
@@ -285,8 +274,9 @@ Qv_Tarvik_HotfolderWorker::convertBesideCarrier(Output& out, const Fields& field
     if (end == ProcessEnd::Cancelled) {
         handOver.stop();
     } else {
-        QByteArray carrier = end == ProcessEnd::Succeeded ? wholeFile(made, TiffSpliceFile::cMaxCarrierBytes + 1)
-                                                          : QByteArray();
+        // One beyond what a carrier may hold comes empty: place() refuses it.
+        QByteArray carrier =
+            end == ProcessEnd::Succeeded ? readWholeFileBytes(made, TiffSpliceFile::cMaxCarrierBytes) : QByteArray();
         if (end != ProcessEnd::Succeeded) {
             // The same command would fail on the whole result: it is kept without them, behind
             // the carrier made here.

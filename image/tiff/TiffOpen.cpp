@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <tiffio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -222,4 +224,14 @@ bool readFileBytes(int fd, uchar* to, quint64 count, quint64 offset)
         count -= quint64(got);
     }
     return true;
+}
+
+QByteArray readWholeFileBytes(int fd, quint64 most)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0 || quint64(st.st_size) > most ||
+        quint64(st.st_size) > quint64(std::numeric_limits<int>::max()))
+        return QByteArray();
+    QByteArray bytes(int(st.st_size), '\0');
+    return readFileBytes(fd, reinterpret_cast<uchar*>(bytes.data()), quint64(bytes.size()), 0) ? bytes : QByteArray();
 }

@@ -13,7 +13,6 @@
 
 #include <tiff.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -55,15 +54,10 @@ bool TiffSpliceFile::begin(const Layout& layout, quint32 carrierRows, QString* w
         *why = QStringLiteral("there is no new file to write the carrier into");
         return false;
     }
-    struct stat st;
-    if (::fstat(m_file.descriptor(), &st) != 0 || st.st_size < 8 || quint64(st.st_size) > cMaxCarrierBytes) {
-        *why = QStringLiteral("the carrier is empty or larger than %1 bytes").arg(cMaxCarrierBytes);
-        return false;
-    }
     // The carrier as written, placed in front of rows that follow it at once.
-    QByteArray carrier(int(st.st_size), '\0');
-    if (!readFileBytes(m_file.descriptor(), reinterpret_cast<uchar*>(carrier.data()), quint64(carrier.size()), 0)) {
-        *why = QStringLiteral("the carrier could not be read");
+    const QByteArray carrier = readWholeFileBytes(m_file.descriptor(), cMaxCarrierBytes);
+    if (carrier.size() < 8) {
+        *why = QStringLiteral("the carrier is empty or larger than %1 bytes").arg(cMaxCarrierBytes);
         return false;
     }
     if (!reserve(layout, roundUp(quint64(carrier.size()), 16), why))
