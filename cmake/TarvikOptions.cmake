@@ -28,10 +28,12 @@ function(tarvik_product_warnings)
 endfunction()
 
 if(TARVIK_SANITIZE)
-    # -O1 keeps the sanitized test run fast enough for image-sized work.
+    # -O1 keeps the sanitized test run fast enough for image-sized work. Every test links the
+    # whole program statically, so uncompressed debug sections made this build several gigabytes;
+    # -gz keeps them compressed, and the sanitizer's symbolizer still reads them.
     set(_tarvik_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    add_compile_options(${_tarvik_san} -O1 -g)
-    add_link_options(${_tarvik_san})
+    add_compile_options(${_tarvik_san} -O1 -g -gz)
+    add_link_options(${_tarvik_san} -gz)
 endif()
 
 if(TARVIK_BUILD_FUZZ)
