@@ -26,6 +26,15 @@ constexpr bool cSanitized = false;
 constexpr bool cSanitized = false;
 #endif
 
+// The large-page size of x86-64 and of 4 KB-page ARM64 systems; elsewhere the alignment is
+// only wasted address space.
+constexpr std::uintptr_t cLargePage = std::uintptr_t(2) << 20;
+
+std::uintptr_t roundUp(std::uintptr_t value, std::uintptr_t to)
+{
+    return (value + to - 1) / to * to;
+}
+
 } // namespace
 
 uchar* allocate(quint64 bytes, quint64& mapped)
@@ -34,17 +43,25 @@ uchar* allocate(quint64 bytes, quint64& mapped)
     if (bytes < cMappedBytes || cSanitized)
         return new (std::nothrow) uchar[bytes];
     const long page = ::sysconf(_SC_PAGESIZE);
-    if (page <= 0 || bytes > quint64(SIZE_MAX) - quint64(page))
+    if (page <= 0 || bytes > quint64(SIZE_MAX) - 2 * cLargePage)
         return nullptr;
-    const std::size_t length =
-        (std::size_t(bytes) + std::size_t(page) - 1) / std::size_t(page) * std::size_t(page);
-    void* data = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED)
+    const std::uintptr_t length = roundUp(std::uintptr_t(bytes), std::uintptr_t(page));
+    // Mapped with a large page to spare, then trimmed to a start on a large-page boundary.
+    void* area = ::mmap(nullptr, length + cLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
         return nullptr;
-    // Also where the system gives large pages to every mapping unasked. Only a hint: a kernel
-    // without large pages ignores it. The pages are not made present here: a file that fails
-    // part-way (or lies about its size) must not have the whole buffer committed first.
-    ::madvise(data, length, MADV_NOHUGEPAGE);
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(area);
+    const std::uintptr_t start = roundUp(begin, cLargePage);
+    if (start > begin)
+        ::munmap(area, start - begin);
+    const std::uintptr_t end = begin + length + cLargePage;
+    if (end > start + length)
+        ::munmap(reinterpret_cast<void*>(start + length), end - (start + length));
+    void* data = reinterpret_cast<void*>(start);
+    // Only a hint: a system without large pages gives small ones on first touch. The pages are
+    // not made present here: a file that fails part-way (or lies about its size) must not have
+    // the whole buffer committed first.
+    ::madvise(data, length, MADV_HUGEPAGE);
     mapped = length;
     return static_cast<uchar*>(data);
 }

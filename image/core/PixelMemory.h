@@ -3,12 +3,12 @@
 #include <QtGlobal>
 
 // Memory for whole-image pixel buffers. A buffer of some megabytes is mapped on its own, so
-// that it goes back to the system when the image goes, and it is held to small pages. Under a
-// hypervisor that takes back the guest's free memory in large blocks, a large page comes from
-// such a block and every one of its small pages must be supplied afresh by the host: filling a
-// 144 MB image took about twice as long with large pages as with small ones, which come from memory
-// the guest still holds. Asking for large pages also lets the kernel stop the load to compact
-// memory when no free large page is at hand.
+// that it goes back to the system when the image goes, and it asks for large pages. Under a
+// hypervisor every small page of fresh memory is paid for on its first touch by the kernel and
+// again on its first touch by the program: reading a 144 MB image into small pages and reading
+// its pixels once cost 0.41-0.45 s of one core, on large pages 0.02 s, and 0.18-0.20 s where the
+// host had taken the memory back and had to supply each large page afresh (after a pause of
+// some seconds). A system without large pages gives small ones.
 namespace PixelMemory {
 
 // Smallest buffer that is mapped on its own; smaller ones (and all of them in sanitizer builds)
