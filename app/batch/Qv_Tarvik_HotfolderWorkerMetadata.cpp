@@ -6,6 +6,7 @@
 #include "image/core/FileKinds.h"
 #include "image/core/NonPixelData.h"
 #include "image/tiff/TiffOpen.h"
+#include "image/writing/TiffExifTrim.h"
 #include "image/writing/TiffSaveFile.h"
 #include "image/writing/TiffSpliceFile.h"
 
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -94,13 +96,11 @@ const QStringList& orientationLeftOut(const QString& sourcePath)
 }
 
 // Tags exiftool puts into every Exif directory it creates, left out or not, that would call the
-// result a JPEG (its components Y, Cb, Cr) or give it a colour space its profile does not say.
-const QStringList& tagsExiftoolAddsRemoved()
-{
-    static const QStringList tags = {QStringLiteral("-ExifIFD:ComponentsConfiguration="),
-                                     QStringLiteral("-ExifIFD:ColorSpace=")};
-    return tags;
-}
+// result a JPEG (its components Y, Cb, Cr) or give it a colour space its profile does not say:
+// ComponentsConfiguration and ColorSpace. They are taken out of the file exiftool wrote rather
+// than deleted by its command, since a deletion by name has a fresh exiftool load every table of
+// tags it knows, a tenth of a second before a hot folder's first file can be finished.
+constexpr std::initializer_list<quint16> kTagsExiftoolAdds = {37121, 40961};
 
 // The file behind fd starts as a TIFF does and holds more than its header.
 bool looksLikeTiff(int fd)
@@ -212,16 +212,17 @@ ProcessEnd Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& program, const
     arguments += tagsCopied();
     arguments += structureTagsLeftOut();
     arguments += orientationLeftOut(sourcePath);
-    arguments += tagsExiftoolAddsRemoved();
     arguments += {QStringLiteral("-o"), QStringLiteral("-"), targetPath};
     QString errors;
     const ProcessEnd end = exiftoolSession().run(program, arguments, outputFd, [this] { return isCancelled(); }, &errors);
     if (end == ProcessEnd::Cancelled)
         return end;
     // exiftool reports some failures ("Error opening file") as a warning of a command that ends.
-    if (end == ProcessEnd::Succeeded && !errors.contains(QLatin1String("Error")) && looksLikeTiff(outputFd))
+    QString trimmed;
+    if (end == ProcessEnd::Succeeded && !errors.contains(QLatin1String("Error")) && looksLikeTiff(outputFd) &&
+        TiffExifTrim::removeExifEntries(outputFd, kTagsExiftoolAdds, &trimmed))
         return end;
-    QString reason = errors.section(QLatin1Char('\n'), 0, 0);
+    QString reason = trimmed.isEmpty() ? errors.section(QLatin1Char('\n'), 0, 0) : trimmed;
     // Perl's words when an allocation is refused.
     if (errors.contains(QLatin1String("Out of memory")))
         reason = tr("it needed more than the %1 MB of memory it may take").arg(cExiftoolAddressSpace >> 20);

@@ -2302,4 +2302,35 @@
         <translation>automatisch</translation>
     </message>
 </context>
+<context>
+    <name>TiffExifTrim</name>
+    <message>
+        <source>the file is too short to be a TIFF</source>
+        <translation>die Datei ist zu kurz für ein TIFF</translation>
+    </message>
+    <message>
+        <source>the file could not be read</source>
+        <translation>die Datei konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the file is not a TIFF</source>
+        <translation>die Datei ist kein TIFF</translation>
+    </message>
+    <message>
+        <source>the file is not a classic TIFF</source>
+        <translation>die Datei ist kein klassisches TIFF</translation>
+    </message>
+    <message>
+        <source>the first directory of the file lies beyond its end</source>
+        <translation>das erste Verzeichnis der Datei liegt hinter ihrem Ende</translation>
+    </message>
+    <message>
+        <source>the Exif directory of the file lies beyond its end</source>
+        <translation>das Exif-Verzeichnis der Datei liegt hinter ihrem Ende</translation>
+    </message>
+    <message>
+        <source>the file could not be written</source>
+        <translation>die Datei konnte nicht geschrieben werden</translation>
+    </message>
+</context>
 </TS>

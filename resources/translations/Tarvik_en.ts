@@ -2300,4 +2300,35 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>TiffExifTrim</name>
+    <message>
+        <source>the file is too short to be a TIFF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file could not be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is not a TIFF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is not a classic TIFF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the first directory of the file lies beyond its end</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the Exif directory of the file lies beyond its end</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>
