@@ -226,6 +226,25 @@ bool readFileBytes(int fd, uchar* to, quint64 count, quint64 offset)
     return true;
 }
 
+bool writeFileBytes(int fd, const void* from, quint64 count, quint64 offset)
+{
+    const char* at = static_cast<const char*>(from);
+    while (count > 0) {
+        const ssize_t put = ::pwrite(fd, at, size_t(std::min<quint64>(count, 1u << 30)), off_t(offset));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        at += put;
+        offset += quint64(put);
+        count -= quint64(put);
+    }
+    return true;
+}
+
 QByteArray readWholeFileBytes(int fd, quint64 most)
 {
     struct stat st;

@@ -49,6 +49,9 @@ std::vector<quint64> plainStripOffsets(TIFF* tif, const TiffLayout& layout, quin
 // Reads count bytes at offset of the file fd, however many calls the system takes; false when
 // the file ends first (another process may have cut it) or a read fails.
 bool readFileBytes(int fd, uchar* to, quint64 count, quint64 offset);
+// Writes count bytes at offset of the file fd, however many calls the system takes; false when
+// a write fails, with errno saying why (ENOSPC where the system wrote nothing and said nothing).
+bool writeFileBytes(int fd, const void* from, quint64 count, quint64 offset);
 // The whole of the file fd as it stands, read by offset (its position is left alone); empty
 // when it is empty, holds more than `most` bytes or cannot be read whole.
 QByteArray readWholeFileBytes(int fd, quint64 most);

@@ -1,9 +1,10 @@
 #include "image/writing/TiffExifTrim.h"
 
+#include "image/tiff/TiffOpen.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include <sys/stat.h>
@@ -17,38 +18,6 @@ constexpr quint16 cExifIfdTag = 34665;
 constexpr quint16 cLong = 4;
 constexpr quint16 cIfd = 13;
 constexpr quint64 cEntryBytes = 12;
-
-bool readAt(int fd, quint64 offset, void* into, std::size_t bytes)
-{
-    auto* at = static_cast<char*>(into);
-    while (bytes > 0) {
-        const ssize_t n = ::pread(fd, at, bytes, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        offset += quint64(n);
-        bytes -= std::size_t(n);
-    }
-    return true;
-}
-
-bool writeAt(int fd, quint64 offset, const void* from, std::size_t bytes)
-{
-    const auto* at = static_cast<const char*>(from);
-    while (bytes > 0) {
-        const ssize_t n = ::pwrite(fd, at, bytes, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        offset += quint64(n);
-        bytes -= std::size_t(n);
-    }
-    return true;
-}
 
 struct Order
 {
@@ -70,14 +39,14 @@ struct Order
 bool readDirectory(int fd, quint64 offset, quint64 size, const Order& order, std::vector<uchar>& bytes)
 {
     uchar head[2];
-    if (offset < 8 || offset > size || size - offset < 2 || !readAt(fd, offset, head, 2))
+    if (offset < 8 || offset > size || size - offset < 2 || !readFileBytes(fd, head, 2, offset))
         return false;
     const quint64 count = order.u16(head);
     const quint64 length = 2 + count * cEntryBytes + 4;
     if (length > size - offset)
         return false;
     bytes.resize(std::size_t(length));
-    return readAt(fd, offset, bytes.data(), bytes.size());
+    return readFileBytes(fd, bytes.data(), bytes.size(), offset);
 }
 
 } // namespace
@@ -91,7 +60,7 @@ bool removeExifEntries(int fd, std::initializer_list<quint16> tags, QString* why
     }
     const quint64 size = quint64(st.st_size);
     uchar header[8];
-    if (!readAt(fd, 0, header, sizeof header)) {
+    if (!readFileBytes(fd, header, sizeof header, 0)) {
         *why = QCoreApplication::translate("TiffExifTrim", "the file could not be read");
         return false;
     }
@@ -143,7 +112,7 @@ bool removeExifEntries(int fd, std::initializer_list<quint16> tags, QString* why
     order.put16(kept.data(), quint16(keptCount));
     const uchar* next = exif.data() + 2 + count * cEntryBytes;
     std::copy(next, next + 4, kept.data() + 2 + keptCount * cEntryBytes);
-    if (!writeAt(fd, exifOffset, kept.data(), kept.size())) {
+    if (!writeFileBytes(fd, kept.data(), kept.size(), exifOffset)) {
         *why = QCoreApplication::translate("TiffExifTrim", "the file could not be written");
         return false;
     }

@@ -429,21 +429,11 @@ bool TiffSpliceFile::patch(const Entry& entry, quint16 tag, quint32 count, quint
 
 bool TiffSpliceFile::writeAt(quint64 offset, const void* data, quint64 bytes)
 {
-    const char* from = static_cast<const char*>(data);
-    while (bytes > 0) {
-        const ssize_t n = ::pwrite(m_file.descriptor(), from, size_t(bytes), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (m_error == 0)
-                m_error = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        from += n;
-        offset += quint64(n);
-        bytes -= quint64(n);
-    }
-    return true;
+    if (writeFileBytes(m_file.descriptor(), data, bytes, offset))
+        return true;
+    if (m_error == 0)
+        m_error = errno;
+    return false;
 }
 
 void TiffSpliceFile::discard()
