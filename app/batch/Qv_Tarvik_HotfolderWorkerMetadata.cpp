@@ -24,8 +24,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <system_error>
 #include <thread>
 #include <vector>

@@ -178,9 +178,8 @@ bool decodeRaw(Image& image, const QString& path)
             const quint64 fileBytes = quint64(std::max<qint64>(QFileInfo(path).size(), 0));
             if (ahead.bytes() <= cAheadPerFileByte * fileBytes && allocateFor(ahead, *decoder, image))
                 present.start(image._rawImage.getRow8(0), ahead.bytes());
-        }
-        if (result == 0)
             result = decoder->unpack();
+        }
         if (result == 0)
             result = decoder->dcraw_process();
         present.wait();
