@@ -295,6 +295,14 @@ inline QByteArray pdfOfObjects(const QVector<QByteArray>& objects)
     return out;
 }
 
+// The first lines of a stand-in Ghostscript (a shell script): the run that asks for the first
+// page's size without drawing it is given `answer` (a page of 72 × 36 points unless said), as
+// Ghostscript prints it, and goes no further.
+inline QByteArray pdfPageSizeAnswer(const QByteArray& answer = "TarvikPage: 1 0 0 0 72 36")
+{
+    return "case \" $* \" in *' -dNODISPLAY '*) echo '" + answer + "'; exit 0;; esac\n";
+}
+
 // A one-page PDF 72 × 36 points (100 × 50 pixels at 100 dpi): black on the left half, the
 // spot colour "Spot One" full in the next quarter, "Gold" at half strength in the last quarter,
 // and a cyan square in the corner. With `spots` false only the black and cyan parts are drawn.
