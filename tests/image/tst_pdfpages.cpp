@@ -14,26 +14,6 @@
 
 namespace {
 
-// A PDF of `pages` pages sharing one content stream, with these entries in each page's
-// dictionary and in the page tree's.
-QByteArray pdfPages(const QByteArray& pageEntries, const QByteArray& treeEntries = QByteArray(),
-                    int pages = 1, const QByteArray& content = "0.2 0.4 0.6 0.1 k 0 0 72 36 re f")
-{
-    QVector<QByteArray> objects;
-    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
-    QByteArray kids;
-    for (int i = 0; i < pages; ++i)
-        kids += QByteArray::number(3 + i) + " 0 R ";
-    objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " " +
-                   treeEntries + " >>");
-    const QByteArray contentRef = QByteArray::number(3 + pages) + " 0 R";
-    for (int i = 0; i < pages; ++i)
-        objects.append("<< /Type /Page /Parent 2 0 R " + pageEntries + " /Contents " + contentRef + " >>");
-    objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-                   "\nendstream");
-    return pdfOfObjects(objects);
-}
-
 const QString cTooLarge = QString::fromUtf8("the document's first page is too large: %1 × %2 pixels in 4 "
                                             "separations take more than %3 MB of memory");
 const QString cGhostscriptFailed =
