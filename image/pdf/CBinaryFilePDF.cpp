@@ -207,10 +207,11 @@ bool CBinaryFilePDF::readPDF(const char* path)
     // The page's size first, without drawing it: a page too large is refused in the time
     // Ghostscript takes to read the document, not in the minutes it takes to draw the page.
     QByteArray log;
-    if (!runGhostscript(PdfPageSize::ghostscriptArguments(checkedPath), folder, QStringLiteral("pageSize.txt"), true,
-                        &log))
+    const QByteArray mark = PdfPageSize::newMark();
+    if (!runGhostscript(PdfPageSize::ghostscriptArguments(checkedPath, mark), folder, QStringLiteral("pageSize.txt"),
+                        true, &log))
         return false;
-    const PdfPageSize::Page page = PdfPageSize::fromLog(log, cDotsPerInch);
+    const PdfPageSize::Page page = PdfPageSize::fromLog(log, mark, cDotsPerInch);
     if (page.answer == PdfPageSize::Answer::Unknown)
         return false;
     // The process colours are always drawn; spot colours come on top of them, and are known

@@ -1,6 +1,7 @@
 #include "image/pdf/PdfPageSize.h"
 
 #include <QList>
+#include <QRandomGenerator>
 
 #include <cmath>
 
@@ -8,10 +9,8 @@ namespace PdfPageSize {
 
 namespace {
 
-const QByteArray cMarker = "TarvikPage:";
-
-// Prints "TarvikPage: <UserUnit> <Rotate> <MediaBox>" for the first page, "TarvikPage: none"
-// for a page without a MediaBox, and "TarvikPage: unknown" for anything else. Every value is
+// Prints "TarvikPage <mark>: <UserUnit> <Rotate> <MediaBox>" for the first page, "...: none"
+// for a page without a MediaBox, and "...: unknown" for anything else. Every value is
 // checked to be a number before any is printed, so that no text of the document reaches the
 // line; a document of no first page, or whose box is no box, stops the procedure.
 const char* const cProgram =
@@ -25,8 +24,8 @@ const char* const cProgram =
     "TarvikPage /MediaBox get dup length 4 ne { stop } if aload pop ] "
     "dup TarvikNumbers "
     "} { [ (none) ] } ifelse "
-    "(TarvikPage:) print { ( ) print =only } forall (\\n) print "
-    "} stopped { clear (TarvikPage: unknown\\n) print } if flush";
+    "(TarvikPage ) print TarvikMark print (:) print { ( ) print =only } forall (\\n) print "
+    "} stopped { clear (TarvikPage ) print TarvikMark print (: unknown\\n) print } if flush";
 
 // Ghostscript's rounding of a page's extent to pixels.
 double pixels(double points, double userUnit, int dotsPerInch)
@@ -36,7 +35,12 @@ double pixels(double points, double userUnit, int dotsPerInch)
 
 } // namespace
 
-QStringList ghostscriptArguments(const QString& documentPath)
+QByteArray newMark()
+{
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+QStringList ghostscriptArguments(const QString& documentPath, const QByteArray& mark)
 {
     // The document goes in as a value, never as a file to run; reading it is the one thing
     // allowed beyond what -dSAFER allows.
@@ -47,21 +51,24 @@ QStringList ghostscriptArguments(const QString& documentPath)
             QStringLiteral("-dBATCH"),
             QStringLiteral("--permit-file-read=") + documentPath,
             QStringLiteral("-sTarvikDocument=") + documentPath,
+            QStringLiteral("-sTarvikMark=") + QString::fromLatin1(mark),
             QStringLiteral("-c"),
             QLatin1String(cProgram)};
 }
 
-Page fromLog(const QByteArray& log, int dotsPerInch)
+Page fromLog(const QByteArray& log, const QByteArray& mark, int dotsPerInch)
 {
-    // The program prints its line last; whatever the document made Ghostscript say comes before.
-    int at = log.lastIndexOf(cMarker);
+    if (mark.isEmpty())
+        return {};
+    const QByteArray marker = "TarvikPage " + mark + ':';
+    int at = log.lastIndexOf(marker);
     while (at > 0 && log.at(at - 1) != '\n')
-        at = log.lastIndexOf(cMarker, at - 1);
+        at = log.lastIndexOf(marker, at - 1);
     const int end = at < 0 ? -1 : log.indexOf('\n', at);
     if (end < 0)
         return {};
     const QList<QByteArray> words =
-        log.mid(at + cMarker.size(), end - at - cMarker.size()).simplified().split(' ');
+        log.mid(at + marker.size(), end - at - marker.size()).simplified().split(' ');
     if (words == QList<QByteArray>{"none"})
         return {Answer::DefaultMedia, 0, 0};
     if (words.size() != 6)

@@ -27,13 +27,18 @@ struct Page
     double height = 0;
 };
 
-// Ghostscript's arguments that print the first page's size in the document at documentPath
-// (which Ghostscript is allowed to read, and nothing else) without drawing it.
-QStringList ghostscriptArguments(const QString& documentPath);
+// A mark for one run, which the answer's line carries: Ghostscript prints the document's own
+// words (its producer, names in its warnings) before the answer and after it, and they could
+// hold a line that looks like one; they cannot hold a mark made after the document was written.
+QByteArray newMark();
 
-// The first page's size at dotsPerInch from what that run printed. The log is Ghostscript's
-// and the document's words as much as ours: only the last line of the answer counts, and only
-// when it is the numbers it must be.
-Page fromLog(const QByteArray& log, int dotsPerInch);
+// Ghostscript's arguments that print the first page's size in the document at documentPath
+// (which Ghostscript is allowed to read, and nothing else) without drawing it, on a line that
+// begins with "TarvikPage <mark>:".
+QStringList ghostscriptArguments(const QString& documentPath, const QByteArray& mark);
+
+// The first page's size at dotsPerInch from what that run printed: the last line that begins
+// with the mark counts, and only when it holds the numbers it must.
+Page fromLog(const QByteArray& log, const QByteArray& mark, int dotsPerInch);
 
 } // namespace PdfPageSize

@@ -316,11 +316,14 @@ inline QByteArray pdfPages(const QByteArray& pageEntries, const QByteArray& tree
 }
 
 // The first lines of a stand-in Ghostscript (a shell script): the run that asks for the first
-// page's size without drawing it is given `answer` (a page of 72 × 36 points unless said), as
-// Ghostscript prints it, and goes no further.
-inline QByteArray pdfPageSizeAnswer(const QByteArray& answer = "TarvikPage: 1 0 0 0 72 36")
+// page's size without drawing it is given `answer` (UserUnit, Rotate and MediaBox of a page of
+// 72 × 36 points unless said) under the mark it was handed, as Ghostscript prints it, and goes
+// no further.
+inline QByteArray pdfPageSizeAnswer(const QByteArray& answer = "1 0 0 0 72 36")
 {
-    return "case \" $* \" in *' -dNODISPLAY '*) echo '" + answer + "'; exit 0;; esac\n";
+    return "case \" $* \" in *' -dNODISPLAY '*)\n"
+           "  for a; do case \"$a\" in -sTarvikMark=*) mark=\"${a#*=}\";; esac; done\n"
+           "  echo \"TarvikPage $mark: " + answer + "\"; exit 0;;\nesac\n";
 }
 
 // A one-page PDF 72 × 36 points (100 × 50 pixels at 100 dpi): black on the left half, the

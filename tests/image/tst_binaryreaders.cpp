@@ -1177,8 +1177,8 @@ void TestBinaryReaders::pdfChildLimits()
     StandInProgram gs(path("fakebin"), "gs",
                       "{ ulimit -v; ulimit -t; ulimit -c; ulimit -f; } >> " + written + "\n"
                       "for a; do doc=\"$a\"; case \"$a\" in -sTarvikDocument=*) sized=\"${a#*=}\";; esac; done\n"
-                      "if [ -n \"$sized\" ]; then head -c 5 \"$sized\" >> " + written + "; " +
-                      pdfPageSizeAnswer().trimmed() + "; fi\n"
+                      "if [ -n \"$sized\" ]; then head -c 5 \"$sized\" >> " + written + "; fi\n" +
+                      pdfPageSizeAnswer() +
                       "head -c 5 \"$doc\" >> " + written + "\n"
                       "echo 'Error: /VMerror in --runpdf--'\n");
     QVERIFY(gs.ok());

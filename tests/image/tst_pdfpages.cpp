@@ -65,50 +65,66 @@ void TestPdfPages::pageSizeFromLog_data()
     QTest::addColumn<double>("height");
     const int sized = int(PdfPageSize::Answer::Sized);
     const int unknown = int(PdfPageSize::Answer::Unknown);
-    QTest::newRow("200 inches") << QByteArray("TarvikPage: 1 0 0 0 14400 14400\n") << sized << 20000.0
+    QTest::newRow("200 inches") << QByteArray("TarvikPage MARK: 1 0 0 0 14400 14400\n") << sized << 20000.0
                                 << 20000.0;
     QTest::newRow("box about the origin")
-        << QByteArray("TarvikPage: 1 0 -7000 -7000 7000 7000\n") << sized << 19444.0 << 19444.0;
-    QTest::newRow("user unit") << QByteArray("TarvikPage: 72 0 0 0 200 200\n") << sized << 20000.0 << 20000.0;
+        << QByteArray("TarvikPage MARK: 1 0 -7000 -7000 7000 7000\n") << sized << 19444.0 << 19444.0;
+    QTest::newRow("user unit") << QByteArray("TarvikPage MARK: 72 0 0 0 200 200\n") << sized << 20000.0
+                               << 20000.0;
     QTest::newRow("fractions round to the nearest pixel")
-        << QByteArray("TarvikPage: 1 0 0 0 72.4 36.6\n") << sized << 101.0 << 51.0;
-    QTest::newRow("fractional unit") << QByteArray("TarvikPage: 1.5 0 0 0 72.2 36.2\n") << sized << 150.0
+        << QByteArray("TarvikPage MARK: 1 0 0 0 72.4 36.6\n") << sized << 101.0 << 51.0;
+    QTest::newRow("fractional unit") << QByteArray("TarvikPage MARK: 1.5 0 0 0 72.2 36.2\n") << sized << 150.0
                                      << 75.0;
-    QTest::newRow("quarter turn") << QByteArray("TarvikPage: 1 90 0 0 720 360\n") << sized << 500.0 << 1000.0;
+    QTest::newRow("quarter turn") << QByteArray("TarvikPage MARK: 1 90 0 0 720 360\n") << sized << 500.0
+                                  << 1000.0;
     QTest::newRow("quarter turn as a real")
-        << QByteArray("TarvikPage: 1 90.0 0 0 72 36\n") << sized << 50.0 << 100.0;
+        << QByteArray("TarvikPage MARK: 1 90.0 0 0 72 36\n") << sized << 50.0 << 100.0;
     QTest::newRow("turned back, box reversed")
-        << QByteArray("TarvikPage: 1 -270 10 10 -62.4 -26.6\n") << sized << 51.0 << 101.0;
+        << QByteArray("TarvikPage MARK: 1 -270 10 10 -62.4 -26.6\n") << sized << 51.0 << 101.0;
     QTest::newRow("turn of 45 degrees")
-        << QByteArray("TarvikPage: 1 45 0 0 72 36\n") << sized << 100.0 << 50.0;
-    QTest::newRow("beyond any integer") << QByteArray("TarvikPage: 1 0 0 0 1e+30 1e+30\n") << sized
+        << QByteArray("TarvikPage MARK: 1 45 0 0 72 36\n") << sized << 100.0 << 50.0;
+    QTest::newRow("beyond any integer") << QByteArray("TarvikPage MARK: 1 0 0 0 1e+30 1e+30\n") << sized
                                         << 1.3888888888888889e30 << 1.3888888888888889e30;
-    QTest::newRow("no MediaBox") << QByteArray("TarvikPage: none\n") << int(PdfPageSize::Answer::DefaultMedia)
-                                 << 0.0 << 0.0;
+    QTest::newRow("no MediaBox") << QByteArray("TarvikPage MARK: none\n")
+                                 << int(PdfPageSize::Answer::DefaultMedia) << 0.0 << 0.0;
     QTest::newRow("Ghostscript could not tell")
-        << QByteArray("TarvikPage: unknown\n") << unknown << 0.0 << 0.0;
+        << QByteArray("TarvikPage MARK: unknown\n") << unknown << 0.0 << 0.0;
     QTest::newRow("no answer") << QByteArray("GPL Ghostscript 10.0.0\nError: /undefined\n") << unknown << 0.0
                                << 0.0;
-    QTest::newRow("answer cut short") << QByteArray("TarvikPage: 1 0 0 0 72 36") << unknown << 0.0 << 0.0;
-    // The document's words come before the answer, never after it.
-    QTest::newRow("earlier line of the document")
-        << QByteArray("TarvikPage: 1 0 0 0 72 36\nTarvikPage: 1 0 0 0 14400 14400\n") << sized << 20000.0
-        << 20000.0;
-    QTest::newRow("answer inside a later line")
-        << QByteArray("TarvikPage: 1 0 0 0 14400 14400\nwarning: TarvikPage: 1 0 0 0 72 36\n") << sized
+    QTest::newRow("answer cut short")
+        << QByteArray("TarvikPage MARK: 1 0 0 0 72 36") << unknown << 0.0 << 0.0;
+    // The document's words (its producer, names in warnings) come before the answer and after it;
+    // they cannot know the run's mark.
+    QTest::newRow("line of no mark after the answer")
+        << QByteArray(
+               "TarvikPage MARK: 1 0 0 0 14400 14400\n   **** >>>> x\nTarvikPage: 1 0 0 0 72 36\n <<<<\n")
+        << sized << 20000.0 << 20000.0;
+    QTest::newRow("line of another mark after the answer")
+        << QByteArray("TarvikPage MARK: 1 0 0 0 14400 14400\nTarvikPage 1234: 1 0 0 0 72 36\n") << sized
         << 20000.0 << 20000.0;
-    QTest::newRow("five numbers") << QByteArray("TarvikPage: 1 0 0 72 36\n") << unknown << 0.0 << 0.0;
-    QTest::newRow("seven numbers") << QByteArray("TarvikPage: 1 0 0 0 72 36 5\n") << unknown << 0.0 << 0.0;
-    QTest::newRow("not a number") << QByteArray("TarvikPage: 1 0 0 0 (a) 36\n") << unknown << 0.0 << 0.0;
-    QTest::newRow("comma decimal") << QByteArray("TarvikPage: 1 0 0 0 72,4 36\n") << unknown << 0.0 << 0.0;
-    QTest::newRow("infinite") << QByteArray("TarvikPage: 1 0 0 0 inf 36\n") << unknown << 0.0 << 0.0;
+    QTest::newRow("only lines of no mark")
+        << QByteArray("TarvikPage: 1 0 0 0 72 36\n") << unknown << 0.0 << 0.0;
+    QTest::newRow("two answers, the last counts")
+        << QByteArray("TarvikPage MARK: 1 0 0 0 72 36\nTarvikPage MARK: 1 0 0 0 14400 14400\n") << sized
+        << 20000.0 << 20000.0;
+    QTest::newRow("answer inside a later line")
+        << QByteArray("TarvikPage MARK: 1 0 0 0 14400 14400\nwarning: TarvikPage MARK: 1 0 0 0 72 36\n")
+        << sized << 20000.0 << 20000.0;
+    QTest::newRow("five numbers") << QByteArray("TarvikPage MARK: 1 0 0 72 36\n") << unknown << 0.0 << 0.0;
+    QTest::newRow("seven numbers") << QByteArray("TarvikPage MARK: 1 0 0 0 72 36 5\n") << unknown << 0.0
+                                   << 0.0;
+    QTest::newRow("not a number") << QByteArray("TarvikPage MARK: 1 0 0 0 (a) 36\n") << unknown << 0.0 << 0.0;
+    QTest::newRow("comma decimal") << QByteArray("TarvikPage MARK: 1 0 0 0 72,4 36\n") << unknown << 0.0
+                                   << 0.0;
+    QTest::newRow("infinite") << QByteArray("TarvikPage MARK: 1 0 0 0 inf 36\n") << unknown << 0.0 << 0.0;
     QTest::newRow("not a number at all")
-        << QByteArray("TarvikPage: nan 0 0 0 72 36\n") << unknown << 0.0 << 0.0;
-    QTest::newRow("beyond a double") << QByteArray("TarvikPage: 1e300 0 0 0 1e300 36\n") << unknown << 0.0
-                                     << 0.0;
+        << QByteArray("TarvikPage MARK: nan 0 0 0 72 36\n") << unknown << 0.0 << 0.0;
+    QTest::newRow("beyond a double") << QByteArray("TarvikPage MARK: 1e300 0 0 0 1e300 36\n") << unknown
+                                     << 0.0 << 0.0;
     // Ghostscript draws nothing of these.
-    QTest::newRow("zero unit") << QByteArray("TarvikPage: 0 0 0 0 72 36\n") << unknown << 0.0 << 0.0;
-    QTest::newRow("negative unit") << QByteArray("TarvikPage: -2 0 0 0 72 36\n") << unknown << 0.0 << 0.0;
+    QTest::newRow("zero unit") << QByteArray("TarvikPage MARK: 0 0 0 0 72 36\n") << unknown << 0.0 << 0.0;
+    QTest::newRow("negative unit") << QByteArray("TarvikPage MARK: -2 0 0 0 72 36\n") << unknown << 0.0
+                                   << 0.0;
 }
 
 void TestPdfPages::pageSizeFromLog()
@@ -117,7 +133,9 @@ void TestPdfPages::pageSizeFromLog()
     QFETCH(int, answer);
     QFETCH(double, width);
     QFETCH(double, height);
-    const PdfPageSize::Page page = PdfPageSize::fromLog(log, 100);
+    const QByteArray mark = PdfPageSize::newMark();
+    QVERIFY(mark.size() >= 8);
+    const PdfPageSize::Page page = PdfPageSize::fromLog(log.replace("MARK", mark), mark, 100);
     QCOMPARE(int(page.answer), answer);
     QCOMPARE(page.width, width);
     QCOMPARE(page.height, height);
