@@ -37,7 +37,7 @@ double pixels(double points, double userUnit, int dotsPerInch)
 
 QByteArray newMark()
 {
-    return QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
 }
 
 QStringList ghostscriptArguments(const QString& documentPath, const QByteArray& mark)

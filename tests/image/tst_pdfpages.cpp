@@ -134,7 +134,7 @@ void TestPdfPages::pageSizeFromLog()
     QFETCH(double, width);
     QFETCH(double, height);
     const QByteArray mark = PdfPageSize::newMark();
-    QVERIFY(mark.size() >= 8);
+    QCOMPARE(mark.size(), 16);
     const PdfPageSize::Page page = PdfPageSize::fromLog(log.replace("MARK", mark), mark, 100);
     QCOMPARE(int(page.answer), answer);
     QCOMPARE(page.width, width);
