@@ -6,6 +6,11 @@
 // it must for a real picture of that size; the target looks for faults, not for big pictures.
 // An uncompressed TIFF is never skipped: its rows must lie in the file, and the loader refuses
 // one whose rows do not before it allocates anything.
+// Each input is also loaded under a name without a suffix, as a file the user opens is when its
+// name says nothing: its first bytes then route it (a TIFF that holds camera data, and anything
+// not recognised, to the raw decoder). A PDF goes no further than its reader's checks: Ghostscript
+// is kept off the PATH, since each input would cost two of its runs and fuzz Ghostscript rather
+// than the reader.
 #include "FuzzSupport.h"
 
 #include "image/core/FileKinds.h"
@@ -51,9 +56,17 @@ bool skipped(const QString& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The private folder holds the inputs alone: no program is found on a PATH of it.
+    static const bool noHelpers = qputenv("PATH", QFile::encodeName(FuzzSupport::folder().path()));
+    (void)noHelpers;
     const QString path = FuzzSupport::writeInput(QStringLiteral("image.tif"), data, size);
     if (path.isEmpty() || skipped(path))
         return 0;
+    const QString unnamed = FuzzSupport::writeInput(QStringLiteral("image"), data, size);
+    if (!unnamed.isEmpty()) {
+        Image image;
+        image.loadImage(unnamed);
+    }
     Image image;
     image.loadImage(path);
     // The header alone takes another way through the same bytes.

@@ -54,6 +54,9 @@ main() {
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
     export QT_QPA_PLATFORM=offscreen
+    # LibRaw decodes with OpenMP: a team of threads per input, which on a busy machine spends the
+    # run waiting for its members rather than decoding.
+    export OMP_NUM_THREADS=1
 
     run_one() {
         local target="$1" seeds="$root/fuzz/corpus/$1"

@@ -25,9 +25,10 @@ bool lower(int resource, rlim_t soft, rlim_t hard)
 
 } // namespace
 
-LimitedProcess::LimitedProcess(quint64 maxAddressSpaceBytes, int maxCpuSeconds)
+LimitedProcess::LimitedProcess(quint64 maxAddressSpaceBytes, int maxCpuSeconds, quint64 maxFileBytes)
     : m_maxAddressSpaceBytes(maxAddressSpaceBytes),
-      m_maxCpuSeconds(maxCpuSeconds)
+      m_maxCpuSeconds(maxCpuSeconds),
+      m_maxFileBytes(maxFileBytes)
 {
 }
 
@@ -36,6 +37,11 @@ bool LimitedProcess::passedCpuLimit() const
     // A crashed child's exit code is the signal that ended it.
     return m_maxCpuSeconds > 0 && exitStatus() == QProcess::CrashExit &&
            (exitCode() == SIGXCPU || exitCode() == SIGKILL);
+}
+
+bool LimitedProcess::passedFileLimit() const
+{
+    return m_maxFileBytes > 0 && exitStatus() == QProcess::CrashExit && exitCode() == SIGXFSZ;
 }
 
 void LimitedProcess::setupChildProcess()
@@ -47,5 +53,7 @@ void LimitedProcess::setupChildProcess()
         ::_exit(126);
     // The hard limit a second later: a child that catches the first signal is killed.
     if (m_maxCpuSeconds > 0 && !lower(RLIMIT_CPU, rlim_t(m_maxCpuSeconds), rlim_t(m_maxCpuSeconds) + 1))
+        ::_exit(126);
+    if (m_maxFileBytes > 0 && !lower(RLIMIT_FSIZE, rlim_t(m_maxFileBytes), rlim_t(m_maxFileBytes)))
         ::_exit(126);
 }

@@ -4,6 +4,7 @@
 #include "image/core/LimitedProcess.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
+#include "image/pdf/PdfPageSize.h"
 #include "image/tiff/TiffOpen.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -25,6 +27,12 @@
 namespace {
 
 const char* const cProcessColours[] = {"Cyan", "Magenta", "Yellow", "Black"};
+
+// A file Ghostscript writes may pass the page's bound by its TIFF header and tags.
+constexpr quint64 cFileHeadroomBytes = quint64(1) << 20;
+// What is read of a log: the head holds the separations' names, the tail the page's size.
+constexpr qint64 cLogHeadBytes = qint64(16) << 20;
+constexpr qint64 cLogTailBytes = qint64(64) << 10;
 
 std::atomic<quint64>& memoryLimit()
 {
@@ -124,7 +132,7 @@ QStringList CBinaryFilePDF::ghostscriptArguments(const QString& workDir, const Q
             QStringLiteral("-dNOPAUSE"),
             QStringLiteral("-dBATCH"),
             QStringLiteral("-dSAFER"),
-            QStringLiteral("-r%1x%1").arg(100),
+            QStringLiteral("-r%1x%1").arg(cDotsPerInch),
             QStringLiteral("-dFirstPage=1"),
             QStringLiteral("-dLastPage=1"),
             QStringLiteral("-dPrintSpotCMYK"),
@@ -174,9 +182,7 @@ QByteArray CBinaryFilePDF::separationOfFile(const QString& fileName)
 bool CBinaryFilePDF::readPDF(const char* path)
 {
     reset();
-    const QString document = QString::fromUtf8(path ? path : "");
-    const QString program = ghostscriptProgram();
-    if (document.isEmpty() || program.isEmpty() || !isOpen())
+    if (!path || !*path || ghostscriptProgram().isEmpty() || !isOpen())
         return false;
 
     // Ghostscript chooses its interpreter by the first bytes: anything before the header, or
@@ -190,52 +196,35 @@ bool CBinaryFilePDF::readPDF(const char* path)
     const InheritedFile checked(_file);
     if (checked.fd < 0)
         return false;
+    const QString checkedPath = QStringLiteral("/proc/self/fd/%1").arg(checked.fd);
 
     // A private folder of its own for every conversion, removed with its content on every path.
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/TarvikPDF-XXXXXX"));
     if (!work.isValid())
         return false;
     const QString folder = work.path();
-    const QString logPath = folder + QStringLiteral("/colorList.txt");
 
-    const QStringList arguments =
-        ghostscriptArguments(folder, QStringLiteral("/proc/self/fd/%1").arg(checked.fd));
-    std::fprintf(stderr, "%s %s (%s)\n", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))),
-                 qPrintable(document));
-
-    LimitedProcess gs(maxMemoryBytes(), maxCpuSeconds());
-    // Ghostscript keeps scratch files in TMPDIR and leaves them behind when it is killed on a
-    // cancel or a stop: they go into the work folder, which is removed on every path.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), folder);
-    gs.setProcessEnvironment(environment);
-    gs.setProcessChannelMode(QProcess::MergedChannels);
-    gs.setStandardOutputFile(logPath, QIODevice::Truncate);
-    gs.setStandardInputFile(QProcess::nullDevice());
-    gs.start(program, arguments, QIODevice::ReadOnly);
-    const ProcessEnd end = waitForProcess(gs, cTimeoutMs, [this] { return isCancelRequested(); });
-    if (end == ProcessEnd::Failed && gs.passedCpuLimit())
-        return fail(QCoreApplication::translate("CBinaryFilePDF", "Ghostscript was stopped: the document's first page "
-                                                                  "needs more than %1 seconds of processing")
-                        .arg(maxCpuSeconds()));
-
+    // The page's size first, without drawing it: a page too large is refused in the time
+    // Ghostscript takes to read the document, not in the minutes it takes to draw the page.
     QByteArray log;
-    QFile logFile(logPath);
-    if (logFile.open(QIODevice::ReadOnly))
-        log = logFile.read(16 * 1024 * 1024);
-    logFile.close();
-    // Ghostscript's words for memory refused to it; it may still end with exit code 0, and
-    // without its separation files. Only a failed load is read so, since the log also carries
-    // the document's own separation names.
-    const auto failed = [this, &log]() {
-        if (log.contains("/VMerror") || log.contains("Last OS error: Cannot allocate memory"))
-            return fail(QCoreApplication::translate("CBinaryFilePDF", "Ghostscript was stopped: the document's first "
-                                                                      "page needs more than %1 MB of memory")
-                            .arg(maxMemoryBytes() >> 20));
+    const QByteArray mark = PdfPageSize::newMark();
+    if (!runGhostscript(PdfPageSize::ghostscriptArguments(checkedPath, mark), folder, QStringLiteral("pageSize.txt"),
+                        true, &log))
         return false;
-    };
-    if (end != ProcessEnd::Succeeded)
-        return failed();
+    const PdfPageSize::Page page = PdfPageSize::fromLog(log, mark, cDotsPerInch);
+    if (page.answer == PdfPageSize::Answer::Unknown)
+        return false;
+    // The process colours are always drawn; spot colours come on top of them, and are known
+    // only once the page is drawn.
+    if (page.answer == PdfPageSize::Answer::Sized && page.width > 0 && page.height > 0 &&
+        !fitsMemory(page.width, page.height, std::size(cProcessColours)))
+        return false;
+
+    const QStringList arguments = ghostscriptArguments(folder, checkedPath);
+    std::fprintf(stderr, "%s %s (%s)\n", qPrintable(ghostscriptProgram()), qPrintable(arguments.join(QLatin1Char(' '))),
+                 path);
+    if (!runGhostscript(arguments, folder, QStringLiteral("colorList.txt"), false, &log))
+        return false;
 
     // Page 1's separation files, exactly by name: process colours first, then the spot colours
     // in the order Ghostscript reported them. A reported separation without its file fails the
@@ -257,7 +246,7 @@ bool CBinaryFilePDF::readPDF(const char* path)
         const auto found = byName.constFind(name);
         if (found == byName.constEnd()) {
             std::fprintf(stderr, "CBinaryFilePDF - no separation file for '%s'\n", name.constData());
-            return failed();
+            return failForMemory(log);
         }
         if (!files.contains(found.value())) {
             files.append(found.value());
@@ -267,6 +256,80 @@ bool CBinaryFilePDF::readPDF(const char* path)
     if (!openSeparations(files))
         return false;
     _separations = names;
+    return true;
+}
+
+bool CBinaryFilePDF::runGhostscript(const QStringList& arguments, const QString& folder, const QString& logName,
+                                    bool logTail, QByteArray* log)
+{
+    const QString program = ghostscriptProgram();
+    // What Ghostscript writes is held to what a page may take in memory: its separations, the
+    // page in one file, its log. One that writes more is ended.
+    const quint64 memory = maxMemoryBytes();
+    LimitedProcess gs(memory, maxCpuSeconds(), memory > 0 ? memory + cFileHeadroomBytes : 0);
+    // Ghostscript keeps scratch files in TMPDIR and leaves them behind when it is killed on a
+    // cancel or a stop: they go into the work folder, which is removed on every path.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder);
+    gs.setProcessEnvironment(environment);
+    gs.setProcessChannelMode(QProcess::MergedChannels);
+    const QString logPath = folder + QLatin1Char('/') + logName;
+    gs.setStandardOutputFile(logPath, QIODevice::Truncate);
+    gs.setStandardInputFile(QProcess::nullDevice());
+    gs.start(program, arguments, QIODevice::ReadOnly);
+    const ProcessEnd end = waitForProcess(gs, cTimeoutMs, [this] { return isCancelRequested(); });
+    if (end == ProcessEnd::Failed && gs.passedCpuLimit())
+        return fail(QCoreApplication::translate("CBinaryFilePDF", "Ghostscript was stopped: the document's first page "
+                                                                  "needs more than %1 seconds of processing")
+                        .arg(maxCpuSeconds()));
+    if (end == ProcessEnd::Failed && gs.passedFileLimit())
+        return fail(QCoreApplication::translate("CBinaryFilePDF", "Ghostscript was stopped: the document's first page "
+                                                                  "needs more than %1 MB of disk")
+                        .arg(memory >> 20));
+
+    // The log is bounded by the file-size limit, and only its head (the separations' names) or
+    // its tail (the page's size, printed last) is read.
+    log->clear();
+    QFile logFile(logPath);
+    if (logFile.open(QIODevice::ReadOnly)) {
+        if (logTail && logFile.size() > cLogTailBytes)
+            logFile.seek(logFile.size() - cLogTailBytes);
+        *log = logFile.read(logTail ? cLogTailBytes : cLogHeadBytes);
+    }
+    if (end != ProcessEnd::Succeeded)
+        return failForMemory(*log);
+    return true;
+}
+
+bool CBinaryFilePDF::failForMemory(const QByteArray& log)
+{
+    // Ghostscript's words for memory refused to it; it may still end with exit code 0, and
+    // without its separation files. Only a failed load is read so, since the log also carries
+    // the document's own separation names.
+    if (log.contains("/VMerror") || log.contains("Last OS error: Cannot allocate memory"))
+        return fail(QCoreApplication::translate("CBinaryFilePDF", "Ghostscript was stopped: the document's first "
+                                                                  "page needs more than %1 MB of memory")
+                        .arg(maxMemoryBytes() >> 20));
+    return false;
+}
+
+bool CBinaryFilePDF::fitsMemory(double width, double height, quint64 channels)
+{
+    // The page in this program's memory is held to what Ghostscript was allowed for it.
+    const quint64 bytes = width <= 0xFFFFFFFFu && height <= 0xFFFFFFFFu
+                              ? RawImage::bufferBytes(1, quint64(width), quint64(height), channels)
+                              : 0;
+    if (bytes == 0 || !fitsQtContainer(bytes, 1))
+        return failTooLarge();
+    const quint64 allowed = maxMemoryBytes();
+    if (allowed != 0 && bytes > allowed)
+        return fail(QCoreApplication::translate("CBinaryFilePDF",
+                                                "the document's first page is too large: %1 × %2 pixels in %3 "
+                                                "separations take more than %4 MB of memory")
+                        .arg(quint64(width))
+                        .arg(quint64(height))
+                        .arg(channels)
+                        .arg(allowed >> 20));
     return true;
 }
 
@@ -301,29 +364,14 @@ bool CBinaryFilePDF::openSeparations(const QStringList& files)
             return false;
         }
     }
-    // The page in this program's memory is held to what Ghostscript was allowed for it: a few
-    // hundred bytes of document can ask for a page of any size, which Ghostscript draws in
-    // bands within its limit.
-    const quint64 channels = quint64(files.size());
-    const quint64 bytes = RawImage::bufferBytes(1, width, height, channels);
-    const quint64 allowed = maxMemoryBytes();
-    if (bytes == 0 || !fitsQtContainer(bytes, 1)) {
+    // A page whose size Ghostscript gave falsely, or whose spot colours bring it over the bound.
+    if (!fitsMemory(width, height, quint64(files.size()))) {
         closeSeparations();
-        return failTooLarge();
-    }
-    if (allowed != 0 && bytes > allowed) {
-        closeSeparations();
-        return fail(QCoreApplication::translate("CBinaryFilePDF",
-                                                "the document's first page is too large: %1 × %2 pixels in %3 "
-                                                "separations take more than %4 MB of memory")
-                        .arg(width)
-                        .arg(height)
-                        .arg(channels)
-                        .arg(allowed >> 20));
+        return false;
     }
     _width = int(width);
     _height = int(height);
-    _channels = int(channels);
+    _channels = int(files.size());
     return true;
 }
 

@@ -24,6 +24,8 @@ public:
     // bands.
     static constexpr quint64 cMaxMemoryBytes = quint64(1) << 30;
     static constexpr int cMaxCpuSeconds = 60;
+    // The resolution the page is drawn at.
+    static constexpr int cDotsPerInch = 100;
     // The limits in force for the whole process (a test lowers them); 0 leaves one unset.
     static quint64 maxMemoryBytes();
     static int maxCpuSeconds();
@@ -39,9 +41,10 @@ public:
     // Renders the file opened last. Only a PDF document is handed over: a file that does not
     // begin with "%PDF-" is refused, since Ghostscript would run anything else as a PostScript
     // program. Ghostscript reads the very file that was opened and checked, not whatever the
-    // path names by then. The page's size and separations are known then; a page whose
-    // separations would take more memory than Ghostscript may take (maxMemoryBytes()) is
-    // refused with that reason, before any row is read.
+    // path names by then. The page's size is asked of Ghostscript before it is drawn: a page
+    // whose process colours alone would take more memory than Ghostscript may take
+    // (maxMemoryBytes()) is refused with that reason without being drawn, and so is one whose
+    // separations, once drawn, would; no file Ghostscript writes may be larger than that either.
     bool readPDF(const char* path);
     // Interleaves the separations of the page read last into `out`, row by row from the files
     // Ghostscript wrote, without a copy of the whole page of its own.
@@ -65,6 +68,15 @@ public:
     bool _trace = false;
 
 private:
+    // Runs Ghostscript under the limits with its output in folder/logName, and gives the head of
+    // that log, or its tail. False, with the reason where it is known, when it did not succeed.
+    bool runGhostscript(const QStringList& arguments, const QString& folder, const QString& logName, bool logTail,
+                        QByteArray* log);
+    // Fails with the reason Ghostscript's log gives for memory refused to it, if it gives one.
+    bool failForMemory(const QByteArray& log);
+    // False, with the reason, when width × height pixels of `channels` separations take more
+    // memory than Ghostscript may take, or than can be held at all.
+    bool fitsMemory(double width, double height, quint64 channels);
     bool openSeparations(const QStringList& files);
     void closeSeparations();
 

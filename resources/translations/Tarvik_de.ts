@@ -23,6 +23,10 @@
         <translation>Ghostscript wurde angehalten: die erste Seite des Dokuments braucht mehr als %1 Sekunden Rechenzeit</translation>
     </message>
     <message>
+        <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 MB of disk</source>
+        <translation>Ghostscript wurde angehalten: die erste Seite des Dokuments braucht mehr als %1 MB Plattenplatz</translation>
+    </message>
+    <message>
         <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 MB of memory</source>
         <translation>Ghostscript wurde angehalten: die erste Seite des Dokuments braucht mehr als %1 MB Speicher</translation>
     </message>

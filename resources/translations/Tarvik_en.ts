@@ -23,6 +23,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 MB of disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Ghostscript was stopped: the document&apos;s first page needs more than %1 MB of memory</source>
         <translation type="unfinished"></translation>
     </message>

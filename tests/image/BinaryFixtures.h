@@ -295,6 +295,37 @@ inline QByteArray pdfOfObjects(const QVector<QByteArray>& objects)
     return out;
 }
 
+// A PDF of `pages` pages sharing one content stream, with these entries in each page's
+// dictionary and in the page tree's.
+inline QByteArray pdfPages(const QByteArray& pageEntries, const QByteArray& treeEntries = QByteArray(),
+                    int pages = 1, const QByteArray& content = "0.2 0.4 0.6 0.1 k 0 0 72 36 re f")
+{
+    QVector<QByteArray> objects;
+    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(3 + i) + " 0 R ";
+    objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " " +
+                   treeEntries + " >>");
+    const QByteArray contentRef = QByteArray::number(3 + pages) + " 0 R";
+    for (int i = 0; i < pages; ++i)
+        objects.append("<< /Type /Page /Parent 2 0 R " + pageEntries + " /Contents " + contentRef + " >>");
+    objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                   "\nendstream");
+    return pdfOfObjects(objects);
+}
+
+// The first lines of a stand-in Ghostscript (a shell script): the run that asks for the first
+// page's size without drawing it is given `answer` (UserUnit, Rotate and MediaBox of a page of
+// 72 × 36 points unless said) under the mark it was handed, as Ghostscript prints it, and goes
+// no further.
+inline QByteArray pdfPageSizeAnswer(const QByteArray& answer = "1 0 0 0 72 36")
+{
+    return "case \" $* \" in *' -dNODISPLAY '*)\n"
+           "  for a; do case \"$a\" in -sTarvikMark=*) mark=\"${a#*=}\";; esac; done\n"
+           "  echo \"TarvikPage $mark: " + answer + "\"; exit 0;;\nesac\n";
+}
+
 // A one-page PDF 72 × 36 points (100 × 50 pixels at 100 dpi): black on the left half, the
 // spot colour "Spot One" full in the next quarter, "Gold" at half strength in the last quarter,
 // and a cyan square in the corner. With `spots` false only the black and cyan parts are drawn.

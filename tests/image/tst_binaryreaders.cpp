@@ -1087,7 +1087,7 @@ void TestBinaryReaders::pdfFailures()
         QVERIFY2(real.waitForFinished(60000), "Ghostscript did not finish the plain document");
         QCOMPARE(real.exitCode(), 0);
         const auto handOver = [&made](bool reportsMissing) {
-            return "for a; do case \"$a\" in -sOutputFile=*) out=\"${a#-sOutputFile=}\";; esac; done\n"
+            return pdfPageSizeAnswer() + "for a; do case \"$a\" in -sOutputFile=*) out=\"${a#-sOutputFile=}\";; esac; done\n"
                    "cp '" + QFile::encodeName(made) + "'/p001*.tif \"$(dirname \"$out\")\"/ || exit 1\n" +
                    (reportsMissing ? "echo '%%SeparationName: Missing'\n" : "");
         };
@@ -1172,10 +1172,14 @@ void TestBinaryReaders::pdfChildLimits()
         CBinaryFilePDF::setLimits(CBinaryFilePDF::cMaxMemoryBytes, CBinaryFilePDF::cMaxCpuSeconds);
     });
     const QString limits = path("limits.txt");
+    // Both runs, the one that sizes the page and the one that draws it, are limited alike.
+    const QByteArray written = "'" + QFile::encodeName(limits) + "'";
     StandInProgram gs(path("fakebin"), "gs",
-                      "{ ulimit -v; ulimit -t; ulimit -c; } > '" + QFile::encodeName(limits) + "'\n"
-                      "for a; do doc=\"$a\"; done\n"
-                      "head -c 5 \"$doc\" >> '" + QFile::encodeName(limits) + "'\n"
+                      "{ ulimit -v; ulimit -t; ulimit -c; ulimit -f; } >> " + written + "\n"
+                      "for a; do doc=\"$a\"; case \"$a\" in -sTarvikDocument=*) sized=\"${a#*=}\";; esac; done\n"
+                      "if [ -n \"$sized\" ]; then head -c 5 \"$sized\" >> " + written + "; fi\n" +
+                      pdfPageSizeAnswer() +
+                      "head -c 5 \"$doc\" >> " + written + "\n"
                       "echo 'Error: /VMerror in --runpdf--'\n");
     QVERIFY(gs.ok());
     QVERIFY(writeFile(path("limited.pdf"), pdfDocument(false)));
@@ -1183,13 +1187,17 @@ void TestBinaryReaders::pdfChildLimits()
         QStringLiteral("Ghostscript was stopped: the document's first page needs more than %1 MB of memory");
     for (const int mebibytes : {int(CBinaryFilePDF::cMaxMemoryBytes >> 20), 300}) {
         CBinaryFilePDF::setLimits(quint64(mebibytes) << 20, 7);
+        QFile::remove(limits);
         Image image;
         QCOMPARE(image.loadImage(path("limited.pdf")), int(Image::cLoadFailed));
         QCOMPARE(image.lastError(), memoryReason.arg(mebibytes));
         QFile written(limits);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        // ulimit gives KiB and seconds; the document handed over is the one checked.
-        QCOMPARE(written.readAll(), QByteArray::number(mebibytes * 1024) + "\n7\n0\n%PDF-");
+        // ulimit gives KiB, seconds and 512-byte blocks (files may pass the page's bytes by one
+        // MiB of headers); the document handed over is the one checked.
+        const QByteArray run = QByteArray::number(mebibytes * 1024) + "\n7\n0\n" +
+                               QByteArray::number((mebibytes + 1) * 2048) + "\n%PDF-";
+        QCOMPARE(written.readAll(), run + run);
     }
 }
 
@@ -1233,7 +1241,10 @@ void TestBinaryReaders::pdfPageBound()
         QVERIFY(writeFile(made + QStringLiteral("/p001(%1).tif").arg(QLatin1String(colour)),
                           separationTiff(quint32(width), quint32(height), rows)));
     }
+    // Ghostscript says the page is small, and draws it large: the drawn page is held to the
+    // bound as well, as a page whose spot colours bring it over the bound would be.
     StandInProgram gs(path("fakebin"), "gs",
+                      pdfPageSizeAnswer() +
                       "for a; do case \"$a\" in -sOutputFile=*) out=\"${a#-sOutputFile=}\";; esac; done\n"
                       "cp '" + QFile::encodeName(made) + "'/p001*.tif \"$(dirname \"$out\")\"/ || exit 1\n");
     QVERIFY(gs.ok());
