@@ -366,7 +366,7 @@ private slots:
     // folder that was checked, not the planted file.
     void swapBeforeCommit_data()
     {
-        QTest::addColumn<QString>("form"); // "descriptor", "by name" or "text"
+        QTest::addColumn<QString>("form"); // "descriptor", "by name", "text" or "new only"
         QTest::addColumn<bool>("swapFolder"); // else the temporary file alone is replaced
         QTest::addColumn<QString>("told");    // what the user reads, "" where nothing is told
         const QString moved = QStringLiteral("was moved or replaced during the save; nothing was saved.");
@@ -378,6 +378,8 @@ private slots:
         QTest::newRow("descriptor: temporary file replaced") << "descriptor" << false << replaced;
         QTest::newRow("by name: temporary file replaced") << "by name" << false << replaced;
         QTest::newRow("text: temporary file replaced") << "text" << false << QString();
+        QTest::newRow("new file only: folder swapped for a link") << "new only" << true << moved;
+        QTest::newRow("new file only: temporary file replaced") << "new only" << false << replaced;
     }
     void swapBeforeCommit()
     {
@@ -413,9 +415,11 @@ private slots:
             text.reset(new AtomicTextFile(encoded(sub + QStringLiteral("/out.tif")).constData()));
             QVERIFY(text->isOpen() && text->write("the real result"));
         } else {
-            pending.reset(new Qv_SaveFile::Pending(sub + QStringLiteral("/out.tif")));
+            const bool newOnly = form == QLatin1String("new only");
+            pending.reset(new Qv_SaveFile::Pending(sub + QStringLiteral("/out.tif"),
+                                                   newOnly ? Qv_SaveFile::Place::NewOnly : Qv_SaveFile::Place::Replace));
             QVERIFY(pending->isOpen());
-            if (form == QLatin1String("descriptor"))
+            if (form == QLatin1String("descriptor") || newOnly)
                 QCOMPARE(::write(pending->descriptor(), "the real result", 15), ssize_t(15));
         }
         const QStringList temps =
