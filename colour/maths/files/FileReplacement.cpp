@@ -151,7 +151,9 @@ int openFolder(const std::string& folder)
         errno = ENOENT;
         return -1;
     }
-    int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // O_PATH asks for no right to read a folder, only to pass through it, as a walk by name
+    // does: a drop folder of mode 0733, or a home of mode 0711 on the way, stay usable.
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     std::size_t at = 1;
     while (fd >= 0 && at < folder.size()) {
         std::size_t slash = folder.find('/', at);
@@ -166,7 +168,7 @@ int openFolder(const std::string& folder)
             errno = EINVAL; // finalTarget gives none; a path with one was not checked
             return -1;
         }
-        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         ::close(fd);
         errno = error;
@@ -293,14 +295,20 @@ bool syncFolder(const std::string& folder)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = syncFolder(fd);
+    const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
 
 bool syncFolder(int folder)
 {
-    return ::fsync(folder) == 0;
+    // A descriptor of openFolder's cannot be synced itself.
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool unmark(int fd)

@@ -37,8 +37,9 @@ enum class TempName
 };
 
 // Opens the folder `folder` names, an absolute path without links or ".." as finalTarget gives
-// it, name by name from the root without following a link: the descriptor is of the folder that
-// was checked, or -1 (errno ELOOP or ENOTDIR when a name on the way has become a link since).
+// it, name by name from the root without following a link: the descriptor (O_PATH, for the *at
+// calls) is of the folder that was checked, or -1 (errno ELOOP or ENOTDIR when a name on the way
+// has become a link since).
 int openFolder(const std::string& folder);
 
 // Creates a new, empty file in the folder open as `folder`, beside its entry `target`, under a

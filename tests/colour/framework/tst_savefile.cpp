@@ -484,6 +484,37 @@ private slots:
                  swapFolder ? QStringList() : QStringList(temps.first()));
     }
 
+    // Holding the folder asks for no more than a save by name did: passing through a folder
+    // the user may not list, into a drop folder the user may write but not read.
+    void foldersThatCannotBeListed_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char* form : {"write", "pending", "text"})
+            QTest::newRow(form) << form;
+    }
+    void foldersThatCannotBeListed()
+    {
+        QFETCH(QString, form);
+        if (::geteuid() != 0)
+            QSKIP("folders another user may not list can be made only as root");
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QCOMPARE(::chmod(encoded(root.path()).constData(), 0711), 0);
+        const QString drop = root.filePath(QStringLiteral("drop"));
+        QVERIFY(QDir().mkpath(drop));
+        QCOMPARE(::chmod(encoded(drop).constData(), 0733), 0);
+        const QString path = drop + QStringLiteral("/report.txt");
+        ::setfsgid(gid_t(kOtherUser));
+        ::setfsuid(kOtherUser);
+        const bool saved = saveBy(form, path);
+        ::setfsuid(0);
+        ::setfsgid(0);
+        QCOMPARE(uint(::setfsuid(uid_t(-1))), 0u);
+        QVERIFY(saved);
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(QFileInfo(path).ownerId(), uint(kOtherUser));
+    }
+
     // The result never takes set-uid, set-gid or sticky bits, and another user's file lends it
     // no bits at all: root saving over another user's mode-6777 file in a sticky folder that
     // everyone may write to would otherwise make a set-uid file of root's that user may write.
