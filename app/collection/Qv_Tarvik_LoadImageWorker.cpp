@@ -4,7 +4,6 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
-#include "colour/framework/io/Qv_SaveFile.h"
 #include "image/chart/QTX2Target.h"
 #include "image/writing/Target2TIFF.h"
 #include "image/core/FileKinds.h"
@@ -13,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,24 +106,26 @@ bool Qv_Tarvik_LoadImageWorker::makeChartPicture(const QString& chart, const QSt
 {
     failure =
         tr("no chart picture could be made of the measurement file", "Reason a file could not be opened");
-    // The converter tells its failure only by the file it did not write: it writes the pending
-    // replacement of the picture (new and empty until then), and only a picture it made replaces
-    // the one of the chart's name, so that a failed conversion never shows an older chart.
-    QDir().mkpath(QFileInfo(picture).absolutePath());
-    Qv_SaveFile::Pending pending(picture);
-    if (!pending.isOpen()) {
+    // The converter tells its failure only by the file it did not write. It saves the picture
+    // in one replacement of its own, so only a picture it made replaces the one of the chart's
+    // name, and a failed conversion never shows an older chart: a picture there that is not the
+    // file there before is the new one.
+    const QString folder = QFileInfo(picture).absolutePath();
+    QDir().mkpath(folder);
+    const QFileInfo place(folder);
+    if (!place.isDir() || !place.isWritable()) {
         failure = tr("the chart picture cannot be written into %1", "Reason a file could not be opened")
-                      .arg(QDir::toNativeSeparators(QFileInfo(picture).absolutePath()));
+                      .arg(QDir::toNativeSeparators(folder));
         return false;
     }
-    Target2TIFF(nativeUtf8(chart).constData(), nativeUtf8(pending.fileName()).constData(), -1, -1, 25);
-    if (QFileInfo(pending.fileName()).size() == 0) {
+    const QByteArray name = QFile::encodeName(picture);
+    struct stat before {}, after {};
+    const bool existed = ::stat(name.constData(), &before) == 0;
+    Target2TIFF(nativeUtf8(chart).constData(), nativeUtf8(picture).constData(), -1, -1, 25);
+    const bool made = ::stat(name.constData(), &after) == 0 && S_ISREG(after.st_mode) && after.st_size > 0
+                      && (!existed || after.st_dev != before.st_dev || after.st_ino != before.st_ino);
+    if (!made) {
         qDebug("No chart picture could be made of %s", qPrintable(chart));
-        return false;
-    }
-    if (!pending.commit()) {
-        failure = tr("the chart picture cannot be written into %1", "Reason a file could not be opened")
-                      .arg(QDir::toNativeSeparators(QFileInfo(picture).absolutePath()));
         return false;
     }
     failure.clear();

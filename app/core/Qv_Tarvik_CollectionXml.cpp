@@ -4,8 +4,10 @@
 #include "colour/framework/settings/Qv_XmlFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 
 namespace {
@@ -107,13 +109,15 @@ bool Qv_Tarvik_CollectionXml::write(int currentImageIndex, const QStringList& im
     // folders), and a symbolic link to it stays a link.
     if (!imageCountFailure(imagePaths.size()).isEmpty())
         return false;
-    Qv_SaveFile::Pending part(store()->fileName());
-    if (!part.isOpen())
+    // QSettings puts a file of its own under the name it is given, so it writes in a private
+    // folder, and only the text it wrote goes into the save, which renames nothing but its own
+    // file within the folder it checked.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
         return false;
-
-    bool written = false;
+    const QString written = scratch.filePath(QStringLiteral("collection.xml"));
     {
-        QSettings fresh(part.fileName(), Qv_XmlFile::xmlFormat());
+        QSettings fresh(written, Qv_XmlFile::xmlFormat());
         QSettings* own = exchangeStore(&fresh);
         {
             InCollection in(&fresh);
@@ -122,7 +126,14 @@ bool Qv_Tarvik_CollectionXml::write(int currentImageIndex, const QStringList& im
         }
         exchangeStore(own);
         fresh.sync();
-        written = fresh.status() == QSettings::NoError;
+        if (fresh.status() != QSettings::NoError)
+            return false;
     }
-    return written && part.commit();
+    QFile text(written);
+    if (!text.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = text.readAll();
+    if (text.error() != QFileDevice::NoError)
+        return false;
+    return Qv_SaveFile::write(store()->fileName(), bytes);
 }

@@ -301,6 +301,14 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
                                   : tr("The file %1 cannot be created: %2").arg(QDir::toNativeSeparators(path), why));
     }
     const QString notWritten = tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(path));
+    // A save that cannot put its file in place says why: a folder moved meanwhile, a full disk.
+    auto commit = [&]() {
+        if (file.commit())
+            return true;
+        const QString why = file.pending().errorString();
+        return fail(why.isEmpty() ? notWritten
+                                  : tr("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), why));
+    };
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, l.bits);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
@@ -327,7 +335,7 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
             return fail(notWritten);
         if (!writeConverted(file, l))
             return _failure.isEmpty() ? fail(notWritten) : false;
-        return file.commit() || fail(notWritten);
+        return commit();
     }
     void* buffer = _TIFFmalloc(size);
     if (!buffer)
@@ -342,7 +350,7 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
                               : tr("The spot list could not be read, so the spot colours cannot be mixed."));
     if (!written)
         return fail(notWritten);
-    return file.commit() || fail(notWritten);
+    return commit();
 }
 
 bool Qv_Tarvik_ExportWorker::isSameFile(const QString& path, const QString& source)

@@ -103,7 +103,8 @@ TiffSaveFile::TiffSaveFile(const QString& targetPath, Qv_SaveFile::Place place)
     // with: by name, another file could stand in its place meanwhile where others write, and
     // opening it with "w" would truncate it, which on ext4 makes close() start the writeback of
     // all its data (a guard for programs that rewrite files in place).
-    const QByteArray name = QFile::encodeName(m_file.fileName());
+    // libtiff's name is only for its messages: the file the user chose.
+    const QByteArray name = QFile::encodeName(targetPath);
     m_io->fd = ::fcntl(m_file.descriptor(), F_DUPFD_CLOEXEC, 0);
     if (m_io->fd >= 0) {
         m_tiff = TIFFClientOpen(name.constData(), "w", m_io.get(), readIo, writeIo, seekIo, closeIo, sizeIo, mapIo,

@@ -14,8 +14,9 @@ class FileSyncer;
 // A TIFF file written beside its target under a private temporary name and renamed over the
 // target only when it is complete, so that a failed or cancelled write leaves an old file whole
 // and no partial file behind. Destroying it without commit() removes the temporary file. Through
-// a symbolic link the file it points to is replaced; a replaced file keeps its permissions. With
-// Place::NewOnly it only ever becomes a new file under the target's own name.
+// a symbolic link the file it points to is replaced; the user's own replaced file keeps its
+// permissions (Qv_SaveFile::Pending says which). With Place::NewOnly it only ever becomes a new
+// file under the target's own name.
 class TiffSaveFile
 {
 public:

@@ -286,6 +286,14 @@
         <source>%1 is a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation>%1 ist ein Link, den ein anderer Benutzer in einen Ordner gelegt hat, in den alle schreiben dürfen; ihm wird nicht gefolgt.</translation>
     </message>
+    <message>
+        <source>The folder %1 was moved or replaced during the save; nothing was saved.</source>
+        <translation>Der Ordner %1 wurde während des Speicherns verschoben oder ersetzt; es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>The temporary file %1 was replaced by another file during the save; nothing was saved.</source>
+        <translation>Die temporäre Datei %1 wurde während des Speicherns durch eine andere Datei ersetzt; es wurde nichts gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_Application</name>
@@ -968,6 +976,10 @@
     <message>
         <source>The file %1 could not be written.</source>
         <translation>Die Datei %1 konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written: %2</source>
+        <translation>Die Datei %1 konnte nicht geschrieben werden: %2</translation>
     </message>
     <message>
         <source>There is not enough memory to export the image.</source>

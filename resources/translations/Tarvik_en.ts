@@ -286,6 +286,14 @@
         <source>%1 is a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The folder %1 was moved or replaced during the save; nothing was saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The temporary file %1 was replaced by another file during the save; nothing was saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_Application</name>
@@ -966,6 +974,10 @@
     </message>
     <message>
         <source>The file %1 could not be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written: %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -1,10 +1,8 @@
 #include "colour/framework/io/Qv_SaveFile.h"
 
-#include "colour/maths/files/FileReplacement.h"
-
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -16,85 +14,71 @@ namespace Qv_SaveFile {
 
 namespace {
 
-std::string finalTarget(const QString& path, std::string* refused = nullptr)
+QString decoded(const std::string& name)
 {
-    return FileReplacement::finalTarget(QFile::encodeName(path).toStdString(), refused);
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+HeldReplacement::Place held(Place place)
+{
+    return place == Place::Replace ? HeldReplacement::Place::Replace : HeldReplacement::Place::NewOnly;
 }
 
 } // namespace
 
-Pending::Pending(const QString& path, Place place) : m_place(place)
+Pending::Pending(const QString& path, Place place)
+    : m_file(QFile::encodeName(path).toStdString(), held(place), FileReplacement::TempName::Hidden)
 {
-    std::string refused;
-    m_target = place == Place::Replace ? finalTarget(path, &refused) : QFile::encodeName(path).toStdString();
-    if (m_target.empty()) {
-        m_error = errno ? errno : ENOENT;
-        m_errorString = refused.empty()
-                            ? QString::fromLocal8Bit(std::strerror(m_error))
-                            : QCoreApplication::translate("Qv_SaveFile",
-                                                          "%1 is a link that another user put in a folder that "
-                                                          "everyone may write to; it is not followed.")
-                                  .arg(QFile::decodeName(QByteArray::fromStdString(refused)));
-        return;
-    }
-    std::string temp;
-    m_fd = FileReplacement::createBeside(m_target, FileReplacement::TempName::Hidden, &temp);
-    if (m_fd < 0) {
-        m_error = errno ? errno : EIO;
-        m_errorString = QString::fromLocal8Bit(std::strerror(m_error));
-        return;
-    }
-    m_fileName = QFile::decodeName(QByteArray::fromStdString(temp));
+    explain();
 }
 
-Pending::~Pending()
+Pending::~Pending() = default;
+
+QString Pending::fileName() const
 {
-    discard();
+    return decoded(m_file.heldName());
 }
 
 bool Pending::commit()
 {
-    if (m_fileName.isEmpty())
-        return false;
-    const std::string temp = QFile::encodeName(m_fileName).toStdString();
-    bool placed = false;
-    errno = 0;
-    if (m_place == Place::Replace) {
-        placed = FileReplacement::replace(temp, m_target);
-    } else {
-        // Only the file written here is put in place, not whatever else took its name since.
-        placed = FileReplacement::namesDescriptor(temp, m_fd) && FileReplacement::unmark(m_fd)
-                 && FileReplacement::syncFile(m_fd);
-        if (placed && (errno = FileReplacement::renameNew(temp, m_target)) != 0)
-            placed = false;
-        if (placed)
-            FileReplacement::syncFolder(QFile::encodeName(QFileInfo(m_fileName).path()).toStdString());
-    }
-    if (placed) {
-        m_fileName.clear();
-        ::close(m_fd);
-        m_fd = -1;
+    if (m_file.commit())
         return true;
-    }
-    const int error = errno;
-    discard();
-    m_error = error ? error : EIO;
+    explain();
     return false;
 }
 
 void Pending::discard()
 {
-    if (!m_fileName.isEmpty()) {
-        // A writer may have replaced it by a file of its own (QSettings does): in the user's
-        // folder the name goes; where others write, only while it is still the file made here.
-        const std::string temp = QFile::encodeName(m_fileName).toStdString();
-        if (m_place == Place::Replace || FileReplacement::namesDescriptor(temp, m_fd))
-            ::unlink(temp.c_str());
-        m_fileName.clear();
-    }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    m_file.discard();
+}
+
+void Pending::explain()
+{
+    switch (m_file.failure()) {
+    case HeldReplacement::Failure::None:
+        m_errorString.clear();
+        break;
+    case HeldReplacement::Failure::System:
+        m_errorString = QString::fromLocal8Bit(std::strerror(m_file.error()));
+        break;
+    case HeldReplacement::Failure::LinkRefused:
+        m_errorString = QCoreApplication::translate("Qv_SaveFile",
+                                                    "%1 is a link that another user put in a folder that "
+                                                    "everyone may write to; it is not followed.")
+                            .arg(decoded(m_file.refused()));
+        break;
+    case HeldReplacement::Failure::FolderMoved:
+        m_errorString =
+            QCoreApplication::translate("Qv_SaveFile",
+                                        "The folder %1 was moved or replaced during the save; nothing was saved.")
+                .arg(QDir::toNativeSeparators(decoded(m_file.folder())));
+        break;
+    case HeldReplacement::Failure::FileReplaced:
+        m_errorString = QCoreApplication::translate("Qv_SaveFile",
+                                                    "The temporary file %1 was replaced by another file during "
+                                                    "the save; nothing was saved.")
+                            .arg(QDir::toNativeSeparators(decoded(m_file.shownName())));
+        break;
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "colour/maths/files/HeldReplacement.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <string>
 
 class QIODevice;
 class QSaveFile;
@@ -22,8 +22,8 @@ bool commit(QSaveFile& file);
 
 // Writes `bytes` to `path` in one replacement, as Pending makes it. Through a symbolic
 // link the file it points to is replaced and the link stays (not a link another user put in a
-// sticky folder that everyone may write to: then nothing is written); a replaced file keeps its
-// permission bits, a new one gets the mode the creation mask gives.
+// sticky folder that everyone may write to: then nothing is written); the user's own replaced
+// file keeps its permission bits, any other result gets the mode the creation mask gives.
 bool write(const QString& path, const QByteArray& bytes);
 
 // Writes `bytes` to a device another writer opened and will commit (the save file of a settings
@@ -42,10 +42,14 @@ enum class Place
     NewOnly
 };
 
-// The same replacement for writers that need a file name of their own (libtiff, QSettings)
-// rather than a QIODevice: a new, empty file beside the target, with the replaced file's
-// permission bits or, for a new one, the creation mask's. The caller writes it by name (or
-// through descriptor()) and commits; anything else removes it and leaves the target untouched.
+// The same replacement for writers that need a file name of their own (libtiff) rather than a
+// QIODevice: a new, empty file beside the target, with the permission bits of the user's own
+// file it replaces or, for any other, the creation mask's (never set-uid, set-gid or sticky). The
+// caller writes it by name or through descriptor(), and commits; anything else removes it and
+// leaves the target untouched. The folder is held from the check of the path to the rename: the
+// commit renames only the file written here, within that folder, and fails when the folder no
+// longer lies at its path. A writer that puts a file of its own under the temporary name
+// (QSettings, another save) is not served: its file is not the one written here.
 class Pending
 {
 public:
@@ -54,18 +58,20 @@ public:
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
 
-    bool isOpen() const { return !m_fileName.isEmpty(); }
-    // The temporary file to write; empty when it could not be created.
-    const QString& fileName() const { return m_fileName; }
+    bool isOpen() const { return m_file.isOpen(); }
+    // The temporary file to write by name; empty when it could not be created. The name is of
+    // the file made here (/proc/self/fd), not a path that others could lead elsewhere.
+    QString fileName() const;
     // The temporary file, open for reading and writing; -1 when it could not be created. It
     // stays with the object.
-    int descriptor() const { return m_fd; }
-    // Why the file could not be created, in words for the user (a link not followed where
-    // others write, or the system's reason); empty while it is open.
+    int descriptor() const { return m_file.descriptor(); }
+    // Why the file could not be created or put in place, in words for the user (a link not
+    // followed where others write, a folder moved or a temporary file replaced meanwhile, or the
+    // system's reason); empty while nothing failed.
     const QString& errorString() const { return m_errorString; }
     // The system's error number of that failure, or of a failed commit (ENOSPC for a full
     // disk); 0 while neither failed.
-    int error() const { return m_error; }
+    int error() const { return m_file.error(); }
     // Puts the written file in place of the target in one step, once its data reached the disk;
     // false, the target untouched and the temporary file removed, when that fails (with NewOnly
     // also when the name is taken meanwhile).
@@ -73,11 +79,9 @@ public:
     void discard();
 
 private:
-    std::string m_target; // in the file system's encoding
-    Place m_place;
-    QString m_fileName;
-    int m_fd = -1; // holds the temporary file's lock
-    int m_error = 0;
+    void explain();
+
+    HeldReplacement m_file;
     QString m_errorString;
 };
 

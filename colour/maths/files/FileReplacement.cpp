@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -146,21 +145,53 @@ std::string finalTarget(const std::string& start, std::string* refused)
     return done;
 }
 
-int createBeside(const std::string& target, TempName naming, std::string* temp)
+int openFolder(const std::string& folder)
+{
+    if (folder.empty() || folder[0] != '/') {
+        errno = ENOENT;
+        return -1;
+    }
+    // O_PATH asks for no right to read a folder, only to pass through it, as a walk by name
+    // does: a drop folder of mode 0733, or a home of mode 0711 on the way, stay usable.
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::size_t at = 1;
+    while (fd >= 0 && at < folder.size()) {
+        std::size_t slash = folder.find('/', at);
+        if (slash == std::string::npos)
+            slash = folder.size();
+        const std::string name = folder.substr(at, slash - at);
+        at = slash + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            ::close(fd);
+            errno = EINVAL; // finalTarget gives none; a path with one was not checked
+            return -1;
+        }
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        fd = next;
+    }
+    return fd;
+}
+
+int createIn(int folder, const std::string& target, TempName naming, std::string* temp)
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    removeStale(folderOf(target));
-    const std::size_t slash = target.rfind('/') + 1; // 0 without a folder
+    removeStale(folder);
     const std::string prefix = naming == TempName::Hidden ? "." : "";
     // The target's name is shortened so that the temporary name stays within the longest name
     // a folder takes; any name a file may have can be replaced.
     const std::size_t room = kNameMax - prefix.size() - 1 - kRandomChars - kTempEndSize;
-    std::size_t keep = std::min(target.size() - slash, room);
+    std::size_t keep = std::min(target.size(), room);
     // Not inside a character of several bytes: the name stays as readable as the target's.
     auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(target[at]) & 0xC0) == 0x80; };
-    while (keep > 0 && slash + keep < target.size() && continues(slash + keep))
+    while (keep > 0 && keep < target.size() && continues(keep))
         --keep;
-    const std::string stem = target.substr(0, slash) + prefix + target.substr(slash, keep) + '.';
+    const std::string stem = prefix + target.substr(0, keep) + '.';
+    const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
     std::random_device seed;
     std::mt19937 pick(seed());
     std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kChars) - 2);
@@ -171,7 +202,7 @@ int createBeside(const std::string& target, TempName naming, std::string* temp)
         name += kTempEnd;
         // Mode 0666, so that the creation mask (and a default ACL of the folder) give it the mode
         // any new file there would get.
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno != EEXIST)
                 return -1; // the folder does not take new files
@@ -179,20 +210,24 @@ int createBeside(const std::string& target, TempName naming, std::string* temp)
         }
         // Locked before anything is written: a clean-up of another writer that opened it in the
         // meantime and took it for a left-over has removed the name, and another is tried.
-        if (::flock(fd, LOCK_EX) != 0 || !namesDescriptor(name, fd)) {
+        if (::flock(fd, LOCK_EX) != 0 || !namesDescriptor(folder, name, fd)) {
             ::close(fd);
             continue;
         }
+        // Only the user's own file lends its bits, and never those that run a program with its
+        // owner's rights: root saving over another user's set-uid file in a shared folder would
+        // otherwise hand that user a set-uid file of root's that the user may write.
         struct stat old {}, made {};
-        const bool replacing = ::stat(target.c_str(), &old) == 0;
+        const bool keeping = ::fstatat(folder, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0
+                             && S_ISREG(old.st_mode) && old.st_uid == user;
         const bool known = ::fstat(fd, &made) == 0;
-        const mode_t mode = (replacing ? old.st_mode : made.st_mode) & 07777;
+        const mode_t mode = (keeping ? old.st_mode : made.st_mode) & 0777;
         // Marked where the file system keeps the mark; elsewhere a left-over is only never
-        // cleaned up. The replaced file's permission bits are a must.
-        if (!known || (::fchmod(fd, mode | kMark) != 0 && replacing && ::fchmod(fd, mode) != 0)) {
+        // cleaned up. The kept permission bits are a must.
+        if (!known || (::fchmod(fd, mode | kMark) != 0 && keeping && ::fchmod(fd, mode) != 0)) {
             const int error = errno;
             ::close(fd);
-            ::unlink(name.c_str());
+            ::unlinkat(folder, name.c_str(), 0);
             errno = error;
             return -1;
         }
@@ -203,9 +238,9 @@ int createBeside(const std::string& target, TempName naming, std::string* temp)
     return -1;
 }
 
-int removeStale(const std::string& folder)
+int removeStale(int folder)
 {
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return 0;
     DIR* dir = ::fdopendir(dirFd);
@@ -240,8 +275,14 @@ int removeStale(const std::string& folder)
 
 bool namesDescriptor(const std::string& path, int fd)
 {
+    return namesDescriptor(AT_FDCWD, path, fd);
+}
+
+bool namesDescriptor(int folder, const std::string& name, int fd)
+{
     struct stat own, named;
-    return fd >= 0 && ::fstat(fd, &own) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(own, named);
+    return fd >= 0 && ::fstat(fd, &own) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+           && sameFile(own, named);
 }
 
 bool syncFile(int fd)
@@ -259,6 +300,17 @@ bool syncFolder(const std::string& folder)
     return ok;
 }
 
+bool syncFolder(int folder)
+{
+    // A descriptor of openFolder's cannot be synced itself.
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool unmark(int fd)
 {
     struct stat st;
@@ -267,37 +319,24 @@ bool unmark(int fd)
     return (st.st_mode & kMark) == 0 || ::fchmod(fd, st.st_mode & 07777 & ~kMark) == 0;
 }
 
-bool replace(const std::string& temp, const std::string& target)
-{
-    // A rename that reaches the disk before the data would leave an empty file under the
-    // target's name after a power cut.
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool synced = fd >= 0 && unmark(fd) && syncFile(fd);
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced || std::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself is the folder's to keep. Should that fail, the target is already
-    // replaced; a crash could at worst bring the old file back whole.
-    syncFolder(folderOf(target));
-    return true;
-}
-
 int renameNew(const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return renameNew(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+int renameNew(int fromFolder, const std::string& from, int toFolder, const std::string& to)
+{
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // A file system without the flag: a second name made only where none exists, then the
-    // first removed. link() takes a link as the link itself.
-    if (::link(from.c_str(), to.c_str()) != 0)
+    // first removed. linkat() takes a link as the link itself.
+    if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0)
         return errno;
-    if (::unlink(from.c_str()) != 0) {
+    if (::unlinkat(fromFolder, from.c_str(), 0) != 0) {
         const int error = errno;
-        ::unlink(to.c_str());
+        ::unlinkat(toFolder, to.c_str(), 0);
         return error;
     }
     return 0;

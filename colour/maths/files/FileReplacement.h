@@ -5,8 +5,9 @@
 // The steps of replacing a file in one go: a new file is written beside the target under a
 // temporary name and renamed over it, so that a failed or interrupted write leaves the old file
 // whole. Through a symbolic link the file it points to is replaced, in that file's folder, and
-// the link stays; a replaced file keeps its permission bits, a new one gets the mode the creation
-// mask gives.
+// the link stays; the user's own replaced file keeps its permission bits, any other result gets
+// the mode the creation mask gives. The steps work in a folder held open since its path was
+// checked, so that what becomes of the path meanwhile cannot lead them elsewhere.
 //
 // A temporary file is locked (flock) by its writer for as long as it is open, and marked as this
 // program's own (the sticky bit, taken off before it gets its final name). One left behind by a
@@ -35,17 +36,26 @@ enum class TempName
     Hidden
 };
 
-// Creates a new, empty file beside `target` under a name nobody else uses, with the permission
-// bits of the file it will replace or, for a new one, the creation mask's, opened for reading and
-// writing and locked. Answers its open descriptor and sets `*temp` to its name; -1 (and nothing
-// left behind) when it cannot be made. Temporary files of this pattern in that folder that no
-// writer holds any more are removed first. On failure errno says why.
-int createBeside(const std::string& target, TempName naming, std::string* temp);
+// Opens the folder `folder` names, an absolute path without links or ".." as finalTarget gives
+// it, name by name from the root without following a link: the descriptor (O_PATH, for the *at
+// calls) is of the folder that was checked, or -1 (errno ELOOP or ENOTDIR when a name on the way
+// has become a link since).
+int openFolder(const std::string& folder);
 
-// Removes the temporary files of this pattern in `folder` that no running writer holds: only
-// regular files of the user's own that carry the mark createBeside gives, never another user's
-// file, a file of the same name made otherwise, a link or anything else; answers how many went.
-int removeStale(const std::string& folder);
+// Creates a new, empty file in the folder open as `folder`, beside its entry `target`, under a
+// name nobody else uses, opened for reading and writing and locked. Its permission bits: those
+// of the user's own regular file it will replace, else (a new file, another user's file) the
+// creation mask's; never set-uid, set-gid or sticky, so that nobody's file lends its bits to the
+// user's result. Answers its open descriptor and sets `*temp` to its name in that folder; -1
+// (and nothing left behind) when it cannot be made. Temporary files of this pattern there that
+// no writer holds any more are removed first. On failure errno says why.
+int createIn(int folder, const std::string& target, TempName naming, std::string* temp);
+
+// Removes the temporary files of this pattern in the folder open as `folder` that no running
+// writer holds: only regular files of the user's own that carry the mark createIn gives, never
+// another user's file, a file of the same name made otherwise, a link or anything else; answers
+// how many went.
+int removeStale(int folder);
 
 // Writes the file behind `fd` to the disk; false when that fails.
 bool syncFile(int fd);
@@ -54,19 +64,20 @@ bool syncFile(int fd);
 // false when that fails.
 bool unmark(int fd);
 
-// Renames `temp` over `target` in one step, after its mark is taken off and its data reached the
-// disk, and writes the folder's new entry to the disk; false, and `temp` removed, when that fails.
-bool replace(const std::string& temp, const std::string& target);
-
 // Renames `from` to `to` only when no entry of any kind (a link that points nowhere included)
 // is named `to`: 0, or the errno of the failure (EEXIST when the name is taken, EXDEV when the two
-// lie on different file systems). Nothing is replaced and nothing copied.
+// lie on different file systems). Nothing is replaced and nothing copied. Names are taken from
+// the folders open as fromFolder and toFolder (AT_FDCWD for the working folder).
+int renameNew(int fromFolder, const std::string& from, int toFolder, const std::string& to);
 int renameNew(const std::string& from, const std::string& to);
 
-// `path` (not followed if it is a link) names the very file open as fd.
+// `path` (not followed if it is a link) names the very file open as fd; `name` in the folder
+// open as `folder` likewise.
 bool namesDescriptor(const std::string& path, int fd);
+bool namesDescriptor(int folder, const std::string& name, int fd);
 
 // Flushes the folder's entries to the disk (a rename or a new name in it); false when that fails.
 bool syncFolder(const std::string& folder);
+bool syncFolder(int folder);
 
 } // namespace FileReplacement

@@ -15,6 +15,8 @@ list(APPEND TARVIK_MATHS_SOURCES
     files/AtomicTextFile.cpp
     files/FileReplacement.h
     files/FileReplacement.cpp
+    files/HeldReplacement.h
+    files/HeldReplacement.cpp
     files/CgatsNumbers.h
     files/CgatsNumbers.cpp
     files/CgatsWriters.cpp

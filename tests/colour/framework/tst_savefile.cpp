@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -244,7 +245,9 @@ private slots:
             // leaves it: made by the program, no longer locked.
             Qv_SaveFile::Pending killed(dir.filePath(QStringLiteral("killed.tif")));
             QVERIFY(killed.isOpen());
-            QCOMPARE(::link(encoded(killed.fileName()).constData(), encoded(path).constData()), 0);
+            QCOMPARE(::linkat(AT_FDCWD, encoded(killed.fileName()).constData(), AT_FDCWD, encoded(path).constData(),
+                              AT_SYMLINK_FOLLOW),
+                     0);
             killed.discard();
             if (kind == QLatin1String("foreign"))
                 QCOMPARE(::lchown(encoded(path).constData(), kOtherUser, kOtherUser), 0);
@@ -352,6 +355,210 @@ private slots:
                  QStringList(QStringLiteral("precious.txt")));
         QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList(QFileInfo(link).fileName()));
+    }
+
+    // Between the write and the commit another user who may write on the way swaps a folder of
+    // the path for a link to a folder of root's where everyone may write (/tmp and its kind), and
+    // puts a file of theirs under the temporary name there; or, owning the folder, puts a file
+    // of theirs under the temporary name itself. The save renames only the file it wrote, in
+    // the folder it checked: the commit fails and says why, and root's file of the same name,
+    // the planted file and the link stay as they were. A writer by name still reaches the
+    // folder that was checked, not the planted file.
+    void swapBeforeCommit_data()
+    {
+        QTest::addColumn<QString>("form"); // "descriptor", "by name", "text" or "new only"
+        QTest::addColumn<bool>("swapFolder"); // else the temporary file alone is replaced
+        QTest::addColumn<QString>("told");    // what the user reads, "" where nothing is told
+        const QString moved = QStringLiteral("was moved or replaced during the save; nothing was saved.");
+        const QString replaced =
+            QStringLiteral("was replaced by another file during the save; nothing was saved.");
+        QTest::newRow("descriptor: folder swapped for a link") << "descriptor" << true << moved;
+        QTest::newRow("by name: folder swapped for a link") << "by name" << true << moved;
+        QTest::newRow("text: folder swapped for a link") << "text" << true << QString();
+        QTest::newRow("descriptor: temporary file replaced") << "descriptor" << false << replaced;
+        QTest::newRow("by name: temporary file replaced") << "by name" << false << replaced;
+        QTest::newRow("text: temporary file replaced") << "text" << false << QString();
+        QTest::newRow("new file only: folder swapped for a link") << "new only" << true << moved;
+        QTest::newRow("new file only: temporary file replaced") << "new only" << false << replaced;
+    }
+    void swapBeforeCommit()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, swapFolder);
+        QFETCH(QString, told);
+        if (::geteuid() != 0)
+            QSKIP("another user's folders and files can be made only as root");
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QCOMPARE(::chmod(encoded(root.path()).constData(), 0755), 0);
+        // "shared": the other user's sticky folder that everyone may write to, with the
+        // other user's folder "sub" that root saves into; "system": root's own such folder,
+        // holding root's out.tif, which the other user may not remove.
+        const QString shared = root.filePath(QStringLiteral("shared"));
+        const QString sub = shared + QStringLiteral("/sub");
+        const QString system = root.filePath(QStringLiteral("system"));
+        QVERIFY(QDir().mkpath(sub) && QDir().mkpath(system));
+        const QString precious = system + QStringLiteral("/out.tif");
+        {
+            QFile f(precious);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("root's own result") == 17);
+        }
+        QCOMPARE(::chmod(encoded(system).constData(), 01777), 0);
+        QCOMPARE(::chmod(encoded(shared).constData(), 01777), 0);
+        QCOMPARE(::chmod(encoded(sub).constData(), 0777), 0);
+        QCOMPARE(::chown(encoded(shared).constData(), kOtherUser, kOtherUser), 0);
+        QCOMPARE(::chown(encoded(sub).constData(), kOtherUser, kOtherUser), 0);
+
+        std::unique_ptr<Qv_SaveFile::Pending> pending;
+        std::unique_ptr<AtomicTextFile> text;
+        if (form == QLatin1String("text")) {
+            text.reset(new AtomicTextFile(encoded(sub + QStringLiteral("/out.tif")).constData()));
+            QVERIFY(text->isOpen() && text->write("the real result"));
+        } else {
+            const bool newOnly = form == QLatin1String("new only");
+            pending.reset(new Qv_SaveFile::Pending(sub + QStringLiteral("/out.tif"),
+                                                   newOnly ? Qv_SaveFile::Place::NewOnly : Qv_SaveFile::Place::Replace));
+            QVERIFY(pending->isOpen());
+            if (form == QLatin1String("descriptor") || newOnly)
+                QCOMPARE(::write(pending->descriptor(), "the real result", 15), ssize_t(15));
+        }
+        const QStringList temps =
+            QDir(sub).entryList({QStringLiteral("*.tarvik-tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(temps.size(), 1);
+
+        // The other user's moves, made by root on that user's behalf; whatever the other user
+        // makes is that user's.
+        QString planted;
+        if (swapFolder) {
+            QVERIFY(QFile::rename(sub, shared + QStringLiteral("/elsewhere")));
+            QVERIFY(QFile::link(system, sub));
+            QCOMPARE(::lchown(encoded(sub).constData(), kOtherUser, kOtherUser), 0);
+            planted = system + QLatin1Char('/') + temps.first();
+        } else {
+            planted = sub + QLatin1Char('/') + temps.first();
+            QVERIFY(QFile::remove(planted)); // the folder's owner may
+        }
+        {
+            QFile f(planted);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("planted!!") == 9);
+        }
+        QCOMPARE(::chown(encoded(planted).constData(), kOtherUser, kOtherUser), 0);
+
+        bool saved = true;
+        QString why;
+        if (text) {
+            saved = text->commit();
+        } else {
+            if (form == QLatin1String("by name")) {
+                // Opened by name after the swap, as libtiff opens a file.
+                QFile out(pending->fileName());
+                QVERIFY2(out.open(QIODevice::ReadWrite), qPrintable(pending->fileName()));
+                QVERIFY(out.write("the real result") == 15);
+                out.close();
+            }
+            saved = pending->commit();
+            why = pending->errorString();
+        }
+        QVERIFY(!saved);
+        if (!told.isEmpty())
+            QVERIFY2(why.endsWith(told), qPrintable(why));
+        if (swapFolder)
+            QVERIFY2(why.isEmpty() || why.contains(sub), qPrintable(why));
+        else if (!told.isEmpty())
+            QVERIFY2(why.contains(temps.first()), qPrintable(why));
+        QCOMPARE(readAll(precious), QByteArray("root's own result"));
+        QCOMPARE(readAll(planted), QByteArray("planted!!"));
+        QCOMPARE(QFileInfo(planted).ownerId(), uint(kOtherUser));
+        QCOMPARE(QFileInfo(sub).isSymLink(), swapFolder);
+        if (swapFolder) {
+            QCOMPARE(QFileInfo(sub).symLinkTarget(), system);
+            QStringList left = QDir(system).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            left.sort();
+            QStringList wanted({temps.first(), QStringLiteral("out.tif")});
+            wanted.sort();
+            QCOMPARE(left, wanted);
+        }
+        // The file root wrote is gone with the failed save, and nothing took the target's name.
+        const QString checked = swapFolder ? shared + QStringLiteral("/elsewhere") : sub;
+        QCOMPARE(QDir(checked).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 swapFolder ? QStringList() : QStringList(temps.first()));
+    }
+
+    // Holding the folder asks for no more than a save by name did: passing through a folder
+    // the user may not list, into a drop folder the user may write but not read.
+    void foldersThatCannotBeListed_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char* form : {"write", "pending", "text"})
+            QTest::newRow(form) << form;
+    }
+    void foldersThatCannotBeListed()
+    {
+        QFETCH(QString, form);
+        if (::geteuid() != 0)
+            QSKIP("folders another user may not list can be made only as root");
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QCOMPARE(::chmod(encoded(root.path()).constData(), 0711), 0);
+        const QString drop = root.filePath(QStringLiteral("drop"));
+        QVERIFY(QDir().mkpath(drop));
+        QCOMPARE(::chmod(encoded(drop).constData(), 0733), 0);
+        const QString path = drop + QStringLiteral("/report.txt");
+        ::setfsgid(gid_t(kOtherUser));
+        ::setfsuid(kOtherUser);
+        const bool saved = saveBy(form, path);
+        ::setfsuid(0);
+        ::setfsgid(0);
+        QCOMPARE(uint(::setfsuid(uid_t(-1))), 0u);
+        QVERIFY(saved);
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(QFileInfo(path).ownerId(), uint(kOtherUser));
+    }
+
+    // The result never takes set-uid, set-gid or sticky bits, and another user's file lends it
+    // no bits at all: root saving over another user's mode-6777 file in a sticky folder that
+    // everyone may write to would otherwise make a set-uid file of root's that user may write.
+    // The user's own file keeps its permission bits.
+    void modeOfTheResult_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<int>("mode");     // of the replaced file
+        QTest::addColumn<int>("expected"); // -1: what the creation mask gives a new file
+        for (const char* form : {"write", "pending", "text"}) {
+            QTest::addRow("%s: own 0644", form) << form << true << 0644 << 0644;
+            QTest::addRow("%s: own 0600", form) << form << true << 0600 << 0600;
+            QTest::addRow("%s: own 06777", form) << form << true << 06777 << 0777;
+            QTest::addRow("%s: another user's 0644", form) << form << false << 0644 << -1;
+            QTest::addRow("%s: another user's 0600", form) << form << false << 0600 << -1;
+            QTest::addRow("%s: another user's 06777", form) << form << false << 06777 << -1;
+        }
+    }
+    void modeOfTheResult()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, own);
+        QFETCH(int, mode);
+        QFETCH(int, expected);
+        if (!own && ::geteuid() != 0)
+            QSKIP("another user's file can be made only as root");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QCOMPARE(::chmod(encoded(dir.path()).constData(), 01777), 0);
+        const QString path = dir.filePath(QStringLiteral("result.tif"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+        }
+        if (!own)
+            QCOMPARE(::chown(encoded(path).constData(), kOtherUser, kOtherUser), 0);
+        // After the owner: chown takes set-uid and set-gid off.
+        QCOMPARE(::chmod(encoded(path).constData(), mode_t(mode)), 0);
+        QCOMPARE(fileMode(path), mode);
+        QVERIFY(saveBy(form, path));
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(fileMode(path), expected >= 0 ? expected : newFileMode());
+        QCOMPARE(QFileInfo(path).ownerId(), uint(::geteuid()));
     }
 
     // Any name a file may have (up to 255 bytes) can be saved and replaced by every form: the
