@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <tiffio.h>
+
+#include <functional>
 #include <vector>
 
 // The camera a test DNG names and the colour matrix (XYZ at D65 to camera) it carries.
@@ -30,9 +32,11 @@ inline const TestDngCamera& knownDngCamera()
 
 // A minimal uncompressed DNG written with libtiff: an RGGB mosaic (or a one-channel linear
 // image) of 16-bit samples, or of 12-bit samples packed as cameras store them, naming the
-// camera given and carrying its colour matrix.
+// camera given and carrying its colour matrix. The samples are a busy pattern, or the 16-bit
+// values `sample` gives for each position.
 inline bool writeTestDng(const QString& path, int width, int height, bool monochrome = false, int bits = 16,
-                         const TestDngCamera& camera = testDngCamera())
+                         const TestDngCamera& camera = testDngCamera(),
+                         const std::function<int(int x, int y)>& sample = nullptr)
 {
     TIFF* tif = TIFFOpen(path.toUtf8().constData(), "w");
     if (!tif)
@@ -69,7 +73,7 @@ inline bool writeTestDng(const QString& path, int width, int height, bool monoch
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int v = 1000 + (x * 37 + y * 101 + (x % 2) * 5000 + (y % 2) * 9000) % 40000;
+            const int v = sample ? sample(x, y) : 1000 + (x * 37 + y * 101 + (x % 2) * 5000 + (y % 2) * 9000) % 40000;
             row[size_t(x)] = uint16_t(bits == 16 ? v : v >> 4);
         }
         void* data = row.data();
