@@ -6,8 +6,8 @@
 #include "app/core/Qv_Tarvik_CollectionXml.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
-#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/gamutview/ProfileViewWidget.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/spots/SpotListIF.h"
 #include "image/raw/RawReader.h"
@@ -449,8 +449,8 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
     delete _embeddedProfile;
     _embeddedProfile = tab->embeddedProfile() ? Qv_ColorProfileIF::createProfile(*tab->embeddedProfile()) : nullptr;
     _embeddedProfileOrigin = tab->embeddedProfileOrigin();
-    _cameraMatrixProfile.reset(tab->cameraMatrixProfile() ? Qv_ColorProfileIF::createProfile(*tab->cameraMatrixProfile())
-                                                          : nullptr);
+    _cameraMatrixProfile.reset(
+        tab->cameraMatrixProfile() ? Qv_ColorProfileIF::createProfile(*tab->cameraMatrixProfile()) : nullptr);
     updateImageProfile();
     updateProfileView();
     _densitometer.setEmbeddedProfile(_embeddedProfile);
@@ -539,11 +539,12 @@ void Qv_Tarvik_CollectionWindow::updateCloudView()
         std::unique_ptr<Qv_ColorProfileIF> profile(path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path));
         return profile != nullptr;
     };
-    const bool image = (type == Parameter::imageTypeDefault && (_embeddedProfile || opens(p.imageProfilePath()))) ||
-                       (((type >= Parameter::imageTypeICCInput && type <= Parameter::imageTypeMultiCh) ||
-                         type == Parameter::imageTypeDCPMono) &&
-                        opens(p.imageProfilePath())) ||
-                       Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(p, _cameraMatrixProfile.get());
+    const bool image =
+        (type == Parameter::imageTypeDefault && (_embeddedProfile || opens(p.imageProfilePath()))) ||
+        (((type >= Parameter::imageTypeICCInput && type <= Parameter::imageTypeMultiCh) ||
+          type == Parameter::imageTypeDCPMono) &&
+         opens(p.imageProfilePath())) ||
+        Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(p, _cameraMatrixProfile.get());
     const bool work = p.useWorkProfile() && opens(p.workProfilePath());
     const int out = p.outputType();
     const bool output = p.useOutputProfile() && out >= 0 && out <= Parameter::outputTypeMonitor &&

@@ -111,12 +111,14 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
         if (!profile && type == Parameter::imageTypeDCP &&
             _collectionParameter.imageProfilePath().isEmpty() && !_rawCamera.isEmpty()) {
             // The camera first: the label is cut to its width from the end.
-            if (Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(_collectionParameter, _cameraMatrixProfile.get()))
+            if (Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(_collectionParameter,
+                                                                 _cameraMatrixProfile.get()))
                 text = tr("%1: no camera profile found; drawn through the camera's standard matrix",
                           "Image profile panel; %1 is the camera")
                            .arg(_cameraMatrixProfile->uniqueCameraModel());
             else
-                text = tr("%1: no camera profile matches", "Image profile panel; %1 is the camera").arg(_rawCamera);
+                text = tr("%1: no camera profile matches", "Image profile panel; %1 is the camera")
+                           .arg(_rawCamera);
             QStringList folders;
             for (const QString& folder : Qv_ColorProfileDCPIF::dcpProfileSearchFolders())
                 folders << QDir::toNativeSeparators(folder);
@@ -165,7 +167,8 @@ void Qv_Tarvik_CollectionWindow::updateWorkRenderIntent()
     if (_collectionParameter.imageType() == Parameter::imageTypeDCP) {
         Profile image(openProfile(_collectionParameter.imageProfilePath()));
         ruledOut = ruledOut || (image && image->isDCP()) ||
-                   Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(_collectionParameter, _cameraMatrixProfile.get());
+                   Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(_collectionParameter,
+                                                                    _cameraMatrixProfile.get());
     }
     _cbbWorkRendering->setEnabled(lut && !ruledOut);
 }

@@ -22,8 +22,8 @@
 using Space = Qv_ColorProfileIF::eColorSpace;
 using Parameter = Qv_Tarvik_ImageParameter;
 using Profile = std::unique_ptr<Qv_ColorProfileIF>;
-using Qv_Tarvik_SetUpProfile::imageProfileOf;
 using Qv_Tarvik_ImageMatcherProfiles::openProfile;
+using Qv_Tarvik_SetUpProfile::imageProfileOf;
 
 namespace {
 

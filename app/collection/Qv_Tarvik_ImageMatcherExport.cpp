@@ -21,8 +21,8 @@
 // The export of an image tab's picture into a TIFF file, in a worker thread.
 
 using Profile = std::unique_ptr<Qv_ColorProfileIF>;
-using Qv_Tarvik_SetUpProfile::imageProfileOf;
 using Qv_Tarvik_ImageMatcherProfiles::openProfile;
+using Qv_Tarvik_SetUpProfile::imageProfileOf;
 
 void Qv_Tarvik_ImageMatcher::catchClickedExport()
 {

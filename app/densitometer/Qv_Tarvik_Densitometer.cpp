@@ -161,7 +161,8 @@ void Qv_Tarvik_Densitometer::setCameraMatrixProfile(const Qv_ColorProfileIF* pro
         return;
     cameraMatrixProfile.reset(profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr);
     // Only a set-up that names no profile reads through it.
-    const bool named = !imageParameter.imageProfileData().isEmpty() || !imageParameter.imageProfilePath().isEmpty();
+    const bool named =
+        !imageParameter.imageProfileData().isEmpty() || !imageParameter.imageProfilePath().isEmpty();
     if (imageParameter.imageType() != Qv_Tarvik_ImageParameter::imageTypeDCP || named)
         return;
     imageProfile.reset(Qv_Tarvik_SetUpProfile::imageProfileOf(imageParameter, cameraMatrixProfile.get()));

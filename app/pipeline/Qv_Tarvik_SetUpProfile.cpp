@@ -27,8 +27,9 @@ Qv_ColorProfileIF* Qv_Tarvik_SetUpProfile::imageProfileOf(const Parameter& param
 }
 
 std::unique_ptr<Qv_ColorProfileIF> Qv_Tarvik_SetUpProfile::cameraMatrixProfile(const ImageHeader& header,
-                                                                                const QString& camera)
+                                                                               const QString& camera)
 {
     const QByteArray bytes = DcpCameraMatrix::profileBytes(camera, header.cameraMatrix);
-    return std::unique_ptr<Qv_ColorProfileIF>(bytes.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(bytes));
+    return std::unique_ptr<Qv_ColorProfileIF>(bytes.isEmpty() ? nullptr
+                                                              : Qv_ColorProfileIF::createProfile(bytes));
 }

@@ -16,11 +16,13 @@ namespace Qv_Tarvik_SetUpProfile {
 // set-up that names neither reads a raw through the profile made from its camera's standard
 // matrix, where the raw has one (cameraMatrix; null where it has none). The caller owns what it
 // gets; null where there is none.
-Qv_ColorProfileIF* imageProfileOf(const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* cameraMatrix);
+Qv_ColorProfileIF* imageProfileOf(const Qv_Tarvik_ImageParameter& parameter,
+                                  const Qv_ColorProfileIF* cameraMatrix);
 
 // Whether the set-up reads a raw through its camera's standard matrix: a camera-profile set-up
 // that names no profile, for a raw that has one.
-bool readsThroughCameraMatrix(const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* cameraMatrix);
+bool readsThroughCameraMatrix(const Qv_Tarvik_ImageParameter& parameter,
+                              const Qv_ColorProfileIF* cameraMatrix);
 
 // The camera profile made from the colour matrix a raw's header holds for its camera; null
 // where the header holds none that can be used.

@@ -26,7 +26,9 @@ inline const TestDngCamera& testDngCamera()
 inline const TestDngCamera& knownDngCamera()
 {
     static const TestDngCamera camera{
-        "Canon", "Canon EOS 30D", {0.6257f, -0.0303f, -0.1f, -0.788f, 1.5621f, 0.2396f, -0.1714f, 0.1904f, 0.7046f}};
+        "Canon",
+        "Canon EOS 30D",
+        {0.6257f, -0.0303f, -0.1f, -0.788f, 1.5621f, 0.2396f, -0.1714f, 0.1904f, 0.7046f}};
     return camera;
 }
 
@@ -73,7 +75,8 @@ inline bool writeTestDng(const QString& path, int width, int height, bool monoch
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int v = sample ? sample(x, y) : 1000 + (x * 37 + y * 101 + (x % 2) * 5000 + (y % 2) * 9000) % 40000;
+            const int v =
+                sample ? sample(x, y) : 1000 + (x * 37 + y * 101 + (x % 2) * 5000 + (y % 2) * 9000) % 40000;
             row[size_t(x)] = uint16_t(bits == 16 ? v : v >> 4);
         }
         void* data = row.data();

@@ -369,7 +369,8 @@ void TestRawDecode::cameraMatrix()
     for (int i = 0; i < 9; ++i) {
         const double expected = known ? canon30dMatrix[i] / 10000.0 : 0.0;
         QVERIFY2(std::fabs(image._header.cameraMatrix[i / 3][i % 3] - expected) < 1e-6,
-                 qPrintable(QStringLiteral("element %1: %2").arg(i).arg(image._header.cameraMatrix[i / 3][i % 3])));
+                 qPrintable(
+                     QStringLiteral("element %1: %2").arg(i).arg(image._header.cameraMatrix[i / 3][i % 3])));
     }
 }
 

@@ -771,8 +771,9 @@ void TestImageTab::rawOpensThroughItsCameraProfile_data()
     QTest::addColumn<QString>("chosen");           // user, system, default, matrix, none or gone
     const QString own = QStringLiteral("Tarvik Test Camera"); // what the raw's maker and model give
     const QString known = QStringLiteral("Canon EOS 30D");
-    QTest::newRow("the system's profile of the camera") << ""
-                                                        << "TARVIK test  camera" << true << false << false << "system";
+    QTest::newRow("the system's profile of the camera")
+        << ""
+        << "TARVIK test  camera" << true << false << false << "system";
     QTest::newRow("the user's copy first") << own << own << true << false << false << "user";
     QTest::newRow("another camera's profile is not taken")
         << "Other Camera"
@@ -782,10 +783,14 @@ void TestImageTab::rawOpensThroughItsCameraProfile_data()
     // The collection's own choice stays; it is no missing camera profile.
     QTest::newRow("the collection's profile is gone") << "" << own << true << true << false << "gone";
     // A camera whose matrix is known: drawn through it where nothing else is chosen.
-    QTest::newRow("no match, the camera's matrix") << "Other Camera" << "" << false << false << true << "matrix";
-    QTest::newRow("the camera's profile before its matrix") << "" << known << false << false << true << "system";
-    QTest::newRow("the user's default before the matrix") << "" << "" << true << false << true << "default";
-    QTest::newRow("the collection's profile before the matrix") << "" << "" << false << true << true << "gone";
+    QTest::newRow("no match, the camera's matrix") << "Other Camera"
+                                                   << "" << false << false << true << "matrix";
+    QTest::newRow("the camera's profile before its matrix")
+        << "" << known << false << false << true << "system";
+    QTest::newRow("the user's default before the matrix") << ""
+                                                          << "" << true << false << true << "default";
+    QTest::newRow("the collection's profile before the matrix") << ""
+                                                                << "" << false << true << true << "gone";
 }
 
 // A raw opens through the profile made for its camera, else the user's default; without either
@@ -798,7 +803,8 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
     QFETCH(bool, collectionNamesGone);
     QFETCH(bool, knownCamera);
     QFETCH(QString, chosen);
-    const QString rawCamera = knownCamera ? QStringLiteral("Canon EOS 30D") : QStringLiteral("Tarvik Test Camera");
+    const QString rawCamera =
+        knownCamera ? QStringLiteral("Canon EOS 30D") : QStringLiteral("Tarvik Test Camera");
     const QString user = QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath());
     // FreshHome's one data folder stands for the system's.
     const QString system = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")) + "/rawtherapee/dcpprofiles";
@@ -827,7 +833,8 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
         QVERIFY(write(system + "/installed.dcp", camera(systemCamera, "Installed")));
     QVERIFY(write(fallback, camera("Some Camera", "Chosen Default")));
     Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(storedDefault ? fallback : QString());
-    QVERIFY(writeTestDng(path("camera.dng"), 64, 48, false, 16, knownCamera ? knownDngCamera() : testDngCamera()));
+    QVERIFY(writeTestDng(path("camera.dng"), 64, 48, false, 16,
+                         knownCamera ? knownDngCamera() : testDngCamera()));
 
     Qv_Tarvik_CollectionWindow window;
     if (collectionNamesGone) {
@@ -862,10 +869,12 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
     auto* note = window.findChild<QLabel*>("lblCameraProfileNote");
     QVERIFY(note);
     if (chosen == "none" || chosen == "matrix") {
-        QCOMPARE(shown, chosen == "none"
-                            ? QStringLiteral("Tarvik Test Camera: no camera profile matches")
-                            : QStringLiteral(
-                                  "Canon EOS 30D: no camera profile found; drawn through the camera's standard matrix"));
+        QCOMPARE(
+            shown,
+            chosen == "none"
+                ? QStringLiteral("Tarvik Test Camera: no camera profile matches")
+                : QStringLiteral(
+                      "Canon EOS 30D: no camera profile found; drawn through the camera's standard matrix"));
         QVERIFY(note->isVisible());
         QCOMPARE(note->text(), "Camera profiles (.dcp) are looked for in: " + user + ", " + system);
     } else {

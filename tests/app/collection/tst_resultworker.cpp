@@ -1058,19 +1058,21 @@ void TestResultWorker::rawThroughItsCameraMatrixAgreesWithLibRaw()
     const ImageHeader header = raw.header();
     const QString camera = Qv_ColorProfileDCPIF::cameraName(header.make, header.model);
     QCOMPARE(camera, QStringLiteral("Canon EOS 30D"));
-    const std::unique_ptr<Qv_ColorProfileIF> matrix = Qv_Tarvik_SetUpProfile::cameraMatrixProfile(header, camera);
+    const std::unique_ptr<Qv_ColorProfileIF> matrix =
+        Qv_Tarvik_SetUpProfile::cameraMatrixProfile(header, camera);
     QVERIFY(matrix && matrix->isDCP());
     P parameter;
     parameter.setImageType(P::imageTypeDCP);
     QVERIFY(Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(parameter, matrix.get()));
     const Profile image(Qv_Tarvik_SetUpProfile::imageProfileOf(parameter, matrix.get()));
     QVERIFY(image && image->uniqueCameraModel() == camera);
-    const QVector<double> factors = Qv_Tarvik_ConversionSteps::whiteBalance(raw._rawImage, Qv_ColorProfileIF::csRGB);
+    const QVector<double> factors =
+        Qv_Tarvik_ConversionSteps::whiteBalance(raw._rawImage, Qv_ColorProfileIF::csRGB);
     QCOMPARE(factors.size(), 3);
 
     const auto draw = [&](const RawImage& pixels) {
-        Qv_Tarvik_ResultWorker worker(pixels, Qv_ColorProfileIF::csRGB, parameter, nullptr, srgb.get(), nullptr,
-                                      image.get(), factors, nullptr, nullptr, QString());
+        Qv_Tarvik_ResultWorker worker(pixels, Qv_ColorProfileIF::csRGB, parameter, nullptr, srgb.get(),
+                                      nullptr, image.get(), factors, nullptr, nullptr, QString());
         QSignalSpy results(&worker, &Qv_Tarvik_ResultWorker::result);
         worker.makeResult();
         return results.isEmpty() ? QImage() : results.last().at(0).value<QImage>();
@@ -1084,8 +1086,10 @@ void TestResultWorker::rawThroughItsCameraMatrixAgreesWithLibRaw()
     cmsHPROFILE srgbProfile = cmsCreate_sRGBProfile();
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
-    cmsHTRANSFORM fromWords = cmsCreateTransform(srgbProfile, TYPE_RGB_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
-    cmsHTRANSFORM fromBytes = cmsCreateTransform(srgbProfile, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
+    cmsHTRANSFORM fromWords =
+        cmsCreateTransform(srgbProfile, TYPE_RGB_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
+    cmsHTRANSFORM fromBytes =
+        cmsCreateTransform(srgbProfile, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
     const auto cleanUp = qScopeGuard([&] {
         cmsDeleteTransform(fromWords);
         cmsDeleteTransform(fromBytes);
@@ -1108,8 +1112,8 @@ void TestResultWorker::rawThroughItsCameraMatrixAgreesWithLibRaw()
             ++count;
         }
     const double mean = sum / count;
-    qInfo("%s: mean CIEDE2000 %.2f over %d pixels, white balance %.3f %.3f %.3f", qPrintable(file), mean, count,
-          factors[0], factors[1], factors[2]);
+    qInfo("%s: mean CIEDE2000 %.2f over %d pixels, white balance %.3f %.3f %.3f", qPrintable(file), mean,
+          count, factors[0], factors[1], factors[2]);
     QVERIFY2(mean < 2.0, qPrintable(QString::number(mean)));
 
     // Camera greys of that balance, dark to light, drawn the same way.
@@ -1121,8 +1125,9 @@ void TestResultWorker::rawThroughItsCameraMatrixAgreesWithLibRaw()
     QCOMPARE(drawn.size(), QSize(8, 1));
     for (int x = 0; x < 8; ++x) {
         const QRgb p = drawn.pixel(x, 0);
-        QVERIFY2(channelDiff(p, qRgb(qGreen(p), qGreen(p), qGreen(p))) <= 1,
-                 qPrintable(QStringLiteral("grey %1: %2 %3 %4").arg(x).arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p))));
+        QVERIFY2(
+            channelDiff(p, qRgb(qGreen(p), qGreen(p), qGreen(p))) <= 1,
+            qPrintable(QStringLiteral("grey %1: %2 %3 %4").arg(x).arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p))));
         QVERIFY(x == 0 || qGreen(p) > qGreen(drawn.pixel(x - 1, 0)));
     }
 }

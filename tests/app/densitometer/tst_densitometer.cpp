@@ -226,6 +226,17 @@ private slots:
     void equalParameterEmitsNothing();
 
 private:
+    // A camera profile of one calibration without a tone curve, saved under name; empty where
+    // it could not be saved.
+    QString savedCameraProfile(const QString& name) const
+    {
+        DcpFixture fixture;
+        fixture.twoIlluminants = false;
+        fixture.toneCurve = false;
+        const QString path = dir.filePath(name);
+        return fixture.save(path) ? path : QString();
+    }
+
     QTemporaryDir dir;
     QString srgbPath, labPath, sixPath, widePath, shippedCmykPath;
 };
@@ -705,11 +716,8 @@ void TestDensitometer::cameraPixelsReadThroughTheCameraProfile()
 {
     // The camera profile converts the pixel to XYZ its own way; from there on the readout is
     // Little CMS's float result.
-    DcpFixture fixture;
-    fixture.twoIlluminants = false;
-    fixture.toneCurve = false;
-    const QString path = dir.filePath(QStringLiteral("camera.dcp"));
-    QVERIFY(fixture.save(path));
+    const QString path = savedCameraProfile(QStringLiteral("camera.dcp"));
+    QVERIFY(!path.isEmpty());
     std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(path));
     const auto* camera = dynamic_cast<const Qv_ColorProfileDCPIF*>(profile.get());
     QVERIFY(camera);
@@ -768,15 +776,13 @@ void TestDensitometer::cameraPixelsReadThroughTheCameraProfile()
 void TestDensitometer::rawWithoutProfileReadsThroughItsCameraMatrix()
 {
     // The Canon EOS 30D's matrix (XYZ at D65 to camera).
-    const double canon30d[3][3] = {{0.6257, -0.0303, -0.1}, {-0.788, 1.5621, 0.2396}, {-0.1714, 0.1904, 0.7046}};
-    std::unique_ptr<Qv_ColorProfileIF> matrix(
-        Qv_ColorProfileIF::createProfile(DcpCameraMatrix::profileBytes(QStringLiteral("Canon EOS 30D"), canon30d)));
+    const double canon30d[3][3] = {
+        {0.6257, -0.0303, -0.1}, {-0.788, 1.5621, 0.2396}, {-0.1714, 0.1904, 0.7046}};
+    std::unique_ptr<Qv_ColorProfileIF> matrix(Qv_ColorProfileIF::createProfile(
+        DcpCameraMatrix::profileBytes(QStringLiteral("Canon EOS 30D"), canon30d)));
     QVERIFY(matrix && matrix->isDCP());
-    DcpFixture fixture;
-    fixture.twoIlluminants = false;
-    fixture.toneCurve = false;
-    const QString path = dir.filePath(QStringLiteral("named.dcp"));
-    QVERIFY(fixture.save(path));
+    const QString path = savedCameraProfile(QStringLiteral("named.dcp"));
+    QVERIFY(!path.isEmpty());
     std::unique_ptr<Qv_ColorProfileIF> named(Qv_ColorProfileIF::createProfile(path));
     QVERIFY(named);
     // A camera grey of the raw's as-shot balance.
@@ -794,7 +800,8 @@ void TestDensitometer::rawWithoutProfileReadsThroughItsCameraMatrix()
         return C::LabColor{lab.L, lab.a, lab.b};
     };
     const C::LabColor throughMatrix = labThrough(*matrix);
-    QVERIFY2(std::abs(throughMatrix.a) < 0.1 && std::abs(throughMatrix.b) < 0.1, text(throughMatrix).constData());
+    QVERIFY2(std::abs(throughMatrix.a) < 0.1 && std::abs(throughMatrix.b) < 0.1,
+             text(throughMatrix).constData());
 
     P p;
     p.setImageType(P::imageTypeDCP);
@@ -805,18 +812,21 @@ void TestDensitometer::rawWithoutProfileReadsThroughItsCameraMatrix()
     d.setImagePixel(QPoint(0, 0), kRGB, pixel, factors);
     QVERIFY(!near(r.last().orgLab, throughMatrix, 0.5));
     d.setCameraMatrixProfile(matrix.get());
-    QVERIFY2(near(r.last().orgLab, throughMatrix, 0.05), (text(r.last().orgLab) + " / " + text(throughMatrix)).constData());
+    QVERIFY2(near(r.last().orgLab, throughMatrix, 0.05),
+             (text(r.last().orgLab) + " / " + text(throughMatrix)).constData());
     // The model keeps its own copy.
     matrix.reset();
     d.setImagePixel(QPoint(1, 0), kRGB, pixel, factors);
-    QVERIFY2(near(r.last().orgLab, throughMatrix, 0.05), (text(r.last().orgLab) + " / " + text(throughMatrix)).constData());
+    QVERIFY2(near(r.last().orgLab, throughMatrix, 0.05),
+             (text(r.last().orgLab) + " / " + text(throughMatrix)).constData());
     // A profile the set-up names goes first.
     p.setImageProfilePath(path);
     d.setImageParameter(p);
     QVERIFY2(near(r.last().orgLab, labThrough(*named), 0.05), text(r.last().orgLab).constData());
     p.setImageProfilePath(QString());
     d.setImageParameter(p);
-    QVERIFY2(near(r.last().orgLab, throughMatrix, 0.05), (text(r.last().orgLab) + " / " + text(throughMatrix)).constData());
+    QVERIFY2(near(r.last().orgLab, throughMatrix, 0.05),
+             (text(r.last().orgLab) + " / " + text(throughMatrix)).constData());
     // Without it, the pixel is no longer read through it.
     d.setCameraMatrixProfile(nullptr);
     QVERIFY(!near(r.last().orgLab, throughMatrix, 0.5));

@@ -34,7 +34,8 @@ std::unique_ptr<Qv_ColorProfileDCP> profileOf(const Matrix& m)
     double rows[3][3];
     toRows(m, rows);
     const QByteArray bytes = DcpCameraMatrix::profileBytes(QStringLiteral("Canon EOS 30D"), rows);
-    return std::unique_ptr<Qv_ColorProfileDCP>(bytes.isEmpty() ? nullptr : Qv_ColorProfileDCP::createProfile(bytes));
+    return std::unique_ptr<Qv_ColorProfileDCP>(bytes.isEmpty() ? nullptr
+                                                               : Qv_ColorProfileDCP::createProfile(bytes));
 }
 
 // The camera's values of an XYZ colour (D65 relative).
@@ -63,9 +64,12 @@ private slots:
             << Matrix{0.6257, -0.0303, -0.1, 0.6257, -0.0303, -0.1, -0.1714, 0.1904, 0.7046};
         QTest::newRow("singular once rounded to ten-thousandths")
             << Matrix{0.6257, -0.0303, -0.1, 0.62571, -0.03031, -0.10001, -0.1714, 0.1904, 0.7046};
-        QTest::newRow("not a number") << Matrix{0.6257, nan, -0.1, -0.788, 1.5621, 0.2396, -0.1714, 0.1904, 0.7046};
-        QTest::newRow("infinite") << Matrix{0.6257, -0.0303, -0.1, -0.788, inf, 0.2396, -0.1714, 0.1904, 0.7046};
-        QTest::newRow("beyond any camera") << Matrix{6257, -303, -1000, -7880, 15621, 2396, -1714, 1904, 7046};
+        QTest::newRow("not a number")
+            << Matrix{0.6257, nan, -0.1, -0.788, 1.5621, 0.2396, -0.1714, 0.1904, 0.7046};
+        QTest::newRow("infinite") << Matrix{0.6257, -0.0303, -0.1,   -0.788, inf,
+                                            0.2396, -0.1714, 0.1904, 0.7046};
+        QTest::newRow("beyond any camera")
+            << Matrix{6257, -303, -1000, -7880, 15621, 2396, -1714, 1904, 7046};
         QTest::newRow("daylight dark in a channel")
             << Matrix{-0.6257, 0.0303, 0.1, -0.788, 1.5621, 0.2396, -0.1714, 0.1904, 0.7046};
     }
@@ -139,7 +143,12 @@ private slots:
         cmsCIEXYZ expected;
         QVERIFY(cmsAdaptToIlluminant(&expected, &white, &d50, &value));
         const QString what = QStringLiteral("%1 %2 %3, expected %4 %5 %6")
-                                 .arg(out.x).arg(out.y).arg(out.z).arg(expected.X).arg(expected.Y).arg(expected.Z);
+                                 .arg(out.x)
+                                 .arg(out.y)
+                                 .arg(out.z)
+                                 .arg(expected.X)
+                                 .arg(expected.Y)
+                                 .arg(expected.Z);
         QVERIFY2(std::fabs(out.x - expected.X) < 2e-4 && std::fabs(out.y - expected.Y) < 2e-4 &&
                      std::fabs(out.z - expected.Z) < 2e-4,
                  qPrintable(what));
@@ -169,7 +178,8 @@ private slots:
             const cmsCIEXYZ xyz{out.x, out.y, out.z};
             cmsCIELab lab;
             cmsXYZ2Lab(&d50, &lab, &xyz);
-            const QString what = QStringLiteral("green %1: L* %2 a* %3 b* %4").arg(green).arg(lab.L).arg(lab.a).arg(lab.b);
+            const QString what =
+                QStringLiteral("green %1: L* %2 a* %3 b* %4").arg(green).arg(lab.L).arg(lab.a).arg(lab.b);
             QVERIFY2(std::fabs(lab.a) < 0.01 && std::fabs(lab.b) < 0.01, qPrintable(what));
             QVERIFY2(lab.L > lastL, qPrintable(what));
             lastL = lab.L;
