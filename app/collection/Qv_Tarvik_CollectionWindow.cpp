@@ -449,9 +449,13 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
     delete _embeddedProfile;
     _embeddedProfile = tab->embeddedProfile() ? Qv_ColorProfileIF::createProfile(*tab->embeddedProfile()) : nullptr;
     _embeddedProfileOrigin = tab->embeddedProfileOrigin();
+    const bool hadCameraMatrix = _cameraMatrixProfile != nullptr;
     _cameraMatrixProfile.reset(
         tab->cameraMatrixProfile() ? Qv_ColorProfileIF::createProfile(*tab->cameraMatrixProfile()) : nullptr);
     updateImageProfile();
+    // A camera profile rules out the working space's rendering intents.
+    if (hadCameraMatrix != (_cameraMatrixProfile != nullptr))
+        updateWorkRenderIntent();
     updateProfileView();
     _densitometer.setEmbeddedProfile(_embeddedProfile);
     _densitometer.setCameraMatrixProfile(_cameraMatrixProfile.get());
