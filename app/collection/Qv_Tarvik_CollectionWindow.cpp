@@ -7,6 +7,7 @@
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
 #include "app/gamutview/ProfileViewWidget.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/spots/SpotListIF.h"
 #include "image/raw/RawReader.h"
@@ -37,7 +38,9 @@ namespace {
 // The camera profile of a camera raw of three channels: the collection's own, else the one made
 // for its camera (camera() names it, asked only then), else the user's default. One made for
 // another camera is a plainly wrong picture, so only the user's own choice of a default comes
-// in place of the camera's.
+// in place of the camera's. Without any, none is named: the raw is then read through the
+// profile made from its camera's standard matrix where that is known (Qv_Tarvik_SetUpProfile),
+// and shown as camera values only where it is not.
 QString cameraProfileFor(const QString& own, const std::function<QString()>& camera, const QString& fallback)
 {
     if (!own.isEmpty())
@@ -446,9 +449,16 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
     delete _embeddedProfile;
     _embeddedProfile = tab->embeddedProfile() ? Qv_ColorProfileIF::createProfile(*tab->embeddedProfile()) : nullptr;
     _embeddedProfileOrigin = tab->embeddedProfileOrigin();
+    const bool hadCameraMatrix = _cameraMatrixProfile != nullptr;
+    _cameraMatrixProfile.reset(
+        tab->cameraMatrixProfile() ? Qv_ColorProfileIF::createProfile(*tab->cameraMatrixProfile()) : nullptr);
     updateImageProfile();
+    // A camera profile rules out the working space's rendering intents.
+    if (hadCameraMatrix != (_cameraMatrixProfile != nullptr))
+        updateWorkRenderIntent();
     updateProfileView();
     _densitometer.setEmbeddedProfile(_embeddedProfile);
+    _densitometer.setCameraMatrixProfile(_cameraMatrixProfile.get());
     _wgtDensitometer->setOriginalChannelNames(tab->channelNames());
     setImageClouds(tab->imageCloud(), tab->resultCloud());
     setTransferCurve(tab->transferFunction());
@@ -533,10 +543,12 @@ void Qv_Tarvik_CollectionWindow::updateCloudView()
         std::unique_ptr<Qv_ColorProfileIF> profile(path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path));
         return profile != nullptr;
     };
-    const bool image = (type == Parameter::imageTypeDefault && (_embeddedProfile || opens(p.imageProfilePath()))) ||
-                       (((type >= Parameter::imageTypeICCInput && type <= Parameter::imageTypeMultiCh) ||
-                         type == Parameter::imageTypeDCPMono) &&
-                        opens(p.imageProfilePath()));
+    const bool image =
+        (type == Parameter::imageTypeDefault && (_embeddedProfile || opens(p.imageProfilePath()))) ||
+        (((type >= Parameter::imageTypeICCInput && type <= Parameter::imageTypeMultiCh) ||
+          type == Parameter::imageTypeDCPMono) &&
+         opens(p.imageProfilePath())) ||
+        Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(p, _cameraMatrixProfile.get());
     const bool work = p.useWorkProfile() && opens(p.workProfilePath());
     const int out = p.outputType();
     const bool output = p.useOutputProfile() && out >= 0 && out <= Parameter::outputTypeMonitor &&

@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QVector>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QCloseEvent;
@@ -230,6 +232,8 @@ private:
     Qv_ColorProfileIF::eColorSpace _collectionColorSpace = Qv_ColorProfileIF::csNone;
     Qv_ColorProfileIF* _embeddedProfile = nullptr;
     Qv_Tarvik_FileProfile::Origin _embeddedProfileOrigin = Qv_Tarvik_FileProfile::Origin::None;
+    // The current tab's raw's profile made from its camera's standard matrix; null for none.
+    std::unique_ptr<Qv_ColorProfileIF> _cameraMatrixProfile;
     Qv_Tarvik_ImageParameter _collectionParameter;
     QList<Qv_ColorimetryIF::LabColor> _imageCloud;
     QList<Qv_ColorimetryIF::LabColor> _resultCloud;

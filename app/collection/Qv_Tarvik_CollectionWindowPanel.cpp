@@ -8,6 +8,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "app/gamutview/ProfileViewWidget.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
@@ -103,14 +104,21 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     case Parameter::imageTypeDCPMono: {
         Profile profile(openProfile(_collectionParameter.imageProfilePath()));
         text = profile ? profile->description() : tr("Image Profile is empty");
-        // A raw that found no profile shows camera values as if they were display RGB: say why,
-        // and where a profile for it would be found. (A named profile that does not open is
-        // another matter.)
+        // A raw that found no profile is drawn through its camera's standard matrix, or, where
+        // that is not known, shows camera values as if they were display RGB: say which, and
+        // where a profile for it would be found. (A named profile that does not open is another
+        // matter.)
         if (!profile && type == Parameter::imageTypeDCP &&
             _collectionParameter.imageProfilePath().isEmpty() && !_rawCamera.isEmpty()) {
             // The camera first: the label is cut to its width from the end.
-            text =
-                tr("%1: no camera profile matches", "Image profile panel; %1 is the camera").arg(_rawCamera);
+            if (Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(_collectionParameter,
+                                                                 _cameraMatrixProfile.get()))
+                text = tr("%1: no camera profile found; drawn through the camera's standard matrix",
+                          "Image profile panel; %1 is the camera")
+                           .arg(_cameraMatrixProfile->uniqueCameraModel());
+            else
+                text = tr("%1: no camera profile matches", "Image profile panel; %1 is the camera")
+                           .arg(_rawCamera);
             QStringList folders;
             for (const QString& folder : Qv_ColorProfileDCPIF::dcpProfileSearchFolders())
                 folders << QDir::toNativeSeparators(folder);
@@ -158,7 +166,9 @@ void Qv_Tarvik_CollectionWindow::updateWorkRenderIntent()
     bool ruledOut = _collectionParameter.imageType() == Parameter::imageTypeSpectral;
     if (_collectionParameter.imageType() == Parameter::imageTypeDCP) {
         Profile image(openProfile(_collectionParameter.imageProfilePath()));
-        ruledOut = ruledOut || (image && image->isDCP());
+        ruledOut = ruledOut || (image && image->isDCP()) ||
+                   Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(_collectionParameter,
+                                                                    _cameraMatrixProfile.get());
     }
     _cbbWorkRendering->setEnabled(lut && !ruledOut);
 }
@@ -597,6 +607,8 @@ void Qv_Tarvik_CollectionWindow::updateProfileView()
     }
     if (imageOwn)
         image = imageOwn.get();
+    else if (Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(p, _cameraMatrixProfile.get()))
+        image = _cameraMatrixProfile.get();
     Profile work(p.useWorkProfile() ? openProfile(p.workProfilePath()) : nullptr);
     const int out = p.outputType();
     Profile output(p.useOutputProfile() && out >= Parameter::outputTypeRGBPrinter && out != Parameter::outputTypeSpotsOnly &&

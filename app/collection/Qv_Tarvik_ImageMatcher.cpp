@@ -9,6 +9,7 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "image/core/FileKinds.h"
@@ -499,6 +500,9 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     _shown.embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
     _shown.embeddedProfileOrigin = profile ? own.origin() : Qv_Tarvik_FileProfile::Origin::None;
     _shown.embeddedProfileFailure = profileFailure;
+    _shown.cameraMatrixProfile = isRaw && s == Qv_ColorProfileIF::csRGB
+                                     ? Qv_Tarvik_SetUpProfile::cameraMatrixProfile(header, camera)
+                                     : nullptr;
     // A new image of a collection may take the collection's set-up as it announces itself
     // (imageLoaded): the profile line is worked out after that, once. The clouds are worked out
     // once the first picture is under way, which they would otherwise hold up; meanwhile no
@@ -517,6 +521,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
             const QPoint pos(qRound(_fixed.points[i].x() * size.width()), qRound(_fixed.points[i].y() * size.height()));
             _fixed.models[i]->setImagePixel(pos, int(_shown.colorSpace), rawPixelAtImagePos(pos), _shown.whiteBalance);
             _fixed.models[i]->setEmbeddedProfile(_shown.embeddedProfile);
+            _fixed.models[i]->setCameraMatrixProfile(_shown.cameraMatrixProfile.get());
         }
     }
     emit imageLoaded();
@@ -597,9 +602,7 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
         return;
     }
     std::unique_ptr<Qv_ColorProfileIF> imageProfile(
-        !_imageParameter.imageProfileData().isEmpty()
-            ? Qv_ColorProfileIF::createProfile(_imageParameter.imageProfileData())
-            : openProfile(_imageParameter.imageProfilePath()));
+        Qv_Tarvik_SetUpProfile::imageProfileOf(_imageParameter, _shown.cameraMatrixProfile.get()));
     std::unique_ptr<Qv_ColorProfileIF> workProfile(
         _imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
     std::unique_ptr<Qv_ColorProfileIF> outputProfile(

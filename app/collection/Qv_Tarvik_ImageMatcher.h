@@ -56,6 +56,9 @@ public:
     // The file's own profile, embedded or declared (embeddedProfileOrigin() says which).
     const Qv_ColorProfileIF* embeddedProfile() const { return _shown.embeddedProfile; }
     Qv_Tarvik_FileProfile::Origin embeddedProfileOrigin() const { return _shown.embeddedProfileOrigin; }
+    // A raw's profile made from its camera's standard matrix; null for other images and where
+    // the camera's matrix is not known.
+    const Qv_ColorProfileIF* cameraMatrixProfile() const { return _shown.cameraMatrixProfile.get(); }
     const TransferFunctionIF* transferFunction() const;
     int progressPercent() const { return _progressPercent; }
     // The tab shows no image because the file it was given cannot be shown: the collection

@@ -3,6 +3,7 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
@@ -21,8 +22,8 @@
 using Space = Qv_ColorProfileIF::eColorSpace;
 using Parameter = Qv_Tarvik_ImageParameter;
 using Profile = std::unique_ptr<Qv_ColorProfileIF>;
-using Qv_Tarvik_ImageMatcherProfiles::imageProfileOf;
 using Qv_Tarvik_ImageMatcherProfiles::openProfile;
+using Qv_Tarvik_SetUpProfile::imageProfileOf;
 
 namespace {
 
@@ -159,7 +160,7 @@ void Qv_Tarvik_ImageMatcher::calculateImageCloud()
     _clouds.image.clear();
     if (!_clouds.sampledImage || _clouds.sampledImage->width() < 1 || _clouds.sampledImage->height() < 1)
         return;
-    Profile parameterProfile(imageProfileOf(_imageParameter));
+    Profile parameterProfile(imageProfileOf(_imageParameter, _shown.cameraMatrixProfile.get()));
     Profile labProfile(openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)));
     Profile xyzProfile(Qv_ColorProfileIF::createXYZProfile());
     const int t = _imageParameter.imageType();
@@ -191,7 +192,7 @@ void Qv_Tarvik_ImageMatcher::calculateResultCloud()
         return;
     const int t = _imageParameter.imageType();
     const int outputType = _imageParameter.outputType();
-    Profile parameterProfile(imageProfileOf(_imageParameter));
+    Profile parameterProfile(imageProfileOf(_imageParameter, _shown.cameraMatrixProfile.get()));
     Profile workProfile(_imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
     Profile labProfile(openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)));
     Profile xyzProfile(Qv_ColorProfileIF::createXYZProfile());

@@ -5,6 +5,7 @@
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 
 #include <QDir>
@@ -20,8 +21,8 @@
 // The export of an image tab's picture into a TIFF file, in a worker thread.
 
 using Profile = std::unique_ptr<Qv_ColorProfileIF>;
-using Qv_Tarvik_ImageMatcherProfiles::imageProfileOf;
 using Qv_Tarvik_ImageMatcherProfiles::openProfile;
+using Qv_Tarvik_SetUpProfile::imageProfileOf;
 
 void Qv_Tarvik_ImageMatcher::catchClickedExport()
 {
@@ -79,7 +80,7 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
         showWarning(tr("An export of this image is still running.", "Error message dialog text"));
         return;
     }
-    Profile imageProfile(imageProfileOf(_imageParameter));
+    Profile imageProfile(imageProfileOf(_imageParameter, _shown.cameraMatrixProfile.get()));
     Profile workProfile(_imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
     Profile outputProfile(_imageParameter.useOutputProfile() ? openProfile(_imageParameter.outputProfilePath())
                                                              : nullptr);

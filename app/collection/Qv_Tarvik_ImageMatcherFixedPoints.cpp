@@ -18,6 +18,7 @@ void Qv_Tarvik_ImageMatcher::addFixedDensiPt(const QPointF& relPos)
         model = new Qv_Tarvik_Densitometer;
         _fixed.points.append(relPos);
         model->setEmbeddedProfile(_shown.embeddedProfile);
+        model->setCameraMatrixProfile(_shown.cameraMatrixProfile.get());
         model->setImageParameter(_imageParameter);
         _fixed.models.append(model);
         connect(model, &Qv_Tarvik_Densitometer::customDeltaE, this, &Qv_Tarvik_ImageMatcher::catchFixedDensiCustomDeltaE,

@@ -54,6 +54,10 @@ struct Shown
     Qv_ColorProfileIF* embeddedProfile = nullptr;
     Qv_Tarvik_FileProfile::Origin embeddedProfileOrigin = Qv_Tarvik_FileProfile::Origin::None;
     QString embeddedProfileFailure;
+    // A camera raw's profile made from its camera's standard matrix, which a camera-profile
+    // set-up naming no profile reads it through; null for other images and for a raw whose
+    // camera's matrix is not known.
+    std::unique_ptr<const Qv_ColorProfileIF> cameraMatrixProfile;
 };
 
 // The load of the file asked for. `mutex` guards worker and image, which the worker fills in its

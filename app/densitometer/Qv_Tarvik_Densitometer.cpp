@@ -2,6 +2,7 @@
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/maths/conversions/LabConversions.h"
@@ -53,14 +54,6 @@ void registerTypes()
 Qv_ColorProfileIF* profileFromPath(const QString& path)
 {
     return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
-}
-
-// The profile an image parameter names for the image: its edited bytes, else its file.
-Qv_ColorProfileIF* imageProfileOf(const Qv_Tarvik_ImageParameter& p)
-{
-    if (!p.imageProfileData().isEmpty())
-        return Qv_ColorProfileIF::createProfile(p.imageProfileData());
-    return profileFromPath(p.imageProfilePath());
 }
 
 C::rgbColor rgbFromValues(const QVector<double>& v)
@@ -120,7 +113,7 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
     if (!(parameter != imageParameter))
         return;
     imageParameter = parameter;
-    imageProfile.reset(imageProfileOf(imageParameter));
+    imageProfile.reset(Qv_Tarvik_SetUpProfile::imageProfileOf(imageParameter, cameraMatrixProfile.get()));
     setCameraTemperature();
     setupIlluminantSpectrum();
     setupSpotList();
@@ -157,6 +150,24 @@ void Qv_Tarvik_Densitometer::setEmbeddedProfile(const Qv_ColorProfileIF* profile
     if (profile != nullptr)
         embeddedProfile = Qv_ColorProfileIF::createProfile(*profile);
     setCameraTemperature();
+    calcLabPixel();
+    emitImagePixel();
+    emitDeltaEs();
+}
+
+void Qv_Tarvik_Densitometer::setCameraMatrixProfile(const Qv_ColorProfileIF* profile)
+{
+    if (!profile && !cameraMatrixProfile)
+        return;
+    cameraMatrixProfile.reset(profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr);
+    // Only a set-up that names no profile reads through it.
+    const bool named =
+        !imageParameter.imageProfileData().isEmpty() || !imageParameter.imageProfilePath().isEmpty();
+    if (imageParameter.imageType() != Qv_Tarvik_ImageParameter::imageTypeDCP || named)
+        return;
+    imageProfile.reset(Qv_Tarvik_SetUpProfile::imageProfileOf(imageParameter, cameraMatrixProfile.get()));
+    setCameraTemperature();
+    forgetLastPixel();
     calcLabPixel();
     emitImagePixel();
     emitDeltaEs();

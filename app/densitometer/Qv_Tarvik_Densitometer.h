@@ -36,6 +36,9 @@ public:
     void setImageParameter(const Qv_Tarvik_ImageParameter& parameter);
     // The caller keeps its profile; the model holds its own copy.
     void setEmbeddedProfile(const Qv_ColorProfileIF* profile);
+    // A raw's profile made from its camera's standard matrix, which a camera-profile set-up
+    // naming no profile reads it through; null for none. Copied, as the embedded profile.
+    void setCameraMatrixProfile(const Qv_ColorProfileIF* profile);
     // Channel values are entries divided by their full scale (Qv_LcmsImageRows::entryScale):
     // for CIELab the ICC encoding, L* / 100 and (a* + 128) / 255 at every bit depth.
     void setImagePixel(const QPoint& pos, int space, const QVector<double>& pixel, const QVector<double>& factors);
@@ -83,6 +86,7 @@ private:
     Qv_ColorProfileIF* cmykProfile = nullptr;
     Qv_ColorProfileIF* spectralProfile = nullptr;
     Qv_ColorProfileIF* embeddedProfile = nullptr;
+    std::unique_ptr<Qv_ColorProfileIF> cameraMatrixProfile;
     // The profiles the image parameter names, opened once per set-up: readouts reuse them, and
     // through them the conversions in the transform cache.
     std::unique_ptr<Qv_ColorProfileIF> imageProfile;

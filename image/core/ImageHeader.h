@@ -37,4 +37,8 @@ struct ImageHeader
     int orientation = 0;
     QString make;
     QString model;
+    // A camera raw's colour matrix as the raw decoder holds it for the camera: XYZ (D65) to the
+    // camera's values, as a DNG's ColorMatrix1 with CalibrationIlluminant1 D65. All zero where
+    // none is known.
+    double cameraMatrix[3][3] = {};
 };

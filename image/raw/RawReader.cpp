@@ -69,6 +69,31 @@ QString decodingFailure(int result, bool opened, const QString& path)
     }
 }
 
+// The camera's colour matrix as LibRaw holds it once the file is open (its own table's, or
+// what the file gives): XYZ (D65) to camera values, for a camera of three colours. Left all
+// zero (none known) otherwise.
+void takeCameraMatrix(const LibRaw& decoder, ImageHeader& header)
+{
+    if (decoder.imgdata.idata.colors != 3)
+        return;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            header.cameraMatrix[i][j] = double(decoder.imgdata.color.cam_xyz[i][j]);
+}
+
+// LibRaw over the file's metadata alone (nothing is decoded); null when it cannot open it.
+std::unique_ptr<LibRaw> openMetadata(const QString& path)
+{
+    try {
+        auto decoder = std::make_unique<LibRaw>(0);
+        if (decoder->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+            return nullptr;
+        return decoder;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 void reportDataError(void*, const char* file, const int offset)
 {
     qDebug("LibRaw: data error in '%s' at %d", file ? file : "", offset);
@@ -174,6 +199,7 @@ bool decodeRaw(Image& image, const QString& path)
         MemoryFormat ahead;
         PagesMadePresent present;
         if (result == 0) {
+            takeCameraMatrix(*decoder, image._header);
             ahead = memoryFormatOf(*decoder);
             const quint64 fileBytes = quint64(std::max<qint64>(QFileInfo(path).size(), 0));
             if (ahead.bytes() <= cAheadPerFileByte * fileBytes && allocateFor(ahead, *decoder, image))
@@ -233,6 +259,11 @@ bool loadRawImage(const QString& path, Image& image)
             image._rawImage.freeData();
         // Raw images carry no resolution, whatever an older conversion stored.
         image._rawImage.setResolution(0.0, 0.0, 0);
+        // The conversion keeps no colour matrix: the file's metadata give it.
+        if (image._rawImage.getSampleType() != 0) {
+            if (const std::unique_ptr<LibRaw> metadata = openMetadata(path))
+                takeCameraMatrix(*metadata, image._header);
+        }
     }
     if (image._rawImage.getSampleType() == 0 && !decodeRaw(image, path))
         return false;
@@ -247,16 +278,12 @@ bool loadRawImage(const QString& path, Image& image)
 
 bool RawReader::camera(const QString& path, QString& make, QString& model)
 {
-    try {
-        auto decoder = std::make_unique<LibRaw>(0);
-        if (decoder->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
-            return false;
-        make = QString::fromLatin1(decoder->imgdata.idata.make);
-        model = QString::fromLatin1(decoder->imgdata.idata.model);
-        return true;
-    } catch (...) {
+    const std::unique_ptr<LibRaw> decoder = openMetadata(path);
+    if (!decoder)
         return false;
-    }
+    make = QString::fromLatin1(decoder->imgdata.idata.make);
+    model = QString::fromLatin1(decoder->imgdata.idata.model);
+    return true;
 }
 
 bool RawReader::sniff(const QByteArray&) const

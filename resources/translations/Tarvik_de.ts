@@ -36,6 +36,14 @@
     </message>
 </context>
 <context>
+    <name>DcpCameraMatrix</name>
+    <message>
+        <source>%1 standard matrix</source>
+        <comment>Name of a camera profile; %1 is the camera</comment>
+        <translation>%1 Standardmatrix</translation>
+    </message>
+</context>
+<context>
     <name>Image</name>
     <message>
         <source>the file cannot be opened for reading</source>
@@ -675,6 +683,11 @@
         <source>Made for %1, used for a %2 raw</source>
         <comment>Image profile panel; %1 and %2 are cameras</comment>
         <translation>Erstellt für %1, verwendet für eine Rohdatei der %2</translation>
+    </message>
+    <message>
+        <source>%1: no camera profile found; drawn through the camera&apos;s standard matrix</source>
+        <comment>Image profile panel; %1 is the camera</comment>
+        <translation>%1: kein Kameraprofil gefunden; dargestellt über die Standardmatrix der Kamera</translation>
     </message>
 </context>
 <context>

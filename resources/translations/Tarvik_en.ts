@@ -36,6 +36,14 @@
     </message>
 </context>
 <context>
+    <name>DcpCameraMatrix</name>
+    <message>
+        <source>%1 standard matrix</source>
+        <comment>Name of a camera profile; %1 is the camera</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Image</name>
     <message>
         <source>the file cannot be opened for reading</source>
@@ -673,6 +681,11 @@
     <message>
         <source>Made for %1, used for a %2 raw</source>
         <comment>Image profile panel; %1 and %2 are cameras</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: no camera profile found; drawn through the camera&apos;s standard matrix</source>
+        <comment>Image profile panel; %1 is the camera</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -111,6 +112,8 @@ private slots:
 
     void decodeDng_data();
     void decodeDng();
+    void cameraMatrix_data();
+    void cameraMatrix();
     void decodeProgressAndCancel();
     void damagedRawFiles_data();
     void damagedRawFiles();
@@ -329,6 +332,46 @@ void TestRawDecode::decodeDng()
                     QFAIL(qPrintable(QStringLiteral("pixel %1, %2 channel %3").arg(x).arg(y).arg(c)));
             }
     QVERIFY(Qv_Tarvik_RawConvCache::instance()->accumulatedFileSize() == 0);
+}
+
+// The Canon EOS 30D's colour matrix as Adobe published it (XYZ at D65 to camera, in
+// ten-thousandths), which LibRaw's table and dcraw's hold alike.
+static const int canon30dMatrix[9] = {6257, -303, -1000, -7880, 15621, 2396, -1714, 1904, 7046};
+
+void TestRawDecode::cameraMatrix_data()
+{
+    QTest::addColumn<QString>("file"); // a DNG of the known camera, of an unknown one, or the 30D's CR2
+    QTest::addColumn<bool>("cached");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("camera LibRaw knows") << "known.dng" << false << true;
+    QTest::newRow("camera LibRaw knows, from the cache") << "known.dng" << true << true;
+    QTest::newRow("camera LibRaw does not know") << "colour.dng" << false << false;
+    QTest::newRow("Canon EOS 30D raw") << "/usr/share/doc/rawtran/IMG_5952.CR2" << false << true;
+}
+
+// A raw's header holds the colour matrix LibRaw holds for its camera, whether the raw is
+// decoded or its decoding comes from the cache; all zero for a camera LibRaw does not know.
+void TestRawDecode::cameraMatrix()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, cached);
+    QFETCH(bool, known);
+    if (file == "known.dng")
+        QVERIFY(writeTestDng(path(file), 64, 48, false, 16, knownDngCamera()));
+    const QString raw = QFileInfo(file).isAbsolute() ? file : path(file);
+    if (!QFile::exists(raw))
+        QSKIP("the Canon EOS 30D raw of rawtran-doc is not installed");
+    if (cached)
+        QVERIFY(Qv_Tarvik_RawConvCache::instance()->add(raw, byteForm(3, 2, 3, 16)));
+    Image image;
+    QCOMPARE(image.loadImage(raw), 2);
+    QCOMPARE(image._rawImage.getWidth(), cached ? 3u : image._rawImage.getWidth());
+    for (int i = 0; i < 9; ++i) {
+        const double expected = known ? canon30dMatrix[i] / 10000.0 : 0.0;
+        QVERIFY2(std::fabs(image._header.cameraMatrix[i / 3][i % 3] - expected) < 1e-6,
+                 qPrintable(
+                     QStringLiteral("element %1: %2").arg(i).arg(image._header.cameraMatrix[i / 3][i % 3])));
+    }
 }
 
 void TestRawDecode::decodeProgressAndCancel()

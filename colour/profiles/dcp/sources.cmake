@@ -1,5 +1,5 @@
 # DNG camera profiles: the tone curve, the file format (reading, writing, editing in place),
-# the profile object and its camera-to-XYZ conversion.
+# the profile made from a camera's colour matrix, the profile object and its camera-to-XYZ conversion.
 list(APPEND TARVIK_PROFILES_SOURCES
     dcp/Qv_GradationCurve.h dcp/Qv_GradationCurve.cpp
     dcp/DcpContent.h dcp/DcpContent.cpp
@@ -8,6 +8,7 @@ list(APPEND TARVIK_PROFILES_SOURCES
     dcp/DcpWriter.h dcp/DcpWriter.cpp
     dcp/DcpByteEditor.h dcp/DcpByteEditor.cpp
     dcp/DcpFileCache.h dcp/DcpFileCache.cpp
+    dcp/DcpCameraMatrix.h dcp/DcpCameraMatrix.cpp
 )
 list(APPEND TARVIK_PROFILES_SOURCES
     dcp/Qv_ColorProfileDCPIF.h dcp/Qv_ColorProfileDCPIF.cpp

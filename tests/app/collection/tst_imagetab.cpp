@@ -767,18 +767,30 @@ void TestImageTab::rawOpensThroughItsCameraProfile_data()
     QTest::addColumn<QString>("systemCamera");     // the same for the system's folder
     QTest::addColumn<bool>("storedDefault");       // the user chose a default camera profile
     QTest::addColumn<bool>("collectionNamesGone"); // the collection names a profile since removed
-    QTest::addColumn<QString>("chosen");           // user, system, default, none or gone
+    QTest::addColumn<bool>("knownCamera");         // LibRaw holds a colour matrix for the raw's camera
+    QTest::addColumn<QString>("chosen");           // user, system, default, matrix, none or gone
     const QString own = QStringLiteral("Tarvik Test Camera"); // what the raw's maker and model give
-    QTest::newRow("the system's profile of the camera") << ""
-                                                        << "TARVIK test  camera" << true << false << "system";
-    QTest::newRow("the user's copy first") << own << own << true << false << "user";
+    const QString known = QStringLiteral("Canon EOS 30D");
+    QTest::newRow("the system's profile of the camera")
+        << ""
+        << "TARVIK test  camera" << true << false << false << "system";
+    QTest::newRow("the user's copy first") << own << own << true << false << false << "user";
     QTest::newRow("another camera's profile is not taken")
         << "Other Camera"
-        << "Tarvik Test Camera II" << true << false << "default";
+        << "Tarvik Test Camera II" << true << false << false << "default";
     QTest::newRow("no match and no default") << "Other Camera"
-                                             << "" << false << false << "none";
+                                             << "" << false << false << false << "none";
     // The collection's own choice stays; it is no missing camera profile.
-    QTest::newRow("the collection's profile is gone") << "" << own << true << true << "gone";
+    QTest::newRow("the collection's profile is gone") << "" << own << true << true << false << "gone";
+    // A camera whose matrix is known: drawn through it where nothing else is chosen.
+    QTest::newRow("no match, the camera's matrix") << "Other Camera"
+                                                   << "" << false << false << true << "matrix";
+    QTest::newRow("the camera's profile before its matrix")
+        << "" << known << false << false << true << "system";
+    QTest::newRow("the user's default before the matrix") << ""
+                                                          << "" << true << false << true << "default";
+    QTest::newRow("the collection's profile before the matrix") << ""
+                                                                << "" << false << true << true << "gone";
 }
 
 // A raw opens through the profile made for its camera, else the user's default; without either
@@ -789,7 +801,10 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
     QFETCH(QString, systemCamera);
     QFETCH(bool, storedDefault);
     QFETCH(bool, collectionNamesGone);
+    QFETCH(bool, knownCamera);
     QFETCH(QString, chosen);
+    const QString rawCamera =
+        knownCamera ? QStringLiteral("Canon EOS 30D") : QStringLiteral("Tarvik Test Camera");
     const QString user = QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath());
     // FreshHome's one data folder stands for the system's.
     const QString system = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")) + "/rawtherapee/dcpprofiles";
@@ -818,7 +833,8 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
         QVERIFY(write(system + "/installed.dcp", camera(systemCamera, "Installed")));
     QVERIFY(write(fallback, camera("Some Camera", "Chosen Default")));
     Qv_Tarvik_Settings::instance()->setDefaultDCPProfilePath(storedDefault ? fallback : QString());
-    QVERIFY(writeTestDng(path("camera.dng"), 64, 48));
+    QVERIFY(writeTestDng(path("camera.dng"), 64, 48, false, 16,
+                         knownCamera ? knownDngCamera() : testDngCamera()));
 
     Qv_Tarvik_CollectionWindow window;
     if (collectionNamesGone) {
@@ -844,11 +860,21 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
                              : chosen == "gone"    ? path("gone.dcp")
                                                    : QString();
     QCOMPARE(window.imageParameter().imageProfilePath(), expected);
+    // The tab holds the profile made from its camera's matrix where that is known, whether
+    // the set-up reads through it or not.
+    QCOMPARE(tab->cameraMatrixProfile() != nullptr, knownCamera);
+    if (knownCamera)
+        QCOMPARE(tab->cameraMatrixProfile()->uniqueCameraModel(), rawCamera);
     const QString shown = window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText();
     auto* note = window.findChild<QLabel*>("lblCameraProfileNote");
     QVERIFY(note);
-    if (chosen == "none") {
-        QCOMPARE(shown, QStringLiteral("Tarvik Test Camera: no camera profile matches"));
+    if (chosen == "none" || chosen == "matrix") {
+        QCOMPARE(
+            shown,
+            chosen == "none"
+                ? QStringLiteral("Tarvik Test Camera: no camera profile matches")
+                : QStringLiteral(
+                      "Canon EOS 30D: no camera profile found; drawn through the camera's standard matrix"));
         QVERIFY(note->isVisible());
         QCOMPARE(note->text(), "Camera profiles (.dcp) are looked for in: " + user + ", " + system);
     } else {
@@ -859,7 +885,7 @@ void TestImageTab::rawOpensThroughItsCameraProfile()
         // The default was made for another camera: the panel says so.
         if (chosen == "default") {
             QVERIFY(note->isVisible());
-            QCOMPARE(note->text(), QStringLiteral("Made for Some Camera, used for a Tarvik Test Camera raw"));
+            QCOMPARE(note->text(), "Made for Some Camera, used for a " + rawCamera + " raw");
         } else {
             QVERIFY(note->isHidden());
         }

@@ -2,17 +2,21 @@
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 
 #include "../../colour/profiles/dcp/DcpFixtures.h"
+#include "../../image/TestDng.h"
 #include "../../colour/spots/SpotFixtures.h"
 #include "../FreshHome.h"
 #include "../ThreadRefusal.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/core/Qv_Tarvik_Settings.h"
+#include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
+#include "image/core/Image.h"
 #include "tests/support/ShippedPress.h"
 
 #include <QDir>
@@ -24,6 +28,7 @@
 #include <QtTest>
 
 #include <lcms2.h>
+#include <libraw/libraw.h>
 
 #include <algorithm>
 #include <array>
@@ -325,6 +330,8 @@ private slots:
     void workingSpaceMapAgreesWithTheLongWay();
     void cameraMapAgreesWithTheLongWay_data();
     void cameraMapAgreesWithTheLongWay();
+    void rawThroughItsCameraMatrixAgreesWithLibRaw_data();
+    void rawThroughItsCameraMatrixAgreesWithLibRaw();
     void cameraScreenAgreesWithTheExactConversion_data();
     void cameraScreenAgreesWithTheExactConversion();
     void mapWhenThreadsRunOut_data();
@@ -953,6 +960,176 @@ void TestResultWorker::cameraMapAgreesWithTheLongWay()
     QVERIFY2(wrong == 0, qPrintable(QString("%1 of %2 pixels judged otherwise, the first %3").arg(wrong).arg(w * h).arg(first)));
     QVERIFY2(marked > w * h / 50 && marked < w * h * 49 / 50, qPrintable(QString::number(marked)));
     QVERIFY2(borderlines < w * h / 100, qPrintable(QString::number(borderlines)));
+}
+
+namespace {
+
+// LibRaw's own rendering of a raw into 16-bit sRGB (its sRGB tone curve, no brightening),
+// balanced by the factors given; empty where it fails.
+QVector<quint16> libRawSrgb(const QString& path, const QVector<double>& factors, QSize* size)
+{
+    auto raw = std::make_unique<LibRaw>(0);
+    auto& p = raw->imgdata.params;
+    for (int c = 0; c < 4; ++c)
+        p.user_mul[c] = float(factors[c == 3 ? 1 : c]);
+    p.use_camera_wb = 0;
+    p.use_auto_wb = 0;
+    p.output_color = 1;
+    p.output_bps = 16;
+    p.gamm[0] = 1.0 / 2.4;
+    p.gamm[1] = 12.92;
+    p.no_auto_bright = 1;
+    if (raw->open_file(QFile::encodeName(path).constData()) || raw->unpack() || raw->dcraw_process())
+        return {};
+    int error = 0;
+    libraw_processed_image_t* image = raw->dcraw_make_mem_image(&error);
+    if (!image || image->colors != 3 || image->bits != 16)
+        return {};
+    *size = QSize(image->width, image->height);
+    const auto* data = reinterpret_cast<const quint16*>(image->data);
+    QVector<quint16> samples(int(image->width) * image->height * 3);
+    std::copy(data, data + samples.size(), samples.begin());
+    LibRaw::dcraw_clear_mem(image);
+    return samples;
+}
+
+} // namespace
+
+void TestResultWorker::rawThroughItsCameraMatrixAgreesWithLibRaw_data()
+{
+    QTest::addColumn<QString>("file"); // a DNG of a camera LibRaw knows, or the Canon EOS 30D's raw
+    QTest::addColumn<int>("step");     // every step-th row and column is compared
+    QTest::newRow("DNG of a known camera") << "known.dng" << 1;
+    QTest::newRow("Canon EOS 30D raw") << "/usr/share/doc/rawtran/IMG_5952.CR2" << 3;
+}
+
+namespace {
+
+// Patches of everyday colours (CIE XYZ at D65, Y = 1 for white) as the Canon EOS 30D sees them
+// under daylight, in squares of cPatch pixels, as a mosaic's samples: the DNG's picture.
+constexpr int cPatch = 16;
+int everydayPatchSample(int x, int y)
+{
+    static const double colours[][3] = {
+        {0.95047 * 0.2, 0.2, 1.08883 * 0.2}, // grey
+        {0.95047 * 0.6, 0.6, 1.08883 * 0.6}, // light grey
+        {0.39, 0.35, 0.26},                  // skin
+        {0.17, 0.19, 0.35},                  // sky
+        {0.09, 0.13, 0.05},                  // foliage
+        {0.21, 0.12, 0.05},                  // brick
+        {0.33, 0.39, 0.12},                  // yellow green
+        {0.13, 0.11, 0.29},                  // violet
+        {0.28, 0.19, 0.31},                  // pink
+        {0.10, 0.14, 0.21},                  // slate blue
+        {0.48, 0.46, 0.12},                  // yellow
+        {0.06, 0.06, 0.06 * 1.145},          // dark
+    };
+    const int patch = (y / cPatch) * 4 + (x / cPatch) % 4;
+    const double* xyz = colours[patch % 12];
+    const float* m = knownDngCamera().colorMatrix;
+    const int c = (y % 2) + (x % 2); // R G / G B
+    const double camera = m[3 * c] * xyz[0] + m[3 * c + 1] * xyz[1] + m[3 * c + 2] * xyz[2];
+    return int(std::lround(std::max(0.0, camera) * 50000.0));
+}
+
+} // namespace
+
+// A raw that no camera profile matches is drawn through the profile made from its camera's
+// standard matrix: balanced by the factors the image tab takes, its picture is within 2 ΔE00
+// on average of LibRaw's own sRGB rendering with the same factors, and camera greys of that
+// balance come out grey.
+void TestResultWorker::rawThroughItsCameraMatrixAgreesWithLibRaw()
+{
+    QFETCH(QString, file);
+    QFETCH(int, step);
+    const QString path = QFileInfo(file).isAbsolute() ? file : dir.filePath(file);
+    if (!QFileInfo(file).isAbsolute())
+        QVERIFY(writeTestDng(path, 4 * cPatch, 3 * cPatch, false, 16, knownDngCamera(), everydayPatchSample));
+    // Within the patches of the DNG, away from the edges where the two demosaickings differ.
+    const bool patches = !QFileInfo(file).isAbsolute();
+    const auto compared = [patches](int x, int y) {
+        const auto inner = [](int v) { return v % cPatch >= 4 && v % cPatch < cPatch - 4; };
+        return !patches || (inner(x) && inner(y));
+    };
+    if (!QFile::exists(path))
+        QSKIP("the Canon EOS 30D raw of rawtran-doc is not installed");
+    Image raw;
+    QCOMPARE(raw.loadImage(path), 2);
+    const ImageHeader header = raw.header();
+    const QString camera = Qv_ColorProfileDCPIF::cameraName(header.make, header.model);
+    QCOMPARE(camera, QStringLiteral("Canon EOS 30D"));
+    const std::unique_ptr<Qv_ColorProfileIF> matrix =
+        Qv_Tarvik_SetUpProfile::cameraMatrixProfile(header, camera);
+    QVERIFY(matrix && matrix->isDCP());
+    P parameter;
+    parameter.setImageType(P::imageTypeDCP);
+    QVERIFY(Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(parameter, matrix.get()));
+    const Profile image(Qv_Tarvik_SetUpProfile::imageProfileOf(parameter, matrix.get()));
+    QVERIFY(image && image->uniqueCameraModel() == camera);
+    const QVector<double> factors =
+        Qv_Tarvik_ConversionSteps::whiteBalance(raw._rawImage, Qv_ColorProfileIF::csRGB);
+    QCOMPARE(factors.size(), 3);
+
+    const auto draw = [&](const RawImage& pixels) {
+        Qv_Tarvik_ResultWorker worker(pixels, Qv_ColorProfileIF::csRGB, parameter, nullptr, srgb.get(),
+                                      nullptr, image.get(), factors, nullptr, nullptr, QString());
+        QSignalSpy results(&worker, &Qv_Tarvik_ResultWorker::result);
+        worker.makeResult();
+        return results.isEmpty() ? QImage() : results.last().at(0).value<QImage>();
+    };
+    const QImage picture = draw(raw._rawImage);
+    QSize size;
+    const QVector<quint16> reference = libRawSrgb(path, factors, &size);
+    QVERIFY(!reference.isEmpty());
+    QCOMPARE(picture.size(), size);
+
+    cmsHPROFILE srgbProfile = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+    cmsHTRANSFORM fromWords =
+        cmsCreateTransform(srgbProfile, TYPE_RGB_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
+    cmsHTRANSFORM fromBytes =
+        cmsCreateTransform(srgbProfile, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
+    const auto cleanUp = qScopeGuard([&] {
+        cmsDeleteTransform(fromWords);
+        cmsDeleteTransform(fromBytes);
+        cmsCloseProfile(srgbProfile);
+        cmsCloseProfile(lab);
+    });
+    QVERIFY(fromWords && fromBytes);
+    double sum = 0.0;
+    int count = 0;
+    for (int y = 0; y < size.height(); y += step)
+        for (int x = 0; x < size.width(); x += step) {
+            if (!compared(x, y))
+                continue;
+            const QRgb shown = picture.pixel(x, y);
+            const quint8 bytes[3] = {quint8(qRed(shown)), quint8(qGreen(shown)), quint8(qBlue(shown))};
+            cmsCIELab a, b;
+            cmsDoTransform(fromBytes, bytes, &a, 1);
+            cmsDoTransform(fromWords, reference.constData() + (size_t(y) * size.width() + x) * 3, &b, 1);
+            sum += cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
+            ++count;
+        }
+    const double mean = sum / count;
+    qInfo("%s: mean CIEDE2000 %.2f over %d pixels, white balance %.3f %.3f %.3f", qPrintable(file), mean,
+          count, factors[0], factors[1], factors[2]);
+    QVERIFY2(mean < 2.0, qPrintable(QString::number(mean)));
+
+    // Camera greys of that balance, dark to light, drawn the same way.
+    const RawImage greys = rawImage(8, 1, 3, 16, [&](int x, int, int c) {
+        const double least = std::min({factors[0], factors[1], factors[2]});
+        return std::lround(65535.0 * (0.05 + 0.12 * x) * least / factors[c]);
+    });
+    const QImage drawn = draw(greys);
+    QCOMPARE(drawn.size(), QSize(8, 1));
+    for (int x = 0; x < 8; ++x) {
+        const QRgb p = drawn.pixel(x, 0);
+        QVERIFY2(
+            channelDiff(p, qRgb(qGreen(p), qGreen(p), qGreen(p))) <= 1,
+            qPrintable(QStringLiteral("grey %1: %2 %3 %4").arg(x).arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p))));
+        QVERIFY(x == 0 || qGreen(p) > qGreen(drawn.pixel(x - 1, 0)));
+    }
 }
 
 void TestResultWorker::cameraScreenAgreesWithTheExactConversion_data()

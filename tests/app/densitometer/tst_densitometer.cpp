@@ -6,6 +6,7 @@
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/dcp/DcpCameraMatrix.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
 
@@ -213,6 +214,7 @@ private slots:
     void readoutsAreLittleCmsFloatResults_data();
     void readoutsAreLittleCmsFloatResults();
     void cameraPixelsReadThroughTheCameraProfile();
+    void rawWithoutProfileReadsThroughItsCameraMatrix();
     void spectralPixelsGoOnExactly();
     void cmykWithoutProfileReadsThroughTheShippedDefault_data();
     void cmykWithoutProfileReadsThroughTheShippedDefault();
@@ -224,6 +226,17 @@ private slots:
     void equalParameterEmitsNothing();
 
 private:
+    // A camera profile of one calibration without a tone curve, saved under name; empty where
+    // it could not be saved.
+    QString savedCameraProfile(const QString& name) const
+    {
+        DcpFixture fixture;
+        fixture.twoIlluminants = false;
+        fixture.toneCurve = false;
+        const QString path = dir.filePath(name);
+        return fixture.save(path) ? path : QString();
+    }
+
     QTemporaryDir dir;
     QString srgbPath, labPath, sixPath, widePath, shippedCmykPath;
 };
@@ -703,11 +716,8 @@ void TestDensitometer::cameraPixelsReadThroughTheCameraProfile()
 {
     // The camera profile converts the pixel to XYZ its own way; from there on the readout is
     // Little CMS's float result.
-    DcpFixture fixture;
-    fixture.twoIlluminants = false;
-    fixture.toneCurve = false;
-    const QString path = dir.filePath(QStringLiteral("camera.dcp"));
-    QVERIFY(fixture.save(path));
+    const QString path = savedCameraProfile(QStringLiteral("camera.dcp"));
+    QVERIFY(!path.isEmpty());
     std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(path));
     const auto* camera = dynamic_cast<const Qv_ColorProfileDCPIF*>(profile.get());
     QVERIFY(camera);
@@ -759,6 +769,67 @@ void TestDensitometer::cameraPixelsReadThroughTheCameraProfile()
     const QVector<double> shown{x.wrkRGB.r, x.wrkRGB.g, x.wrkRGB.b};
     const QVector<double> expected{work[0], work[1], work[2]};
     QVERIFY2(near(shown, expected, 1e-3), QByteArray(text(shown) + " / " + text(expected)).constData());
+}
+
+// A camera-profile set-up that names no profile reads a raw's pixels through the profile made
+// from its camera's standard matrix, once the model has it; a named profile goes first.
+void TestDensitometer::rawWithoutProfileReadsThroughItsCameraMatrix()
+{
+    // The Canon EOS 30D's matrix (XYZ at D65 to camera).
+    const double canon30d[3][3] = {
+        {0.6257, -0.0303, -0.1}, {-0.788, 1.5621, 0.2396}, {-0.1714, 0.1904, 0.7046}};
+    std::unique_ptr<Qv_ColorProfileIF> matrix(Qv_ColorProfileIF::createProfile(
+        DcpCameraMatrix::profileBytes(QStringLiteral("Canon EOS 30D"), canon30d)));
+    QVERIFY(matrix && matrix->isDCP());
+    const QString path = savedCameraProfile(QStringLiteral("named.dcp"));
+    QVERIFY(!path.isEmpty());
+    std::unique_ptr<Qv_ColorProfileIF> named(Qv_ColorProfileIF::createProfile(path));
+    QVERIFY(named);
+    // A camera grey of the raw's as-shot balance.
+    const QVector<double> factors{2226.0 / 1024.0, 1.0, 1485.0 / 1024.0};
+    const C::rgbColor grey{0.3 / factors[0], 0.3, 0.3 / factors[2]};
+    // Single pixels are converted as images, to 16-bit XYZ: readouts are within 0.05.
+    const auto labThrough = [&](const Qv_ColorProfileIF& profile) {
+        C::xyzColor xyz{};
+        const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(&profile);
+        if (!dcp || !dcp->matchColors(&grey, &xyz, 1, factors.constData()))
+            return C::LabColor{-1.0, 0.0, 0.0};
+        const cmsCIEXYZ pcs{xyz.x, xyz.y, xyz.z};
+        cmsCIELab lab;
+        cmsXYZ2Lab(cmsD50_XYZ(), &lab, &pcs);
+        return C::LabColor{lab.L, lab.a, lab.b};
+    };
+    const C::LabColor throughMatrix = labThrough(*matrix);
+    QVERIFY2(std::abs(throughMatrix.a) < 0.1 && std::abs(throughMatrix.b) < 0.1,
+             text(throughMatrix).constData());
+
+    P p;
+    p.setImageType(P::imageTypeDCP);
+    Qv_Tarvik_Densitometer d;
+    Recorder r(d);
+    d.setImageParameter(p);
+    const QVector<double> pixel{grey.r, grey.g, grey.b};
+    d.setImagePixel(QPoint(0, 0), kRGB, pixel, factors);
+    QVERIFY(!near(r.last().orgLab, throughMatrix, 0.5));
+    d.setCameraMatrixProfile(matrix.get());
+    QVERIFY2(near(r.last().orgLab, throughMatrix, 0.05),
+             (text(r.last().orgLab) + " / " + text(throughMatrix)).constData());
+    // The model keeps its own copy.
+    matrix.reset();
+    d.setImagePixel(QPoint(1, 0), kRGB, pixel, factors);
+    QVERIFY2(near(r.last().orgLab, throughMatrix, 0.05),
+             (text(r.last().orgLab) + " / " + text(throughMatrix)).constData());
+    // A profile the set-up names goes first.
+    p.setImageProfilePath(path);
+    d.setImageParameter(p);
+    QVERIFY2(near(r.last().orgLab, labThrough(*named), 0.05), text(r.last().orgLab).constData());
+    p.setImageProfilePath(QString());
+    d.setImageParameter(p);
+    QVERIFY2(near(r.last().orgLab, throughMatrix, 0.05),
+             (text(r.last().orgLab) + " / " + text(throughMatrix)).constData());
+    // Without it, the pixel is no longer read through it.
+    d.setCameraMatrixProfile(nullptr);
+    QVERIFY(!near(r.last().orgLab, throughMatrix, 0.5));
 }
 
 void TestDensitometer::spectralPixelsGoOnExactly()

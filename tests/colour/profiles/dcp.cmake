@@ -10,5 +10,6 @@ tarvik_add_test(test_dcp
         dcp/tst_dcpwhitebalance.cpp
         dcp/tst_dcpgreys.cpp
         dcp/tst_dcpviewtable.cpp
+        dcp/tst_dcpcameramatrix.cpp
     LIBS tarvik_profiles PkgConfig::LCMS2
     COMMA_LOCALE)

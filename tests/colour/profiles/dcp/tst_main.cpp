@@ -9,6 +9,7 @@ int runDcpConversionTests(int argc, char** argv);
 int runDcpWhiteBalanceTests(int argc, char** argv);
 int runDcpGreyTests(int argc, char** argv);
 int runDcpViewTableTests(int argc, char** argv);
+int runDcpCameraMatrixTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -22,5 +23,6 @@ int main(int argc, char** argv)
     failed += runDcpWhiteBalanceTests(argc, argv);
     failed += runDcpGreyTests(argc, argv);
     failed += runDcpViewTableTests(argc, argv);
+    failed += runDcpCameraMatrixTests(argc, argv);
     return failed;
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
+#include <memory>
+
+struct ImageHeader;
+class QString;
+
+// The profile through which an image set-up reads an image's values, for the tab, its export,
+// its clouds and the densitometers alike.
+namespace Qv_Tarvik_SetUpProfile {
+
+// The bytes the set-up keeps (a profile under edit), else the file it names. A camera-profile
+// set-up that names neither reads a raw through the profile made from its camera's standard
+// matrix, where the raw has one (cameraMatrix; null where it has none). The caller owns what it
+// gets; null where there is none.
+Qv_ColorProfileIF* imageProfileOf(const Qv_Tarvik_ImageParameter& parameter,
+                                  const Qv_ColorProfileIF* cameraMatrix);
+
+// Whether the set-up reads a raw through its camera's standard matrix: a camera-profile set-up
+// that names no profile, for a raw that has one.
+bool readsThroughCameraMatrix(const Qv_Tarvik_ImageParameter& parameter,
+                              const Qv_ColorProfileIF* cameraMatrix);
+
+// The camera profile made from the colour matrix a raw's header holds for its camera; null
+// where the header holds none that can be used.
+std::unique_ptr<Qv_ColorProfileIF> cameraMatrixProfile(const ImageHeader& header, const QString& camera);
+
+} // namespace Qv_Tarvik_SetUpProfile
