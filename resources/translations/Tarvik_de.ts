@@ -1376,6 +1376,11 @@
         <source>The result could not be written: %1.</source>
         <translation>Das Ergebnis konnte nicht geschrieben werden: %1.</translation>
     </message>
+    <message>
+        <source>no data yet</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>noch keine Daten</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>

@@ -1375,6 +1375,11 @@
         <source>The result could not be written: %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>no data yet</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>
