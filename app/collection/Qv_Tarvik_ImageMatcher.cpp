@@ -86,7 +86,8 @@ Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* colle
     connect(_ui->pbnCreateProfile, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchClickedCreateProfile);
     connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::mousePos, this, &Qv_Tarvik_ImageMatcher::catchMousePosImageViewer);
     connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::pressedPos, this, &Qv_Tarvik_ImageMatcher::catchPressedImageViewer);
-    connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::resized, this, &Qv_Tarvik_ImageMatcher::catchResizedImageViewer);
+    // The picture follows its frame, which the layout sizes: the viewer takes the picture's size.
+    _ui->frmImage->installEventFilter(this);
     connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::tracked, this, &Qv_Tarvik_ImageMatcher::catchTrackedImageViewer);
     connect(_ui->ledZoomPercent, &QLineEdit::editingFinished, this, &Qv_Tarvik_ImageMatcher::catchEditedZoomPercent);
     connect(_ui->pbnZoomIn, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchClickedZoomIn);

@@ -136,7 +136,6 @@ public slots:
     void catchClickedZoom100();
     void catchMousePosImageViewer(const QPoint& mousePos);
     void catchPressedImageViewer(const QPoint& pressedPos, Qt::KeyboardModifiers modifiers);
-    void catchResizedImageViewer(const QSize& newSize);
     void catchTrackedImageViewer(const QPoint& mouseDiff);
     void setResultImage(const QImage& result, const QImage& gamutWarningMap);
 
@@ -171,6 +170,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Form;
@@ -179,6 +179,9 @@ private:
     void connectCollection();
     void disconnectCollection();
     QSize frameCapacity() const;
+    // Fits the picture to its frame again in fit mode, else shows what the frame now has room for
+    // at the chosen zoom; nothing when the frame kept the size the picture was scaled for.
+    void followFrame();
     double viewerDevicePixelRatio() const;
     static void showWarning(const QString& text);
     // Adds a failed load to the one warning window: while it stays open, every failure that
@@ -213,6 +216,8 @@ private:
     bool _cloudsPending = false;
     // Refused by the collection or unreadable, with no image shown.
     bool _refused = false;
+    // The frame capacity the visible region was last scaled for.
+    QSize _scaledFrame;
     Qv_Tarvik_ImageParameter _imageParameter;
     int _progressPercent = 0;
     Qv_Tarvik_ImageMatcherState::Loading _loading;

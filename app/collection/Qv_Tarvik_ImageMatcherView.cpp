@@ -10,6 +10,7 @@
 #include "colour/maths/toolkit/RowBands.h"
 #include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QMutexLocker>
 #include <QPainter>
@@ -295,6 +296,7 @@ void Qv_Tarvik_ImageMatcher::scaleRawImage()
         const int sw = raw.getSampleType() != 0 ? qRound(raw.getWidth() * z) : 0;
         const int sh = raw.getSampleType() != 0 ? qRound(raw.getHeight() * z) : 0;
         const QSize frame = frameCapacity();
+        _scaledFrame = frame;
         const int vw = std::min(frame.width(), sw);
         const int vh = std::min(frame.height(), sh);
         bool scaled = false;
@@ -405,15 +407,20 @@ void Qv_Tarvik_ImageMatcher::catchPressedImageViewer(const QPoint& pressedPos, Q
     }
 }
 
-void Qv_Tarvik_ImageMatcher::catchResizedImageViewer(const QSize& newSize)
+bool Qv_Tarvik_ImageMatcher::eventFilter(QObject* watched, QEvent* event)
 {
-    // The viewer reports the size it has taken; only a size that differs from the one it
-    // shows now changes the view.
-    if (newSize == _ui->lblImage->size())
+    // A tab out of view has a frame of no real size when its image arrives: it is fitted when
+    // it is shown, and again whenever the window changes its frame.
+    if (watched == _ui->frmImage && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        followFrame();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Qv_Tarvik_ImageMatcher::followFrame()
+{
+    if (!_ui->frmImage->isVisible() || frameCapacity() == _scaledFrame)
         return;
-    if (_view.fullSize)
-        setZoomToFullSize();
-    else
+    if (!_view.fullSize || !setZoomToFullSize())
         scaleRawImage();
 }
 
