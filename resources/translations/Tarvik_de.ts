@@ -555,11 +555,6 @@
         <translation>Zu öffnende Bilddatei(en) wählen</translation>
     </message>
     <message>
-        <source>Image files (*.*)</source>
-        <comment>File dialog filter</comment>
-        <translation>Bilddateien (*.*)</translation>
-    </message>
-    <message>
         <source>Monitor Profile is empty</source>
         <translation>Monitorprofil ist leer</translation>
     </message>
@@ -1522,11 +1517,6 @@
         <translation>&lt;keins&gt;</translation>
     </message>
     <message>
-        <source>Image files (*.*)</source>
-        <comment>File dialog filter</comment>
-        <translation>Bilddateien (*.*)</translation>
-    </message>
-    <message>
         <source>the embedded profile is for another number of colour channels than the image has</source>
         <translation>das eingebettete Profil ist für eine andere Zahl von Farbkanälen, als das Bild hat</translation>
     </message>
@@ -2336,6 +2326,19 @@
     <message>
         <source>the file could not be written</source>
         <translation>die Datei konnte nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageFileDialog</name>
+    <message>
+        <source>Image files (%1)</source>
+        <comment>File dialog filter</comment>
+        <translation>Bilddateien (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <comment>File dialog filter</comment>
+        <translation>Alle Dateien (*)</translation>
     </message>
 </context>
 </TS>

@@ -554,11 +554,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Image files (*.*)</source>
-        <comment>File dialog filter</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Monitor Profile is empty</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1520,11 +1515,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Image files (*.*)</source>
-        <comment>File dialog filter</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>the embedded profile is for another number of colour channels than the image has</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2333,6 +2323,19 @@
     </message>
     <message>
         <source>the file could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageFileDialog</name>
+    <message>
+        <source>Image files (%1)</source>
+        <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <comment>File dialog filter</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -75,6 +76,35 @@ QStringList fourPictures(const QTemporaryDir& folder)
     return paths;
 }
 
+// Files of every sort the Add dialog meets, in folder: a TIFF, a JPEG with its suffix in
+// capitals, a PNG without a suffix, a camera profile and a script.
+bool writeAddFixtures(const QTemporaryDir& folder)
+{
+    TestTiff tiff;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 120, 40));
+    QFile profile(folder.filePath(QStringLiteral("c.dcp")));
+    QFile script(folder.filePath(QStringLiteral("mkpng.py")));
+    return tiff.write(folder.filePath(QStringLiteral("a.tif"))) &&
+           picture.save(folder.filePath(QStringLiteral("b.JPG")), "JPG") &&
+           picture.save(folder.filePath(QStringLiteral("pngnoname")), "PNG") && profile.open(QIODevice::WriteOnly) &&
+           profile.write(QByteArray("IIRC\x08\0\0\0", 8) + QByteArray(64, '\0')) == 72 &&
+           script.open(QIODevice::WriteOnly) && script.write("print('png')\n") > 0;
+}
+
+// The names a file dialog lists in its folder now.
+QStringList listedNames(QFileDialog* dialog)
+{
+    QStringList names;
+    if (auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"))) {
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names << view->model()->index(row, 0, root).data().toString();
+    }
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 class TestCollectionWindow : public QObject
@@ -103,6 +133,10 @@ private slots:
     void progressFollowsTheCurrentTab();
     void addDialogStartsInAFolderThatExists_data();
     void addDialogStartsInAFolderThatExists();
+    void addDialogListsWhatIsRead_data();
+    void addDialogListsWhatIsRead();
+    void chosenFilesAreOpenedWhateverTheirNames_data();
+    void chosenFilesAreOpenedWhateverTheirNames();
     void picturesFitTheirFramesWhenShown();
     void fittedPictureFollowsTheWindow_data();
     void fittedPictureFollowsTheWindow();
@@ -572,6 +606,95 @@ void TestCollectionWindow::addDialogStartsInAFolderThatExists()
     const QString wanted = start == "home" ? QDir::homePath() : start == "pictures" ? picturesPath : kept;
     QCOMPARE(QDir::cleanPath(folder), QDir::cleanPath(wanted));
     QCOMPARE(name, QString());
+}
+
+void TestCollectionWindow::addDialogListsWhatIsRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("asImage");  // listed under the image files
+    QTest::newRow("TIFF") << "a.tif" << true;
+    QTest::newRow("JPEG, suffix in capitals") << "b.JPG" << true;
+    // Read by its first bytes, so found among all files.
+    QTest::newRow("PNG without a suffix") << "pngnoname" << false;
+    QTest::newRow("camera profile") << "c.dcp" << false;
+    QTest::newRow("script") << "mkpng.py" << false;
+}
+
+void TestCollectionWindow::addDialogListsWhatIsRead()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, asImage);
+    QTemporaryDir files;
+    QVERIFY(writeAddFixtures(files));
+    Qv_Tarvik_Settings::instance()->setLastImageParent(files.path());
+    const auto forget = qScopeGuard([] { Qv_Tarvik_Settings::instance()->setLastImageParent(QString()); });
+    QStringList filters, underImages, underAll;
+    answerModal<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        // The folder is read in the background: a.tif under the one filter and all five under
+        // the other say that it has been.
+        dialog->selectNameFilter(filters.value(0));
+        QTRY_VERIFY_WITH_TIMEOUT(listedNames(dialog).contains(QStringLiteral("a.tif")), 10000);
+        underImages = listedNames(dialog);
+        dialog->selectNameFilter(filters.value(1));
+        QTRY_COMPARE_WITH_TIMEOUT(listedNames(dialog).size(), 5, 10000);
+        underAll = listedNames(dialog);
+        dialog->reject();
+    });
+    Qv_Tarvik_CollectionWindow window;
+    window.findChild<QPushButton*>("pbnAdd")->click();
+    QCOMPARE(filters.size(), 2);
+    QVERIFY2(filters.first().startsWith(QStringLiteral("Image files (*.hdr *.aix ")), qPrintable(filters.first()));
+    QCOMPARE(filters.last(), QStringLiteral("All files (*)"));
+    QCOMPARE(underImages.contains(name), asImage);
+    QVERIFY(underAll.contains(name));
+    QCOMPARE(window.tabWidget()->count(), 0);
+}
+
+void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames_data()
+{
+    QTest::addColumn<int>("filter");        // the dialog's filter: 0 image files, 1 all files
+    QTest::addColumn<QString>("typed");     // the name field, as typed
+    QTest::addColumn<QStringList>("shown"); // the files shown in tabs, in order
+    QTest::newRow("a name without a suffix") << 0 << "pngnoname" << QStringList{"pngnoname"};
+    // The image filter hides the one name: it is opened all the same.
+    QTest::newRow("several typed, one hidden") << 0 << "\"a.tif\" \"pngnoname\" \"b.JPG\""
+                                               << QStringList{"a.tif", "b.JPG", "pngnoname"};
+    QTest::newRow("several among all files") << 1 << "\"pngnoname\" \"a.tif\""
+                                             << QStringList{"pngnoname", "a.tif"};
+}
+
+void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    QTemporaryDir files;
+    QVERIFY(writeAddFixtures(files));
+    Qv_Tarvik_Settings::instance()->setLastImageParent(files.path());
+    const auto forget = qScopeGuard([] { Qv_Tarvik_Settings::instance()->setLastImageParent(QString()); });
+    answerModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectNameFilter(dialog->nameFilters().value(filter));
+        QTRY_VERIFY_WITH_TIMEOUT(listedNames(dialog).contains(QStringLiteral("a.tif")), 10000);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        // As typed: the field selects in the list what it names and the list shows.
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, typed);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Qv_Tarvik_CollectionWindow window;
+    window.findChild<QPushButton*>("pbnAdd")->click();
+    QCOMPARE(window.tabWidget()->count(), shown.size());
+    QStringList opened;
+    for (int i = 0; i < window.tabWidget()->count(); ++i) {
+        Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading(), 10000);
+        QVERIFY2(!tab->shownImagePath().isEmpty(), qPrintable(tab->imagePath()));
+        opened << QFileInfo(tab->shownImagePath()).fileName();
+    }
+    QCOMPARE(opened, shown);
 }
 
 void TestCollectionWindow::picturesFitTheirFramesWhenShown()
