@@ -56,8 +56,10 @@ QStringList Qv_Tarvik_ImageFileDialog::nameFilters()
     QStringList patterns;
     for (const QString& suffix : FileKinds::openedSuffixes())
         patterns << QStringLiteral("*.") + suffix;
-    return {tr("Image files (%1)", "File dialog filter").arg(patterns.join(QLatin1Char(' '))),
-            tr("All files (*)", "File dialog filter")};
+    // The box shows the names alone (HideNameFilterDetails).
+    return {tr("Image files", "File dialog filter") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                QLatin1Char(')'),
+            tr("All files", "File dialog filter") + QStringLiteral(" (*)")};
 }
 
 QStringList Qv_Tarvik_ImageFileDialog::chooseFiles(QWidget* parent, const QString& caption, const QString& startFolder)

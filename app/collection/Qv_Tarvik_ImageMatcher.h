@@ -187,7 +187,8 @@ private:
     // Adds a failed load to the one warning window: while it stays open, every failure that
     // follows is listed in it with its file and reason.
     static void showLoadFailure(const QString& path, const QString& reason);
-    static void presentWarning(const QString& text);
+    // details, when not empty, go into the window's scrolled details area.
+    static void presentWarning(const QString& text, const QString& details);
     // Reports the failure of the load of path; when the tab still asks for that file, the path
     // goes back to the file of the shown image, so that nothing names a picture it does not show.
     void failLoad(const QString& path, const QString& reason);

@@ -1399,14 +1399,6 @@
             <numerusform>%n Bilddateien können nicht geöffnet werden:</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>... and %n more.</source>
-        <comment>Error message dialog text: the files that failed beyond those listed</comment>
-        <translation>
-            <numerusform>... und %n weitere.</numerusform>
-            <numerusform>... und %n weitere.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Error</source>
         <comment>Error message dialog title</comment>
@@ -1553,6 +1545,14 @@
         <source>Exporting to %1 ...</source>
         <comment>Export running</comment>
         <translation>Exportiere nach %1 ...</translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more, listed in the details.</source>
+        <comment>Error message dialog text: the files that failed beyond those listed</comment>
+        <translation>
+            <numerusform>... und %n weitere, in den Details aufgeführt.</numerusform>
+            <numerusform>... und %n weitere, in den Details aufgeführt.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2331,14 +2331,14 @@
 <context>
     <name>Qv_Tarvik_ImageFileDialog</name>
     <message>
-        <source>Image files (%1)</source>
+        <source>Image files</source>
         <comment>File dialog filter</comment>
-        <translation>Bilddateien (%1)</translation>
+        <translation>Bilddateien</translation>
     </message>
     <message>
-        <source>All files (*)</source>
+        <source>All files</source>
         <comment>File dialog filter</comment>
-        <translation>Alle Dateien (*)</translation>
+        <translation>Alle Dateien</translation>
     </message>
 </context>
 </TS>

@@ -1397,14 +1397,6 @@
             <numerusform>Cannot open %n image files:</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>... and %n more.</source>
-        <comment>Error message dialog text: the files that failed beyond those listed</comment>
-        <translation>
-            <numerusform>... and %n more.</numerusform>
-            <numerusform>... and %n more.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Error</source>
         <comment>Error message dialog title</comment>
@@ -1551,6 +1543,14 @@
         <source>Exporting to %1 ...</source>
         <comment>Export running</comment>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more, listed in the details.</source>
+        <comment>Error message dialog text: the files that failed beyond those listed</comment>
+        <translation>
+            <numerusform>... and %n more, listed in the details.</numerusform>
+            <numerusform>... and %n more, listed in the details.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2329,12 +2329,12 @@
 <context>
     <name>Qv_Tarvik_ImageFileDialog</name>
     <message>
-        <source>Image files (%1)</source>
+        <source>Image files</source>
         <comment>File dialog filter</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>All files (*)</source>
+        <source>All files</source>
         <comment>File dialog filter</comment>
         <translation type="unfinished"></translation>
     </message>

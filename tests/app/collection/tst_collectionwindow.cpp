@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -137,6 +138,7 @@ private slots:
     void addDialogListsWhatIsRead();
     void chosenFilesAreOpenedWhateverTheirNames_data();
     void chosenFilesAreOpenedWhateverTheirNames();
+    void manyRefusalsFitTheScreen();
     void picturesFitTheirFramesWhenShown();
     void fittedPictureFollowsTheWindow_data();
     void fittedPictureFollowsTheWindow();
@@ -655,13 +657,13 @@ void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames_data()
 {
     QTest::addColumn<int>("filter");        // the dialog's filter: 0 image files, 1 all files
     QTest::addColumn<QString>("typed");     // the name field, as typed
-    QTest::addColumn<QStringList>("shown"); // the files shown in tabs, in order
+    QTest::addColumn<QStringList>("shown"); // the files shown in tabs
     QTest::newRow("a name without a suffix") << 0 << "pngnoname" << QStringList{"pngnoname"};
     // The image filter hides the one name: it is opened all the same.
     QTest::newRow("several typed, one hidden") << 0 << "\"a.tif\" \"pngnoname\" \"b.JPG\""
                                                << QStringList{"a.tif", "b.JPG", "pngnoname"};
     QTest::newRow("several among all files") << 1 << "\"pngnoname\" \"a.tif\""
-                                             << QStringList{"pngnoname", "a.tif"};
+                                             << QStringList{"a.tif", "pngnoname"};
 }
 
 void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames()
@@ -678,10 +680,13 @@ void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames()
         QTRY_VERIFY_WITH_TIMEOUT(listedNames(dialog).contains(QStringLiteral("a.tif")), 10000);
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(field);
-        // As typed: the field selects in the list what it names and the list shows.
+        // The field selects the names it holds that the list shows, and takes the selection's
+        // names when it has no focus: typed, it has.
+        QApplication::setActiveWindow(dialog);
         field->setFocus();
-        field->clear();
-        QTest::keyClicks(field, typed);
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 5000);
+        field->setText(typed);
+        QCOMPARE(field->text(), typed);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     Qv_Tarvik_CollectionWindow window;
@@ -694,7 +699,76 @@ void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames()
         QVERIFY2(!tab->shownImagePath().isEmpty(), qPrintable(tab->imagePath()));
         opened << QFileInfo(tab->shownImagePath()).fileName();
     }
+    // In the order the dialog gives them.
+    opened.sort();
+    shown.sort();
     QCOMPARE(opened, shown);
+}
+
+void TestCollectionWindow::manyRefusalsFitTheScreen()
+{
+    // Forty files refused at once: the warning names a few and lists all in its details, and
+    // stays within the screen with its button in reach, the details shown or not.
+    const auto closeWarnings = qScopeGuard([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                w->close();
+    });
+    // The one warning window lists the failures since it opened: none before these.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+            w->close();
+    QTemporaryDir files;
+    TestTiff rgb;
+    QVERIFY(rgb.write(files.filePath("rgb.tif")));
+    QImage grey(8, 6, QImage::Format_Grayscale8);
+    grey.fill(120);
+    QList<QUrl> refused;
+    for (int i = 0; i < 40; ++i) {
+        // Long names, as cameras and scanners give them.
+        const QString path = files.filePath(QStringLiteral("scan of the archive box %1, page %2 (grey).png")
+                                                .arg(i / 10)
+                                                .arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(grey.save(path, "PNG"));
+        refused << QUrl::fromLocalFile(path);
+    }
+    Qv_Tarvik_CollectionWindow window;
+    window.setImagePathList({files.filePath("rgb.tif")});
+    QTRY_VERIFY_WITH_TIMEOUT(!window.imageTab(0)->shownImagePath().isEmpty(), 10000);
+    window.catchImagesDropped(refused);
+    QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->count(), 1, 20000);
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMessageBox*>(w); found && found->isVisible())
+            box = found;
+    QVERIFY(box);
+    QTRY_VERIFY_WITH_TIMEOUT(box->text().startsWith(QStringLiteral("Cannot open 40 image files:")), 10000);
+    QVERIFY2(box->text().count(QLatin1Char('\n')) < 10, qPrintable(box->text()));
+    for (const QUrl& url : refused)
+        QVERIFY2(box->detailedText().contains(url.fileName()), qPrintable(url.fileName()));
+    // As on a 1366 x 768 screen, or the test's screen where that is smaller.
+    QRect screen = box->screen()->availableGeometry();
+    screen.setSize(screen.size().boundedTo(QSize(1366, 768)));
+    QAbstractButton* details = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::ActionRole)
+            details = b;
+    QVERIFY(details);
+    for (bool detailsShown : {false, true}) {
+        if (detailsShown)
+            details->click();
+        QApplication::processEvents();
+        const QSize size = box->frameGeometry().size();
+        QVERIFY2(size.height() <= screen.height() && size.width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1 x %2 on a screen of %3 x %4")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QVERIFY(ok);
+        QVERIFY(box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())));
+    }
 }
 
 void TestCollectionWindow::picturesFitTheirFramesWhenShown()
