@@ -65,6 +65,9 @@ void Qv_Tarvik_ImageMatcher::setupForm()
     // The profile's description and the illuminant's name come from the image file.
     f.stxEmbeddedProfile = new QLabel(tr("<none>"), this);
     f.stxEmbeddedProfile->setTextFormat(Qt::PlainText);
+    // A long description (or a profile's failure) is cut at the window's edge, whole in the
+    // tooltip, rather than making the window's minimum wider than the screen.
+    f.stxEmbeddedProfile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     named(f.stxEmbeddedProfile, "stxEmbeddedProfile");
     f.stxColorTemp = new QLabel(tr("5000 K"), this);
     named(f.stxColorTemp, "stxColorTemp");
@@ -512,6 +515,7 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
             _shown.embeddedProfile ? Qv_Tarvik_FileProfile::name(*_shown.embeddedProfile, _shown.embeddedProfileOrigin)
             : !_shown.embeddedProfileFailure.isEmpty() ? tr("<not used: %1>", "refused embedded profile").arg(_shown.embeddedProfileFailure)
                                                       : tr("<none>", "missing embedded profile"));
+        _ui->stxEmbeddedProfile->setToolTip(_ui->stxEmbeddedProfile->text());
     }
     _ui->stxColorTemp->setText(QString::number(qRound(_imageParameter.imageColorTemp())) + QStringLiteral(" K"));
     _ui->stxIlluminant->setText(
