@@ -74,7 +74,7 @@ void Qv_Tarvik_ImageMatcher::setupForm()
     f.stxIlluminant = new QLabel(tr("Illuminant"), this);
     f.stxIlluminant->setTextFormat(Qt::PlainText);
     named(f.stxIlluminant, "stxIlluminant");
-    f.hlyProfileInfo->addWidget(f.stxEmbeddedProfile);
+    f.hlyProfileInfo->addWidget(f.stxEmbeddedProfile, 1);
     f.hlyProfileInfo->addWidget(f.stxColorTemp);
     f.hlyProfileInfo->addWidget(f.stxIlluminant);
     f.hlyProfileInfo->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -93,6 +93,8 @@ void Qv_Tarvik_ImageMatcher::setupForm()
     ignored.setHorizontalStretch(1);
     ignored.setVerticalStretch(1);
     f.frmImage->setSizePolicy(ignored);
+    // Room for a picture however small the window is made.
+    f.frmImage->setMinimumSize(120, 90);
     f.verticalLayout->addWidget(f.frmImage);
     f.gridLayout = new QGridLayout(f.frmImage);
     f.gridLayout->setSpacing(6);

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // Every window the program shows, at its minimum size, in the language of the locale the test
@@ -168,6 +170,13 @@ void TestWindowSizes::atTheirMinimum()
     const QStringList cut = cutButtons(w);
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("at %1 x %2:\n").arg(minimum.width()).arg(minimum.height()) +
                                        cut.join(QLatin1Char('\n'))));
+    // The profile line of an image tab may be cut, never dropped; its whole text is its tooltip.
+    for (QLabel* line : w->findChildren<QLabel*>(QStringLiteral("stxEmbeddedProfile")))
+        if (line->isVisibleTo(w)) {
+            QVERIFY2(line->width() >= std::min(line->fontMetrics().horizontalAdvance(line->text()), 60),
+                     qPrintable(QStringLiteral("the profile line is %1 px wide").arg(line->width())));
+            QCOMPARE(line->toolTip(), line->text());
+        }
     if (auto* panel = w->findChild<QScrollArea*>(QStringLiteral("scaColorManagement"))) {
         const QRect inWindow(panel->mapTo(w, QPoint(0, 0)), panel->size());
         QVERIFY2(w->rect().contains(inWindow),
