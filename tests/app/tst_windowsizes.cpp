@@ -1,20 +1,12 @@
 #include "FreshHome.h"
+#include "ProgramDialogs.h"
 
 #include "app/Qv_Tarvik_Application.h"
-#include "app/Qv_Tarvik_RenameDialog.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
-#include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
-#include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
-#include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
-#include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
-#include "app/dialogs/Qv_Tarvik_PreferencesDialog.h"
-#include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
-#include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
-#include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 #include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 
@@ -108,18 +100,13 @@ void TestWindowSizes::initTestCase()
 void TestWindowSizes::atTheirMinimum_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* name : {"collection", "hot folders", "profiles", "infos", "preferences", "output profile",
-                             "work profile", "monitor profile", "image profile", "spot list", "private data", "rename",
-                             "curve editor"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    for (const QString& name : QStringList{"collection", "hot folders", "profiles", "infos"} + programDialogNames())
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 void TestWindowSizes::atTheirMinimum()
 {
     QFETCH(QString, window);
-    using P = Qv_Tarvik_ImageParameter;
-    bool only = false;
-    QByteArray data;
     std::unique_ptr<QWidget> own;
     QWidget* w = nullptr;
     if (window == QLatin1String("collection"))
@@ -130,30 +117,8 @@ void TestWindowSizes::atTheirMinimum()
         w = app->profileView();
     else if (window == QLatin1String("infos"))
         w = app->collections().first()->imageTab(0)->fixedDensiListWidget();
-    else if (window == QLatin1String("preferences"))
-        own = std::make_unique<Qv_Tarvik_PreferencesDialog>();
-    else if (window == QLatin1String("output profile"))
-        own = std::make_unique<Qv_Tarvik_OutputProfileDialog>(
-            only, 4, Qv_ColorProfileIF::csCMYK, 4, std::vector<bool>(16, true), P::outputTypeCMYKandSpots, QString(),
-            Qv_ColorWorldIF::perceptual, QString(), QStringList(), std::vector<double>(16, 1.0));
-    else if (window == QLatin1String("work profile"))
-        own = std::make_unique<Qv_Tarvik_WorkProfileDialog>(only, data, QString(), Qv_ColorWorldIF::perceptual, 0);
-    else if (window == QLatin1String("monitor profile"))
-        own = std::make_unique<Qv_Tarvik_MonitorProfileDialog>(QString(), Qv_ColorWorldIF::perceptual);
-    else if (window == QLatin1String("image profile"))
-        own = std::make_unique<Qv_Tarvik_ImageProfileDialog>(
-            only, Qv_ColorProfileIF::csRGB, P::imageTypeRGBSpace, 5000, Qv_ColorimetryIF::eObserver(0), QString(),
-            Qv_ColorimetryIF::eIlluminant(1), QString(), Qv_ColorWorldIF::relativeColorimetric, data, QString());
-    else if (window == QLatin1String("spot list"))
-        own = std::make_unique<Qv_Tarvik_SpotListDialog>(QString(), std::vector<double>{0.5, 0.5});
-    else if (window == QLatin1String("private data"))
-        own = std::make_unique<Qv_Tarvik_ProfilePrivateDataDialog>(QStringLiteral("Quorvel Tarvik"), QByteArray());
-    else if (window == QLatin1String("rename"))
-        own = std::make_unique<Qv_Tarvik_RenameDialog>(
-            QCoreApplication::translate("Qv_Tarvik_Application", "Rename Collection", "window title"),
-            QStringLiteral("1"));
-    else if (window == QLatin1String("curve editor"))
-        own = std::make_unique<Qv_Tarvik_EditProfileDialog>(QString(), data);
+    else
+        own = makeProgramDialog(window);
     if (own)
         w = own.get();
     QVERIFY(w);
