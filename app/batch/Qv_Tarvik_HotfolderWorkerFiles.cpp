@@ -50,10 +50,15 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     if (source.fd < 0 || !isUnchanged(sourcePath))
         return;
     _reason.clear();
+    // A file of no bytes is a copy whose data have not begun to arrive: it waits as a paused copy
+    // does, and goes to the error folder as one if nothing comes.
+    const bool empty = _settled.size == 0;
     QTemporaryDir aliases;
     const QString alias = aliases.filePath(QStringLiteral("source") + plainSuffix(name));
-    emit progress(0.0);
-    emit processing(name);
+    if (!empty) {
+        emit progress(0.0);
+        emit processing(name);
+    }
     const QString outputPath = uniqueFilePath(tifFilePath(_processed->handlePath() + QLatin1Char('/') + name));
     // A hyperspectral header's data file lies beside it under a name of its own: read the same
     // way, when it is a regular file of the input folder.
@@ -62,7 +67,9 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     if (dataName != name)
         data.fd = Files::openRegular(_input->handlePath() + QLatin1Char('/') + dataName);
     bool ok = false;
-    if (!aliases.isValid() || !QFile::link(descriptorPath(source.fd), alias)
+    if (empty)
+        _reason = fileEndsEarlyReason();
+    else if (!aliases.isValid() || !QFile::link(descriptorPath(source.fd), alias)
         || (data.fd >= 0 && !QFile::link(descriptorPath(data.fd), CBinaryFileTulvo::dataPathFor(alias))))
         fail(tr("No private temporary folder could be made."));
     else
@@ -98,7 +105,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         if (it == _held.constEnd() || !(it->state == _settled))
             _held.insert(name, Held{_settled, _clock()});
         emit progress(0.0);
-        emit held(name, _reason);
+        emit held(name, empty ? tr("no data yet", "Why a hot folder's file waits") : _reason);
     } else {
         // Held for long enough, a file that ends early is taken for a copy that stopped: what it
         // is, and what the operator does about it, rather than a reader's words on its bytes.
@@ -178,7 +185,7 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess() const
         const auto held = _held.constFind(f.fileName());
         if (held != _held.constEnd() && held->state == now && !heldLongEnough(f.fileName(), now))
             continue;
-        if (it != states.constEnd() && now.size > 0 && now == it.value()) {
+        if (it != states.constEnd() && now == it.value()) {
             _settled = now;
             return f.fileName();
         }

@@ -1,6 +1,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 
 #include "app/collection/Qv_Tarvik_CurveEditor.h"
+#include "app/collection/Qv_Tarvik_ImageFileDialog.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_CollectionXml.h"
@@ -17,7 +18,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -373,8 +373,8 @@ void Qv_Tarvik_CollectionWindow::catchClickedAdd()
                                   Qv_Tarvik_ApplicationPaths::picturesDirPath(), QDir::homePath()})
         if (start.isEmpty() && !folder.isEmpty() && QFileInfo(folder).isDir())
             start = folder;
-    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Choose image file(s) to open", "Dialog caption"),
-                                                            start, tr("Image files (*.*)", "File dialog filter"));
+    const QStringList files =
+        Qv_Tarvik_ImageFileDialog::chooseFiles(this, tr("Choose image file(s) to open", "Dialog caption"), start);
     if (!files.isEmpty() && settings)
         settings->setLastImageParent(QFileInfo(files.first()).absolutePath());
     addImages(files, true);

@@ -21,7 +21,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
 using Parameter = Qv_Tarvik_ImageParameter;
@@ -67,9 +70,9 @@ void Qv_Tarvik_TabWidget::dropEvent(QDropEvent* event)
 void Qv_Tarvik_CollectionWindow::setupForm()
 {
     setObjectName(QStringLiteral("Qv_Tarvik_CollectionWindow"));
-    // A window may be made smaller than its column needs (the column then scrolls or is cut);
-    // stored geometries come back as they were.
-    setMinimumSize(200, 150);
+    // The window's minimum is its layout's: every button's text whole and the colour panel
+    // inside the window, in every language (a stored geometry smaller than that comes back at
+    // the minimum).
     QSize size(1007, 827);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
@@ -118,7 +121,6 @@ void Qv_Tarvik_CollectionWindow::setupForm()
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scaColorManagement"));
-    scroll->setFixedWidth(400);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
@@ -227,6 +229,10 @@ void Qv_Tarvik_CollectionWindow::setupForm()
     column->addWidget(transfer);
     column->addStretch();
     scroll->setWidget(contents);
+    // As wide as its widest row needs in the language shown (the column scrolls only up and
+    // down), and no narrower than it always was.
+    scroll->setFixedWidth(std::max(400, contents->minimumSizeHint().width() + 2 * scroll->frameWidth() +
+                                            scroll->verticalScrollBar()->sizeHint().width()));
     grid->addWidget(scroll, 1, 1);
     // Below the scrolling column, so that progress is in view whatever is scrolled.
     auto* progressRow = new QHBoxLayout;

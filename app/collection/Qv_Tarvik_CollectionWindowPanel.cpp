@@ -577,14 +577,13 @@ void Qv_Tarvik_CollectionWindow::catchClickedAddHotfolder()
             emit addHotfolder(folder, _collectionParameter);
             return;
         }
-        auto* box = new QMessageBox(QMessageBox::Warning, tr("Error", "Error message dialog title"),
-                                    tr("Hot Folder '%1' already exists!", "Error message dialog text")
-                                        .arg(QFileInfo(folder).fileName()),
-                                    QMessageBox::NoButton, nullptr, Qt::Dialog);
-        box->setTextFormat(Qt::PlainText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(false);
-        box->show();
+        // Answered before the chooser comes back: shown beside a running chooser, the warning
+        // would sit behind it, out of reach until the chooser is closed.
+        QMessageBox box(QMessageBox::Warning, tr("Error", "Error message dialog title"),
+                        tr("Hot Folder '%1' already exists!", "Error message dialog text").arg(QFileInfo(folder).fileName()),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     }
 }
 

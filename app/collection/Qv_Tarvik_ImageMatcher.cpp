@@ -49,8 +49,18 @@ QList<QUrl> localFiles(const QMimeData* data)
     return files;
 }
 
-// The one warning window of all tabs, and the load failures it lists.
-constexpr int kListedFailures = 20;
+// The one warning window of all tabs, and the load failures it lists. Its text names the first
+// few, as many as take about ten lines of a message box, each cut to a few lines; the details
+// list every one whole, in a scrolled area of their own, so that the window stays within the
+// screen however many files fail.
+constexpr int kListedChars = 240;
+constexpr int kListedTotalChars = 480;
+constexpr int kListedMost = 8;
+
+QString cutLine(const QString& line)
+{
+    return line.size() <= kListedChars ? line : line.left(kListedChars - 1) + QChar(0x2026);
+}
 
 struct Warning
 {
@@ -87,7 +97,8 @@ Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* colle
     connect(_ui->pbnCreateProfile, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchClickedCreateProfile);
     connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::mousePos, this, &Qv_Tarvik_ImageMatcher::catchMousePosImageViewer);
     connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::pressedPos, this, &Qv_Tarvik_ImageMatcher::catchPressedImageViewer);
-    connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::resized, this, &Qv_Tarvik_ImageMatcher::catchResizedImageViewer);
+    // The picture follows its frame, which the layout sizes: the viewer takes the picture's size.
+    _ui->frmImage->installEventFilter(this);
     connect(_ui->lblImage, &Qv_Tarvik_ImageViewer::tracked, this, &Qv_Tarvik_ImageMatcher::catchTrackedImageViewer);
     connect(_ui->ledZoomPercent, &QLineEdit::editingFinished, this, &Qv_Tarvik_ImageMatcher::catchEditedZoomPercent);
     connect(_ui->pbnZoomIn, &QPushButton::clicked, this, &Qv_Tarvik_ImageMatcher::catchClickedZoomIn);
@@ -193,7 +204,7 @@ void Qv_Tarvik_ImageMatcher::setCollection(Qv_Tarvik_CollectionWindow* collectio
 void Qv_Tarvik_ImageMatcher::showWarning(const QString& text)
 {
     warning().failures.clear();
-    presentWarning(text);
+    presentWarning(text, QString());
 }
 
 void Qv_Tarvik_ImageMatcher::showLoadFailure(const QString& path, const QString& reason)
@@ -202,27 +213,40 @@ void Qv_Tarvik_ImageMatcher::showLoadFailure(const QString& path, const QString&
     const QString name = QFileInfo(path).fileName();
     failures.append(
         tr("%1: %2.", "A file that could not be opened: its name and the reason").arg(name, reason));
-    if (failures.size() == 1)
-        presentWarning(tr("Cannot open image %1:\n%2.", "Error message dialog text").arg(name, reason));
-    else
-        // Said of two files or more: the one file has its own text. The list stops at a screenful:
-        // a collection of missing files fails tab after tab, and a window laid out again with
-        // every line for each failure would take minutes and still not fit on the screen.
-        presentWarning(tr("Cannot open %n image files:", "Error message dialog text", failures.size()) +
-                       QStringLiteral("\n\n") + failures.mid(0, kListedFailures).join(QLatin1Char('\n')) +
-                       (failures.size() > kListedFailures
-                            ? QLatin1Char('\n') + tr("... and %n more.", "Error message dialog text: the files "
-                                                      "that failed beyond those listed", failures.size() - kListedFailures)
-                            : QString()));
+    if (failures.size() == 1) {
+        const QString text = tr("Cannot open image %1:\n%2.", "Error message dialog text");
+        const QString whole = text.arg(name, reason);
+        const QString shown = text.arg(cutLine(name), cutLine(reason));
+        presentWarning(shown, shown == whole ? QString() : whole);
+        return;
+    }
+    // Said of two files or more: the one file has its own text.
+    QStringList listed;
+    int chars = 0;
+    for (const QString& failure : failures) {
+        const QString line = cutLine(failure);
+        chars += line.size();
+        if (!listed.isEmpty() && (chars > kListedTotalChars || listed.size() == kListedMost))
+            break;
+        listed << line;
+    }
+    const bool cut = listed != failures;
+    const int more = failures.size() - listed.size();
+    if (more > 0)
+        listed << tr("... and %n more, listed in the details.",
+                     "Error message dialog text: the files that failed beyond those listed", more);
+    presentWarning(tr("Cannot open %n image files:", "Error message dialog text", failures.size()) +
+                       QStringLiteral("\n\n") + listed.join(QLatin1Char('\n')),
+                   cut ? failures.join(QLatin1Char('\n')) : QString());
 }
 
-void Qv_Tarvik_ImageMatcher::presentWarning(const QString& text)
+void Qv_Tarvik_ImageMatcher::presentWarning(const QString& text, const QString& details)
 {
     // One warning window for all tabs: a new warning replaces the text of one still open, so
     // that repeated failures do not pile up windows. It blocks nothing and goes when closed.
     // Shown once no modal dialog runs, so that it never comes between the user and a dialog.
     if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(200, qApp, [text] { presentWarning(text); });
+        QTimer::singleShot(200, qApp, [text, details] { presentWarning(text, details); });
         return;
     }
     QPointer<QMessageBox>& box = warning().box;
@@ -239,6 +263,8 @@ void Qv_Tarvik_ImageMatcher::presentWarning(const QString& text)
         QObject::connect(box.data(), &QMessageBox::finished, [] { warning().failures.clear(); });
     }
     box->setText(text);
+    if (box->detailedText() != details)
+        box->setDetailedText(details);
     box->show();
 }
 

@@ -139,7 +139,6 @@ public slots:
     void catchClickedZoom100();
     void catchMousePosImageViewer(const QPoint& mousePos);
     void catchPressedImageViewer(const QPoint& pressedPos, Qt::KeyboardModifiers modifiers);
-    void catchResizedImageViewer(const QSize& newSize);
     void catchTrackedImageViewer(const QPoint& mouseDiff);
     void setResultImage(const QImage& result, const QImage& gamutWarningMap);
 
@@ -174,6 +173,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Form;
@@ -182,12 +182,16 @@ private:
     void connectCollection();
     void disconnectCollection();
     QSize frameCapacity() const;
+    // Fits the picture to its frame again in fit mode, else shows what the frame now has room for
+    // at the chosen zoom; nothing when the frame kept the size the picture was scaled for.
+    void followFrame();
     double viewerDevicePixelRatio() const;
     static void showWarning(const QString& text);
     // Adds a failed load to the one warning window: while it stays open, every failure that
     // follows is listed in it with its file and reason.
     static void showLoadFailure(const QString& path, const QString& reason);
-    static void presentWarning(const QString& text);
+    // details, when not empty, go into the window's scrolled details area.
+    static void presentWarning(const QString& text, const QString& details);
     // Reports the failure of the load of path; when the tab still asks for that file, the path
     // goes back to the file of the shown image, so that nothing names a picture it does not show.
     void failLoad(const QString& path, const QString& reason);
@@ -216,6 +220,8 @@ private:
     bool _cloudsPending = false;
     // Refused by the collection or unreadable, with no image shown.
     bool _refused = false;
+    // The frame capacity the visible region was last scaled for.
+    QSize _scaledFrame;
     Qv_Tarvik_ImageParameter _imageParameter;
     int _progressPercent = 0;
     Qv_Tarvik_ImageMatcherState::Loading _loading;

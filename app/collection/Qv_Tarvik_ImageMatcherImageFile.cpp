@@ -2,10 +2,10 @@
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
+#include "app/collection/Qv_Tarvik_ImageFileDialog.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -44,8 +44,7 @@ void Qv_Tarvik_ImageMatcher::catchChooseImagePath()
     QString start = settings ? settings->lastImageParent() : QString();
     if (start.isEmpty())
         start = Qv_Tarvik_ApplicationPaths::picturesDirPath();
-    const QString path = QFileDialog::getOpenFileName(this, tr("Choose image file to open"), start,
-                                                      tr("Image files (*.*)", "File dialog filter"));
+    const QString path = Qv_Tarvik_ImageFileDialog::chooseFile(this, tr("Choose image file to open"), start);
     if (path.isEmpty())
         return;
     if (settings)

@@ -10,6 +10,7 @@
 #include "colour/maths/toolkit/RowBands.h"
 #include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QMutexLocker>
 #include <QPainter>
@@ -64,13 +65,16 @@ void Qv_Tarvik_ImageMatcher::setupForm()
     // The profile's description and the illuminant's name come from the image file.
     f.stxEmbeddedProfile = new QLabel(tr("<none>"), this);
     f.stxEmbeddedProfile->setTextFormat(Qt::PlainText);
+    // A long description (or a profile's failure) is cut at the window's edge, whole in the
+    // tooltip, rather than making the window's minimum wider than the screen.
+    f.stxEmbeddedProfile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     named(f.stxEmbeddedProfile, "stxEmbeddedProfile");
     f.stxColorTemp = new QLabel(tr("5000 K"), this);
     named(f.stxColorTemp, "stxColorTemp");
     f.stxIlluminant = new QLabel(tr("Illuminant"), this);
     f.stxIlluminant->setTextFormat(Qt::PlainText);
     named(f.stxIlluminant, "stxIlluminant");
-    f.hlyProfileInfo->addWidget(f.stxEmbeddedProfile);
+    f.hlyProfileInfo->addWidget(f.stxEmbeddedProfile, 1);
     f.hlyProfileInfo->addWidget(f.stxColorTemp);
     f.hlyProfileInfo->addWidget(f.stxIlluminant);
     f.hlyProfileInfo->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -89,6 +93,8 @@ void Qv_Tarvik_ImageMatcher::setupForm()
     ignored.setHorizontalStretch(1);
     ignored.setVerticalStretch(1);
     f.frmImage->setSizePolicy(ignored);
+    // Room for a picture however small the window is made.
+    f.frmImage->setMinimumSize(120, 90);
     f.verticalLayout->addWidget(f.frmImage);
     f.gridLayout = new QGridLayout(f.frmImage);
     f.gridLayout->setSpacing(6);
@@ -295,6 +301,7 @@ void Qv_Tarvik_ImageMatcher::scaleRawImage()
         const int sw = raw.getSampleType() != 0 ? qRound(raw.getWidth() * z) : 0;
         const int sh = raw.getSampleType() != 0 ? qRound(raw.getHeight() * z) : 0;
         const QSize frame = frameCapacity();
+        _scaledFrame = frame;
         const int vw = std::min(frame.width(), sw);
         const int vh = std::min(frame.height(), sh);
         bool scaled = false;
@@ -405,15 +412,20 @@ void Qv_Tarvik_ImageMatcher::catchPressedImageViewer(const QPoint& pressedPos, Q
     }
 }
 
-void Qv_Tarvik_ImageMatcher::catchResizedImageViewer(const QSize& newSize)
+bool Qv_Tarvik_ImageMatcher::eventFilter(QObject* watched, QEvent* event)
 {
-    // The viewer reports the size it has taken; only a size that differs from the one it
-    // shows now changes the view.
-    if (newSize == _ui->lblImage->size())
+    // A tab out of view has a frame of no real size when its image arrives: it is fitted when
+    // it is shown, and again whenever the window changes its frame.
+    if (watched == _ui->frmImage && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        followFrame();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Qv_Tarvik_ImageMatcher::followFrame()
+{
+    if (!_ui->frmImage->isVisible() || frameCapacity() == _scaledFrame)
         return;
-    if (_view.fullSize)
-        setZoomToFullSize();
-    else
+    if (!_view.fullSize || !setZoomToFullSize())
         scaleRawImage();
 }
 
@@ -505,6 +517,7 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
             _shown.embeddedProfile ? Qv_Tarvik_FileProfile::name(*_shown.embeddedProfile, _shown.embeddedProfileOrigin)
             : !_shown.embeddedProfileFailure.isEmpty() ? tr("<not used: %1>", "refused embedded profile").arg(_shown.embeddedProfileFailure)
                                                       : tr("<none>", "missing embedded profile"));
+        _ui->stxEmbeddedProfile->setToolTip(_ui->stxEmbeddedProfile->text());
     }
     _ui->stxColorTemp->setText(QString::number(qRound(_imageParameter.imageColorTemp())) + QStringLiteral(" K"));
     _ui->stxIlluminant->setText(

@@ -2,6 +2,7 @@ list(APPEND TARVIK_APP_SOURCES
     collection/Qv_Tarvik_CollectionWindow.h collection/Qv_Tarvik_CollectionWindow.cpp
     collection/Qv_Tarvik_CollectionWindowPanel.cpp collection/Qv_Tarvik_CollectionWindowForm.cpp
     collection/Qv_Tarvik_ElidedLabel.h collection/Qv_Tarvik_ElidedLabel.cpp
+    collection/Qv_Tarvik_ImageFileDialog.h collection/Qv_Tarvik_ImageFileDialog.cpp
     collection/Qv_Tarvik_CurveEditor.h collection/Qv_Tarvik_CurveEditor.cpp
     collection/Qv_Tarvik_LoadImageWorker.h collection/Qv_Tarvik_LoadImageWorker.cpp
     collection/Qv_Tarvik_ImageViewer.h collection/Qv_Tarvik_ImageViewer.cpp

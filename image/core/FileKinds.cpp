@@ -290,6 +290,16 @@ QString FileKinds::pictureSuffixes()
     return suffixList([](const Row& row) { return !row.cameraRaw; });
 }
 
+QStringList FileKinds::openedSuffixes()
+{
+    QStringList suffixes;
+    for (const Row& row : cRows)
+        suffixes << QLatin1String(row.suffix);
+    for (const char* raw : cCameraRawSuffixes)
+        suffixes << QLatin1String(raw);
+    return suffixes;
+}
+
 std::unique_ptr<ImageReader> FileKinds::imageReader(FileReader reader, const QByteArray& head)
 {
     if (reader == FileReader::ByFirstBytes) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -98,5 +99,8 @@ const std::vector<RegisteredReader>& registeredReaders();
 // gate, and the files that count as pictures rather than camera raw files.
 QString suffixesWithoutRawGate();
 QString pictureSuffixes();
+// Every suffix the program opens a file by (lower case, no dot): the table's, then the camera raw
+// formats'. Files without one of these may still be read by their first bytes.
+QStringList openedSuffixes();
 
 } // namespace FileKinds

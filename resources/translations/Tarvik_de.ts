@@ -575,11 +575,6 @@
         <translation>Zu öffnende Bilddatei(en) wählen</translation>
     </message>
     <message>
-        <source>Image files (*.*)</source>
-        <comment>File dialog filter</comment>
-        <translation>Bilddateien (*.*)</translation>
-    </message>
-    <message>
         <source>Monitor Profile is empty</source>
         <translation>Monitorprofil ist leer</translation>
     </message>
@@ -1405,6 +1400,11 @@
         <source>The result could not be written: %1.</source>
         <translation>Das Ergebnis konnte nicht geschrieben werden: %1.</translation>
     </message>
+    <message>
+        <source>no data yet</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>noch keine Daten</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>
@@ -1426,14 +1426,6 @@
         <translation>
             <numerusform>%n Bilddatei kann nicht geöffnet werden:</numerusform>
             <numerusform>%n Bilddateien können nicht geöffnet werden:</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>... and %n more.</source>
-        <comment>Error message dialog text: the files that failed beyond those listed</comment>
-        <translation>
-            <numerusform>... und %n weitere.</numerusform>
-            <numerusform>... und %n weitere.</numerusform>
         </translation>
     </message>
     <message>
@@ -1546,11 +1538,6 @@
         <translation>&lt;keins&gt;</translation>
     </message>
     <message>
-        <source>Image files (*.*)</source>
-        <comment>File dialog filter</comment>
-        <translation>Bilddateien (*.*)</translation>
-    </message>
-    <message>
         <source>the embedded profile is for another number of colour channels than the image has</source>
         <translation>das eingebettete Profil ist für eine andere Zahl von Farbkanälen, als das Bild hat</translation>
     </message>
@@ -1587,6 +1574,14 @@
         <source>Exporting to %1 ...</source>
         <comment>Export running</comment>
         <translation>Exportiere nach %1 ...</translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more, listed in the details.</source>
+        <comment>Error message dialog text: the files that failed beyond those listed</comment>
+        <translation>
+            <numerusform>... und %n weitere, in den Details aufgeführt.</numerusform>
+            <numerusform>... und %n weitere, in den Details aufgeführt.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2360,6 +2355,19 @@
     <message>
         <source>the file could not be written</source>
         <translation>die Datei konnte nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageFileDialog</name>
+    <message>
+        <source>Image files</source>
+        <comment>File dialog filter</comment>
+        <translation>Bilddateien</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <comment>File dialog filter</comment>
+        <translation>Alle Dateien</translation>
     </message>
 </context>
 </TS>

@@ -574,11 +574,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Image files (*.*)</source>
-        <comment>File dialog filter</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Monitor Profile is empty</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1404,6 +1399,11 @@
         <source>The result could not be written: %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>no data yet</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>
@@ -1424,14 +1424,6 @@
         <translation>
             <numerusform>Cannot open %n image file:</numerusform>
             <numerusform>Cannot open %n image files:</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>... and %n more.</source>
-        <comment>Error message dialog text: the files that failed beyond those listed</comment>
-        <translation>
-            <numerusform>... and %n more.</numerusform>
-            <numerusform>... and %n more.</numerusform>
         </translation>
     </message>
     <message>
@@ -1544,11 +1536,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Image files (*.*)</source>
-        <comment>File dialog filter</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>the embedded profile is for another number of colour channels than the image has</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1585,6 +1572,14 @@
         <source>Exporting to %1 ...</source>
         <comment>Export running</comment>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more, listed in the details.</source>
+        <comment>Error message dialog text: the files that failed beyond those listed</comment>
+        <translation>
+            <numerusform>... and %n more, listed in the details.</numerusform>
+            <numerusform>... and %n more, listed in the details.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2357,6 +2352,19 @@
     </message>
     <message>
         <source>the file could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageFileDialog</name>
+    <message>
+        <source>Image files</source>
+        <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <comment>File dialog filter</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

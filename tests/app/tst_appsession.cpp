@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -65,6 +66,7 @@ private slots:
     void gamutWarningInEveryWindow();
     void closingAToolWindowUnchecksItsEntries();
     void addingAHotFolderShowsTheList();
+    void aFolderAlreadyHotIsAnsweredBeforeTheChooser();
     void rename_data();
     void rename();
     void save_data();
@@ -395,6 +397,35 @@ void TestAppSession::addingAHotFolderShowsTheList()
     QVERIFY(Qv_Tarvik_Settings::instance()->viewHotfolders());
     for (Win* w : app->collections())
         QVERIFY(entry(w, "View", "Hot Folders")->isChecked());
+}
+
+void TestAppSession::aFolderAlreadyHotIsAnsweredBeforeTheChooser()
+{
+    // Incoming is a hot folder already (addingAHotFolderShowsTheList): the warning comes on top,
+    // modal to the window, once the chooser has gone, and the chooser opens again after it.
+    Win* win = app->collections().first();
+    const int before = app->hotFolderList()->const_map().size();
+    Qv_Tarvik_Settings::instance()->setLastHotFolderParent(scratch.path());
+    bool chooserGone = false;
+    QString warned;
+    answerModal<QFileDialog>([this](QFileDialog* dialog) {
+        dialog->selectFile(scratch.filePath(QStringLiteral("Incoming")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answerModal<QMessageBox>([&](QMessageBox* box) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        chooserGone = std::none_of(windows.cbegin(), windows.cend(),
+                                   [](QWidget* w) { return qobject_cast<QFileDialog*>(w) && w->isVisible(); });
+        QCOMPARE(box->window()->parentWidget(), win);
+        QVERIFY(box->isModal());
+        warned = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answerFileDialog(QString());
+    win->catchClickedAddHotfolder();
+    QVERIFY2(chooserGone, "the warning came up while the folder chooser was still open");
+    QCOMPARE(warned, QStringLiteral("Hot Folder 'Incoming' already exists!"));
+    QCOMPARE(app->hotFolderList()->const_map().size(), before);
 }
 
 void TestAppSession::rename_data()

@@ -1,4 +1,5 @@
 #include "FreshHome.h"
+#include "ProgramDialogs.h"
 #include "TsCatalogue.h"
 #include "tests/support/ModalAnswer.h"
 
@@ -364,42 +365,14 @@ void TestShownTexts::collectionWindowAndMenus()
 void TestShownTexts::dialogs_data()
 {
     QTest::addColumn<QString>("dialog");
-    for (const char* name : {"preferences", "output profile", "work profile", "monitor profile", "image profile",
-                             "spot list", "private data", "rename", "curve editor"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    for (const QString& name : programDialogNames())
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 void TestShownTexts::dialogs()
 {
     QFETCH(QString, dialog);
-    using P = Qv_Tarvik_ImageParameter;
-    bool only = false;
-    QByteArray data;
-    std::unique_ptr<QWidget> d;
-    if (dialog == QLatin1String("preferences"))
-        d = std::make_unique<Qv_Tarvik_PreferencesDialog>();
-    else if (dialog == QLatin1String("output profile"))
-        d = std::make_unique<Qv_Tarvik_OutputProfileDialog>(
-            only, 4, Qv_ColorProfileIF::csCMYK, 4, std::vector<bool>(16, true), P::outputTypeCMYKandSpots,
-            QString(), Qv_ColorWorldIF::perceptual, QString(), QStringList(), std::vector<double>(16, 1.0));
-    else if (dialog == QLatin1String("work profile"))
-        d = std::make_unique<Qv_Tarvik_WorkProfileDialog>(only, data, QString(), Qv_ColorWorldIF::perceptual, 0);
-    else if (dialog == QLatin1String("monitor profile"))
-        d = std::make_unique<Qv_Tarvik_MonitorProfileDialog>(QString(), Qv_ColorWorldIF::perceptual);
-    else if (dialog == QLatin1String("image profile"))
-        d = std::make_unique<Qv_Tarvik_ImageProfileDialog>(
-            only, Qv_ColorProfileIF::csRGB, P::imageTypeRGBSpace, 5000, Qv_ColorimetryIF::eObserver(0), QString(),
-            Qv_ColorimetryIF::eIlluminant(1), QString(), Qv_ColorWorldIF::relativeColorimetric, data, QString());
-    else if (dialog == QLatin1String("spot list"))
-        d = std::make_unique<Qv_Tarvik_SpotListDialog>(QString(), std::vector<double>{0.5, 0.5});
-    else if (dialog == QLatin1String("private data"))
-        d = std::make_unique<Qv_Tarvik_ProfilePrivateDataDialog>(QStringLiteral("Quorvel Tarvik"), QByteArray());
-    else if (dialog == QLatin1String("rename"))
-        d = std::make_unique<Qv_Tarvik_RenameDialog>(
-            QCoreApplication::translate("Qv_Tarvik_Application", "Rename Collection", "window title"),
-            QStringLiteral("1"));
-    else if (dialog == QLatin1String("curve editor"))
-        d = std::make_unique<Qv_Tarvik_EditProfileDialog>(QString(), data);
+    std::unique_ptr<QWidget> d = makeProgramDialog(dialog);
     QVERIFY(d);
     d->show();
     const QStringList problems = notGerman(d.get());

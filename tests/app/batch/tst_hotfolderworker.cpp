@@ -624,6 +624,8 @@ private slots:
     void stripsAsTheStepsGiveThem();
     void failuresGoToTheErrorFolder_data();
     void failuresGoToTheErrorFolder();
+    void emptyFileWaitsForItsData_data();
+    void emptyFileWaitsForItsData();
     void metadataCopiedThroughExiftoolOnPath();
     void realExiftoolLeavesNoBackup();
     void stopKillsExiftool();
@@ -786,9 +788,11 @@ void TestHotfolderWorker::settledFiles()
     Folders f;
     Qv_Tarvik_HotfolderWorker worker(P(), f.input, f.processed, f.done, f.error);
     QCOMPARE(worker.imageNameToProcess(), QString());
-    // An empty file is never taken.
+    // An empty file is taken once settled, so that it is said to wait for its data
+    // (emptyFileWaitsForItsData).
     QFile(f.input + "/empty.tif").open(QIODevice::WriteOnly);
-    QCOMPARE(worker.imageNameToProcess(), QString());
+    QCOMPARE(worker.imageNameToProcess(), QStringLiteral("empty.tif"));
+    QVERIFY(QFile::remove(f.input + "/empty.tif"));
     // Of two settled files the older one comes first.
     const QDateTime now = QDateTime::currentDateTime();
     for (const char* name : {"new.tif", "old.tif"}) {
@@ -1284,6 +1288,59 @@ void TestHotfolderWorker::failuresGoToTheErrorFolder()
         QVERIFY2(!reason.contains(QStringLiteral("stopped arriving")), qPrintable(reason));
     // No output remains, not even a partial or temporary one.
     QVERIFY(QDir(f.processed).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestHotfolderWorker::emptyFileWaitsForItsData_data()
+{
+    QTest::addColumn<bool>("dataArrive");
+    QTest::newRow("nothing arrives") << false;
+    QTest::newRow("its data arrive") << true;
+}
+
+void TestHotfolderWorker::emptyFileWaitsForItsData()
+{
+    QFETCH(bool, dataArrive);
+    Folders f;
+    const QString name = QStringLiteral("x.tif");
+    const QString staged = f.dir.filePath(name);
+    {
+        QFile empty(staged);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    std::atomic<qint64> now{1000};
+    Running run(workParameter(), f, true, [&now] { return now.load(); });
+    QVERIFY(QFile::rename(staged, f.input + "/" + name));
+    // Said once, and left where it is: the copy may not have begun.
+    QTRY_VERIFY_WITH_TIMEOUT(!run.held->isEmpty(), 30000);
+    QCOMPARE(run.held->constFirst().at(0).toString(), name);
+    QCOMPARE(run.held->constFirst().at(1).toString(), QStringLiteral("no data yet"));
+    QCOMPARE(f.files(f.input), QStringList{name});
+    QVERIFY(run.failed->isEmpty());
+    if (dataArrive) {
+        QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
+        QFile whole(staged);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile into(f.input + "/" + name);
+        QVERIFY(into.open(QIODevice::WriteOnly | QIODevice::Append));
+        QCOMPARE(into.write(bytes), qint64(bytes.size()));
+        into.close();
+        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{name}, 30000);
+        QCOMPARE(run.succeeded->size(), 1);
+        QVERIFY(run.failed->isEmpty());
+        return;
+    }
+    // Nothing within the time a paused copy is given: the error folder, with a paused copy's words.
+    now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs - 1;
+    QTRY_VERIFY_WITH_TIMEOUT(run.held->size() >= 1, 30000);
+    QCOMPARE(f.files(f.input), QStringList{name});
+    now += 1;
+    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.error), QStringList{name}, 30000);
+    QCOMPARE(run.failed->size(), 1);
+    const QString reason = run.failed->constFirst().at(1).toString();
+    QVERIFY2(reason.startsWith(QStringLiteral("Its data stopped arriving for 5 s")), qPrintable(reason));
+    QCOMPARE(run.held->size(), 1);
+    QVERIFY(run.succeeded->isEmpty());
 }
 
 void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()

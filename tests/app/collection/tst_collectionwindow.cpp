@@ -21,15 +21,18 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 static FreshHome freshHome;
@@ -49,6 +52,58 @@ QImage solid(QRgb colour)
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+// The zoom that fits a picture of size into the tab's frame, as the tab's frame is now.
+double fitOf(const Qv_Tarvik_ImageMatcher* tab, const QSize& size)
+{
+    const auto* frame = tab->findChild<QFrame*>(QStringLiteral("frmImage"));
+    const QRect room = frame->contentsRect();
+    const double dpr = frame->devicePixelRatio();
+    return std::min(room.width() * dpr / size.width(), room.height() * dpr / size.height());
+}
+
+// Four 600 x 400 RGB TIFFs in folder.
+QStringList fourPictures(const QTemporaryDir& folder)
+{
+    QStringList paths;
+    TestTiff picture;
+    picture.width = 600;
+    picture.height = 400;
+    picture.rowsPerStrip = 400;
+    for (const char* name : {"one.tif", "two.tif", "three.tif", "four.tif"})
+        if (picture.write(folder.filePath(QLatin1String(name))))
+            paths << folder.filePath(QLatin1String(name));
+    return paths;
+}
+
+// Files of every sort the Add dialog meets, in folder: a TIFF, a JPEG with its suffix in
+// capitals, a PNG without a suffix, a camera profile and a script.
+bool writeAddFixtures(const QTemporaryDir& folder)
+{
+    TestTiff tiff;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 120, 40));
+    QFile profile(folder.filePath(QStringLiteral("c.dcp")));
+    QFile script(folder.filePath(QStringLiteral("mkpng.py")));
+    return tiff.write(folder.filePath(QStringLiteral("a.tif"))) &&
+           picture.save(folder.filePath(QStringLiteral("b.JPG")), "JPG") &&
+           picture.save(folder.filePath(QStringLiteral("pngnoname")), "PNG") && profile.open(QIODevice::WriteOnly) &&
+           profile.write(QByteArray("IIRC\x08\0\0\0", 8) + QByteArray(64, '\0')) == 72 &&
+           script.open(QIODevice::WriteOnly) && script.write("print('png')\n") > 0;
+}
+
+// The names a file dialog lists in its folder now.
+QStringList listedNames(QFileDialog* dialog)
+{
+    QStringList names;
+    if (auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"))) {
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names << view->model()->index(row, 0, root).data().toString();
+    }
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -79,6 +134,14 @@ private slots:
     void progressFollowsTheCurrentTab();
     void addDialogStartsInAFolderThatExists_data();
     void addDialogStartsInAFolderThatExists();
+    void addDialogListsWhatIsRead_data();
+    void addDialogListsWhatIsRead();
+    void chosenFilesAreOpenedWhateverTheirNames_data();
+    void chosenFilesAreOpenedWhateverTheirNames();
+    void manyRefusalsFitTheScreen();
+    void picturesFitTheirFramesWhenShown();
+    void fittedPictureFollowsTheWindow_data();
+    void fittedPictureFollowsTheWindow();
 };
 
 void TestCollectionWindow::initTestCase()
@@ -545,6 +608,256 @@ void TestCollectionWindow::addDialogStartsInAFolderThatExists()
     const QString wanted = start == "home" ? QDir::homePath() : start == "pictures" ? picturesPath : kept;
     QCOMPARE(QDir::cleanPath(folder), QDir::cleanPath(wanted));
     QCOMPARE(name, QString());
+}
+
+void TestCollectionWindow::addDialogListsWhatIsRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("asImage");  // listed under the image files
+    QTest::newRow("TIFF") << "a.tif" << true;
+    QTest::newRow("JPEG, suffix in capitals") << "b.JPG" << true;
+    // Read by its first bytes, so found among all files.
+    QTest::newRow("PNG without a suffix") << "pngnoname" << false;
+    QTest::newRow("camera profile") << "c.dcp" << false;
+    QTest::newRow("script") << "mkpng.py" << false;
+}
+
+void TestCollectionWindow::addDialogListsWhatIsRead()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, asImage);
+    QTemporaryDir files;
+    QVERIFY(writeAddFixtures(files));
+    Qv_Tarvik_Settings::instance()->setLastImageParent(files.path());
+    const auto forget = qScopeGuard([] { Qv_Tarvik_Settings::instance()->setLastImageParent(QString()); });
+    QStringList filters, underImages, underAll;
+    answerModal<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        // The folder is read in the background: a.tif under the one filter and all five under
+        // the other say that it has been.
+        dialog->selectNameFilter(filters.value(0));
+        QTRY_VERIFY_WITH_TIMEOUT(listedNames(dialog).contains(QStringLiteral("a.tif")), 10000);
+        underImages = listedNames(dialog);
+        dialog->selectNameFilter(filters.value(1));
+        QTRY_COMPARE_WITH_TIMEOUT(listedNames(dialog).size(), 5, 10000);
+        underAll = listedNames(dialog);
+        dialog->reject();
+    });
+    Qv_Tarvik_CollectionWindow window;
+    window.findChild<QPushButton*>("pbnAdd")->click();
+    QCOMPARE(filters.size(), 2);
+    QVERIFY2(filters.first().startsWith(QStringLiteral("Image files (*.hdr *.aix ")), qPrintable(filters.first()));
+    QCOMPARE(filters.last(), QStringLiteral("All files (*)"));
+    QCOMPARE(underImages.contains(name), asImage);
+    QVERIFY(underAll.contains(name));
+    QCOMPARE(window.tabWidget()->count(), 0);
+}
+
+void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames_data()
+{
+    QTest::addColumn<int>("filter");        // the dialog's filter: 0 image files, 1 all files
+    QTest::addColumn<QString>("typed");     // the name field, as typed
+    QTest::addColumn<QStringList>("shown"); // the files shown in tabs
+    QTest::newRow("a name without a suffix") << 0 << "pngnoname" << QStringList{"pngnoname"};
+    // The image filter hides the one name: it is opened all the same.
+    QTest::newRow("several typed, one hidden") << 0 << "\"a.tif\" \"pngnoname\" \"b.JPG\""
+                                               << QStringList{"a.tif", "b.JPG", "pngnoname"};
+    QTest::newRow("several among all files") << 1 << "\"pngnoname\" \"a.tif\""
+                                             << QStringList{"a.tif", "pngnoname"};
+}
+
+void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    QTemporaryDir files;
+    QVERIFY(writeAddFixtures(files));
+    Qv_Tarvik_Settings::instance()->setLastImageParent(files.path());
+    const auto forget = qScopeGuard([] { Qv_Tarvik_Settings::instance()->setLastImageParent(QString()); });
+    answerModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectNameFilter(dialog->nameFilters().value(filter));
+        QTRY_VERIFY_WITH_TIMEOUT(listedNames(dialog).contains(QStringLiteral("a.tif")), 10000);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        // The field selects the names it holds that the list shows, and takes the selection's
+        // names when it has no focus: typed, it has.
+        QApplication::setActiveWindow(dialog);
+        field->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 5000);
+        field->setText(typed);
+        QCOMPARE(field->text(), typed);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Qv_Tarvik_CollectionWindow window;
+    window.findChild<QPushButton*>("pbnAdd")->click();
+    QCOMPARE(window.tabWidget()->count(), shown.size());
+    QStringList opened;
+    for (int i = 0; i < window.tabWidget()->count(); ++i) {
+        Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading(), 10000);
+        QVERIFY2(!tab->shownImagePath().isEmpty(), qPrintable(tab->imagePath()));
+        opened << QFileInfo(tab->shownImagePath()).fileName();
+    }
+    // In the order the dialog gives them.
+    opened.sort();
+    shown.sort();
+    QCOMPARE(opened, shown);
+}
+
+void TestCollectionWindow::manyRefusalsFitTheScreen()
+{
+    // Forty files refused at once: the warning names a few and lists all in its details, and
+    // stays within the screen with its button in reach, the details shown or not.
+    const auto closeWarnings = qScopeGuard([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                w->close();
+    });
+    // The one warning window lists the failures since it opened: none before these.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+            w->close();
+    QTemporaryDir files;
+    TestTiff rgb;
+    QVERIFY(rgb.write(files.filePath("rgb.tif")));
+    QImage grey(8, 6, QImage::Format_Grayscale8);
+    grey.fill(120);
+    QList<QUrl> refused;
+    for (int i = 0; i < 40; ++i) {
+        // Long names, as cameras and scanners give them.
+        const QString path = files.filePath(QStringLiteral("scan of the archive box %1, page %2 (grey).png")
+                                                .arg(i / 10)
+                                                .arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(grey.save(path, "PNG"));
+        refused << QUrl::fromLocalFile(path);
+    }
+    Qv_Tarvik_CollectionWindow window;
+    window.setImagePathList({files.filePath("rgb.tif")});
+    QTRY_VERIFY_WITH_TIMEOUT(!window.imageTab(0)->shownImagePath().isEmpty(), 10000);
+    window.catchImagesDropped(refused);
+    QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->count(), 1, 20000);
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMessageBox*>(w); found && found->isVisible())
+            box = found;
+    QVERIFY(box);
+    QTRY_VERIFY_WITH_TIMEOUT(box->text().startsWith(QStringLiteral("Cannot open 40 image files:")), 10000);
+    QVERIFY2(box->text().count(QLatin1Char('\n')) < 10, qPrintable(box->text()));
+    for (const QUrl& url : refused)
+        QVERIFY2(box->detailedText().contains(url.fileName()), qPrintable(url.fileName()));
+    // As on a 1366 x 768 screen, or the test's screen where that is smaller.
+    QRect screen = box->screen()->availableGeometry();
+    screen.setSize(screen.size().boundedTo(QSize(1366, 768)));
+    QAbstractButton* details = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::ActionRole)
+            details = b;
+    QVERIFY(details);
+    for (bool detailsShown : {false, true}) {
+        if (detailsShown)
+            details->click();
+        QApplication::processEvents();
+        const QSize size = box->frameGeometry().size();
+        QVERIFY2(size.height() <= screen.height() && size.width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1 x %2 on a screen of %3 x %4")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QVERIFY(ok);
+        QVERIFY(box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())));
+    }
+}
+
+void TestCollectionWindow::picturesFitTheirFramesWhenShown()
+{
+    // Files added at once load while all but the last tab are out of view, their frames
+    // without a size: each picture fits its frame as its tab comes into view.
+    QTemporaryDir files;
+    const QStringList paths = fourPictures(files);
+    QCOMPARE(paths.size(), 4);
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(1100, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    window.catchImagesDropped(urls);
+    QCOMPARE(window.tabWidget()->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(!window.imageTab(i)->shownImagePath().isEmpty(), 10000);
+    for (int i : {3, 0, 1, 2}) {
+        window.setImageIndex(i);
+        Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
+        const QSize size(600, 400);
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(tab->zoomFactor() - fitOf(tab, size)) < 1e-9,
+                                  qPrintable(QStringLiteral("tab %1 shows %2, its frame fits %3")
+                                                 .arg(i)
+                                                 .arg(tab->zoomFactor())
+                                                 .arg(fitOf(tab, size))),
+                                  10000);
+        QVERIFY(tab->zoomFactor() > 0.5);
+        QVERIFY(tab->isZoomFullSize());
+        // The picture shown is the whole image at that zoom.
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->resultImage().isNull() && !tab->isComputing(), 10000);
+        QCOMPARE(tab->scaledImageSize(), QSize(qRound(600 * tab->zoomFactor()), qRound(400 * tab->zoomFactor())));
+    }
+}
+
+void TestCollectionWindow::fittedPictureFollowsTheWindow_data()
+{
+    QTest::addColumn<bool>("fitted");  // "Full" rather than "100 %"
+    QTest::newRow("fitted") << true;
+    QTest::newRow("at 100 %") << false;
+}
+
+void TestCollectionWindow::fittedPictureFollowsTheWindow()
+{
+    // A fitted picture fits its frame again when the window is made smaller or larger; a chosen
+    // zoom stays, and the frame shows what it has room for.
+    QFETCH(bool, fitted);
+    QTemporaryDir files;
+    const QStringList paths = fourPictures(files);
+    QVERIFY(!paths.isEmpty());
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(1300, 760);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.catchImagesDropped({QUrl::fromLocalFile(paths.first())});
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->shownImagePath().isEmpty(), 10000);
+    tab->findChild<QPushButton*>(fitted ? "pbnZoomFull" : "pbnZoom100")->click();
+    const QSize size(600, 400);
+    for (const QSize& windowSize : {window.minimumSize().expandedTo(QSize(900, 520)), QSize(1300, 760)}) {
+        window.resize(windowSize);
+        const auto* frame = tab->findChild<QFrame*>(QStringLiteral("frmImage"));
+        const double wanted = fitted ? fitOf(tab, size) : 1.0;
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(tab->zoomFactor() - wanted) < 1e-9,
+                                  qPrintable(QStringLiteral("at %1 x %2 the tab shows %3, wanted %4")
+                                                 .arg(windowSize.width())
+                                                 .arg(windowSize.height())
+                                                 .arg(tab->zoomFactor())
+                                                 .arg(wanted)),
+                                  10000);
+        QCOMPARE(tab->isZoomFullSize(), fitted);
+        // What is converted is what the frame has room for, never more.
+        const QRect room = frame->contentsRect();
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->isComputing() && !tab->resultImage().isNull(), 10000);
+        const QSize scaled = tab->scaledImageSize();
+        QVERIFY2(scaled.width() <= room.width() && scaled.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 x %2 in a frame of %3 x %4")
+                                .arg(scaled.width())
+                                .arg(scaled.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        if (fitted)
+            QCOMPARE(scaled, QSize(qRound(600 * wanted), qRound(400 * wanted)));
+        else
+            QCOMPARE(scaled, QSize(std::min(600, room.width()), std::min(400, room.height())));
+    }
 }
 
 QTEST_MAIN(TestCollectionWindow)

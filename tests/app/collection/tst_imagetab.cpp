@@ -523,7 +523,8 @@ void TestImageTab::droppedFailuresAreListedInOneMessage()
 
 void TestImageTab::manyFailuresListAScreenful()
 {
-    // Twenty names are listed and the rest counted, whatever the order the loads end in.
+    // The first few names are listed and the rest counted, whatever the order the loads end in;
+    // the details list every one.
     const auto closing = qScopeGuard([] { closeWarnings(); });
     closeWarnings();
     Qv_Tarvik_CollectionWindow window;
@@ -534,10 +535,19 @@ void TestImageTab::manyFailuresListAScreenful()
     QCOMPARE(window.tabWidget()->count(), 23);
     QTRY_VERIFY_WITH_TIMEOUT(warningText().startsWith(QStringLiteral("Cannot open 23 image files:\n\n")), 10000);
     const QStringList lines = warningText().split('\n');
-    QCOMPARE(lines.size(), 2 + 20 + 1);
-    for (int i = 2; i < 22; ++i)
+    const int listed = lines.size() - 3;
+    QVERIFY2(listed >= 3 && listed <= 8, qPrintable(warningText()));
+    for (int i = 2; i < 2 + listed; ++i)
         QVERIFY2(lines.at(i).endsWith(QStringLiteral(".tif: the file does not exist.")), qPrintable(lines.at(i)));
-    QCOMPARE(lines.last(), QStringLiteral("... and 3 more."));
+    QCOMPARE(lines.last(), QStringLiteral("... and %1 more, listed in the details.").arg(23 - listed));
+    QString details;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            details = box->detailedText();
+    QStringList named = details.split('\n');
+    QCOMPARE(named.size(), 23);
+    for (int i = 0; i < 23; ++i)
+        QVERIFY2(named.contains(QStringLiteral("gone%1.tif: the file does not exist.").arg(i)), qPrintable(details));
     for (int i = 0; i < window.tabWidget()->count(); ++i)
         QTRY_VERIFY(!qobject_cast<Qv_Tarvik_ImageMatcher*>(window.tabWidget()->widget(i))->isLoading());
 }

@@ -1,0 +1,176 @@
+#include "FreshHome.h"
+#include "ProgramDialogs.h"
+
+#include "app/Qv_Tarvik_Application.h"
+#include "app/batch/Qv_Tarvik_HotfolderList.h"
+#include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
+#include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
+#include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
+#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+// Every window the program shows, at its minimum size, in the language of the locale the test
+// runs under (English, and German in its de_DE twin): no button's text is cut, the collection
+// window's colour panel lies inside it, and the minimum fits a 1366 x 768 screen.
+class TestWindowSizes : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestWindowSizes(Qv_Tarvik_Application* application) : app(application) {}
+
+private slots:
+    void initTestCase();
+    void atTheirMinimum_data();
+    void atTheirMinimum();
+
+private:
+    Qv_Tarvik_Application* app;
+    QTemporaryDir dir;
+};
+
+namespace {
+
+// The text as drawn: accelerator marks taken out.
+QString drawn(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+// The buttons of window whose text does not fit them, each with its text and widths.
+QStringList cutButtons(QWidget* window)
+{
+    QStringList cut;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(window) || b->text().isEmpty() || b->window() != window)
+            continue;
+        const int text = b->fontMetrics().horizontalAdvance(drawn(b->text()));
+        // A check box or radio button needs its mark beside the text; a push button its margins.
+        const int room = qobject_cast<QPushButton*>(b)
+                             ? b->width() - b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b)
+                             : b->width() - (b->sizeHint().width() - text);
+        if (text > room)
+            cut << QStringLiteral("%1 \"%2\": text %3 px, room %4 px").arg(b->objectName(), b->text()).arg(text).arg(room);
+    }
+    return cut;
+}
+
+} // namespace
+
+void TestWindowSizes::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(!app->collections().isEmpty());
+    const QString input = dir.filePath(QStringLiteral("Scans"));
+    for (const char* sub : {"", "/processed", "/done", "/error"})
+        QVERIFY(QDir().mkpath(input + QLatin1String(sub)));
+    app->hotFolderList()->append(Qv_Tarvik_ImageParameter(), input, input + "/processed", input + "/done",
+                                 input + "/error", QStringLiteral("Scans"));
+    // An image tab with a fixed measuring point: its tools join the collection window, and the
+    // point's window is one of those shown.
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    QImage image(60, 40, QImage::Format_RGB888);
+    image.fill(qRgb(200, 120, 40));
+    QVERIFY(image.save(picture));
+    Qv_Tarvik_CollectionWindow* window = app->collections().first();
+    window->catchImagesDropped({QUrl::fromLocalFile(picture)});
+    QCOMPARE(window->tabWidget()->count(), 1);
+    Qv_Tarvik_ImageMatcher* tab = window->imageTab(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->shownImagePath().isEmpty(), 10000);
+    tab->addFixedDensiPt(QPointF(0.5, 0.5));
+    QVERIFY(tab->fixedDensiListWidget());
+}
+
+void TestWindowSizes::atTheirMinimum_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const QString& name : QStringList{"collection", "hot folders", "profiles", "infos"} + programDialogNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestWindowSizes::atTheirMinimum()
+{
+    QFETCH(QString, window);
+    std::unique_ptr<QWidget> own;
+    QWidget* w = nullptr;
+    if (window == QLatin1String("collection"))
+        w = app->collections().first();
+    else if (window == QLatin1String("hot folders"))
+        w = app->hotFolderListWidget();
+    else if (window == QLatin1String("profiles"))
+        w = app->profileView();
+    else if (window == QLatin1String("infos"))
+        w = app->collections().first()->imageTab(0)->fixedDensiListWidget();
+    else
+        own = makeProgramDialog(window);
+    if (own)
+        w = own.get();
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // What the user can make it: the window's own minimum, else its layout's.
+    const QSize minimum = w->minimumSize().isEmpty() ? w->minimumSizeHint() : w->minimumSize();
+    // Room for a title bar and borders on a 1366 x 768 screen.
+    QVERIFY2(minimum.width() <= 1366 - 20 && minimum.height() <= 768 - 60,
+             qPrintable(QStringLiteral("minimum %1 x %2").arg(minimum.width()).arg(minimum.height())));
+    w->resize(minimum);
+    QTRY_COMPARE_WITH_TIMEOUT(w->size(), minimum, 5000);
+    QCoreApplication::processEvents();
+    const QStringList cut = cutButtons(w);
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("at %1 x %2:\n").arg(minimum.width()).arg(minimum.height()) +
+                                       cut.join(QLatin1Char('\n'))));
+    // The profile line of an image tab may be cut, never dropped; its whole text is its tooltip.
+    for (QLabel* line : w->findChildren<QLabel*>(QStringLiteral("stxEmbeddedProfile")))
+        if (line->isVisibleTo(w)) {
+            QVERIFY2(line->width() >= std::min(line->fontMetrics().horizontalAdvance(line->text()), 60),
+                     qPrintable(QStringLiteral("the profile line is %1 px wide").arg(line->width())));
+            QCOMPARE(line->toolTip(), line->text());
+        }
+    if (auto* panel = w->findChild<QScrollArea*>(QStringLiteral("scaColorManagement"))) {
+        const QRect inWindow(panel->mapTo(w, QPoint(0, 0)), panel->size());
+        QVERIFY2(w->rect().contains(inWindow),
+                 qPrintable(QStringLiteral("the panel spans x %1..%2 of a window %3 wide")
+                                .arg(inWindow.left())
+                                .arg(inWindow.right())
+                                .arg(w->width())));
+        QVERIFY2(panel->widget()->width() <= panel->viewport()->width(),
+                 qPrintable(QStringLiteral("the panel's column is %1 px wide in a view of %2 px")
+                                .arg(panel->widget()->width())
+                                .arg(panel->viewport()->width())));
+    }
+    if (!own)
+        w->hide();
+}
+
+int main(int argc, char** argv)
+{
+    // The build's resources folder holds the compiled catalogues.
+    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
+    // The update check asks a port on this machine that nothing listens on.
+    QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:1/ProductData.asmx")));
+    int status = 0;
+    {
+        Qv_Tarvik_Application app(argc, argv);
+        TestWindowSizes test(&app);
+        status = QTest::qExec(&test, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_windowsizes.moc"
