@@ -344,7 +344,7 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
     }
     clearImageLoading();
     _loading.path = _imagePath;
-    if (_collection && FileKinds::of(_imagePath).cameraRaw)
+    if (_collection && FileKinds::of(_imagePath).countsAsRaw)
         _collection->readCameraProfileAhead(_imagePath);
     _loading.worker = new Qv_Tarvik_LoadImageWorker(_loading.image, _imagePath);
     auto* thread = new QThread;
@@ -433,7 +433,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     if (!success)
         return;
     QMutexLocker lock(&_loading.mutex);
-    const bool isRaw = FileKinds::of(_loading.path).cameraRaw;
+    const bool isRaw = FileKinds::of(_loading.path).countsAsRaw;
 
     const ImageHeader header = _loading.image.header();
     const int kind = header.kind;
