@@ -28,14 +28,10 @@
 
 #include <memory>
 
+using Qv_Tarvik_ImageMatcherProfiles::openProfile;
 using Space = Qv_ColorProfileIF::eColorSpace;
 
 namespace {
-
-Qv_ColorProfileIF* openProfile(const QString& path)
-{
-    return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
-}
 
 // The local files among dropped links.
 QList<QUrl> localFiles(const QMimeData* data)
@@ -602,10 +598,7 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
         _result.timer.start();
         return;
     }
-    std::unique_ptr<Qv_ColorProfileIF> imageProfile(
-        !_imageParameter.imageProfileData().isEmpty()
-            ? Qv_ColorProfileIF::createProfile(_imageParameter.imageProfileData())
-            : openProfile(_imageParameter.imageProfilePath()));
+    std::unique_ptr<Qv_ColorProfileIF> imageProfile(_imageParameter.openImageProfile());
     std::unique_ptr<Qv_ColorProfileIF> workProfile(
         _imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
     std::unique_ptr<Qv_ColorProfileIF> outputProfile(

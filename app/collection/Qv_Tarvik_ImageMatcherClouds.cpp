@@ -21,7 +21,6 @@
 using Space = Qv_ColorProfileIF::eColorSpace;
 using Parameter = Qv_Tarvik_ImageParameter;
 using Profile = std::unique_ptr<Qv_ColorProfileIF>;
-using Qv_Tarvik_ImageMatcherProfiles::imageProfileOf;
 using Qv_Tarvik_ImageMatcherProfiles::openProfile;
 
 namespace {
@@ -159,7 +158,7 @@ void Qv_Tarvik_ImageMatcher::calculateImageCloud()
     _clouds.image.clear();
     if (!_clouds.sampledImage || _clouds.sampledImage->width() < 1 || _clouds.sampledImage->height() < 1)
         return;
-    Profile parameterProfile(imageProfileOf(_imageParameter));
+    Profile parameterProfile(_imageParameter.openImageProfile());
     Profile labProfile(openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)));
     Profile xyzProfile(Qv_ColorProfileIF::createXYZProfile());
     const int t = _imageParameter.imageType();
@@ -191,7 +190,7 @@ void Qv_Tarvik_ImageMatcher::calculateResultCloud()
         return;
     const int t = _imageParameter.imageType();
     const int outputType = _imageParameter.outputType();
-    Profile parameterProfile(imageProfileOf(_imageParameter));
+    Profile parameterProfile(_imageParameter.openImageProfile());
     Profile workProfile(_imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
     Profile labProfile(openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)));
     Profile xyzProfile(Qv_ColorProfileIF::createXYZProfile());

@@ -20,7 +20,6 @@
 // The export of an image tab's picture into a TIFF file, in a worker thread.
 
 using Profile = std::unique_ptr<Qv_ColorProfileIF>;
-using Qv_Tarvik_ImageMatcherProfiles::imageProfileOf;
 using Qv_Tarvik_ImageMatcherProfiles::openProfile;
 
 void Qv_Tarvik_ImageMatcher::catchClickedExport()
@@ -79,7 +78,7 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
         showWarning(tr("An export of this image is still running.", "Error message dialog text"));
         return;
     }
-    Profile imageProfile(imageProfileOf(_imageParameter));
+    Profile imageProfile(_imageParameter.openImageProfile());
     Profile workProfile(_imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
     Profile outputProfile(_imageParameter.useOutputProfile() ? openProfile(_imageParameter.outputProfilePath())
                                                              : nullptr);

@@ -17,13 +17,6 @@ inline Qv_ColorProfileIF* openProfile(const QString& path)
     return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
 }
 
-// The image set-up's own profile: from the bytes it keeps when it has them, else from its file.
-inline Qv_ColorProfileIF* imageProfileOf(const Qv_Tarvik_ImageParameter& parameter)
-{
-    return !parameter.imageProfileData().isEmpty() ? Qv_ColorProfileIF::createProfile(parameter.imageProfileData())
-                                                   : openProfile(parameter.imageProfilePath());
-}
-
 // A profile opened when it is first asked for, from the path named when the tab was made. A
 // collection opens up to a thousand tabs at once, and most are never shown: opening their
 // default profiles up front read and parsed three files per tab and made opening a full

@@ -55,14 +55,6 @@ Qv_ColorProfileIF* profileFromPath(const QString& path)
     return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
 }
 
-// The profile an image parameter names for the image: its edited bytes, else its file.
-Qv_ColorProfileIF* imageProfileOf(const Qv_Tarvik_ImageParameter& p)
-{
-    if (!p.imageProfileData().isEmpty())
-        return Qv_ColorProfileIF::createProfile(p.imageProfileData());
-    return profileFromPath(p.imageProfilePath());
-}
-
 C::rgbColor rgbFromValues(const QVector<double>& v)
 {
     if (v.isEmpty())
@@ -120,7 +112,7 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
     if (!(parameter != imageParameter))
         return;
     imageParameter = parameter;
-    imageProfile.reset(imageProfileOf(imageParameter));
+    imageProfile.reset(imageParameter.openImageProfile());
     setCameraTemperature();
     setupIlluminantSpectrum();
     setupSpotList();
