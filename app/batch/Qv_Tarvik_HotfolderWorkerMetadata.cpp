@@ -92,7 +92,7 @@ const QStringList& structureTagsLeftOut()
 const QStringList& orientationLeftOut(const QString& sourcePath)
 {
     static const QStringList turned = {QStringLiteral("--Orientation")}, asStored;
-    return FileKinds::of(sourcePath).rawGate ? turned : asStored;
+    return FileKinds::of(sourcePath).isCameraRaw() ? turned : asStored;
 }
 
 // Tags exiftool puts into every Exif directory it creates, left out or not, that would call the

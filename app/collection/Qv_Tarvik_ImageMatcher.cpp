@@ -29,14 +29,10 @@
 
 #include <memory>
 
+using Qv_Tarvik_ImageMatcherProfiles::openProfile;
 using Space = Qv_ColorProfileIF::eColorSpace;
 
 namespace {
-
-Qv_ColorProfileIF* openProfile(const QString& path)
-{
-    return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
-}
 
 // The local files among dropped links.
 QList<QUrl> localFiles(const QMimeData* data)
@@ -371,7 +367,7 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
     }
     clearImageLoading();
     _loading.path = _imagePath;
-    if (_collection && FileKinds::of(_imagePath).cameraRaw)
+    if (_collection && FileKinds::of(_imagePath).countsAsRaw)
         _collection->readCameraProfileAhead(_imagePath);
     _loading.worker = new Qv_Tarvik_LoadImageWorker(_loading.image, _imagePath);
     auto* thread = new QThread;
@@ -459,10 +455,18 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
 {
     if (!success)
         return;
-    QMutexLocker lock(&_loading.mutex);
-    const bool isRaw = FileKinds::of(_loading.path).cameraRaw;
+    // The loaded image is taken out of the load's part at once: nothing below holds its lock,
+    // since the signals emitted on the way have slots that ask the tab (isLoading()).
+    Image loaded;
+    QString path;
+    {
+        QMutexLocker lock(&_loading.mutex);
+        loaded.swap(_loading.image);
+        path = _loading.path;
+    }
+    const bool isRaw = FileKinds::of(path).countsAsRaw;
 
-    const ImageHeader header = _loading.image.header();
+    const ImageHeader header = loaded.header();
     const int kind = header.kind;
     const int n = kind == ImageKind::Spectral ? header.channels : std::min(header.channels, 16);
 
@@ -487,10 +491,9 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     }
 
     const QString camera =
-        isRaw ? Qv_ColorProfileDCPIF::cameraName(_loading.image._header.make, _loading.image._header.model) : QString();
+        isRaw ? Qv_ColorProfileDCPIF::cameraName(loaded._header.make, loaded._header.model) : QString();
     QString refusal;
     if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera, &refusal)) {
-        lock.unlock();
         // Nothing runs any more: the bar and Cancel say so.
         catchResultWorkerProgress(0);
         _refused = _shown.path.isEmpty();
@@ -499,19 +502,19 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
                          "channels or its color space from the previous image(s); to view it, open it in a new "
                          "collection (Collection > New)",
                          "Reason a file could not be opened");
-        failLoad(_loading.path, refusal);
+        failLoad(path, refusal);
         return;
     }
 
     // What was exported was another image: its line goes with it.
-    if (_loading.path != _shown.path) {
+    if (path != _shown.path) {
         _ui->stxExported->setText(QString());
         _ui->stxExported->setToolTip(QString());
     }
     {
         QMutexLocker imageLock(&_shown.mutex);
-        _shown.image.swap(_loading.image);
-        _shown.path = _loading.path;
+        _shown.image.swap(loaded);
+        _shown.path = path;
         _refused = false;
         // A running export keeps its share of the previous pixels.
         auto pixels = std::make_shared<RawImage>();
@@ -566,7 +569,6 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     // The pause that gathers a burst of changes into one picture would only hold up the first
     // picture of a new image, and so would the repainting of the window that the image's
     // panels asked for: its set-up is complete by now.
-    lock.unlock();
     if (_result.timer.isActive()) {
         _result.timer.stop();
         startResultWorker();

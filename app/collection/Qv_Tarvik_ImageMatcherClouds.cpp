@@ -4,6 +4,7 @@
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
 #include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
+#include "app/pipeline/Qv_Tarvik_SpectralRows.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
@@ -136,7 +137,7 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
                 std::memcpy(lab16, previousLab, sizeof lab16);
             } else {
                 XYZCol xyz;
-                if (!Qv_Tarvik_SpectralPixel::pixelToXYZ(raw, uint(x), uint(y), light, &xyz)) {
+                if (!Qv_Tarvik_SpectralPixel::pixelToXYZ(Qv_Tarvik_SpectralPixel::rowOf(raw, uint(y)), uint(x), light, &xyz)) {
                     // Colours that cannot be weighted make no cloud, rather than one of black.
                     delete _clouds.sampledImage;
                     _clouds.sampledImage = nullptr;

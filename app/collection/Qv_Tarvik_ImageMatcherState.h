@@ -29,7 +29,8 @@ class Qv_Tarvik_ResultWorker;
 // changes them, but for the image a load worker fills. A part that other threads also see has a
 // mutex of its own, and its comment says which of its fields are changed only with that mutex
 // held and read with it from other threads; the rest of the part is the GUI thread's alone. Where two are held at once, they are taken in the order
-// loading, fixed points, shown, view, export, result.
+// loading, fixed points, shown, view, export, result. No signal is emitted while a part's mutex is
+// held: a slot may ask the tab (isLoading(), isExporting()), which takes that mutex again.
 namespace Qv_Tarvik_ImageMatcherState {
 
 // The image the tab shows, from the load that ended last. `mutex` guards image, pixels, path and

@@ -3,6 +3,7 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
+#include "app/pipeline/Qv_Tarvik_SpectralRows.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/maths/files/CgatsReader.h"
@@ -340,7 +341,8 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source)
     for (int y = 0; y < height; ++y) {
         if (isCancelled())
             break;
-        if (!Qv_Tarvik_SpectralPixel::rowToXYZ(m_image, uint(y), light, source.words.data() + size_t(y) * rowWords)) {
+        if (!Qv_Tarvik_SpectralPixel::rowToXYZ(Qv_Tarvik_SpectralPixel::rowOf(m_image, uint(y)), light,
+                                                   source.words.data() + size_t(y) * rowWords)) {
             fallback(source);
             return false;
         }

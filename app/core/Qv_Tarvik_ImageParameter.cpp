@@ -153,6 +153,13 @@ void Qv_Tarvik_ImageParameter::setImageIlluRenderIntent(int intent)
         m_imageIlluRenderIntent = intent;
 }
 
+Qv_ColorProfileIF* Qv_Tarvik_ImageParameter::openImageProfile() const
+{
+    if (!m_imageProfileData.isEmpty())
+        return Qv_ColorProfileIF::createProfile(m_imageProfileData);
+    return m_imageProfilePath.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(m_imageProfilePath);
+}
+
 void Qv_Tarvik_ImageParameter::setImageProfilePath(const QString& path)
 {
     if (acceptablePath(path))

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class Qv_ColorProfileIF;
+
 // The colour set-up of one image: how its pixel values are interpreted, which working space
 // and output condition are applied with which rendering intents, which spot list serves spot
 // outputs and which output channels are active. A plain value, copied freely; default
@@ -59,6 +61,10 @@ public:
     const QByteArray& imageProfileData() const { return m_imageProfileData; }
     QByteArray& imageProfileData() { return m_imageProfileData; }
     const QString& imageProfilePath() const { return m_imageProfilePath; }
+    // The image's own profile as the set-up names it: from the bytes it keeps (a profile under
+    // edit) when it has them, else from its file. Null when neither is given or opens; the caller
+    // owns it.
+    Qv_ColorProfileIF* openImageProfile() const;
     int wantBitDepth() const { return m_wantBitDepth; }
     bool useWorkProfile() const { return m_useWorkProfile; }
     const QString& workProfilePath() const { return m_workProfilePath; }

@@ -1,6 +1,7 @@
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
+#include "app/pipeline/Qv_Tarvik_SpectralRows.h"
 #include "colour/pipeline/Qv_Tarvik_SpectralPixel.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
@@ -275,7 +276,7 @@ std::unique_ptr<Qv_ColorImageIF> sourceRows(const RawImage& image, const SourceR
     if (how.spectral) {
         scratch.resize(size_t(width) * size_t(rows) * 3);
         for (int y = 0; y < rows; ++y)
-            if (!Qv_Tarvik_SpectralPixel::rowToXYZ(image, uint(startY + y), how.light,
+            if (!Qv_Tarvik_SpectralPixel::rowToXYZ(Qv_Tarvik_SpectralPixel::rowOf(image, uint(startY + y)), how.light,
                                                    scratch.data() + size_t(y) * size_t(width) * 3))
                 return nullptr;
         return ImagePtr(Qv_ColorImageIF::createColorImage(scratch.data(), width, rows, Qv_ColorProfileIF::csXYZ, 16,

@@ -17,10 +17,8 @@ bool Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(const Parameter& parameter
 Qv_ColorProfileIF* Qv_Tarvik_SetUpProfile::imageProfileOf(const Parameter& parameter,
                                                           const Qv_ColorProfileIF* cameraMatrix)
 {
-    if (!parameter.imageProfileData().isEmpty())
-        return Qv_ColorProfileIF::createProfile(parameter.imageProfileData());
-    if (!parameter.imageProfilePath().isEmpty())
-        return Qv_ColorProfileIF::createProfile(parameter.imageProfilePath());
+    if (!parameter.imageProfileData().isEmpty() || !parameter.imageProfilePath().isEmpty())
+        return parameter.openImageProfile();
     if (readsThroughCameraMatrix(parameter, cameraMatrix))
         return Qv_ColorProfileIF::createProfile(*cameraMatrix);
     return nullptr;

@@ -1,5 +1,6 @@
 list(APPEND TARVIK_APP_SOURCES
     pipeline/Qv_Tarvik_SpectralSettings.h pipeline/Qv_Tarvik_SpectralSettings.cpp
+    pipeline/Qv_Tarvik_SpectralRows.h
     pipeline/Qv_Tarvik_ConversionSteps.h pipeline/Qv_Tarvik_ConversionSteps.cpp
     pipeline/Qv_Tarvik_SpaceNumbers.h
     pipeline/Qv_Tarvik_BandRunner.h pipeline/Qv_Tarvik_BandRunner.cpp

@@ -2,7 +2,6 @@
 
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/maths/spectral/StandardTables.h"
-#include "image/core/RawImageIF.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,50 +117,55 @@ std::uint16_t xyzSample(double value)
 
 namespace {
 
-// The channel values of pixel x of row y in percent reflectance.
-void readPercent(const RawImageIF& image, unsigned x, unsigned y, std::vector<double>& percent)
+// The channel values of pixel x of the row in percent reflectance.
+void readPercent(const SampleRow& row, unsigned x, std::vector<double>& percent)
 {
-    const size_t channels = size_t(image.getChannels());
+    const size_t channels = size_t(row.channels);
     const size_t base = size_t(x) * channels;
     percent.resize(channels);
-    const int type = image.getSampleType();
     for (size_t c = 0; c < channels; ++c) {
-        if (type == 1)
-            percent[c] = image.getRow8(y)[base + c] * 100.0 / 255.0;
-        else if (type == 2)
-            percent[c] = image.getRow16(y)[base + c] * 100.0 / 65535.0;
+        if (row.sampleType == 1)
+            percent[c] = static_cast<const std::uint8_t*>(row.samples)[base + c] * 100.0 / 255.0;
+        else if (row.sampleType == 2)
+            percent[c] = static_cast<const std::uint16_t*>(row.samples)[base + c] * 100.0 / 65535.0;
         else
-            percent[c] = double(image.getRow32(y)[base + c]) * 100.0;
+            percent[c] = double(static_cast<const float*>(row.samples)[base + c]) * 100.0;
     }
+}
+
+bool hasSamples(const SampleRow& row)
+{
+    return row.samples && row.sampleType != 0;
 }
 
 } // namespace
 
-bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, const SpectralLight& light, XYZCol* xyz)
+bool pixelToXYZ(const SampleRow& row, unsigned x, const SpectralLight& light, XYZCol* xyz)
 {
-    if (x >= image.getWidth() || y >= image.getHeight() || image.getSampleType() == 0)
+    if (x >= row.width || !hasSamples(row))
         return false;
     std::vector<double> percent;
-    readPercent(image, x, y, percent);
+    readPercent(row, x, percent);
     SPECTRUM s;
     return toSpectrum(percent.data(), int(percent.size()), &s) &&
            toXYZ(s, light, xyz);
 }
 
-bool rowToXYZ(const RawImageIF& image, unsigned y, const SpectralLight& light, std::uint16_t* xyz)
+bool rowToXYZ(const SampleRow& row, const SpectralLight& light, std::uint16_t* xyz)
 {
+    if (!hasSamples(row))
+        return false;
     // Whether the grid can be weighted is the same for every pixel of the image: asked once,
     // with a white, rather than for each black pixel.
-    const std::vector<double> white(size_t(image.getChannels()), 100.0);
+    const std::vector<double> white(size_t(row.channels), 100.0);
     SPECTRUM s;
     XYZCol v;
     float scale[3];
     if (!toSpectrum(white.data(), int(white.size()), &s) || !toXYZ(s, light, &v) || !adaptation(s, light, scale))
         return false;
-    const unsigned width = image.getWidth();
     std::vector<double> percent;
-    for (unsigned x = 0; x < width; ++x) {
-        readPercent(image, x, y, percent);
+    for (unsigned x = 0; x < row.width; ++x) {
+        readPercent(row, x, percent);
         toSpectrum(percent.data(), int(percent.size()), &s); // the white's grid: it fits
         weigh(s, light, scale, &v);
         if (!isNumber(v))

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-class RawImageIF;
-
 // The reading of spectral image pixels shared by the densitometer, the export and the hot
 // folders: n channel values spread evenly over 400..700 nm, weighted into XYZ. The light the
 // program's settings give is in app/pipeline/Qv_Tarvik_SpectralSettings.h.
@@ -39,17 +37,27 @@ struct SpectralLight
 // gives no number. Such a pixel has no colour, which is not the colour black.
 bool toXYZ(const SPECTRUM& s, const SpectralLight& light, XYZCol* xyz);
 
-// Pixel (x, y) of a spectral image, whose channel values are 8- or 16-bit words or floats (0..1
-// of full reflectance), as XYZ weighted as toXYZ does. False when the pixel has no spectrum or
-// cannot be weighted.
-bool pixelToXYZ(const RawImageIF& image, unsigned x, unsigned y, const SpectralLight& light, XYZCol* xyz);
+// One row of a spectral image as the image's buffer holds it: width pixels of channels values
+// each, one after the other, of one sample type: 1 for 8-bit and 2 for 16-bit words, 3 for floats
+// (0..1 of full reflectance); 0, or no samples, for a row the image does not have.
+struct SampleRow
+{
+    const void* samples = nullptr;
+    int sampleType = 0;
+    unsigned width = 0;
+    unsigned channels = 0;
+};
+
+// Pixel x of a row of a spectral image as XYZ weighted as toXYZ does. False when the row has no
+// such pixel, or the pixel has no spectrum or cannot be weighted.
+bool pixelToXYZ(const SampleRow& row, unsigned x, const SpectralLight& light, XYZCol* xyz);
 
 // The 16-bit ICC XYZ encoding of one value on the Y = 100 scale (100 is 32768): rounded half
 // away from zero and held to 0..65535.
 std::uint16_t xyzSample(double value);
 
-// Row y of a spectral image as 16-bit ICC XYZ, three words a pixel, each pixel as pixelToXYZ
-// gives it. False when a pixel has no spectrum or cannot be weighted.
-bool rowToXYZ(const RawImageIF& image, unsigned y, const SpectralLight& light, std::uint16_t* xyz);
+// A row of a spectral image as 16-bit ICC XYZ, three words a pixel, each pixel as pixelToXYZ
+// gives it. False when the row has no samples, or a pixel has no spectrum or cannot be weighted.
+bool rowToXYZ(const SampleRow& row, const SpectralLight& light, std::uint16_t* xyz);
 
 } // namespace Qv_Tarvik_SpectralPixel

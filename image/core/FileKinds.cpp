@@ -1,6 +1,7 @@
 #include "image/core/FileKinds.h"
 
 #include "image/core/Image.h"
+#include "image/core/ImageReader.h"
 #include "image/envi/EnviReader.h"
 #include "image/jpeg/JpegReader.h"
 #include "image/pdf/PdfReader.h"
@@ -18,109 +19,17 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 namespace {
-
-struct Row
-{
-    const char* suffix;
-    FileReader reader;
-    bool rawGate;
-    bool cameraRaw;
-};
-
-// The rows keep the order of the program's suffix lists: the suffixes without the raw-decoding
-// gate read "aix ase bmp jpg jpeg png tif tiff", and the picture suffixes (all but camera raw
-// files) "hdr aix ase bmp jpg jpeg png tif tiff". Every suffix not listed is a camera raw file.
-// clang-format off
-const Row cRows[] = {
-    {"hdr", FileReader::Hyperspectral, true, false},
-    {"aix", FileReader::TaggedSpectral, false, false},
-    {"ase", FileReader::Swatch, false, false},
-    {"bmp", FileReader::ByFirstBytes, false, false},
-    {"jpg", FileReader::ByFirstBytes, false, false},
-    {"jpeg", FileReader::ByFirstBytes, false, false},
-    {"png", FileReader::ByFirstBytes, false, false},
-    {"tif", FileReader::ByFirstBytes, false, false},
-    {"tiff", FileReader::ByFirstBytes, false, false},
-    {"pdf", FileReader::PdfSeparations, true, true},
-    {"txt", FileReader::MeasurementChart, true, true},
-    {"cie", FileReader::MeasurementChart, true, true},
-    {"qtx", FileReader::ChartDescription, true, true},
-};
-// clang-format on
 
 template <class Reader> std::unique_ptr<ImageReader> make()
 {
     return std::make_unique<Reader>();
 }
 
-// The readers a file of the kind ByFirstBytes goes to, asked in this order; a file none of them
-// claims goes to Qt's picture plug-ins (last here: its sniff knows BMP only).
-// clang-format off
-const RegisteredReader cByFirstBytes[] = {
-    {"TIFF", make<TiffReader>},
-    {"JPEG", make<JpegReader>},
-    {"PNG", make<PngReader>},
-    {"picture", make<PictureReader>},
-};
-// clang-format on
-
-struct ReaderRow
-{
-    FileReader kind;
-    RegisteredReader reader;
-};
-
-// The reader of every other kind. Measurement text is no image: the image tab draws it into a
-// chart picture first, and the raw reader refuses it under any name.
-// clang-format off
-const ReaderRow cReaders[] = {
-    {FileReader::Hyperspectral, {"hyperspectral", make<EnviReader>}},
-    {FileReader::PdfSeparations, {"PDF", make<PdfReader>}},
-    {FileReader::TaggedSpectral, {"tagged spectral", make<TaggedReader>}},
-    {FileReader::Swatch, {"swatch", make<SwatchReader>}},
-    {FileReader::MeasurementChart, {"camera raw", make<RawReader>}},
-    {FileReader::ChartDescription, {"camera raw", make<RawReader>}},
-    {FileReader::CameraRaw, {"camera raw", make<RawReader>}},
-};
-// clang-format on
-
-// The first ten bytes; empty, with the reason in why, when the file cannot be opened or is shorter.
-QByteArray readHead(const QString& path, QString* why)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = Image::tr("the file cannot be opened for reading");
-        return QByteArray();
-    }
-    QByteArray head = file.read(10);
-    if (head.size() != 10) {
-        if (why)
-            *why = Image::tr("the file is too short to hold an image");
-        head.clear();
-    }
-    return head;
-}
-
-constexpr FileKind cCameraRaw{FileReader::CameraRaw, true, true};
-constexpr FileKind cPicture{FileReader::ByFirstBytes, false, false};
-constexpr FileKind cPdf{FileReader::PdfSeparations, true, true};
-
-// Suffixes of camera raw formats: a file named so goes to the raw decoder whatever its first
-// bytes, since most of them are TIFF files whose first image is a small preview.
-// clang-format off
-const char* const cCameraRawSuffixes[] = {
-    "3fr", "ari", "arw", "bay", "braw", "cap", "cr2", "cr3", "crw", "cs1", "dc2", "dcr", "dcs",
-    "dng", "drf", "eip", "erf", "fff", "gpr", "iiq", "k25", "kc2", "kdc", "mdc", "mef", "mos",
-    "mrw", "nef", "nrw", "obm", "orf", "ori", "pef", "ptx", "pxn", "qtk", "r3d", "raf", "raw",
-    "rdc", "rw2", "rwl", "rwz", "sr2", "srf", "srw", "sti", "x3f",
-};
-// clang-format on
-
-// What a file's first bytes say, for names whose suffix does not decide.
-constexpr qint64 cSniffHead = 16;
+// A file shorter than this holds no image of any format.
+constexpr int cMinimumHead = 10;
 // A directory of more entries than this is no picture's first directory.
 constexpr quint16 cMaxSniffEntries = 4096;
 
@@ -130,11 +39,19 @@ enum : quint16
     cTagDngVersion = 50706
 };
 
-// A classic TIFF whose first directory holds camera raw data rather than the picture: a DNG, a
-// first image marked as a reduced-resolution preview (as raw formats built on TIFF have it), or
-// Canon's raw marker after the header.
-bool holdsCameraRaw(QFile& file, const QByteArray& head)
+// What the TIFF sniff claims that is a camera raw: a header with another mark than TIFF's after
+// the byte order (as Olympus and Panasonic raw files have), Canon's raw marker after a classic
+// header, or a classic TIFF whose first directory holds camera raw data rather than the picture:
+// a DNG, or a first image marked as a reduced-resolution preview (as raw formats built on TIFF
+// have it). A BigTIFF's directories are left to the TIFF reader.
+bool tiffHoldsCameraRaw(QIODevice& file, const QByteArray& head)
 {
+    if (head.startsWith(QByteArray("II+\0", 4)) || head.startsWith(QByteArray("MM\0+", 4)))
+        return false;
+    if (!head.startsWith(QByteArray("II*\0", 4)) && !head.startsWith(QByteArray("MM\0*", 4)))
+        return true;
+    if (head.mid(8, 2) == "CR")
+        return true;
     const bool big = head.startsWith("MM");
     auto u16 = [big](const uchar* p) {
         return big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
@@ -142,10 +59,7 @@ bool holdsCameraRaw(QFile& file, const QByteArray& head)
     auto u32 = [big](const uchar* p) {
         return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
     };
-    const auto* h = reinterpret_cast<const uchar*>(head.constData());
-    if (head.mid(8, 2) == "CR")
-        return true;
-    const quint32 ifd = u32(h + 4);
+    const quint32 ifd = u32(reinterpret_cast<const uchar*>(head.constData()) + 4);
     QByteArray countBytes;
     if (ifd < 8 || !file.seek(ifd) || (countBytes = file.read(2)).size() != 2)
         return false;
@@ -168,28 +82,84 @@ bool holdsCameraRaw(QFile& file, const QByteArray& head)
     return false;
 }
 
-// The kind a file's first bytes give, for a name whose suffix does not decide.
-FileKind byFirstBytes(const QString& path)
+constexpr FileKind cPicture{FileReader::ByFirstBytes, false, false};
+constexpr FileKind cCameraRaw{FileReader::CameraRaw, true, true};
+
+// The program's own formats. The picture formats come first: a file of the kind ByFirstBytes goes
+// to the first of them whose sniff claims it, and to Qt's plug-ins where none does (the picture
+// row's reader, whose own sniff knows BMP). A file whose suffix no row names goes to the first
+// row whose sniff claims it. Measurement text is no image: the image tab draws it into a chart
+// picture first, and the raw reader refuses it under any name. Camera raw files are named by
+// their suffix, whatever their first bytes, since most of them are TIFF files whose first image
+// is a small preview.
+// clang-format off
+const ImageFormat cFormats[] = {
+    {{"TIFF", make<TiffReader>}, "tif tiff", cPicture, tiffHoldsCameraRaw},
+    {{"JPEG", make<JpegReader>}, "jpg jpeg", cPicture, nullptr},
+    {{"PNG", make<PngReader>}, "png", cPicture, nullptr},
+    {{"picture", make<PictureReader>}, "bmp", cPicture, nullptr},
+    {{"hyperspectral", make<EnviReader>}, "hdr", {FileReader::Hyperspectral, true, false}, nullptr},
+    {{"PDF", make<PdfReader>}, "pdf", {FileReader::PdfSeparations, true, true}, nullptr},
+    {{"tagged spectral", make<TaggedReader>}, "aix", {FileReader::TaggedSpectral, false, false}, nullptr},
+    {{"swatch", make<SwatchReader>}, "ase", {FileReader::Swatch, false, false}, nullptr},
+    {{"camera raw", make<RawReader>}, "txt cie", {FileReader::MeasurementChart, true, true}, nullptr},
+    {{"camera raw", make<RawReader>}, "qtx", {FileReader::ChartDescription, true, true}, nullptr},
+    {{"camera raw", make<RawReader>},
+     "3fr ari arw bay braw cap cr2 cr3 crw cs1 dc2 dcr dcs dng drf eip erf fff gpr iiq k25 kc2 kdc mdc "
+     "mef mos mrw nef nrw obm orf ori pef ptx pxn qtk r3d raf raw rdc rw2 rwl rwz sr2 srf srw sti x3f",
+     cCameraRaw, nullptr},
+};
+// clang-format on
+
+// The table: the program's formats, then those registered while it runs.
+struct Table
 {
-    // Only a regular file is opened: a pipe or a device would block or never end.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    std::mutex mutex;
+    std::vector<ImageFormat> rows{std::begin(cFormats), std::end(cFormats)};
+};
+
+Table& table()
+{
+    static Table all;
+    return all;
+}
+
+bool names(const ImageFormat& format, const QString& suffix)
+{
+    if (suffix.isEmpty())
+        return false;
+    const QByteArray wanted = suffix.toLatin1();
+    for (const QByteArray& listed : QByteArray(format.suffixes).split(' '))
+        if (listed == wanted)
+            return true;
+    return false;
+}
+
+// The row a suffix names; null when none does.
+const ImageFormat* namedBy(const std::vector<ImageFormat>& rows, const QString& suffix)
+{
+    for (const ImageFormat& row : rows)
+        if (names(row, suffix))
+            return &row;
+    return nullptr;
+}
+
+// The kind a file's first bytes give, for a name whose suffix does not decide.
+FileKind byFirstBytes(const std::vector<ImageFormat>& rows, const QString& path)
+{
+    const QByteArray head = FileKinds::headOf(path);
+    if (head.isEmpty())
         return cCameraRaw;
-    const QByteArray head = file.read(cSniffHead);
-    if (head.size() < 8)
-        return cCameraRaw;
-    const auto* h = reinterpret_cast<const uchar*>(head.constData());
-    if (h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF)
-        return cPicture;
-    if (head.startsWith("\x89PNG\r\n\x1a\n"))
-        return cPicture;
-    if (head.startsWith("%PDF-"))
-        return cPdf;
-    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
-        return holdsCameraRaw(file, head) ? cCameraRaw : cPicture;
-    // BigTIFF: its directories are left to the TIFF reader.
-    if (head.startsWith(QByteArray("II+\0", 4)) || head.startsWith(QByteArray("MM\0+", 4)))
-        return cPicture;
+    for (const ImageFormat& row : rows) {
+        if (!row.reader.make()->sniff(head))
+            continue;
+        if (row.holdsCameraRaw) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly) || row.holdsCameraRaw(file, head))
+                return cCameraRaw;
+        }
+        return row.kind;
+    }
     return cCameraRaw;
 }
 
@@ -205,15 +175,6 @@ bool startsWithKeyword(const QByteArray& line)
     return false;
 }
 
-QString suffixList(bool (*take)(const Row&))
-{
-    QStringList suffixes;
-    for (const Row& row : cRows)
-        if (take(row))
-            suffixes << QLatin1String(row.suffix);
-    return suffixes.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 QString FileKinds::suffixOf(const QString& path)
@@ -225,28 +186,23 @@ QString FileKinds::suffixOf(const QString& path)
 
 FileKind FileKinds::bySuffix(const QString& path)
 {
-    const QString suffix = suffixOf(path);
-    for (const Row& row : cRows)
-        if (suffix == QLatin1String(row.suffix))
-            return {row.reader, row.rawGate, row.cameraRaw};
-    return cCameraRaw;
+    const std::vector<ImageFormat> rows = formats();
+    const ImageFormat* named = namedBy(rows, suffixOf(path));
+    return named ? named->kind : cCameraRaw;
 }
 
 bool FileKinds::isCameraRawSuffix(const QString& suffix)
 {
-    for (const char* raw : cCameraRawSuffixes)
-        if (suffix == QLatin1String(raw))
-            return true;
-    return false;
+    const std::vector<ImageFormat> rows = formats();
+    const ImageFormat* named = namedBy(rows, suffix);
+    return named && named->kind.isCameraRaw();
 }
 
 FileKind FileKinds::of(const QString& path)
 {
-    const QString suffix = suffixOf(path);
-    for (const Row& row : cRows)
-        if (suffix == QLatin1String(row.suffix))
-            return {row.reader, row.rawGate, row.cameraRaw};
-    return isCameraRawSuffix(suffix) ? cCameraRaw : byFirstBytes(path);
+    const std::vector<ImageFormat> rows = formats();
+    const ImageFormat* named = namedBy(rows, suffixOf(path));
+    return named ? named->kind : byFirstBytes(rows, path);
 }
 
 FileReader FileKinds::readerOf(const QString& path)
@@ -280,38 +236,47 @@ bool FileKinds::isMeasurementFile(const QString& path)
     return isMeasurementText(file.read(cMeasurementHead));
 }
 
-QString FileKinds::suffixesWithoutRawGate()
+QByteArray FileKinds::headOf(const QString& path, QString* why)
 {
-    return suffixList([](const Row& row) { return !row.rawGate; });
-}
-
-QString FileKinds::pictureSuffixes()
-{
-    return suffixList([](const Row& row) { return !row.cameraRaw; });
+    // Only a regular file is opened: a pipe or a device would block or never end.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = Image::tr("the file cannot be opened for reading");
+        return QByteArray();
+    }
+    QByteArray head = file.read(ImageReader::cHeadBytes);
+    if (head.size() < cMinimumHead) {
+        if (why)
+            *why = Image::tr("the file is too short to hold an image");
+        head.clear();
+    }
+    return head;
 }
 
 QStringList FileKinds::openedSuffixes()
 {
     QStringList suffixes;
-    for (const Row& row : cRows)
-        suffixes << QLatin1String(row.suffix);
-    for (const char* raw : cCameraRawSuffixes)
-        suffixes << QLatin1String(raw);
+    for (const ImageFormat& row : formats())
+        suffixes << QString::fromLatin1(row.suffixes).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return suffixes;
 }
 
 std::unique_ptr<ImageReader> FileKinds::imageReader(FileReader reader, const QByteArray& head)
 {
+    const std::vector<ImageFormat> rows = formats();
     if (reader == FileReader::ByFirstBytes) {
-        for (const RegisteredReader& sniffed : cByFirstBytes) {
-            std::unique_ptr<ImageReader> candidate = sniffed.make();
+        for (const ImageFormat& row : rows) {
+            if (row.kind.reader != FileReader::ByFirstBytes)
+                continue;
+            std::unique_ptr<ImageReader> candidate = row.reader.make();
             if (candidate->sniff(head))
                 return candidate;
         }
         return make<PictureReader>();
     }
-    for (const ReaderRow& row : cReaders)
-        if (row.kind == reader)
+    for (const ImageFormat& row : rows)
+        if (row.kind.reader == reader)
             return row.reader.make();
     return make<RawReader>();
 }
@@ -321,25 +286,36 @@ std::unique_ptr<ImageReader> FileKinds::imageReader(const QString& path, QString
     const FileReader reader = of(path).reader;
     QByteArray head;
     if (reader == FileReader::ByFirstBytes) {
-        head = readHead(path, why);
+        head = headOf(path, why);
         if (head.isEmpty())
             return nullptr;
     }
     return imageReader(reader, head);
 }
 
-const std::vector<RegisteredReader>& FileKinds::registeredReaders()
+std::vector<ImageFormat> FileKinds::formats()
 {
-    static const std::vector<RegisteredReader> all = [] {
-        std::vector<RegisteredReader> list(std::begin(cByFirstBytes), std::end(cByFirstBytes));
-        for (const ReaderRow& row : cReaders) {
-            const bool listed = std::any_of(list.begin(), list.end(), [&row](const RegisteredReader& known) {
-                return std::strcmp(known.name, row.reader.name) == 0;
-            });
-            if (!listed)
-                list.push_back(row.reader);
-        }
-        return list;
-    }();
-    return all;
+    Table& all = table();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    return all.rows;
+}
+
+std::vector<RegisteredReader> FileKinds::registeredReaders()
+{
+    std::vector<RegisteredReader> list;
+    for (const ImageFormat& row : formats()) {
+        const bool listed = std::any_of(list.begin(), list.end(), [&row](const RegisteredReader& known) {
+            return std::strcmp(known.name, row.reader.name) == 0;
+        });
+        if (!listed)
+            list.push_back(row.reader);
+    }
+    return list;
+}
+
+void FileKinds::registerFormat(const ImageFormat& format)
+{
+    Table& all = table();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.rows.push_back(format);
 }

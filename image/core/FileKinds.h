@@ -8,6 +8,7 @@
 #include <vector>
 
 class ImageReader;
+class QIODevice;
 
 // What a loaded image holds, as Image::_header.kind keeps it. The numbers are the ones the
 // readers have always stored; callers compare with these names, never with the numbers.
@@ -33,10 +34,11 @@ enum class FileReader
     PdfSeparations,   // a PDF document, rendered into separations by Ghostscript
     TaggedSpectral,   // a tagged spectral container ("aix")
     Swatch,           // a swatch file ("ase"), shown as a grid of Lab patches
-    ByFirstBytes,     // TIFF, JPEG, PNG or a picture Qt reads (BMP), chosen by the file's first bytes
+    ByFirstBytes,     // a picture (TIFF, JPEG, PNG, BMP, ...): the picture reader whose sniff claims
+                      // its first bytes reads it, Qt's plug-ins where none does
     MeasurementChart, // CGATS measurement text, drawn as a chart picture first
     ChartDescription, // a QTX chart description, turned into measurement text first
-    CameraRaw,        // everything else: decoded by LibRaw
+    CameraRaw,        // a camera raw: decoded by LibRaw, which turns it upright as it decodes it
 };
 
 struct FileKind
@@ -44,8 +46,13 @@ struct FileKind
     FileReader reader;
     // Passes the program's one raw-decoding gate before it is loaded.
     bool rawGate;
-    // Counted as a camera raw file: its one-channel images are camera data, not grey.
-    bool cameraRaw;
+    // Counted with the camera raws, not the pictures, where a collection or a hot folder takes one
+    // of the two: every file not named as a picture (PDF documents and charts among them). Its
+    // one-channel images are camera data, not grey.
+    bool countsAsRaw;
+
+    // A camera raw itself, which the raw decoder reads (and turns upright as it decodes it).
+    bool isCameraRaw() const { return reader == FileReader::CameraRaw; }
 };
 
 // One image format the table registers: its name as users know it and its reader.
@@ -53,6 +60,21 @@ struct RegisteredReader
 {
     const char* name;
     std::unique_ptr<ImageReader> (*make)();
+};
+
+// One row of the table of file kinds: an image format, the suffixes that name it, and where a
+// file of it goes, whether its name or its first bytes say what it is.
+struct ImageFormat
+{
+    RegisteredReader reader;
+    // The lower-case suffixes that name the format, separated by blanks; a file named with one of
+    // them takes this row's kind whatever its first bytes.
+    const char* suffixes;
+    FileKind kind;
+    // For a format whose sniff also claims files of another: true when the open file, whose
+    // first bytes (head) the sniff claimed, is a camera raw and goes to the raw decoder instead
+    // (raw formats built on TIFF). Null for every other format.
+    bool (*holdsCameraRaw)(QIODevice& file, const QByteArray& head);
 };
 
 // The one table of file kinds: every routing question about a file is answered here, and every
@@ -65,11 +87,11 @@ QString suffixOf(const QString& path);
 // The kind a file's suffix gives.
 FileKind bySuffix(const QString& path);
 
-// The kind of a file on disk: the kind its suffix gives; for a name without a suffix, or with one
-// that neither the table nor the list of camera raw suffixes knows, the kind its first bytes
-// give (JPEG, TIFF, PNG, PDF), and a camera raw file only where none of these is recognised. A
-// TIFF that holds camera raw data (a DNG, or a first image marked as a reduced preview) stays a
-// camera raw file. Reads the first bytes of the file where the suffix does not decide.
+// The kind of a file on disk: the kind of the row its suffix names; for a name without a suffix,
+// or with one no row names, the kind of the first row whose reader's sniff claims its first
+// bytes, and a camera raw where none does (the raw decoder takes what no other reader claims).
+// A TIFF that holds camera raw data (a DNG, or a first image marked as a reduced preview) is a
+// camera raw. Reads the first bytes of the file where the suffix does not decide.
 FileKind of(const QString& path);
 
 // True when the suffix names a camera raw format (suffixOf's form: lower case, no dot).
@@ -85,22 +107,28 @@ bool isMeasurementText(const QByteArray& head);
 // True when the first bytes of the file are measurement text (false when it cannot be read).
 bool isMeasurementFile(const QString& path);
 
+// The first bytes of a file that every sniff is given: ImageReader::cHeadBytes of them, or the
+// whole file where it is shorter. Empty, with the reason in *why, when the file is no regular
+// file, cannot be read, or is too short to hold any image.
+QByteArray headOf(const QString& path, QString* why = nullptr);
+
 // The reader of a file: the one its kind names or, where the kind leaves it to the first bytes
-// (TIFF, JPEG, PNG, BMP), the first registered reader whose sniff answers, and Qt's picture
+// (a picture), the first registered picture reader whose sniff answers, and Qt's picture
 // plug-ins where none does. Null, with the reason in *why, when those first bytes cannot be read.
 std::unique_ptr<ImageReader> imageReader(const QString& path, QString* why = nullptr);
-// The reader a kind of file goes to, for a file whose first ten bytes are head (asked only for
-// the kind that leaves it to the first bytes).
+// The reader a kind of file goes to, for a file whose first bytes (headOf) are head (asked only
+// for the kind that leaves it to the first bytes).
 std::unique_ptr<ImageReader> imageReader(FileReader reader, const QByteArray& head);
-// Every registered reader, those chosen by their first bytes first, in the order they are asked.
-const std::vector<RegisteredReader>& registeredReaders();
 
-// The suffix lists as the table gives them, in table order: the files that take no raw-decoding
-// gate, and the files that count as pictures rather than camera raw files.
-QString suffixesWithoutRawGate();
-QString pictureSuffixes();
-// Every suffix the program opens a file by (lower case, no dot): the table's, then the camera raw
-// formats'. Files without one of these may still be read by their first bytes.
+// Every suffix the program opens a file by (lower case, no dot), in table order. Files without
+// one of these may still be read by their first bytes.
 QStringList openedSuffixes();
+// The rows of the table, the program's own first, in the order they are asked.
+std::vector<ImageFormat> formats();
+// Every registered reader once, in the order of the table.
+std::vector<RegisteredReader> registeredReaders();
+// Adds a format at the end of the table: its suffixes and its sniff route files to it from then
+// on. Meant for the start of the program (and for tests), before files are opened.
+void registerFormat(const ImageFormat& format);
 
 } // namespace FileKinds

@@ -4,8 +4,6 @@
 #include "image/tiff/TiffOpen.h"
 #include "image/tiff/TiffReader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <tiffio.h>
 #include <utility>
 
@@ -96,11 +94,9 @@ void Image::getUniqueModel(const QString& path)
 {
     _header.make.clear();
     _header.model.clear();
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(10) : QByteArray();
-    if (head.size() != 10 || !TiffReader().sniff(head))
+    const QByteArray head = FileKinds::headOf(path);
+    if (head.isEmpty() || !TiffReader().sniff(head))
         return;
-    file.close();
     TIFF* tiff = openTiffForReading(path);
     if (!tiff)
         return;

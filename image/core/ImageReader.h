@@ -16,9 +16,15 @@ class Image;
 class ImageReader
 {
 public:
+    // How many of a file's first bytes a sniff is given (FileKinds::headOf): room for a mark as
+    // far in as a RIFF container's form type (bytes 8 to 11) and for the header fields that
+    // follow the marks of most formats.
+    static constexpr int cHeadBytes = 64;
+
     virtual ~ImageReader() = default;
 
-    // Whether the first bytes of a file (at least 16 where the file holds them) are this format's.
+    // Whether the first bytes of a file (cHeadBytes of them, or the whole file where it is
+    // shorter) are this format's. Looks at head alone, so that every reader can be asked.
     virtual bool sniff(const QByteArray& head) const = 0;
     // What the file says of itself; false, with why(), when it cannot be read as this format.
     virtual bool header(const QString& path, ImageHeader& header) = 0;

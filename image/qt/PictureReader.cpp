@@ -59,9 +59,18 @@ QString layoutFailure(const QString& path, QImageReader& reader)
     return QString();
 }
 
+// Tells Qt's reader to go by the file's first bytes: its name is no guide, since files come
+// here by their bytes whatever their suffix, and Qt takes a ".dib" for a bitmap without its file
+// header.
+void byContent(QImageReader& reader)
+{
+    reader.setDecideFormatFromContent(true);
+}
+
 bool loadPicture(const QString& path, Image& image)
 {
     QImageReader reader(path);
+    byContent(reader);
     const QString failure = layoutFailure(path, reader);
     if (!failure.isEmpty())
         return image.fail(failure);
@@ -80,6 +89,7 @@ bool PictureReader::header(const QString& path, ImageHeader& header)
 {
     clearWhy();
     QImageReader reader(path);
+    byContent(reader);
     const QString failure = layoutFailure(path, reader);
     if (!failure.isEmpty())
         return fail(failure);
@@ -108,7 +118,9 @@ bool PictureReader::readImage(const QString& path, Image& image)
         return true;
     // A file that no reader recognises at all is named for a format it does not hold; the
     // reason of a format Qt knows (a truncated PNG) is kept.
-    if (!QImageReader(path).canRead()) {
+    QImageReader probe(path);
+    byContent(probe);
+    if (!probe.canRead()) {
         image._lastError.clear();
         image.fail(Image::tr("not a %1 file").arg(formatName(FileKinds::suffixOf(path))));
     }

@@ -50,6 +50,8 @@ private slots:
     void readerOfAFile();
     void kindByContent_data();
     void kindByContent();
+    void cameraRawItself_data();
+    void cameraRawItself();
 
 private:
     QTemporaryDir _dir;
@@ -61,7 +63,7 @@ void TestFileKinds::routingBySuffix_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<FileReader>("reader");
     QTest::addColumn<bool>("rawGate");
-    QTest::addColumn<bool>("cameraRaw");
+    QTest::addColumn<bool>("countsAsRaw");
     using R = FileReader;
     QTest::newRow("hyperspectral, capitals") << "/p/cube.HDR"
                                              << "hdr" << R::Hyperspectral << true << false;
@@ -111,19 +113,30 @@ void TestFileKinds::routingBySuffix()
     QFETCH(QString, suffix);
     QFETCH(FileReader, reader);
     QFETCH(bool, rawGate);
-    QFETCH(bool, cameraRaw);
+    QFETCH(bool, countsAsRaw);
     QCOMPARE(FileKinds::suffixOf(path), suffix);
     const FileKind kind = FileKinds::bySuffix(path);
     QCOMPARE(kind.reader, reader);
     QCOMPARE(kind.rawGate, rawGate);
-    QCOMPARE(kind.cameraRaw, cameraRaw);
+    QCOMPARE(kind.countsAsRaw, countsAsRaw);
 }
 
 void TestFileKinds::suffixListsAsTheyAreKnown()
 {
-    // The two lists the raw-decoding gate and the camera-raw test are defined by, word for word.
-    QCOMPARE(FileKinds::suffixesWithoutRawGate(), QStringLiteral("aix ase bmp jpg jpeg png tif tiff"));
-    QCOMPARE(FileKinds::pictureSuffixes(), QStringLiteral("hdr aix ase bmp jpg jpeg png tif tiff"));
+    // The two lists the raw-decoding gate and the camera-raw test are defined by, word for word,
+    // as the rows of the table give them.
+    QStringList withoutGate, pictures;
+    for (const ImageFormat& format : FileKinds::formats()) {
+        const QStringList suffixes = QString::fromLatin1(format.suffixes).split(QLatin1Char(' '));
+        if (!format.kind.rawGate)
+            withoutGate << suffixes;
+        if (!format.kind.countsAsRaw)
+            pictures << suffixes;
+    }
+    withoutGate.sort();
+    pictures.sort();
+    QCOMPARE(withoutGate.join(QLatin1Char(' ')), QStringLiteral("aix ase bmp jpeg jpg png tif tiff"));
+    QCOMPARE(pictures.join(QLatin1Char(' ')), QStringLiteral("aix ase bmp hdr jpeg jpg png tif tiff"));
 }
 
 void TestFileKinds::storedImageKinds()
@@ -206,7 +219,7 @@ void TestFileKinds::kindByContent_data()
     QTest::addColumn<QByteArray>("content"); // "<folder>" makes a folder of that name
     QTest::addColumn<FileReader>("reader");
     QTest::addColumn<bool>("rawGate");
-    QTest::addColumn<bool>("cameraRaw");
+    QTest::addColumn<bool>("countsAsRaw");
     using R = FileReader;
     const QByteArray jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20);
     const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0DIHDR", 16) + QByteArray(17, '\0');
@@ -221,6 +234,16 @@ void TestFileKinds::kindByContent_data()
     QTest::newRow("PNG with an unknown suffix") << "picture.bin" << png << R::ByFirstBytes << false << false;
     QTest::newRow("PDF with an unknown suffix") << "proof.dat" << QByteArray("%PDF-1.7\n%\xE2\xE3\n1 0 obj\n")
                                                 << R::PdfSeparations << true << true;
+    // Every reader's sniff is asked, those of files that are no pictures too.
+    const QByteArray bmp = QByteArray("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18) + QByteArray(52, '\0');
+    QTest::newRow("BMP without a suffix") << "bitmap" << bmp << R::ByFirstBytes << false << false;
+    QTest::newRow("BMP named .dib") << "bitmap.dib" << bmp << R::ByFirstBytes << false << false;
+    QTest::newRow("swatch without a suffix") << "colours" << QByteArray("ASEF\0\x01\0\0\0\0\0\0", 12) << R::Swatch
+                                             << false << false;
+    QTest::newRow("tagged spectral without a suffix")
+        << "scan" << QByteArray("AIX \0\0\0\x01\0\0\0\0", 12) << R::TaggedSpectral << false << false;
+    QTest::newRow("hyperspectral header without a suffix")
+        << "cube" << QByteArray("ENVI\nsamples = 2\nlines = 2\n") << R::Hyperspectral << true << false;
     QTest::newRow("text without a suffix") << "notes" << text << R::CameraRaw << true << true;
     QTest::newRow("text with an unknown suffix") << "notes.xyz" << text << R::CameraRaw << true << true;
     // TIFF files that hold camera raw data go to the raw decoder, not the TIFF reader.
@@ -234,6 +257,13 @@ void TestFileKinds::kindByContent_data()
                                       << R::CameraRaw << true << true;
     QTest::newRow("raw header that is no TIFF") << "olympus" << QByteArray("IIRO\x08\0\0\0\0\0\0\0\0\0\0\0", 16)
                                                 << R::CameraRaw << true << true;
+    QTest::newRow("Panasonic raw header") << "panasonic" << QByteArray("IIU\0\x08\0\0\0\0\0\0\0\0\0\0\0", 16)
+                                          << R::CameraRaw << true << true;
+    // The first directory of a DNG lies past the bytes a sniff is given: the file itself is read.
+    QByteArray farDng = tiffWithEntry(50706, 1, 0x00000401);
+    qToLittleEndian<quint32>(200, farDng.data() + 4);
+    farDng = farDng.left(8) + QByteArray(192, '\0') + farDng.mid(8);
+    QTest::newRow("DNG whose directory lies far in") << "far" << farDng << R::CameraRaw << true << true;
     // A camera raw suffix decides whatever the content; so does a picture suffix.
     QTest::newRow("JPEG named like a camera raw") << "photo.NEF" << jpeg << R::CameraRaw << true << true;
     QTest::newRow("text named tif") << "note.tif" << text << R::ByFirstBytes << false << false;
@@ -248,7 +278,7 @@ void TestFileKinds::kindByContent()
     QFETCH(QByteArray, content);
     QFETCH(FileReader, reader);
     QFETCH(bool, rawGate);
-    QFETCH(bool, cameraRaw);
+    QFETCH(bool, countsAsRaw);
     const QString path = _dir.filePath(name);
     if (content == "<folder>")
         QVERIFY(QDir().mkpath(path));
@@ -257,8 +287,39 @@ void TestFileKinds::kindByContent()
     const FileKind kind = FileKinds::of(path);
     QCOMPARE(kind.reader, reader);
     QCOMPARE(kind.rawGate, rawGate);
-    QCOMPARE(kind.cameraRaw, cameraRaw);
+    QCOMPARE(kind.countsAsRaw, countsAsRaw);
     QCOMPARE(FileKinds::readerOf(path), reader);
+}
+
+void TestFileKinds::cameraRawItself_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("cameraRaw");
+    QTest::addColumn<bool>("rawGate");
+    // The raw-decoding gate and the camera raw are two questions: what takes the gate and counts
+    // with the raws need not be a camera raw that the raw decoder turns upright.
+    QTest::newRow("camera raw by name") << "photo.NEF" << QByteArray("II*\0\x08\0\0\0", 8) << true << true;
+    QTest::newRow("DNG without a suffix") << "dng" << tiffWithEntry(50706, 1, 0x00000401) << true << true;
+    QTest::newRow("unknown bytes without a suffix") << "unknown" << QByteArray(40, 'x') << true << true;
+    QTest::newRow("PDF") << "proof.pdf" << QByteArray("%PDF-1.7\n%\xE2\xE3\n1 0 obj\n") << false << true;
+    QTest::newRow("hyperspectral") << "cube.hdr" << QByteArray("ENVI\nsamples = 2\n") << false << true;
+    QTest::newRow("measurement text") << "chart.txt" << cTi3 << false << true;
+    QTest::newRow("chart description") << "chart.qtx" << QByteArray("chart\n") << false << true;
+    QTest::newRow("TIFF picture") << "scan.tif" << tiffWithEntry(256, 3, 16) << false << false;
+}
+
+void TestFileKinds::cameraRawItself()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, cameraRaw);
+    QFETCH(bool, rawGate);
+    const QString path = _dir.filePath(QStringLiteral("itself-") + name);
+    QVERIFY(writeFile(path, content));
+    const FileKind kind = FileKinds::of(path);
+    QCOMPARE(kind.isCameraRaw(), cameraRaw);
+    QCOMPARE(kind.rawGate, rawGate);
 }
 
 QTEST_APPLESS_MAIN(TestFileKinds)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <lcms2.h>
 #include <png.h>
@@ -34,6 +35,8 @@ private slots:
     void tableRoutesEachFile();
     void damagedHeaderGivesTheLoadsReason_data();
     void damagedHeaderGivesTheLoadsReason();
+    // Last: it adds a format to the table.
+    void registeredFormatIsRoutedByItsSniff();
 
 private:
     QString path(const QString& name) const { return _dir.filePath(name); }
@@ -82,10 +85,48 @@ bool writePngWithProfile(const QString& path, int width, int height, const QByte
     return ok;
 }
 
-QByteArray firstBytes(const QString& path)
+// A format no program reads, for the table's registration: a RIFF container (as WebP is) whose
+// form type "TSTF" at bytes 8 to 11 marks it, then a width and a height byte and that many
+// 8-bit RGB pixels.
+class TestFormatReader : public WholeImageReader
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(10) : QByteArray();
+public:
+    bool sniff(const QByteArray& head) const override
+    {
+        return head.startsWith("RIFF") && head.mid(8, 4) == "TSTF";
+    }
+
+protected:
+    bool readImage(const QString& path, Image& image) override
+    {
+        const QByteArray bytes = readFile(path);
+        if (bytes.size() < 14 || !sniff(bytes))
+            return image.fail(QStringLiteral("not a test format file"));
+        const uint width = uchar(bytes.at(12)), height = uchar(bytes.at(13));
+        if (width == 0 || height == 0 || quint64(bytes.size() - 14) != quint64(width) * height * 3)
+            return image.fail(QStringLiteral("a test format file of another size"));
+        image._header.kind = ImageKind::Rgb;
+        image._rawImage.allocate(width, height, 3, 8, nullptr, nullptr, 0.0f, 0.0f);
+        if (image._rawImage.getSampleType() == 0)
+            return image.fail(QStringLiteral("no memory"));
+        for (uint y = 0; y < height; ++y)
+            std::memcpy(image._rawImage.getRow8(y), bytes.constData() + 14 + y * width * 3, width * 3);
+        return true;
+    }
+};
+
+std::unique_ptr<ImageReader> makeTestFormatReader()
+{
+    return std::make_unique<TestFormatReader>();
+}
+
+// A file of the test format, 2 x 1 pixels.
+QByteArray testFormatFile(const char* formType = "TSTF")
+{
+    QByteArray bytes("RIFF\x0e\0\0\0", 8);
+    bytes += QByteArray(formType, 4);
+    bytes += QByteArray("\x02\x01\x0a\x14\x1e\x28\x32\x3c", 8);
+    return bytes;
 }
 
 const QStringList& registeredNames()
@@ -190,8 +231,8 @@ void TestImageReaders::sniffClaimsItsOwnFormatOnly()
     QFETCH(QStringList, claimedBy);
     const QString file = fixture(format);
     QVERIFY2(!file.isEmpty(), "the fixture could not be written");
-    const QByteArray head = firstBytes(file);
-    QCOMPARE(head.size(), 10);
+    const QByteArray head = FileKinds::headOf(file);
+    QCOMPARE(head.size(), ImageReader::cHeadBytes);
     for (const RegisteredReader& registered : FileKinds::registeredReaders()) {
         const QString name = QString::fromLatin1(registered.name);
         QVERIFY2(registered.make()->sniff(head) == claimedBy.contains(name),
@@ -283,6 +324,14 @@ void TestImageReaders::tableRoutesEachFile_data()
     QTest::newRow("TIFF named .bmp") << "tiff.bmp" << "TIFF" << "TIFF";
     // A TIFF under a camera raw name goes to LibRaw, as raw formats built on TIFF do.
     QTest::newRow("TIFF named .nef") << "tiff.nef" << "TIFF" << "camera raw";
+    // Without a suffix, or with one no row names, every reader's sniff is asked.
+    QTest::newRow("BMP without a suffix") << "bitmap" << "picture" << "picture";
+    QTest::newRow("BMP named .dib") << "bitmap.dib" << "picture" << "picture";
+    QTest::newRow("swatch without a suffix") << "swatches" << "swatch" << "swatch";
+    QTest::newRow("tagged spectral without a suffix") << "spectral" << "tagged spectral" << "tagged spectral";
+    QTest::newRow("TIFF named .dat") << "tiff.dat" << "TIFF" << "TIFF";
+    // A DNG without its name is still a camera raw, not a TIFF picture.
+    QTest::newRow("DNG without a suffix") << "photo" << "camera raw" << "camera raw";
     // Bytes no picture reader claims are left to Qt's plug-ins.
     QTest::newRow("swatch named .png") << "swatch.png" << "swatch" << "picture";
 }
@@ -306,6 +355,11 @@ void TestImageReaders::tableRoutesEachFile()
     const std::unique_ptr<ImageReader> chosen = FileKinds::imageReader(file, &why);
     QVERIFY2(chosen, qPrintable(why));
     QCOMPARE(readerName(*chosen), reader);
+    // A file its own reader is chosen for opens under that name.
+    if (!name.isEmpty() && reader == format) {
+        Image image;
+        QVERIFY2(image.loadImage(file) == Image::cLoadOk, qPrintable(image.lastError()));
+    }
 }
 
 void TestImageReaders::damagedHeaderGivesTheLoadsReason_data()
@@ -346,6 +400,43 @@ void TestImageReaders::damagedHeaderGivesTheLoadsReason()
     Image again;
     QVERIFY(!reader->read(file, again));
     QCOMPARE(reader->why(), image.lastError());
+}
+
+void TestImageReaders::registeredFormatIsRoutedByItsSniff()
+{
+    // A new format is its reader and one row: named by its suffix, or found by its mark, which
+    // lies past the tenth byte, for a name without a suffix or with one no row names.
+    FileKinds::registerFormat({{"test format", makeTestFormatReader}, "tstf", {FileReader::ByFirstBytes, false, false},
+                               nullptr});
+    QCOMPARE(int(FileKinds::registeredReaders().size()), registeredNames().size() + 1);
+    QCOMPARE(FileKinds::registeredReaders().back().name, "test format");
+
+    for (const char* name : {"sample", "sample.tstf", "sample.bin"}) {
+        const QString file = path(QString::fromLatin1(name));
+        QVERIFY(writeFile(file, testFormatFile()));
+        const FileKind kind = FileKinds::of(file);
+        QCOMPARE(kind.reader, FileReader::ByFirstBytes);
+        QVERIFY2(!kind.rawGate && !kind.countsAsRaw, name);
+        const std::unique_ptr<ImageReader> chosen = FileKinds::imageReader(file);
+        QVERIFY(chosen);
+        QCOMPARE(readerName(*chosen), QStringLiteral("test format"));
+        Image image;
+        QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
+        QCOMPARE(image.header().width, 2u);
+        QCOMPARE(image.header().height, 1u);
+        QCOMPARE(image._rawImage.getRow8(0)[5], uchar(0x3c));
+    }
+
+    // Another RIFF form is not the test format's: without a suffix, it is left to the raw decoder.
+    const QString wave = path(QStringLiteral("sound"));
+    QVERIFY(writeFile(wave, testFormatFile("WAVE")));
+    QVERIFY(FileKinds::of(wave).isCameraRaw());
+    // Named as the test format, it goes to the picture readers, none of which claims it.
+    const QString named = path(QStringLiteral("sound.tstf"));
+    QVERIFY(writeFile(named, testFormatFile("WAVE")));
+    const std::unique_ptr<ImageReader> fallback = FileKinds::imageReader(named);
+    QVERIFY(fallback);
+    QCOMPARE(readerName(*fallback), QStringLiteral("picture"));
 }
 
 QTEST_GUILESS_MAIN(TestImageReaders)

@@ -41,7 +41,9 @@
 
 #include <tiffio.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -187,6 +189,7 @@ private slots:
     void visibleRegionSamplesTheImageWhereItLies_data();
     void visibleRegionSamplesTheImageWhereItLies();
     void burstOfPathsLoadsOnce();
+    void slotOfImageLoadedMayAskTheTab();
     void missingFileKeepsTheImage();
     void failedLoadKeepsTheShownImageAndItsPath();
     void refusedFilesSayWhy_data();
@@ -261,6 +264,30 @@ void TestImageTab::initTestCase()
     QImage grey8(16, 8, QImage::Format_Grayscale8);
     grey8.fill(90);
     QVERIFY(grey8.save(path("grey.jpg"), "JPG"));
+}
+
+void TestImageTab::slotOfImageLoadedMayAskTheTab()
+{
+    // A slot of imageLoaded that asks whether the tab still loads gets its answer. It asks from
+    // another thread, so that a tab that emitted with the load's lock held fails this test
+    // within the deadline instead of hanging it; the question is kept past the slot for the
+    // same reason.
+    Qv_Tarvik_ImageMatcher tab(nullptr);
+    tab.resize(420, 360);
+    tab.show();
+    std::future<bool> asked;
+    bool answeredInTime = false;
+    connect(&tab, &Qv_Tarvik_ImageMatcher::imageLoaded, this, [&] {
+        asked = std::async(std::launch::async, [&tab] { return tab.isLoading(); });
+        answeredInTime = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    });
+    QSignalSpy loaded(&tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
+    tab.setImagePath(path("rgb.png"), true);
+    QVERIFY2(loaded.wait(5000) || !loaded.isEmpty(), "the image did not load");
+    QVERIFY2(answeredInTime, "isLoading() did not return while imageLoaded was handled");
+    asked.get();
+    // Once the load's thread has ended, the tab says it loads no more.
+    QTRY_VERIFY_WITH_TIMEOUT(!tab.isLoading(), 5000);
 }
 
 void TestImageTab::settingThePath()

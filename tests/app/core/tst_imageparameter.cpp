@@ -2,6 +2,8 @@
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_Xml.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "tests/support/LcmsProfiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "../FreshHome.h"
 
@@ -36,6 +39,8 @@ private slots:
     void channelFlags();
     void equality();
     void copyAssignAndSwap();
+    void imageProfileFromBytesElseFile_data();
+    void imageProfileFromBytesElseFile();
     void readingTheKeyGroup_data();
     void readingTheKeyGroup();
     void readingKeepsWhatTheFileSays();
@@ -276,6 +281,40 @@ void TestImageParameter::copyAssignAndSwap()
 
 // Each row stores one key of the group as text, as a collection file holds it, and checks
 // the field read back.
+void TestImageParameter::imageProfileFromBytesElseFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("withPath");
+    // The colour space of the profile opened, csNone for none.
+    QTest::addColumn<int>("space");
+    const QByteArray lab = lcmsprofiles::toBytes(cmsCreateLab4Profile(nullptr));
+    QTest::newRow("bytes before the file") << lab << true << int(Qv_ColorProfileIF::csLab);
+    QTest::newRow("bytes alone") << lab << false << int(Qv_ColorProfileIF::csLab);
+    QTest::newRow("the file without bytes") << QByteArray() << true << int(Qv_ColorProfileIF::csRGB);
+    QTest::newRow("neither") << QByteArray() << false << int(Qv_ColorProfileIF::csNone);
+    // Bytes that are no profile open nothing: the file does not stand in for the profile edited.
+    QTest::newRow("damaged bytes") << QByteArray("no profile") << true << int(Qv_ColorProfileIF::csNone);
+}
+
+void TestImageParameter::imageProfileFromBytesElseFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, withPath);
+    QFETCH(int, space);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("srgb.icc"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(lcmsprofiles::toBytes(cmsCreate_sRGBProfile())) > 0);
+    out.close();
+    P p;
+    p.setImageProfilePath(withPath ? file : QString());
+    QCOMPARE(p.imageProfilePath(), withPath ? file : QString());
+    p.imageProfileData() = bytes;
+    const std::unique_ptr<Qv_ColorProfileIF> profile(p.openImageProfile());
+    QCOMPARE(profile ? int(profile->dataColorSpace()) : int(Qv_ColorProfileIF::csNone), space);
+}
+
 void TestImageParameter::readingTheKeyGroup_data()
 {
     QTest::addColumn<QString>("key");
