@@ -1376,6 +1376,10 @@
         <source>The result could not be written: %1.</source>
         <translation>Das Ergebnis konnte nicht geschrieben werden: %1.</translation>
     </message>
+    <message>
+        <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>
+        <translation>Der Ordner „%1“ wird über „%2“ erreicht, einen Link, den ein anderer Benutzer in einen Ordner gelegt hat, in den alle schreiben dürfen; ihm wird nicht gefolgt.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>

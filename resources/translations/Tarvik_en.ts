@@ -1375,6 +1375,10 @@
         <source>The result could not be written: %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>
