@@ -8,6 +8,10 @@
 // take the machine's memory or run without end. A child that passes its processor time is
 // ended by the kernel (SIGXCPU, then SIGKILL a second later); one that passes its address
 // space finds its allocations refused. No core file is written.
+//
+// It also ends when the program ends, however the program ends (a crash or kill -9 included):
+// the kernel kills it once the thread that started it is gone. So it is started from a thread
+// that outlives it, one that waits for it or stops it before it ends.
 class LimitedProcess : public QProcess
 {
 public:
@@ -24,4 +28,6 @@ protected:
 private:
     quint64 m_maxAddressSpaceBytes;
     int m_maxCpuSeconds;
+    // The program, as the child sees its parent.
+    qint64 m_program;
 };
