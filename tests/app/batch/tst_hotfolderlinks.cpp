@@ -91,14 +91,21 @@ void TestHotfolderLinks::linksOnTheWay_data()
     QTest::addColumn<uint>("sharedOwner");
     QTest::addColumn<uint>("linkOwner");
     QTest::addColumn<bool>("followed");
+    QTest::addColumn<bool>("linkIsFolder"); // the link is the folder's own name, not one on its way
     const char* names[] = {"input", "processed", "done", "error"};
     for (int folder = 0; folder < 4; ++folder) {
         QTest::addRow("%s: another user's link in a third user's sticky folder", names[folder])
-            << folder << uint(kColleague) << uint(kNobody) << false;
+            << folder << uint(kColleague) << uint(kNobody) << false << false;
         QTest::addRow("%s: the user's own link in another user's sticky folder", names[folder])
-            << folder << uint(kColleague) << uint(::geteuid()) << true;
-        QTest::addRow("%s: root's link in root's sticky folder", names[folder]) << folder << 0u << 0u << true;
+            << folder << uint(kColleague) << uint(::geteuid()) << true << false;
+        QTest::addRow("%s: root's link in root's sticky folder", names[folder])
+            << folder << 0u << 0u << true << false;
     }
+    // The input folder, which the user chose, may itself be a link, under the same rule.
+    QTest::newRow("input is another user's link in a third user's sticky folder")
+        << 0 << uint(kColleague) << uint(kNobody) << false << true;
+    QTest::newRow("input is the user's own link in another user's sticky folder")
+        << 0 << uint(kColleague) << uint(::geteuid()) << true << true;
 }
 
 // One of the four folders is reached through a link in a shared sticky folder, as in
@@ -112,6 +119,7 @@ void TestHotfolderLinks::linksOnTheWay()
     QFETCH(uint, sharedOwner);
     QFETCH(uint, linkOwner);
     QFETCH(bool, followed);
+    QFETCH(bool, linkIsFolder);
     if (::geteuid() != 0)
         QSKIP("Links and folders of other users are made with chown, which takes root");
     QTemporaryDir dir;
@@ -124,15 +132,15 @@ void TestHotfolderLinks::linksOnTheWay()
     QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
     QVERIFY(::chown(QFile::encodeName(shared).constData(), sharedOwner, sharedOwner) == 0);
     const QString link = shared + "/link";
-    QVERIFY(QFile::link(privateFolder, link));
-    QVERIFY(::lchown(QFile::encodeName(link).constData(), linkOwner, linkOwner) == 0);
     const QStringList names = {"in", "processed", "done", "error"};
     QStringList real, used;
     for (int i = 0; i < 4; ++i) {
         real << (i == folder ? privateFolder : dir.filePath("own")) + '/' + names[i];
-        used << (i == folder ? link : dir.filePath("own")) + '/' + names[i];
+        used << (i != folder ? real[i] : linkIsFolder ? link : link + '/' + names[i]);
         QVERIFY(QDir().mkpath(real[i]));
     }
+    QVERIFY(QFile::link(linkIsFolder ? real[folder] : privateFolder, link));
+    QVERIFY(::lchown(QFile::encodeName(link).constData(), linkOwner, linkOwner) == 0);
     // A good file for the done folder and a bad one for the error folder.
     TestTiff good;
     good.width = 8;
