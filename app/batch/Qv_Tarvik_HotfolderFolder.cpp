@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <dirent.h>
@@ -27,6 +28,50 @@ std::string encoded(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+// The folder `path` names, without a link on the way: every link is followed as the saves follow
+// one where others write (FileReplacement::finalTarget), the last name only with followLink.
+// Empty, with the link not followed in *refused where that was the reason, when it cannot be.
+std::string wayThere(const std::string& path, bool followLink, std::string* refused)
+{
+    if (followLink)
+        return FileReplacement::finalTarget(path, refused);
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::size_t slash = folder.rfind('/');
+    const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+    const std::string there = FileReplacement::finalTarget(folder, refused);
+    if (there.empty())
+        return there;
+    return there.back() == '/' ? there + name : there + '/' + name;
+}
+
+// Opens the folder at an absolute path name by name, following no link at all: a name that
+// became a link since the way was checked makes it fail rather than lead elsewhere.
+int openWithoutLinks(const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return -1;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > at)
+            names.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    int fd = ::open("/", (names.empty() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; fd >= 0 && i < names.size(); ++i) {
+        const int how = i + 1 == names.size() ? O_RDONLY : O_PATH;
+        const int next = ::openat(fd, names[i].c_str(), how | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
 } // namespace
 
 Qv_Tarvik_HotfolderFolder::~Qv_Tarvik_HotfolderFolder()
@@ -38,13 +83,20 @@ Qv_Tarvik_HotfolderFolder::~Qv_Tarvik_HotfolderFolder()
 bool Qv_Tarvik_HotfolderFolder::open(const QString& path, bool followLink, QString* why)
 {
     m_path = path;
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    m_fd = path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), flags);
+    std::string refused;
+    const std::string there = path.isEmpty() ? std::string() : wayThere(encoded(path), followLink, &refused);
+    m_fd = there.empty() ? -1 : openWithoutLinks(there);
     struct stat st;
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
-        *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
-                                           "The folder '%1' is missing, is no folder or is a link.")
-                   .arg(path);
+        *why = !refused.empty()
+                   ? QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                                 "The folder '%1' is reached through '%2', a link that another "
+                                                 "user put in a folder that everyone may write to; it is not "
+                                                 "followed.")
+                         .arg(path, QFile::decodeName(QByteArray::fromStdString(refused)))
+                   : QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                                 "The folder '%1' is missing, is no folder or is a link.")
+                         .arg(path);
         return false;
     }
     m_device = st.st_dev;

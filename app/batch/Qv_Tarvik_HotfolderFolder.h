@@ -19,7 +19,10 @@ public:
     Qv_Tarvik_HotfolderFolder& operator=(const Qv_Tarvik_HotfolderFolder&) = delete;
 
     // Opens the folder at path; a link there is followed only with followLink (the input folder,
-    // which the user chose). False, with the reason in words for the user, when it is no folder.
+    // which the user chose). A link on the way is followed as the saves follow one: in a sticky
+    // folder that everyone may write to, only the user's own or the folder owner's where that is
+    // the user or root. False, with the reason in words for the user, when it is no folder or
+    // is reached only through a link not followed.
     bool open(const QString& path, bool followLink, QString* why);
     bool isOpen() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }

@@ -246,9 +246,12 @@ Qv_Tarvik_HotfolderWorker::convertBesideCarrier(Output& out, const Fields& field
     if (source.isEmpty() || !writeCarrier(carrierPath, fields, rowBytes))
         return CarrierEnd::NoCarrier;
     // The room for the carrier: the one made here and what exiftool adds to it, guessed from
-    // the source's own metadata. A carrier that needs more moves the rows written before it came.
+    // the source's own metadata, of which it copies a little less (not the source's profile). A
+    // carrier that needs more moves the rows written before it came on, and one that leaves
+    // more than TiffSpliceFile::cSpareRoom unused (exiftool failed or copied far less) draws
+    // them forward: the guess costs a move when it is wrong, never room in the result.
     const quint64 own = quint64(std::max<qint64>(QFileInfo(carrierPath).size(), 0));
-    const quint64 room = own + _sourceMetadataBytes + _sourceMetadataBytes / 4 + (quint64(64) << 10);
+    const quint64 room = own + _sourceMetadataBytes + (quint64(16) << 10);
     QString refused;
     if (!out.splice->reserve({width, height, quint32(cRowsPerStrip), rowBytes}, room, &refused)) {
         qCInfo(lcHotfolder) << "The metadata are copied into the whole result:" << refused;

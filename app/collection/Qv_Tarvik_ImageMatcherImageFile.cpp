@@ -1,6 +1,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_RunFolder.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_ImageFileDialog.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
@@ -22,12 +23,15 @@ void Qv_Tarvik_ImageMatcher::catchClickedCreateProfile()
         return;
     }
     // The companion program's own path from the settings, started directly with an argument
-    // list: no shell sees the image path.
+    // list: no shell sees the image path. It outlives this run, so it gets the temporary folder
+    // the run was given, not the run's own.
     const QFileInfo info(program);
-    const bool started = info.isFile() && info.isExecutable() &&
-                         QProcess::startDetached(info.absoluteFilePath(),
-                                                 {QStringLiteral("-useLastJob"), QStringLiteral("-chartImage"),
-                                                  QDir::toNativeSeparators(_imagePath)});
+    QProcess companion;
+    companion.setProgram(info.absoluteFilePath());
+    companion.setArguments({QStringLiteral("-useLastJob"), QStringLiteral("-chartImage"),
+                            QDir::toNativeSeparators(_imagePath)});
+    companion.setProcessEnvironment(Qv_Tarvik_RunFolder::outsideEnvironment());
+    const bool started = info.isFile() && info.isExecutable() && companion.startDetached();
     if (!started)
         showWarning(tr("Cannot start application - correct it in Preferences dialog, please!",
                        "Error message dialog text"));

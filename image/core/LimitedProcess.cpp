@@ -1,6 +1,7 @@
 #include "image/core/LimitedProcess.h"
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,7 +29,8 @@ bool lower(int resource, rlim_t soft, rlim_t hard)
 LimitedProcess::LimitedProcess(quint64 maxAddressSpaceBytes, int maxCpuSeconds, quint64 maxFileBytes)
     : m_maxAddressSpaceBytes(maxAddressSpaceBytes),
       m_maxCpuSeconds(maxCpuSeconds),
-      m_maxFileBytes(maxFileBytes)
+      m_maxFileBytes(maxFileBytes),
+      m_program(::getpid())
 {
 }
 
@@ -46,6 +48,10 @@ bool LimitedProcess::passedFileLimit() const
 
 void LimitedProcess::setupChildProcess()
 {
+    // Killed with the thread that started it, so that nothing it does outlives the program; a
+    // program that ended before this was set has left the child to another parent already.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || qint64(::getppid()) != m_program)
+        ::_exit(126);
     // A child that cannot be limited does not run.
     if (!lower(RLIMIT_CORE, 0, 0))
         ::_exit(126);

@@ -9,6 +9,10 @@
 // A child that passes its processor time is ended by the kernel (SIGXCPU, then SIGKILL a second
 // later); one that passes its address space finds its allocations refused; one that writes past
 // its file size is ended by SIGXFSZ. No core file is written.
+//
+// It also ends when the program ends, however the program ends (a crash or kill -9 included):
+// the kernel kills it once the thread that started it is gone. So it is started from a thread
+// that outlives it, one that waits for it or stops it before it ends.
 class LimitedProcess : public QProcess
 {
 public:
@@ -28,4 +32,6 @@ private:
     quint64 m_maxAddressSpaceBytes;
     int m_maxCpuSeconds;
     quint64 m_maxFileBytes;
+    // The program, as the child sees its parent.
+    qint64 m_program;
 };

@@ -123,14 +123,17 @@ bool TiffSpliceFile::place(const QByteArray& carrier, quint32 carrierRows, QStri
         *why = QStringLiteral("the carrier is empty or larger than %1 bytes").arg(cMaxCarrierBytes);
         return false;
     }
-    // A carrier larger than the room left for it pushes the rows on behind it.
+    // A carrier larger than the room left for it pushes the rows on behind it; one that leaves
+    // more than cSpareRoom of it unused (exiftool copied less than the source held, or failed)
+    // draws them forward, so that no run of unused bytes stays in the result.
     const quint64 before = m_base;
-    const quint64 base = std::max(before, roundUp(size, 16));
+    const quint64 fits = roundUp(size, 16);
+    const quint64 base = fits > before ? fits : before - fits > cSpareRoom ? roundUp(size, 4096) : before;
     if (base != before && !placeStrips(Layout(m_layout), base, why))
         return false;
     const char zeros[16] = {};
     if ((base != before && !moveRows(before, base)) || !writeAt(0, carrier.constData(), size) ||
-        !writeAt(size, zeros, std::min<quint64>(roundUp(size, 16), m_base) - size)) {
+        !writeAt(size, zeros, std::min<quint64>(fits, m_base) - size)) {
         *why = QStringLiteral("the file could not be written");
         return refuse(*why);
     }
@@ -268,23 +271,44 @@ bool TiffSpliceFile::readEntries(const Layout& layout, quint32 carrierRows, quin
 
 bool TiffSpliceFile::moveRows(quint64 from, quint64 to)
 {
-    // From the last bytes back to the first, so that nothing is overwritten before it is moved.
+    // Further on from the last bytes back to the first, back from the first bytes on, so that
+    // nothing is overwritten before it is moved.
     constexpr quint64 chunk = quint64(4) << 20;
     std::vector<uchar> buffer;
-    for (auto run = m_written.rbegin(); run != m_written.rend(); ++run) {
-        const quint64 first = quint64(run->first) * m_layout.rowBytes;
-        quint64 end = quint64(run->second) * m_layout.rowBytes;
-        while (end > first) {
-            const quint64 bytes = std::min(chunk, end - first);
-            end -= bytes;
-            if (buffer.size() < bytes)
-                buffer.resize(size_t(bytes));
-            if (!readFileBytes(m_file.descriptor(), buffer.data(), bytes, from + end) ||
-                !writeAt(to + end, buffer.data(), bytes))
+    auto move = [&](quint64 at, quint64 bytes) {
+        if (buffer.size() < bytes)
+            buffer.resize(size_t(bytes));
+        return readFileBytes(m_file.descriptor(), buffer.data(), bytes, from + at) &&
+               writeAt(to + at, buffer.data(), bytes);
+    };
+    if (to > from) {
+        for (auto run = m_written.rbegin(); run != m_written.rend(); ++run) {
+            const quint64 first = quint64(run->first) * m_layout.rowBytes;
+            for (quint64 end = quint64(run->second) * m_layout.rowBytes; end > first;) {
+                const quint64 bytes = std::min(chunk, end - first);
+                end -= bytes;
+                if (!move(end, bytes))
+                    return false;
+            }
+        }
+        return true;
+    }
+    quint64 last = 0;
+    for (const auto& run : m_written) {
+        last = quint64(run.second) * m_layout.rowBytes;
+        for (quint64 at = quint64(run.first) * m_layout.rowBytes; at < last;) {
+            const quint64 bytes = std::min(chunk, last - at);
+            if (!move(at, bytes))
                 return false;
+            at += bytes;
         }
     }
-    return true;
+    // What lay behind the last row moved is no part of the file any more.
+    if (::ftruncate(m_file.descriptor(), off_t(to + last)) == 0)
+        return true;
+    if (m_error == 0)
+        m_error = errno;
+    return false;
 }
 
 bool TiffSpliceFile::writeRows(quint32 startY, quint32 rows, const void* data)

@@ -30,6 +30,8 @@ public:
     };
     // The most a carrier may hold: its metadata and a few rows.
     static constexpr quint64 cMaxCarrierBytes = quint64(64) << 20;
+    // The most room left for the carrier that may stay unused in the file once it is placed.
+    static constexpr quint64 cSpareRoom = quint64(64) << 10;
 
     explicit TiffSpliceFile(const QString& targetPath);
     ~TiffSpliceFile();
@@ -49,8 +51,9 @@ public:
     // The rows before the carrier: they are placed after `room` bytes (rounded up to a page) for
     // the carrier, and may be written at once, while the carrier is still being made; place()
     // then puts it in front of them. A carrier larger than the room moves the rows written so far
-    // on behind it, so that the room only needs to be a good guess. False, with why, when the
-    // image does not fit a classic TIFF.
+    // on behind it, and one that leaves more than cSpareRoom of it unused moves them forward, so
+    // that the room only needs to be a good guess. False, with why, when the image does not fit a
+    // classic TIFF.
     bool reserve(const Layout& layout, quint64 room, QString* why);
     // Writes the carrier's bytes at the file's start and checks them as begin() checks a carrier
     // written to descriptor(). False, with why, when it cannot be taken: the rows written stay
@@ -93,7 +96,7 @@ private:
     // The strips' place after a carrier of `room` bytes and their tables' after them; false,
     // with why, when they do not fit a classic TIFF.
     bool placeStrips(const Layout& layout, quint64 base, QString* why);
-    // Moves the rows written so far from behind `from` to behind `to`, further on.
+    // Moves the rows written so far from behind `from` to behind `to`, further on or back.
     bool moveRows(quint64 from, quint64 to);
     bool writeAt(quint64 offset, const void* data, quint64 bytes);
     bool patch(const Entry& entry, quint16 tag, quint32 count, quint32 value, bool keepShort);

@@ -1404,6 +1404,10 @@
         <comment>Why a hot folder&apos;s file waits</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>

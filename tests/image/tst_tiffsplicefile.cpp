@@ -163,7 +163,8 @@ void TestTiffSpliceFile::rowsFollowTheCarrier_data()
     QTest::addColumn<int>("bits");
     QTest::addColumn<quint32>("bandRows"); // written last band first
     // "first": the carrier is written before any row; otherwise rows are written into the room
-    // reserved for it (in bytes, "-" for less than it needs) and it is placed halfway.
+    // reserved for it (in bytes, "-" for less than it needs, "+" for far more) and it is placed
+    // halfway.
     QTest::addColumn<QString>("carrierWay");
     QTest::newRow("one row") << 7u << 1u << 3 << 8 << 1u << "first";
     QTest::newRow("one full strip") << 5u << 100u << 3 << 16 << 20u << "first";
@@ -172,6 +173,8 @@ void TestTiffSpliceFile::rowsFollowTheCarrier_data()
     QTest::newRow("placed later in its room") << 13u << 250u << 4 << 16 << 25u << "room";
     QTest::newRow("placed later in too little room") << 13u << 250u << 4 << 16 << 25u << "- room";
     QTest::newRow("placed later, no room, band by band") << 3u << 70001u << 3 << 8 << 7u << "- room";
+    QTest::newRow("placed later in far more room") << 13u << 250u << 4 << 16 << 25u << "+ room";
+    QTest::newRow("placed later in far more room, band by band") << 3u << 70001u << 3 << 8 << 7u << "+ room";
 }
 
 void TestTiffSpliceFile::rowsFollowTheCarrier()
@@ -199,7 +202,9 @@ void TestTiffSpliceFile::rowsFollowTheCarrier()
         const TiffSpliceFile::Layout layout{width, height, 100, shape.rowBytes()};
         const bool later = carrierWay != "first";
         if (later) {
-            const quint64 room = carrierWay == "room" ? quint64(bytes.size()) : quint64(bytes.size()) / 3;
+            const quint64 room = carrierWay == "room"   ? quint64(bytes.size())
+                                 : carrierWay == "+ room" ? quint64(bytes.size()) * 40
+                                                          : quint64(bytes.size()) / 3;
             QVERIFY2(file.reserve(layout, room, &why), qPrintable(why));
         } else {
             QCOMPARE(::write(file.descriptor(), bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
@@ -235,6 +240,11 @@ void TestTiffSpliceFile::rowsFollowTheCarrier()
     const quint32 strips = (height + 99) / 100;
     QCOMPARE(quint32(TIFFNumberOfStrips(tif)), strips);
     const quint64 fileSize = quint64(QFileInfo(target).size());
+    // The file is the carrier, the rows and their tables: the room left for the carrier stays
+    // unused within a small margin, whatever it was.
+    const quint64 used = quint64(bytes.size()) + height * shape.rowBytes() + (strips > 1 ? 8 * strips : 0);
+    QVERIFY2(fileSize >= used && fileSize - used <= TiffSpliceFile::cSpareRoom,
+             qPrintable(QStringLiteral("%1 bytes for %2 used").arg(fileSize).arg(used)));
     for (quint32 s = 0; s < strips; ++s) {
         const quint64 rows = std::min<quint64>(100, height - s * 100);
         QCOMPARE(quint64(TIFFGetStrileByteCount(tif, s)), rows * shape.rowBytes());

@@ -14,6 +14,7 @@
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "image/core/Image.h"
 #include "image/core/RawImage.h"
+#include "image/writing/TiffSpliceFile.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/ResolutionFiles.h"
@@ -2208,25 +2209,48 @@ void TestHotfolderWorker::rowsWrittenBeforeTheCarrierComes_data()
 {
     QTest::addColumn<QByteArray>("reply"); // after a pause, what the stand-in answers the carrier with
     QTest::addColumn<bool>("metadata");    // whether the result keeps the stand-in's carrier
-    QTest::newRow("a carrier that fits its room") << QByteArray("cat \"$t\"") << true;
+    QTest::addColumn<int>("described");    // the bytes of the source's description beside its pixels
+    const QByteArray same = "cat \"$t\"", failing = "echo 'Error: boom' >&2";
+    QTest::newRow("a carrier that fits its room") << same << true << 0;
     // Trailing bytes nothing refers to: a larger carrier, still one the rows can follow.
-    QTest::newRow("a carrier larger than its room") << QByteArray("cat \"$t\"; head -c 400000 /dev/zero") << true;
-    QTest::newRow("exiftool failing") << QByteArray("echo 'Error: boom' >&2") << false;
+    QTest::newRow("a carrier larger than its room") << same + "; head -c 400000 /dev/zero" << true << 0;
+    QTest::newRow("exiftool failing") << failing << false << 0;
+    // The room is guessed from the 3 MB the source holds beside its pixels; the carrier that
+    // comes holds none of them, or more.
+    QTest::newRow("a carrier far smaller than its room") << same << true << (3 << 20);
+    QTest::newRow("exiftool failing on much metadata") << failing << false << (3 << 20);
+    QTest::newRow("a carrier larger than the room for much metadata")
+        << same + "; head -c 5000000 /dev/zero" << true << (3 << 20);
 }
 
 // exiftool makes the carrier while the rows are converted and written into the room left for it,
 // and it comes late here, after every row: the result is the same image whatever the carrier's
-// size, with the rows moved on behind a carrier that needed more room, and without the
-// metadata, behind a carrier of its own, when exiftool fails.
+// size, with the rows moved on behind a carrier that needed more room, drawn forward behind one
+// that left room unused, and without the metadata, behind a carrier of its own, when exiftool
+// fails. The file holds the carrier and the rows, and no run of unused bytes between them.
 void TestHotfolderWorker::rowsWrittenBeforeTheCarrierComes()
 {
     QFETCH(QByteArray, reply);
     QFETCH(bool, metadata);
+    QFETCH(int, described);
     Folders f;
     const QString source = f.input + "/source.tif";
-    QVERIFY(writeRgbTiff(source, 16, 250, srgbBytes, gradient(16, 250)));
+    {
+        TIFF* tif = createRgbTiff(source, 16, 250, 8, 250);
+        QVERIFY(tif);
+        if (described > 0)
+            TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, QByteArray(described, 'x').constData());
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(srgbBytes.size()), srgbBytes.constData());
+        const QByteArray rows = gradient(16, 250);
+        QCOMPARE(int(TIFFWriteEncodedStrip(tif, 0, const_cast<char*>(rows.constData()), rows.size())), rows.size());
+        TIFFClose(tif);
+    }
+    // The stand-in keeps the carrier it was handed and what it answered, for the sizes.
+    const QByteArray own = QFile::encodeName(f.dir.filePath("own.tif"));
+    const QByteArray replied = QFile::encodeName(f.dir.filePath("replied.tif"));
     const StandInProgram exiftool(f.dir.filePath("bin"), "exiftool",
-                                  servingExiftool("for a in \"$@\"; do t=$a; done\nsleep 0.5\n" + reply));
+                                  servingExiftool("for a in \"$@\"; do t=$a; done\nsleep 0.5\ncp \"$t\" '" + own +
+                                                  "'\n(" + reply + ") | tee '" + replied + "'"));
     QVERIFY(exiftool.ok());
     const P p = cmykParameter();
     const QString late = f.processed + "/late.tif", bare = f.processed + "/bare.tif";
@@ -2243,14 +2267,16 @@ void TestHotfolderWorker::rowsWrittenBeforeTheCarrierComes()
     const QList<QByteArray> strips = stripsOf(late);
     QCOMPARE(strips.size(), 3);
     QCOMPARE(strips, stripsOf(bare));
+    const quint64 carrier = quint64(QFileInfo(QFile::decodeName(metadata ? replied : own)).size());
+    QVERIFY(carrier > 0);
     TIFF* tif = TIFFOpen(QFile::encodeName(late).constData(), "r");
     QVERIFY(tif);
     const auto closing = qScopeGuard([&] { TIFFClose(tif); });
-    const quint64 firstRow = TIFFGetStrileOffset(tif, 0);
-    if (reply.contains("400000"))
-        QVERIFY2(firstRow >= 400000, qPrintable(QString::number(firstRow)));
-    else
-        QVERIFY2(firstRow < 400000, qPrintable(QString::number(firstRow)));
+    QVERIFY2(TIFFGetStrileOffset(tif, 0) >= carrier, qPrintable(QString::number(TIFFGetStrileOffset(tif, 0))));
+    const quint64 rows = 250 * 16 * 4 * 2, tables = 3 * 8;
+    const quint64 size = quint64(QFileInfo(late).size());
+    QVERIFY2(size <= carrier + rows + tables + TiffSpliceFile::cSpareRoom,
+             qPrintable(QStringLiteral("%1 bytes for a carrier of %2 and rows of %3").arg(size).arg(carrier).arg(rows)));
     QCOMPARE(f.files(f.processed), QStringList({"bare.tif", "late.tif"}));
 }
 
