@@ -8,6 +8,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "app/gamutview/ProfileViewWidget.h"
+#include "app/pipeline/Qv_Tarvik_ProfileInUse.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
@@ -116,13 +117,8 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
                 folders << QDir::toNativeSeparators(folder);
             note = tr("Camera profiles (.dcp) are looked for in: %1", "Image profile panel; %1 lists folders")
                        .arg(folders.join(QStringLiteral(", ")));
-        } else if (profile && type == Parameter::imageTypeDCP && !_rawCamera.isEmpty() &&
-                   !profile->uniqueCameraModel().isEmpty() &&
-                   !Qv_ColorProfileDCPIF::isSameCamera(profile->uniqueCameraModel(), _rawCamera)) {
-            // The default camera profile stands in for a camera it was not made for: its colours
-            // are another camera's.
-            note = tr("Made for %1, used for a %2 raw", "Image profile panel; %1 and %2 are cameras")
-                       .arg(profile->uniqueCameraModel(), _rawCamera);
+        } else if (profile && type == Parameter::imageTypeDCP) {
+            note = Qv_Tarvik_ProfileInUse::otherCameraNote(*profile, _rawCamera);
         }
         break;
     }
