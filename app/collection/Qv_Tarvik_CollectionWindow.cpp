@@ -327,6 +327,8 @@ bool Qv_Tarvik_CollectionWindow::insertImageTab(const QString& imagePath, bool i
         return false;
     }
     ++_tabCounter;
+    if (kindIsOpen())
+        _kindLine.append(tab);
     _tabImages->insertTab(at, tab, QString::number(_tabCounter));
     connect(tab, &Qv_Tarvik_ImageMatcher::dropped, _tabImages, &Qv_Tarvik_TabWidget::dropped);
     // Queued: the tab has left the tab widget by then.
@@ -358,6 +360,56 @@ void Qv_Tarvik_CollectionWindow::noteTabGone()
 {
     if (_collectionChannels != 0 && !showsAnImage())
         _lastImageLeft = true;
+    // A tab that went while it loaded holds up no other.
+    takeWaitingImages();
+}
+
+bool Qv_Tarvik_CollectionWindow::mayTakeImage(const Qv_Tarvik_ImageMatcher* tab) const
+{
+    if (!kindIsOpen())
+        return true;
+    for (const QPointer<Qv_Tarvik_ImageMatcher>& earlier : _kindLine) {
+        if (earlier == tab)
+            return true;
+        if (earlier)
+            return false;
+    }
+    return true;
+}
+
+void Qv_Tarvik_CollectionWindow::leaveKindLine(Qv_Tarvik_ImageMatcher* tab)
+{
+    _kindLine.removeAll(tab);
+    takeWaitingImages();
+}
+
+void Qv_Tarvik_CollectionWindow::takeWaitingImages()
+{
+    // A waiting image taken in ends here again (leaveKindLine): the loop below goes on instead.
+    if (_takingWaitingImages)
+        return;
+    _takingWaitingImages = true;
+    _kindLine.removeAll(nullptr);
+    for (bool took = true; took;) {
+        took = false;
+        QList<Qv_Tarvik_ImageMatcher*> order;
+        for (const QPointer<Qv_Tarvik_ImageMatcher>& tab : _kindLine)
+            if (tab)
+                order << tab.data();
+        for (int i = 0; i < _tabImages->count(); ++i)
+            if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+                if (!order.contains(tab))
+                    order << tab;
+        for (Qv_Tarvik_ImageMatcher* tab : order) {
+            if (tab->hasWaitingImage() && mayTakeImage(tab)) {
+                tab->takeWaitingImage();
+                // Taking it in may have changed the kind and the tabs: look again from the start.
+                took = true;
+                break;
+            }
+        }
+    }
+    _takingWaitingImages = false;
 }
 
 void Qv_Tarvik_CollectionWindow::catchClickedAdd()

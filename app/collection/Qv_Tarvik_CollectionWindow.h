@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointF>
+#include <QPointer>
 #include <QStringList>
 #include <QTabWidget>
 #include <QUrl>
@@ -95,6 +96,13 @@ public:
     // core), so that its first picture finds the profile parsed. Only a warm-up: the profile
     // is opened again where it is used, and a raw that turns out otherwise costs one reading.
     void readCameraProfileAhead(const QString& rawPath) const;
+    // Whether the loaded image of tab may come in now: the collection's kind is fixed, or no file
+    // chosen before it still loads. When several files are added at once, the first one chosen
+    // that can be shown fixes the kind, whatever order their loads end in; the others wait.
+    bool mayTakeImage(const Qv_Tarvik_ImageMatcher* tab) const;
+    // The image of tab came in, was refused or could not be loaded: it holds up no file chosen
+    // after it, and the images that waited for it are taken in as the kind now allows.
+    void leaveKindLine(Qv_Tarvik_ImageMatcher* tab);
     int collectionChannels() const { return _collectionChannels; }
     Qv_ColorProfileIF::eColorSpace collectionColorSpace() const { return _collectionColorSpace; }
 
@@ -220,6 +228,14 @@ private:
     // After a tab has gone: whether a tab still shows an image.
     void noteTabGone();
     bool showsAnImage() const;
+    // No image has fixed the collection's kind yet, or the last one has left.
+    bool kindIsOpen() const { return _collectionChannels == 0 || _lastImageLeft; }
+    // Takes in the waiting images the kind now allows, in the order their files were chosen.
+    void takeWaitingImages();
+    // The tabs added while the kind was open whose loads have not yet ended, in the order their
+    // files were chosen.
+    QList<QPointer<Qv_Tarvik_ImageMatcher>> _kindLine;
+    bool _takingWaitingImages = false;
     int _collectionChannels = 0;
     // The camera of the raw that fixed the collection; empty for other images.
     QString _rawCamera;

@@ -254,6 +254,9 @@ void Qv_Tarvik_ImageMatcher::failLoad(const QString& path, const QString& reason
         _ui->ledImagePath->setText(_shown.path);
     }
     emit imageLoadFailed(path, reason);
+    // A file that cannot be shown fixes no kind: the next one chosen may.
+    if (_collection)
+        _collection->leaveKindLine(this);
 }
 
 bool Qv_Tarvik_ImageMatcher::setImagePath(const QString& path, bool isNewImage)
@@ -307,7 +310,33 @@ QStringList Qv_Tarvik_ImageMatcher::channelNames() const
 bool Qv_Tarvik_ImageMatcher::isLoading() const
 {
     QMutexLocker lock(&_loading.mutex);
-    return _loading.worker != nullptr || _loading.timer.isActive();
+    return _loading.worker != nullptr || _loading.timer.isActive() || !_loading.waitingPath.isEmpty();
+}
+
+bool Qv_Tarvik_ImageMatcher::hasWaitingImage() const
+{
+    QMutexLocker lock(&_loading.mutex);
+    return !_loading.waitingPath.isEmpty();
+}
+
+void Qv_Tarvik_ImageMatcher::takeWaitingImage()
+{
+    QMutexLocker lock(&_loading.mutex);
+    if (_loading.waitingPath.isEmpty())
+        return;
+    const QString path = _loading.waitingPath;
+    _loading.waitingPath.clear();
+    Image waiting;
+    waiting.swap(_loading.waiting);
+    // Another file given to the tab meanwhile loads in its place.
+    if (_loading.worker || _loading.timer.isActive() || path != _imagePath)
+        return;
+    _loading.image.swap(waiting);
+    _loading.path = path;
+    lock.unlock();
+    catchImageLoaded(true);
+    lock.relock();
+    clearImageLoading();
 }
 
 bool Qv_Tarvik_ImageMatcher::isExporting() const
@@ -343,6 +372,9 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
         return;
     }
     clearImageLoading();
+    // An image that waited for the collection's kind is not the file asked for now.
+    _loading.waitingPath.clear();
+    _loading.waiting = Image();
     _loading.path = _imagePath;
     if (_collection && FileKinds::of(_imagePath).cameraRaw)
         _collection->readCameraProfileAhead(_imagePath);
@@ -385,6 +417,12 @@ void Qv_Tarvik_ImageMatcher::catchLoadImageWorkerFinished()
         _loading.worker = nullptr;
     }
     clearImageLoading();
+    // A load stopped with nothing to report (cancelled, and no other to follow) holds up no file
+    // chosen after it; one whose image waits still does.
+    const bool ended = !_loading.worker && !_loading.timer.isActive() && _loading.waitingPath.isEmpty();
+    lock.unlock();
+    if (ended && _collection)
+        _collection->leaveKindLine(this);
 }
 
 void Qv_Tarvik_ImageMatcher::catchImageLoadFailed(const QString& reason)
@@ -433,6 +471,13 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     if (!success)
         return;
     QMutexLocker lock(&_loading.mutex);
+    if (_collection && !_collection->mayTakeImage(this)) {
+        // A file chosen before this one still loads and fixes the collection's kind: this image
+        // waits for that decision, whatever order the loads end in.
+        _loading.waiting.swap(_loading.image);
+        _loading.waitingPath = _loading.path;
+        return;
+    }
     const bool isRaw = FileKinds::of(_loading.path).cameraRaw;
 
     const ImageHeader header = _loading.image.header();
@@ -545,6 +590,8 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         calculateImageCloud();
         calculateResultCloud();
     }
+    if (_collection)
+        _collection->leaveKindLine(this);
 }
 
 void Qv_Tarvik_ImageMatcher::cancelWorker()

@@ -64,6 +64,10 @@ struct Loading
     // The file of the running (or last) load.
     QString path;
     Image image;
+    // A loaded image that waits for a file chosen before it to fix the collection's kind, and
+    // its file (empty while none waits).
+    Image waiting;
+    QString waitingPath;
     QTimer timer;
     Qv_Tarvik_LoadImageWorker* worker = nullptr;
     QPointer<QThread> thread;

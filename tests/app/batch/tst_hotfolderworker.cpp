@@ -2363,10 +2363,17 @@ void TestHotfolderWorker::resolutionOfTheSourceFile()
     Folders f;
     const QString source = f.input + QStringLiteral("/source.") + suffix;
     QVERIFY(resolutionfiles::writeSource(source, kind));
-    // The sources carry no profile: they are taken as sRGB.
+    // The pictures carry no profile: they are taken as sRGB. A raw goes to a hot folder set up
+    // with a camera profile.
     P p = workParameter();
     p.setImageType(P::imageTypeRGBSpace);
     p.setImageProfilePath(srgbPath);
+    if (kind == "raw") {
+        DcpFixture camera;
+        QVERIFY(camera.save(f.dir.filePath("camera.dcp")));
+        p.setImageType(P::imageTypeDCP);
+        p.setImageProfilePath(f.dir.filePath("camera.dcp"));
+    }
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
     const QString result = f.processed + QStringLiteral("/source.tif");
     QVERIFY2(worker.processImage(source, result), qPrintable(worker.lastReason()));
