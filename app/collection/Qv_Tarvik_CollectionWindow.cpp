@@ -1,6 +1,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 
 #include "app/collection/Qv_Tarvik_CurveEditor.h"
+#include "app/collection/Qv_Tarvik_ImageKindNames.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_CollectionXml.h"
@@ -498,6 +499,7 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
     delete _embeddedProfile;
     _embeddedProfile = tab->embeddedProfile() ? Qv_ColorProfileIF::createProfile(*tab->embeddedProfile()) : nullptr;
     _embeddedProfileOrigin = tab->embeddedProfileOrigin();
+    _shownColorSpace = tab->shownImagePath().isEmpty() ? Qv_ColorProfileIF::csNone : tab->imageColorSpace();
     updateImageProfile();
     updateProfileView();
     _densitometer.setEmbeddedProfile(_embeddedProfile);
@@ -620,15 +622,10 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
                       (_collectionChannels == n && _collectionColorSpace == s && _collectionIsRaw == isRaw);
     if (!fits) {
         if (!_lastImageLeft || showsAnImage()) {
-            if (refusal && _collectionIsRaw != isRaw)
-                *refusal = isRaw ? tr("it is a camera raw file, read through a camera profile, and the current "
-                                      "collection holds pictures; to view it, open it in a new collection "
-                                      "(Collection > New)",
-                                      "Reason a file could not be opened")
-                                 : tr("it is a picture, and the current collection holds camera raw files, read "
-                                      "through a camera profile; to view it, open it in a new collection "
-                                      "(Collection > New)",
-                                      "Reason a file could not be opened");
+            // Camera raws and pictures are read through different kinds of profile.
+            if (refusal)
+                *refusal = Qv_Tarvik_ImageKindNames::refusal(
+                    {n, s, isRaw}, {_collectionChannels, _collectionColorSpace, _collectionIsRaw});
             return false;
         }
         // Its last image has left: the set-up made for that kind of image would misread this one.
@@ -684,6 +681,8 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
             if (n < 4 || Qv_ColorProfileIF::colorSpacesFromChannels(n).count(s) == 0) {
                 _collectionChannels = 0;
                 _collectionColorSpace = Qv_ColorProfileIF::csNone;
+                if (refusal)
+                    *refusal = Qv_Tarvik_ImageKindNames::unshowable(n);
                 return false;
             }
             if (type == Parameter::imageTypeDefault) {

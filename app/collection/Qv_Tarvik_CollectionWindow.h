@@ -88,7 +88,8 @@ public:
     // names its camera (maker and model), whose profile it then opens through. Camera raws and
     // pictures are read through different kinds of profile, so they never share a collection.
     // A collection whose tabs show no image any more takes an image of another kind afresh.
-    // Where the image is refused for its kind, *refusal (when given) says why.
+    // Where the image is refused, *refusal (when given) says what it is and what the collection
+    // holds.
     bool requestImageType(int channels, Qv_ColorProfileIF::eColorSpace colorSpace, bool hasEmbeddedProfile,
                           bool isRaw, const QString& camera = QString(), QString* refusal = nullptr);
     // Reads and parses, in a thread of the pool, the camera profile requestImageType() is about
@@ -246,6 +247,8 @@ private:
     Qv_ColorProfileIF::eColorSpace _collectionColorSpace = Qv_ColorProfileIF::csNone;
     Qv_ColorProfileIF* _embeddedProfile = nullptr;
     Qv_Tarvik_FileProfile::Origin _embeddedProfileOrigin = Qv_Tarvik_FileProfile::Origin::None;
+    // The colour space of the current tab's image; none while it shows none.
+    Qv_ColorProfileIF::eColorSpace _shownColorSpace = Qv_ColorProfileIF::csNone;
     Qv_Tarvik_ImageParameter _collectionParameter;
     QList<Qv_ColorimetryIF::LabColor> _imageCloud;
     QList<Qv_ColorimetryIF::LabColor> _resultCloud;

@@ -89,8 +89,15 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     QString note;
     switch (type) {
     case Parameter::imageTypeDefault:
-        if (!_embeddedProfile)
-            text = tr("Embedded / Default");
+        if (!_embeddedProfile) {
+            // A file that names no colour space is drawn through the Preferences' default for
+            // its kind: the panel names it, and says it is assumed.
+            const QString path = _shownColorSpace == Qv_ColorProfileIF::csRGB    ? _defaultRgbProfilePath
+                                 : _shownColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfilePath
+                                                                                 : QString();
+            Profile assumed(openProfile(path));
+            text = assumed ? Qv_Tarvik_ProfileInUse::assumed(assumed->description()) : tr("Embedded / Default");
+        }
         else if (_embeddedProfileOrigin == Qv_Tarvik_FileProfile::Origin::Declared)
             text = Qv_Tarvik_FileProfile::name(*_embeddedProfile, _embeddedProfileOrigin);
         else
@@ -104,6 +111,9 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     case Parameter::imageTypeDCPMono: {
         Profile profile(openProfile(_collectionParameter.imageProfilePath()));
         text = profile ? profile->description() : tr("Image Profile is empty");
+        if (profile && !_embeddedProfile && type != Parameter::imageTypeDCP && type != Parameter::imageTypeDCPMono &&
+            Qv_Tarvik_ProfileInUse::isAssumedFor(_collectionParameter.imageProfilePath(), _shownColorSpace))
+            text = Qv_Tarvik_ProfileInUse::assumed(text);
         // A raw that found no profile shows camera values as if they were display RGB: say why,
         // and where a profile for it would be found. (A named profile that does not open is
         // another matter.)

@@ -512,11 +512,6 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         // Nothing runs any more: the bar and Cancel say so.
         catchResultWorkerProgress(0);
         _refused = _shown.path.isEmpty();
-        if (refusal.isEmpty())
-            refusal = tr("it cannot be used in the current collection: it differs in its number of color "
-                         "channels or its color space from the previous image(s); to view it, open it in a new "
-                         "collection (Collection > New)",
-                         "Reason a file could not be opened");
         failLoad(_loading.path, refusal);
         return;
     }

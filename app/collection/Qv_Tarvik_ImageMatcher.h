@@ -194,6 +194,8 @@ private:
     // Reports the failure of the load of path; when the tab still asks for that file, the path
     // goes back to the file of the shown image, so that nothing names a picture it does not show.
     void failLoad(const QString& path, const QString& reason);
+    // The profile the shown image is drawn through and why, as the profile line names it.
+    QString profileInUseText() const;
     // The index of the readout model that sent the signal being handled, or -1.
     int fixedDensiIndexOfSender() const;
     // Stops the tab's workers and waits for their threads, so that none outlives what it uses.

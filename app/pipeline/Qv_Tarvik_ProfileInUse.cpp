@@ -1,7 +1,10 @@
 #include "app/pipeline/Qv_Tarvik_ProfileInUse.h"
 
-#include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+
+#include <QDir>
 
 QString Qv_Tarvik_ProfileInUse::assumed(const QString& description)
 {
@@ -12,6 +15,28 @@ QString Qv_Tarvik_ProfileInUse::inPlaceOfOwn(const QString& description)
 {
     return tr("%1 (the collection's image profile, in place of the file's own)", "A profile in use; %1 is its name")
         .arg(description);
+}
+
+bool Qv_Tarvik_ProfileInUse::isAssumedFor(const QString& path, Qv_ColorProfileIF::eColorSpace s)
+{
+    if (path.isEmpty())
+        return false;
+    const Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    QString own;
+    Qv_ColorProfileIF::eColorSpace preferences = s;
+    if (s == Qv_ColorProfileIF::csRGB) {
+        own = settings ? settings->defaultImgRGBProfilePath() : QString();
+    } else if (s == Qv_ColorProfileIF::csCMYK) {
+        own = settings ? settings->defaultImgCMYKProfilePath() : QString();
+    } else if (Qv_ColorProfileIF::isMultiChannelSpace(s)) {
+        own = settings ? settings->defaultImgMultiChProfilePath() : QString();
+        preferences = Qv_ColorProfileIF::csCMYK;
+    } else {
+        return false;
+    }
+    const QString clean = QDir::cleanPath(path);
+    return (!own.isEmpty() && QDir::cleanPath(own) == clean) ||
+           QDir::cleanPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(preferences, false)) == clean;
 }
 
 QString Qv_Tarvik_ProfileInUse::otherCameraNote(const Qv_ColorProfileIF& profile, const QString& camera)
