@@ -534,7 +534,10 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
     } else {
         _ui->lblProfileInfo->setText(tr("Profile:"));
         _ui->stxEmbeddedProfile->show();
-        _ui->stxEmbeddedProfile->setText(profileInUseText());
+        // The line is narrow: the whole of it on hover.
+        const QString inUse = profileInUseText();
+        _ui->stxEmbeddedProfile->setText(inUse);
+        _ui->stxEmbeddedProfile->setToolTip(inUse);
     }
     _ui->stxColorTemp->setText(QString::number(qRound(_imageParameter.imageColorTemp())) + QStringLiteral(" K"));
     _ui->stxIlluminant->setText(

@@ -161,6 +161,17 @@ bool writeRefusedFiles(const QString& folder)
     return text.open(QIODevice::WriteOnly) && text.write("This is a text file and no picture.\n") > 0;
 }
 
+// A camera profile named "Own Camera", made for the camera of writeTestDng's raws.
+bool writeOwnCameraProfile(const QString& path)
+{
+    DcpTestFile dcp;
+    dcp.text(50708, "Tarvik Test Camera");
+    dcp.matrix(50721, DcpFixture::colorMatrix1);
+    dcp.shortValue(50778, 17);
+    dcp.text(50936, "Own Camera");
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && writeFile(path, dcp.bytes());
+}
+
 // A shown tab of its own that has loaded an image.
 std::unique_ptr<Qv_Tarvik_ImageMatcher> loadedTab(const QString& path, Qv_Tarvik_CollectionWindow* window = nullptr)
 {
@@ -855,13 +866,7 @@ void TestImageTab::panelsNameTheProfileInUse()
     QFETCH(QString, tab);
     const QString user = QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath());
     const auto cleanUp = qScopeGuard([&] { QDir(user).removeRecursively(); });
-    DcpTestFile dcp;
-    dcp.text(50708, "Tarvik Test Camera");
-    dcp.matrix(50721, DcpFixture::colorMatrix1);
-    dcp.shortValue(50778, 17);
-    dcp.text(50936, "Own Camera");
-    QVERIFY(QDir().mkpath(user));
-    QVERIFY(writeFile(user + "/own.dcp", dcp.bytes()));
+    QVERIFY(writeOwnCameraProfile(user + "/own.dcp"));
     QVERIFY(writeTestDng(path("camera.dng"), 64, 48));
     QVERIFY(writePng(path("plain.png"), 40, 30, QImage::Format_RGB888, qRgb(200, 100, 50)));
     QVERIFY(writeFile(path("declared.png"), DeclaredColourFiles::png(QByteArray("\xC8\x96\x78", 3), false,
@@ -1084,13 +1089,7 @@ void TestImageTab::rawsAndPicturesKeepTheirOwnKindOfProfile()
         QDir(user).removeRecursively();
         closeWarnings();
     });
-    DcpTestFile dcp;
-    dcp.text(50708, "Tarvik Test Camera");
-    dcp.matrix(50721, DcpFixture::colorMatrix1);
-    dcp.shortValue(50778, 17);
-    dcp.text(50936, "Own Camera");
-    QVERIFY(QDir().mkpath(user));
-    QVERIFY(writeFile(user + "/own.dcp", dcp.bytes()));
+    QVERIFY(writeOwnCameraProfile(user + "/own.dcp"));
     QVERIFY(writeTestDng(path("kind.dng"), 64, 48));
     QVERIFY(writePng(path("grey128.png"), 40, 30, QImage::Format_RGB888, qRgb(128, 128, 128)));
     const QString rawPath = path("kind.dng"), pngPath = path("grey128.png");
