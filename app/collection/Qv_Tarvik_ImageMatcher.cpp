@@ -328,9 +328,15 @@ void Qv_Tarvik_ImageMatcher::takeWaitingImage()
     _loading.waitingPath.clear();
     Image waiting;
     waiting.swap(_loading.waiting);
-    // Another file given to the tab meanwhile loads in its place.
-    if (_loading.worker || _loading.timer.isActive() || path != _imagePath)
+    // Another file given to the tab meanwhile loads in its place; without one, the tab holds up
+    // no other.
+    if (_loading.worker || _loading.timer.isActive() || path != _imagePath) {
+        const bool pending = _loading.worker || _loading.timer.isActive();
+        lock.unlock();
+        if (!pending && _collection)
+            _collection->leaveKindLine(this);
         return;
+    }
     _loading.image.swap(waiting);
     _loading.path = path;
     lock.unlock();

@@ -56,8 +56,8 @@ struct Shown
     QString embeddedProfileFailure;
 };
 
-// The load of the file asked for. `mutex` guards worker and image, which the worker fills in its
-// thread; the timer gathers a burst of paths into one load.
+// The load of the file asked for. `mutex` guards worker, image, which the worker fills in its
+// thread, and the image that waits; the timer gathers a burst of paths into one load.
 struct Loading
 {
     mutable QMutex mutex;
