@@ -102,6 +102,13 @@ QString Qv_Tarvik_HotfolderItem::untaggedText() const
              profileName(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false)));
 }
 
+QString Qv_Tarvik_HotfolderItem::kindText() const
+{
+    if (Qv_Tarvik_HotfolderWorker::takesCameraRaws(m_imageParameter.imageType()))
+        return tr("camera raws, through its camera profile (pictures are refused)", "HotFolder panel: the files it takes");
+    return tr("pictures (camera raws are refused)", "HotFolder panel: the files it takes");
+}
+
 namespace {
 
 // What the worker would take from a folder: regular files of the folder itself, no links or

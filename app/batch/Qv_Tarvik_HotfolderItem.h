@@ -45,6 +45,8 @@ public:
     QString foldersText() const;
     // The profile a file without one of its own is read in, as the hot folder would take it now.
     QString untaggedText() const;
+    // The kind of file the hot folder converts: camera raws or pictures.
+    QString kindText() const;
     // The regular files waiting in the input folder.
     int waitingFileCount() const;
     // The regular files in the error folder when last counted (by showWaitingFiles()): failures

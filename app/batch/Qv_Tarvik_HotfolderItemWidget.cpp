@@ -61,60 +61,69 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
     named(stxFolders, "stxFolders");
     stxFolders->setSizePolicy(ignored);
     grid->addWidget(stxFolders, 2, 2);
+    // A file of the other kind goes to the error folder: the panel says which kind it takes.
+    lblKind = new QLabel(this);
+    named(lblKind, "lblKind");
+    grid->addWidget(lblKind, 3, 1);
+    stxKind = new Qv_Tarvik_ElidedLabel(this);
+    named(stxKind, "stxKind");
+    stxKind->setSizePolicy(ignored);
+    grid->addWidget(stxKind, 3, 2);
     lblUntagged = new QLabel(this);
     named(lblUntagged, "lblUntagged");
-    grid->addWidget(lblUntagged, 3, 1);
+    grid->addWidget(lblUntagged, 4, 1);
     stxUntagged = new Qv_Tarvik_ElidedLabel(this);
     named(stxUntagged, "stxUntagged");
     stxUntagged->setSizePolicy(ignored);
-    grid->addWidget(stxUntagged, 3, 2);
+    grid->addWidget(stxUntagged, 4, 2);
     lblOutput = new QLabel(this);
     named(lblOutput, "lblOutput");
-    grid->addWidget(lblOutput, 4, 1);
+    grid->addWidget(lblOutput, 5, 1);
     stxOutput = new Qv_Tarvik_ElidedLabel(this);
     named(stxOutput, "stxOutput");
     stxOutput->setSizePolicy(ignored);
-    grid->addWidget(stxOutput, 4, 2);
+    grid->addWidget(stxOutput, 5, 2);
     lblStatus = new QLabel(this);
     named(lblStatus, "lblStatus");
     lblStatus->setFont(italic);
-    grid->addWidget(lblStatus, 5, 1, Qt::AlignTop);
+    grid->addWidget(lblStatus, 6, 1, Qt::AlignTop);
     stxStatus = new Qv_Tarvik_ElidedLabel(this);
     named(stxStatus, "stxStatus");
     stxStatus->setSizePolicy(ignored);
     stxStatus->setFont(italic);
-    grid->addWidget(stxStatus, 5, 2);
+    grid->addWidget(stxStatus, 6, 2);
     lblFiles = new QLabel(this);
     named(lblFiles, "lblFiles");
-    grid->addWidget(lblFiles, 6, 1);
+    grid->addWidget(lblFiles, 7, 1);
     stxFiles = new QLabel(this);
     named(stxFiles, "stxFiles");
-    grid->addWidget(stxFiles, 6, 2);
+    grid->addWidget(stxFiles, 7, 2);
     // Failures are otherwise seen only in the error folder.
     lblErrors = new QLabel(this);
     named(lblErrors, "lblErrors");
-    grid->addWidget(lblErrors, 7, 1, Qt::AlignTop);
+    grid->addWidget(lblErrors, 8, 1, Qt::AlignTop);
     stxErrors = new Qv_Tarvik_ElidedLabel(this);
     named(stxErrors, "stxErrors");
     stxErrors->setSizePolicy(ignored);
-    grid->addWidget(stxErrors, 7, 2);
+    grid->addWidget(stxErrors, 8, 2);
     lblErrors->hide();
     stxErrors->hide();
     tbnDelete = new QToolButton(this);
     named(tbnDelete, "tbnDelete");
-    grid->addWidget(tbnDelete, 8, 0, 1, 2);
+    grid->addWidget(tbnDelete, 9, 0, 1, 2);
     progressBar = new QProgressBar(this);
     named(progressBar, "progressBar");
     QSizePolicy bar(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bar.setHorizontalStretch(1);
     progressBar->setSizePolicy(bar);
-    grid->addWidget(progressBar, 8, 2);
+    grid->addWidget(progressBar, 9, 2);
 
     cbxIsActive->setText(tr("Active"));
     cbxIsActive->setToolTip(tr("Converts the files that arrive in the folder while checked"));
     lblName->setText(tr("Name:"));
     lblPath->setText(tr("Folder:"));
     lblFolders->setText(tr("Results:", "HotFolder panel: where results and sources go"));
+    lblKind->setText(tr("Takes:", "HotFolder panel: the kind of file it converts"));
     lblUntagged->setText(tr("Untagged files:", "HotFolder panel: the profile of files without one"));
     lblOutput->setText(tr("Output:"));
     lblFiles->setText(tr("Files:"));
@@ -126,6 +135,7 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
     stxOutput->setElideMode(Qt::ElideRight);
     stxFolders->setElideMode(Qt::ElideMiddle);
     stxUntagged->setElideMode(Qt::ElideRight);
+    stxKind->setElideMode(Qt::ElideRight);
     // The file name and the cause both matter: the whole text, wrapped, and on hover as well
     // for a name too long for a line.
     for (Qv_Tarvik_ElidedLabel* whole : {stxStatus, stxErrors}) {
@@ -138,6 +148,7 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
     stxStatus->setTextFormat(Qt::PlainText);
     stxFolders->setTextFormat(Qt::PlainText);
     stxUntagged->setTextFormat(Qt::PlainText);
+    stxKind->setTextFormat(Qt::PlainText);
     stxErrors->setTextFormat(Qt::PlainText);
     connect(cbxIsActive, &QCheckBox::clicked, this, &Qv_Tarvik_HotfolderItemWidget::isActiveClicked);
     connect(tbnDelete, &QToolButton::clicked, this, [this] { emit deleteClicked(); });
@@ -170,6 +181,11 @@ void Qv_Tarvik_HotfolderItemWidget::setPath(QString path)
 void Qv_Tarvik_HotfolderItemWidget::setFolders(QString folders)
 {
     stxFolders->setText(folders);
+}
+
+void Qv_Tarvik_HotfolderItemWidget::setKind(QString kind)
+{
+    stxKind->setText(kind);
 }
 
 void Qv_Tarvik_HotfolderItemWidget::setUntagged(QString untagged)

@@ -33,6 +33,7 @@ public slots:
     void setName(QString name);
     void setPath(QString path);
     void setFolders(QString folders);
+    void setKind(QString kind);
     void setUntagged(QString untagged);
     void setOutput(QString output);
     void setCounts(int done, int failed);
@@ -52,6 +53,8 @@ private:
     Qv_Tarvik_ElidedLabel* stxOutput;
     QLabel* lblFolders;
     Qv_Tarvik_ElidedLabel* stxFolders;
+    QLabel* lblKind;
+    Qv_Tarvik_ElidedLabel* stxKind;
     QLabel* lblUntagged;
     Qv_Tarvik_ElidedLabel* stxUntagged;
     QLabel* lblFiles;

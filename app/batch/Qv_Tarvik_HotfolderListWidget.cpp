@@ -117,6 +117,7 @@ void Qv_Tarvik_HotfolderListWidget::catchItemAdded(int itemId)
     Qv_Tarvik_HotfolderItem* item = m_list ? m_list->const_map().value(itemId) : nullptr;
     if (item) {
         panel->setFolders(item->foldersText());
+        panel->setKind(item->kindText());
         panel->setUntagged(item->untaggedText());
         panel->setOutput(item->outputText());
         panel->setCounts(item->doneCount(), item->failedFileCount());

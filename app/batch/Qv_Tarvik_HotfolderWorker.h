@@ -87,6 +87,12 @@ public:
     bool processImage(const QString& sourcePath, const QString& outputPath);
     const QString& lastReason() const { return _reason; }
     const QString& metadataReason() const { return _metadataReason; }
+    // What the status says of a file converted as asked, but through a camera profile made for
+    // another camera than its own; empty otherwise.
+    const QString& cameraNote() const { return _cameraNote; }
+    // Whether a hot folder of that image type converts camera raws, through its camera profile;
+    // otherwise it converts pictures. A file of the other kind goes to the error folder.
+    static bool takesCameraRaws(int imageType);
     Image* loadImage(const QString& path) const;
     bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
                    unsigned iptcSize, const QString& outputPath);
@@ -212,6 +218,11 @@ private:
     // of at most `most` rows whose band stays within cBandBytes; 0 when not even one row does.
     static int bandRowsFor(quint64 rowBytes, int most);
     bool fail(const QString& reason);
+    // Whether the file is of the kind the hot folder converts (camera raws or pictures); false,
+    // with the reason, when it is not.
+    bool takesKindOf(const QString& sourcePath);
+    // Keeps in _cameraNote what is said of a raw converted through another camera's profile.
+    void noteCamera(const ImageHeader& header);
     // fail() with the reason, or, when the system's error says there was no room for the
     // result (ENOSPC, EDQUOT), with that, marking the file to wait for room.
     bool failWriting(int error, const QString& reason);
@@ -279,6 +290,7 @@ private:
     mutable FileState _settled;
     mutable QString _reason; // a failed load keeps the reader's
     QString _metadataReason;
+    QString _cameraNote;
     // Whether the result is sent on to the disk while it is written: not when exiftool is to
     // write it again with the metadata, whose file alone is synced before it gets its name.
     bool _syncAsWritten = true;

@@ -102,10 +102,13 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
 {
     _reason.clear();
     _metadataReason.clear();
+    _cameraNote.clear();
     _noRoom = false;
     // Every candidate name is taken: nothing is written over an existing entry.
     if (outputPath.isEmpty() || Files::isTaken(outputPath))
         return fail(tr("No free name for the result in the processed folder."));
+    if (!takesKindOf(sourcePath))
+        return false;
     // A file whose reader gives its rows (a TIFF whose rows need no conversion, strip by strip; a
     // JPEG, band by band) is read as it is converted, while the cores convert the bands before;
     // any other file is loaded whole first.
@@ -125,6 +128,7 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
         return false;
     if (!rows)
         header = image->header();
+    noteCamera(header);
     const int channels = header.channels;
     // The file's own profile, embedded or declared (sRGB), as the image tab takes it.
     const Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(header, channels);

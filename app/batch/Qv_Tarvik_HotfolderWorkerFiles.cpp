@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace Files = Qv_Tarvik_HotfolderFiles;
@@ -78,8 +79,12 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     if (ok) {
         emit progress(0.0);
         emit succeeded(name, QFileInfo(outputPath).fileName());
-        if (!_metadataReason.isEmpty())
-            emit warning(name, _metadataReason);
+        QStringList notes;
+        for (const QString& note : {_cameraNote, _metadataReason})
+            if (!note.isEmpty())
+                notes << note;
+        if (!notes.isEmpty())
+            emit warning(name, notes.join(QStringLiteral("; ")));
         target = _done.get();
     } else if (isCancelled()) {
         emit progress(0.0);

@@ -2,6 +2,7 @@
 
 #include "app/collection/Qv_Tarvik_CurveEditor.h"
 #include "app/collection/Qv_Tarvik_ImageFileDialog.h"
+#include "app/collection/Qv_Tarvik_ImageKindNames.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_CollectionXml.h"
@@ -330,6 +331,8 @@ bool Qv_Tarvik_CollectionWindow::insertImageTab(const QString& imagePath, bool i
         return false;
     }
     ++_tabCounter;
+    if (kindIsOpen())
+        _kindLine.append(tab);
     _tabImages->insertTab(at, tab, QString::number(_tabCounter));
     connect(tab, &Qv_Tarvik_ImageMatcher::dropped, _tabImages, &Qv_Tarvik_TabWidget::dropped);
     // Queued: the tab has left the tab widget by then.
@@ -361,6 +364,56 @@ void Qv_Tarvik_CollectionWindow::noteTabGone()
 {
     if (_collectionChannels != 0 && !showsAnImage())
         _lastImageLeft = true;
+    // A tab that went while it loaded holds up no other.
+    takeWaitingImages();
+}
+
+bool Qv_Tarvik_CollectionWindow::mayTakeImage(const Qv_Tarvik_ImageMatcher* tab) const
+{
+    if (!kindIsOpen())
+        return true;
+    for (const QPointer<Qv_Tarvik_ImageMatcher>& earlier : _kindLine) {
+        if (earlier == tab)
+            return true;
+        if (earlier)
+            return false;
+    }
+    return true;
+}
+
+void Qv_Tarvik_CollectionWindow::leaveKindLine(Qv_Tarvik_ImageMatcher* tab)
+{
+    _kindLine.removeAll(tab);
+    takeWaitingImages();
+}
+
+void Qv_Tarvik_CollectionWindow::takeWaitingImages()
+{
+    // A waiting image taken in ends here again (leaveKindLine): the loop below goes on instead.
+    if (_takingWaitingImages)
+        return;
+    _takingWaitingImages = true;
+    _kindLine.removeAll(nullptr);
+    for (bool took = true; took;) {
+        took = false;
+        QList<Qv_Tarvik_ImageMatcher*> order;
+        for (const QPointer<Qv_Tarvik_ImageMatcher>& tab : _kindLine)
+            if (tab)
+                order << tab.data();
+        for (int i = 0; i < _tabImages->count(); ++i)
+            if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+                if (!order.contains(tab))
+                    order << tab;
+        for (Qv_Tarvik_ImageMatcher* tab : order) {
+            if (tab->hasWaitingImage() && mayTakeImage(tab)) {
+                tab->takeWaitingImage();
+                // Taking it in may have changed the kind and the tabs: look again from the start.
+                took = true;
+                break;
+            }
+        }
+    }
+    _takingWaitingImages = false;
 }
 
 void Qv_Tarvik_CollectionWindow::catchClickedAdd()
@@ -452,6 +505,7 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
     const bool hadCameraMatrix = _cameraMatrixProfile != nullptr;
     _cameraMatrixProfile.reset(
         tab->cameraMatrixProfile() ? Qv_ColorProfileIF::createProfile(*tab->cameraMatrixProfile()) : nullptr);
+    _shownColorSpace = tab->shownImagePath().isEmpty() ? Qv_ColorProfileIF::csNone : tab->imageColorSpace();
     updateImageProfile();
     // A camera profile rules out the working space's rendering intents.
     if (hadCameraMatrix != (_cameraMatrixProfile != nullptr))
@@ -580,15 +634,10 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
                       (_collectionChannels == n && _collectionColorSpace == s && _collectionIsRaw == isRaw);
     if (!fits) {
         if (!_lastImageLeft || showsAnImage()) {
-            if (refusal && _collectionIsRaw != isRaw)
-                *refusal = isRaw ? tr("it is a camera raw file, read through a camera profile, and the current "
-                                      "collection holds pictures; to view it, open it in a new collection "
-                                      "(Collection > New)",
-                                      "Reason a file could not be opened")
-                                 : tr("it is a picture, and the current collection holds camera raw files, read "
-                                      "through a camera profile; to view it, open it in a new collection "
-                                      "(Collection > New)",
-                                      "Reason a file could not be opened");
+            // Camera raws and pictures are read through different kinds of profile.
+            if (refusal)
+                *refusal = Qv_Tarvik_ImageKindNames::refusal(
+                    {n, s, isRaw}, {_collectionChannels, _collectionColorSpace, _collectionIsRaw});
             return false;
         }
         // Its last image has left: the set-up made for that kind of image would misread this one.
@@ -644,6 +693,8 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
             if (n < 4 || Qv_ColorProfileIF::colorSpacesFromChannels(n).count(s) == 0) {
                 _collectionChannels = 0;
                 _collectionColorSpace = Qv_ColorProfileIF::csNone;
+                if (refusal)
+                    *refusal = Qv_Tarvik_ImageKindNames::unshowable(n);
                 return false;
             }
             if (type == Parameter::imageTypeDefault) {

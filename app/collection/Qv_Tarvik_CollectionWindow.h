@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointF>
+#include <QPointer>
 #include <QStringList>
 #include <QTabWidget>
 #include <QUrl>
@@ -89,7 +90,8 @@ public:
     // names its camera (maker and model), whose profile it then opens through. Camera raws and
     // pictures are read through different kinds of profile, so they never share a collection.
     // A collection whose tabs show no image any more takes an image of another kind afresh.
-    // Where the image is refused for its kind, *refusal (when given) says why.
+    // Where the image is refused, *refusal (when given) says what it is and what the collection
+    // holds.
     bool requestImageType(int channels, Qv_ColorProfileIF::eColorSpace colorSpace, bool hasEmbeddedProfile,
                           bool isRaw, const QString& camera = QString(), QString* refusal = nullptr);
     // Reads and parses, in a thread of the pool, the camera profile requestImageType() is about
@@ -97,6 +99,13 @@ public:
     // core), so that its first picture finds the profile parsed. Only a warm-up: the profile
     // is opened again where it is used, and a raw that turns out otherwise costs one reading.
     void readCameraProfileAhead(const QString& rawPath) const;
+    // Whether the loaded image of tab may come in now: the collection's kind is fixed, or no file
+    // chosen before it still loads. When several files are added at once, the first one chosen
+    // that can be shown fixes the kind, whatever order their loads end in; the others wait.
+    bool mayTakeImage(const Qv_Tarvik_ImageMatcher* tab) const;
+    // The image of tab came in, was refused or could not be loaded: it holds up no file chosen
+    // after it, and the images that waited for it are taken in as the kind now allows.
+    void leaveKindLine(Qv_Tarvik_ImageMatcher* tab);
     int collectionChannels() const { return _collectionChannels; }
     Qv_ColorProfileIF::eColorSpace collectionColorSpace() const { return _collectionColorSpace; }
 
@@ -222,6 +231,14 @@ private:
     // After a tab has gone: whether a tab still shows an image.
     void noteTabGone();
     bool showsAnImage() const;
+    // No image has fixed the collection's kind yet, or the last one has left.
+    bool kindIsOpen() const { return _collectionChannels == 0 || _lastImageLeft; }
+    // Takes in the waiting images the kind now allows, in the order their files were chosen.
+    void takeWaitingImages();
+    // The tabs added while the kind was open whose loads have not yet ended, in the order their
+    // files were chosen.
+    QList<QPointer<Qv_Tarvik_ImageMatcher>> _kindLine;
+    bool _takingWaitingImages = false;
     int _collectionChannels = 0;
     // The camera of the raw that fixed the collection; empty for other images.
     QString _rawCamera;
@@ -234,6 +251,8 @@ private:
     Qv_Tarvik_FileProfile::Origin _embeddedProfileOrigin = Qv_Tarvik_FileProfile::Origin::None;
     // The current tab's raw's profile made from its camera's standard matrix; null for none.
     std::unique_ptr<Qv_ColorProfileIF> _cameraMatrixProfile;
+    // The colour space of the current tab's image; none while it shows none.
+    Qv_ColorProfileIF::eColorSpace _shownColorSpace = Qv_ColorProfileIF::csNone;
     Qv_Tarvik_ImageParameter _collectionParameter;
     QList<Qv_ColorimetryIF::LabColor> _imageCloud;
     QList<Qv_ColorimetryIF::LabColor> _resultCloud;

@@ -8,6 +8,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "app/gamutview/ProfileViewWidget.h"
+#include "app/pipeline/Qv_Tarvik_ProfileInUse.h"
 #include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
@@ -89,8 +90,15 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     QString note;
     switch (type) {
     case Parameter::imageTypeDefault:
-        if (!_embeddedProfile)
-            text = tr("Embedded / Default");
+        if (!_embeddedProfile) {
+            // A file that names no colour space is drawn through the Preferences' default for
+            // its kind: the panel names it, and says it is assumed.
+            const QString path = _shownColorSpace == Qv_ColorProfileIF::csRGB    ? _defaultRgbProfilePath
+                                 : _shownColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfilePath
+                                                                                 : QString();
+            Profile assumed(openProfile(path));
+            text = assumed ? Qv_Tarvik_ProfileInUse::assumed(assumed->description()) : tr("Embedded / Default");
+        }
         else if (_embeddedProfileOrigin == Qv_Tarvik_FileProfile::Origin::Declared)
             text = Qv_Tarvik_FileProfile::name(*_embeddedProfile, _embeddedProfileOrigin);
         else
@@ -104,6 +112,9 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     case Parameter::imageTypeDCPMono: {
         Profile profile(openProfile(_collectionParameter.imageProfilePath()));
         text = profile ? profile->description() : tr("Image Profile is empty");
+        if (profile && !_embeddedProfile && type != Parameter::imageTypeDCP && type != Parameter::imageTypeDCPMono &&
+            Qv_Tarvik_ProfileInUse::isAssumedFor(_collectionParameter.imageProfilePath(), _shownColorSpace))
+            text = Qv_Tarvik_ProfileInUse::assumed(text);
         // A raw that found no profile is drawn through its camera's standard matrix, or, where
         // that is not known, shows camera values as if they were display RGB: say which, and
         // where a profile for it would be found. (A named profile that does not open is another
@@ -124,13 +135,8 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
                 folders << QDir::toNativeSeparators(folder);
             note = tr("Camera profiles (.dcp) are looked for in: %1", "Image profile panel; %1 lists folders")
                        .arg(folders.join(QStringLiteral(", ")));
-        } else if (profile && type == Parameter::imageTypeDCP && !_rawCamera.isEmpty() &&
-                   !profile->uniqueCameraModel().isEmpty() &&
-                   !Qv_ColorProfileDCPIF::isSameCamera(profile->uniqueCameraModel(), _rawCamera)) {
-            // The default camera profile stands in for a camera it was not made for: its colours
-            // are another camera's.
-            note = tr("Made for %1, used for a %2 raw", "Image profile panel; %1 and %2 are cameras")
-                       .arg(profile->uniqueCameraModel(), _rawCamera);
+        } else if (profile && type == Parameter::imageTypeDCP) {
+            note = Qv_Tarvik_ProfileInUse::otherCameraNote(*profile, _rawCamera);
         }
         break;
     }

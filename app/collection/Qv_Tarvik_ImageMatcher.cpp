@@ -277,6 +277,9 @@ void Qv_Tarvik_ImageMatcher::failLoad(const QString& path, const QString& reason
         _ui->ledImagePath->setText(_shown.path);
     }
     emit imageLoadFailed(path, reason);
+    // A file that cannot be shown fixes no kind: the next one chosen may.
+    if (_collection)
+        _collection->leaveKindLine(this);
 }
 
 bool Qv_Tarvik_ImageMatcher::setImagePath(const QString& path, bool isNewImage)
@@ -330,7 +333,39 @@ QStringList Qv_Tarvik_ImageMatcher::channelNames() const
 bool Qv_Tarvik_ImageMatcher::isLoading() const
 {
     QMutexLocker lock(&_loading.mutex);
-    return _loading.worker != nullptr || _loading.timer.isActive();
+    return _loading.worker != nullptr || _loading.timer.isActive() || !_loading.waitingPath.isEmpty();
+}
+
+bool Qv_Tarvik_ImageMatcher::hasWaitingImage() const
+{
+    QMutexLocker lock(&_loading.mutex);
+    return !_loading.waitingPath.isEmpty();
+}
+
+void Qv_Tarvik_ImageMatcher::takeWaitingImage()
+{
+    QMutexLocker lock(&_loading.mutex);
+    if (_loading.waitingPath.isEmpty())
+        return;
+    const QString path = _loading.waitingPath;
+    _loading.waitingPath.clear();
+    Image waiting;
+    waiting.swap(_loading.waiting);
+    // Another file given to the tab meanwhile loads in its place; without one, the tab holds up
+    // no other.
+    if (_loading.worker || _loading.timer.isActive() || path != _imagePath) {
+        const bool pending = _loading.worker || _loading.timer.isActive();
+        lock.unlock();
+        if (!pending && _collection)
+            _collection->leaveKindLine(this);
+        return;
+    }
+    _loading.image.swap(waiting);
+    _loading.path = path;
+    lock.unlock();
+    catchImageLoaded(true);
+    lock.relock();
+    clearImageLoading();
 }
 
 bool Qv_Tarvik_ImageMatcher::isExporting() const
@@ -366,6 +401,9 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
         return;
     }
     clearImageLoading();
+    // An image that waited for the collection's kind is not the file asked for now.
+    _loading.waitingPath.clear();
+    _loading.waiting = Image();
     _loading.path = _imagePath;
     if (_collection && FileKinds::of(_imagePath).countsAsRaw)
         _collection->readCameraProfileAhead(_imagePath);
@@ -408,6 +446,12 @@ void Qv_Tarvik_ImageMatcher::catchLoadImageWorkerFinished()
         _loading.worker = nullptr;
     }
     clearImageLoading();
+    // A load stopped with nothing to report (cancelled, and no other to follow) holds up no file
+    // chosen after it; one whose image waits still does.
+    const bool ended = !_loading.worker && !_loading.timer.isActive() && _loading.waitingPath.isEmpty();
+    lock.unlock();
+    if (ended && _collection)
+        _collection->leaveKindLine(this);
 }
 
 void Qv_Tarvik_ImageMatcher::catchImageLoadFailed(const QString& reason)
@@ -457,10 +501,18 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         return;
     // The loaded image is taken out of the load's part at once: nothing below holds its lock,
     // since the signals emitted on the way have slots that ask the tab (isLoading()).
+    const bool mayTake = !_collection || _collection->mayTakeImage(this);
     Image loaded;
     QString path;
     {
         QMutexLocker lock(&_loading.mutex);
+        if (!mayTake) {
+            // A file chosen before this one still loads and fixes the collection's kind: this
+            // image waits for that decision, whatever order the loads end in.
+            _loading.waiting.swap(_loading.image);
+            _loading.waitingPath = _loading.path;
+            return;
+        }
         loaded.swap(_loading.image);
         path = _loading.path;
     }
@@ -497,11 +549,6 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         // Nothing runs any more: the bar and Cancel say so.
         catchResultWorkerProgress(0);
         _refused = _shown.path.isEmpty();
-        if (refusal.isEmpty())
-            refusal = tr("it cannot be used in the current collection: it differs in its number of color "
-                         "channels or its color space from the previous image(s); to view it, open it in a new "
-                         "collection (Collection > New)",
-                         "Reason a file could not be opened");
         failLoad(path, refusal);
         return;
     }
@@ -578,6 +625,8 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         calculateImageCloud();
         calculateResultCloud();
     }
+    if (_collection)
+        _collection->leaveKindLine(this);
 }
 
 void Qv_Tarvik_ImageMatcher::cancelWorker()

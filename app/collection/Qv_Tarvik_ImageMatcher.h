@@ -84,8 +84,14 @@ public:
     const QVector<double>& whiteBalance() const { return _shown.whiteBalance; }
     bool showGamutWarning() const { return _result.showGamutWarning; }
     // True from the moment a new path is set until its load has ended: while the load waits to
-    // start and while its worker exists. The others: while a result or export worker exists.
+    // start, while its worker exists, and while its loaded image waits for the collection's
+    // kind. The others: while a result or export worker exists.
     bool isLoading() const;
+    // The loaded image waits for a file chosen before it to fix the collection's kind.
+    bool hasWaitingImage() const;
+    // The collection has decided: the waiting image is taken in (or refused) as if its load had
+    // just ended. Nothing happens when none waits; one a later load replaced is dropped.
+    void takeWaitingImage();
     bool isComputing() const;
     bool isExporting() const;
     Qv_Tarvik_FixedDensiListWidget* fixedDensiListWidget() const { return _fixed.listWidget; }
@@ -195,6 +201,8 @@ private:
     // Reports the failure of the load of path; when the tab still asks for that file, the path
     // goes back to the file of the shown image, so that nothing names a picture it does not show.
     void failLoad(const QString& path, const QString& reason);
+    // The profile the shown image is drawn through and why, as the profile line names it.
+    QString profileInUseText() const;
     // The index of the readout model that sent the signal being handled, or -1.
     int fixedDensiIndexOfSender() const;
     // Stops the tab's workers and waits for their threads, so that none outlives what it uses.

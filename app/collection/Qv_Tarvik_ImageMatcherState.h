@@ -61,14 +61,18 @@ struct Shown
     std::unique_ptr<const Qv_ColorProfileIF> cameraMatrixProfile;
 };
 
-// The load of the file asked for. `mutex` guards worker and image, which the worker fills in its
-// thread; the timer gathers a burst of paths into one load.
+// The load of the file asked for. `mutex` guards worker, image, which the worker fills in its
+// thread, and the image that waits; the timer gathers a burst of paths into one load.
 struct Loading
 {
     mutable QMutex mutex;
     // The file of the running (or last) load.
     QString path;
     Image image;
+    // A loaded image that waits for a file chosen before it to fix the collection's kind, and
+    // its file (empty while none waits).
+    Image waiting;
+    QString waitingPath;
     QTimer timer;
     Qv_Tarvik_LoadImageWorker* worker = nullptr;
     QPointer<QThread> thread;

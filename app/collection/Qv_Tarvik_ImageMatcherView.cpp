@@ -4,6 +4,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
+#include "app/pipeline/Qv_Tarvik_ProfileInUse.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
@@ -496,6 +497,39 @@ void Qv_Tarvik_ImageMatcher::autoWhiteBalance()
     _shown.whiteBalance = Qv_Tarvik_ConversionSteps::whiteBalance(shownPixels(), int(_shown.colorSpace));
 }
 
+QString Qv_Tarvik_ImageMatcher::profileInUseText() const
+{
+    using P = Qv_Tarvik_ImageParameter;
+    const int t = _imageParameter.imageType();
+    const bool shown = !_shown.path.isEmpty();
+    if (t == P::imageTypeICCInput || t == P::imageTypeDCP || t == P::imageTypeRGBSpace || t == P::imageTypeCMYK ||
+        t == P::imageTypeMultiCh || t == P::imageTypeDCPMono) {
+        // The set-up's image profile is in use, whatever the file gives.
+        const std::unique_ptr<Qv_ColorProfileIF> profile(
+            Qv_Tarvik_SetUpProfile::imageProfileOf(_imageParameter, _shown.cameraMatrixProfile.get()));
+        if (profile && shown) {
+            const QString name = profile->description();
+            if (profile->isDCP())
+                return name;
+            if (_shown.embeddedProfile)
+                return Qv_Tarvik_ProfileInUse::inPlaceOfOwn(name);
+            if (Qv_Tarvik_ProfileInUse::isAssumedFor(_imageParameter.imageProfilePath(), _shown.colorSpace))
+                return Qv_Tarvik_ProfileInUse::assumed(name);
+            return name;
+        }
+    }
+    if (_shown.embeddedProfile)
+        return Qv_Tarvik_FileProfile::name(*_shown.embeddedProfile, _shown.embeddedProfileOrigin);
+    if (!_shown.embeddedProfileFailure.isEmpty())
+        return tr("<not used: %1>", "refused embedded profile").arg(_shown.embeddedProfileFailure);
+    // A file that names no colour space is drawn through the Preferences' default for its kind.
+    const Qv_ColorProfileIF* assumed = !shown || t != P::imageTypeDefault              ? nullptr
+                                       : _shown.colorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile.get()
+                                       : _shown.colorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
+                                                                                        : nullptr;
+    return assumed ? Qv_Tarvik_ProfileInUse::assumed(assumed->description()) : tr("<none>", "missing embedded profile");
+}
+
 void Qv_Tarvik_ImageMatcher::updateProfileInfo()
 {
     const int t = _imageParameter.imageType();
@@ -513,11 +547,10 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
     } else {
         _ui->lblProfileInfo->setText(tr("Profile:"));
         _ui->stxEmbeddedProfile->show();
-        _ui->stxEmbeddedProfile->setText(
-            _shown.embeddedProfile ? Qv_Tarvik_FileProfile::name(*_shown.embeddedProfile, _shown.embeddedProfileOrigin)
-            : !_shown.embeddedProfileFailure.isEmpty() ? tr("<not used: %1>", "refused embedded profile").arg(_shown.embeddedProfileFailure)
-                                                      : tr("<none>", "missing embedded profile"));
-        _ui->stxEmbeddedProfile->setToolTip(_ui->stxEmbeddedProfile->text());
+        // The line is narrow: the whole of it on hover.
+        const QString inUse = profileInUseText();
+        _ui->stxEmbeddedProfile->setText(inUse);
+        _ui->stxEmbeddedProfile->setToolTip(inUse);
     }
     _ui->stxColorTemp->setText(QString::number(qRound(_imageParameter.imageColorTemp())) + QStringLiteral(" K"));
     _ui->stxIlluminant->setText(

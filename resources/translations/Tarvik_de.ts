@@ -1175,6 +1175,16 @@
         <comment>HotFolder status message</comment>
         <translation>Verarbeite „%1“ ... fertig als „%2“; %3</translation>
     </message>
+    <message>
+        <source>camera raws, through its camera profile (pictures are refused)</source>
+        <comment>HotFolder panel: the files it takes</comment>
+        <translation>Kamera-Rohdateien, über sein Kameraprofil (Bilder werden abgewiesen)</translation>
+    </message>
+    <message>
+        <source>pictures (camera raws are refused)</source>
+        <comment>HotFolder panel: the files it takes</comment>
+        <translation>Bilder (Kamera-Rohdateien werden abgewiesen)</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>
@@ -1242,6 +1252,11 @@
             <numerusform>%n Datei im Fehlerordner.</numerusform>
             <numerusform>%n Dateien im Fehlerordner.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Takes:</source>
+        <comment>HotFolder panel: the kind of file it converts</comment>
+        <translation>Verarbeitet:</translation>
     </message>
 </context>
 <context>
@@ -1409,6 +1424,122 @@
         <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation>Der Ordner „%1“ wird über „%2“ erreicht, einen Link, den ein anderer Benutzer in einen Ordner gelegt hat, in den alle schreiben dürfen; ihm wird nicht gefolgt.</translation>
     </message>
+    <message>
+        <source>The file is a picture, not a camera raw; this hot folder converts camera raws through a camera profile: add a hot folder set up for pictures for it.</source>
+        <translation>Die Datei ist ein Bild, keine Kamera-Rohdatei; dieser Hotfolder wandelt Kamera-Rohdateien über ein Kameraprofil um: legen Sie für sie einen Hotfolder an, der für Bilder eingerichtet ist.</translation>
+    </message>
+    <message>
+        <source>The file is a camera raw; this hot folder converts pictures: add a hot folder set up with a camera profile for raws.</source>
+        <translation>Die Datei ist eine Kamera-Rohdatei; dieser Hotfolder wandelt Bilder um: legen Sie für Rohdateien einen Hotfolder mit einem Kameraprofil an.</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageKindNames</name>
+    <message>
+        <source>it is %1; this collection holds %2; to view it, open it in a new collection (Collection &gt; New)</source>
+        <comment>Reason a file could not be opened; %1 is what the file is, %2 what the collection holds</comment>
+        <translation>sie ist %1; diese Sammlung enthält %2; um sie anzusehen, öffnen Sie sie in einer neuen Sammlung (Sammlung &gt; Neu)</translation>
+    </message>
+    <message>
+        <source>a camera raw file of one channel</source>
+        <comment>What a refused file is</comment>
+        <translation>eine einkanalige Kamera-Rohdatei</translation>
+    </message>
+    <message>
+        <source>a camera raw file, read through a camera profile</source>
+        <comment>What a refused file is</comment>
+        <translation>eine Kamera-Rohdatei, die über ein Kameraprofil gelesen wird</translation>
+    </message>
+    <message>
+        <source>a greyscale image</source>
+        <comment>What a refused file is</comment>
+        <translation>ein Graustufenbild</translation>
+    </message>
+    <message>
+        <source>an RGB image</source>
+        <comment>What a refused file is</comment>
+        <translation>ein RGB-Bild</translation>
+    </message>
+    <message>
+        <source>a CMYK image</source>
+        <comment>What a refused file is</comment>
+        <translation>ein CMYK-Bild</translation>
+    </message>
+    <message>
+        <source>a Lab image</source>
+        <comment>What a refused file is</comment>
+        <translation>ein Lab-Bild</translation>
+    </message>
+    <message>
+        <source>camera raw files of one channel</source>
+        <comment>What a collection holds</comment>
+        <translation>einkanalige Kamera-Rohdateien</translation>
+    </message>
+    <message>
+        <source>camera raw files, read through a camera profile</source>
+        <comment>What a collection holds</comment>
+        <translation>Kamera-Rohdateien, die über ein Kameraprofil gelesen werden</translation>
+    </message>
+    <message>
+        <source>greyscale images</source>
+        <comment>What a collection holds</comment>
+        <translation>Graustufenbilder</translation>
+    </message>
+    <message>
+        <source>RGB images</source>
+        <comment>What a collection holds</comment>
+        <translation>RGB-Bilder</translation>
+    </message>
+    <message>
+        <source>CMYK images</source>
+        <comment>What a collection holds</comment>
+        <translation>CMYK-Bilder</translation>
+    </message>
+    <message>
+        <source>Lab images</source>
+        <comment>What a collection holds</comment>
+        <translation>Lab-Bilder</translation>
+    </message>
+    <message numerus="yes">
+        <source>it holds %n channels in no colour space that a collection can show</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>
+            <numerusform>sie hat %n Kanal in keinem Farbraum, den eine Sammlung zeigen kann</numerusform>
+            <numerusform>sie hat %n Kanäle in keinem Farbraum, den eine Sammlung zeigen kann</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>a spectral image of %n bands</source>
+        <comment>What a refused file is</comment>
+        <translation>
+            <numerusform>ein Spektralbild mit %n Band</numerusform>
+            <numerusform>ein Spektralbild mit %n Bändern</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>an image of %n colour channels</source>
+        <comment>What a refused file is</comment>
+        <translation>
+            <numerusform>ein Bild mit %n Farbkanal</numerusform>
+            <numerusform>ein Bild mit %n Farbkanälen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>spectral images of %n bands</source>
+        <comment>What a collection holds</comment>
+        <translation>
+            <numerusform>Spektralbilder mit %n Band</numerusform>
+            <numerusform>Spektralbilder mit %n Bändern</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>images of %n colour channels</source>
+        <comment>What a collection holds</comment>
+        <translation>
+            <numerusform>Bilder mit %n Farbkanal</numerusform>
+            <numerusform>Bilder mit %n Farbkanälen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>
@@ -1544,11 +1675,6 @@
     <message>
         <source>the embedded profile is for another number of colour channels than the image has</source>
         <translation>das eingebettete Profil ist für eine andere Zahl von Farbkanälen, als das Bild hat</translation>
-    </message>
-    <message>
-        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s); to view it, open it in a new collection (Collection &gt; New)</source>
-        <comment>Reason a file could not be opened</comment>
-        <translation>sie kann in der aktuellen Sammlung nicht verwendet werden: sie unterscheidet sich in der Zahl ihrer Farbkanäle oder in ihrem Farbraum von den vorherigen Bildern; um sie anzusehen, öffnen Sie sie in einer neuen Sammlung (Sammlung &gt; Neu)</translation>
     </message>
     <message>
         <source>&lt;not used: %1&gt;</source>
@@ -2047,6 +2173,24 @@
     <message>
         <source>Do you want to remove ALL cached raw conversions?</source>
         <translation>Möchten Sie ALLE zwischengespeicherten Raw-Umwandlungen entfernen?</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ProfileInUse</name>
+    <message>
+        <source>%1 (assumed: the file names no colour space)</source>
+        <comment>A profile in use; %1 is its name</comment>
+        <translation>%1 (angenommen: die Datei nennt keinen Farbraum)</translation>
+    </message>
+    <message>
+        <source>%1 (the collection&apos;s image profile, in place of the file&apos;s own)</source>
+        <comment>A profile in use; %1 is its name</comment>
+        <translation>%1 (das Bildprofil der Sammlung, anstelle des eigenen der Datei)</translation>
+    </message>
+    <message>
+        <source>Made for %1, used for a %2 raw</source>
+        <comment>A camera profile in use; %1 and %2 are cameras</comment>
+        <translation>Erstellt für %1, verwendet für eine Rohdatei der %2</translation>
     </message>
 </context>
 <context>

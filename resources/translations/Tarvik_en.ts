@@ -1174,6 +1174,16 @@
         <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>camera raws, through its camera profile (pictures are refused)</source>
+        <comment>HotFolder panel: the files it takes</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pictures (camera raws are refused)</source>
+        <comment>HotFolder panel: the files it takes</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>
@@ -1241,6 +1251,11 @@
             <numerusform>%n file in the error folder.</numerusform>
             <numerusform>%n files in the error folder.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Takes:</source>
+        <comment>HotFolder panel: the kind of file it converts</comment>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1408,6 +1423,123 @@
         <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation type="unfinished"></translation>
     </message>
+    </message>
+    <message>
+        <source>The file is a picture, not a camera raw; this hot folder converts camera raws through a camera profile: add a hot folder set up for pictures for it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is a camera raw; this hot folder converts pictures: add a hot folder set up with a camera profile for raws.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ImageKindNames</name>
+    <message>
+        <source>it is %1; this collection holds %2; to view it, open it in a new collection (Collection &gt; New)</source>
+        <comment>Reason a file could not be opened; %1 is what the file is, %2 what the collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a camera raw file of one channel</source>
+        <comment>What a refused file is</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a camera raw file, read through a camera profile</source>
+        <comment>What a refused file is</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a greyscale image</source>
+        <comment>What a refused file is</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an RGB image</source>
+        <comment>What a refused file is</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a CMYK image</source>
+        <comment>What a refused file is</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a Lab image</source>
+        <comment>What a refused file is</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>camera raw files of one channel</source>
+        <comment>What a collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>camera raw files, read through a camera profile</source>
+        <comment>What a collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>greyscale images</source>
+        <comment>What a collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RGB images</source>
+        <comment>What a collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMYK images</source>
+        <comment>What a collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lab images</source>
+        <comment>What a collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>it holds %n channels in no colour space that a collection can show</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>
+            <numerusform>it holds %n channel in no colour space that a collection can show</numerusform>
+            <numerusform>it holds %n channels in no colour space that a collection can show</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>a spectral image of %n bands</source>
+        <comment>What a refused file is</comment>
+        <translation>
+            <numerusform>a spectral image of %n band</numerusform>
+            <numerusform>a spectral image of %n bands</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>an image of %n colour channels</source>
+        <comment>What a refused file is</comment>
+        <translation>
+            <numerusform>an image of %n colour channel</numerusform>
+            <numerusform>an image of %n colour channels</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>spectral images of %n bands</source>
+        <comment>What a collection holds</comment>
+        <translation>
+            <numerusform>spectral images of %n band</numerusform>
+            <numerusform>spectral images of %n bands</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>images of %n colour channels</source>
+        <comment>What a collection holds</comment>
+        <translation>
+            <numerusform>images of %n colour channel</numerusform>
+            <numerusform>images of %n colour channels</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageMatcher</name>
@@ -1541,11 +1673,6 @@
     </message>
     <message>
         <source>the embedded profile is for another number of colour channels than the image has</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>it cannot be used in the current collection: it differs in its number of color channels or its color space from the previous image(s); to view it, open it in a new collection (Collection &gt; New)</source>
-        <comment>Reason a file could not be opened</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2044,6 +2171,24 @@
     </message>
     <message>
         <source>Do you want to remove ALL cached raw conversions?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ProfileInUse</name>
+    <message>
+        <source>%1 (assumed: the file names no colour space)</source>
+        <comment>A profile in use; %1 is its name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (the collection&apos;s image profile, in place of the file&apos;s own)</source>
+        <comment>A profile in use; %1 is its name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Made for %1, used for a %2 raw</source>
+        <comment>A camera profile in use; %1 and %2 are cameras</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

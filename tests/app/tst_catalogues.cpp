@@ -185,6 +185,22 @@ void TestCatalogues::pluralsRead_data()
     QTest::newRow("de, 1 waiting") << "de" << item << waiting << status << 1
                                    << "Nicht aktiv: 1 Datei wartet in seinem Ordner.";
     QTest::newRow("de, 4 failed") << "de" << panel << failed << QString() << 4 << "4 Dateien fehlgeschlagen; zuletzt: %1";
+    // What a refused image is, and what its collection holds, counted.
+    const QString kinds = QStringLiteral("Qv_Tarvik_ImageKindNames");
+    const QString is = QStringLiteral("What a refused file is"), holds = QStringLiteral("What a collection holds");
+    QTest::newRow("en, 1 colour channel") << "en" << kinds << "an image of %n colour channels" << is << 1
+                                          << "an image of 1 colour channel";
+    QTest::newRow("en, 1 band") << "en" << kinds << "spectral images of %n bands" << holds << 1
+                                << "spectral images of 1 band";
+    QTest::newRow("de, 1 colour channel") << "de" << kinds << "an image of %n colour channels" << is << 1
+                                          << "ein Bild mit 1 Farbkanal";
+    QTest::newRow("de, 6 colour channels") << "de" << kinds << "images of %n colour channels" << holds << 6
+                                           << "Bilder mit 6 Farbkanälen";
+    QTest::newRow("de, 36 bands") << "de" << kinds << "a spectral image of %n bands" << is << 36
+                                  << "ein Spektralbild mit 36 Bändern";
+    QTest::newRow("de, 2 channels shown nowhere")
+        << "de" << kinds << "it holds %n channels in no colour space that a collection can show"
+        << "Reason a file could not be opened" << 2 << "sie hat 2 Kanäle in keinem Farbraum, den eine Sammlung zeigen kann";
 }
 
 void TestCatalogues::pluralsRead()

@@ -66,6 +66,8 @@ private slots:
     void outputAndCounts();
     void foldersAndUntaggedProfile_data();
     void foldersAndUntaggedProfile();
+    void panelNamesTheKindItTakes_data();
+    void panelNamesTheKindItTakes();
     void errorFolderCountedAfterRestart();
     void resultNameInTheStatus_data();
     void resultNameInTheStatus();
@@ -405,6 +407,37 @@ void TestHotfolderWindow::foldersAndUntaggedProfile()
     } else {
         QCOMPARE(text("stxUntagged"), untagged);
     }
+}
+
+void TestHotfolderWindow::panelNamesTheKindItTakes_data()
+{
+    using P = Qv_Tarvik_ImageParameter;
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("kind");
+    const QString pictures = QStringLiteral("pictures (camera raws are refused)");
+    const QString raws = QStringLiteral("camera raws, through its camera profile (pictures are refused)");
+    QTest::newRow("embedded or default") << int(P::imageTypeDefault) << pictures;
+    QTest::newRow("RGB space") << int(P::imageTypeRGBSpace) << pictures;
+    QTest::newRow("spectral") << int(P::imageTypeSpectral) << pictures;
+    QTest::newRow("camera profile") << int(P::imageTypeDCP) << raws;
+    QTest::newRow("camera profile of one channel") << int(P::imageTypeDCPMono) << raws;
+}
+
+void TestHotfolderWindow::panelNamesTheKindItTakes()
+{
+    // A file of the other kind goes to the error folder: the panel says which kind it takes.
+    QFETCH(int, type);
+    QFETCH(QString, kind);
+    const QString input = dir.filePath("kind/" + QString(QTest::currentDataTag()).replace(' ', '-'));
+    for (const QString& sub : {input, input + "/processed", input + "/done", input + "/error"})
+        QVERIFY(QDir().mkpath(sub));
+    Qv_Tarvik_ImageParameter p;
+    p.setImageType(type);
+    Qv_Tarvik_HotfolderList list;
+    const int id = list.append(p, input, input + "/processed", input + "/done", input + "/error", "kind");
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    QCOMPARE(w.panel(id)->findChild<Qv_Tarvik_ElidedLabel*>("stxKind")->fullText(), kind);
+    QCOMPARE(w.panel(id)->findChild<QLabel*>("lblKind")->text(), QStringLiteral("Takes:"));
 }
 
 void TestHotfolderWindow::errorFolderCountedAfterRestart()

@@ -1,3 +1,4 @@
+#include "../../image/TestDng.h"
 #include "../../image/TestJpeg.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
@@ -16,6 +17,7 @@
 #include "image/core/RawImage.h"
 #include "image/writing/TiffSpliceFile.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
+#include "tests/support/DeclaredColourFiles.h"
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/ResolutionFiles.h"
 #include "tests/support/StandInProgram.h"
@@ -670,6 +672,8 @@ private slots:
     void fewColourOutputsSayWhy_data();
     void fewColourOutputsSayWhy();
     void largeMetadataNotHandedToExiftool();
+    void eachKindToItsOwnHotFolder_data();
+    void eachKindToItsOwnHotFolder();
 
 private:
     // A 64 x 64 JPEG with the sRGB profile embedded, so that the whole file converts.
@@ -977,18 +981,19 @@ void TestHotfolderWorker::cameraPixelAsTheReadoutShowsIt()
     fixture.toneCurve = false;
     const QString dcpPath = f.dir.filePath("camera.dcp");
     QVERIFY(fixture.save(dcpPath));
-    const int width = 6, height = 4;
-    RawImage raw;
-    raw.allocate(width, height, 3, 16, nullptr, nullptr, 0.0f, 0.0f);
-    QVERIFY(raw.getSampleType() == 2);
+    // A camera raw, as LibRaw decodes it for the tab and the hot folder alike.
+    const QString source = f.input + "/camera.dng";
+    QVERIFY(writeTestDng(source, 32, 24));
+    Image decoded;
+    QVERIFY2(decoded.loadImage(source) == Image::cLoadOk, qPrintable(decoded.lastError()));
+    const RawImage& raw = decoded._rawImage;
+    QVERIFY(raw.getSampleType() == 2 && raw.getChannels() == 3);
+    const int width = int(raw.getWidth()), height = int(raw.getHeight());
+    QVERIFY(width > 3 && height > 2);
     double sums[3] = {0, 0, 0};
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width * 3; ++x) {
-            const int c = x % 3;
-            const quint16 v = quint16(9000 + 4000 * c + 2500 * ((x / 3 + 2 * y + c) % 5));
-            raw.getRow16(uint(y))[x] = v;
-            sums[c] += v;
-        }
+        for (int x = 0; x < width * 3; ++x)
+            sums[x % 3] += raw.getRow16(uint(y))[x];
     // The grey-world factors: the mean of the channel sums over each channel's sum.
     const double mean = (sums[0] + sums[1] + sums[2]) / 3.0;
     const QVector<double> factors = Qv_Tarvik_ConversionSteps::whiteBalance(raw, int(Qv_ColorProfileIF::csRGB));
@@ -1032,18 +1037,9 @@ void TestHotfolderWorker::cameraPixelAsTheReadoutShowsIt()
     QVERIFY2(exporter.succeeded(), qPrintable(exporter.failure()));
     const Qv_ColorimetryIF::LabColor fromExport = tifflab::pixel(exported, pixel);
 
-    TestTiff t;
-    t.width = quint32(width);
-    t.height = quint32(height);
-    t.spp = 3;
-    t.bps = 16;
-    t.rowsPerStrip = quint32(height);
-    t.pixels = QByteArray(reinterpret_cast<const char*>(raw.getRow8(0)), width * height * 6);
-    const QString source = f.input + "/camera.tif";
-    QVERIFY(t.write(source));
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
     const QString output = f.processed + "/camera.tif";
-    QVERIFY(worker.processImage(source, output));
+    QVERIFY2(worker.processImage(source, output), qPrintable(worker.lastReason()));
     const Qv_ColorimetryIF::LabColor fromHotFolder = tifflab::pixel(output, pixel);
 
     const QString figures = QStringLiteral("readout %1 %2 %3, export %4 %5 %6, hot folder %7 %8 %9")
@@ -2450,10 +2446,17 @@ void TestHotfolderWorker::resolutionOfTheSourceFile()
     Folders f;
     const QString source = f.input + QStringLiteral("/source.") + suffix;
     QVERIFY(resolutionfiles::writeSource(source, kind));
-    // The sources carry no profile: they are taken as sRGB.
+    // The pictures carry no profile: they are taken as sRGB. A raw goes to a hot folder set up
+    // with a camera profile.
     P p = workParameter();
     p.setImageType(P::imageTypeRGBSpace);
     p.setImageProfilePath(srgbPath);
+    if (kind == "raw") {
+        DcpFixture camera;
+        QVERIFY(camera.save(f.dir.filePath("camera.dcp")));
+        p.setImageType(P::imageTypeDCP);
+        p.setImageProfilePath(f.dir.filePath("camera.dcp"));
+    }
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
     const QString result = f.processed + QStringLiteral("/source.tif");
     QVERIFY2(worker.processImage(source, result), qPrintable(worker.lastReason()));
@@ -2809,6 +2812,138 @@ void TestHotfolderWorker::fewColourOutputsSayWhy()
     const QString reason = worker.lastReason();
     QVERIFY2(reason.contains(QString::number(colours)) && reason.contains("RGB, CMYK"), qPrintable(reason));
     QCOMPARE(entries(f.processed), QStringList());
+}
+
+void TestHotfolderWorker::eachKindToItsOwnHotFolder_data()
+{
+    QTest::addColumn<QString>("file");   // "png", "jpeg" (both declaring sRGB), "raw" or "fake raw"
+    QTest::addColumn<QString>("folder"); // "pictures", or the camera the folder's profile was made for
+    QTest::addColumn<QString>("reason"); // empty: converted
+    QTest::addColumn<QString>("note");   // what the status adds to a converted file
+    const QString raw = QStringLiteral("The file is a camera raw; this hot folder converts pictures: add a hot "
+                                       "folder set up with a camera profile for raws.");
+    const QString picture = QStringLiteral("The file is a picture, not a camera raw; this hot folder converts "
+                                           "camera raws through a camera profile: add a hot folder set up for "
+                                           "pictures for it.");
+    QTest::newRow("PNG, picture folder") << "png" << "pictures" << "" << "";
+    QTest::newRow("JPEG, picture folder") << "jpeg" << "pictures" << "" << "";
+    QTest::newRow("raw, picture folder") << "raw" << "pictures" << raw << "";
+    QTest::newRow("PNG, camera folder") << "png" << "Tarvik Test Camera" << picture << "";
+    QTest::newRow("JPEG, camera folder") << "jpeg" << "Tarvik Test Camera" << picture << "";
+    QTest::newRow("raw, camera folder") << "raw" << "Tarvik Test Camera" << "" << "";
+    // The user chose the profile: a raw of another camera is converted, and the status says so.
+    QTest::newRow("raw, another camera's folder") << "raw" << "Quorvel Q7" << ""
+                                                  << "Made for Quorvel Q7, used for a Tarvik Test Camera raw";
+    // Named like a raw only: it fails as its load does, not for its kind.
+    QTest::newRow("text named like a raw, picture folder") << "fake raw" << "pictures" << "-" << "";
+}
+
+// A camera raw and a picture are read through different kinds of profile: a hot folder converts
+// the kind it was set up for and sends the other to the error folder, saying why and what to do.
+void TestHotfolderWorker::eachKindToItsOwnHotFolder()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QFETCH(QString, note);
+    Folders f;
+    // Skin, mid grey and a saturated blue, as 8-bit sRGB.
+    const QByteArray samples("\xC8\x96\x78\x80\x80\x80\x20\x30\xD0", 9);
+    QByteArray bytes;
+    QString name;
+    if (file == "png") {
+        name = "photo.png";
+        bytes = DeclaredColourFiles::png(samples, false, {DeclaredColourFiles::srgbChunk()});
+    } else if (file == "jpeg") {
+        name = "photo.jpg";
+        const std::vector<unsigned char> rgb(samples.begin(), samples.end());
+        JpegForm form;
+        form.quality = 100;
+        form.hSampling = form.vSampling = 1;
+        bytes = DeclaredColourFiles::withApp1(writeRgbJpeg(3, 1, rgb, form),
+                                              DeclaredColourFiles::exifColorSpaceBlock(1));
+    } else if (file == "raw") {
+        name = "photo.dng";
+        QVERIFY(writeTestDng(f.dir.filePath("staged"), 32, 24));
+        QFile staged(f.dir.filePath("staged"));
+        QVERIFY(staged.open(QIODevice::ReadOnly));
+        bytes = staged.readAll();
+    } else {
+        name = "photo.cr2";
+        bytes = "This is a text file and no raw.\n";
+    }
+    QVERIFY(!bytes.isEmpty());
+    P p;
+    p.setUseWorkProfile(false);
+    p.setUseOutputProfile(false);
+    if (folder != "pictures") {
+        DcpTestFile dcp;
+        dcp.text(50708, folder.toLatin1());
+        dcp.matrix(50721, DcpFixture::colorMatrix1);
+        dcp.shortValue(50778, 17);
+        dcp.text(50936, "Chosen");
+        const QString dcpPath = f.dir.filePath("chosen.dcp");
+        QFile out(dcpPath);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(dcp.bytes()) > 0);
+        out.close();
+        p.setImageType(P::imageTypeDCP);
+        p.setImageProfilePath(dcpPath);
+    }
+    // Without exiftool, whose metadata copy would add its own words to the status.
+    NoExiftool none;
+    QVERIFY(none.hidden());
+    Running run(p, f);
+    {
+        QFile staged(f.dir.filePath(name));
+        QVERIFY(staged.open(QIODevice::WriteOnly) && staged.write(bytes) == bytes.size());
+    }
+    QVERIFY(QFile::rename(f.dir.filePath(name), f.input + "/" + name));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.files(f.done).isEmpty() || !f.files(f.error).isEmpty(), 60000);
+    const QString result = f.processed + "/photo.tif";
+    if (!reason.isEmpty()) {
+        QCOMPARE(f.files(f.error), QStringList{name});
+        QCOMPARE(run.failed->size(), 1);
+        const QString said = run.failed->constFirst().at(1).toString();
+        if (reason == "-")
+            QVERIFY2(!said.contains(QStringLiteral("this hot folder converts")), qPrintable(said));
+        else
+            QCOMPARE(said, reason);
+        // No result, not even a partial one.
+        QVERIFY(QDir(f.processed).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        return;
+    }
+    QCOMPARE(f.files(f.done), QStringList{name});
+    QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->constFirst().at(1).toString()));
+    QCOMPARE(f.files(f.processed), QStringList{"photo.tif"});
+    QCOMPARE(readInfo(result).photometric, PHOTOMETRIC_CIELAB);
+    // The status says what the metadata copy left out, and first what the camera profile is.
+    QTRY_VERIFY_WITH_TIMEOUT(!run.warned->isEmpty(), 10000);
+    const QString status = run.warned->constFirst().at(1).toString();
+    if (note.isEmpty())
+        QVERIFY2(!status.contains(QStringLiteral("Made for")), qPrintable(status));
+    else
+        QVERIFY2(status.startsWith(note + QStringLiteral("; ")), qPrintable(status));
+    if (file == "raw")
+        return;
+    // A picture keeps the colours its file declares: Little CMS's sRGB gives each pixel's Lab.
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    QVERIFY(t);
+    for (int i = 0; i < 3; ++i) {
+        cmsCIELab want;
+        cmsDoTransform(t, samples.constData() + 3 * i, &want, 1);
+        const Qv_ColorimetryIF::LabColor got = tifflab::pixel(result, i);
+        const double d = std::sqrt((got.L - want.L) * (got.L - want.L) + (got.a - want.a) * (got.a - want.a) +
+                                   (got.b - want.b) * (got.b - want.b));
+        // The JPEG's own rounding moves a colour by a little.
+        QVERIFY2(d < (file == "jpeg" ? 3.0 : 0.5),
+                 qPrintable(QStringLiteral("pixel %1: %2 %3 %4, Little CMS %5 %6 %7")
+                                .arg(i).arg(got.L).arg(got.a).arg(got.b).arg(want.L).arg(want.a).arg(want.b)));
+    }
+    cmsDeleteTransform(t);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
 }
 
 QTEST_MAIN(TestHotfolderWorker)

@@ -142,6 +142,8 @@ private slots:
     void picturesFitTheirFramesWhenShown();
     void fittedPictureFollowsTheWindow_data();
     void fittedPictureFollowsTheWindow();
+    void firstChosenFixesTheKind_data();
+    void firstChosenFixesTheKind();
 };
 
 void TestCollectionWindow::initTestCase()
@@ -858,6 +860,75 @@ void TestCollectionWindow::fittedPictureFollowsTheWindow()
         else
             QCOMPARE(scaled, QSize(std::min(600, room.width()), std::min(400, room.height())));
     }
+}
+
+void TestCollectionWindow::firstChosenFixesTheKind_data()
+{
+    QTest::addColumn<QStringList>("chosen"); // in the order chosen in one Add
+    QTest::addColumn<QString>("shown");      // the one file the collection takes
+    QTest::addColumn<int>("channels");
+    // The large RGB picture takes far longer to load than the small grey one, which is loaded
+    // first whichever is chosen first.
+    QTest::newRow("large RGB, then small grey") << QStringList{"large.png", "grey.png"} << "large.png" << 3;
+    QTest::newRow("small grey, then large RGB") << QStringList{"grey.png", "large.png"} << "grey.png" << 1;
+    // A file that cannot be shown fixes nothing: the next one chosen does.
+    QTest::newRow("damaged, large RGB, small grey")
+        << QStringList{"damaged.png", "large.png", "grey.png"} << "large.png" << 3;
+}
+
+// When several files are added at once, the first one chosen that can be shown fixes the
+// collection's kind, whatever order their loads end in; the others are refused for it.
+void TestCollectionWindow::firstChosenFixesTheKind()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(QString, shown);
+    QFETCH(int, channels);
+    const auto closeWarnings = qScopeGuard([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                w->close();
+    });
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    // Noise does not compress: the large file is slow to decode.
+    QImage large(3000, 2000, QImage::Format_RGB888);
+    quint32 seed = 12345;
+    for (int y = 0; y < large.height(); ++y) {
+        uchar* row = large.scanLine(y);
+        for (int x = 0; x < large.width() * 3; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = uchar(seed >> 24);
+        }
+    }
+    QVERIFY(large.save(files.filePath("large.png"), "PNG", 0));
+    QImage grey(8, 6, QImage::Format_Grayscale8);
+    grey.fill(120);
+    QVERIFY(grey.save(files.filePath("grey.png"), "PNG"));
+    {
+        QFile damaged(files.filePath("damaged.png"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write("\x89PNG\r\n\x1a\n and nothing else") > 0);
+    }
+
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(900, 700);
+    window.show();
+    answerModal<QFileDialog>([&files, &chosen](QFileDialog* dialog) {
+        dialog->setDirectory(files.path());
+        typeIntoFileDialog(dialog, QLatin1Char('"') + chosen.join(QStringLiteral("\" \"")) + QLatin1Char('"'));
+    });
+    window.findChild<QPushButton*>("pbnAdd")->click();
+    QCOMPARE(window.tabWidget()->count(), chosen.size());
+    auto settled = [&window] {
+        for (int i = 0; i < window.tabWidget()->count(); ++i)
+            if (window.imageTab(i)->isLoading())
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled() && window.tabWidget()->count() == 1, 60000);
+    QCOMPARE(window.imageTab(0)->shownImagePath(), files.filePath(shown));
+    QCOMPARE(window.collectionChannels(), channels);
+    QCOMPARE(window.collectionColorSpace(), channels == 1 ? Qv_ColorProfileIF::csGRAY : Qv_ColorProfileIF::csRGB);
+    QCOMPARE(window.imagePathList(), QStringList{files.filePath(shown)});
 }
 
 QTEST_MAIN(TestCollectionWindow)

@@ -246,10 +246,11 @@ void TestFileProfile::panelsAndReadout()
         readAs = m_p3;
         break;
     case Origin::None: {
-        // The default of the Preferences: Adobe RGB (1998) on a fresh start.
-        QCOMPARE(tabText, QStringLiteral("<none>"));
+        // The default of the Preferences: Adobe RGB (1998) on a fresh start, named as assumed.
         const QString adobe = descriptionOf(Qv_ColorProfileIF::createAdobeRGBProfile());
-        QCOMPARE(panel, adobe);
+        const QString assumed = adobe + QStringLiteral(" (assumed: the file names no colour space)");
+        QCOMPARE(tabText, assumed);
+        QCOMPARE(panel, assumed);
         readAs = profileBytes(Qv_ColorProfileIF::createAdobeRGBProfile());
         break;
     }

@@ -15,6 +15,7 @@
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
+#include "tests/support/DeclaredColourFiles.h"
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/MarkupCheck.h"
 #include "tests/support/ModalAnswer.h"
@@ -162,6 +163,17 @@ bool writeRefusedFiles(const QString& folder)
     return text.open(QIODevice::WriteOnly) && text.write("This is a text file and no picture.\n") > 0;
 }
 
+// A camera profile named "Own Camera", made for the camera of writeTestDng's raws.
+bool writeOwnCameraProfile(const QString& path)
+{
+    DcpTestFile dcp;
+    dcp.text(50708, "Tarvik Test Camera");
+    dcp.matrix(50721, DcpFixture::colorMatrix1);
+    dcp.shortValue(50778, 17);
+    dcp.text(50936, "Own Camera");
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && writeFile(path, dcp.bytes());
+}
+
 // A shown tab of its own that has loaded an image.
 std::unique_ptr<Qv_Tarvik_ImageMatcher> loadedTab(const QString& path, Qv_Tarvik_CollectionWindow* window = nullptr)
 {
@@ -208,6 +220,10 @@ private slots:
     void collectionFixesChannelsAndRefusesOthers();
     void requestImageType_data();
     void requestImageType();
+    void refusalSaysWhatDiffers_data();
+    void refusalSaysWhatDiffers();
+    void panelsNameTheProfileInUse_data();
+    void panelsNameTheProfileInUse();
     void rawOpensThroughItsCameraProfile_data();
     void rawOpensThroughItsCameraProfile();
     void firstPictureOfARawIsItsSettledPicture();
@@ -735,16 +751,17 @@ void TestImageTab::collectionFixesChannelsAndRefusesOthers()
     first->setImagePath(path("grey.tif"), true);
     QVERIFY2(failed.wait(10000), "the grey image was not refused within 10 s");
     QCOMPARE(failed.first().at(0).toString(), path("grey.tif"));
-    QVERIFY(failed.first().at(1).toString().contains(QStringLiteral("cannot be used in the current collection")));
+    QCOMPARE(failed.first().at(1).toString(),
+             QStringLiteral("it is a greyscale image; this collection holds RGB images; to view it, open it in a "
+                            "new collection (Collection > New)"));
     QTRY_VERIFY(!first->isLoading());
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(first->shownImageSize(), QSize(40, 30));
     QCOMPARE(first->imagePath(), path("rgb.png"));
     QCOMPARE(window.collectionColorSpace(), Qv_ColorProfileIF::csRGB);
     // The refusal says how the image can be seen after all.
-    QTRY_COMPARE(warningText(), QStringLiteral("Cannot open image grey.tif:\nit cannot be used in the current "
-                                               "collection: it differs in its number of color channels or its color "
-                                               "space from the previous image(s); to view it, open it in a new "
+    QTRY_COMPARE(warningText(), QStringLiteral("Cannot open image grey.tif:\nit is a greyscale image; this "
+                                               "collection holds RGB images; to view it, open it in a new "
                                                "collection (Collection > New)."));
 }
 
@@ -796,6 +813,128 @@ void TestImageTab::requestImageType()
     QVERIFY(!window.requestImageType(window.collectionChannels(), Qv_ColorProfileIF::csXYZ, false, false));
     QVERIFY(window.requestImageType(window.collectionChannels(), window.collectionColorSpace(), false, raw));
     QVERIFY(window.imageParameter() == before);
+}
+
+void TestImageTab::refusalSaysWhatDiffers_data()
+{
+    QTest::addColumn<int>("firstChannels"); // 0: the image comes first
+    QTest::addColumn<uint>("firstSpace");
+    QTest::addColumn<bool>("firstRaw");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<uint>("space");
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("refusal");
+    const uint grey = Qv_ColorProfileIF::csGRAY, rgb = Qv_ColorProfileIF::csRGB, cmyk = Qv_ColorProfileIF::csCMYK,
+               spectral = Qv_ColorProfileIF::csNAME, mono = Qv_ColorProfileIF::cs1CLR;
+    const QString tail = QStringLiteral("; to view it, open it in a new collection (Collection > New)");
+    QTest::newRow("grey, RGB collection") << 3 << rgb << false << 1 << grey << false
+                                          << "it is a greyscale image; this collection holds RGB images" + tail;
+    QTest::newRow("RGB, grey collection") << 1 << grey << false << 3 << rgb << false
+                                          << "it is an RGB image; this collection holds greyscale images" + tail;
+    QTest::newRow("CMYK, RGB collection") << 3 << rgb << false << 4 << cmyk << false
+                                          << "it is a CMYK image; this collection holds RGB images" + tail;
+    QTest::newRow("raw, RGB pictures")
+        << 3 << rgb << false << 3 << rgb << true
+        << "it is a camera raw file, read through a camera profile; this collection holds RGB images" + tail;
+    QTest::newRow("RGB picture, raws")
+        << 3 << rgb << true << 3 << rgb << false
+        << "it is an RGB image; this collection holds camera raw files, read through a camera profile" + tail;
+    QTest::newRow("one-channel raw, grey pictures")
+        << 1 << grey << false << 1 << mono << true
+        << "it is a camera raw file of one channel; this collection holds greyscale images" + tail;
+    QTest::newRow("bands counted") << 31 << spectral << false << 36 << spectral << false
+                                   << "it is a spectral image of 36 bands; this collection holds spectral images "
+                                      "of 31 bands" + tail;
+    QTest::newRow("channels counted")
+        << 5 << uint(Qv_ColorProfileIF::cs5CLR) << false << 6 << uint(Qv_ColorProfileIF::cs6CLR) << false
+        << "it is an image of 6 colour channels; this collection holds images of 5 colour channels" + tail;
+    QTest::newRow("no collection shows it") << 0 << 0u << false << 2 << uint(Qv_ColorProfileIF::csNone) << false
+                                            << "it holds 2 channels in no colour space that a collection can show";
+}
+
+// A refused image is told apart from what the collection holds, in words.
+void TestImageTab::refusalSaysWhatDiffers()
+{
+    QFETCH(int, firstChannels);
+    QFETCH(uint, firstSpace);
+    QFETCH(bool, firstRaw);
+    QFETCH(int, channels);
+    QFETCH(uint, space);
+    QFETCH(bool, raw);
+    QFETCH(QString, refusal);
+    Qv_Tarvik_CollectionWindow window;
+    if (firstChannels > 0)
+        QVERIFY(window.requestImageType(firstChannels, Space(firstSpace), false, firstRaw));
+    QString said;
+    QVERIFY(!window.requestImageType(channels, Space(space), false, raw, QString(), &said));
+    QCOMPARE(said, refusal);
+}
+
+void TestImageTab::panelsNameTheProfileInUse_data()
+{
+    // The files added one after the other; the last one is shown. "first.tif" carries an
+    // embedded profile, as does "embedded.tif".
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("rgbSpace"); // the collection is set up with an RGB image profile first
+    QTest::addColumn<QString>("panel"); // %A: Adobe RGB (1998), %E: the embedded profile, %S: the set-up's
+    QTest::addColumn<QString>("tab");
+    const QString assumed = QStringLiteral("%A (assumed: the file names no colour space)");
+    QTest::newRow("plain PNG") << QStringList{"plain.png"} << false << assumed << assumed;
+    // The collection stays with each file's own profile: the next one that names none is drawn
+    // through the default all the same.
+    QTest::newRow("plain PNG after one with a profile")
+        << QStringList{"first.tif", "plain.png"} << false << assumed << assumed;
+    QTest::newRow("declared sRGB") << QStringList{"declared.png"} << false << "sRGB (declared by the file)"
+                                   << "sRGB (declared by the file)";
+    QTest::newRow("embedded profile") << QStringList{"embedded.tif"} << false << "Embedded: %E" << "%E";
+    QTest::newRow("embedded profile, collection's profile in its place")
+        << QStringList{"embedded.tif"} << true << "%S"
+        << "%S (the collection's image profile, in place of the file's own)";
+    QTest::newRow("camera raw") << QStringList{"camera.dng"} << false << "Own Camera" << "Own Camera";
+}
+
+// The image panel and the tab name the profile an image is drawn through, and say why where the
+// file did not choose it.
+void TestImageTab::panelsNameTheProfileInUse()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, rgbSpace);
+    QFETCH(QString, panel);
+    QFETCH(QString, tab);
+    const QString user = QDir::cleanPath(Qv_ColorProfileDCPIF::dcpProfileBasePath());
+    const auto cleanUp = qScopeGuard([&] { QDir(user).removeRecursively(); });
+    QVERIFY(writeOwnCameraProfile(user + "/own.dcp"));
+    QVERIFY(writeTestDng(path("camera.dng"), 64, 48));
+    QVERIFY(writePng(path("plain.png"), 40, 30, QImage::Format_RGB888, qRgb(200, 100, 50)));
+    QVERIFY(writeFile(path("declared.png"), DeclaredColourFiles::png(QByteArray("\xC8\x96\x78", 3), false,
+                                                                     {DeclaredColourFiles::srgbChunk()})));
+    QVERIFY(writeTiffWithProfile(path("first.tif"), QStringLiteral("First Own")));
+    QVERIFY(writeTiffWithProfile(path("embedded.tif"), QStringLiteral("Embedded Own")));
+    const std::unique_ptr<Qv_ColorProfileIF> adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    const std::unique_ptr<Qv_ColorProfileIF> p3(Qv_ColorProfileIF::createDCIP3Profile());
+    QVERIFY(adobe && p3 && p3->save(path("p3.icc")));
+    auto expand = [&](QString text) {
+        return text.replace("%A", adobe->description()).replace("%E", "Embedded Own").replace("%S", p3->description());
+    };
+
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(900, 700);
+    window.show();
+    if (rgbSpace) {
+        P p = window.imageParameter();
+        p.setImageType(P::imageTypeRGBSpace);
+        p.setImageProfilePath(path("p3.icc"));
+        window.setImageParameter(p);
+    }
+    for (const QString& file : files) {
+        window.catchAddTab(path(file), true);
+        Qv_Tarvik_ImageMatcher* added = window.imageTab(window.tabWidget()->currentIndex());
+        QVERIFY(added);
+        QTRY_VERIFY_WITH_TIMEOUT(!added->shownImagePath().isEmpty(), 60000);
+    }
+    Qv_Tarvik_ImageMatcher* shown = window.imageTab(window.tabWidget()->currentIndex());
+    QTRY_COMPARE(window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText(), expand(panel));
+    QTRY_COMPARE(shown->findChild<QLabel*>("stxEmbeddedProfile")->text(), expand(tab));
 }
 
 void TestImageTab::rawOpensThroughItsCameraProfile_data()
@@ -989,11 +1128,11 @@ void TestImageTab::rawsAndPicturesKeepTheirOwnKindOfProfile_data()
     QTest::addColumn<bool>("removed");    // the first one's tab is removed before the second comes
     QTest::addColumn<QString>("refusal"); // the second's refusal; empty: it is shown
     const QString picture = QStringLiteral(
-        "it is a picture, and the current collection holds camera raw files, read through a camera profile; to "
-        "view it, open it in a new collection (Collection > New)");
+        "it is an RGB image; this collection holds camera raw files, read through a camera profile; to view it, "
+        "open it in a new collection (Collection > New)");
     const QString raw = QStringLiteral(
-        "it is a camera raw file, read through a camera profile, and the current collection holds pictures; to "
-        "view it, open it in a new collection (Collection > New)");
+        "it is a camera raw file, read through a camera profile; this collection holds RGB images; to view it, "
+        "open it in a new collection (Collection > New)");
     QTest::newRow("raw, then PNG") << "raw" << false << picture;
     QTest::newRow("PNG, then raw") << "png" << false << raw;
     QTest::newRow("raw removed, then PNG") << "raw" << true << "";
@@ -1013,13 +1152,7 @@ void TestImageTab::rawsAndPicturesKeepTheirOwnKindOfProfile()
         QDir(user).removeRecursively();
         closeWarnings();
     });
-    DcpTestFile dcp;
-    dcp.text(50708, "Tarvik Test Camera");
-    dcp.matrix(50721, DcpFixture::colorMatrix1);
-    dcp.shortValue(50778, 17);
-    dcp.text(50936, "Own Camera");
-    QVERIFY(QDir().mkpath(user));
-    QVERIFY(writeFile(user + "/own.dcp", dcp.bytes()));
+    QVERIFY(writeOwnCameraProfile(user + "/own.dcp"));
     QVERIFY(writeTestDng(path("kind.dng"), 64, 48));
     QVERIFY(writePng(path("grey128.png"), 40, 30, QImage::Format_RGB888, qRgb(128, 128, 128)));
     const QString rawPath = path("kind.dng"), pngPath = path("grey128.png");
@@ -1368,9 +1501,11 @@ void TestImageTab::refusedEmbeddedProfileSaysWhy()
     QVERIFY(shown);
     QCOMPARE(shown->text(),
              QStringLiteral("<not used: Little CMS cannot read the profile: not an ICC profile, invalid signature>"));
-    // The next image, with no profile, shows none.
+    // The next image, with no profile, names the default it is drawn through.
     tab->setImagePath(path("rgb.png"), true);
-    QTRY_COMPARE(shown->text(), QStringLiteral("<none>"));
+    const std::unique_ptr<Qv_ColorProfileIF> adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
+    QVERIFY(adobe);
+    QTRY_COMPARE(shown->text(), adobe->description() + QStringLiteral(" (assumed: the file names no colour space)"));
 }
 
 void TestImageTab::textsFromFilesShowAsWritten()
