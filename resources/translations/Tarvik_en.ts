@@ -1423,7 +1423,6 @@
         <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation type="unfinished"></translation>
     </message>
-    </message>
     <message>
         <source>The file is a picture, not a camera raw; this hot folder converts camera raws through a camera profile: add a hot folder set up for pictures for it.</source>
         <translation type="unfinished"></translation>
