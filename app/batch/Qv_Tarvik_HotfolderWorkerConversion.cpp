@@ -126,9 +126,9 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     if (!rows)
         header = image->header();
     const int channels = header.channels;
-    // The file's own profile, embedded or declared (sRGB), as the image tab takes it.
+    // The file's own profile, embedded or declared, as the image tab takes it.
     const Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(header, channels);
-    if (own.origin() == Qv_Tarvik_FileProfile::Origin::Declared && !own.profile())
+    if (Qv_Tarvik_FileProfile::isDeclared(own.origin()) && !own.profile())
         return fail(own.failure());
     const Qv_ColorProfileIF* source = nullptr;
     if (own.profile())

@@ -90,7 +90,7 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     case Parameter::imageTypeDefault:
         if (!_embeddedProfile)
             text = tr("Embedded / Default");
-        else if (_embeddedProfileOrigin == Qv_Tarvik_FileProfile::Origin::Declared)
+        else if (Qv_Tarvik_FileProfile::isDeclared(_embeddedProfileOrigin))
             text = Qv_Tarvik_FileProfile::name(*_embeddedProfile, _embeddedProfileOrigin);
         else
             text = tr("Embedded: ") + _embeddedProfile->description();
