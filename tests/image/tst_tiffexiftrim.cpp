@@ -78,6 +78,17 @@ const std::vector<Entry> kExif = {{33434, 4, 1, 125},        {36864, 7, 4, 0x323
                                   {37121, 7, 4, 0x00030201}, {40960, 7, 4, 0x30303130},
                                   {40961, 3, 1, 1},          {42036, 4, 1, 7}};
 
+// The entries of kExif for tags, in the order given.
+std::vector<Entry> exifEntries(const QList<int>& tags)
+{
+    std::vector<Entry> exif;
+    for (int tag : tags)
+        for (const Entry& e : kExif)
+            if (e.tag == tag)
+                exif.push_back(e);
+    return exif;
+}
+
 int exifStart(const TiffBytes& file)
 {
     const int first = int(file.get32(4));
@@ -150,12 +161,7 @@ void TestTiffExifTrim::removesOnlyTheTagsAsked()
     QFETCH(bool, big);
     QFETCH(QList<int>, exifTags);
     QFETCH(QList<int>, keptTags);
-    std::vector<Entry> exif;
-    for (int tag : exifTags)
-        for (const Entry& e : kExif)
-            if (e.tag == tag)
-                exif.push_back(e);
-    const TiffBytes before(big, kFirst, exif);
+    const TiffBytes before(big, kFirst, exifEntries(exifTags));
     TiffBytes after = before;
     QString why;
     QVERIFY2(trimmed(after.bytes, &why), qPrintable(why));
@@ -200,12 +206,7 @@ void TestTiffExifTrim::setsTheValueAsked()
     QFETCH(bool, big);
     QFETCH(QList<int>, exifTags);
     QFETCH(bool, changed);
-    std::vector<Entry> exif;
-    for (int tag : exifTags)
-        for (const Entry& e : kExif)
-            if (e.tag == tag)
-                exif.push_back(e);
-    const TiffBytes before(big, kFirst, exif);
+    const TiffBytes before(big, kFirst, exifEntries(exifTags));
     TiffBytes after = before;
     QString why;
     QVERIFY2(uncalibrated(after.bytes, &why), qPrintable(why));
