@@ -346,7 +346,8 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         return false;
     const QByteArray icc = embedded ? embedded->buffer() : QByteArray();
     // Exif knows sRGB alone by name: a result in the program's own sRGB says so.
-    const std::unique_ptr<Qv_ColorProfileIF> srgb(photometric == PHOTOMETRIC_RGB ? Qv_ColorProfileIF::createSRGBProfile() : nullptr);
+    const std::unique_ptr<Qv_ColorProfileIF> srgb(
+        photometric == PHOTOMETRIC_RGB ? Qv_ColorProfileIF::createSRGBProfile() : nullptr);
     _resultExifColorSpace = srgb && !icc.isEmpty() && icc == srgb->buffer() ? 1 : 0xFFFF;
     const Fields fields = [&](TIFF* to, quint32 rows) {
         TIFFSetField(to, TIFFTAG_IMAGEWIDTH, quint32(width));

@@ -14,14 +14,16 @@ const double cSrgbChromaticities[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0
 
 // The profile of what the file declares for pixels of `channels`, with its origin; null where the
 // declaration says nothing of such pixels (Adobe RGB of grey ones, anything of inks).
-Qv_ColorProfileIF* declaredProfile(const DeclaredColour& declared, int channels, Qv_Tarvik_FileProfile::Origin* origin)
+Qv_ColorProfileIF* declaredProfile(const DeclaredColour& declared, int channels,
+                                   Qv_Tarvik_FileProfile::Origin* origin)
 {
     using Origin = Qv_Tarvik_FileProfile::Origin;
     if (channels != 1 && channels != 3)
         return nullptr;
     const bool grey = channels == 1;
     switch (declared.space) {
-    case Space::None: return nullptr;
+    case Space::None:
+        return nullptr;
     case Space::Srgb:
         *origin = Origin::Declared;
         return grey ? DeclaredProfiles::srgbGrey() : Qv_ColorProfileIF::createSRGBProfile();
@@ -71,7 +73,8 @@ Qv_Tarvik_FileProfile Qv_Tarvik_FileProfile::of(const ImageHeader& header, int c
 
 bool Qv_Tarvik_FileProfile::isDeclared(Origin origin)
 {
-    return origin == Origin::Declared || origin == Origin::DeclaredAdobeRgb || origin == Origin::DeclaredGamma;
+    return origin == Origin::Declared || origin == Origin::DeclaredAdobeRgb ||
+           origin == Origin::DeclaredGamma;
 }
 
 QString Qv_Tarvik_FileProfile::name(const Qv_ColorProfileIF& profile, Origin origin)
@@ -80,10 +83,13 @@ QString Qv_Tarvik_FileProfile::name(const Qv_ColorProfileIF& profile, Origin ori
     case Origin::Declared:
         return profile.dataColorSpace() == Qv_ColorProfileIF::csGRAY ? tr("sRGB grey (declared by the file)")
                                                                      : tr("sRGB (declared by the file)");
-    case Origin::DeclaredAdobeRgb: return tr("Adobe RGB (1998) (declared by the file)");
-    case Origin::DeclaredGamma: return tr("%1 (declared by the file)").arg(profile.description());
+    case Origin::DeclaredAdobeRgb:
+        return tr("Adobe RGB (1998) (declared by the file)");
+    case Origin::DeclaredGamma:
+        return tr("%1 (declared by the file)").arg(profile.description());
     case Origin::None:
-    case Origin::Embedded: break;
+    case Origin::Embedded:
+        break;
     }
     return profile.description();
 }

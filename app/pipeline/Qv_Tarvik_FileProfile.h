@@ -19,10 +19,11 @@ class Qv_Tarvik_FileProfile
     Q_DECLARE_TR_FUNCTIONS(Qv_Tarvik_FileProfile)
 
 public:
-    enum class Origin {
+    enum class Origin
+    {
         None,
         Embedded,
-        Declared,         // sRGB: a PNG's sRGB chunk (or gamma and chromaticities that are sRGB's), Exif ColorSpace 1
+        Declared,         // sRGB: a PNG's sRGB chunk (or a gAMA and cHRM that are sRGB's), Exif ColorSpace 1
         DeclaredAdobeRgb, // Exif ColorSpace 0xFFFF with InteropIndex "R03"
         DeclaredGamma,    // a PNG's gAMA, with its cHRM where it has one
     };

@@ -6,7 +6,8 @@
 // which channels it applies to is the profile chooser's business.
 struct DeclaredColour
 {
-    enum class Space {
+    enum class Space
+    {
         None,     // the file says nothing (Exif ColorSpace 0xFFFF alone says "uncalibrated")
         Srgb,     // a PNG's sRGB chunk, a gAMA and cHRM that libpng takes for sRGB, Exif ColorSpace 1
         AdobeRgb, // Exif ColorSpace 0xFFFF with InteropIndex "R03"
@@ -30,8 +31,8 @@ struct DeclaredColour
 
     bool operator==(const DeclaredColour& o) const
     {
-        return space == o.space && gamma == o.gamma && chromaticities == o.chromaticities && white == o.white &&
-               red == o.red && green == o.green && blue == o.blue;
+        return space == o.space && gamma == o.gamma && chromaticities == o.chromaticities &&
+               white == o.white && red == o.red && green == o.green && blue == o.blue;
     }
     bool operator!=(const DeclaredColour& o) const { return !(*this == o); }
 };

@@ -11,7 +11,8 @@
 
 namespace {
 
-enum : quint16 {
+enum : quint16
+{
     cTagMake = 271,
     cTagModel = 272,
     cTagOrientation = 274,
@@ -111,7 +112,8 @@ void readExifEntries(ExifInfo* exif, const uchar* entries, quint32 count, bool b
             exif->isoSpeedRatings = get16(e + 8, big);
         } else if (tag == cTagColorSpace && get16(e + 2, big) == cTypeShort) {
             exif->colorSpace = get16(e + 8, big);
-        } else if (tag == cTagInteropIfd && (get16(e + 2, big) == cTypeLong || get16(e + 2, big) == cTypeIfd)) {
+        } else if (tag == cTagInteropIfd &&
+                   (get16(e + 2, big) == cTypeLong || get16(e + 2, big) == cTypeIfd)) {
             *interop = get32(e + 8, big);
         }
     }
@@ -206,7 +208,10 @@ bool Image::loadExifFromTiffFile(ExifInfo* exif, QFile* file, quint64 ifdOffset,
         &interop);
     if (interop != 0) {
         const QByteArray interopIfd = directoryFromFile(file, interop, bigEndian);
-        readInteropIndex(exif, ByteView(reinterpret_cast<const uchar*>(interopIfd.constData()), quint64(interopIfd.size()), bigEndian), 0);
+        readInteropIndex(exif,
+                         ByteView(reinterpret_cast<const uchar*>(interopIfd.constData()),
+                                  quint64(interopIfd.size()), bigEndian),
+                         0);
     }
     return true;
 }

@@ -22,7 +22,8 @@ constexpr uLong cMaxPngProfileBytes = 64u * 1024u * 1024u;
 QByteArray unpackIccChunk(const uchar* data, quint64 size)
 {
     const quint64 nameEnd = std::find(data, data + std::min<quint64>(size, 80), uchar(0)) - data;
-    if (nameEnd == 0 || nameEnd >= 80 || nameEnd + 2 > size || data[nameEnd + 1] != 0 || size - nameEnd - 2 > UINT_MAX)
+    if (nameEnd == 0 || nameEnd >= 80 || nameEnd + 2 > size || data[nameEnd + 1] != 0 ||
+        size - nameEnd - 2 > UINT_MAX)
         return {};
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
@@ -38,7 +39,8 @@ QByteArray unpackIccChunk(const uchar* data, quint64 size)
         state = inflate(&z, Z_NO_FLUSH);
         const size_t made = sizeof piece - z.avail_out;
         // Z_OK is progress; a stream cut short ends in Z_BUF_ERROR once its input is used up.
-        if ((state != Z_OK && state != Z_STREAM_END) || quint64(profile.size()) + made > cMaxPngProfileBytes) {
+        if ((state != Z_OK && state != Z_STREAM_END) ||
+            quint64(profile.size()) + made > cMaxPngProfileBytes) {
             profile.clear();
             state = Z_DATA_ERROR;
             break;
@@ -81,8 +83,11 @@ const Xy cSrgbWhite{0.3127, 0.3290}, cSrgbRed{0.64, 0.33}, cSrgbGreen{0.30, 0.60
 // libpng's test: each chromaticity within 0.01 of sRGB's.
 bool chromaticitiesAreSrgbs(const DeclaredColour& d)
 {
-    const auto near = [](const Xy& a, const Xy& b) { return std::abs(a.x - b.x) <= 0.01 && std::abs(a.y - b.y) <= 0.01; };
-    return near(d.white, cSrgbWhite) && near(d.red, cSrgbRed) && near(d.green, cSrgbGreen) && near(d.blue, cSrgbBlue);
+    const auto near = [](const Xy& a, const Xy& b) {
+        return std::abs(a.x - b.x) <= 0.01 && std::abs(a.y - b.y) <= 0.01;
+    };
+    return near(d.white, cSrgbWhite) && near(d.red, cSrgbRed) && near(d.green, cSrgbGreen) &&
+           near(d.blue, cSrgbBlue);
 }
 
 // Chromaticities a colour space can be made of: each inside (0, 1), the primaries a triangle
@@ -92,7 +97,8 @@ bool chromaticitiesUsable(const DeclaredColour& d)
     for (const Xy* c : {&d.white, &d.red, &d.green, &d.blue})
         if (!(c->x > 0 && c->x < 1 && c->y > 0 && c->y < 1 && c->x + c->y <= 1))
             return false;
-    const double area = (d.green.x - d.red.x) * (d.blue.y - d.red.y) - (d.blue.x - d.red.x) * (d.green.y - d.red.y);
+    const double area =
+        (d.green.x - d.red.x) * (d.blue.y - d.red.y) - (d.blue.x - d.red.x) * (d.green.y - d.red.y);
     if (std::abs(area) < 1e-6)
         return false;
     // The white's barycentric weights in the triangle, all positive where it lies inside.
@@ -145,7 +151,8 @@ PngColour readChunks(const ByteView& bytes)
             bytes.bytesEqual(at + 4, "IDAT", 4) || bytes.bytesEqual(at + 4, "IEND", 4))
             break;
         const quint64 data = at + 8;
-        const bool iccp = bytes.bytesEqual(at + 4, "iCCP", 4), srgbChunk = bytes.bytesEqual(at + 4, "sRGB", 4),
+        const bool iccp = bytes.bytesEqual(at + 4, "iCCP", 4),
+                   srgbChunk = bytes.bytesEqual(at + 4, "sRGB", 4),
                    gama = bytes.bytesEqual(at + 4, "gAMA", 4), chrm = bytes.bytesEqual(at + 4, "cHRM", 4);
         if ((iccp || srgbChunk || gama || chrm) && chunkIntact(bytes, at, length)) {
             if (iccp && !colour.profileMeant) {
@@ -158,8 +165,8 @@ PngColour readChunks(const ByteView& bytes)
                 bytes.u32(data, &gAMA);
             } else if (chrm && length == 32 && !hasChromaticities) {
                 hasChromaticities = true;
-                DeclaredColour::Xy* into[] = {&chromaticities.white, &chromaticities.red, &chromaticities.green,
-                                              &chromaticities.blue};
+                DeclaredColour::Xy* into[] = {&chromaticities.white, &chromaticities.red,
+                                              &chromaticities.green, &chromaticities.blue};
                 for (int i = 0; i < 4; ++i)
                     *into[i] = {pngFixed(bytes, data + 8 * i), pngFixed(bytes, data + 8 * i + 4)};
                 chromaticities.chromaticities = true;

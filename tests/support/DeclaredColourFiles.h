@@ -156,7 +156,8 @@ inline QByteArray exifColorSpaceBlock(quint16 colorSpace)
 
 // An 8-bit little-endian TIFF of one row, three samples a pixel (or the first of each three,
 // grey), with an Exif directory as exifBlock() makes it.
-inline QByteArray tiffWithExif(const QByteArray& samples, bool grey, quint16 colorSpace, const char* interopIndex)
+inline QByteArray tiffWithExif(const QByteArray& samples, bool grey, quint16 colorSpace,
+                               const char* interopIndex)
 {
     const quint32 channels = grey ? 1 : 3, width = quint32(samples.size() / 3);
     QByteArray pixels;
@@ -167,10 +168,11 @@ inline QByteArray tiffWithExif(const QByteArray& samples, bool grey, quint16 col
     const QByteArray directories = exifDirectories(exif, colorSpace, interopIndex);
     const quint32 data = exif + quint32(directories.size());
     QByteArray tiff("II\x2A\0\x08\0\0\0", 8);
-    tiff += ifd({ifdEntry(256, 4, 1, width), ifdEntry(257, 4, 1, 1), ifdEntry(258, 3, channels, grey ? 8 : bits),
-                 ifdEntry(259, 3, 1, 1), ifdEntry(262, 3, 1, grey ? 1 : 2), ifdEntry(273, 4, 1, data),
-                 ifdEntry(277, 3, 1, channels), ifdEntry(278, 4, 1, 1), ifdEntry(279, 4, 1, quint32(pixels.size())),
-                 ifdEntry(284, 3, 1, 1), ifdEntry(0x8769, 4, 1, exif)});
+    tiff += ifd({ifdEntry(256, 4, 1, width), ifdEntry(257, 4, 1, 1),
+                 ifdEntry(258, 3, channels, grey ? 8 : bits), ifdEntry(259, 3, 1, 1),
+                 ifdEntry(262, 3, 1, grey ? 1 : 2), ifdEntry(273, 4, 1, data), ifdEntry(277, 3, 1, channels),
+                 ifdEntry(278, 4, 1, 1), ifdEntry(279, 4, 1, quint32(pixels.size())), ifdEntry(284, 3, 1, 1),
+                 ifdEntry(0x8769, 4, 1, exif)});
     tiff += QByteArray("\x08\0\x08\0\x08\0", 6);
     tiff += directories;
     return tiff + pixels;

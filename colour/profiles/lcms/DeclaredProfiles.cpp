@@ -80,8 +80,10 @@ Qv_ColorProfileIF* rgb(double gamma, const double whiteRedGreenBlue[8], bool pri
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
-    return finish(profile, primariesOfFile ? QStringLiteral("RGB, gamma %1, chromaticities of the file").arg(exponentText(gamma))
-                                           : QStringLiteral("RGB, gamma %1, sRGB primaries").arg(exponentText(gamma)));
+    return finish(profile,
+                  primariesOfFile
+                      ? QStringLiteral("RGB, gamma %1, chromaticities of the file").arg(exponentText(gamma))
+                      : QStringLiteral("RGB, gamma %1, sRGB primaries").arg(exponentText(gamma)));
 }
 
 } // namespace DeclaredProfiles

@@ -1963,13 +1963,16 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn_data()
     // space the result's own); the components exiftool adds to one are not there (they would
     // call the result a JPEG). The orientation (a camera held upright) is not among them: the
     // result has it of its own, written with its rows, exiftool or not.
-    const QStringList camera = QStringLiteral(
-        "ExifIFD:ColorSpace ExifIFD:CreateDate ExifIFD:DateTimeOriginal "
-        "ExifIFD:ExifVersion ExifIFD:ExposureProgram ExifIFD:ExposureTime ExifIFD:FNumber ExifIFD:Flash "
-        "ExifIFD:FlashpixVersion ExifIFD:FocalLength ExifIFD:ISO ExifIFD:LensModel ExifIFD:WhiteBalance "
-        "GPS:GPSLatitude GPS:GPSLatitudeRef GPS:GPSLongitude GPS:GPSLongitudeRef GPS:GPSVersionID IFD0:Artist "
-        "IFD0:Copyright IFD0:Make IFD0:Model IFD0:Software IPTC:ApplicationRecordVersion IPTC:City "
-        "IPTC:Keywords XMP-dc:Creator XMP-dc:Title XMP-x:XMPToolkit").split(' ');
+    const QStringList camera =
+        QStringLiteral(
+            "ExifIFD:ColorSpace ExifIFD:CreateDate ExifIFD:DateTimeOriginal "
+            "ExifIFD:ExifVersion ExifIFD:ExposureProgram ExifIFD:ExposureTime ExifIFD:FNumber ExifIFD:Flash "
+            "ExifIFD:FlashpixVersion ExifIFD:FocalLength ExifIFD:ISO ExifIFD:LensModel ExifIFD:WhiteBalance "
+            "GPS:GPSLatitude GPS:GPSLatitudeRef GPS:GPSLongitude GPS:GPSLongitudeRef GPS:GPSVersionID "
+            "IFD0:Artist "
+            "IFD0:Copyright IFD0:Make IFD0:Model IFD0:Software IPTC:ApplicationRecordVersion IPTC:City "
+            "IPTC:Keywords XMP-dc:Creator XMP-dc:Title XMP-x:XMPToolkit")
+            .split(' ');
     QTest::newRow("TIFF") << "tif" << camera << false;
     QTest::newRow("JPEG with camera EXIF") << "jpg" << camera << false;
     QTest::newRow("JPEG with camera EXIF, into sRGB") << "jpg" << camera << true;
@@ -1993,7 +1996,8 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn()
     if (intoSrgb) {
         const std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
         QFile file(f.dir.filePath("sRGB.icc"));
-        QVERIFY(srgb && file.open(QIODevice::WriteOnly) && file.write(srgb->buffer()) == srgb->buffer().size());
+        QVERIFY(srgb && file.open(QIODevice::WriteOnly) &&
+                file.write(srgb->buffer()) == srgb->buffer().size());
         file.close();
         p.setOutputType(P::outputTypeRGBPrinter);
         p.setOutputProfilePath(f.dir.filePath("sRGB.icc"));

@@ -129,7 +129,8 @@ Qv_ColorimetryIF::LabColor labUnder(const QByteArray& profile, const unsigned ch
 // The largest difference (ΔE*ab) between the Labs two profiles give a few samples.
 double largestDifference(const QByteArray& a, const QByteArray& b)
 {
-    const unsigned char samples[][3] = {{200, 150, 120}, {128, 128, 128}, {30, 60, 90}, {250, 250, 245}, {5, 0, 2}};
+    const unsigned char samples[][3] = {
+        {200, 150, 120}, {128, 128, 128}, {30, 60, 90}, {250, 250, 245}, {5, 0, 2}};
     double largest = 0;
     for (const auto& rgb : samples) {
         const Qv_ColorimetryIF::LabColor x = labUnder(a, rgb), y = labUnder(b, rgb);
@@ -146,8 +147,8 @@ void convertByLcms(const QByteArray& from, const QByteArray& to, const unsigned 
     cmsHPROFILE a = cmsOpenProfileFromMem(from.constData(), cmsUInt32Number(from.size()));
     cmsHPROFILE b = cmsOpenProfileFromMem(to.constData(), cmsUInt32Number(to.size()));
     const bool grey = a && cmsGetColorSpace(a) == cmsSigGrayData;
-    cmsHTRANSFORM t =
-        cmsCreateTransform(a, grey ? TYPE_GRAY_8 : TYPE_RGB_8, b, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM t = cmsCreateTransform(a, grey ? TYPE_GRAY_8 : TYPE_RGB_8, b, TYPE_RGB_8,
+                                         INTENT_RELATIVE_COLORIMETRIC, 0);
     out[0] = out[1] = out[2] = 0;
     if (t)
         cmsDoTransform(t, in, out, 1);
@@ -206,7 +207,10 @@ private slots:
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     // The profile a row's pixels are read through: its reference, else the default.
-    QByteArray readThrough(const QByteArray& reference) const { return reference.isEmpty() ? m_srgb : reference; }
+    QByteArray readThrough(const QByteArray& reference) const
+    {
+        return reference.isEmpty() ? m_srgb : reference;
+    }
     QTemporaryDir m_dir;
     QByteArray m_p3, m_srgb, m_adobe;
 };
@@ -253,44 +257,50 @@ void TestFileProfile::profileTaken_data()
     const QByteArray linear = D::gamaChunk(100000), twoTwo = D::gamaChunk(45455);
 
     // sRGB, as the file says it.
-    QTest::newRow("PNG with an sRGB chunk") << "web.png" << D::png(cSamples, false, {D::srgbChunk()})
-                                            << Origin::Declared << m_srgb << srgb;
+    QTest::newRow("PNG with an sRGB chunk")
+        << "web.png" << D::png(cSamples, false, {D::srgbChunk()}) << Origin::Declared << m_srgb << srgb;
     QTest::newRow("JPEG with Exif ColorSpace 1")
         << "phone.jpg" << D::withApp1(jpeg, D::exifColorSpaceBlock(1)) << Origin::Declared << m_srgb << srgb;
     QTest::newRow("JPEG with ColorSpace 1 and InteropIndex R98")
         << "r98.jpg" << D::withApp1(jpeg, D::exifBlock(1, "R98")) << Origin::Declared << m_srgb << srgb;
     QTest::newRow("JPEG without a suffix")
         << "noext" << D::withApp1(jpeg, D::exifColorSpaceBlock(1)) << Origin::Declared << m_srgb << srgb;
-    QTest::newRow("TIFF with Exif ColorSpace 1") << "scan.tif" << tiff(1, {}) << Origin::Declared << m_srgb << srgb;
-    QTest::newRow("TIFF with a dot and no suffix") << "scan." << tiff(1, {}) << Origin::Declared << m_srgb << srgb;
+    QTest::newRow("TIFF with Exif ColorSpace 1")
+        << "scan.tif" << tiff(1, {}) << Origin::Declared << m_srgb << srgb;
+    QTest::newRow("TIFF with a dot and no suffix")
+        << "scan." << tiff(1, {}) << Origin::Declared << m_srgb << srgb;
     // Grey files that declare sRGB: its tone curve at the D50 white.
     const QString srgbGrey = QStringLiteral("sRGB grey (declared by the file)");
     QTest::newRow("grey PNG with an sRGB chunk") << "grey.png" << D::png(cSamples, true, {D::srgbChunk()})
                                                  << Origin::Declared << srgbGreyReference() << srgbGrey;
-    QTest::newRow("grey JPEG with Exif ColorSpace 1") << "grey.jpg" << D::withApp1(greyJpeg, D::exifColorSpaceBlock(1))
-                                                      << Origin::Declared << srgbGreyReference() << srgbGrey;
-    QTest::newRow("grey TIFF with Exif ColorSpace 1") << "grey.tif" << D::tiffWithExif(cSamples, true, 1, nullptr)
-                                                      << Origin::Declared << srgbGreyReference() << srgbGrey;
+    QTest::newRow("grey JPEG with Exif ColorSpace 1")
+        << "grey.jpg" << D::withApp1(greyJpeg, D::exifColorSpaceBlock(1)) << Origin::Declared
+        << srgbGreyReference() << srgbGrey;
+    QTest::newRow("grey TIFF with Exif ColorSpace 1")
+        << "grey.tif" << D::tiffWithExif(cSamples, true, 1, nullptr) << Origin::Declared
+        << srgbGreyReference() << srgbGrey;
     // Adobe RGB, as cameras set to it say it.
     const QString adobe = QStringLiteral("Adobe RGB (1998) (declared by the file)");
     QTest::newRow("JPEG uncalibrated with InteropIndex R03")
-        << "camera.jpg" << D::withApp1(jpeg, D::exifBlock(0xFFFF, "R03")) << Origin::DeclaredAdobeRgb << m_adobe
-        << adobe;
+        << "camera.jpg" << D::withApp1(jpeg, D::exifBlock(0xFFFF, "R03")) << Origin::DeclaredAdobeRgb
+        << m_adobe << adobe;
     QTest::newRow("TIFF uncalibrated with InteropIndex R03")
-        << "camera.tif" << D::tiffWithExif(cSamples, false, 0xFFFF, "R03") << Origin::DeclaredAdobeRgb << m_adobe
-        << adobe;
+        << "camera.tif" << D::tiffWithExif(cSamples, false, 0xFFFF, "R03") << Origin::DeclaredAdobeRgb
+        << m_adobe << adobe;
     QTest::newRow("JPEG uncalibrated with InteropIndex R98")
-        << "odd.jpg" << D::withApp1(jpeg, D::exifBlock(0xFFFF, "R98")) << Origin::None << QByteArray() << none;
-    QTest::newRow("grey JPEG uncalibrated with InteropIndex R03")
-        << "greyadobe.jpg" << D::withApp1(greyJpeg, D::exifBlock(0xFFFF, "R03")) << Origin::None << QByteArray()
+        << "odd.jpg" << D::withApp1(jpeg, D::exifBlock(0xFFFF, "R98")) << Origin::None << QByteArray()
         << none;
+    QTest::newRow("grey JPEG uncalibrated with InteropIndex R03")
+        << "greyadobe.jpg" << D::withApp1(greyJpeg, D::exifBlock(0xFFFF, "R03")) << Origin::None
+        << QByteArray() << none;
     // A PNG's gamma, with its chromaticities or sRGB's.
     QTest::newRow("PNG gamma 1.0 with chromaticities")
         << "linear.png" << D::png(cSamples, false, {linear, D::chrmChunk(cWideXy)}) << Origin::DeclaredGamma
         << rgbReference(1.0, cWideXy) << "RGB, gamma 1, chromaticities of the file (declared by the file)";
     QTest::newRow("PNG gamma 1/2.2 with wide chromaticities")
         << "wide.png" << D::png(cSamples, false, {twoTwo, D::chrmChunk(cWideXy)}) << Origin::DeclaredGamma
-        << rgbReference(1.0 / 0.45455, cWideXy) << "RGB, gamma 2.2, chromaticities of the file (declared by the file)";
+        << rgbReference(1.0 / 0.45455, cWideXy)
+        << "RGB, gamma 2.2, chromaticities of the file (declared by the file)";
     QTest::newRow("PNG gamma 1/1.8 alone")
         << "mac.png" << D::png(cSamples, false, {D::gamaChunk(55556)}) << Origin::DeclaredGamma
         << rgbReference(1.0 / 0.55556, cSrgbXy) << "RGB, gamma 1.8, sRGB primaries (declared by the file)";
@@ -299,60 +309,67 @@ void TestFileProfile::profileTaken_data()
         << "Grey, gamma 1 (declared by the file)";
     // What libpng takes for sRGB is sRGB.
     QTest::newRow("PNG gamma 1/2.2 with sRGB's chromaticities")
-        << "srgbish.png" << D::png(cSamples, false, {twoTwo, D::chrmChunk(cSrgbXy)}) << Origin::Declared << m_srgb
-        << srgb;
+        << "srgbish.png" << D::png(cSamples, false, {twoTwo, D::chrmChunk(cSrgbXy)}) << Origin::Declared
+        << m_srgb << srgb;
     QTest::newRow("PNG gamma 1/2.2 alone")
         << "gamma.png" << D::png(cSamples, false, {twoTwo}) << Origin::Declared << m_srgb << srgb;
     QTest::newRow("PNG sRGB before gamma 1.0")
-        << "first.png" << D::png(cSamples, false, {D::srgbChunk(), linear}) << Origin::Declared << m_srgb << srgb;
+        << "first.png" << D::png(cSamples, false, {D::srgbChunk(), linear}) << Origin::Declared << m_srgb
+        << srgb;
     // Nonsense declares nothing.
     const double flat[8] = {0.3127, 0.3290, 0.64, 0.33, 0.47, 0.315, 0.30, 0.30};
     const double outside[8] = {0.3127, 0.3290, 1.2, 0.33, 0.30, 0.60, 0.15, 0.06};
     QTest::newRow("PNG gamma 0") << "zero.png" << D::png(cSamples, false, {D::gamaChunk(0)}) << Origin::None
                                  << QByteArray() << none;
     QTest::newRow("PNG gamma 1.0 with a flat triangle")
-        << "flat.png" << D::png(cSamples, false, {linear, D::chrmChunk(flat)}) << Origin::None << QByteArray() << none;
-    QTest::newRow("PNG gamma 1.0 with a primary outside")
-        << "outside.png" << D::png(cSamples, false, {linear, D::chrmChunk(outside)}) << Origin::None << QByteArray()
+        << "flat.png" << D::png(cSamples, false, {linear, D::chrmChunk(flat)}) << Origin::None << QByteArray()
         << none;
+    QTest::newRow("PNG gamma 1.0 with a primary outside")
+        << "outside.png" << D::png(cSamples, false, {linear, D::chrmChunk(outside)}) << Origin::None
+        << QByteArray() << none;
     QTest::newRow("PNG chromaticities alone")
-        << "chrm.png" << D::png(cSamples, false, {D::chrmChunk(cWideXy)}) << Origin::None << QByteArray() << none;
+        << "chrm.png" << D::png(cSamples, false, {D::chrmChunk(cWideXy)}) << Origin::None << QByteArray()
+        << none;
     // A damaged chunk declares nothing; one whose checksum holds but whose profile cannot be
     // unpacked still says the file meant a profile of its own.
     QTest::newRow("PNG with an iCCP of a bad checksum, then sRGB")
         << "crc.png" << D::png(cSamples, false, {D::damagedChunk(D::iccpChunk(m_p3)), D::srgbChunk()})
         << Origin::Declared << m_srgb << srgb;
     QTest::newRow("PNG with an sRGB chunk of a bad checksum")
-        << "crcsrgb.png" << D::png(cSamples, false, {D::damagedChunk(D::srgbChunk())}) << Origin::None << QByteArray()
-        << none;
+        << "crcsrgb.png" << D::png(cSamples, false, {D::damagedChunk(D::srgbChunk())}) << Origin::None
+        << QByteArray() << none;
     QTest::newRow("PNG with a gAMA of a bad checksum")
-        << "crcgamma.png" << D::png(cSamples, false, {D::damagedChunk(linear)}) << Origin::None << QByteArray()
-        << none;
+        << "crcgamma.png" << D::png(cSamples, false, {D::damagedChunk(linear)}) << Origin::None
+        << QByteArray() << none;
     QByteArray cut = D::iccpChunk(m_p3);
     cut.truncate(cut.size() / 2);
     cut = D::pngChunk("iCCP", cut.mid(8));
     QTest::newRow("PNG with an iCCP cut short, and sRGB")
-        << "damaged.png" << D::png(cSamples, false, {cut, D::srgbChunk()}) << Origin::None << QByteArray() << none;
+        << "damaged.png" << D::png(cSamples, false, {cut, D::srgbChunk()}) << Origin::None << QByteArray()
+        << none;
     // The embedded profile wins over every declaration.
-    QTest::newRow("PNG with iCCP, then sRGB") << "both.png"
-                                              << D::png(cSamples, false, {D::iccpChunk(m_p3), D::srgbChunk()})
-                                              << Origin::Embedded << m_p3 << p3;
-    QTest::newRow("PNG with sRGB, then iCCP") << "both2.png"
-                                              << D::png(cSamples, false, {D::srgbChunk(), D::iccpChunk(m_p3)})
-                                              << Origin::Embedded << m_p3 << p3;
+    QTest::newRow("PNG with iCCP, then sRGB")
+        << "both.png" << D::png(cSamples, false, {D::iccpChunk(m_p3), D::srgbChunk()}) << Origin::Embedded
+        << m_p3 << p3;
+    QTest::newRow("PNG with sRGB, then iCCP")
+        << "both2.png" << D::png(cSamples, false, {D::srgbChunk(), D::iccpChunk(m_p3)}) << Origin::Embedded
+        << m_p3 << p3;
     QTest::newRow("PNG with gamma and chromaticities, then iCCP")
         << "both3.png" << D::png(cSamples, false, {linear, D::chrmChunk(cWideXy), D::iccpChunk(m_p3)})
         << Origin::Embedded << m_p3 << p3;
     QTest::newRow("JPEG with Exif ColorSpace 1 and a profile")
         << "tagged.jpg" << D::withApp1(jpegP3, D::exifColorSpaceBlock(1)) << Origin::Embedded << m_p3 << p3;
     QTest::newRow("JPEG with InteropIndex R03 and a profile")
-        << "tagged2.jpg" << D::withApp1(jpegP3, D::exifBlock(0xFFFF, "R03")) << Origin::Embedded << m_p3 << p3;
+        << "tagged2.jpg" << D::withApp1(jpegP3, D::exifBlock(0xFFFF, "R03")) << Origin::Embedded << m_p3
+        << p3;
     QTest::newRow("TIFF with Exif ColorSpace 1 and a profile")
         << "proof.tif" << tiff(1, m_p3) << Origin::Embedded << m_p3 << p3;
     // Saying nothing, or "uncalibrated" alone: the default.
-    QTest::newRow("untagged PNG") << "plain.png" << D::png(cSamples, false, {}) << Origin::None << QByteArray() << none;
+    QTest::newRow("untagged PNG") << "plain.png" << D::png(cSamples, false, {}) << Origin::None
+                                  << QByteArray() << none;
     QTest::newRow("JPEG with Exif ColorSpace uncalibrated")
-        << "wide.jpg" << D::withApp1(jpeg, D::exifColorSpaceBlock(0xFFFF)) << Origin::None << QByteArray() << none;
+        << "wide.jpg" << D::withApp1(jpeg, D::exifColorSpaceBlock(0xFFFF)) << Origin::None << QByteArray()
+        << none;
     QTest::newRow("TIFF with Exif ColorSpace uncalibrated")
         << "wide.tif" << tiff(0xFFFF, {}) << Origin::None << QByteArray() << none;
 }
@@ -395,7 +412,8 @@ void TestFileProfile::profileTaken()
     std::unique_ptr<JpegRows> jpegRows = tiffRows ? nullptr : JpegRows::open(path(name), streamed);
     if (!tiffRows && !jpegRows)
         return;
-    check(Qv_Tarvik_FileProfile::of(streamed, tiffRows ? tiffRows->channels() : jpegRows->channels()), "by rows");
+    check(Qv_Tarvik_FileProfile::of(streamed, tiffRows ? tiffRows->channels() : jpegRows->channels()),
+          "by rows");
 }
 
 // The image tab and the collection's image panel name the profile and where it came from, and
@@ -436,7 +454,8 @@ void TestFileProfile::panelsAndReadout()
     connect(&window.densitometer(), &Qv_Tarvik_Densitometer::imagePixel, this,
             [&read](QPoint, int, QVector<double>, Qv_ColorimetryIF::LabColor lab) { read = lab; });
     if (grey)
-        window.densitometer().setImagePixel(QPoint(0, 0), int(Qv_ColorProfileIF::csGRAY), {200 / 255.0}, {1.0});
+        window.densitometer().setImagePixel(QPoint(0, 0), int(Qv_ColorProfileIF::csGRAY), {200 / 255.0},
+                                            {1.0});
     else
         window.densitometer().setImagePixel(QPoint(0, 0), int(Qv_ColorProfileIF::csRGB),
                                             {200 / 255.0, 150 / 255.0, 120 / 255.0}, {1.0, 1.0, 1.0});
@@ -462,10 +481,12 @@ void TestFileProfile::hotFolderConvertsThroughIt_data()
     const std::vector<unsigned char> rgb = flatBlocks();
     const QByteArray jpeg = writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, false, 100});
     const QByteArray greyJpeg = writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, true, 100});
-    QTest::newRow("JPEG with Exif ColorSpace 1") << "phone.jpg" << D::withApp1(jpeg, D::exifColorSpaceBlock(1))
-                                                 << m_srgb;
-    QTest::newRow("JPEG without a suffix") << "phone" << D::withApp1(jpeg, D::exifColorSpaceBlock(1)) << m_srgb;
-    QTest::newRow("PNG with an sRGB chunk") << "web.png" << D::png(cSamples, false, {D::srgbChunk()}) << m_srgb;
+    QTest::newRow("JPEG with Exif ColorSpace 1")
+        << "phone.jpg" << D::withApp1(jpeg, D::exifColorSpaceBlock(1)) << m_srgb;
+    QTest::newRow("JPEG without a suffix")
+        << "phone" << D::withApp1(jpeg, D::exifColorSpaceBlock(1)) << m_srgb;
+    QTest::newRow("PNG with an sRGB chunk")
+        << "web.png" << D::png(cSamples, false, {D::srgbChunk()}) << m_srgb;
     QTest::newRow("JPEG uncalibrated with InteropIndex R03")
         << "camera.jpg" << D::withApp1(jpeg, D::exifBlock(0xFFFF, "R03")) << m_adobe;
     QTest::newRow("TIFF uncalibrated with InteropIndex R03")
@@ -474,13 +495,14 @@ void TestFileProfile::hotFolderConvertsThroughIt_data()
         << "linear.png" << D::png(cSamples, false, {D::gamaChunk(100000), D::chrmChunk(cWideXy)})
         << rgbReference(1.0, cWideXy);
     QTest::newRow("PNG with an iCCP of a bad checksum, then sRGB")
-        << "crc.png" << D::png(cSamples, false, {D::damagedChunk(D::iccpChunk(m_p3)), D::srgbChunk()}) << m_srgb;
+        << "crc.png" << D::png(cSamples, false, {D::damagedChunk(D::iccpChunk(m_p3)), D::srgbChunk()})
+        << m_srgb;
     QTest::newRow("grey PNG with an sRGB chunk")
         << "grey.png" << D::png(cSamples, true, {D::srgbChunk()}) << srgbGreyReference();
     QTest::newRow("grey JPEG with Exif ColorSpace 1")
         << "grey.jpg" << D::withApp1(greyJpeg, D::exifColorSpaceBlock(1)) << srgbGreyReference();
-    QTest::newRow("grey PNG gamma 1.0") << "greylinear.png" << D::png(cSamples, true, {D::gamaChunk(100000)})
-                                        << greyReference(1.0);
+    QTest::newRow("grey PNG gamma 1.0")
+        << "greylinear.png" << D::png(cSamples, true, {D::gamaChunk(100000)}) << greyReference(1.0);
     QTest::newRow("JPEG with Exif ColorSpace uncalibrated")
         << "wide.jpg" << D::withApp1(jpeg, D::exifColorSpaceBlock(0xFFFF)) << QByteArray();
     QTest::newRow("untagged PNG") << "plain.png" << D::png(cSamples, false, {}) << QByteArray();
