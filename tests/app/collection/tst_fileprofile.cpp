@@ -14,6 +14,7 @@
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "tests/support/DeclaredColourFiles.h"
+#include "tests/support/TiffLabPixel.h"
 
 #include <QDir>
 #include <QLabel>
@@ -201,6 +202,8 @@ private slots:
     void profileTaken();
     void panelsAndReadout_data() { profileTaken_data(); }
     void panelsAndReadout();
+    void exportConvertsThroughIt_data();
+    void exportConvertsThroughIt();
     void hotFolderConvertsThroughIt_data();
     void hotFolderConvertsThroughIt();
 
@@ -468,6 +471,61 @@ void TestFileProfile::panelsAndReadout()
                             .arg(read.L)
                             .arg(read.a)
                             .arg(read.b)
+                            .arg(expected.L)
+                            .arg(expected.a)
+                            .arg(expected.b)));
+}
+
+void TestFileProfile::exportConvertsThroughIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("reference"); // what the pixels mean; empty: the default
+    const std::vector<unsigned char> rgb = flatBlocks();
+    const QByteArray jpeg = writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, false, 100});
+    const QByteArray greyJpeg = writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, true, 100});
+    QTest::newRow("grey PNG with an sRGB chunk")
+        << "grey.png" << D::png(cSamples, true, {D::srgbChunk()}) << srgbGreyReference();
+    QTest::newRow("grey JPEG with Exif ColorSpace 1")
+        << "grey.jpg" << D::withApp1(greyJpeg, D::exifColorSpaceBlock(1)) << srgbGreyReference();
+    QTest::newRow("JPEG uncalibrated with InteropIndex R03")
+        << "camera.jpg" << D::withApp1(jpeg, D::exifBlock(0xFFFF, "R03")) << m_adobe;
+    QTest::newRow("PNG gamma 1.0 with chromaticities")
+        << "linear.png" << D::png(cSamples, false, {D::gamaChunk(100000), D::chrmChunk(cWideXy)})
+        << rgbReference(1.0, cWideXy);
+    QTest::newRow("untagged PNG") << "plain.png" << D::png(cSamples, false, {}) << QByteArray();
+}
+
+// The tab's export (into CIELab, with neither working space nor output profile) reads the file's
+// pixels as it declares them.
+void TestFileProfile::exportConvertsThroughIt()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, reference);
+    QVERIFY(writeFile(path(name), bytes));
+    Qv_Tarvik_CollectionWindow window;
+    window.catchAddTab(path(name), true);
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    QVERIFY(tab);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->shownImagePath().isEmpty(), 20000);
+    const QString target = path("exported " + name + ".tif");
+    tab->startExportWorker(target);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 20000);
+    QCOMPARE(tab->findChild<Qv_Tarvik_ElidedLabel*>("stxExported")->fullText(), "Exported to " + target);
+    const Qv_ColorimetryIF::LabColor got = tifflab::pixel(target);
+    // The pixel as the file holds it (a JPEG's may be off by a step).
+    Image source;
+    QCOMPARE(source.loadImage(path(name)), int(Image::cLoadOk));
+    unsigned char pixel[3] = {0, 0, 0};
+    std::copy_n(source._rawImage.getRow8(0), source._rawImage.getChannels(), pixel);
+    const Qv_ColorimetryIF::LabColor expected = labUnder(readThrough(reference), pixel);
+    QVERIFY2(std::abs(got.L - expected.L) < 0.3 && std::abs(got.a - expected.a) < 0.3 &&
+                 std::abs(got.b - expected.b) < 0.3,
+             qPrintable(QStringLiteral("exported %1 %2 %3, expected %4 %5 %6")
+                            .arg(got.L)
+                            .arg(got.a)
+                            .arg(got.b)
                             .arg(expected.L)
                             .arg(expected.a)
                             .arg(expected.b)));
