@@ -252,6 +252,9 @@ private:
     // What metadataWithinBounds() counted beside the pixels; 0 when the file's structure is not
     // walked.
     quint64 _sourceMetadataBytes = 0;
+    // The Exif ColorSpace of the result being written: 1 where it is sRGB, else 0xFFFF
+    // (uncalibrated), the value Exif gives anything else.
+    quint16 _resultExifColorSpace = 0xFFFF;
     // The closed TIFF of file with the metadata of the source added by exiftool (`program`, empty
     // when it is not on PATH), put at outputPath; the TIFF as it is when they cannot be added
     // (the reason in _metadataReason). False when nothing could be put in place.

@@ -130,9 +130,9 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
         header = image->header();
     noteCamera(header);
     const int channels = header.channels;
-    // The file's own profile, embedded or declared (sRGB), as the image tab takes it.
+    // The file's own profile, embedded or declared, as the image tab takes it.
     const Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(header, channels);
-    if (own.origin() == Qv_Tarvik_FileProfile::Origin::Declared && !own.profile())
+    if (Qv_Tarvik_FileProfile::isDeclared(own.origin()) && !own.profile())
         return fail(own.failure());
     const Qv_ColorProfileIF* source = nullptr;
     if (own.profile())
@@ -349,6 +349,10 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     if (!tif)
         return false;
     const QByteArray icc = embedded ? embedded->buffer() : QByteArray();
+    // Exif knows sRGB alone by name: a result in the program's own sRGB says so.
+    const std::unique_ptr<Qv_ColorProfileIF> srgb(
+        photometric == PHOTOMETRIC_RGB ? Qv_ColorProfileIF::createSRGBProfile() : nullptr);
+    _resultExifColorSpace = srgb && !icc.isEmpty() && icc == srgb->buffer() ? 1 : 0xFFFF;
     const Fields fields = [&](TIFF* to, quint32 rows) {
         TIFFSetField(to, TIFFTAG_IMAGEWIDTH, quint32(width));
         TIFFSetField(to, TIFFTAG_IMAGELENGTH, rows);

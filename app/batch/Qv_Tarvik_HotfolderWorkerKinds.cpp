@@ -19,7 +19,7 @@ bool Qv_Tarvik_HotfolderWorker::takesKindOf(const QString& sourcePath)
     // A camera's raw and a picture are read through different kinds of profile: either one
     // through the other's gives plainly wrong colours, so the file is refused before it is read.
     const bool raws = takesCameraRaws(_imageType);
-    if (FileKinds::of(sourcePath).cameraRaw == raws)
+    if (FileKinds::of(sourcePath).isCameraRaw() == raws)
         return true;
     if (raws)
         return fail(tr("The file is a picture, not a camera raw; this hot folder converts camera raws through a "

@@ -95,12 +95,13 @@ const QStringList& orientationLeftOut(const QString& sourcePath)
     return FileKinds::of(sourcePath).isCameraRaw() ? turned : asStored;
 }
 
-// Tags exiftool puts into every Exif directory it creates, left out or not, that would call the
-// result a JPEG (its components Y, Cb, Cr) or give it a colour space its profile does not say:
-// ComponentsConfiguration and ColorSpace. They are taken out of the file exiftool wrote rather
-// than deleted by its command, since a deletion by name has a fresh exiftool load every table of
-// tags it knows, a tenth of a second before a hot folder's first file can be finished.
-constexpr std::initializer_list<quint16> kTagsExiftoolAdds = {37121, 40961};
+// Tags exiftool puts into every Exif directory it creates, left out or not: ComponentsConfiguration
+// would call the result a JPEG (its components Y, Cb, Cr), and is taken out; ColorSpace, which
+// Exif requires, is set to the result's own. Both are mended in the file exiftool wrote rather than
+// by its command, since a deletion by name has a fresh exiftool load every table of tags it
+// knows, a tenth of a second before a hot folder's first file can be finished.
+constexpr quint16 kComponentsConfiguration = 37121;
+constexpr quint16 kColorSpace = 40961;
 
 // The file behind fd starts as a TIFF does and holds more than its header.
 bool looksLikeTiff(int fd)
@@ -220,7 +221,8 @@ ProcessEnd Qv_Tarvik_HotfolderWorker::copyMetadata(const QString& program, const
     // exiftool reports some failures ("Error opening file") as a warning of a command that ends.
     QString trimmed;
     if (end == ProcessEnd::Succeeded && !errors.contains(QLatin1String("Error")) && looksLikeTiff(outputFd) &&
-        TiffExifTrim::removeExifEntries(outputFd, kTagsExiftoolAdds, &trimmed))
+        TiffExifTrim::removeExifEntries(outputFd, {kComponentsConfiguration}, &trimmed) &&
+        TiffExifTrim::setExifShort(outputFd, kColorSpace, _resultExifColorSpace, &trimmed))
         return end;
     QString reason = trimmed.isEmpty() ? errors.section(QLatin1Char('\n'), 0, 0) : trimmed;
     // Perl's words when an allocation is refused.

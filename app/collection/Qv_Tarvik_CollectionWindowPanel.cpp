@@ -99,7 +99,7 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
             Profile assumed(openProfile(path));
             text = assumed ? Qv_Tarvik_ProfileInUse::assumed(assumed->description()) : tr("Embedded / Default");
         }
-        else if (_embeddedProfileOrigin == Qv_Tarvik_FileProfile::Origin::Declared)
+        else if (Qv_Tarvik_FileProfile::isDeclared(_embeddedProfileOrigin))
             text = Qv_Tarvik_FileProfile::name(*_embeddedProfile, _embeddedProfileOrigin);
         else
             text = tr("Embedded: ") + _embeddedProfile->description();

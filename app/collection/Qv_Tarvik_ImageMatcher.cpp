@@ -522,9 +522,10 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     const int kind = header.kind;
     const int n = kind == ImageKind::Spectral ? header.channels : std::min(header.channels, 16);
 
-    // The file's own profile, embedded or declared; why it is not used is shown where its name
-    // would be.
-    Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(header, kind == ImageKind::Rgb ? n : 0);
+    // The file's own profile, embedded or declared (what a file declares speaks of colour and
+    // grey pixels only); why it is not used is shown where its name would be.
+    Qv_Tarvik_FileProfile own =
+        Qv_Tarvik_FileProfile::of(header, kind == ImageKind::Rgb || kind == ImageKind::Grey ? n : 0);
     std::unique_ptr<Qv_ColorProfileIF> profile = own.takeProfile();
     QString profileFailure = own.failure();
     const bool multiChannel =

@@ -5,6 +5,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/pipeline/Qv_Tarvik_ProfileInUse.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"

@@ -10,15 +10,25 @@ class Image;
 struct ImageHeader;
 
 // The profile a loaded file gives its own pixels, chosen alike for the image tab, its export, the
-// densitometer and the hot folders: the profile embedded in the file; else, for three colour
-// channels, sRGB where the file declares it through its own format (ImageHeader::declaresSrgb); else
-// none, and the default profile of the Preferences applies.
+// densitometer and the hot folders: the profile embedded in the file; else the colour space it
+// declares through its own format (ImageHeader::declared) for its colour or grey channels: sRGB
+// (on grey pixels sRGB's tone curve at the D50 white), Adobe RGB (1998) for colour, or a PNG's
+// gamma and chromaticities; else none, and the default profile of the Preferences applies.
 class Qv_Tarvik_FileProfile
 {
     Q_DECLARE_TR_FUNCTIONS(Qv_Tarvik_FileProfile)
 
 public:
-    enum class Origin { None, Embedded, Declared };
+    enum class Origin
+    {
+        None,
+        Embedded,
+        Declared,         // sRGB: a PNG's sRGB chunk (or a gAMA and cHRM that are sRGB's), Exif ColorSpace 1
+        DeclaredAdobeRgb, // Exif ColorSpace 0xFFFF with InteropIndex "R03"
+        DeclaredGamma,    // a PNG's gAMA, with its cHRM where it has one
+    };
+    // One of the Declared origins: the file names its colour space without embedding a profile.
+    static bool isDeclared(Origin origin);
 
     // `channels` are the channels the pixels are read with.
     static Qv_Tarvik_FileProfile of(const ImageHeader& header, int channels);
@@ -32,7 +42,8 @@ public:
     const QString& failure() const { return m_failure; }
 
     // How the panels name a file's profile: the embedded profile's own description, or what
-    // the file declares, said as such ("sRGB (declared by the file)").
+    // the file declares, said as such ("sRGB (declared by the file)", "Adobe RGB (1998) (declared
+    // by the file)", "RGB, gamma 1, chromaticities of the file (declared by the file)").
     static QString name(const Qv_ColorProfileIF& profile, Origin origin);
 
 private:

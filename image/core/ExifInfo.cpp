@@ -1,6 +1,7 @@
 #include "image/core/ExifInfo.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -40,4 +41,14 @@ void ExifInfo::Rational::swap(Rational& other) noexcept
 {
     std::swap(numerator, other.numerator);
     std::swap(denominator, other.denominator);
+}
+
+DeclaredColour ExifInfo::declaredColour() const
+{
+    DeclaredColour declared;
+    if (colorSpace == 1)
+        declared.space = DeclaredColour::Space::Srgb;
+    else if (colorSpace == 0xFFFF && std::memcmp(interopIndex, "R03", 4) == 0)
+        declared.space = DeclaredColour::Space::AdobeRgb;
+    return declared;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/core/DeclaredColour.h"
+
 #include <QtGlobal>
 
 // The Exif values of an image that the exporters carry on.
@@ -41,4 +43,11 @@ public:
     quint16 orientation = 0;
     // The Exif ColorSpace: 1 sRGB, 0xFFFF uncalibrated, 0 where the file does not give it.
     quint16 colorSpace = 0;
+    // The Interoperability directory's InteropIndex ("R98" for sRGB, "R03" for Adobe RGB, "THM"
+    // for a thumbnail), ending in its zero; all zeros where the file does not give it.
+    char interopIndex[4] = {0, 0, 0, 0};
+
+    // The colour space these values declare: ColorSpace 1 sRGB; 0xFFFF with InteropIndex "R03"
+    // Adobe RGB (1998), as cameras set to it write; anything else nothing.
+    DeclaredColour declaredColour() const;
 };

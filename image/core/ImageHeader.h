@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/core/DeclaredColour.h"
 #include "image/core/ExifInfo.h"
 #include "image/core/FileKinds.h"
 
@@ -23,10 +24,9 @@ struct ImageHeader
     QByteArray iccProfile;
     // The embedded profile is one the program's maker wrote.
     bool makerProfile = false;
-    // The file says through its own format that its colours are sRGB, and embeds no profile: a
-    // PNG's sRGB chunk (an iCCP chunk wins over it), Exif ColorSpace 1 in a JPEG or an RGB TIFF.
-    // ColorSpace 0xFFFF (uncalibrated) says nothing.
-    bool declaresSrgb = false;
+    // What the file says of its colours through its own format (sRGB, Adobe RGB, a PNG's gamma
+    // and chromaticities); the embedded profile wins over it.
+    DeclaredColour declared;
     QByteArray iptc;
     ExifInfo exif;
     // The print resolution (no unit: 1, inch: 2, centimetre: 3) and the Orientation (1 to 8, 0

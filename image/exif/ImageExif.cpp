@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 namespace {
 
-enum : quint16 {
+enum : quint16
+{
     cTagMake = 271,
     cTagModel = 272,
     cTagOrientation = 274,
@@ -25,10 +27,14 @@ enum : quint16 {
     cTagAperture = 37378,
     cTagFocalLength = 37386,
     cTagColorSpace = 40961,
+    cTagInteropIfd = 40965,
+    cTagInteropIndex = 1,
 };
 constexpr quint16 cTypeAscii = 2;
 constexpr quint16 cTypeShort = 3;
+constexpr quint16 cTypeLong = 4;
 constexpr quint16 cTypeRational = 5;
+constexpr quint16 cTypeIfd = 13;
 
 ExifInfo::Rational* rationalField(ExifInfo* exif, quint16 tag)
 {
@@ -86,9 +92,13 @@ bool readPairsFromFile(QFile* file, quint64 offset, bool big, uint count, ExifIn
 }
 
 // One IFD's Exif entries; rational(offset, out, isSigned) reads the pair a value field points to.
+// The Interoperability directory's offset goes to interop (0 where there is none): the caller
+// reads it where it has the bytes.
 template <typename ReadRational>
-void readExifEntries(ExifInfo* exif, const uchar* entries, quint32 count, bool big, ReadRational rational)
+void readExifEntries(ExifInfo* exif, const uchar* entries, quint32 count, bool big, ReadRational rational,
+                     quint32* interop)
 {
+    *interop = 0;
     for (quint32 i = 0; i < count; ++i) {
         const uchar* e = entries + 12 * quint64(i);
         const quint16 tag = get16(e, big);
@@ -102,8 +112,47 @@ void readExifEntries(ExifInfo* exif, const uchar* entries, quint32 count, bool b
             exif->isoSpeedRatings = get16(e + 8, big);
         } else if (tag == cTagColorSpace && get16(e + 2, big) == cTypeShort) {
             exif->colorSpace = get16(e + 8, big);
+        } else if (tag == cTagInteropIfd &&
+                   (get16(e + 2, big) == cTypeLong || get16(e + 2, big) == cTypeIfd)) {
+            *interop = get32(e + 8, big);
         }
     }
+}
+
+// The InteropIndex of the Interoperability directory at offset in view: a text of three letters
+// and its zero, held in the entry itself. The directory points nowhere further.
+void readInteropIndex(ExifInfo* exif, const ByteView& view, quint64 offset)
+{
+    quint16 count = 0;
+    if (!view.u16(offset, &count))
+        return;
+    for (quint32 i = 0; i < count; ++i) {
+        const quint64 e = offset + 2 + 12 * quint64(i);
+        quint16 tag = 0, type = 0;
+        quint32 n = 0;
+        if (!view.contains(e, 12))
+            return;
+        view.u16(e, &tag);
+        view.u16(e + 2, &type);
+        view.u32(e + 4, &n);
+        if (tag == cTagInteropIndex && type == cTypeAscii && n == 4 && view.at(e + 8)[3] == 0) {
+            std::memcpy(exif->interopIndex, view.at(e + 8), 4);
+            return;
+        }
+    }
+}
+
+// The directory at offset of the file, its count and entries, read whole; empty where it does
+// not lie within the file.
+QByteArray directoryFromFile(QFile* file, quint64 offset, bool big)
+{
+    uchar countBytes[2];
+    if (offset > quint64(file->size()) || !file->seek(qint64(offset)) ||
+        file->read(reinterpret_cast<char*>(countBytes), 2) != 2 || !file->seek(qint64(offset)))
+        return QByteArray();
+    const qint64 want = 2 + 12 * qint64(get16(countBytes, big));
+    const QByteArray ifd = file->read(want);
+    return ifd.size() == want ? ifd : QByteArray();
 }
 
 } // namespace
@@ -144,22 +193,26 @@ bool Image::getStringFromTiffBuf(const uchar* buffer, uint count, QString* out)
 
 bool Image::loadExifFromTiffFile(ExifInfo* exif, QFile* file, quint64 ifdOffset, bool bigEndian)
 {
-    if (!exif || !file || ifdOffset > quint64(file->size()) || !file->seek(qint64(ifdOffset)))
+    if (!exif || !file)
         return false;
-    uchar countBytes[2];
-    if (file->read(reinterpret_cast<char*>(countBytes), 2) != 2)
+    const QByteArray ifd = directoryFromFile(file, ifdOffset, bigEndian);
+    if (ifd.isEmpty())
         return false;
-    const quint32 count = get16(countBytes, bigEndian);
-    if (!file->seek(qint64(ifdOffset)))
-        return false;
-    const qint64 want = 2 + 12 * qint64(count);
-    const QByteArray ifd = file->read(want);
-    if (ifd.size() != want)
-        return false;
-    readExifEntries(exif, reinterpret_cast<const uchar*>(ifd.constData()) + 2, count, bigEndian,
-                    [&](quint32 offset, ExifInfo::Rational* out, bool isSigned) {
-                        return readPairsFromFile(file, offset, bigEndian, 1, out, isSigned);
-                    });
+    const uchar* bytes = reinterpret_cast<const uchar*>(ifd.constData());
+    quint32 interop = 0;
+    readExifEntries(
+        exif, bytes + 2, get16(bytes, bigEndian), bigEndian,
+        [&](quint32 offset, ExifInfo::Rational* out, bool isSigned) {
+            return readPairsFromFile(file, offset, bigEndian, 1, out, isSigned);
+        },
+        &interop);
+    if (interop != 0) {
+        const QByteArray interopIfd = directoryFromFile(file, interop, bigEndian);
+        readInteropIndex(exif,
+                         ByteView(reinterpret_cast<const uchar*>(interopIfd.constData()),
+                                  quint64(interopIfd.size()), bigEndian),
+                         0);
+    }
     return true;
 }
 
@@ -172,9 +225,15 @@ bool Image::loadExifFromIfdBuffer(ExifInfo* exif, const uchar* buffer, quint64 i
         return false;
     // Entries that would reach past the buffer are not read.
     const quint32 whole = quint32(std::min<quint64>(count, (length - ifdOffset - 2) / 12));
-    readExifEntries(exif, buffer + ifdOffset + 2, whole, bigEndian, [&](quint32 offset, ExifInfo::Rational* out, bool isSigned) {
-        return view.contains(offset, 8) && readPairs(buffer + offset, bigEndian, 1, out, isSigned);
-    });
+    quint32 interop = 0;
+    readExifEntries(
+        exif, buffer + ifdOffset + 2, whole, bigEndian,
+        [&](quint32 offset, ExifInfo::Rational* out, bool isSigned) {
+            return view.contains(offset, 8) && readPairs(buffer + offset, bigEndian, 1, out, isSigned);
+        },
+        &interop);
+    if (interop != 0)
+        readInteropIndex(exif, view, interop);
     return true;
 }
 

@@ -105,7 +105,7 @@ void readJpegMetadata(const QString& path, Image& image, QString* make, QString*
 {
     Image::loadICCProfileFromJPEG(path, &image._header.iccProfile, &image._header.exif, make, model);
     const ExifInfo& exif = image._header.exif;
-    image._header.declaresSrgb = image._header.iccProfile.isEmpty() && exif.colorSpace == 1;
+    image._header.declared = exif.declaredColour();
     RawImage& raw = image._rawImage;
     if (!raw.hasResolution() && exif.xResolution.isValid() && exif.yResolution.isValid())
         raw.setResolution(exif.xResolution.toDouble(), exif.yResolution.toDouble(), exif.resolutionUnit);

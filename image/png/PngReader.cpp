@@ -2,18 +2,16 @@
 
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
+#include "image/png/PngColourChunks.h"
 #include "image/qt/PictureChecks.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
 #include <png.h>
-#include <zlib.h>
 
 namespace {
 
@@ -73,67 +71,6 @@ bool setUpRows(png_structp png, png_infop info, PngLayout& layout)
                png_size_t(layout.width) * png_size_t(layout.channels) * png_size_t(layout.bits / 8);
 }
 
-// The largest profile an iCCP chunk may unpack to; profile lists pass over larger files too.
-constexpr uLong cMaxPngProfileBytes = 64u * 1024u * 1024u;
-
-// An iCCP chunk's profile: a name of 1 to 79 bytes, its zero, the compression method (0, zlib),
-// then the zlib stream. Empty when the chunk is malformed or unpacks to more than the limit.
-QByteArray unpackIccChunk(const png_byte* data, size_t size)
-{
-    const size_t nameEnd = std::find(data, data + std::min<size_t>(size, 80), png_byte(0)) - data;
-    if (nameEnd == 0 || nameEnd >= 80 || nameEnd + 2 > size || data[nameEnd + 1] != 0)
-        return {};
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        return {};
-    z.next_in = const_cast<png_byte*>(data + nameEnd + 2);
-    z.avail_in = uInt(size - nameEnd - 2);
-    QByteArray profile;
-    char piece[64 * 1024];
-    int state = Z_OK;
-    while (state == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(piece);
-        z.avail_out = sizeof piece;
-        state = inflate(&z, Z_NO_FLUSH);
-        const size_t made = sizeof piece - z.avail_out;
-        // Z_OK is progress; a stream cut short ends in Z_BUF_ERROR once its input is used up.
-        if ((state != Z_OK && state != Z_STREAM_END) ||
-            quint64(profile.size()) + made > cMaxPngProfileBytes) {
-            profile.clear();
-            state = Z_DATA_ERROR;
-            break;
-        }
-        profile.append(piece, int(made));
-    }
-    inflateEnd(&z);
-    return state == Z_STREAM_END ? profile : QByteArray();
-}
-
-// libpng keeps one colour-space chunk and drops an iCCP that follows an sRGB chunk, so both are
-// taken as they stand and weighed here: the embedded profile wins, an sRGB chunk alone declares
-// sRGB (for colour files; grey ones have no use for an RGB profile).
-void keepColourSpace(png_structp png, png_infop info, Image& image, bool colour)
-{
-    png_unknown_chunkp chunks = nullptr;
-    const int count = png_get_unknown_chunks(png, info, &chunks);
-    bool srgb = false;
-    bool iccp = false;
-    for (int i = 0; i < count; ++i) {
-        const png_unknown_chunk& chunk = chunks[i];
-        if (std::memcmp(chunk.name, "sRGB", 4) == 0) {
-            srgb = srgb || chunk.size == 1;
-        } else if (std::memcmp(chunk.name, "iCCP", 4) == 0 && !iccp) {
-            iccp = true;
-            const QByteArray profile = unpackIccChunk(chunk.data, chunk.size);
-            if (profile.isEmpty())
-                continue;
-            image._header.iccProfile = profile;
-        }
-    }
-    // A damaged iCCP chunk still says the file meant a profile of its own: it declares nothing.
-    image._header.declaresSrgb = colour && srgb && !iccp;
-}
-
 // The header up to the rows, with the colour space and the print resolution into image (whose
 // pixels it leaves alone); false, with the reason, where the loader would stop before the rows.
 // libpng may jump out of here (to the caller's setjmp) at any of its calls: nothing that needs a
@@ -150,10 +87,10 @@ bool readPngHeader(png_structp png, png_infop info, PngLayout& layout, Image& im
     return true;
 }
 
-// What the file carries beside its rows: its colour space and its print resolution.
-void keepPngMetadata(png_structp png, png_infop info, const PngLayout& layout, Image& image)
+// What the file carries beside its rows: its print resolution (its colour space is read
+// before libpng starts, readPngColour()).
+void keepPngMetadata(png_structp png, png_infop info, Image& image)
 {
-    keepColourSpace(png, info, image, layout.channels == 3);
     // The print resolution: per metre becomes per centimetre; an unknown unit gives only the
     // pixels' aspect ratio.
     png_uint_32 xPerUnit = 0, yPerUnit = 0;
@@ -183,7 +120,7 @@ bool decodePng(png_structp png, png_infop info, Image& image)
                  0.0f, 0.0f);
     if (raw.getSampleType() == 0)
         return image.fail(imageOutOfMemoryReason(layout.width, layout.height));
-    keepPngMetadata(png, info, layout, image);
+    keepPngMetadata(png, info, image);
     // An interlaced file is read in passes, each filling in more pixels of every row, so the
     // progress runs over every row of every pass.
     const double rowsInAll = double(layout.passes) * layout.height;
@@ -213,6 +150,9 @@ bool withPngReader(const QString& path, Image& image,
             return image.fail(Image::tr("the file cannot be opened for reading"));
         if (checkPictureLayout(file) == PictureLayout::Cut)
             return image.fail(fileEndsEarlyReason());
+        const PngColour colour = readPngColour(file);
+        image._header.iccProfile = colour.iccProfile;
+        image._header.declared = colour.declared;
     }
     // "e": the descriptor does not leak into a program started while the file is read.
     FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
@@ -226,8 +166,10 @@ bool withPngReader(const QString& path, Image& image,
         image.fail(Image::tr("there is not enough memory to read the image"));
     } else if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        static const png_byte colourSpaceChunks[] = "iCCP\0sRGB";
-        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, colourSpaceChunks, 2);
+        // The colour chunks were weighed already, by their checksums too, which libpng only
+        // warns of: it skips them, and neither keeps one of them nor drops another for it.
+        static const png_byte colourSpaceChunks[] = "iCCP\0sRGB\0gAMA\0cHRM";
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, colourSpaceChunks, 4);
         ok = step(png, info, image, layout);
     } else {
         image.fail(QCoreApplication::translate("Image", "the PNG data cannot be decoded (%1)")
@@ -255,7 +197,7 @@ bool PngReader::readImage(const QString& path, Image& image)
     if (!ok) {
         image._rawImage.freeData();
         image._header.iccProfile.clear();
-        image._header.declaresSrgb = false;
+        image._header.declared = DeclaredColour();
     }
     return ok;
 }
@@ -270,7 +212,7 @@ bool PngReader::header(const QString& path, ImageHeader& header)
         [](png_structp png, png_infop info, Image& into, PngLayout& found) {
             if (!readPngHeader(png, info, found, into))
                 return false;
-            keepPngMetadata(png, info, found, into);
+            keepPngMetadata(png, info, into);
             return true;
         },
         layout);

@@ -425,8 +425,9 @@ void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
     }
     quint16 photometric = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    image._header.declaresSrgb =
-        image._header.iccProfile.isEmpty() && photometric == PHOTOMETRIC_RGB && image._header.exif.colorSpace == 1;
+    // Exif speaks of RGB and grey samples; a TIFF of inks or Lab means something else by them.
+    if (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK)
+        image._header.declared = image._header.exif.declaredColour();
 }
 
 bool TiffReader::sniff(const QByteArray& head) const

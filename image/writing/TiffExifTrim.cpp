@@ -17,6 +17,7 @@ namespace TiffExifTrim {
 namespace {
 
 constexpr quint16 cExifIfdTag = 34665;
+constexpr quint16 cShort = 3;
 constexpr quint16 cLong = 4;
 constexpr quint16 cIfd = 13;
 constexpr quint64 cEntryBytes = 12;
@@ -36,10 +37,12 @@ bool readDirectory(int fd, quint64 offset, quint64 size, bool big, std::vector<u
     return readFileBytes(fd, bytes.data(), bytes.size(), offset);
 }
 
-} // namespace
-
-bool removeExifEntries(int fd, std::initializer_list<quint16> tags, QString* why)
+// The Exif directory of the classic TIFF behind fd, read whole, with where it lies and the
+// file's byte order; offset 0 where the file has none. False, with the reason, where the file is
+// not a classic TIFF whose first directory and Exif directory lie within it.
+bool readExifDirectory(int fd, quint32* offset, bool* bigEndian, std::vector<uchar>& exif, QString* why)
 {
+    *offset = 0;
     struct stat st;
     if (::fstat(fd, &st) != 0 || st.st_size < 8) {
         *why = QCoreApplication::translate("TiffExifTrim", "the file is too short to be a TIFF");
@@ -52,6 +55,7 @@ bool removeExifEntries(int fd, std::initializer_list<quint16> tags, QString* why
         return false;
     }
     const bool big = header[0] == 'M' && header[1] == 'M';
+    *bigEndian = big;
     if (!big && (header[0] != 'I' || header[1] != 'I')) {
         *why = QCoreApplication::translate("TiffExifTrim", "the file is not a TIFF");
         return false;
@@ -85,12 +89,26 @@ bool removeExifEntries(int fd, std::initializer_list<quint16> tags, QString* why
     }
     if (exifOffset == 0)
         return true;
-    std::vector<uchar> exif;
     if (!readDirectory(fd, exifOffset, size, big, exif)) {
         *why =
             QCoreApplication::translate("TiffExifTrim", "the Exif directory of the file lies beyond its end");
         return false;
     }
+    *offset = exifOffset;
+    return true;
+}
+
+} // namespace
+
+bool removeExifEntries(int fd, std::initializer_list<quint16> tags, QString* why)
+{
+    quint32 exifOffset = 0;
+    bool big = false;
+    std::vector<uchar> exif;
+    if (!readExifDirectory(fd, &exifOffset, &big, exif, why))
+        return false;
+    if (exifOffset == 0)
+        return true;
     const ByteView exifView(exif.data(), exif.size(), big);
     quint16 count = 0;
     exifView.u16(0, &count);
@@ -117,6 +135,40 @@ bool removeExifEntries(int fd, std::initializer_list<quint16> tags, QString* why
     if (!writeFileBytes(fd, kept.data(), kept.size(), exifOffset)) {
         *why = QCoreApplication::translate("TiffExifTrim", "the file could not be written");
         return false;
+    }
+    return true;
+}
+
+bool setExifShort(int fd, quint16 tag, quint16 value, QString* why)
+{
+    quint32 exifOffset = 0;
+    bool big = false;
+    std::vector<uchar> exif;
+    if (!readExifDirectory(fd, &exifOffset, &big, exif, why))
+        return false;
+    const ByteView exifView(exif.data(), exif.size(), big);
+    quint16 count = 0;
+    exifView.u16(0, &count);
+    for (quint64 i = 0; exifOffset != 0 && i < count; ++i) {
+        const quint64 entry = 2 + i * cEntryBytes;
+        quint16 found = 0, type = 0;
+        quint32 values = 0;
+        exifView.u16(entry, &found);
+        exifView.u16(entry + 2, &type);
+        exifView.u32(entry + 4, &values);
+        if (found != tag || type != cShort || values != 1)
+            continue;
+        // The value sits in the entry, in its first two bytes; the other two stay zero.
+        uchar field[4] = {0, 0, 0, 0};
+        if (big)
+            qToBigEndian(value, field);
+        else
+            qToLittleEndian(value, field);
+        if (!writeFileBytes(fd, field, sizeof field, exifOffset + entry + 8)) {
+            *why = QCoreApplication::translate("TiffExifTrim", "the file could not be written");
+            return false;
+        }
+        return true;
     }
     return true;
 }

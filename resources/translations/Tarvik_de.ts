@@ -1037,12 +1037,24 @@
 <context>
     <name>Qv_Tarvik_FileProfile</name>
     <message>
-        <source>the sRGB profile the file declares cannot be made</source>
-        <translation>das sRGB-Profil, das die Datei angibt, kann nicht erzeugt werden</translation>
-    </message>
-    <message>
         <source>sRGB (declared by the file)</source>
         <translation>sRGB (von der Datei angegeben)</translation>
+    </message>
+    <message>
+        <source>the colour space the file declares cannot be made into a profile</source>
+        <translation>aus dem Farbraum, den die Datei angibt, lässt sich kein Profil erzeugen</translation>
+    </message>
+    <message>
+        <source>sRGB grey (declared by the file)</source>
+        <translation>sRGB-Grau (von der Datei angegeben)</translation>
+    </message>
+    <message>
+        <source>Adobe RGB (1998) (declared by the file)</source>
+        <translation>Adobe RGB (1998) (von der Datei angegeben)</translation>
+    </message>
+    <message>
+        <source>%1 (declared by the file)</source>
+        <translation>%1 (von der Datei angegeben)</translation>
     </message>
 </context>
 <context>

@@ -1036,11 +1036,23 @@
 <context>
     <name>Qv_Tarvik_FileProfile</name>
     <message>
-        <source>the sRGB profile the file declares cannot be made</source>
+        <source>sRGB (declared by the file)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>sRGB (declared by the file)</source>
+        <source>the colour space the file declares cannot be made into a profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sRGB grey (declared by the file)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adobe RGB (1998) (declared by the file)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (declared by the file)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -3,9 +3,10 @@
 #include "TestJpeg.h"
 #include "TestTiff.h"
 #include "image/core/Image.h"
-#include "tests/support/LcmsProfiles.h"
 #include "image/jpeg/JpegRows.h"
 #include "image/tiff/TiffRows.h"
+#include "tests/support/DeclaredColourFiles.h"
+#include "tests/support/LcmsProfiles.h"
 #include "tests/support/ResolutionFiles.h"
 
 #include <QBuffer>
@@ -344,6 +345,8 @@ private slots:
     void jpegCmyk();
     void exifBufferBounds_data();
     void exifBufferBounds();
+    void interopIndexBounds_data();
+    void interopIndexBounds();
     void qtFormats();
     void jpegDecodeMatchesQt_data();
     void jpegDecodeMatchesQt();
@@ -1356,6 +1359,55 @@ void TestImageLoad::exifBufferBounds()
     QCOMPARE(Image::loadExifFromTiffBuffer(&exif, bytes.data(), bytes.size(), &m, &n), ok);
     QCOMPARE(m, make);
     QCOMPARE(exif.isoSpeedRatings, iso);
+}
+
+void TestImageLoad::interopIndexBounds_data()
+{
+    QTest::addColumn<QByteArray>("tiff");      // a TIFF structure whose Exif directory is at 26
+    QTest::addColumn<QByteArray>("index");     // read from the structure as a JPEG's Exif block
+    QTest::addColumn<QByteArray>("fileIndex"); // read from it as a TIFF file
+    // The Exif directory's second entry points to the Interoperability directory at 56, whose
+    // one entry holds "R03" and its zero in its value field (at 66).
+    const QByteArray whole = DeclaredColourFiles::exifBlock(0xFFFF, "R03").mid(6);
+    const auto with = [&](int at, const QByteArray& put) {
+        return QByteArray(whole).replace(at, put.size(), put);
+    };
+    const QByteArray none, r03("R03");
+    QTest::newRow("whole") << whole << r03 << r03;
+    QTest::newRow("Interoperability pointer past the end")
+        << with(48, QByteArray("\0\0\xFF\xFF", 4)) << none << none;
+    QTest::newRow("cut inside its entry") << whole.left(64) << none << none;
+    // Within a block the entries inside it are read, as in the Exif directory; from a file only
+    // a directory that lies in it whole.
+    QTest::newRow("entry count beyond the end") << with(56, QByteArray("\xFF\xFF", 2)) << r03 << none;
+    QTest::newRow("index of five characters") << with(62, QByteArray("\x05", 1)) << none << none;
+    QTest::newRow("index without its zero") << with(69, QByteArray("X", 1)) << none << none;
+    QTest::newRow("index of another type") << with(60, QByteArray("\x07", 1)) << none << none;
+}
+
+// The InteropIndex is read only from within the Exif block (JPEG) or the file (TIFF), and only
+// as the three letters and zero its entry holds.
+void TestImageLoad::interopIndexBounds()
+{
+    QFETCH(QByteArray, tiff);
+    QFETCH(QByteArray, index);
+    QFETCH(QByteArray, fileIndex);
+    // A copy of exactly the block's size, so that AddressSanitizer sees any read past it.
+    std::vector<uchar> bytes(tiff.begin(), tiff.end());
+    ExifInfo fromBlock;
+    QString make, model;
+    QVERIFY(Image::loadExifFromTiffBuffer(&fromBlock, bytes.data(), bytes.size(), &make, &model));
+    QCOMPARE(QByteArray(fromBlock.interopIndex, int(qstrnlen(fromBlock.interopIndex, 4))), index);
+    QCOMPARE(fromBlock.colorSpace, quint16(0xFFFF));
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("exif.tif"));
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.write(tiff) == tiff.size() && file.flush());
+    ExifInfo fromFile;
+    QVERIFY(Image::loadExifFromTiffFile(&fromFile, &file, 26, false));
+    QCOMPARE(QByteArray(fromFile.interopIndex, int(qstrnlen(fromFile.interopIndex, 4))), fileIndex);
+    QCOMPARE(fromFile.declaredColour().space,
+             fileIndex == "R03" ? DeclaredColour::Space::AdobeRgb : DeclaredColour::Space::None);
 }
 
 void TestImageLoad::qtFormats()

@@ -285,7 +285,7 @@ void TestImageReaders::headerAgreesWithTheLoad()
     QCOMPARE(header.kind, loaded.kind);
     QCOMPARE(header.channelNames, loaded.channelNames);
     QCOMPARE(header.iccProfile, loaded.iccProfile);
-    QCOMPARE(header.declaresSrgb, loaded.declaresSrgb);
+    QVERIFY(header.declared == loaded.declared);
     QCOMPARE(header.xResolution, loaded.xResolution);
     QCOMPARE(header.yResolution, loaded.yResolution);
     QCOMPARE(header.resolutionUnit, loaded.resolutionUnit);

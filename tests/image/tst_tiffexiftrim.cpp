@@ -78,6 +78,17 @@ const std::vector<Entry> kExif = {{33434, 4, 1, 125},        {36864, 7, 4, 0x323
                                   {37121, 7, 4, 0x00030201}, {40960, 7, 4, 0x30303130},
                                   {40961, 3, 1, 1},          {42036, 4, 1, 7}};
 
+// The entries of kExif for tags, in the order given.
+std::vector<Entry> exifEntries(const QList<int>& tags)
+{
+    std::vector<Entry> exif;
+    for (int tag : tags)
+        for (const Entry& e : kExif)
+            if (e.tag == tag)
+                exif.push_back(e);
+    return exif;
+}
+
 int exifStart(const TiffBytes& file)
 {
     const int first = int(file.get32(4));
@@ -90,7 +101,8 @@ int exifStart(const TiffBytes& file)
 
 } // namespace
 
-// Entries taken out of a file's Exif directory in place, and files it refuses to change.
+// Entries taken out of a file's Exif directory in place or given another value, and files it
+// refuses to change.
 class TestTiffExifTrim : public QObject
 {
     Q_OBJECT
@@ -98,10 +110,24 @@ class TestTiffExifTrim : public QObject
 private slots:
     void removesOnlyTheTagsAsked_data();
     void removesOnlyTheTagsAsked();
+    void setsTheValueAsked_data();
+    void setsTheValueAsked();
     void refusedFiles_data();
     void refusedFiles();
 
 private:
+    // Sets ColorSpace to 0xFFFF in bytes written to a file opened for reading and writing.
+    bool uncalibrated(QByteArray& bytes, QString* why)
+    {
+        QTemporaryFile file;
+        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+            return false;
+        const bool ok = TiffExifTrim::setExifShort(file.handle(), 40961, 0xFFFF, why);
+        file.seek(0);
+        bytes = file.readAll();
+        return ok;
+    }
+
     // Runs the removal on bytes written to a file opened for reading and writing.
     bool trimmed(QByteArray& bytes, QString* why)
     {
@@ -135,12 +161,7 @@ void TestTiffExifTrim::removesOnlyTheTagsAsked()
     QFETCH(bool, big);
     QFETCH(QList<int>, exifTags);
     QFETCH(QList<int>, keptTags);
-    std::vector<Entry> exif;
-    for (int tag : exifTags)
-        for (const Entry& e : kExif)
-            if (e.tag == tag)
-                exif.push_back(e);
-    const TiffBytes before(big, kFirst, exif);
+    const TiffBytes before(big, kFirst, exifEntries(exifTags));
     TiffBytes after = before;
     QString why;
     QVERIFY2(trimmed(after.bytes, &why), qPrintable(why));
@@ -163,6 +184,42 @@ void TestTiffExifTrim::removesOnlyTheTagsAsked()
     const int next = at + 2 + keptTags.size() * 12;
     QCOMPARE(after.get32(next), quint32(0x11223344));
     QCOMPARE(after.bytes.mid(next + 4, oldEnd - next - 4), QByteArray(oldEnd - next - 4, '\0'));
+}
+
+void TestTiffExifTrim::setsTheValueAsked_data()
+{
+    QTest::addColumn<bool>("big");
+    QTest::addColumn<QList<int>>("exifTags");
+    QTest::addColumn<bool>("changed");
+    const QList<int> all = {33434, 36864, 37121, 40960, 40961, 42036};
+    QTest::newRow("little-endian") << false << all << true;
+    QTest::newRow("big-endian") << true << all << true;
+    QTest::newRow("the only entry") << true << QList<int>{40961} << true;
+    QTest::newRow("no such entry") << false << QList<int>{33434, 42036} << false;
+    QTest::newRow("no Exif directory") << false << QList<int>{} << false;
+}
+
+// The entry's value, and nothing else, takes the value asked; a file without the entry is left
+// as it was.
+void TestTiffExifTrim::setsTheValueAsked()
+{
+    QFETCH(bool, big);
+    QFETCH(QList<int>, exifTags);
+    QFETCH(bool, changed);
+    const TiffBytes before(big, kFirst, exifEntries(exifTags));
+    TiffBytes after = before;
+    QString why;
+    QVERIFY2(uncalibrated(after.bytes, &why), qPrintable(why));
+    if (!changed) {
+        QCOMPARE(after.bytes, before.bytes);
+        return;
+    }
+    // A SHORT fills the first two bytes of the value field, the other two are zero.
+    const int value = exifStart(before) + 2 + exifTags.indexOf(40961) * 12 + 8;
+    QCOMPARE(after.get16(value), quint16(0xFFFF));
+    QCOMPARE(after.get16(value + 2), quint16(0));
+    QCOMPARE(after.bytes.left(value), before.bytes.left(value));
+    QCOMPARE(after.bytes.mid(value + 4), before.bytes.mid(value + 4));
 }
 
 void TestTiffExifTrim::refusedFiles_data()
@@ -190,6 +247,10 @@ void TestTiffExifTrim::refusedFiles()
     const QByteArray before = bytes;
     QString why;
     QVERIFY(!trimmed(bytes, &why));
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(bytes, before);
+    why.clear();
+    QVERIFY(!uncalibrated(bytes, &why));
     QVERIFY(!why.isEmpty());
     QCOMPARE(bytes, before);
 }

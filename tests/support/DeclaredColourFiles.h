@@ -8,8 +8,8 @@
 #include <cstring>
 
 // Files that say which colour space they hold through their own format, not by an embedded
-// profile: PNG files with colour-space chunks in a chosen order, and Exif blocks with a
-// ColorSpace entry for JPEG files.
+// profile: PNG files with colour-space chunks in a chosen order, Exif blocks with a ColorSpace
+// entry and an InteropIndex for JPEG files, and TIFF files holding such an Exif directory.
 namespace DeclaredColourFiles {
 
 inline quint32 crc32(const QByteArray& bytes)
@@ -48,6 +48,30 @@ inline QByteArray iccpChunk(const QByteArray& profile)
     return pngChunk("iCCP", QByteArray("profile\0\0", 9) + zlibStream(profile));
 }
 
+// A gAMA chunk of the encoding exponent in hundred-thousandths (45455 for 1/2.2).
+inline QByteArray gamaChunk(quint32 gamma)
+{
+    QByteArray data(4, '\0');
+    qToBigEndian<quint32>(gamma, data.data());
+    return pngChunk("gAMA", data);
+}
+
+// A cHRM chunk of the white, red, green and blue x, y given.
+inline QByteArray chrmChunk(const double whiteRedGreenBlue[8])
+{
+    QByteArray data(32, '\0');
+    for (int i = 0; i < 8; ++i)
+        qToBigEndian<quint32>(quint32(whiteRedGreenBlue[i] * 100000.0 + 0.5), data.data() + 4 * i);
+    return pngChunk("cHRM", data);
+}
+
+// The chunk with its checksum spoilt, as a bit flipped in transit leaves it.
+inline QByteArray damagedChunk(QByteArray chunk)
+{
+    chunk[chunk.size() - 1] = char(chunk.at(chunk.size() - 1) ^ 0x5A);
+    return chunk;
+}
+
 // An 8-bit PNG of `width` pixels in one row, three samples a pixel (or the first of each three,
 // grey), with the chunks given put between its header and its data.
 inline QByteArray png(const QByteArray& samples, bool grey, const QList<QByteArray>& chunks)
@@ -72,20 +96,86 @@ inline QByteArray png(const QByteArray& samples, bool grey, const QList<QByteArr
     return file;
 }
 
+// A little-endian IFD entry: tag, type, count and the four bytes of its value field.
+inline QByteArray ifdEntry(quint16 tag, quint16 type, quint32 count, quint32 value)
+{
+    QByteArray entry(12, '\0');
+    qToLittleEndian<quint16>(tag, entry.data());
+    qToLittleEndian<quint16>(type, entry.data() + 2);
+    qToLittleEndian<quint32>(count, entry.data() + 4);
+    if (type == 3 && count == 1)
+        qToLittleEndian<quint16>(quint16(value), entry.data() + 8);
+    else
+        qToLittleEndian<quint32>(value, entry.data() + 8);
+    return entry;
+}
+
+// A little-endian IFD of the entries given (in ascending tag order) and no next directory.
+inline QByteArray ifd(const QList<QByteArray>& entries)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian<quint16>(quint16(entries.size()), bytes.data());
+    for (const QByteArray& e : entries)
+        bytes += e;
+    return bytes + QByteArray(4, '\0');
+}
+
+// The Exif directory, at offset `at` of a little-endian TIFF structure, holding ColorSpace and,
+// where interopIndex is given, the Interoperability directory right after it with that
+// InteropIndex (three letters).
+inline QByteArray exifDirectories(quint32 at, quint16 colorSpace, const char* interopIndex)
+{
+    QList<QByteArray> entries = {ifdEntry(0xA001, 3, 1, colorSpace)};
+    if (interopIndex)
+        entries << ifdEntry(0xA005, 4, 1, at + 2 + 12 * 2 + 4);
+    QByteArray bytes = ifd(entries);
+    if (interopIndex) {
+        quint32 text = 0;
+        std::memcpy(&text, interopIndex, 3);
+        bytes += ifd({ifdEntry(0x0001, 2, 4, qFromLittleEndian<quint32>(&text))});
+    }
+    return bytes;
+}
+
 // The APP1 payload of a JPEG ("Exif\0\0" and a little-endian TIFF structure) whose Exif
-// directory holds only ColorSpace.
+// directory holds only ColorSpace and, where interopIndex is given, the pointer to an
+// Interoperability directory with that InteropIndex.
+inline QByteArray exifBlock(quint16 colorSpace, const char* interopIndex)
+{
+    QByteArray tiff("II\x2A\0\x08\0\0\0", 8);
+    // The first directory: one entry, the Exif directory's offset (8 + 18 = 26).
+    tiff += ifd({ifdEntry(0x8769, 4, 1, 26)});
+    tiff += exifDirectories(26, colorSpace, interopIndex);
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
 inline QByteArray exifColorSpaceBlock(quint16 colorSpace)
 {
-    unsigned char tiff[8 + 2 + 12 + 4 + 2 + 12 + 4] = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    // The first directory: one entry, the Exif directory's offset (26).
-    const unsigned char first[] = {1, 0, 0x69, 0x87, 4, 0, 1, 0, 0, 0, 26, 0, 0, 0};
-    // The Exif directory: ColorSpace (40961), one SHORT.
-    const unsigned char exif[] = {1, 0, 0x01, 0xA0, 3, 0, 1, 0, 0, 0};
-    std::memcpy(tiff + 8, first, sizeof first);
-    std::memcpy(tiff + 26, exif, sizeof exif);
-    tiff[36] = static_cast<unsigned char>(colorSpace & 0xFF);
-    tiff[37] = static_cast<unsigned char>(colorSpace >> 8);
-    return QByteArray("Exif\0\0", 6) + QByteArray(reinterpret_cast<const char*>(tiff), int(sizeof tiff));
+    return exifBlock(colorSpace, nullptr);
+}
+
+// An 8-bit little-endian TIFF of one row, three samples a pixel (or the first of each three,
+// grey), with an Exif directory as exifBlock() makes it.
+inline QByteArray tiffWithExif(const QByteArray& samples, bool grey, quint16 colorSpace,
+                               const char* interopIndex)
+{
+    const quint32 channels = grey ? 1 : 3, width = quint32(samples.size() / 3);
+    QByteArray pixels;
+    for (quint32 x = 0; x < width; ++x)
+        pixels += samples.mid(int(x * 3), int(channels));
+    const int entries = 11;
+    const quint32 first = 8, bits = first + 2 + 12 * entries + 4, exif = bits + 6;
+    const QByteArray directories = exifDirectories(exif, colorSpace, interopIndex);
+    const quint32 data = exif + quint32(directories.size());
+    QByteArray tiff("II\x2A\0\x08\0\0\0", 8);
+    tiff += ifd({ifdEntry(256, 4, 1, width), ifdEntry(257, 4, 1, 1),
+                 ifdEntry(258, 3, channels, grey ? 8 : bits), ifdEntry(259, 3, 1, 1),
+                 ifdEntry(262, 3, 1, grey ? 1 : 2), ifdEntry(273, 4, 1, data), ifdEntry(277, 3, 1, channels),
+                 ifdEntry(278, 4, 1, 1), ifdEntry(279, 4, 1, quint32(pixels.size())), ifdEntry(284, 3, 1, 1),
+                 ifdEntry(0x8769, 4, 1, exif)});
+    tiff += QByteArray("\x08\0\x08\0\x08\0", 6);
+    tiff += directories;
+    return tiff + pixels;
 }
 
 // The JPEG with an APP1 segment of `payload` right after its start marker.

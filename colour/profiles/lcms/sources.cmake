@@ -11,6 +11,7 @@ list(APPEND TARVIK_PROFILES_SOURCES
     lcms/Qv_LcmsPlainFormats.h
     lcms/LcmsMatrixShaperEncoder.h lcms/LcmsMatrixShaperEncoder.cpp
     lcms/LcmsXyzWordLab.h lcms/LcmsXyzWordLab.cpp
+    lcms/DeclaredProfiles.h lcms/DeclaredProfiles.cpp
 )
 
 # The encoder's per-pixel loops choose between values without branching; the compiler runs such

@@ -2011,20 +2011,25 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QStringList>("copied");
+    QTest::addColumn<bool>("intoSrgb"); // into the program's own sRGB, else into CMYK
     // The same from either file, each tag in the group it came from (the flash in the EXIF IFD).
-    // The EXIF IFD's version tags are those every EXIF IFD carries; the components and colour
-    // space exiftool adds to one are not there (they would call the result a JPEG, and its colour
-    // is its profile's). The orientation (a camera held upright) is not among them: the result
-    // has it of its own, written with its rows, exiftool or not.
-    const QStringList camera = QStringLiteral(
-        "ExifIFD:CreateDate ExifIFD:DateTimeOriginal "
-        "ExifIFD:ExifVersion ExifIFD:ExposureProgram ExifIFD:ExposureTime ExifIFD:FNumber ExifIFD:Flash "
-        "ExifIFD:FlashpixVersion ExifIFD:FocalLength ExifIFD:ISO ExifIFD:LensModel ExifIFD:WhiteBalance "
-        "GPS:GPSLatitude GPS:GPSLatitudeRef GPS:GPSLongitude GPS:GPSLongitudeRef GPS:GPSVersionID IFD0:Artist "
-        "IFD0:Copyright IFD0:Make IFD0:Model IFD0:Software IPTC:ApplicationRecordVersion IPTC:City "
-        "IPTC:Keywords XMP-dc:Creator XMP-dc:Title XMP-x:XMPToolkit").split(' ');
-    QTest::newRow("TIFF") << "tif" << camera;
-    QTest::newRow("JPEG with camera EXIF") << "jpg" << camera;
+    // The EXIF IFD's version tags and colour space are those every EXIF IFD carries (the colour
+    // space the result's own); the components exiftool adds to one are not there (they would
+    // call the result a JPEG). The orientation (a camera held upright) is not among them: the
+    // result has it of its own, written with its rows, exiftool or not.
+    const QStringList camera =
+        QStringLiteral(
+            "ExifIFD:ColorSpace ExifIFD:CreateDate ExifIFD:DateTimeOriginal "
+            "ExifIFD:ExifVersion ExifIFD:ExposureProgram ExifIFD:ExposureTime ExifIFD:FNumber ExifIFD:Flash "
+            "ExifIFD:FlashpixVersion ExifIFD:FocalLength ExifIFD:ISO ExifIFD:LensModel ExifIFD:WhiteBalance "
+            "GPS:GPSLatitude GPS:GPSLatitudeRef GPS:GPSLongitude GPS:GPSLongitudeRef GPS:GPSVersionID "
+            "IFD0:Artist "
+            "IFD0:Copyright IFD0:Make IFD0:Model IFD0:Software IPTC:ApplicationRecordVersion IPTC:City "
+            "IPTC:Keywords XMP-dc:Creator XMP-dc:Title XMP-x:XMPToolkit")
+            .split(' ');
+    QTest::newRow("TIFF") << "tif" << camera << false;
+    QTest::newRow("JPEG with camera EXIF") << "jpg" << camera << false;
+    QTest::newRow("JPEG with camera EXIF, into sRGB") << "jpg" << camera << true;
 }
 
 // The tags a result gets from its source beyond those it has as a file of its own, read back
@@ -2034,13 +2039,23 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn()
 {
     QFETCH(QString, suffix);
     QFETCH(QStringList, copied);
+    QFETCH(bool, intoSrgb);
     RealExiftool exiftool(dir.filePath("bin"));
     if (!exiftool.found())
         QSKIP("exiftool is not installed");
     Folders f;
     const QString source = f.input + "/camera." + suffix;
     QVERIFY(writeCameraFile(source, 16, 8));
-    const P p = cmykParameter();
+    P p = cmykParameter();
+    if (intoSrgb) {
+        const std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
+        QFile file(f.dir.filePath("sRGB.icc"));
+        QVERIFY(srgb && file.open(QIODevice::WriteOnly) &&
+                file.write(srgb->buffer()) == srgb->buffer().size());
+        file.close();
+        p.setOutputType(P::outputTypeRGBPrinter);
+        p.setOutputProfilePath(f.dir.filePath("sRGB.icc"));
+    }
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
     const QString with = f.processed + "/with.tif", without = f.processed + "/without.tif";
     QVERIFY2(worker.processImage(source, with), qPrintable(worker.lastReason()));
@@ -2061,8 +2076,15 @@ void TestHotfolderWorker::copiedTagsAreTheSourcesOwn()
             got << key;
     got.sort();
     QVERIFY2(got == copied, qPrintable(got.join(' ')));
+    // The source is sRGB; a CMYK result is not, and Exif names it uncalibrated. Its validation
+    // misses nothing Exif requires.
+    QCOMPARE(withTags.value("ExifIFD:ColorSpace").toInt(), intoSrgb ? 1 : 0xFFFF);
+    const QStringList warnings = validationWarnings(with);
+    QVERIFY(!warnings.isEmpty());
+    for (const QString& warning : warnings)
+        QVERIFY2(!warning.contains("Missing required ExifIFD"), qPrintable(warning));
     for (const QString& key : got)
-        if (sourceTags.contains(key))
+        if (sourceTags.contains(key) && key != "ExifIFD:ColorSpace")
             QVERIFY2(withTags.value(key) == sourceTags.value(key),
                      qPrintable(key + ": " + withTags.value(key).toVariant().toString() + " for " +
                                 sourceTags.value(key).toVariant().toString()));
