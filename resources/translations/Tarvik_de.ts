@@ -665,21 +665,6 @@
         <translation>%1: kein passendes Kameraprofil</translation>
     </message>
     <message>
-        <source>it is a camera raw file, read through a camera profile, and the current collection holds pictures; to view it, open it in a new collection (Collection &gt; New)</source>
-        <comment>Reason a file could not be opened</comment>
-        <translation>sie ist eine Kamera-Rohdatei, die über ein Kameraprofil gelesen wird, und die aktuelle Sammlung enthält Bilder; um sie anzusehen, öffnen Sie sie in einer neuen Sammlung (Sammlung &gt; Neu)</translation>
-    </message>
-    <message>
-        <source>it is a picture, and the current collection holds camera raw files, read through a camera profile; to view it, open it in a new collection (Collection &gt; New)</source>
-        <comment>Reason a file could not be opened</comment>
-        <translation>sie ist ein Bild, und die aktuelle Sammlung enthält Kamera-Rohdateien, die über ein Kameraprofil gelesen werden; um sie anzusehen, öffnen Sie sie in einer neuen Sammlung (Sammlung &gt; Neu)</translation>
-    </message>
-    <message>
-        <source>Made for %1, used for a %2 raw</source>
-        <comment>Image profile panel; %1 and %2 are cameras</comment>
-        <translation>Erstellt für %1, verwendet für eine Rohdatei der %2</translation>
-    </message>
-    <message>
         <source>%1: no camera profile found; drawn through the camera&apos;s standard matrix</source>
         <comment>Image profile panel; %1 is the camera</comment>
         <translation>%1: kein Kameraprofil gefunden; dargestellt über die Standardmatrix der Kamera</translation>

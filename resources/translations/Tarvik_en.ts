@@ -664,21 +664,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>it is a camera raw file, read through a camera profile, and the current collection holds pictures; to view it, open it in a new collection (Collection &gt; New)</source>
-        <comment>Reason a file could not be opened</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>it is a picture, and the current collection holds camera raw files, read through a camera profile; to view it, open it in a new collection (Collection &gt; New)</source>
-        <comment>Reason a file could not be opened</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Made for %1, used for a %2 raw</source>
-        <comment>Image profile panel; %1 and %2 are cameras</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: no camera profile found; drawn through the camera&apos;s standard matrix</source>
         <comment>Image profile panel; %1 is the camera</comment>
         <translation type="unfinished"></translation>

@@ -181,12 +181,32 @@ void TestAppRestore::windowsComeBackWithNamesAndPlaces()
         titles << w->windowTitle();
     // Default titles, and user titles that begin like them, come back numbered for this run.
     QCOMPARE(titles, QStringList({"Collection 1", "Shoot", "Collection 3", "Collection 4"}));
-    QCOMPARE(windows.at(0)->geometry(), QRect(100, 50, 400, 300));
+    // Its stored size, made no smaller than the window's minimum (every button's text whole), at
+    // its stored place where the screen has room for it there.
+    const QSize restored = QSize(400, 300).expandedTo(windows.at(0)->minimumSizeHint());
+    if (available().contains(QRect(QPoint(100, 50), restored))) {
+        QCOMPARE(windows.at(0)->geometry(), QRect(QPoint(100, 50), restored));
+    } else {
+        // A screen narrower than that minimum (the smallest test screen) takes it at its minimum
+        // width, within the screen's height.
+        QCOMPARE(windows.at(0)->width(), restored.width());
+        QVERIFY(windows.at(0)->height() >= restored.height());
+        QVERIFY(available().intersects(windows.at(0)->geometry()));
+    }
     // Applied: not at its cascaded place, with the size it had.
     QVERIFY(windows.at(2)->pos() != QPoint(110, 110));
-    QCOMPARE(windows.at(2)->size(), available().size());
-    QCOMPARE(windows.at(3)->pos(), cascadePlace(windows.at(3), 130));
-    QVERIFY(windows.at(3)->width() <= available().width());
+    const int minimumWidth = windows.at(2)->minimumSizeHint().width();
+    if (minimumWidth <= available().width()) {
+        QCOMPARE(windows.at(2)->size(), available().size());
+        QCOMPARE(windows.at(3)->pos(), cascadePlace(windows.at(3), 130));
+        QVERIFY(windows.at(3)->width() <= available().width());
+    } else {
+        // No narrower than the minimum that keeps every button's text whole, within the height.
+        for (int i : {2, 3}) {
+            QCOMPARE(windows.at(i)->width(), minimumWidth);
+            QVERIFY(windows.at(i)->height() <= available().height());
+        }
+    }
 }
 
 void TestAppRestore::contentsComeBack()

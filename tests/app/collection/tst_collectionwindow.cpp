@@ -648,7 +648,9 @@ void TestCollectionWindow::addDialogListsWhatIsRead()
     Qv_Tarvik_CollectionWindow window;
     window.findChild<QPushButton*>("pbnAdd")->click();
     QCOMPARE(filters.size(), 2);
-    QVERIFY2(filters.first().startsWith(QStringLiteral("Image files (*.hdr *.aix ")), qPrintable(filters.first()));
+    QVERIFY2(filters.first().startsWith(QStringLiteral("Image files (*.tif *.tiff *.jpg *.jpeg *.png ")) &&
+                 filters.first().contains(QStringLiteral(" *.cr2 ")) && !filters.first().contains(QStringLiteral("*.dcp")),
+             qPrintable(filters.first()));
     QCOMPARE(filters.last(), QStringLiteral("All files (*)"));
     QCOMPARE(underImages.contains(name), asImage);
     QVERIFY(underAll.contains(name));

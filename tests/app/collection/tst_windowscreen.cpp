@@ -119,10 +119,23 @@ void TestWindowScreen::collectionWindowFits()
     fitToScreen(&window, window.size(), QPoint(70, 70));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY2(available.contains(window.geometry().marginsAdded(windowFrameMargins(&window))),
-             qPrintable(QStringLiteral("window %1x%2 at %3,%4 on a %5x%6 screen")
-                            .arg(window.width()).arg(window.height()).arg(window.x()).arg(window.y())
-                            .arg(available.width()).arg(available.height())));
+    const QRect framed = window.geometry().marginsAdded(windowFrameMargins(&window));
+    const QString where = QStringLiteral("window %1x%2 at %3,%4 on a %5x%6 screen")
+                              .arg(window.width()).arg(window.height()).arg(window.x()).arg(window.y())
+                              .arg(available.width()).arg(available.height());
+    // Its minimum keeps every button's text whole, which is wider than the smallest test screen
+    // (800 pixels): there it opens at that minimum from the screen's left edge, and within the
+    // screen's height; on a screen with room for it, wholly within the screen.
+    const int minimumWidth = window.minimumSizeHint().width();
+    QVERIFY2(minimumWidth <= 1366 - 20, qPrintable(where));
+    if (minimumWidth + framed.width() - window.width() <= available.width()) {
+        QVERIFY2(available.contains(framed), qPrintable(where));
+    } else {
+        QVERIFY2(window.width() == minimumWidth && framed.left() >= available.left() &&
+                     framed.left() < available.left() + 20 && framed.top() >= available.top() &&
+                     framed.bottom() <= available.bottom(),
+                 qPrintable(where));
+    }
 
     // The progress bar and its Cancel button lie below the scrolling column, always in view.
     auto* progress = window.findChild<QProgressBar*>(QStringLiteral("prbProgress"));
