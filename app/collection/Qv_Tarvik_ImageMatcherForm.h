@@ -22,7 +22,7 @@ struct Qv_Tarvik_ImageMatcher::Form
     QPushButton* pbnImagePath = nullptr;
     QLabel* lblProfileInfo = nullptr;
     QHBoxLayout* hlyProfileInfo = nullptr;
-    QLabel* stxEmbeddedProfile = nullptr;
+    Qv_Tarvik_ElidedLabel* stxEmbeddedProfile = nullptr;
     QLabel* stxColorTemp = nullptr;
     QLabel* stxIlluminant = nullptr;
     QPushButton* pbnCreateProfile = nullptr;

@@ -65,10 +65,11 @@ void Qv_Tarvik_ImageMatcher::setupForm()
     f.hlyProfileInfo = new QHBoxLayout;
     f.hlyProfileInfo->setSpacing(6);
     // The profile's description and the illuminant's name come from the image file.
-    f.stxEmbeddedProfile = new QLabel(tr("<none>"), this);
+    f.stxEmbeddedProfile = new Qv_Tarvik_ElidedLabel(this);
     f.stxEmbeddedProfile->setTextFormat(Qt::PlainText);
-    // A long description (or a profile's failure) is cut at the window's edge, whole in the
-    // tooltip, rather than making the window's minimum wider than the screen.
+    f.stxEmbeddedProfile->setText(tr("<none>"));
+    // A long description (or a profile's failure) is shortened with an ellipsis at the window's
+    // edge, whole in its tooltip, rather than making the window's minimum wider than the screen.
     f.stxEmbeddedProfile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     named(f.stxEmbeddedProfile, "stxEmbeddedProfile");
     f.stxColorTemp = new QLabel(tr("5000 K"), this);
@@ -548,10 +549,8 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
     } else {
         _ui->lblProfileInfo->setText(tr("Profile:"));
         _ui->stxEmbeddedProfile->show();
-        // The line is narrow: the whole of it on hover.
-        const QString inUse = profileInUseText();
-        _ui->stxEmbeddedProfile->setText(inUse);
-        _ui->stxEmbeddedProfile->setToolTip(inUse);
+        // The line is narrow: shortened, the whole of it is read on hover.
+        _ui->stxEmbeddedProfile->setText(profileInUseText());
     }
     _ui->stxColorTemp->setText(QString::number(qRound(_imageParameter.imageColorTemp())) + QStringLiteral(" K"));
     _ui->stxIlluminant->setText(

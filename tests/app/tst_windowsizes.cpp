@@ -2,6 +2,7 @@
 #include "ProgramDialogs.h"
 
 #include "app/Qv_Tarvik_Application.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
@@ -135,12 +136,16 @@ void TestWindowSizes::atTheirMinimum()
     const QStringList cut = cutButtons(w);
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("at %1 x %2:\n").arg(minimum.width()).arg(minimum.height()) +
                                        cut.join(QLatin1Char('\n'))));
-    // The profile line of an image tab may be cut, never dropped; its whole text is its tooltip.
-    for (QLabel* line : w->findChildren<QLabel*>(QStringLiteral("stxEmbeddedProfile")))
+    // The profile line of an image tab may be shortened, never dropped: an ellipsis ends what
+    // it shows, and its whole text is its tooltip.
+    for (Qv_Tarvik_ElidedLabel* line : w->findChildren<Qv_Tarvik_ElidedLabel*>(QStringLiteral("stxEmbeddedProfile")))
         if (line->isVisibleTo(w)) {
-            QVERIFY2(line->width() >= std::min(line->fontMetrics().horizontalAdvance(line->text()), 60),
+            QVERIFY2(line->width() >= std::min(line->fontMetrics().horizontalAdvance(line->fullText()), 60),
                      qPrintable(QStringLiteral("the profile line is %1 px wide").arg(line->width())));
-            QCOMPARE(line->toolTip(), line->text());
+            if (line->text() != line->fullText()) {
+                QVERIFY2(line->text().endsWith(QChar(0x2026)), qPrintable(line->text()));
+                QCOMPARE(line->toolTip(), line->fullText());
+            }
         }
     if (auto* panel = w->findChild<QScrollArea*>(QStringLiteral("scaColorManagement"))) {
         const QRect inWindow(panel->mapTo(w, QPoint(0, 0)), panel->size());

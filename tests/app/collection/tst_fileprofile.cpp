@@ -442,7 +442,7 @@ void TestFileProfile::panelsAndReadout()
     Image image;
     QCOMPARE(image.loadImage(path(name)), int(Image::cLoadOk));
     const bool grey = image._header.kind == int(ImageKind::Grey);
-    const QString tabText = tab->findChild<QLabel*>("stxEmbeddedProfile")->text();
+    const QString tabText = tab->findChild<Qv_Tarvik_ElidedLabel*>("stxEmbeddedProfile")->fullText();
     if (origin == Origin::None && !grey) {
         // A file that says nothing is drawn through the Preferences' default (sRGB here), and
         // both the tab and the panel say it is assumed.

@@ -934,7 +934,7 @@ void TestImageTab::panelsNameTheProfileInUse()
     }
     Qv_Tarvik_ImageMatcher* shown = window.imageTab(window.tabWidget()->currentIndex());
     QTRY_COMPARE(window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText(), expand(panel));
-    QTRY_COMPARE(shown->findChild<QLabel*>("stxEmbeddedProfile")->text(), expand(tab));
+    QTRY_COMPARE(shown->findChild<Qv_Tarvik_ElidedLabel*>("stxEmbeddedProfile")->fullText(), expand(tab));
 }
 
 void TestImageTab::rawOpensThroughItsCameraProfile_data()
@@ -1497,15 +1497,15 @@ void TestImageTab::refusedEmbeddedProfileSaysWhy()
     auto tab = loadedTab(path("badprofile.tif"));
     QVERIFY(tab);
     QVERIFY(!tab->embeddedProfile());
-    auto* shown = tab->findChild<QLabel*>(QStringLiteral("stxEmbeddedProfile"));
+    auto* shown = tab->findChild<Qv_Tarvik_ElidedLabel*>(QStringLiteral("stxEmbeddedProfile"));
     QVERIFY(shown);
-    QCOMPARE(shown->text(),
+    QCOMPARE(shown->fullText(),
              QStringLiteral("<not used: Little CMS cannot read the profile: not an ICC profile, invalid signature>"));
     // The next image, with no profile, names the default it is drawn through.
     tab->setImagePath(path("rgb.png"), true);
     const std::unique_ptr<Qv_ColorProfileIF> adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
     QVERIFY(adobe);
-    QTRY_COMPARE(shown->text(), adobe->description() + QStringLiteral(" (assumed: the file names no colour space)"));
+    QTRY_COMPARE(shown->fullText(), adobe->description() + QStringLiteral(" (assumed: the file names no colour space)"));
 }
 
 void TestImageTab::textsFromFilesShowAsWritten()
