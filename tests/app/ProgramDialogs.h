@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Qv_Tarvik_Application.h"
 #include "app/Qv_Tarvik_RenameDialog.h"
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
@@ -9,9 +10,12 @@
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
+#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QUrl>
+#include <QtTest>
 #include <QWidget>
 
 #include <memory>
@@ -57,4 +61,17 @@ inline std::unique_ptr<QWidget> makeProgramDialog(const QString& dialog)
     if (dialog == QLatin1String("curve editor"))
         return std::make_unique<Qv_Tarvik_EditProfileDialog>(QString(), data);
     return nullptr;
+}
+
+// Runs a test object of the given type beside the whole program's application object, with the
+// build's compiled catalogues, and an update check that asks a port on this machine nothing
+// listens on.
+template <typename Test>
+int runBesideTheProgram(int argc, char** argv, const char* buildResources)
+{
+    qputenv("TARVIK_RESOURCES", buildResources);
+    QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:1/ProductData.asmx")));
+    Qv_Tarvik_Application app(argc, argv);
+    Test test(&app);
+    return QTest::qExec(&test, argc, argv);
 }

@@ -524,17 +524,7 @@ int main(int argc, char** argv)
     // A German desktop: the program takes its language from the locale at its first start.
     qputenv("LC_ALL", "de_DE.UTF-8");
     qputenv("LANG", "de_DE.UTF-8");
-    // The build's resources folder holds the compiled catalogues.
-    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
-    // The update check asks a port on this machine that nothing listens on.
-    QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:1/ProductData.asmx")));
-    int status = 0;
-    {
-        Qv_Tarvik_Application app(argc, argv);
-        TestShownTexts test(&app);
-        status = QTest::qExec(&test, argc, argv);
-    }
-    return status;
+    return runBesideTheProgram<TestShownTexts>(argc, argv, TARVIK_BUILD_RESOURCES);
 }
 
 #include "tst_showntexts.moc"

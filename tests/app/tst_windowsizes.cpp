@@ -165,17 +165,7 @@ void TestWindowSizes::atTheirMinimum()
 
 int main(int argc, char** argv)
 {
-    // The build's resources folder holds the compiled catalogues.
-    qputenv("TARVIK_RESOURCES", TARVIK_BUILD_RESOURCES);
-    // The update check asks a port on this machine that nothing listens on.
-    QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:1/ProductData.asmx")));
-    int status = 0;
-    {
-        Qv_Tarvik_Application app(argc, argv);
-        TestWindowSizes test(&app);
-        status = QTest::qExec(&test, argc, argv);
-    }
-    return status;
+    return runBesideTheProgram<TestWindowSizes>(argc, argv, TARVIK_BUILD_RESOURCES);
 }
 
 #include "tst_windowsizes.moc"

@@ -185,6 +185,24 @@ std::vector<unsigned char> flatBlocks()
     return rgb;
 }
 
+// The columns of the conversion tables (file name, bytes, what the pixels mean: empty for the
+// default), and the colour and grey JPEGs of flat blocks that their rows are made of.
+struct BlockJpegs
+{
+    QByteArray rgb;
+    QByteArray grey;
+};
+
+BlockJpegs addConversionColumns()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("reference");
+    const std::vector<unsigned char> rgb = flatBlocks();
+    return {writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, false, 100}),
+            writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, true, 100})};
+}
+
 } // namespace
 
 // What a file declares of its colours through its own format (a PNG's sRGB, gAMA and cHRM
@@ -486,12 +504,9 @@ void TestFileProfile::panelsAndReadout()
 
 void TestFileProfile::exportConvertsThroughIt_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QByteArray>("reference"); // what the pixels mean; empty: the default
-    const std::vector<unsigned char> rgb = flatBlocks();
-    const QByteArray jpeg = writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, false, 100});
-    const QByteArray greyJpeg = writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, true, 100});
+    const BlockJpegs jpegs = addConversionColumns();
+    const QByteArray& jpeg = jpegs.rgb;
+    const QByteArray& greyJpeg = jpegs.grey;
     QTest::newRow("grey PNG with an sRGB chunk")
         << "grey.png" << D::png(cSamples, true, {D::srgbChunk()}) << srgbGreyReference();
     QTest::newRow("grey JPEG with Exif ColorSpace 1")
@@ -541,12 +556,9 @@ void TestFileProfile::exportConvertsThroughIt()
 
 void TestFileProfile::hotFolderConvertsThroughIt_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QByteArray>("reference"); // what the pixels mean; empty: the default
-    const std::vector<unsigned char> rgb = flatBlocks();
-    const QByteArray jpeg = writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, false, 100});
-    const QByteArray greyJpeg = writeRgbJpeg(64, 8, rgb, JpegForm{1, 1, false, 0, true, 100});
+    const BlockJpegs jpegs = addConversionColumns();
+    const QByteArray& jpeg = jpegs.rgb;
+    const QByteArray& greyJpeg = jpegs.grey;
     QTest::newRow("JPEG with Exif ColorSpace 1")
         << "phone.jpg" << D::withApp1(jpeg, D::exifColorSpaceBlock(1)) << m_srgb;
     QTest::newRow("JPEG without a suffix")
