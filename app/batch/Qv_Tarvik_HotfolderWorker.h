@@ -4,6 +4,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
+#include "image/core/Placement.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
 
@@ -94,8 +95,9 @@ public:
     // otherwise it converts pictures. A file of the other kind goes to the error folder.
     static bool takesCameraRaws(int imageType);
     Image* loadImage(const QString& path) const;
-    bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
-                   unsigned iptcSize, const QString& outputPath);
+    // The pixels, placed on the page as their file placed them.
+    bool saveImage(const RawImage* pixels, const Placement& placement, const Qv_ColorProfileIF* sourceProfile,
+                   const char* iptc, unsigned iptcSize, const QString& outputPath);
     // The same for a TIFF read strip by strip while it is converted.
     bool saveRows(ImageRows& rows, const ImageHeader& header, const Qv_ColorProfileIF* sourceProfile,
                   const char* iptc, unsigned iptcSize,
@@ -152,6 +154,8 @@ private:
     struct Source
     {
         const RawImage* pixels = nullptr;
+        // Where the file put its pixels on the page, and how it turned them.
+        Placement placement;
         // The most rows a thread's buffer may hold; 0 when the rows lie in pixels.
         int bufferRows = 0;
         std::function<bool(int threads, int bandRows)> reserve;
@@ -175,8 +179,8 @@ private:
     using Fields = std::function<void(TIFF* tif, quint32 rows)>;
     bool writeTiff(const Source& from, const Qv_ColorProfileIF* sourceProfile, const char* iptc, unsigned iptcSize,
                    Output& out);
-    bool saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile, const char* iptc,
-                   unsigned iptcSize, Output& out);
+    bool saveImage(const RawImage* pixels, const Placement& placement, const Qv_ColorProfileIF* sourceProfile,
+                   const char* iptc, unsigned iptcSize, Output& out);
     // How convertBesideCarrier() ended.
     enum class CarrierEnd { Spliced, Whole, NoCarrier, Failed };
     // Has exiftool write the source's metadata into a carrier with the result's fields and one
@@ -207,7 +211,7 @@ private:
         int channels = 0;
         int bits = 0;
         std::function<bool(quint32 count, unsigned char* rows)> read;
-        std::function<void(RawImage& image)> placementInto;
+        Placement placement;
     };
     // The rows of any reader that gives them, placed on the page as its header says.
     RowSource rowSource(ImageRows& rows, const ImageHeader& header);

@@ -16,7 +16,7 @@
 #include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
 #include "colour/maths/toolkit/UsableCores.h"
-#include "image/tiff/TiffResolution.h"
+#include "image/tiff/TiffPlacement.h"
 #include "image/writing/TiffSaveFile.h"
 #include "image/writing/TiffSpliceFile.h"
 
@@ -74,9 +74,10 @@ void Qv_Tarvik_HotfolderWorker::progressCallback(void* user, double fraction)
 Image* Qv_Tarvik_HotfolderWorker::loadImage(const QString& path) const
 {
     auto image = std::make_unique<Image>();
-    image->_hooks.progress = &Qv_Tarvik_HotfolderWorker::progressCallback;
-    image->_hooks.cancel = &Qv_Tarvik_HotfolderWorker::cancelCallback;
-    image->_hooks.user = const_cast<Qv_Tarvik_HotfolderWorker*>(this);
+    LoadHooks& hooks = image->loadHooks();
+    hooks.progress = &Qv_Tarvik_HotfolderWorker::progressCallback;
+    hooks.cancel = &Qv_Tarvik_HotfolderWorker::cancelCallback;
+    hooks.user = const_cast<Qv_Tarvik_HotfolderWorker*>(this);
     int result = 0;
     if (!FileKinds::of(path).rawGate) {
         result = image->loadImage(path);
@@ -88,9 +89,7 @@ Image* Qv_Tarvik_HotfolderWorker::loadImage(const QString& path) const
         if (gate.isHeld())
             result = image->loadImage(path);
     }
-    image->_hooks.progress = nullptr;
-    image->_hooks.cancel = nullptr;
-    image->_hooks.user = nullptr;
+    image->loadHooks() = LoadHooks();
     if (result == Image::cLoadOk)
         return image.release();
     if (_reason.isEmpty())
@@ -170,7 +169,8 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     Output out{file, splice && splice->descriptor() >= 0 ? splice.get() : nullptr, sourcePath, exiftool, false};
     const QByteArray& iptc = header.iptc;
     const bool ok = rows ? saveRows(rowSource(*rows, header), source, iptc.constData(), unsigned(iptc.size()), out)
-                         : saveImage(&image->_rawImage, source, iptc.constData(), unsigned(iptc.size()), out);
+                         : saveImage(&image->pixels(), header.placement, source, iptc.constData(),
+                                     unsigned(iptc.size()), out);
     // The file that follows the carrier says which rows or which step failed: the log keeps it.
     // (A result that is not spliced after all has its rows in file.)
     const QString spliceWhy = out.splice ? splice->why() : QString();
@@ -194,12 +194,13 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     return placeWithMetadata(exiftool, sourcePath, file, outputPath);
 }
 
-bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile,
-                                          const char* iptc, unsigned iptcSize, const QString& outputPath)
+bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Placement& placement,
+                                          const Qv_ColorProfileIF* sourceProfile, const char* iptc,
+                                          unsigned iptcSize, const QString& outputPath)
 {
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
     Output out{file, nullptr, QString(), QString(), false};
-    return saveImage(pixels, sourceProfile, iptc, iptcSize, out) && file.commit();
+    return saveImage(pixels, placement, sourceProfile, iptc, iptcSize, out) && file.commit();
 }
 
 bool Qv_Tarvik_HotfolderWorker::saveRows(ImageRows& rows, const ImageHeader& header,
@@ -211,20 +212,22 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(ImageRows& rows, const ImageHeader& hea
     return saveRows(rowSource(rows, header), sourceProfile, iptc, iptcSize, out) && file.commit();
 }
 
-bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Qv_ColorProfileIF* sourceProfile,
-                                          const char* iptc, unsigned iptcSize, Output& out)
+bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Placement& placement,
+                                          const Qv_ColorProfileIF* sourceProfile, const char* iptc,
+                                          unsigned iptcSize, Output& out)
 {
     if (!pixels || pixels->getSampleType() == 0)
         return false;
     Source source;
     source.pixels = pixels;
+    source.placement = placement;
     source.rows = [pixels](int, int startY) { return std::make_pair(pixels, startY); };
     return writeTiff(source, sourceProfile, iptc, iptcSize, out);
 }
 
 Qv_Tarvik_HotfolderWorker::RowSource Qv_Tarvik_HotfolderWorker::rowSource(ImageRows& rows, const ImageHeader& header)
 {
-    RowSource source{rows.width(), rows.height(), rows.channels(), rows.bitsPerSample(), {}, {}};
+    RowSource source{rows.width(), rows.height(), rows.channels(), rows.bitsPerSample(), {}, header.placement};
     source.read = [this, &rows](quint32 count, unsigned char* into) {
         if (rows.read(count, into))
             return true;
@@ -233,10 +236,6 @@ Qv_Tarvik_HotfolderWorker::RowSource Qv_Tarvik_HotfolderWorker::rowSource(ImageR
         if (!why.isEmpty())
             fail(why);
         return false;
-    };
-    source.placementInto = [&header](RawImage& image) {
-        image.setResolution(header.xResolution, header.yResolution, header.resolutionUnit);
-        image.setOrientation(header.orientation);
     };
     return source;
 }
@@ -251,13 +250,13 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(const RowSource& rows, const Qv_ColorPr
     shape._width = rows.width;
     shape._height = rows.height;
     shape._channels = quint16(rows.channels);
-    rows.placementInto(shape);
     const quint64 rowBytes = quint64(rows.width) * quint64(rows.channels) * quint64(rows.bits / 8);
     const int bufferRows = bandRowsFor(rowBytes, cRowsPerStrip);
     if (bufferRows == 0)
         return fail(tr("The image is too wide to convert (%1 pixels).").arg(rows.width));
     Source source;
     source.pixels = &shape;
+    source.placement = rows.placement;
     source.bufferRows = bufferRows;
     // Only as many rows as a band has; the images are kept for the next file, and fresh memory
     // is had only when a file needs other or more rows than the one before.
@@ -269,8 +268,7 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(const RowSource& rows, const Qv_ColorPr
             if (buffer.getSampleType() == shape._sampleType && buffer.getWidth() == shape._width &&
                 buffer.getChannels() == shape._channels && buffer.getHeight() >= quint32(bandRows))
                 continue;
-            buffer.allocate(rows.width, quint32(bandRows), quint16(rows.channels), quint16(rows.bits),
-                            nullptr, nullptr, 0.0f, 0.0f);
+            buffer.allocate(rows.width, quint32(bandRows), quint16(rows.channels), quint16(rows.bits));
             if (buffer.getSampleType() == 0)
                 return fail(tr("Not enough memory to convert the image."));
         }
@@ -362,11 +360,9 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
         TIFFSetField(to, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
         TIFFSetField(to, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(to, TIFFTAG_ROWSPERSTRIP, quint32(cRowsPerStrip));
-        TiffResolution::write(to, *pixels);
         // The rows are converted as stored: the source's orientation still says how to show
         // them, with exiftool or without.
-        if (pixels->_orientation != 0)
-            TIFFSetField(to, TIFFTAG_ORIENTATION, pixels->_orientation);
+        TiffPlacement::write(to, from.placement);
         if (!icc.isEmpty())
             TIFFSetField(to, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
         if (iptc && iptcSize / 4 > 0)

@@ -302,7 +302,7 @@ bool Qv_Tarvik_ImageMatcher::setImagePath(const QString& path, bool isNewImage)
 const TransferFunctionIF* Qv_Tarvik_ImageMatcher::transferFunction() const
 {
     QMutexLocker lock(&_shown.mutex);
-    return &_shown.image._transferFunction;
+    return &_shown.image.transferFunction();
 }
 
 const RawImage& Qv_Tarvik_ImageMatcher::shownPixels() const
@@ -327,7 +327,7 @@ QSize Qv_Tarvik_ImageMatcher::shownImageSize() const
 QStringList Qv_Tarvik_ImageMatcher::channelNames() const
 {
     QMutexLocker lock(&_shown.mutex);
-    return _shown.image._header.channelNames;
+    return _shown.image.header().channelNames;
 }
 
 bool Qv_Tarvik_ImageMatcher::isLoading() const
@@ -544,7 +544,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     }
 
     const QString camera =
-        isRaw ? Qv_ColorProfileDCPIF::cameraName(loaded._header.make, loaded._header.model) : QString();
+        isRaw ? Qv_ColorProfileDCPIF::cameraName(header.make, header.model) : QString();
     QString refusal;
     if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera, &refusal)) {
         // Nothing runs any more: the bar and Cancel say so.
@@ -566,7 +566,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         _refused = false;
         // A running export keeps its share of the previous pixels.
         auto pixels = std::make_shared<RawImage>();
-        pixels->swap(_shown.image._rawImage);
+        pixels->swap(_shown.image.pixels());
         _shown.pixels = std::move(pixels);
     }
     _shown.channels = n;

@@ -104,6 +104,7 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
                                                workProfile.get(), outputProfile.get(), spotListPath);
     // A camera image leaves as the tab shows it: balanced by the tab's factors.
     _export.worker->setWhiteBalance(_shown.whiteBalance);
+    _export.worker->setPlacement(_shown.image.header().placement);
     auto* thread = new QThread;
     _export.thread = thread;
     _export.worker->moveToThread(thread);

@@ -312,8 +312,7 @@ void Qv_Tarvik_ImageMatcher::scaleRawImage()
             const double cx = sw * _view.center.x();
             const double cy = sh * _view.center.y();
             auto region = std::make_shared<RawImage>();
-            region->allocate(uint(vw), uint(vh), raw.getChannels(), raw.getBitsPerSample(), nullptr, nullptr, 0.0f,
-                             0.0f);
+            region->allocate(uint(vw), uint(vh), raw.getChannels(), raw.getBitsPerSample());
             if (region->getSampleType() == raw.getSampleType()) {
                 std::memcpy(region->_extra, raw._extra, RawImage::cExtraSize);
                 const double left = std::max(0.0, std::min(cx - vw / 2.0, double(sw - vw)));

@@ -138,11 +138,11 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
     cancel.clear();
     emit progress(0.0);
 
-    ownImage._hooks.user = this;
-    ownImage._hooks.progress = &Qv_Tarvik_LoadImageWorker::progressCallback;
-    ownImage._hooks.cancel = &Qv_Tarvik_LoadImageWorker::cancelCallback;
-    ownImage._progressScale = 1.0;
-    ownImage._progressEnd = 1.0;
+    LoadHooks& hooks = ownImage.loadHooks();
+    hooks.user = this;
+    hooks.progress = &Qv_Tarvik_LoadImageWorker::progressCallback;
+    hooks.cancel = &Qv_Tarvik_LoadImageWorker::cancelCallback;
+    ownImage.setProgressSplit(1.0, 1.0);
 
     failure.clear();
     bool loaded = false;
@@ -172,10 +172,6 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
                             : failure);
     }
 
-    ownImage._hooks.user = nullptr;
-    ownImage._hooks.progress = nullptr;
-    ownImage._hooks.cancel = nullptr;
-    ownImage._progressScale = 1.0;
-    ownImage._progressEnd = 1.0;
+    ownImage.loadHooks() = LoadHooks();
     emit finished();
 }

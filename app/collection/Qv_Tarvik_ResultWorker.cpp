@@ -88,7 +88,7 @@ std::shared_ptr<const RawImage> samplesOf(const RawImage& scaledImage)
     auto copy = std::make_shared<RawImage>();
     if (scaledImage.getSampleType() != 0) {
         copy->allocate(scaledImage.getWidth(), scaledImage.getHeight(), scaledImage.getChannels(),
-                       scaledImage.getBitsPerSample(), nullptr, nullptr, 0.0f, 0.0f);
+                       scaledImage.getBitsPerSample());
         if (copy->getSampleType() == scaledImage.getSampleType())
             copy->setData(scaledImage._data);
         else

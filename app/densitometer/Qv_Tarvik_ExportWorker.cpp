@@ -7,7 +7,7 @@
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
-#include "image/tiff/TiffResolution.h"
+#include "image/tiff/TiffPlacement.h"
 #include "image/writing/TiffSaveFile.h"
 #include "colour/maths/toolkit/UsableCores.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
@@ -317,10 +317,8 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, l.samples);
-    TiffResolution::write(tif, _rawImage);
     // The rows are written as stored: the source's orientation still says how to show them.
-    if (_rawImage._orientation != 0)
-        TIFFSetField(tif, TIFFTAG_ORIENTATION, _rawImage._orientation);
+    TiffPlacement::write(tif, m_placement);
     if (l.embedded) {
         const QByteArray icc = l.embedded->buffer();
         if (!icc.isEmpty())

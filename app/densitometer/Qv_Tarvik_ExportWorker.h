@@ -3,6 +3,7 @@
 #include "app/core/Qv_Tarvik_CancelFlag.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "image/core/Placement.h"
 #include "image/core/RawImage.h"
 
 #include <QList>
@@ -69,6 +70,9 @@ public:
     // The white-balance factors of a camera image (the image tab's); none: its profile's colour
     // temperature balances it.
     void setWhiteBalance(const QVector<double>& factors) { _whiteBalance = factors; }
+    // Where the image's file put its pixels on the page and how it turned them; the export
+    // gives them on (none: 72 pixels per inch, as stored).
+    void setPlacement(const Placement& placement) { m_placement = placement; }
 
     // Converts and writes; true when the file is in place.
     bool exportToPath(const QString& path);
@@ -127,6 +131,7 @@ private:
     int _imageType;
     double _imageColorTemp;
     QVector<double> _whiteBalance;
+    Placement m_placement;
     int _imageIlluminant;
     QString _imageIlluminantName;
     Qv_ColorProfileIF* _imageProfile = nullptr;

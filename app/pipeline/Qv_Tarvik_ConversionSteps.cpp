@@ -58,7 +58,7 @@ void floatsToWords(const float* in, quint16* out, quint64 count)
 bool floatsToWords(const RawImage& floats, RawImage& words)
 {
     const quint16 channels = floats.getChannels();
-    words.allocate(floats.getWidth(), floats.getHeight(), channels, 16, nullptr, nullptr, 0, 0);
+    words.allocate(floats.getWidth(), floats.getHeight(), channels, 16);
     if (words.getSampleType() != 2)
         return false;
     floatsToWords(floats.getRow32(0), words.getRow16(0),
@@ -164,7 +164,7 @@ bool BandMatcher::prepare(const RawImage& image, const SourceRows& how, int dest
         return false;
     // One pixel of each layout, to try the shared transform on.
     RawImage pixel;
-    pixel.allocate(1, 1, image.getChannels(), image.getBitsPerSample(), nullptr, nullptr, 0.0f, 0.0f);
+    pixel.allocate(1, 1, image.getChannels(), image.getBitsPerSample());
     if (pixel.getSampleType() == 0)
         return false;
     std::memset(pixel.getRow8(0), 0, pixel.getBytesPerRow());

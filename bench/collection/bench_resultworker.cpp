@@ -51,7 +51,7 @@ struct Fixture
 
     Fixture()
     {
-        image.allocate(kWidth, kHeight, 3, 16, nullptr, nullptr, 0.0f, 0.0f);
+        image.allocate(kWidth, kHeight, 3, 16);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 ushort* p = image.getPixel16(uint(x), uint(y));

@@ -37,7 +37,7 @@ struct Fixture
         cmsHPROFILE h = cmsCreate_sRGBProfile();
         cmsSaveProfileToFile(h, QFile::encodeName(profilePath).constData());
         cmsCloseProfile(h);
-        image.allocate(kWidth, kHeight, 3, 16, nullptr, nullptr, 300, 300);
+        image.allocate(kWidth, kHeight, 3, 16);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth * 3; ++x)
                 image.getRow16(uint(y))[x] = ushort((x * 97 + y * 131) & 0xffff);

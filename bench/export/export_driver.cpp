@@ -89,10 +89,10 @@ P cmykParameter(const QString& outputProfilePath, int intent)
 
 std::unique_ptr<Qv_ColorProfileIF> embeddedProfile(const Image& image)
 {
-    if (image._header.iccProfile.isEmpty())
+    if (image.header().iccProfile.isEmpty())
         return nullptr;
     return std::unique_ptr<Qv_ColorProfileIF>(
-        Qv_ColorProfileIF::createProfile(image._header.iccProfile));
+        Qv_ColorProfileIF::createProfile(image.header().iccProfile));
 }
 
 // As the image tab does it, except that the loaded pixels are handed to the export instead
@@ -106,8 +106,10 @@ int exportFile(const QString& in, const QString& out, const QString& profilePath
     const std::unique_ptr<Qv_ColorProfileIF> output(Qv_ColorProfileIF::createProfile(profilePath));
     if (!source || !output)
         return 3;
-    Qv_Tarvik_ExportWorker worker(out, std::move(image._rawImage), Qv_ColorProfileIF::csRGB,
+    const Placement placement = image.header().placement;
+    Qv_Tarvik_ExportWorker worker(out, std::move(image.pixels()), Qv_ColorProfileIF::csRGB,
                                   cmykParameter(profilePath, intent), source.get(), nullptr, nullptr, nullptr, output.get(), QString());
+    worker.setPlacement(placement);
     return worker.exportToPath(out) ? 0 : 4;
 }
 
@@ -120,7 +122,7 @@ int rewriteFile(const QString& in, const QString& out)
     Image image;
     if (image.loadImage(in) != Image::cLoadOk)
         return 2;
-    const RawImage& pixels = image._rawImage;
+    const RawImage& pixels = image.pixels();
     const int width = int(pixels.getWidth());
     const int height = int(pixels.getHeight());
     const quint64 rowBytes = pixels.getBytesPerRow();
@@ -138,8 +140,9 @@ int rewriteFile(const QString& in, const QString& out)
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, quint32(height));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    if (!image._header.iccProfile.isEmpty())
-        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(image._header.iccProfile.size()), image._header.iccProfile.constData());
+    const QByteArray icc = image.header().iccProfile;
+    if (!icc.isEmpty())
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, quint32(icc.size()), icc.constData());
     if (quint64(TIFFStripSize(tif)) != rowBytes * quint64(height) || !file.reserve(rowBytes * quint64(height)))
         return 4;
     const Qv_Tarvik_BandRunner::Edges bands = Qv_Tarvik_BandRunner::evenBands(

@@ -61,7 +61,7 @@ void loadTiff(benchmark::State& state, const char* name)
             state.SkipWithError("not loaded");
             break;
         }
-        benchmark::DoNotOptimize(image._rawImage.getRow16(0));
+        benchmark::DoNotOptimize(image.pixels().getRow16(0));
     }
     state.SetItemsProcessed(state.iterations() * qint64(cWidth) * cHeight);
 }
@@ -105,7 +105,7 @@ void rawLoad(benchmark::State& state, bool cached)
     Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
     if (cached) {
         Image first;
-        if (!cache || first.loadImage(path) != 2 || !cache->add(path, first._rawImage.toByteArray())) {
+        if (!cache || first.loadImage(path) != 2 || !cache->add(path, first.pixels().toByteArray())) {
             state.SkipWithError("no cache entry");
             return;
         }
@@ -116,7 +116,7 @@ void rawLoad(benchmark::State& state, bool cached)
             state.SkipWithError("not loaded");
             break;
         }
-        benchmark::DoNotOptimize(image._rawImage.getRow16(0));
+        benchmark::DoNotOptimize(image.pixels().getRow16(0));
     }
     state.SetItemsProcessed(state.iterations() * qint64(cWidth) * cHeight);
 }

@@ -28,7 +28,7 @@ void loaderDecode(benchmark::State& state)
             state.SkipWithError("not decoded");
             return;
         }
-        benchmark::DoNotOptimize(image._rawImage.getRow16(0));
+        benchmark::DoNotOptimize(image.pixels().getRow16(0));
     }
     state.counters["Mpixel/s"] = benchmark::Counter(
         double(cWidth) * cHeight * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);

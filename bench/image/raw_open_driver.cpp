@@ -114,8 +114,8 @@ bool convert(const QString& raw, const QString& cameraPath)
     parameter.setUseWorkProfile(false);
     parameter.setUseOutputProfile(false);
     const QVector<double> balance =
-        Qv_Tarvik_ConversionSteps::whiteBalance(image._rawImage, int(Qv_ColorProfileIF::csRGB));
-    Qv_Tarvik_ResultWorker worker(image._rawImage, Qv_ColorProfileIF::csRGB, parameter, nullptr, screen.get(),
+        Qv_Tarvik_ConversionSteps::whiteBalance(image.pixels(), int(Qv_ColorProfileIF::csRGB));
+    Qv_Tarvik_ResultWorker worker(image.pixels(), Qv_ColorProfileIF::csRGB, parameter, nullptr, screen.get(),
                                   nullptr, camera.get(), balance, nullptr, nullptr, QString(), false);
     worker.makeResult();
     return !worker.resultImage().isNull();

@@ -114,7 +114,7 @@ void load(benchmark::State& state, const char* name, qint64 pixels)
         Image image;
         if (image.loadImage(path) != Image::cLoadOk)
             state.SkipWithError("not loaded");
-        benchmark::DoNotOptimize(image._rawImage._data);
+        benchmark::DoNotOptimize(image.pixels()._data);
     }
     state.SetItemsProcessed(state.iterations() * pixels);
 }

@@ -35,27 +35,39 @@ void trimNames(QString& make, QString& model)
 
 bool Image::fail(const QString& reason)
 {
-    if (_lastError.isEmpty())
-        _lastError = reason;
+    if (m_lastError.isEmpty())
+        m_lastError = reason;
     return false;
 }
 
 void Image::reset()
 {
-    // A load starts from an empty image; what the caller set for the load itself stays.
-    Image fresh;
-    fresh._debug = _debug;
-    fresh._progressScale = _progressScale;
-    fresh._progressEnd = _progressEnd;
+    // A load starts from an empty image; what the caller set for the load itself stays, and
     // freeData keeps the reserved bytes of the pixel buffer, as every load always found them.
-    _rawImage.freeData();
-    fresh._rawImage.swap(_rawImage);
-    *this = std::move(fresh);
+    m_header = ImageHeader();
+    m_pixels.freeData();
+    m_previews = ImagePreviews();
+    m_lastError.clear();
 }
 
-void Image::trimCameraNames()
+bool Image::cancelRequested(void* image)
 {
-    trimNames(_header.make, _header.model);
+    return static_cast<Image*>(image)->m_hooks.cancelRequested();
+}
+
+void Image::loadProgress(void* image, double fraction)
+{
+    const Image* self = static_cast<Image*>(image);
+    self->m_hooks.report(fraction * self->m_progressScale);
+}
+
+LoadHooks Image::readerHooks()
+{
+    LoadHooks hooks;
+    hooks.cancel = &Image::cancelRequested;
+    hooks.progress = &Image::loadProgress;
+    hooks.user = this;
+    return hooks;
 }
 
 int Image::loadImage(const QString& path)
@@ -67,33 +79,29 @@ int Image::loadImage(const QString& path)
         fail(why);
         return cLoadUnreadable;
     }
-    const bool ok = reader->read(path, *this);
-    trimCameraNames();
+    const bool ok = reader->read(path, m_header, m_pixels, readerHooks());
+    trimNames(m_header.make, m_header.model);
     if (ok)
-        _lastError.clear();
-    else
-        fail(tr("the file holds no image this program can read"));
-    return ok ? cLoadOk : cLoadFailed;
+        return cLoadOk;
+    // What a failed read left is no image.
+    m_header = ImageHeader();
+    m_pixels.freeData();
+    fail(reader->why());
+    fail(tr("the file holds no image this program can read"));
+    return cLoadFailed;
 }
 
 ImageHeader Image::header() const
 {
-    ImageHeader header = _header;
-    header.width = _rawImage.getWidth();
-    header.height = _rawImage.getHeight();
-    header.channels = _rawImage.getChannels();
-    header.bitsPerSample = _rawImage.getBitsPerSample();
-    header.xResolution = _rawImage._xResolution;
-    header.yResolution = _rawImage._yResolution;
-    header.resolutionUnit = _rawImage._resolutionUnit;
-    header.orientation = _rawImage._orientation;
+    ImageHeader header = m_header;
+    takeShapeOf(m_pixels, header);
     return header;
 }
 
 void Image::getUniqueModel(const QString& path)
 {
-    _header.make.clear();
-    _header.model.clear();
+    m_header.make.clear();
+    m_header.model.clear();
     const QByteArray head = FileKinds::headOf(path);
     if (head.isEmpty() || !TiffReader().sniff(head))
         return;
@@ -102,21 +110,10 @@ void Image::getUniqueModel(const QString& path)
         return;
     char* text = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_MAKE, &text) == 1 && text && *text)
-        _header.make = QString::fromLatin1(text);
+        m_header.make = QString::fromLatin1(text);
     text = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_MODEL, &text) == 1 && text && *text)
-        _header.model = QString::fromLatin1(text);
+        m_header.model = QString::fromLatin1(text);
     TIFFClose(tiff);
-    trimNames(_header.make, _header.model);
-}
-
-bool image_isCancelReqCallback(void* image)
-{
-    return image && static_cast<Image*>(image)->isCancelRequested();
-}
-
-void image_progressCallback(void* image, double fraction)
-{
-    if (image)
-        static_cast<Image*>(image)->reportProgress(fraction);
+    trimNames(m_header.make, m_header.model);
 }

@@ -3,6 +3,8 @@
 #include "image/core/DeclaredColour.h"
 #include "image/core/ExifInfo.h"
 #include "image/core/FileKinds.h"
+#include "image/core/Placement.h"
+#include "image/core/TransferFunction.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,14 +12,17 @@
 
 // What an image file says of itself, read without its pixels: the shape its pixels take once
 // loaded (size, channels, bits per sample), what they mean, and what the file carries beside
-// them. A reader gives the same values here as its whole load gives the image.
+// them. A reader gives the same values here as its whole load gives the image; a loaded Image
+// keeps the shape with its pixels alone, and every other fact here alone.
 struct ImageHeader
 {
     quint32 width = 0;
     quint32 height = 0;
     int channels = 0;
     int bitsPerSample = 0;
-    int kind = ImageKind::None; // an ImageKind
+    ImageKind::Kind kind = ImageKind::None;
+    // The pixels were decoded from a camera raw (and turned upright as they were).
+    bool cameraRaw = false;
     // The name of each channel where the file names them (a PDF's separations); empty otherwise.
     QStringList channelNames;
     // The embedded ICC profile as the file holds it; empty where it has none.
@@ -29,12 +34,9 @@ struct ImageHeader
     DeclaredColour declared;
     QByteArray iptc;
     ExifInfo exif;
-    // The print resolution (no unit: 1, inch: 2, centimetre: 3) and the Orientation (1 to 8, 0
-    // when the file states none: the rows are given as stored).
-    float xResolution = 0.0f;
-    float yResolution = 0.0f;
-    quint16 resolutionUnit = 0;
-    int orientation = 0;
+    Placement placement;
+    // The curves of a TIFF's TransferFunction; empty where the file has none.
+    TransferFunction transferFunction;
     QString make;
     QString model;
     // A camera raw's colour matrix as the raw decoder holds it for the camera: XYZ (D65) to the

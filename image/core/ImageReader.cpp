@@ -1,13 +1,17 @@
 #include "image/core/ImageReader.h"
 
-#include "image/core/Image.h"
+#include "image/core/RawImage.h"
 
-bool ImageReader::read(const QString& path, Image& image)
+bool ImageReader::read(const QString& path, ImageHeader& header, RawImage& pixels, const LoadHooks& hooks)
 {
     clearWhy();
-    if (readImage(path, image))
-        return true;
-    return fail(image.lastError());
+    m_hooks = hooks;
+    const bool ok = readImage(path, header, pixels);
+    m_hooks = LoadHooks();
+    // A reason given on the way to a load that succeeded was not the end of it.
+    if (ok)
+        clearWhy();
+    return ok;
 }
 
 std::unique_ptr<ImageRows> ImageReader::rows(const QString&, ImageHeader&)
@@ -25,9 +29,18 @@ bool ImageReader::fail(const QString& reason)
 
 bool WholeImageReader::header(const QString& path, ImageHeader& header)
 {
-    Image image;
-    if (!read(path, image))
+    RawImage pixels;
+    header = ImageHeader();
+    if (!read(path, header, pixels))
         return false;
-    header = image.header();
+    takeShapeOf(pixels, header);
     return true;
+}
+
+void takeShapeOf(const RawImage& pixels, ImageHeader& header)
+{
+    header.width = pixels.getWidth();
+    header.height = pixels.getHeight();
+    header.channels = pixels.getChannels();
+    header.bitsPerSample = pixels.getBitsPerSample();
 }

@@ -23,13 +23,6 @@ int bytesForSampleType(int sampleType)
     }
 }
 
-void copyText(char* field, const char* text)
-{
-    std::memset(field, 0, RawImage::cTextSize);
-    if (text)
-        std::strncpy(field, text, RawImage::cTextSize - 1);  // longer texts are cut; the last byte stays 0
-}
-
 template <typename T> void putLE(char* at, T value)
 {
     qToLittleEndian(value, at);
@@ -48,17 +41,7 @@ RawImage::RawImage(const RawImageIF& source)
         std::memcpy(_extra, raw->_extra, sizeof(_extra));
     if (source.getSampleType() == 0)
         return;
-    float xr = 0.0f, yr = 0.0f;
-    if (auto* raw = dynamic_cast<const RawImage*>(&source)) {
-        xr = raw->_xResolution;
-        yr = raw->_yResolution;
-    }
-    allocate(source.getWidth(), source.getHeight(), source.getChannels(), source.getBitsPerSample(),
-             source.getMake(), source.getModel(), xr, yr);
-    if (auto* raw = dynamic_cast<const RawImage*>(&source)) {
-        _resolutionUnit = raw->_resolutionUnit;
-        _orientation = raw->_orientation;
-    }
+    allocate(source.getWidth(), source.getHeight(), source.getChannels(), source.getBitsPerSample());
     if (_data)
         std::memcpy(_data, source.getRow8(0), getDataSize());
 }
@@ -85,12 +68,6 @@ void RawImage::swap(RawImage& other) noexcept
     std::swap(_width, other._width);
     std::swap(_height, other._height);
     std::swap(_channels, other._channels);
-    std::swap(_xResolution, other._xResolution);
-    std::swap(_yResolution, other._yResolution);
-    std::swap(_resolutionUnit, other._resolutionUnit);
-    std::swap(_orientation, other._orientation);
-    std::swap(_make, other._make);
-    std::swap(_model, other._model);
     std::swap(_extra, other._extra);
 }
 
@@ -124,26 +101,6 @@ int RawImage::sampleTypeForBits(int bitsPerSample)
     }
 }
 
-void RawImage::setResolution(double x, double y, quint16 unit)
-{
-    const bool usable = unit >= 1 && unit <= 3 && x > 0.0 && y > 0.0 && x < 1e9 && y < 1e9;
-    _xResolution = usable ? float(x) : 0.0f;
-    _yResolution = usable ? float(y) : 0.0f;
-    _resolutionUnit = usable ? unit : 0;
-}
-
-void RawImage::setOrientation(int orientation)
-{
-    _orientation = orientation >= 1 && orientation <= 8 ? quint16(orientation) : 0;
-}
-
-void RawImage::copyResolution(const RawImage& from)
-{
-    _xResolution = from._xResolution;
-    _yResolution = from._yResolution;
-    _resolutionUnit = from._resolutionUnit;
-}
-
 quint64 RawImage::getDataSize() const
 {
     if (!_data)
@@ -151,17 +108,9 @@ quint64 RawImage::getDataSize() const
     return quint64(_height) * getBytesPerRow();
 }
 
-void RawImage::allocate(uint width, uint height, ushort channels, ushort bitsPerSample, const char* make,
-                        const char* model, float xResolution, float yResolution)
+void RawImage::allocate(uint width, uint height, ushort channels, ushort bitsPerSample)
 {
     freeData();
-    copyText(_make, make);
-    copyText(_model, model);
-    _xResolution = xResolution;
-    _yResolution = yResolution;
-    // A caller that gives a resolution without a unit means pixels per inch.
-    _resolutionUnit = xResolution > 0.0f && yResolution > 0.0f ? 2 : 0;
-    _orientation = 0;
     const int type = sampleTypeForBits(bitsPerSample);
     const quint64 bytes = bufferBytes(type, width, height, channels);
     if (bytes == 0)
@@ -272,11 +221,8 @@ QByteArray RawImage::toByteArray() const
     putLE<quint32>(p + 28, _width);
     putLE<quint32>(p + 32, _height);
     putLE<quint16>(p + 36, _channels);
-    putLE<quint16>(p + 38, _resolutionUnit);
-    putLE<float>(p + 40, _xResolution);
-    putLE<float>(p + 44, _yResolution);
-    std::memcpy(p + 48, _make, cTextSize);
-    std::memcpy(p + 112, _model, cTextSize);
+    // The places of a resolution (38 to 47) and of a camera make and model (48 to 175) stay
+    // zero: those are the file's header's, and whoever reads the form back has the file.
     std::memcpy(p + 176, _extra, cExtraSize);
     putLE<qint64>(p + 240, qint64(length));
     QByteArray out(int(length + cHeaderSize + cTrailerSize), '\0');
@@ -309,20 +255,7 @@ void RawImage::fromByteArray(const QByteArray& bytes)
     _width = width;
     _height = height;
     _channels = channels;
-    _xResolution = getLE<float>(p + 40);
-    _yResolution = getLE<float>(p + 44);
-    // Older byte forms leave the unit's place 0: their resolution, when set, was per inch.
-    _resolutionUnit = getLE<quint16>(p + 38);
-    if (_resolutionUnit > 3)
-        _resolutionUnit = 0;
-    if (_resolutionUnit == 0 && _xResolution > 0.0f && _yResolution > 0.0f)
-        _resolutionUnit = 2;
-    // The byte form keeps decoded camera raws, which are upright.
-    _orientation = 0;
-    std::memcpy(_make, p + 48, cTextSize);
-    std::memcpy(_model, p + 112, cTextSize);
-    _make[cTextSize - 1] = '\0';
-    _model[cTextSize - 1] = '\0';
+    // Older forms hold a resolution and camera names as well: the file's header gives them.
     std::memcpy(_extra, p + 176, cExtraSize);
     std::memcpy(_data, p + cHeaderSize, length);
 }
@@ -332,11 +265,10 @@ RawImageIF* RawImageIF::create()
     return new RawImage;
 }
 
-RawImageIF* RawImageIF::create(uint width, uint height, ushort channels, ushort bitsPerSample, const char* make,
-                               const char* model, float xResolution, float yResolution)
+RawImageIF* RawImageIF::create(uint width, uint height, ushort channels, ushort bitsPerSample)
 {
     auto* image = new RawImage;
-    image->allocate(width, height, channels, bitsPerSample, make, model, xResolution, yResolution);
+    image->allocate(width, height, channels, bitsPerSample);
     return image;
 }
 

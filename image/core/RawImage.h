@@ -2,13 +2,13 @@
 
 #include "image/core/RawImageIF.h"
 
-// The one implementation of RawImageIF. The fields are public: the loaders fill them directly.
+// The one implementation of RawImageIF: pixels and their shape alone. What the file says of them
+// (camera, resolution, orientation) is its header's (ImageHeader).
 class RawImage : public RawImageIF
 {
 public:
     // Largest pixel buffer accepted from any source (allocate, the byte form, the loaders): 4 GiB.
     static constexpr quint64 cMaxBufferBytes = quint64(1) << 32;
-    static constexpr int cTextSize = 64;
     static constexpr int cExtraSize = 60;
     static constexpr int cHeaderSize = 248;
     static constexpr int cTrailerSize = 7;
@@ -35,8 +35,7 @@ public:
     void fromByteArray(const QByteArray& bytes) override;
     QByteArray toByteArray() const override;
     // Leaves the image empty (sample type 0) when the sizes are out of range or memory is short.
-    void allocate(uint width, uint height, ushort channels, ushort bitsPerSample, const char* make,
-                  const char* model, float xResolution, float yResolution) override;
+    void allocate(uint width, uint height, ushort channels, ushort bitsPerSample) override;
     bool freeData() override;
     void setData(const uchar* data) override;
     void setData(const ushort* data) override;
@@ -83,37 +82,16 @@ public:
     quint16 getBitsPerSample() const override;
     quint16 getBytesPerSample() const override;
     quint32 getBytesPerRow() const override;
-    const char* getMake() const override { return _make; }
-    const char* getModel() const override { return _model; }
     bool getMinMax(int* min, int* max, int count) const override;
 
     // Bytes of the pixel buffer (height × bytes per row), 0 when empty.
     quint64 getDataSize() const;
-
-    // The print resolution the file gives: pixels per unit across and down, in a TIFF
-    // ResolutionUnit (1 none, so only the ratio; 2 inch; 3 centimetre). A resolution that is not
-    // a positive number leaves the image without one.
-    void setResolution(double x, double y, quint16 unit);
-    bool hasResolution() const { return _resolutionUnit != 0; }
-    void copyResolution(const RawImage& from);
-    // How the stored rows are to be turned for showing, as a TIFF or Exif Orientation states it
-    // (1 to 8); any other value leaves the image without one.
-    void setOrientation(int orientation);
 
     uchar* _data = nullptr;
     qint32 _sampleType = 0;
     quint32 _width = 0;
     quint32 _height = 0;
     quint16 _channels = 0;
-    float _xResolution = 0.0f;
-    float _yResolution = 0.0f;
-    // 0: the file gives no resolution.
-    quint16 _resolutionUnit = 0;
-    // 0: the file states no orientation, or its pixels were turned upright as they were decoded
-    // (camera raws); a new buffer has none.
-    quint16 _orientation = 0;
-    char _make[cTextSize] = {};
-    char _model[cTextSize] = {};
     uchar _extra[cExtraSize] = {};
 
 private:

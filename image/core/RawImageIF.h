@@ -4,8 +4,7 @@
 #include <QtGlobal>
 
 // The pixel buffer of every loaded image: width × height pixels of interleaved samples of one
-// type (8-bit unsigned, 16-bit unsigned or 32-bit float), rows without gaps, with a camera make
-// and model and two resolution values. The accessors check nothing: the caller keeps its
+// type (8-bit unsigned, 16-bit unsigned or 32-bit float), rows without gaps. The accessors check nothing: the caller keeps its
 // coordinates inside the image and picks the accessor width from getSampleType().
 class RawImageIF
 {
@@ -19,8 +18,7 @@ public:
 
     virtual void fromByteArray(const QByteArray& bytes) = 0;
     virtual QByteArray toByteArray() const = 0;
-    virtual void allocate(uint width, uint height, ushort channels, ushort bitsPerSample, const char* make,
-                          const char* model, float xResolution, float yResolution) = 0;
+    virtual void allocate(uint width, uint height, ushort channels, ushort bitsPerSample) = 0;
     virtual bool freeData() = 0;
     virtual void setData(const uchar* data) = 0;
     virtual void setData(const ushort* data) = 0;
@@ -56,14 +54,11 @@ public:
     virtual quint16 getBitsPerSample() const = 0;
     virtual quint16 getBytesPerSample() const = 0;
     virtual quint32 getBytesPerRow() const = 0;
-    virtual const char* getMake() const = 0;
-    virtual const char* getModel() const = 0;
     virtual bool getMinMax(int* min, int* max, int count) const = 0;
 
     // Owning pointers; the caller deletes.
     static RawImageIF* create();
-    static RawImageIF* create(uint width, uint height, ushort channels, ushort bitsPerSample, const char* make,
-                              const char* model, float xResolution, float yResolution);
+    static RawImageIF* create(uint width, uint height, ushort channels, ushort bitsPerSample);
     // A copy when the argument is a RawImage, else null.
     static RawImageIF* create(const RawImageIF& source);
 };

@@ -9,15 +9,15 @@ using namespace BinaryReaders;
 namespace {
 
 // The header and the checks of the data file beside it, which the load and the header share;
-// false, with the reason in image, when either cannot be used.
-bool openPair(CBinaryFileTulvo& reader, const QByteArray& native, Image& image, bool readData)
+// false, with the reason kept by the image reader, when either cannot be used.
+bool openPair(CBinaryFileTulvo& reader, const QByteArray& native, ImageReader& into, bool readData)
 {
     if (!reader.open(native.constData()))
-        return image.fail(Image::tr("the file cannot be opened for reading"));
+        return into.fail(Image::tr("the file cannot be opened for reading"));
     if (!reader.readHeader(native.constData()))
-        return image.fail(Image::tr("not a readable hyperspectral header"));
+        return into.fail(Image::tr("not a readable hyperspectral header"));
     if (!(readData ? reader.readData(native.constData()) : reader.checkData(native.constData())))
-        return failedReader(image, reader,
+        return failedReader(into, reader,
                             Image::tr("the hyperspectral data file beside the header is missing or does not match it"));
     return true;
 }
@@ -32,11 +32,10 @@ bool EnviReader::sniff(const QByteArray& head) const
 bool EnviReader::header(const QString& path, ImageHeader& header)
 {
     clearWhy();
-    // Collects the reason as the load gives it.
-    Image reasons;
-    const bool ok = guarded(reasons, [&]() -> bool {
+    RawImage none;
+    return guarded(*this, none, [&]() -> bool {
         CBinaryFileTulvo reader;
-        if (!openPair(reader, nativePath(path), reasons, false))
+        if (!openPair(reader, nativePath(path), *this, false))
             return false;
         header = ImageHeader();
         header.width = quint32(reader._width);
@@ -46,24 +45,23 @@ bool EnviReader::header(const QString& path, ImageHeader& header)
         header.kind = ImageKind::Spectral;
         return true;
     });
-    return ok || fail(reasons.lastError());
 }
 
-bool EnviReader::readImage(const QString& path, Image& image)
+bool EnviReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
-    return guarded(image, [&]() -> bool {
+    return guarded(*this, pixels, [&]() -> bool {
         CBinaryFileTulvo reader;
-        connectCallbacks(reader, image);
-        if (!openPair(reader, nativePath(path), image, true))
+        connectCallbacks(reader, *this);
+        if (!openPair(reader, nativePath(path), *this, true))
             return false;
-        if (!allocatePixels(image._rawImage, reader._width, reader._height, reader._bands, 16))
-            return image.fail(tooLargeReason());
+        if (!allocatePixels(pixels, reader._width, reader._height, reader._bands, 16))
+            return fail(tooLargeReason());
         if (!reader.readImage(reader._width, reader._height, reader._bands,
-                              reinterpret_cast<short*>(image._rawImage._data)))
-            image._rawImage = RawImage();
-        if (image._rawImage.getSampleType() == 0)
-            return image.fail(Image::tr("the hyperspectral data cannot be read"));
-        image._header.kind = ImageKind::Spectral;
+                              reinterpret_cast<short*>(pixels._data)))
+            pixels = RawImage();
+        if (pixels.getSampleType() == 0)
+            return fail(Image::tr("the hyperspectral data cannot be read"));
+        header.kind = ImageKind::Spectral;
         return true;
     });
 }

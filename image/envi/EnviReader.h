@@ -12,5 +12,5 @@ public:
     bool header(const QString& path, ImageHeader& header) override;
 
 protected:
-    bool readImage(const QString& path, Image& image) override;
+    bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };

@@ -69,17 +69,17 @@ bool jpegFitsBuffer(const jpeg_decompress_struct& info, const JpegOutput& output
     return RawImage::bufferBytes(1, info.output_width, info.output_height, quint64(output.channels)) != 0;
 }
 
-int jpegImageKind(const JpegOutput& output)
+ImageKind::Kind jpegImageKind(const JpegOutput& output)
 {
     return output.cmyk ? ImageKind::Separated : output.grey ? ImageKind::Grey : ImageKind::Rgb;
 }
 
-void jpegDensityInto(const jpeg_decompress_struct& info, RawImage& raw)
+void jpegDensityInto(const jpeg_decompress_struct& info, Placement& placement)
 {
     // A JFIF density with a unit (1 per inch, 2 per centimetre); one without gives only the
     // pixels' aspect ratio, and the Exif resolution, when there is one, takes its place.
     if (info.saw_JFIF_marker && (info.density_unit == 1 || info.density_unit == 2))
-        raw.setResolution(info.X_density, info.Y_density, info.density_unit == 1 ? 2 : 3);
+        placement.setResolution(info.X_density, info.Y_density, info.density_unit == 1 ? 2 : 3);
 }
 
 bool jpegInverted(const jpeg_decompress_struct& info, const JpegOutput& output)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "image/core/FileKinds.h"
+#include "image/core/Placement.h"
+
 #include <QString>
 
 #include <csetjmp>
@@ -46,10 +49,10 @@ JpegOutput chooseJpegOutput(jpeg_decompress_struct& info);
 // file is refused on it before anything is decoded or allocated, though it is read in rows.
 bool jpegFitsBuffer(const jpeg_decompress_struct& info, const JpegOutput& output);
 // The ImageKind of the decoded form.
-int jpegImageKind(const JpegOutput& output);
-// A JFIF density with a unit into raw; one without gives only the pixels' aspect ratio, and
-// the Exif resolution, when there is one, takes its place.
-void jpegDensityInto(const jpeg_decompress_struct& info, RawImage& raw);
+ImageKind::Kind jpegImageKind(const JpegOutput& output);
+// A JFIF density with a unit into placement; one without gives only the pixels' aspect ratio,
+// and the Exif resolution, when there is one, takes its place.
+void jpegDensityInto(const jpeg_decompress_struct& info, Placement& placement);
 
 // Whether the CMYK samples of a started decode are stored inverted (Adobe's form), so that the
 // rows must be turned into ink amounts.

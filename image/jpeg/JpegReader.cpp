@@ -2,6 +2,7 @@
 
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
+#include "image/exif/ExifParsers.h"
 #include "image/jpeg/JpegDecode.h"
 #include "image/jpeg/JpegRows.h"
 
@@ -29,9 +30,10 @@ bool readExact(QFile& file, qint64 n, QByteArray* out)
     return out->size() == n;
 }
 
-// Decodes into image's pixel buffer. libjpeg may jump out of here (to loadJpegImage) at any of
-// its calls: nothing that needs a destructor may live across one.
-bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Image& image)
+// Decodes into pixels. libjpeg may jump out of here (to loadJpegPixels) at any of its calls:
+// nothing that needs a destructor may live across one.
+bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, ImageReader& reader,
+                ImageHeader& header, RawImage& raw)
 {
     startJpegDecode(info, error, file);
     jpeg_read_header(&info, TRUE);
@@ -44,12 +46,11 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
     }
     // The size the header declares is refused before anything is decoded or allocated.
     if (!jpegFitsBuffer(info, output))
-        return image.fail(imageTooLargeReason(width, height));
-    RawImage& raw = image._rawImage;
-    raw.allocate(width, height, ushort(channels), 8, nullptr, nullptr, 0.0f, 0.0f);
+        return reader.fail(imageTooLargeReason(width, height));
+    raw.allocate(width, height, ushort(channels), 8);
     if (raw.getSampleType() == 0)
-        return image.fail(imageOutOfMemoryReason(width, height));
-    jpegDensityInto(info, raw);
+        return reader.fail(imageOutOfMemoryReason(width, height));
+    jpegDensityInto(info, header.placement);
     jpeg_start_decompress(&info);
     const bool inverted = jpegInverted(info, output);
     const quint64 rowBytes = quint64(width) * quint64(channels);
@@ -57,13 +58,13 @@ bool decodeJpeg(FILE* file, jpeg_decompress_struct& info, JpegError& error, Imag
         const JDIMENSION y = info.output_scanline;
         const JDIMENSION count = std::min(cJpegRowsPerCall, height - y);
         if (!decodeJpegRows(info, error, inverted, count, raw.getRow8(y), rowBytes))
-            return image.fail(fileEndsEarlyReason());
+            return reader.fail(fileEndsEarlyReason());
         for (JDIMENSION i = 0; i < count; ++i)
-            image.reportProgress(double(y + i + 1) * image._progressScale / height);
-        if (image.isCancelRequested())
+            reader.report(double(y + i + 1) / height);
+        if (reader.cancelled())
             return false;
     }
-    image._header.kind = jpegImageKind(output);
+    header.kind = jpegImageKind(output);
     return true;
 }
 
@@ -79,7 +80,7 @@ bool decodeJpegHeader(FILE* file, jpeg_decompress_struct& info, JpegError& error
 
 // A JPEG through libjpeg, decoded straight into the pixel buffer: RGB as three channels, CMYK
 // (also Adobe's inverted form) as four, so that its embedded CMYK profile applies.
-bool loadJpegPixels(const QString& path, Image& image)
+bool loadJpegPixels(const QString& path, ImageReader& reader, ImageHeader& header, RawImage& pixels)
 {
     // "e": the descriptor does not leak into a program started while the file is read.
     FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
@@ -89,28 +90,28 @@ bool loadJpegPixels(const QString& path, Image& image)
     JpegError error;
     bool ok = false;
     if (setjmp(error.back) == 0)
-        ok = decodeJpeg(file, info, error, image);
+        ok = decodeJpeg(file, info, error, reader, header, pixels);
     else
-        image.fail(jpegFailure(error, info));
+        reader.fail(jpegFailure(error, info));
     jpeg_destroy_decompress(&info);
     std::fclose(file);
     if (!ok)
-        image._rawImage.freeData();
+        pixels.freeData();
     return ok;
 }
 
 } // namespace
 
-void readJpegMetadata(const QString& path, Image& image, QString* make, QString* model)
+void readJpegMetadata(const QString& path, ImageHeader& header, QString* make, QString* model)
 {
-    Image::loadICCProfileFromJPEG(path, &image._header.iccProfile, &image._header.exif, make, model);
-    const ExifInfo& exif = image._header.exif;
-    image._header.declared = exif.declaredColour();
-    RawImage& raw = image._rawImage;
-    if (!raw.hasResolution() && exif.xResolution.isValid() && exif.yResolution.isValid())
-        raw.setResolution(exif.xResolution.toDouble(), exif.yResolution.toDouble(), exif.resolutionUnit);
+    loadICCProfileFromJPEG(path, &header.iccProfile, &header.exif, make, model);
+    const ExifInfo& exif = header.exif;
+    header.declared = exif.declaredColour();
+    Placement& placement = header.placement;
+    if (!placement.hasResolution() && exif.xResolution.isValid() && exif.yResolution.isValid())
+        placement.setResolution(exif.xResolution.toDouble(), exif.yResolution.toDouble(), exif.resolutionUnit);
     // The rows stay as stored; the orientation says how to turn them.
-    raw.setOrientation(exif.orientation);
+    placement.setOrientation(exif.orientation);
 }
 
 bool JpegReader::sniff(const QByteArray& head) const
@@ -121,11 +122,11 @@ bool JpegReader::sniff(const QByteArray& head) const
            uchar(head.at(2)) == 0xFF;
 }
 
-bool JpegReader::readImage(const QString& path, Image& image)
+bool JpegReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
-    if (!loadJpegPixels(path, image))
+    if (!loadJpegPixels(path, *this, header, pixels))
         return false;
-    readJpegMetadata(path, image, &image._header.make, &image._header.model);
+    readJpegMetadata(path, header, &header.make, &header.model);
     return true;
 }
 
@@ -139,7 +140,7 @@ bool JpegReader::header(const QString& path, ImageHeader& header)
     jpeg_decompress_struct info{};
     JpegError error;
     JpegOutput output;
-    Image metadata;
+    ImageHeader read;
     bool ok = false;
     if (setjmp(error.back) == 0) {
         ok = decodeJpegHeader(file, info, error, output);
@@ -148,7 +149,7 @@ bool JpegReader::header(const QString& path, ImageHeader& header)
         else if (!jpegFitsBuffer(info, output))
             ok = fail(imageTooLargeReason(info.output_width, info.output_height));
         else
-            jpegDensityInto(info, metadata._rawImage);
+            jpegDensityInto(info, read.placement);
     } else {
         ok = fail(jpegFailure(error, info));
     }
@@ -157,8 +158,8 @@ bool JpegReader::header(const QString& path, ImageHeader& header)
     std::fclose(file);
     if (!ok)
         return false;
-    readJpegMetadata(path, metadata, &metadata._header.make, &metadata._header.model);
-    header = metadata.header();
+    readJpegMetadata(path, read, &read.make, &read.model);
+    header = read;
     header.width = width;
     header.height = height;
     header.channels = output.channels;
@@ -173,7 +174,7 @@ std::unique_ptr<ImageRows> JpegReader::rows(const QString& path, ImageHeader& he
     return JpegRows::open(path, header);
 }
 
-bool Image::loadICCProfileFromJPEG(const QString& path, QByteArray* profile, ExifInfo* exif, QString* make,
+bool loadICCProfileFromJPEG(const QString& path, QByteArray* profile, ExifInfo* exif, QString* make,
                                    QString* model)
 {
     std::vector<QByteArray> parts;
@@ -200,7 +201,7 @@ bool Image::loadICCProfileFromJPEG(const QString& path, QByteArray* profile, Exi
                 if (length >= 8 && std::memcmp(bytes.constData(), "Exif\0", 5) == 0) {
                     if (!readExact(file, length - 8, &bytes))
                         break;
-                    loadExifFromTiffBuffer(exif, reinterpret_cast<const uchar*>(bytes.constData()),
+                    ExifParsers::loadExifFromTiffBuffer(exif, reinterpret_cast<const uchar*>(bytes.constData()),
                                            quint64(bytes.size()), make, model);
                 }
             } else if (m0 == 0xFF && m1 == 0xE2 && length >= 16) {

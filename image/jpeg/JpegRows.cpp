@@ -1,7 +1,6 @@
 #include "image/jpeg/JpegRows.h"
 
 #include "image/core/FileKinds.h"
-#include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
 #include "image/jpeg/JpegDecode.h"
@@ -83,20 +82,14 @@ std::unique_ptr<JpegRows> JpegRows::open(const QString& path, ImageHeader& heade
     rows->m_inverted = jpegInverted(d.info, d.output);
     // The resolution as the loader sets it: a JFIF density with a unit, else the Exif
     // resolution. Camera names are left out: nothing that converts the rows asks for them.
-    Image metadata;
-    RawImage& raw = metadata._rawImage;
-    jpegDensityInto(d.info, raw);
-    readJpegMetadata(path, metadata, nullptr, nullptr);
-    header = metadata.header();
+    header = ImageHeader();
+    jpegDensityInto(d.info, header.placement);
+    readJpegMetadata(path, header, nullptr, nullptr);
     header.width = rows->m_width;
     header.height = rows->m_height;
     header.channels = rows->m_channels;
     header.bitsPerSample = 8;
     header.kind = jpegImageKind(d.output);
-    rows->m_xResolution = raw._xResolution;
-    rows->m_yResolution = raw._yResolution;
-    rows->m_resolutionUnit = raw._resolutionUnit;
-    rows->m_orientation = raw._orientation;
     return rows;
 }
 
@@ -132,9 +125,4 @@ bool JpegRows::readToEnd()
                   scratch.data()))
             return false;
     return true;
-}
-
-void JpegRows::resolutionInto(RawImage& image) const
-{
-    image.setResolution(m_xResolution, m_yResolution, m_resolutionUnit);
 }

@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class RawImage;
-
 // A JPEG file decoded row by row instead of whole, for a caller that converts it as it goes.
 // Its rows, metadata and failures are the whole-image loader's: the same decoding settings,
 // CMYK as ink amounts (Adobe's inverted form turned), the embedded profile gathered from its
@@ -38,10 +36,6 @@ public:
     bool readToEnd() override;
     // Why the last read failed, in the loader's words; empty when it asked for rows past the end.
     QString failure() const override { return m_failure; }
-    // The file's print resolution into image (whose pixels it leaves alone).
-    void resolutionInto(RawImage& image) const;
-    // The Exif Orientation (1 to 8), 0 when the file states none.
-    int orientation() const { return m_orientation; }
 
 private:
     struct Decoder;
@@ -54,8 +48,4 @@ private:
     bool m_inverted = false;
     bool m_failed = false;
     QString m_failure;
-    float m_xResolution = 0.0f;
-    float m_yResolution = 0.0f;
-    quint16 m_resolutionUnit = 0;
-    int m_orientation = 0;
 };

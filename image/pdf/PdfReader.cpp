@@ -11,31 +11,31 @@ bool PdfReader::sniff(const QByteArray& head) const
     return head.startsWith("%PDF-");
 }
 
-bool PdfReader::readImage(const QString& path, Image& image)
+bool PdfReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
-    return guarded(image, [&]() -> bool {
+    return guarded(*this, pixels, [&]() -> bool {
         const QByteArray native = nativePath(path);
         CBinaryFilePDF reader;
-        connectCallbacks(reader, image);
+        connectCallbacks(reader, *this);
         if (!reader.open(native.constData()))
-            return image.fail(Image::tr("the file cannot be opened for reading"));
+            return fail(Image::tr("the file cannot be opened for reading"));
         if (CBinaryFilePDF::ghostscriptProgram().isEmpty())
-            return image.fail(Image::tr(
+            return fail(Image::tr(
                 "PDF files are opened through Ghostscript, and no Ghostscript program (gs) was found "
                 "on the PATH"));
         if (!reader.readPDF(native.constData()))
             return failedReader(
-                image, reader,
+                *this, reader,
                 Image::tr("Ghostscript could not turn the document's first page into separations"));
-        if (!allocatePixels(image._rawImage, reader._width, reader._height, reader._channels, 8))
-            return image.fail(tooLargeReason());
-        if (!reader.readImage(reader._width, reader._height, reader._channels, image._rawImage._data))
-            image._rawImage = RawImage();
-        if (image._rawImage.getSampleType() == 0)
-            return image.fail(Image::tr("the separations Ghostscript made cannot be read"));
-        image._header.kind = ImageKind::Separations;
+        if (!allocatePixels(pixels, reader._width, reader._height, reader._channels, 8))
+            return fail(tooLargeReason());
+        if (!reader.readImage(reader._width, reader._height, reader._channels, pixels._data))
+            pixels = RawImage();
+        if (pixels.getSampleType() == 0)
+            return fail(Image::tr("the separations Ghostscript made cannot be read"));
+        header.kind = ImageKind::Separations;
         for (const QByteArray& name : reader._separations)
-            image._header.channelNames.append(QString::fromUtf8(name));
+            header.channelNames.append(QString::fromUtf8(name));
         return true;
     });
 }

@@ -71,25 +71,33 @@ bool setUpRows(png_structp png, png_infop info, PngLayout& layout)
                png_size_t(layout.width) * png_size_t(layout.channels) * png_size_t(layout.bits / 8);
 }
 
-// The header up to the rows, with the colour space and the print resolution into image (whose
-// pixels it leaves alone); false, with the reason, where the loader would stop before the rows.
-// libpng may jump out of here (to the caller's setjmp) at any of its calls: nothing that needs a
-// destructor may live across one.
-bool readPngHeader(png_structp png, png_infop info, PngLayout& layout, Image& image)
+// What a read of a PNG fills: the header and, for a whole load, the pixels; the reasons go to the
+// reader.
+struct PngTarget
+{
+    ImageReader& reader;
+    ImageHeader& header;
+    RawImage* pixels;
+};
+
+// The header up to the rows; false, with the reason, where the loader would stop before the
+// rows. libpng may jump out of here (to the caller's setjmp) at any of its calls: nothing that
+// needs a destructor may live across one.
+bool readPngHeader(png_structp png, png_infop info, PngLayout& layout, ImageReader& reader)
 {
     png_read_info(png, info);
     if (!setUpRows(png, info, layout))
-        return image.fail(Image::tr("this kind of PNG image is not supported"));
+        return reader.fail(Image::tr("this kind of PNG image is not supported"));
     const int sampleType = layout.bits == 8 ? 1 : 2;
     // The size the header declares is refused before anything is decoded or allocated.
     if (RawImage::bufferBytes(sampleType, layout.width, layout.height, quint64(layout.channels)) == 0)
-        return image.fail(imageTooLargeReason(layout.width, layout.height));
+        return reader.fail(imageTooLargeReason(layout.width, layout.height));
     return true;
 }
 
 // What the file carries beside its rows: its print resolution (its colour space is read
 // before libpng starts, readPngColour()).
-void keepPngMetadata(png_structp png, png_infop info, Image& image)
+void keepPngMetadata(png_structp png, png_infop info, ImageHeader& header)
 {
     // The print resolution: per metre becomes per centimetre; an unknown unit gives only the
     // pixels' aspect ratio.
@@ -97,83 +105,83 @@ void keepPngMetadata(png_structp png, png_infop info, Image& image)
     int unit = PNG_RESOLUTION_UNKNOWN;
     if (png_get_pHYs(png, info, &xPerUnit, &yPerUnit, &unit) == PNG_INFO_pHYs) {
         if (unit == PNG_RESOLUTION_METER)
-            image._rawImage.setResolution(xPerUnit / 100.0, yPerUnit / 100.0, 3);
+            header.placement.setResolution(xPerUnit / 100.0, yPerUnit / 100.0, 3);
         else
-            image._rawImage.setResolution(xPerUnit, yPerUnit, 1);
+            header.placement.setResolution(xPerUnit, yPerUnit, 1);
     }
 }
 
-int pngKind(const PngLayout& layout)
+ImageKind::Kind pngKind(const PngLayout& layout)
 {
     return layout.channels == 1 ? ImageKind::Grey : ImageKind::Rgb;
 }
 
-// Decodes into image's pixel buffer. libpng may jump out of here (to the caller's setjmp) at any
-// of its calls: nothing that needs a destructor may live across one.
-bool decodePng(png_structp png, png_infop info, Image& image)
+// Decodes into the target's pixel buffer. libpng may jump out of here (to the caller's setjmp) at
+// any of its calls: nothing that needs a destructor may live across one.
+bool decodePng(png_structp png, png_infop info, PngTarget& into)
 {
     PngLayout layout;
-    if (!readPngHeader(png, info, layout, image))
+    if (!readPngHeader(png, info, layout, into.reader))
         return false;
-    RawImage& raw = image._rawImage;
-    raw.allocate(layout.width, layout.height, ushort(layout.channels), ushort(layout.bits), nullptr, nullptr,
-                 0.0f, 0.0f);
+    RawImage& raw = *into.pixels;
+    raw.allocate(layout.width, layout.height, ushort(layout.channels), ushort(layout.bits));
     if (raw.getSampleType() == 0)
-        return image.fail(imageOutOfMemoryReason(layout.width, layout.height));
-    keepPngMetadata(png, info, image);
+        return into.reader.fail(imageOutOfMemoryReason(layout.width, layout.height));
+    keepPngMetadata(png, info, into.header);
     // An interlaced file is read in passes, each filling in more pixels of every row, so the
     // progress runs over every row of every pass.
     const double rowsInAll = double(layout.passes) * layout.height;
     for (int pass = 0; pass < layout.passes; ++pass) {
         for (png_uint_32 y = 0; y < layout.height; ++y) {
             png_read_row(png, raw.getRow8(y), nullptr);
-            image.reportProgress((double(pass) * layout.height + y + 1) * image._progressScale / rowsInAll);
-            if (image.isCancelRequested())
+            into.reader.report((double(pass) * layout.height + y + 1) / rowsInAll);
+            if (into.reader.cancelled())
                 return false;
         }
     }
     png_read_end(png, nullptr);
-    image._header.kind = pngKind(layout);
+    into.header.kind = pngKind(layout);
     return true;
 }
 
 // Runs step on a libpng reader of the file, set up as the loader reads it; false with the
-// reason in image where the file cannot be opened or libpng stops.
-bool withPngReader(const QString& path, Image& image,
-                   bool (*step)(png_structp, png_infop, Image&, PngLayout&), PngLayout& layout)
+// reason in the target's reader where the file cannot be opened or libpng stops.
+bool withPngReader(const QString& path, PngTarget& into, bool (*step)(png_structp, png_infop, PngTarget&, PngLayout&),
+                   PngLayout& layout)
 {
+    ImageReader& reader = into.reader;
     // The chunks the file declares are held against its real size first: libpng would allocate
     // and wait for a chunk's declared length before it finds that the file is shorter.
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return image.fail(Image::tr("the file cannot be opened for reading"));
+            return reader.fail(Image::tr("the file cannot be opened for reading"));
         if (checkPictureLayout(file) == PictureLayout::Cut)
-            return image.fail(fileEndsEarlyReason());
+            return reader.fail(fileEndsEarlyReason());
         const PngColour colour = readPngColour(file);
-        image._header.iccProfile = colour.iccProfile;
-        image._header.declared = colour.declared;
+        into.header.iccProfile = colour.iccProfile;
+        into.header.declared = colour.declared;
     }
     // "e": the descriptor does not leak into a program started while the file is read.
     FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
     if (!file)
-        return image.fail(Image::tr("the file cannot be opened for reading"));
+        return reader.fail(Image::tr("the file cannot be opened for reading"));
     PngError error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, stopDecode, noteWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = false;
     if (!png || !info) {
-        image.fail(Image::tr("there is not enough memory to read the image"));
+        reader.fail(Image::tr("there is not enough memory to read the image"));
     } else if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         // The colour chunks were weighed already, by their checksums too, which libpng only
         // warns of: it skips them, and neither keeps one of them nor drops another for it.
         static const png_byte colourSpaceChunks[] = "iCCP\0sRGB\0gAMA\0cHRM";
         png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, colourSpaceChunks, 4);
-        ok = step(png, info, image, layout);
+        ok = step(png, info, into, layout);
     } else {
-        image.fail(QCoreApplication::translate("Image", "the PNG data cannot be decoded (%1)")
-                       .arg(QString::fromLocal8Bit(error.text)));
+        reader.fail(QCoreApplication::translate("Image", "the PNG data cannot be decoded (%1)")
+                        .arg(QString::fromLocal8Bit(error.text)));
     }
     png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
     std::fclose(file);
@@ -187,38 +195,37 @@ bool PngReader::sniff(const QByteArray& head) const
     return head.startsWith("\x89PNG\r\n\x1a\n");
 }
 
-bool PngReader::readImage(const QString& path, Image& image)
+bool PngReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
     PngLayout layout;
+    PngTarget into{*this, header, &pixels};
     const bool ok = withPngReader(
-        path, image,
-        [](png_structp png, png_infop info, Image& into, PngLayout&) { return decodePng(png, info, into); },
+        path, into, [](png_structp png, png_infop info, PngTarget& target, PngLayout&) { return decodePng(png, info, target); },
         layout);
-    if (!ok) {
-        image._rawImage.freeData();
-        image._header.iccProfile.clear();
-        image._header.declared = DeclaredColour();
-    }
+    if (!ok)
+        pixels.freeData();
     return ok;
 }
 
 bool PngReader::header(const QString& path, ImageHeader& header)
 {
     clearWhy();
-    Image metadata;
+    header = ImageHeader();
     PngLayout layout;
+    PngTarget into{*this, header, nullptr};
     const bool ok = withPngReader(
-        path, metadata,
-        [](png_structp png, png_infop info, Image& into, PngLayout& found) {
-            if (!readPngHeader(png, info, found, into))
+        path, into,
+        [](png_structp png, png_infop info, PngTarget& target, PngLayout& found) {
+            if (!readPngHeader(png, info, found, target.reader))
                 return false;
-            keepPngMetadata(png, info, into);
+            keepPngMetadata(png, info, target.header);
             return true;
         },
         layout);
-    if (!ok)
-        return fail(metadata.lastError());
-    header = metadata.header();
+    if (!ok) {
+        header = ImageHeader();
+        return false;
+    }
     header.width = layout.width;
     header.height = layout.height;
     header.channels = layout.channels;

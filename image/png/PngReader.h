@@ -2,7 +2,6 @@
 
 #include "image/core/ImageReader.h"
 
-class Image;
 class QString;
 
 // PNG files through libpng, decoded straight into the pixel buffer with their embedded profile:
@@ -14,5 +13,5 @@ public:
     bool header(const QString& path, ImageHeader& header) override;
 
 protected:
-    bool readImage(const QString& path, Image& image) override;
+    bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };

@@ -36,7 +36,8 @@ int to8(double v)
 
 void Image::createPixmapFromRawImage()
 {
-    const RawImage& raw = _rawImage;
+    const RawImage& raw = m_pixels;
+    ImagePreviews& p = m_previews;
     const uint width = raw.getSampleType() ? raw.getWidth() : 0;
     const uint height = raw.getSampleType() ? raw.getHeight() : 0;
     QImage first(int(width), int(height), QImage::Format_RGB32);
@@ -44,15 +45,15 @@ void Image::createPixmapFromRawImage()
 
     int minimum[3] = {0, 0, 0};
     int maximum[3] = {0, 0, 0};
-    if (_isRawFile && raw.getSampleType() == 2 && raw.getMinMax(minimum, maximum, 3)) {
+    if (m_header.cameraRaw && raw.getSampleType() == 2 && raw.getMinMax(minimum, maximum, 3)) {
         for (int c = 0; c < 3; ++c) {
-            _prettyBlack[c] = minimum[c];
-            _prettyWhite[c] = maximum[c];
+            p.prettyBlack[c] = minimum[c];
+            p.prettyWhite[c] = maximum[c];
             // A flat channel has no range to stretch: it stays at its black level.
-            _prettyScale[c] = maximum[c] > minimum[c] ? 1.0 / double(maximum[c] - minimum[c]) : 0.0;
+            p.prettyScale[c] = maximum[c] > minimum[c] ? 1.0 / double(maximum[c] - minimum[c]) : 0.0;
         }
-        _prettyGamma = 1.0 / 2.2;
-        _prettyValid = true;
+        p.prettyGamma = 1.0 / 2.2;
+        p.prettyValid = true;
         second = QImage(int(width), int(height), QImage::Format_RGB32);
     }
 
@@ -68,14 +69,14 @@ void Image::createPixmapFromRawImage()
         QRgb* line = reinterpret_cast<QRgb*>(first.scanLine(int(y)));
         QRgb* prettyLine = second.isNull() ? nullptr : reinterpret_cast<QRgb*>(second.scanLine(int(y)));
         for (uint x = 0; x < width; ++x) {
-            if (_header.kind == ImageKind::Separated) {
+            if (m_header.kind == ImageKind::Separated) {
                 double coverage[4];
                 for (uint c = 0; c < 4; ++c)
                     coverage[c] = fraction(raw, x, y, c);
                 int r = 0, g = 0, b = 0;
                 inks.convert(coverage, r, g, b);
                 line[x] = qRgb(r, g, b);
-            } else if (_header.kind == ImageKind::Rgb) {
+            } else if (m_header.kind == ImageKind::Rgb) {
                 // A channel the image lacks repeats its last one (grey).
                 const uint c1 = std::min(1u, channels - 1), c2 = std::min(2u, channels - 1);
                 if (raw.getSampleType() == 1) {
@@ -86,8 +87,8 @@ void Image::createPixmapFromRawImage()
                     if (prettyLine && channels >= 3) {
                         int v[3];
                         for (uint c = 0; c < 3; ++c) {
-                            const double base = (raw.getValue16(x, y, c) - _prettyBlack[c]) * _prettyScale[c];
-                            v[c] = to8(std::pow(std::max(0.0, base), _prettyGamma));
+                            const double base = (raw.getValue16(x, y, c) - p.prettyBlack[c]) * p.prettyScale[c];
+                            v[c] = to8(std::pow(std::max(0.0, base), p.prettyGamma));
                         }
                         prettyLine[x] = qRgb(v[0], v[1], v[2]);
                     }
@@ -97,25 +98,26 @@ void Image::createPixmapFromRawImage()
                 }
             } else {
                 if (!reported)
-                    qDebug("wrong _header.kind!");
+                    qDebug("an image of a kind the preview does not draw");
                 reported = true;
                 line[x] = qRgb(0, 0, 0);
             }
         }
-        reportProgress(_progressScale + double(y + 1) / double(height) * (_progressEnd - _progressScale));
-        if (isCancelRequested())
+        m_hooks.report(m_progressScale + double(y + 1) / double(height) * (m_progressEnd - m_progressScale));
+        if (m_hooks.cancelRequested())
             return;
     }
-    _pixmap = first;
-    _prettyPixmap = second;
+    p.pixmap = first;
+    p.prettyPixmap = second;
 }
 
 bool Image::convertToPrettyColor(double* values, int count) const
 {
-    if (count > 3 || count < 0 || !values || !_prettyValid || _rawImage.getChannels() < count)
+    const ImagePreviews& p = m_previews;
+    if (count > 3 || count < 0 || !values || !p.prettyValid || m_pixels.getChannels() < count)
         return false;
     // A value below the black level gives 0, not the power of a negative number.
     for (int c = 0; c < count; ++c)
-        values[c] = std::pow(std::max(0.0, (values[c] * 65535.0 - _prettyBlack[c]) * _prettyScale[c]), _prettyGamma);
+        values[c] = std::pow(std::max(0.0, (values[c] * 65535.0 - p.prettyBlack[c]) * p.prettyScale[c]), p.prettyGamma);
     return true;
 }

@@ -67,14 +67,14 @@ void byContent(QImageReader& reader)
     reader.setDecideFormatFromContent(true);
 }
 
-bool loadPicture(const QString& path, Image& image)
+bool loadPicture(const QString& path, ImageReader& into, ImageHeader& header, RawImage& pixels)
 {
     QImageReader reader(path);
     byContent(reader);
     const QString failure = layoutFailure(path, reader);
     if (!failure.isEmpty())
-        return image.fail(failure);
-    return takeQtPicture(reader.read(), image);
+        return into.fail(failure);
+    return takeQtPicture(reader.read(), into, header, pixels);
 }
 
 } // namespace
@@ -112,22 +112,22 @@ bool PictureReader::header(const QString& path, ImageHeader& header)
     return true;
 }
 
-bool PictureReader::readImage(const QString& path, Image& image)
+bool PictureReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
-    if (loadPicture(path, image))
+    if (loadPicture(path, *this, header, pixels))
         return true;
     // A file that no reader recognises at all is named for a format it does not hold; the
     // reason of a format Qt knows (a truncated PNG) is kept.
     QImageReader probe(path);
     byContent(probe);
     if (!probe.canRead()) {
-        image._lastError.clear();
-        image.fail(Image::tr("not a %1 file").arg(formatName(FileKinds::suffixOf(path))));
+        clearWhy();
+        fail(Image::tr("not a %1 file").arg(formatName(FileKinds::suffixOf(path))));
     }
     return false;
 }
 
-bool takeQtPicture(const QImage& picture, Image& image)
+bool takeQtPicture(const QImage& picture, ImageReader& reader, ImageHeader& header, RawImage& pixels)
 {
     if (picture.isNull()) {
         qDebug("Image::loadImage(): image not loaded!");
@@ -135,12 +135,12 @@ bool takeQtPicture(const QImage& picture, Image& image)
     }
     if (picture.depth() != 32) {
         qDebug("Image::loadImage(): wrong image depth!");
-        return image.fail(depthFailure(picture));
+        return reader.fail(depthFailure(picture));
     }
-    RawImage& raw = image._rawImage;
-    image._header.kind = ImageKind::Rgb;
+    RawImage& raw = pixels;
+    header.kind = ImageKind::Rgb;
     raw.freeData();
-    raw.allocate(uint(picture.width()), uint(picture.height()), 3, 8, nullptr, nullptr, 0.0f, 0.0f);
+    raw.allocate(uint(picture.width()), uint(picture.height()), 3, 8);
     if (raw.getSampleType() == 0)
         return false;
     const int width = picture.width();
@@ -153,8 +153,8 @@ bool takeQtPicture(const QImage& picture, Image& image)
             dst[1] = uchar(qGreen(src[x]));
             dst[2] = uchar(qBlue(src[x]));
         }
-        image.reportProgress(double(y + 1) * image._progressScale / height);
-        if (image.isCancelRequested())
+        reader.report(double(y + 1) / height);
+        if (reader.cancelled())
             return false;
     }
     return true;

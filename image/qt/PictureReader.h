@@ -2,7 +2,7 @@
 
 #include "image/core/ImageReader.h"
 
-class Image;
+class RawImage;
 class QImage;
 
 // Any other picture Qt's image plug-ins read (BMP, and what the first bytes of no other reader
@@ -16,9 +16,10 @@ public:
     bool header(const QString& path, ImageHeader& header) override;
 
 protected:
-    bool readImage(const QString& path, Image& image) override;
+    bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };
 
-// Takes a picture Qt decoded (null when it could not) into image as 8-bit RGB; false, with a
-// debug message, when there is none or it is not of 32-bit pixels.
-bool takeQtPicture(const QImage& picture, Image& image);
+// Takes a picture Qt decoded (null when it could not) into header and pixels as 8-bit RGB, asking
+// reader's hooks as it goes; false, with the reason in reader, when there is none or it is not
+// of 32-bit pixels.
+bool takeQtPicture(const QImage& picture, ImageReader& reader, ImageHeader& header, RawImage& pixels);

@@ -1,6 +1,6 @@
 #include "image/raw/RawDecoding.h"
 
-#include "image/core/Image.h"
+#include "image/core/ImageReader.h"
 #include "colour/maths/toolkit/RowBands.h"
 
 #include <algorithm>
@@ -11,8 +11,8 @@ int libRaw_progressCallback(void* data, LibRaw_progress stage, int iteration, in
 {
     if (!data)
         return 0;
-    auto* image = static_cast<Image*>(data);
-    if (image->_hooks.progress && expected > 0) {
+    const auto* reader = static_cast<const ImageReader*>(data);
+    if (expected > 0) {
         double base = -1.0, weight = 0.0;
         switch (stage) {
         case LIBRAW_PROGRESS_IDENTIFY: base = 0.05, weight = 0.05; break;
@@ -24,9 +24,9 @@ int libRaw_progressCallback(void* data, LibRaw_progress stage, int iteration, in
         default: break;
         }
         if (base >= 0.0)
-            image->reportProgress(base + weight * iteration / expected);
+            reader->report(base + weight * iteration / expected);
     }
-    return image->isCancelRequested() ? 1 : 0;
+    return reader->cancelled() ? 1 : 0;
 }
 
 int rawDecimationFactor(int width, int height)

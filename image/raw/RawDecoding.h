@@ -2,8 +2,8 @@
 
 #include <libraw/libraw.h>
 
-// LibRaw's progress handler for a load into an Image (`data`): reports the decoding stages
-// through the image's progress callback and answers its cancel callback (non-zero cancels).
+// LibRaw's progress handler for a load by an ImageReader (`data`): reports the decoding stages
+// to the reader's hooks and answers whether to stop (non-zero cancels).
 int libRaw_progressCallback(void* data, LibRaw_progress stage, int iteration, int expected);
 
 // Integer factor that brings the longer side of a processed image below 4000 pixels.

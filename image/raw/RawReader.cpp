@@ -81,6 +81,13 @@ void takeCameraMatrix(const LibRaw& decoder, ImageHeader& header)
             header.cameraMatrix[i][j] = double(decoder.imgdata.color.cam_xyz[i][j]);
 }
 
+// The camera's maker and model as LibRaw names them.
+void takeCameraNames(const LibRaw& decoder, ImageHeader& header)
+{
+    header.make = QString::fromLatin1(decoder.imgdata.idata.make);
+    header.model = QString::fromLatin1(decoder.imgdata.idata.model);
+}
+
 // LibRaw over the file's metadata alone (nothing is decoded); null when it cannot open it.
 std::unique_ptr<LibRaw> openMetadata(const QString& path)
 {
@@ -102,6 +109,14 @@ void reportDataError(void*, const char* file, const int offset)
 // The most bytes of picture had ahead of the decoding for each byte of the raw file: a camera's
 // picture in 16 bits holds a few times its compressed raw data.
 constexpr quint64 cAheadPerFileByte = 32;
+
+// What a load of a camera raw fills, and the reader that keeps its reasons and hooks.
+struct RawLoad
+{
+    ImageReader& reader;
+    ImageHeader& header;
+    RawImage& pixels;
+};
 
 // The picture LibRaw's decoding makes, as the program keeps it.
 struct MemoryFormat
@@ -130,15 +145,13 @@ MemoryFormat memoryFormatOf(LibRaw& decoder)
 
 // The image's pixels for that format; false when there are none to be had (their size then
 // says why, as the caller finds).
-bool allocateFor(const MemoryFormat& format, const LibRaw& decoder, Image& image)
+bool allocateFor(const MemoryFormat& format, RawLoad& load)
 {
     if (format.width <= 0 || format.height <= 0 || format.colors <= 0)
         return false;
-    const libraw_iparams_t& id = decoder.imgdata.idata;
-    // The raw file carries no resolution that LibRaw reports: none is recorded.
-    image._rawImage.allocate(uint(format.width / format.decimation), uint(format.height / format.decimation),
-                             ushort(format.colors), ushort(format.bits), id.make, id.model, 0.0f, 0.0f);
-    return image._rawImage.getSampleType() != 0;
+    load.pixels.allocate(uint(format.width / format.decimation), uint(format.height / format.decimation),
+                         ushort(format.colors), ushort(format.bits));
+    return load.pixels.getSampleType() != 0;
 }
 
 // Fresh pages made present on a thread of its own; waited for before they are filled (and by
@@ -168,7 +181,7 @@ private:
     std::thread m_thread;
 };
 
-bool decodeRaw(Image& image, const QString& path)
+bool decodeRaw(RawLoad& load, const QString& path)
 {
     auto decoder = std::make_unique<LibRaw>(0);
     libraw_output_params_t& params = decoder->imgdata.params;
@@ -183,7 +196,7 @@ bool decodeRaw(Image& image, const QString& path)
     params.output_bps = 16;
     params.output_tiff = 1;
     params.no_auto_bright = 1;
-    decoder->set_progress_handler(libRaw_progressCallback, &image);
+    decoder->set_progress_handler(libRaw_progressCallback, &load.reader);
     decoder->set_dataerror_handler(reportDataError, nullptr);
 
     bool ok = false;
@@ -199,11 +212,12 @@ bool decodeRaw(Image& image, const QString& path)
         MemoryFormat ahead;
         PagesMadePresent present;
         if (result == 0) {
-            takeCameraMatrix(*decoder, image._header);
+            takeCameraMatrix(*decoder, load.header);
+            takeCameraNames(*decoder, load.header);
             ahead = memoryFormatOf(*decoder);
             const quint64 fileBytes = quint64(std::max<qint64>(QFileInfo(path).size(), 0));
-            if (ahead.bytes() <= cAheadPerFileByte * fileBytes && allocateFor(ahead, *decoder, image))
-                present.start(image._rawImage.getRow8(0), ahead.bytes());
+            if (ahead.bytes() <= cAheadPerFileByte * fileBytes && allocateFor(ahead, load))
+                present.start(load.pixels.getRow8(0), ahead.bytes());
             result = decoder->unpack();
         }
         if (result == 0)
@@ -213,64 +227,68 @@ bool decodeRaw(Image& image, const QString& path)
             const MemoryFormat format = memoryFormatOf(*decoder);
             const int width = format.width, height = format.height, colors = format.colors, bits = format.bits;
             const int n = format.decimation;
-            if (!(format == ahead) || image._rawImage.getSampleType() == 0) {
-                allocateFor(format, *decoder, image);
+            if (!(format == ahead) || load.pixels.getSampleType() == 0) {
+                allocateFor(format, load);
                 // One call makes the fresh pages present, where the bands' threads would each
                 // stop at every page for a fault.
-                if (image._rawImage.getSampleType() != 0)
-                    PixelMemory::prepareForFilling(image._rawImage.getRow8(0), format.bytes());
+                if (load.pixels.getSampleType() != 0)
+                    PixelMemory::prepareForFilling(load.pixels.getRow8(0), format.bytes());
             }
-            if (width > 0 && height > 0 && image._rawImage.getSampleType() != 0) {
+            if (width > 0 && height > 0 && load.pixels.getSampleType() != 0) {
                 const int stride = (width / n) * colors * (bits / 8);
-                ok = copyMemImageDecimated(*decoder, image._rawImage.getRow8(0), stride, 0, n) == 0;
-                if (!ok && !image.isCancelRequested())
-                    image.fail(Image::tr("the camera raw file could not be decoded"));
+                ok = copyMemImageDecimated(*decoder, load.pixels.getRow8(0), stride, 0, n) == 0;
+                if (!ok && !load.reader.cancelled())
+                    load.reader.fail(Image::tr("the camera raw file could not be decoded"));
             } else if (width > 0 && height > 0) {
-                image.fail(Image::tr("the image is larger than the program can open (%1 × %2)")
-                               .arg(width / n)
-                               .arg(height / n));
+                load.reader.fail(Image::tr("the image is larger than the program can open (%1 × %2)")
+                                     .arg(width / n)
+                                     .arg(height / n));
             } else {
-                image.fail(Image::tr("the camera raw file could not be decoded"));
+                load.reader.fail(Image::tr("the camera raw file could not be decoded"));
             }
         } else {
             qDebug("LibRaw: %s", libraw_strerror(result));
             const QString why = decodingFailure(result, opened, path);
             if (!why.isEmpty())
-                image.fail(why);
+                load.reader.fail(why);
         }
     } catch (...) {
         ok = false;
-        image.fail(Image::tr("the camera raw file could not be decoded"));
+        load.reader.fail(Image::tr("the camera raw file could not be decoded"));
     }
     if (!ok)
-        image._rawImage.freeData();
+        load.pixels.freeData();
     decoder->recycle();
     return ok;
 }
 
-bool loadRawImage(const QString& path, Image& image)
+bool loadRawImage(const QString& path, RawLoad& load)
 {
     qDebug("QImage: name '%s'", qUtf8Printable(path.left(path.size() - 4)));
     Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
     const QByteArray cached = cache ? cache->get(path) : QByteArray();
     if (!cached.isEmpty()) {
-        image._rawImage.fromByteArray(cached);
-        if (image._rawImage.getSampleType() != 0 && !isRawConversion(image._rawImage))
-            image._rawImage.freeData();
-        // Raw images carry no resolution, whatever an older conversion stored.
-        image._rawImage.setResolution(0.0, 0.0, 0);
-        // The conversion keeps no colour matrix: the file's metadata give it.
-        if (image._rawImage.getSampleType() != 0) {
-            if (const std::unique_ptr<LibRaw> metadata = openMetadata(path))
-                takeCameraMatrix(*metadata, image._header);
+        load.pixels.fromByteArray(cached);
+        if (load.pixels.getSampleType() != 0 && !isRawConversion(load.pixels))
+            load.pixels.freeData();
+        // The conversion keeps pixels alone: the camera and its colour matrix come from the
+        // file's metadata, and a file whose metadata cannot be read is decoded (and refused
+        // with its reason) as if nothing were cached.
+        if (load.pixels.getSampleType() != 0) {
+            if (const std::unique_ptr<LibRaw> metadata = openMetadata(path)) {
+                takeCameraMatrix(*metadata, load.header);
+                takeCameraNames(*metadata, load.header);
+            } else {
+                load.pixels.freeData();
+            }
         }
     }
-    if (image._rawImage.getSampleType() == 0 && !decodeRaw(image, path))
+    if (load.pixels.getSampleType() == 0 && !decodeRaw(load, path))
         return false;
-    image._header.kind = image._rawImage.getChannels() == 1 ? ImageKind::CameraMono : ImageKind::Rgb;
-    image._header.make = QString::fromLatin1(image._rawImage.getMake());
-    image._header.model = QString::fromLatin1(image._rawImage.getModel());
-    image._isRawFile = true;
+    // Camera raws carry no resolution that LibRaw reports, and are upright once decoded.
+    load.header.placement = Placement();
+    load.header.kind = load.pixels.getChannels() == 1 ? ImageKind::CameraMono : ImageKind::Rgb;
+    load.header.cameraRaw = true;
     return true;
 }
 
@@ -281,8 +299,10 @@ bool RawReader::camera(const QString& path, QString& make, QString& model)
     const std::unique_ptr<LibRaw> decoder = openMetadata(path);
     if (!decoder)
         return false;
-    make = QString::fromLatin1(decoder->imgdata.idata.make);
-    model = QString::fromLatin1(decoder->imgdata.idata.model);
+    ImageHeader names;
+    takeCameraNames(*decoder, names);
+    make = names.make;
+    model = names.model;
     return true;
 }
 
@@ -292,10 +312,11 @@ bool RawReader::sniff(const QByteArray&) const
     return false;
 }
 
-bool RawReader::readImage(const QString& path, Image& image)
+bool RawReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
     // Charts are drawn into pictures by the image tab's loader; here they are no image.
     if (FileKinds::isMeasurementFile(path))
-        return image.fail(Image::tr("a measurement file, not an image"));
-    return loadRawImage(path, image);
+        return fail(Image::tr("a measurement file, not an image"));
+    RawLoad load{*this, header, pixels};
+    return loadRawImage(path, load);
 }

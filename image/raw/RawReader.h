@@ -2,7 +2,6 @@
 
 #include "image/core/ImageReader.h"
 
-class Image;
 class QString;
 
 // Camera raw files, decoded by LibRaw into linear camera RGB (or one channel of camera data),
@@ -17,5 +16,5 @@ public:
     static bool camera(const QString& path, QString& make, QString& model);
 
 protected:
-    bool readImage(const QString& path, Image& image) override;
+    bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };

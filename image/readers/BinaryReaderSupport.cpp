@@ -1,7 +1,7 @@
 #include "image/readers/BinaryReaderSupport.h"
 
 #include "image/core/Image.h"
-
+#include "image/core/ImageReader.h"
 #include "image/readers/CBinaryFile.h"
 
 #include <QDir>
@@ -9,36 +9,47 @@
 
 namespace BinaryReaders {
 
+namespace {
+
+bool cancelRequested(void* reader)
+{
+    return static_cast<const ImageReader*>(reader)->cancelled();
+}
+
+void reportProgress(void* reader, double fraction)
+{
+    static_cast<const ImageReader*>(reader)->report(fraction);
+}
+
+} // namespace
+
 QByteArray nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(path).toUtf8();
 }
 
-void connectCallbacks(CBinaryFile& reader, Image& image)
+void connectCallbacks(CBinaryFile& file, const ImageReader& reader)
 {
-    reader._cancelCallback = image_isCancelReqCallback;
-    reader._progressCallback = image_progressCallback;
-    reader._callbackUserData = &image;
+    file._cancelCallback = &cancelRequested;
+    file._progressCallback = &reportProgress;
+    file._callbackUserData = const_cast<ImageReader*>(&reader);
 }
 
-// The pixel buffer for a parsed reader: the loader sets the sizes, zeroes make and model and
-// keeps the reserved bytes. False (image empty) when the sizes are out of range or memory is short.
 bool allocatePixels(RawImage& raw, int width, int height, int channels, int bitsPerSample)
 {
     raw.freeData();
     if (width <= 0 || height <= 0 || channels <= 0 || channels > 65535)
         return false;
-    raw.allocate(uint(width), uint(height), ushort(channels), ushort(bitsPerSample), nullptr, nullptr, 0.0f,
-                 0.0f);
+    raw.allocate(uint(width), uint(height), ushort(channels), ushort(bitsPerSample));
     return raw.getSampleType() != 0;
 }
 
-// The reader's own reason comes first where it gave one (a size it refused, memory that ran
-// short), else the one for the whole step.
-bool failedReader(Image& image, const CBinaryFile& reader, const QString& otherwise)
+// The binary file's own reason comes first where it gave one (a size it refused, memory that
+// ran short), else the one for the whole step.
+bool failedReader(ImageReader& reader, const CBinaryFile& file, const QString& otherwise)
 {
-    image.fail(reader.lastError());
-    return image.fail(otherwise);
+    reader.fail(file.lastError());
+    return reader.fail(otherwise);
 }
 
 QString tooLargeReason()
@@ -46,15 +57,15 @@ QString tooLargeReason()
     return Image::tr("the image is larger than the program can open");
 }
 
-bool guarded(Image& image, const std::function<bool()>& read)
+bool guarded(ImageReader& reader, RawImage& pixels, const std::function<bool()>& read)
 {
     // Every size a file gives is checked before its buffer is made; memory can still run short
     // on a large image that is real, and that ends this load, not the program.
     try {
         return read();
     } catch (const std::bad_alloc&) {
-        image._rawImage.freeData();
-        return image.fail(Image::tr("there is not enough memory to open the image"));
+        pixels.freeData();
+        return reader.fail(Image::tr("there is not enough memory to open the image"));
     }
 }
 

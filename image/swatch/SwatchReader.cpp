@@ -41,21 +41,21 @@ bool SwatchReader::sniff(const QByteArray& head) const
     return head.startsWith("ASEF");
 }
 
-bool SwatchReader::readImage(const QString& path, Image& image)
+bool SwatchReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
-    return guarded(image, [&]() -> bool {
+    return guarded(*this, pixels, [&]() -> bool {
         const QByteArray native = nativePath(path);
         // Neither cancelled nor reported: swatch files are small.
         CBinaryFileASE reader;
         if (!reader.open(native.constData()))
-            return image.fail(Image::tr("the file cannot be opened for reading"));
+            return fail(Image::tr("the file cannot be opened for reading"));
         if (!reader.readHeader())
-            return image.fail(Image::tr("not a readable swatch file"));
+            return fail(Image::tr("not a readable swatch file"));
         if (reader._blockCount < 1)
-            return image.fail(Image::tr("the swatch file holds no colours"));
+            return fail(Image::tr("the swatch file holds no colours"));
         // Each block takes more than 16 bytes: a count the file cannot hold is refused at once.
         if (quint64(reader._blockCount) > reader.fileSize() / 16)
-            return image.fail(Image::tr("the file ends before its colours"));
+            return fail(Image::tr("the file ends before its colours"));
         // The swatches are laid out in a square: its pixels, and the values collected for
         // them, must fit before the first block is read.
         const int n = reader._blockCount;
@@ -65,7 +65,7 @@ bool SwatchReader::readImage(const QString& path, Image& image)
         const int rows = (n + columns - 1) / columns;
         if (RawImage::bufferBytes(2, quint64(columns), quint64(rows), 3) == 0 ||
             !fitsQtContainer(3 * quint64(n), sizeof(float)))
-            return image.fail(tooLargeReason());
+            return fail(tooLargeReason());
         QVector<float> lab;
         lab.reserve(3 * n);
         for (int b = 0; b < n; ++b) {
@@ -74,25 +74,25 @@ bool SwatchReader::readImage(const QString& path, Image& image)
             const bool ok = reader.readBlock(nullptr, &model, nullptr, &values, &count);
             std::unique_ptr<float[]> owner(values);
             if (!ok)
-                return image.fail(Image::tr("the swatch file is damaged"));
+                return fail(Image::tr("the swatch file is damaged"));
             if (model != CBinaryFileASE::cLab || count != 3)
-                return image.fail(Image::tr("only swatch files of Lab colours can be shown"));
+                return fail(Image::tr("only swatch files of Lab colours can be shown"));
             lab.append(values[0]);
             lab.append(values[1]);
             lab.append(values[2]);
         }
         reader.close();
 
-        if (!allocatePixels(image._rawImage, columns, rows, 3, 16))
-            return image.fail(tooLargeReason());
-        quint16* out = reinterpret_cast<quint16*>(image._rawImage._data);
+        if (!allocatePixels(pixels, columns, rows, 3, 16))
+            return fail(tooLargeReason());
+        quint16* out = reinterpret_cast<quint16*>(pixels._data);
         for (int k = 0; k < columns * rows; ++k) {
             const float* swatch = lab.constData() + 3 * qMin(k, n - 1);
             *out++ = encodeL(swatch[0]);
             *out++ = encodeAb(swatch[1]);
             *out++ = encodeAb(swatch[2]);
         }
-        image._header.kind = ImageKind::Lab;
+        header.kind = ImageKind::Lab;
         return true;
     });
 }

@@ -9,5 +9,5 @@ public:
     bool sniff(const QByteArray& head) const override;
 
 protected:
-    bool readImage(const QString& path, Image& image) override;
+    bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };

@@ -11,24 +11,24 @@ bool TaggedReader::sniff(const QByteArray& head) const
     return head.startsWith("AIX ");
 }
 
-bool TaggedReader::readImage(const QString& path, Image& image)
+bool TaggedReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
-    return guarded(image, [&]() -> bool {
+    return guarded(*this, pixels, [&]() -> bool {
         const QByteArray native = nativePath(path);
         CBinaryFileAIX reader;
-        connectCallbacks(reader, image);
+        connectCallbacks(reader, *this);
         if (!reader.open(native.constData()))
-            return image.fail(Image::tr("the file cannot be opened for reading"));
+            return fail(Image::tr("the file cannot be opened for reading"));
         if (!reader.readFile())
-            return failedReader(image, reader, Image::tr("not a readable tagged spectral file"));
-        if (!allocatePixels(image._rawImage, reader._width, reader._height, 31, 32))
-            return image.fail(tooLargeReason());
+            return failedReader(*this, reader, Image::tr("not a readable tagged spectral file"));
+        if (!allocatePixels(pixels, reader._width, reader._height, 31, 32))
+            return fail(tooLargeReason());
         if (!reader.readSpectralImage(reader._width, reader._height, 31,
-                                      reinterpret_cast<float*>(image._rawImage._data), 400.0, 700.0))
-            image._rawImage = RawImage();
-        if (image._rawImage.getSampleType() == 0)
-            return image.fail(Image::tr("the spectral image of the file cannot be read"));
-        image._header.kind = ImageKind::Spectral;
+                                      reinterpret_cast<float*>(pixels._data), 400.0, 700.0))
+            pixels = RawImage();
+        if (pixels.getSampleType() == 0)
+            return fail(Image::tr("the spectral image of the file cannot be read"));
+        header.kind = ImageKind::Spectral;
         return true;
     });
 }

@@ -3,11 +3,12 @@
 #include "image/core/Image.h"
 
 #include "image/core/PixelMemory.h"
+#include "image/exif/ExifParsers.h"
 #include "colour/maths/toolkit/RowBands.h"
 #include "image/tiff/MakerProfile.h"
 #include "image/tiff/TiffLab.h"
 #include "image/tiff/TiffOpen.h"
-#include "image/tiff/TiffResolution.h"
+#include "image/tiff/TiffPlacement.h"
 #include "image/tiff/TiffRows.h"
 
 #include <QDebug>
@@ -199,22 +200,7 @@ RowRule rowRule(const TiffLayout& layout)
     return rule;
 }
 
-const char* photometricText(int pi)
-{
-    switch (pi) {
-    case PHOTOMETRIC_CIELAB:
-    case PHOTOMETRIC_ICCLAB:
-        return "LAB";
-    case PHOTOMETRIC_SEPARATED:
-        return "Separated";
-    case PHOTOMETRIC_RGB:
-        return "RGB";
-    default:
-        return nullptr;
-    }
-}
-
-int contentKind(int spp, int pi)
+ImageKind::Kind contentKind(int spp, int pi)
 {
     if (spp > 30)
         return ImageKind::Spectral;
@@ -243,45 +229,28 @@ QString stripFailure(TIFF* tif, quint32 strip, quint64 fileSize)
     return Image::tr("the TIFF image data is damaged");
 }
 
-bool readTiffStrips(TIFF* tif, Image& image)
+bool readTiffStrips(TIFF* tif, ImageReader& reader, ImageHeader& header, RawImage& pixels)
 {
-    image._header.makerProfile = false;
+    header.makerProfile = false;
     TiffLayout layout;
     QString why;
     if (!readTiffLayout(tif, layout, why)) {
         qDebug("TIFF: %s", qPrintable(why));
-        return image.fail(why);
+        return reader.fail(why);
     }
     const quint32 width = layout.width, length = layout.length;
-    const quint16 bps = layout.bps, spp = layout.spp, sampleFormat = layout.sampleFormat;
+    const quint16 spp = layout.spp;
     const quint16 photometric = layout.photometric;
     const quint64 rowBytes = layout.rowBytes;
-
     const quint32 rowsPerStrip = tiffRowsPerStrip(tif, length);
-    const quint32 strips = TIFFNumberOfStrips(tif);
-
-    if (image._debug) {
-        qDebug("TIFF: Image is %ld x %ld pixels", long(width), long(length));
-        qDebug("TIFF: sfm=%d (format), spp=%d (channels), bps=%d (bytes per sample)", int(sampleFormat),
-               int(spp), int(bps));
-        if (const char* text = photometricText(photometric))
-            qDebug("TIFF: Photometric interpretation: %s", text);
-        else
-            qDebug("unknown (%d)", int(photometric));
-        qDebug("TIFF: Planes: contiguous, ok");
-        qDebug("TIFF: Image has %ld strips with %ld rows per strip", long(strips), long(rowsPerStrip));
-        qDebug("TIFF: A row has %d bytes, therefore StripSize is %ld", int(rowBytes),
-               long(TIFFStripSize64(tif)));
-    }
 
     const RowRule rule = rowRule(layout);
     const int outBits = rule.outBits;
-    image._rawImage.freeData();
-    image._rawImage.allocate(width, length, quint16(rule.outChannels), quint16(outBits), nullptr, nullptr,
-                             0.0f, 0.0f);
-    if (image._rawImage.getSampleType() == 0) {
+    pixels.freeData();
+    pixels.allocate(width, length, quint16(rule.outChannels), quint16(outBits));
+    if (pixels.getSampleType() == 0) {
         qDebug("TIFF: image of %u x %u pixels with %d channels too large", width, length, rule.outChannels);
-        return image.fail(
+        return reader.fail(
             Image::tr("the image is larger than the program can open (%1 × %2)").arg(width).arg(length));
     }
 
@@ -290,7 +259,7 @@ bool readTiffStrips(TIFF* tif, Image& image)
         rowBuffer.reset(new (std::nothrow) uchar[rowBytes]);
         if (!rowBuffer) {
             qDebug("allocation of strip memory failed (%d bytes)\n", int(rowBytes));
-            return image.fail(Image::tr("there is not enough memory to read the image"));
+            return reader.fail(Image::tr("there is not enough memory to read the image"));
         }
     }
 
@@ -305,54 +274,54 @@ bool readTiffStrips(TIFF* tif, Image& image)
         if (inBatches) {
             if (strip >= batchEnd) {
                 batchEnd = std::min(stripCount, strip + plain.batch());
-                if (!plain.read(image._rawImage, strip, batchEnd)) {
+                if (!plain.read(pixels, strip, batchEnd)) {
                     qDebug("TIFF: strips %u to %u could not be read", strip, batchEnd - 1);
-                    image._rawImage.freeData();
+                    pixels.freeData();
                     // The strips were checked to lie inside the file when it was opened.
-                    return image.fail(Image::tr("the file ends before its image data"));
+                    return reader.fail(Image::tr("the file ends before its image data"));
                 }
             }
         } else if (rule.plain()) {
             // Rows that need no conversion are decoded straight into the image.
             const tmsize_t want = tmsize_t(quint64(rows) * rowBytes);
-            if (TIFFReadEncodedStrip(tif, strip, image._rawImage.getRow8(row), want) != want) {
+            if (TIFFReadEncodedStrip(tif, strip, pixels.getRow8(row), want) != want) {
                 qDebug("TIFF: strip %u could not be read", strip);
                 // The rest of the buffer was never written: no half-read image is handed on.
-                image._rawImage.freeData();
-                return image.fail(stripFailure(tif, strip, layout.fileSize));
+                pixels.freeData();
+                return reader.fail(stripFailure(tif, strip, layout.fileSize));
             }
         } else {
             for (quint32 j = 0; j < rows; ++j) {
                 if (TIFFReadScanline(tif, rowBuffer.get(), row + j, 0) != 1) {
                     qDebug("TIFF: row %u could not be read", row + j);
-                    image._rawImage.freeData();
-                    return image.fail(stripFailure(tif, TIFFComputeStrip(tif, row + j, 0), layout.fileSize));
+                    pixels.freeData();
+                    return reader.fail(stripFailure(tif, TIFFComputeStrip(tif, row + j, 0), layout.fileSize));
                 }
-                rule.convert(rowBuffer.get(), image._rawImage.getRow8(row + j));
+                rule.convert(rowBuffer.get(), pixels.getRow8(row + j));
             }
         }
         if (photometric == PHOTOMETRIC_CIELAB && !rule.floatLab) {
             for (quint32 j = 0; j < rows; ++j)
-                convertTiffLabRow(image._rawImage.getRow8(row + j), width, outBits, rule.outChannels);
+                convertTiffLabRow(pixels.getRow8(row + j), width, outBits, rule.outChannels);
         }
         row += rows;
-        image.reportProgress(double(strip + 1) * image._progressScale / stripCount);
-        if (image.isCancelRequested()) {
+        reader.report(double(strip + 1) / stripCount);
+        if (reader.cancelled()) {
             cancelled = true;
             break;
         }
     }
-    image._header.kind = contentKind(spp, photometric);
+    header.kind = contentKind(spp, photometric);
     return !cancelled;
 }
 
 } // namespace
 
-ImageHeader tiffHeader(TIFF* tif, const QString& path, int width, int height, int channels, int bits, int kind)
+ImageHeader tiffHeader(TIFF* tif, const QString& path, int width, int height, int channels, int bits,
+                       ImageKind::Kind kind)
 {
-    Image metadata;
-    readTiffMetadata(tif, &path, metadata);
-    ImageHeader header = metadata.header();
+    ImageHeader header;
+    readTiffMetadata(tif, &path, header);
     header.width = width;
     header.height = height;
     header.channels = channels;
@@ -361,23 +330,20 @@ ImageHeader tiffHeader(TIFF* tif, const QString& path, int width, int height, in
     return header;
 }
 
-void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
+void readTiffMetadata(TIFF* tif, const QString* path, ImageHeader& header)
 {
-    TiffResolution::read(tif, image._rawImage);
-    quint16 orientation = 0;
-    image._rawImage.setOrientation(TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation) == 1 ? orientation
-                                                                                             : 0);
+    header.placement = TiffPlacement::read(tif);
     quint32 iccSize = 0;
     void* icc = nullptr;
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc && iccSize > 0) {
-        image._header.iccProfile = QByteArray(static_cast<const char*>(icc), int(iccSize));
-        image._header.makerProfile = isMakerProfile(image._header.iccProfile.constData(), quint64(image._header.iccProfile.size()));
+        header.iccProfile = QByteArray(static_cast<const char*>(icc), int(iccSize));
+        header.makerProfile = isMakerProfile(header.iccProfile.constData(), quint64(header.iccProfile.size()));
     }
 
     quint16 bps = 1, spp = 1;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    image._transferFunction.clear();
+    header.transferFunction.clear();
     // libtiff holds 2^BitsPerSample entries per curve, and one or three curves by the colour samples.
     const quint16* curves[3] = {nullptr, nullptr, nullptr};
     if (bps <= 16 && TIFFGetField(tif, TIFFTAG_TRANSFERFUNCTION, &curves[0], &curves[1], &curves[2]) == 1) {
@@ -386,17 +352,17 @@ void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
         TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
         const bool single = int(spp) - int(extraCount) <= 1;
         if (single)
-            image._transferFunction = TransferFunction(1 << bps, curves[0], nullptr, nullptr);
+            header.transferFunction = TransferFunction(1 << bps, curves[0], nullptr, nullptr);
         else if (curves[1] && curves[2])
-            image._transferFunction = TransferFunction(1 << bps, curves[0], curves[1], curves[2]);
+            header.transferFunction = TransferFunction(1 << bps, curves[0], curves[1], curves[2]);
     }
 
     char* text = nullptr;
     if (TIFFGetField(tif, TIFFTAG_MAKE, &text) == 1 && text)
-        image._header.make = QString::fromUtf8(text);
+        header.make = QString::fromUtf8(text);
     text = nullptr;
     if (TIFFGetField(tif, TIFFTAG_MODEL, &text) == 1 && text)
-        image._header.model = QString::fromUtf8(text);
+        header.model = QString::fromUtf8(text);
 
     quint32 iptcCount = 0;
     void* iptc = nullptr;
@@ -404,8 +370,8 @@ void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
         // libtiff gives the block in bytes. A block stored as 32-bit words in a big-endian file
         // comes back with each word reversed; an IPTC block starts with the marker 0x1C, which
         // tells the two apart.
-        image._header.iptc = QByteArray(static_cast<const char*>(iptc), int(iptcCount));
-        char* block = image._header.iptc.data();
+        header.iptc = QByteArray(static_cast<const char*>(iptc), int(iptcCount));
+        char* block = header.iptc.data();
         const bool wordsReversed =
             TIFFIsBigEndian(tif) && iptcCount % 4 == 0 && uchar(block[0]) != 0x1C && uchar(block[3]) == 0x1C;
         if (wordsReversed) {
@@ -421,13 +387,13 @@ void readTiffMetadata(TIFF* tif, const QString* path, Image& image)
     if (path && !TIFFIsBigTIFF(tif) && TIFFGetField(tif, TIFFTAG_EXIFIFD, &exifOffset) == 1) {
         QFile file(*path);
         if (file.open(QIODevice::ReadOnly))
-            Image::loadExifFromTiffFile(&image._header.exif, &file, exifOffset, TIFFIsBigEndian(tif));
+            ExifParsers::loadExifFromTiffFile(&header.exif, &file, exifOffset, TIFFIsBigEndian(tif));
     }
     quint16 photometric = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     // Exif speaks of RGB and grey samples; a TIFF of inks or Lab means something else by them.
     if (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK)
-        image._header.declared = image._header.exif.declaredColour();
+        header.declared = header.exif.declaredColour();
 }
 
 bool TiffReader::sniff(const QByteArray& head) const
@@ -436,15 +402,17 @@ bool TiffReader::sniff(const QByteArray& head) const
            ((head.at(0) == 'I' && head.at(1) == 'I') || (head.at(0) == 'M' && head.at(1) == 'M'));
 }
 
-bool TiffReader::readImage(const QString& path, Image& image)
+bool TiffReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
     TIFF* tiff = openTiffForReading(path);
     if (!tiff)
-        return image.fail(tiffOpenFailure(path));
+        return fail(tiffOpenFailure(path));
     TiffCloser closer{tiff};
-    const bool ok = readTiffStrips(tiff, image);
+    const bool ok = readTiffStrips(tiff, *this, header, pixels);
     if (ok)
-        readTiffMetadata(tiff, &path, image);
+        readTiffMetadata(tiff, &path, header);
+    else
+        pixels.freeData();
     return ok;
 }
 

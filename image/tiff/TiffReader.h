@@ -2,7 +2,6 @@
 
 #include "image/core/ImageReader.h"
 
-class Image;
 class QString;
 typedef struct tiff TIFF;
 
@@ -16,11 +15,12 @@ public:
     std::unique_ptr<ImageRows> rows(const QString& path, ImageHeader& header) override;
 
 protected:
-    bool readImage(const QString& path, Image& image) override;
+    bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };
 
 // The metadata of an open TIFF (profile, IPTC, camera names, Exif, transfer curves, resolution
-// and orientation) into image, whose pixels it leaves alone.
-void readTiffMetadata(TIFF* tif, const QString* path, Image& image);
+// and orientation) into header.
+void readTiffMetadata(TIFF* tif, const QString* path, ImageHeader& header);
 // The file's metadata as a header, with the size and channels the pixels are given in.
-ImageHeader tiffHeader(TIFF* tif, const QString& path, int width, int height, int channels, int bits, int kind);
+ImageHeader tiffHeader(TIFF* tif, const QString& path, int width, int height, int channels, int bits,
+                       ImageKind::Kind kind);

@@ -1,6 +1,6 @@
 #include "image/tiff/TiffRows.h"
 
-#include "image/core/Image.h"
+#include "image/core/RawImage.h"
 #include "image/core/LoadReasons.h"
 #include "image/tiff/TiffOpen.h"
 #include "image/tiff/TiffReader.h"
@@ -36,10 +36,6 @@ std::unique_ptr<TiffRows> TiffRows::open(const QString& path, ImageHeader& heade
     rows->m_stripOffsets = plainStripOffsets(tif, layout, rows->m_rowsPerStrip);
     header = tiffHeader(tif, path, layout.width, layout.length, layout.spp, layout.bps,
                         layout.photometric == PHOTOMETRIC_RGB ? ImageKind::Rgb : ImageKind::Separated);
-    rows->m_xResolution = header.xResolution;
-    rows->m_yResolution = header.yResolution;
-    rows->m_resolutionUnit = header.resolutionUnit;
-    rows->m_orientation = header.orientation;
     return rows;
 }
 
@@ -62,11 +58,6 @@ bool TiffRows::endsEarly() const
 QString TiffRows::failure() const
 {
     return endsEarly() ? fileEndsEarlyReason() : QString();
-}
-
-void TiffRows::resolutionInto(RawImage& image) const
-{
-    image.setResolution(m_xResolution, m_yResolution, m_resolutionUnit);
 }
 
 TiffRows::~TiffRows()

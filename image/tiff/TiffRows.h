@@ -37,10 +37,6 @@ public:
     bool readToEnd() override { return true; }
     // Whether a strip of the file reaches past its end (cut off, or still being copied).
     bool endsEarly() const;
-    // The file's print resolution into image (whose pixels it leaves alone).
-    void resolutionInto(RawImage& image) const;
-    // The file's Orientation (1 to 8), 0 when it states none: the rows are given as stored.
-    int orientation() const { return m_orientation; }
 
 private:
     TiffRows() = default;
@@ -54,8 +50,4 @@ private:
     // Uncompressed rows as they stand: where each strip starts; empty when libtiff decodes them.
     std::vector<quint64> m_stripOffsets;
     quint32 m_rowsPerStrip = 0;
-    float m_xResolution = 0.0f;
-    float m_yResolution = 0.0f;
-    quint16 m_resolutionUnit = 0;
-    int m_orientation = 0;
 };

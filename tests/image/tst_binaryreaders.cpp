@@ -325,8 +325,8 @@ void TestBinaryReaders::enviLoads()
 
     Image image;
     QCOMPARE(image.loadImage(header), int(Image::cLoadOk));
-    QCOMPARE(image._header.kind, 4);
-    const RawImage& raw = image._rawImage;
+    QCOMPARE(image.header().kind, 4);
+    const RawImage& raw = image.pixels();
     QCOMPARE(raw.getSampleType(), 2);
     QCOMPARE(int(raw.getWidth()), 3);
     QCOMPARE(int(raw.getHeight()), 2);
@@ -378,7 +378,7 @@ void TestBinaryReaders::enviEncodings()
     Image image;
     QCOMPARE(image.loadImage(header), int(Image::cLoadOk));
     for (int b = 0; b < 31; ++b)
-        QCOMPARE(int(image._rawImage.getValue16(0, 0, uint(b))), expected);
+        QCOMPARE(int(image.pixels().getValue16(0, 0, uint(b))), expected);
 }
 
 void TestBinaryReaders::enviBandLookup()
@@ -462,7 +462,7 @@ void TestBinaryReaders::enviHeaderRules()
     QCOMPARE(image.loadImage(path("upper.HDR")), int(Image::cLoadFailed));
     QVERIFY(writeFile(path("upper.raw"), small.data()));
     QCOMPARE(image.loadImage(path("upper.HDR")), int(Image::cLoadFailed));
-    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
 }
 
 void TestBinaryReaders::enviProgressAndCancel()
@@ -473,9 +473,9 @@ void TestBinaryReaders::enviProgressAndCancel()
     const QString header = envi.write(path("progress"));
     CallbackRecorder recorder;
     Image image;
-    image._hooks.cancel = CallbackRecorder::cancel;
-    image._hooks.progress = CallbackRecorder::progress;
-    image._hooks.user = &recorder;
+    image.loadHooks().cancel = CallbackRecorder::cancel;
+    image.loadHooks().progress = CallbackRecorder::progress;
+    image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(header), int(Image::cLoadOk));
     // Reading the data reports its own fraction, then the copy 0.1 + 0.9 × rows done / rows.
     QCOMPARE(recorder.fractions, QVector<double>({0.25, 0.5, 0.75, 1.0, 0.325, 0.55, 0.775, 1.0}));
@@ -484,8 +484,8 @@ void TestBinaryReaders::enviProgressAndCancel()
     recorder = CallbackRecorder();
     recorder.cancelAfter = 2;
     QCOMPARE(image.loadImage(header), int(Image::cLoadFailed));
-    QCOMPARE(image._rawImage.getSampleType(), 0);
-    QCOMPARE(image._header.kind, 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
+    QCOMPARE(image.header().kind, 0);
 
     // Without callbacks the copy runs to the end.
     CBinaryFileTulvo reader;
@@ -552,8 +552,8 @@ void TestBinaryReaders::enviHostile()
     }
     Image image;
     QCOMPARE(image.loadImage(base + ".hdr"), int(Image::cLoadFailed));
-    QCOMPARE(image._rawImage.getSampleType(), 0);
-    QCOMPARE(image._header.kind, 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
+    QCOMPARE(image.header().kind, 0);
     QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
 }
 
@@ -565,17 +565,17 @@ void TestBinaryReaders::aixLoads()
     QVERIFY(writeFile(path("cube.aix"), aix.bytes()));
     CallbackRecorder recorder;
     Image image;
-    image._hooks.cancel = CallbackRecorder::cancel;
-    image._hooks.progress = CallbackRecorder::progress;
-    image._hooks.user = &recorder;
+    image.loadHooks().cancel = CallbackRecorder::cancel;
+    image.loadHooks().progress = CallbackRecorder::progress;
+    image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(path("cube.aix")), int(Image::cLoadOk));
-    QCOMPARE(image._header.kind, 4);
-    const RawImage& raw = image._rawImage;
+    QCOMPARE(image.header().kind, 4);
+    const RawImage& raw = image.pixels();
     QCOMPARE(raw.getSampleType(), 3);
     QCOMPARE(int(raw.getWidth()), 2);
     QCOMPARE(int(raw.getHeight()), 1);
     QCOMPARE(int(raw.getChannels()), 31);
-    QCOMPARE(raw.getMake()[0], '\0');
+    QVERIFY(image.header().make.isEmpty());
     // Frame f at pixel p is (f + 1)(p + 1); band k takes row k: k × frame 0 + frame 1.
     for (int p = 0; p < 2; ++p)
         for (int k = 0; k < 31; ++k)
@@ -603,7 +603,7 @@ void TestBinaryReaders::aixLoads()
         recorder = CallbackRecorder();
         recorder.cancelAfter = after;
         QCOMPARE(image.loadImage(path("cube.aix")), int(Image::cLoadFailed));
-        QCOMPARE(image._rawImage.getSampleType(), 0);
+        QCOMPARE(image.pixels().getSampleType(), 0);
     }
 
     // 64-bit matrix values read as well.
@@ -611,7 +611,7 @@ void TestBinaryReaders::aixLoads()
     QVERIFY(writeFile(path("double.aix"), aix.bytes()));
     Image second;
     QCOMPARE(second.loadImage(path("double.aix")), int(Image::cLoadOk));
-    QCOMPARE(second._rawImage.getValue32(1, 0, 30), float(30 * 2 + 4));
+    QCOMPARE(second.pixels().getValue32(1, 0, 30), float(30 * 2 + 4));
 }
 
 void TestBinaryReaders::aixRowChoice_data()
@@ -644,8 +644,8 @@ void TestBinaryReaders::aixRowChoice()
     QVERIFY(writeFile(path("rows.aix"), aix.bytes()));
     Image image;
     QCOMPARE(image.loadImage(path("rows.aix")), int(Image::cLoadOk));
-    QCOMPARE(image._rawImage.getValue32(0, 0, 0), float(row400));
-    QCOMPARE(image._rawImage.getValue32(0, 0, 30), float(row700));
+    QCOMPARE(image.pixels().getValue32(0, 0, 0), float(row400));
+    QCOMPARE(image.pixels().getValue32(0, 0, 30), float(row700));
 }
 
 void TestBinaryReaders::aixFrameSamples_data()
@@ -770,8 +770,8 @@ void TestBinaryReaders::aixHostile()
     QVERIFY(writeFile(path("hostile.aix"), bytes));
     Image image;
     QCOMPARE(image.loadImage(path("hostile.aix")), int(Image::cLoadFailed));
-    QCOMPARE(image._rawImage.getSampleType(), 0);
-    QCOMPARE(image._header.kind, 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
+    QCOMPARE(image.header().kind, 0);
 }
 
 void TestBinaryReaders::aixTruncated()
@@ -782,7 +782,7 @@ void TestBinaryReaders::aixTruncated()
         QVERIFY(writeFile(path("cut.aix"), good.left(size)));
         Image image;
         QVERIFY2(image.loadImage(path("cut.aix")) != Image::cLoadOk, qPrintable(QString::number(size)));
-        QCOMPARE(image._rawImage.getSampleType(), 0);
+        QCOMPARE(image.pixels().getSampleType(), 0);
     }
 }
 
@@ -809,8 +809,8 @@ void TestBinaryReaders::aseGrid()
     QVERIFY(writeFile(path("grid.ase"), aseFile(labSwatches(count))));
     Image image;
     QCOMPARE(image.loadImage(path("grid.ase")), int(Image::cLoadOk));
-    QCOMPARE(image._header.kind, 3);
-    const RawImage& raw = image._rawImage;
+    QCOMPARE(image.header().kind, 3);
+    const RawImage& raw = image.pixels();
     QCOMPARE(raw.getSampleType(), 2);
     QCOMPARE(int(raw.getChannels()), 3);
     QCOMPARE(int(raw.getWidth()), width);
@@ -851,9 +851,9 @@ void TestBinaryReaders::aseEncoding()
     QVERIFY(writeFile(path("enc.ase"), aseFile({aseBlock("LAB ", {L, a, b})})));
     Image image;
     QCOMPARE(image.loadImage(path("enc.ase")), int(Image::cLoadOk));
-    QCOMPARE(int(image._rawImage.getValue16(0, 0, 0)), L16);
-    QCOMPARE(int(image._rawImage.getValue16(0, 0, 1)), a16);
-    QCOMPARE(int(image._rawImage.getValue16(0, 0, 2)), b16);
+    QCOMPARE(int(image.pixels().getValue16(0, 0, 0)), L16);
+    QCOMPARE(int(image.pixels().getValue16(0, 0, 1)), a16);
+    QCOMPARE(int(image.pixels().getValue16(0, 0, 2)), b16);
 }
 
 void TestBinaryReaders::aseBlockReading()
@@ -921,8 +921,8 @@ void TestBinaryReaders::aseHostile()
     QVERIFY(writeFile(path("hostile.ase"), bytes));
     Image image;
     QCOMPARE(image.loadImage(path("hostile.ase")) == Image::cLoadOk, false);
-    QCOMPARE(image._rawImage.getSampleType(), 0);
-    QCOMPARE(image._header.kind, 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
+    QCOMPARE(image.header().kind, 0);
     QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
 }
 
@@ -1025,16 +1025,16 @@ void TestBinaryReaders::pdfSeparations()
     QVERIFY(writeFile(path(name), pdfDocument(spots, firstSpot)));
     CallbackRecorder recorder;
     Image image;
-    image._hooks.progress = CallbackRecorder::progress;
-    image._hooks.user = &recorder;
+    image.loadHooks().progress = CallbackRecorder::progress;
+    image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(path(name)), int(Image::cLoadOk));
-    QCOMPARE(image._header.kind, 5);
-    const RawImage& raw = image._rawImage;
+    QCOMPARE(image.header().kind, 5);
+    const RawImage& raw = image.pixels();
     QCOMPARE(raw.getSampleType(), 1);
     QCOMPARE(int(raw.getWidth()), 100);
     QCOMPARE(int(raw.getHeight()), 50);
     QCOMPARE(int(raw.getChannels()), spots ? 6 : 4);
-    QCOMPARE(image._header.channelNames, channelNames);
+    QCOMPARE(image.header().channelNames, channelNames);
     QCOMPARE(recorder.fractions.last(), 1.0);
     // Cyan square in the bottom-left corner, black on the left half.
     QCOMPARE(int(raw.getValue8(2, 48, 0)), 255);
@@ -1064,18 +1064,18 @@ void TestBinaryReaders::pdfFailures()
     if (!CBinaryFilePDF::ghostscriptProgram().isEmpty()) {
         QCOMPARE(image.loadImage(path("broken.pdf")), int(Image::cLoadFailed));
         QCOMPARE(image.lastError(), gsFailed);
-        QCOMPARE(image._rawImage.getSampleType(), 0);
+        QCOMPARE(image.pixels().getSampleType(), 0);
         QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
         // Cancelled while copying.
         QVERIFY(writeFile(path("cancel.pdf"), pdfDocument(false)));
         CallbackRecorder recorder;
         recorder.cancelAfter = 3;
-        image._hooks.cancel = CallbackRecorder::cancel;
-        image._hooks.user = &recorder;
+        image.loadHooks().cancel = CallbackRecorder::cancel;
+        image.loadHooks().user = &recorder;
         QCOMPARE(image.loadImage(path("cancel.pdf")), int(Image::cLoadFailed));
-        QCOMPARE(image._rawImage.getSampleType(), 0);
-        image._hooks.cancel = nullptr;
+        QCOMPARE(image.pixels().getSampleType(), 0);
+        image.loadHooks().cancel = nullptr;
 
         // A stand-in Ghostscript hands over the real separation files of the plain document
         // and reports one spot colour more: a reported separation without its file fails the
@@ -1097,7 +1097,7 @@ void TestBinaryReaders::pdfFailures()
             QVERIFY(gs.write(handOver(reportsMissing)));
             Image loaded;
             QCOMPARE(loaded.loadImage(path("cancel.pdf")), int(reportsMissing ? Image::cLoadFailed : Image::cLoadOk));
-            QCOMPARE(int(loaded._rawImage.getChannels()), reportsMissing ? 0 : 4);
+            QCOMPARE(int(loaded.pixels().getChannels()), reportsMissing ? 0 : 4);
             QCOMPARE(loaded.lastError(), reportsMissing ? gsFailed : QString());
         }
         // A Ghostscript cancelled while it runs is killed with its scratch files in TMPDIR: they
@@ -1106,8 +1106,8 @@ void TestBinaryReaders::pdfFailures()
         Image killed;
         CallbackRecorder stopper;
         stopper.cancelAfter = 25;
-        killed._hooks.cancel = CallbackRecorder::cancel;
-        killed._hooks.user = &stopper;
+        killed.loadHooks().cancel = CallbackRecorder::cancel;
+        killed.loadHooks().user = &stopper;
         QCOMPARE(killed.loadImage(path("cancel.pdf")), int(Image::cLoadFailed));
         QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
@@ -1161,7 +1161,7 @@ void TestBinaryReaders::pdfBounds()
     Image image;
     QCOMPARE(image.loadImage(path("bounded.pdf")), int(Image::cLoadFailed));
     QCOMPARE(image.lastError(), reason);
-    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
     QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -1254,10 +1254,10 @@ void TestBinaryReaders::pdfPageBound()
     QCOMPARE(image.lastError(), reason);
     QCOMPARE(QDir(_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     if (!loads) {
-        QCOMPARE(image._rawImage.getSampleType(), 0);
+        QCOMPARE(image.pixels().getSampleType(), 0);
         return;
     }
-    const RawImage& raw = image._rawImage;
+    const RawImage& raw = image.pixels();
     QCOMPARE(int(raw.getWidth()), width);
     QCOMPARE(int(raw.getHeight()), height);
     QCOMPARE(int(raw.getChannels()), 4);
@@ -1359,7 +1359,7 @@ void TestBinaryReaders::sizesBeyondTheBuffersFailCleanly()
     const qint64 peakBefore = peakResidentBytes();
     Image image;
     QCOMPARE(image.loadImage(file), int(Image::cLoadFailed));
-    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
     QVERIFY2(!image.lastError().isEmpty(), "a refused size is told to the user");
     const qint64 grown = peakResidentBytes() - peakBefore;
     QVERIFY2(grown < 256 * 1024 * 1024, qPrintable(QStringLiteral("the load took %1 MB").arg(grown >> 20)));

@@ -167,7 +167,7 @@ void TestCharts::grid()
     // The picture loads like any other image.
     Image image;
     QCOMPARE(image.loadImage(path("grid.tif")), int(Image::cLoadOk));
-    QCOMPARE(int(image._rawImage.getWidth()), int(picture.width));
+    QCOMPARE(int(image.pixels().getWidth()), int(picture.width));
 }
 
 void TestCharts::rgbScale_data()
@@ -215,7 +215,7 @@ void TestCharts::labAndXyz()
     QCOMPARE(int(qint16(picture.cell(0, 2, 5, 2))), -32768);
     Image image;
     QCOMPARE(image.loadImage(path("lab.tif")), int(Image::cLoadOk));
-    QCOMPARE(image._header.kind, 3);
+    QCOMPARE(image.header().kind, 3);
 
     // XYZ: Lab against the first patch as white.
     QVERIFY(writeFile(path("xyz.txt"), cgats(QByteArray(), "SAMPLE_LOC XYZ_X XYZ_Y XYZ_Z",
@@ -254,7 +254,7 @@ void TestCharts::cmykAndNames()
     QCOMPARE(picture.model, QByteArray("Cam One"));
     Image image;
     QCOMPARE(image.loadImage(path("cmyk.tif")), int(Image::cLoadOk));
-    QCOMPARE(int(image._rawImage.getChannels()), 4);
+    QCOMPARE(int(image.pixels().getChannels()), 4);
 }
 
 void TestCharts::frameIsNeutral_data()
@@ -324,7 +324,7 @@ void TestCharts::spectral()
     QCOMPARE(int(picture.cell(0, 1, 4, 0)), 65535);
     Image image;
     QCOMPARE(image.loadImage(path("spectral.tif")), int(Image::cLoadOk));
-    QCOMPARE(image._header.kind, 4);
+    QCOMPARE(image.header().kind, 4);
 }
 
 void TestCharts::chart288()

@@ -229,7 +229,7 @@ quint32 chunkCrc(const char* data, int size)
 Decoded loaded(const Image& image)
 {
     Decoded out;
-    const RawImage& raw = image._rawImage;
+    const RawImage& raw = image.pixels();
     out.width = int(raw.getWidth());
     out.height = int(raw.getHeight());
     out.channels = raw.getChannels();
@@ -237,7 +237,7 @@ Decoded loaded(const Image& image)
     for (uint y = 0; y < raw.getHeight(); ++y)
         for (uint i = 0; i < raw.getWidth() * raw.getChannels(); ++i)
             out.samples.push_back(out.bits == 16 ? unsigned(raw.getRow16(y)[i]) : unsigned(raw.getRow8(y)[i]));
-    out.profile = image._header.iccProfile;
+    out.profile = image.header().iccProfile;
     return out;
 }
 
@@ -348,11 +348,11 @@ void TestEverydayFiles::openAsTheirLibraries()
 
     CallbackRecorder recorder;
     Image image;
-    image._hooks.progress = CallbackRecorder::progress;
-    image._hooks.user = &recorder;
+    image.loadHooks().progress = CallbackRecorder::progress;
+    image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
     QVERIFY2(image.lastError().isEmpty(), qPrintable(image.lastError()));
-    QCOMPARE(image._header.kind, kind);
+    QCOMPARE(image.header().kind, kind);
     const QString difference = firstDifference(loaded(image), want);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(!recorder.fractions.isEmpty());
@@ -395,8 +395,8 @@ void TestEverydayFiles::refusedPngsSayWhy()
     Image image;
     QCOMPARE(image.loadImage(file), int(Image::cLoadFailed));
     QCOMPARE(image.lastError(), reason);
-    QCOMPARE(image._rawImage.getSampleType(), 0);
-    QVERIFY(image._header.iccProfile.isEmpty());
+    QCOMPARE(image.pixels().getSampleType(), 0);
+    QVERIFY(image.header().iccProfile.isEmpty());
 }
 
 QTEST_MAIN(TestEverydayFiles)

@@ -3,6 +3,8 @@
 #include "TestJpeg.h"
 #include "TestTiff.h"
 #include "image/core/Image.h"
+#include "image/exif/ExifParsers.h"
+#include "image/jpeg/JpegReader.h"
 #include "image/jpeg/JpegRows.h"
 #include "image/tiff/TiffRows.h"
 #include "tests/support/DeclaredColourFiles.h"
@@ -224,7 +226,7 @@ QImage busyQImage(int width, int height)
 QString differenceFromQt(const Image& image, const QByteArray& bytes)
 {
     const QImage qt = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
-    const RawImage& raw = image._rawImage;
+    const RawImage& raw = image.pixels();
     const int channels = raw.getChannels();
     if (qt.isNull() || int(raw.getWidth()) != qt.width() || int(raw.getHeight()) != qt.height() ||
         (channels != 3 && channels != 1) || raw.getBitsPerSample() != 8)
@@ -420,11 +422,11 @@ void TestImageLoad::dispatch()
     }
     Image image;
     QCOMPARE(image.loadImage(file), result);
-    QCOMPARE(image._header.kind, kind);
+    QCOMPARE(image.header().kind, kind);
     if (result == 2)
-        QCOMPARE(image._rawImage.getChannels(), quint16(3));
+        QCOMPARE(image.pixels().getChannels(), quint16(3));
     else
-        QCOMPARE(image._rawImage.getSampleType(), 0);
+        QCOMPARE(image.pixels().getSampleType(), 0);
 }
 
 void TestImageLoad::cameraNameTrimming_data()
@@ -454,14 +456,15 @@ void TestImageLoad::cameraNameTrimming()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._header.make, wantMake);
-    QCOMPARE(image._header.model, wantModel);
+    QCOMPARE(image.header().make, wantMake);
+    QCOMPARE(image.header().model, wantModel);
 
-    Image names;
-    names._header.kind = 5;
+    ImageHeader separations;
+    separations.kind = ImageKind::Separations;
+    Image names(separations, RawImage());
     names.getUniqueModel(file);
-    QCOMPARE(names._header.make, QString::fromLatin1(make).trimmed());
-    QCOMPARE(names._header.kind, 5);
+    QCOMPARE(names.header().make, QString::fromLatin1(make).trimmed());
+    QCOMPARE(names.header().kind, ImageKind::Separations);
 }
 
 void TestImageLoad::tiffLayouts_data()
@@ -536,13 +539,13 @@ void TestImageLoad::tiffLayouts()
 
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._header.kind, kind);
-    const RawImage& raw = image._rawImage;
+    QCOMPARE(image.header().kind, kind);
+    const RawImage& raw = image.pixels();
     QCOMPARE(raw.getWidth(), 5u);
     QCOMPARE(raw.getHeight(), 7u);
     QCOMPARE(int(raw.getChannels()), outChannels);
     QCOMPARE(int(raw.getBitsPerSample()), outBits);
-    QCOMPARE(raw._xResolution, 0.0f);
+    QCOMPARE(image.header().placement.xResolution, 0.0f);
 
     // Every output sample against the source sample it comes from.
     for (uint y = 0; y < 7; ++y) {
@@ -618,7 +621,7 @@ void TestImageLoad::tiffManyStrips()
 
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    const RawImage& raw = image._rawImage;
+    const RawImage& raw = image.pixels();
     QCOMPARE(raw.getWidth(), tiff.width);
     QCOMPARE(raw.getHeight(), tiff.height);
     QCOMPARE(int(raw.getChannels()), spp);
@@ -756,8 +759,8 @@ void TestImageLoad::tiffRefusedLayouts()
         QTest::ignoreMessage(QtDebugMsg, "TIFF: TIFF images with separate colour planes are not supported");
     QCOMPARE(image.loadImage(file), 1);
     QCOMPARE(image.lastError(), reason);
-    QCOMPARE(image._header.kind, 0);
-    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image.header().kind, 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
     // The handle was closed: the file can be replaced at once.
     QVERIFY(QFile::remove(file));
 }
@@ -781,13 +784,13 @@ void TestImageLoad::tiffJpegCompressedStrips()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._header.kind, 1);
-    QCOMPARE(image._rawImage.getChannels(), quint16(3));
+    QCOMPARE(image.header().kind, 1);
+    QCOMPARE(image.pixels().getChannels(), quint16(3));
     for (uint y : {0u, 15u, 16u, 23u})
         for (uint x : {0u, 31u}) {
-            QVERIFY(qAbs(image._rawImage.getValue8(x, y, 0) - 180) <= 3);
-            QVERIFY(qAbs(image._rawImage.getValue8(x, y, 1) - 90) <= 3);
-            QVERIFY(qAbs(image._rawImage.getValue8(x, y, 2) - 40) <= 3);
+            QVERIFY(qAbs(image.pixels().getValue8(x, y, 0) - 180) <= 3);
+            QVERIFY(qAbs(image.pixels().getValue8(x, y, 1) - 90) <= 3);
+            QVERIFY(qAbs(image.pixels().getValue8(x, y, 2) - 40) <= 3);
         }
 }
 
@@ -825,11 +828,11 @@ void TestImageLoad::tiffCieLab()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._header.kind, 3);
-    QCOMPARE(int(image._rawImage.getBitsPerSample()), bits);
+    QCOMPARE(image.header().kind, 3);
+    QCOMPARE(int(image.pixels().getBitsPerSample()), bits);
     QVector<quint16> got;
     for (uint i = 0; i < 6; ++i)
-        got.append(bits == 8 ? image._rawImage.getSample8(i) : image._rawImage.getSample16(i));
+        got.append(bits == 8 ? image.pixels().getSample8(i) : image.pixels().getSample16(i));
     QCOMPARE(got, loaded);
 }
 
@@ -868,8 +871,8 @@ void TestImageLoad::tiffFloatCieLab()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._header.kind, int(ImageKind::Lab));
-    const RawImage& raw = image._rawImage;
+    QCOMPARE(image.header().kind, int(ImageKind::Lab));
+    const RawImage& raw = image.pixels();
     QCOMPARE(int(raw.getChannels()), 3);
     QCOMPARE(int(raw.getBitsPerSample()), 16);
     for (int i = 0; i < colours.size(); ++i) {
@@ -931,14 +934,14 @@ void TestImageLoad::tiffLabForms()
     }
     Image image;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
-    QCOMPARE(image._header.kind, 3);
-    QCOMPARE(int(image._rawImage.getBitsPerSample()), 16);
-    QCOMPARE(int(image._rawImage.getChannels()), 3);
+    QCOMPARE(image.header().kind, 3);
+    QCOMPARE(int(image.pixels().getBitsPerSample()), 16);
+    QCOMPARE(int(image.pixels().getChannels()), 3);
     for (int i = 0; i < 3; ++i) {
         const Lab& c = colours[i];
         const double want[3] = {c.L * 652.80, (c.a + 128) * 256, (c.b + 128) * 256};
         for (int k = 0; k < 3; ++k) {
-            const int got = image._rawImage.getSample16(uint(i * 3 + k));
+            const int got = image.pixels().getSample16(uint(i * 3 + k));
             // One unit for L*'s rescaling from the full scale.
             QVERIFY2(std::abs(got - int(std::lround(want[k]))) <= 1,
                      qPrintable(QStringLiteral("pixel %1 sample %2: %3, not %4").arg(i).arg(k).arg(got).arg(want[k])));
@@ -980,32 +983,32 @@ void TestImageLoad::tiffMetadata()
 
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._header.iccProfile, _profile);
-    QVERIFY(!image._header.makerProfile);
-    QCOMPARE(image._header.iptc, iptc);
-    QCOMPARE(image._header.make, QStringLiteral("Maker"));
-    QCOMPARE(image._header.model, QStringLiteral("Model 7"));
-    QCOMPARE(image._transferFunction.count(), spp == 1 ? 1 : 3);
-    QCOMPARE(image._transferFunction.size(), 256);
-    QCOMPARE(image._transferFunction.transferFunction(0)[255], quint16(65535));
+    QCOMPARE(image.header().iccProfile, _profile);
+    QVERIFY(!image.header().makerProfile);
+    QCOMPARE(image.header().iptc, iptc);
+    QCOMPARE(image.header().make, QStringLiteral("Maker"));
+    QCOMPARE(image.header().model, QStringLiteral("Model 7"));
+    QCOMPARE(image.transferFunction().count(), spp == 1 ? 1 : 3);
+    QCOMPARE(image.transferFunction().size(), 256);
+    QCOMPARE(image.transferFunction().transferFunction(0)[255], quint16(65535));
     if (spp == 3)
-        QCOMPARE(image._transferFunction.transferFunction(2)[255], quint16(255 * 257 / 3));
-    QCOMPARE(image._header.exif.isoSpeedRatings, 400);
-    QVERIFY(image._header.exif.exposureTime.isValid());
-    QVERIFY(qAbs(image._header.exif.exposureTime.toDouble() - 0.004) < 1e-6);
-    QVERIFY(qAbs(image._header.exif.fNumber.toDouble() - 5.6) < 1e-5);
+        QCOMPARE(image.transferFunction().transferFunction(2)[255], quint16(255 * 257 / 3));
+    QCOMPARE(image.header().exif.isoSpeedRatings, 400);
+    QVERIFY(image.header().exif.exposureTime.isValid());
+    QVERIFY(qAbs(image.header().exif.exposureTime.toDouble() - 0.004) < 1e-6);
+    QVERIFY(qAbs(image.header().exif.fNumber.toDouble() - 5.6) < 1e-5);
 
     // A second load drops everything the first one found.
     TestTiff plain;
     const QString second = path(QStringLiteral("plain.tif"));
     QVERIFY(plain.write(second));
     QCOMPARE(image.loadImage(second), 2);
-    QVERIFY(image._header.iccProfile.isEmpty());
-    QVERIFY(image._header.iptc.isEmpty());
-    QVERIFY(image._header.make.isEmpty());
-    QVERIFY(image._header.model.isEmpty());
-    QCOMPARE(image._transferFunction.count(), 0);
-    QCOMPARE(image._header.exif.isoSpeedRatings, 0);
+    QVERIFY(image.header().iccProfile.isEmpty());
+    QVERIFY(image.header().iptc.isEmpty());
+    QVERIFY(image.header().make.isEmpty());
+    QVERIFY(image.header().model.isEmpty());
+    QCOMPARE(image.transferFunction().count(), 0);
+    QCOMPARE(image.header().exif.isoSpeedRatings, 0);
 }
 
 void TestImageLoad::tiffMakerProfile_data()
@@ -1036,8 +1039,8 @@ void TestImageLoad::tiffMakerProfile()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._header.iccProfile, profile);
-    QCOMPARE(image._header.makerProfile, maker);
+    QCOMPARE(image.header().iccProfile, profile);
+    QCOMPARE(image.header().makerProfile, maker);
 }
 
 void TestImageLoad::tiffProgressAndCancel()
@@ -1052,10 +1055,10 @@ void TestImageLoad::tiffProgressAndCancel()
 
     CallbackRecorder recorder;
     Image image;
-    image._progressScale = 0.5;
-    image._hooks.cancel = CallbackRecorder::cancel;
-    image._hooks.progress = CallbackRecorder::progress;
-    image._hooks.user = &recorder;
+    image.setProgressSplit(0.5, 1.0);
+    image.loadHooks().cancel = CallbackRecorder::cancel;
+    image.loadHooks().progress = CallbackRecorder::progress;
+    image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(file), 2);
     QCOMPARE(recorder.fractions, (QVector<double>{0.125, 0.25, 0.375, 0.5}));
 
@@ -1063,9 +1066,10 @@ void TestImageLoad::tiffProgressAndCancel()
     recorder.cancelAfter = 1;
     QCOMPARE(image.loadImage(file), 1);
     QCOMPARE(recorder.fractions.size(), 2);
-    // A cancelled load takes none of the file's other data.
-    QVERIFY(image._header.iccProfile.isEmpty());
-    QCOMPARE(image._header.kind, 1);
+    // A cancelled load holds no image: neither pixels nor any of the file's other data.
+    QVERIFY(image.header().iccProfile.isEmpty());
+    QCOMPARE(image.header().kind, ImageKind::None);
+    QCOMPARE(image.pixels().getSampleType(), 0);
 
     // A Qt-read image reports one fraction per row.
     QImage png(4, 3, QImage::Format_RGB32);
@@ -1144,8 +1148,8 @@ void TestImageLoad::hostileFiles()
     Image image;
     QCOMPARE(image.loadImage(file), result);
     if (result != 2) {
-        QCOMPARE(image._rawImage.getSampleType(), 0);
-        QVERIFY(image._header.iccProfile.isEmpty());
+        QCOMPARE(image.pixels().getSampleType(), 0);
+        QVERIFY(image.header().iccProfile.isEmpty());
     }
 }
 
@@ -1228,7 +1232,7 @@ void TestImageLoad::failedLoadsSayWhy()
     Image image;
     QCOMPARE(image.loadImage(file), result);
     QCOMPARE(image.lastError(), reason);
-    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
     // A good load after it forgets the reason.
     TestTiff fine;
     QVERIFY(fine.write(path(QStringLiteral("fine.tif"))));
@@ -1295,24 +1299,24 @@ void TestImageLoad::jpegProfileAndExif()
         QByteArray profile;
         ExifInfo exif;
         QString m, n;
-        QVERIFY(!Image::loadICCProfileFromJPEG(file, &profile, &exif, &m, &n));
+        QVERIFY(!loadICCProfileFromJPEG(file, &profile, &exif, &m, &n));
         QVERIFY(profile.isEmpty());
         return;
     }
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image._rawImage.getChannels(), quint16(3));
+    QCOMPARE(image.pixels().getChannels(), quint16(3));
     if (profileParts == QLatin1String("-")) {
-        QVERIFY(image._header.iccProfile.isEmpty());
+        QVERIFY(image.header().iccProfile.isEmpty());
     } else {
-        QCOMPARE(image._header.iccProfile, _profile);
+        QCOMPARE(image.header().iccProfile, _profile);
     }
-    QCOMPARE(image._header.make, make);
-    QCOMPARE(image._header.model, model);
+    QCOMPARE(image.header().make, make);
+    QCOMPARE(image.header().model, model);
     if (!make.isEmpty() && !QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("past"))) {
-        QCOMPARE(image._header.exif.exposureTime.numerator, 1);
-        QCOMPARE(image._header.exif.exposureTime.denominator, 125);
-        QCOMPARE(image._header.exif.fNumber.numerator, 28);
-        QCOMPARE(image._header.exif.isoSpeedRatings, 800);
+        QCOMPARE(image.header().exif.exposureTime.numerator, 1);
+        QCOMPARE(image.header().exif.exposureTime.denominator, 125);
+        QCOMPARE(image.header().exif.fNumber.numerator, 28);
+        QCOMPARE(image.header().exif.isoSpeedRatings, 800);
     }
 }
 
@@ -1356,7 +1360,7 @@ void TestImageLoad::exifBufferBounds()
     std::vector<uchar> bytes(buffer.begin(), buffer.end());
     ExifInfo exif;
     QString m, n;
-    QCOMPARE(Image::loadExifFromTiffBuffer(&exif, bytes.data(), bytes.size(), &m, &n), ok);
+    QCOMPARE(ExifParsers::loadExifFromTiffBuffer(&exif, bytes.data(), bytes.size(), &m, &n), ok);
     QCOMPARE(m, make);
     QCOMPARE(exif.isoSpeedRatings, iso);
 }
@@ -1396,7 +1400,7 @@ void TestImageLoad::interopIndexBounds()
     std::vector<uchar> bytes(tiff.begin(), tiff.end());
     ExifInfo fromBlock;
     QString make, model;
-    QVERIFY(Image::loadExifFromTiffBuffer(&fromBlock, bytes.data(), bytes.size(), &make, &model));
+    QVERIFY(ExifParsers::loadExifFromTiffBuffer(&fromBlock, bytes.data(), bytes.size(), &make, &model));
     QCOMPARE(QByteArray(fromBlock.interopIndex, int(qstrnlen(fromBlock.interopIndex, 4))), index);
     QCOMPARE(fromBlock.colorSpace, quint16(0xFFFF));
 
@@ -1404,7 +1408,7 @@ void TestImageLoad::interopIndexBounds()
     QFile file(dir.filePath("exif.tif"));
     QVERIFY(file.open(QIODevice::ReadWrite) && file.write(tiff) == tiff.size() && file.flush());
     ExifInfo fromFile;
-    QVERIFY(Image::loadExifFromTiffFile(&fromFile, &file, 26, false));
+    QVERIFY(ExifParsers::loadExifFromTiffFile(&fromFile, &file, 26, false));
     QCOMPARE(QByteArray(fromFile.interopIndex, int(qstrnlen(fromFile.interopIndex, 4))), fileIndex);
     QCOMPARE(fromFile.declaredColour().space,
              fileIndex == "R03" ? DeclaredColour::Space::AdobeRgb : DeclaredColour::Space::None);
@@ -1420,12 +1424,12 @@ void TestImageLoad::qtFormats()
         QVERIFY(rgb.save(file, format));
         Image image;
         QCOMPARE(image.loadImage(file), 2);
-        QCOMPARE(image._header.kind, 1);
-        QCOMPARE(image._rawImage.getChannels(), quint16(3));
-        QCOMPARE(image._rawImage.getBitsPerSample(), quint16(8));
-        QCOMPARE(image._rawImage.getValue8(0, 0, 0), uchar(10));
-        QCOMPARE(image._rawImage.getValue8(0, 0, 2), uchar(30));
-        QCOMPARE(image._rawImage.getValue8(2, 1, 1), uchar(150));
+        QCOMPARE(image.header().kind, 1);
+        QCOMPARE(image.pixels().getChannels(), quint16(3));
+        QCOMPARE(image.pixels().getBitsPerSample(), quint16(8));
+        QCOMPARE(image.pixels().getValue8(0, 0, 0), uchar(10));
+        QCOMPARE(image.pixels().getValue8(0, 0, 2), uchar(30));
+        QCOMPARE(image.pixels().getValue8(2, 1, 1), uchar(150));
     }
     // A grey PNG stays grey.
     QImage grey(4, 4, QImage::Format_Grayscale8);
@@ -1433,9 +1437,9 @@ void TestImageLoad::qtFormats()
     QVERIFY(grey.save(path(QStringLiteral("grey.png"))));
     Image image;
     QCOMPARE(image.loadImage(path(QStringLiteral("grey.png"))), 2);
-    QCOMPARE(image._header.kind, int(ImageKind::Grey));
-    QCOMPARE(image._rawImage.getChannels(), quint16(1));
-    QCOMPARE(image._rawImage.getValue8(3, 3, 0), uchar(7));
+    QCOMPARE(image.header().kind, int(ImageKind::Grey));
+    QCOMPARE(image.pixels().getChannels(), quint16(1));
+    QCOMPARE(image.pixels().getValue8(3, 3, 0), uchar(7));
 }
 
 void TestImageLoad::imageValueSemantics()
@@ -1450,46 +1454,33 @@ void TestImageLoad::imageValueSemantics()
     auto* source = new Image;
     QCOMPARE(source->loadImage(file), 2);
     CallbackRecorder a, b;
-    source->_hooks.user = &a;
-    source->_hooks.cancel = CallbackRecorder::cancel;
+    source->loadHooks().user = &a;
+    source->loadHooks().cancel = CallbackRecorder::cancel;
     Image copy(*source);
-    QCOMPARE(copy._header.iccProfile, source->_header.iccProfile);
-    QVERIFY(!copy._hooks.user);
-    QVERIFY(!copy._hooks.cancel);
+    QCOMPARE(copy.header().iccProfile, source->header().iccProfile);
+    QVERIFY(!copy.loadHooks().user);
+    QVERIFY(!copy.loadHooks().cancel);
     delete source;
-    QCOMPARE(copy._header.iccProfile, _profile);
-    QCOMPARE(copy._header.iptc.size(), 7);
-    QCOMPARE(copy._rawImage.getWidth(), 4u);
+    QCOMPARE(copy.header().iccProfile, _profile);
+    QCOMPARE(copy.header().iptc.size(), 7);
+    QCOMPARE(copy.pixels().getWidth(), 4u);
 
     Image other;
-    other._hooks.user = &b;
-    other._hooks.progress = CallbackRecorder::progress;
-    copy._hooks.user = &a;
+    other.loadHooks().user = &b;
+    other.loadHooks().progress = CallbackRecorder::progress;
+    copy.loadHooks().user = &a;
     copy.swap(other);
-    QCOMPARE(other._header.make, QStringLiteral("M"));
-    QVERIFY(copy._header.iccProfile.isEmpty());
-    QCOMPARE(copy._hooks.user, static_cast<void*>(&a));
-    QCOMPARE(other._hooks.user, static_cast<void*>(&b));
-    QVERIFY(other._hooks.progress == &CallbackRecorder::progress);
+    QCOMPARE(other.header().make, QStringLiteral("M"));
+    QVERIFY(copy.header().iccProfile.isEmpty());
+    QCOMPARE(copy.loadHooks().user, static_cast<void*>(&a));
+    QCOMPARE(other.loadHooks().user, static_cast<void*>(&b));
+    QVERIFY(other.loadHooks().progress == &CallbackRecorder::progress);
 
     Image assigned;
     assigned = other;
-    QCOMPARE(assigned._header.iccProfile, _profile);
-    QVERIFY(assigned._pixmap.isNull());
+    QCOMPARE(assigned.header().iccProfile, _profile);
+    QVERIFY(assigned.previews().pixmap.isNull());
 
-    // The free forwarders answer for an image without callbacks, and pass the user pointer on.
-    Image plain;
-    QVERIFY(!image_isCancelReqCallback(&plain));
-    QVERIFY(!image_isCancelReqCallback(nullptr));
-    image_progressCallback(&plain, 0.5);
-    CallbackRecorder r;
-    plain._hooks.user = &r;
-    plain._hooks.progress = CallbackRecorder::progress;
-    plain._hooks.cancel = CallbackRecorder::cancel;
-    image_progressCallback(&plain, 0.25);
-    QCOMPARE(r.fractions, QVector<double>{0.25});
-    r.cancelAfter = 0;
-    QVERIFY(image_isCancelReqCallback(&plain));
 }
 
 // Two 16 × 16 halves of ink (200, 100, 50, 20) and (0, 30, 240, 255): whole blocks of the
@@ -1526,26 +1517,26 @@ void TestImageLoad::jpegCmyk()
     }
     CallbackRecorder recorder;
     Image image;
-    image._hooks.progress = CallbackRecorder::progress;
-    image._hooks.user = &recorder;
+    image.loadHooks().progress = CallbackRecorder::progress;
+    image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
-    QCOMPARE(image._header.kind, 2);
-    QCOMPARE(int(image._rawImage.getChannels()), 4);
-    QCOMPARE(int(image._rawImage.getBitsPerSample()), 8);
-    QCOMPARE(int(image._rawImage.getWidth()), width);
-    QCOMPARE(int(image._rawImage.getHeight()), height);
+    QCOMPARE(image.header().kind, 2);
+    QCOMPARE(int(image.pixels().getChannels()), 4);
+    QCOMPARE(int(image.pixels().getBitsPerSample()), 8);
+    QCOMPARE(int(image.pixels().getWidth()), width);
+    QCOMPARE(int(image.pixels().getHeight()), height);
     QVERIFY(!recorder.fractions.isEmpty());
     QCOMPARE(recorder.fractions.last(), 1.0);
     for (uint y : {0u, 7u, 15u})
         for (uint x : {0u, 9u, 22u, 31u})
             for (uint k = 0; k < 4; ++k) {
                 const int want = x < 16 ? left[k] : right[k];
-                const int got = image._rawImage.getValue8(x, y, k);
+                const int got = image.pixels().getValue8(x, y, k);
                 QVERIFY2(std::abs(got - want) <= 3,
                          qPrintable(QStringLiteral("(%1, %2) ink %3: %4, not %5").arg(x).arg(y).arg(k).arg(got).arg(want)));
             }
     // The embedded profile comes with the pixels it belongs to.
-    QCOMPARE(image._header.iccProfile, profile ? _profile : QByteArray());
+    QCOMPARE(image.header().iccProfile, profile ? _profile : QByteArray());
 
     // Cut inside its data, the file fails rather than showing grey rows; a cancel stops it.
     QFile whole(file);
@@ -1553,11 +1544,11 @@ void TestImageLoad::jpegCmyk()
     const QByteArray bytes = whole.readAll();
     QVERIFY(writeFile(path(QStringLiteral("cut.jpg")), bytes.left(bytes.size() - 60)));
     QCOMPARE(image.loadImage(path(QStringLiteral("cut.jpg"))), int(Image::cLoadFailed));
-    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
     recorder.cancelAfter = 0;
-    image._hooks.cancel = CallbackRecorder::cancel;
+    image.loadHooks().cancel = CallbackRecorder::cancel;
     QCOMPARE(image.loadImage(file), int(Image::cLoadFailed));
-    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
 }
 
 // libjpeg now decodes straight into the image what Qt's reader decoded before: the pixels of
@@ -1600,10 +1591,10 @@ void TestImageLoad::jpegDecodeMatchesQt()
     QVERIFY(writeFile(file, bytes));
     CallbackRecorder recorder;
     Image image;
-    image._hooks.progress = CallbackRecorder::progress;
-    image._hooks.user = &recorder;
+    image.loadHooks().progress = CallbackRecorder::progress;
+    image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
-    QCOMPARE(image._header.kind, int(form.grey ? ImageKind::Grey : ImageKind::Rgb));
+    QCOMPARE(image.header().kind, int(form.grey ? ImageKind::Grey : ImageKind::Rgb));
     QVERIFY(image.lastError().isEmpty());
     const QString difference = differenceFromQt(image, bytes);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -1685,8 +1676,8 @@ void TestImageLoad::hostileImages()
     QVERIFY(writeFile(file, bytes));
     CallbackRecorder recorder;
     Image image;
-    image._hooks.progress = CallbackRecorder::progress;
-    image._hooks.user = &recorder;
+    image.loadHooks().progress = CallbackRecorder::progress;
+    image.loadHooks().user = &recorder;
     const long memoryBefore = peakMemoryKb();
     const long spaceBefore = peakAddressSpaceKb();
     const int result = image.loadImage(file);
@@ -1709,7 +1700,7 @@ void TestImageLoad::hostileImages()
     }
     QCOMPARE(result, int(Image::cLoadFailed));
     QCOMPARE(image.lastError(), reason);
-    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
     // Never a row that is not in the file.
     if (someRows)
         QVERIFY(recorder.fractions.isEmpty() || recorder.fractions.last() < 1.0);
@@ -1849,7 +1840,7 @@ void TestImageLoad::jpegRowsAsTheLoaderGivesThem()
     QCOMPARE(bool(rows), opens);
     if (!rows)
         return;
-    const RawImage& raw = whole._rawImage;
+    const RawImage& raw = whole.pixels();
     if (loads) {
         QCOMPARE(rows->width(), raw.getWidth());
         QCOMPARE(rows->height(), raw.getHeight());
@@ -1883,19 +1874,19 @@ void TestImageLoad::jpegRowsAsTheLoaderGivesThem()
     QVERIFY2(ok, qPrintable(rows->failure()));
     QCOMPARE(y, rows->height());
     QVERIFY(rows->failure().isEmpty());
-    QCOMPARE(metadata.iccProfile, whole._header.iccProfile);
-    QCOMPARE(metadata.kind, whole._header.kind);
-    RawImage resolution;
-    rows->resolutionInto(resolution);
-    QCOMPARE(resolution._xResolution, raw._xResolution);
-    QCOMPARE(resolution._yResolution, raw._yResolution);
-    QCOMPARE(resolution._resolutionUnit, raw._resolutionUnit);
+    QCOMPARE(metadata.iccProfile, whole.header().iccProfile);
+    QCOMPARE(metadata.kind, whole.header().kind);
+    const Placement placement = whole.header().placement;
+    QCOMPARE(metadata.placement.xResolution, placement.xResolution);
+    QCOMPARE(metadata.placement.yResolution, placement.yResolution);
+    QCOMPARE(metadata.placement.resolutionUnit, placement.resolutionUnit);
+    QCOMPARE(metadata.placement.orientation, placement.orientation);
     // The fixtures hold what they are named for.
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     if (tag.contains(QLatin1String("profile")))
         QCOMPARE(metadata.iccProfile, _profile);
     if (tag.contains(QLatin1String("resolution")) || tag.contains(QLatin1String("density")))
-        QVERIFY(raw.hasResolution());
+        QVERIFY(placement.hasResolution());
 }
 
 QTEST_GUILESS_MAIN(TestImageLoad)

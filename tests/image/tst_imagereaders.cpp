@@ -97,20 +97,20 @@ public:
     }
 
 protected:
-    bool readImage(const QString& path, Image& image) override
+    bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override
     {
         const QByteArray bytes = readFile(path);
         if (bytes.size() < 14 || !sniff(bytes))
-            return image.fail(QStringLiteral("not a test format file"));
+            return fail(QStringLiteral("not a test format file"));
         const uint width = uchar(bytes.at(12)), height = uchar(bytes.at(13));
         if (width == 0 || height == 0 || quint64(bytes.size() - 14) != quint64(width) * height * 3)
-            return image.fail(QStringLiteral("a test format file of another size"));
-        image._header.kind = ImageKind::Rgb;
-        image._rawImage.allocate(width, height, 3, 8, nullptr, nullptr, 0.0f, 0.0f);
-        if (image._rawImage.getSampleType() == 0)
-            return image.fail(QStringLiteral("no memory"));
+            return fail(QStringLiteral("a test format file of another size"));
+        header.kind = ImageKind::Rgb;
+        pixels.allocate(width, height, 3, 8);
+        if (pixels.getSampleType() == 0)
+            return fail(QStringLiteral("no memory"));
         for (uint y = 0; y < height; ++y)
-            std::memcpy(image._rawImage.getRow8(y), bytes.constData() + 14 + y * width * 3, width * 3);
+            std::memcpy(pixels.getRow8(y), bytes.constData() + 14 + y * width * 3, width * 3);
         return true;
     }
 };
@@ -286,10 +286,12 @@ void TestImageReaders::headerAgreesWithTheLoad()
     QCOMPARE(header.channelNames, loaded.channelNames);
     QCOMPARE(header.iccProfile, loaded.iccProfile);
     QVERIFY(header.declared == loaded.declared);
-    QCOMPARE(header.xResolution, loaded.xResolution);
-    QCOMPARE(header.yResolution, loaded.yResolution);
-    QCOMPARE(header.resolutionUnit, loaded.resolutionUnit);
-    QCOMPARE(header.orientation, loaded.orientation);
+    QCOMPARE(header.placement.xResolution, loaded.placement.xResolution);
+    QCOMPARE(header.placement.yResolution, loaded.placement.yResolution);
+    QCOMPARE(header.placement.resolutionUnit, loaded.placement.resolutionUnit);
+    QCOMPARE(header.placement.orientation, loaded.placement.orientation);
+    QCOMPARE(header.transferFunction.count(), loaded.transferFunction.count());
+    QCOMPARE(header.cameraRaw, loaded.cameraRaw);
 
     // A format that streams gives the same header with its rows, and rows of the loaded shape.
     ImageHeader withRows;
@@ -308,7 +310,7 @@ void TestImageReaders::headerAgreesWithTheLoad()
                       '\0');
     QVERIFY(rows->read(rows->height(), reinterpret_cast<uchar*>(pixels.data())));
     QVERIFY(rows->readToEnd());
-    QCOMPARE(pixels, QByteArray(reinterpret_cast<const char*>(image._rawImage.getRow8(0)), pixels.size()));
+    QCOMPARE(pixels, QByteArray(reinterpret_cast<const char*>(image.pixels().getRow8(0)), pixels.size()));
 }
 
 void TestImageReaders::tableRoutesEachFile_data()
@@ -397,8 +399,10 @@ void TestImageReaders::damagedHeaderGivesTheLoadsReason()
     QVERIFY(!reader->why().isEmpty());
     QCOMPARE(reader->why(), image.lastError());
     // Neither is the whole load through the reader reported as a success.
-    Image again;
-    QVERIFY(!reader->read(file, again));
+    ImageHeader againHeader;
+    RawImage againPixels;
+    QVERIFY(!reader->read(file, againHeader, againPixels));
+    QCOMPARE(againPixels.getSampleType(), 0);
     QCOMPARE(reader->why(), image.lastError());
 }
 
@@ -424,7 +428,7 @@ void TestImageReaders::registeredFormatIsRoutedByItsSniff()
         QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
         QCOMPARE(image.header().width, 2u);
         QCOMPARE(image.header().height, 1u);
-        QCOMPARE(image._rawImage.getRow8(0)[5], uchar(0x3c));
+        QCOMPARE(image.pixels().getRow8(0)[5], uchar(0x3c));
     }
 
     // Another RIFF form is not the test format's: without a suffix, it is left to the raw decoder.

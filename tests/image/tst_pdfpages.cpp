@@ -189,7 +189,7 @@ void TestPdfPages::largePagesRefusedUndrawn()
     Image image;
     QCOMPARE(image.loadImage(path("large.pdf")), int(Image::cLoadFailed));
     QCOMPARE(image.lastError(), reason);
-    QCOMPARE(image._rawImage.getSampleType(), 0);
+    QCOMPARE(image.pixels().getSampleType(), 0);
     const QByteArray runs = readFile(calls);
     QCOMPARE(runs.count("-dNODISPLAY"), 1);
     QVERIFY2(!runs.contains("-sDEVICE"), runs.constData());
@@ -218,15 +218,15 @@ void TestPdfPages::pagesDrawnAtTheirSize()
     QVERIFY(writeFile(path("page.pdf"), document));
     Image image;
     QCOMPARE(image.loadImage(path("page.pdf")), int(Image::cLoadOk));
-    QCOMPARE(int(image._rawImage.getChannels()), 4);
+    QCOMPARE(int(image.pixels().getChannels()), 4);
     if (width == 0) {
-        QVERIFY(image._rawImage.getWidth() > 500 && image._rawImage.getHeight() > 500);
+        QVERIFY(image.pixels().getWidth() > 500 && image.pixels().getHeight() > 500);
         return;
     }
-    QCOMPARE(int(image._rawImage.getWidth()), width);
-    QCOMPARE(int(image._rawImage.getHeight()), height);
+    QCOMPARE(int(image.pixels().getWidth()), width);
+    QCOMPARE(int(image.pixels().getHeight()), height);
     // The fill is drawn: cyan 0.2 of the whole page.
-    QCOMPARE(int(image._rawImage.getValue8(width / 2, height / 2, 0)), 51);
+    QCOMPARE(int(image.pixels().getValue8(width / 2, height / 2, 0)), 51);
 }
 
 // A Ghostscript that writes more than a page may take is ended, and says so.

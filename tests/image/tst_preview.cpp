@@ -5,6 +5,26 @@
 #include <QtTest>
 #include <cmath>
 
+namespace {
+
+// An image of those samples, as a reader of that kind gives it.
+Image imageOf(ImageKind::Kind kind, uint width, uint height, ushort channels, ushort bits, const void* samples,
+              bool cameraRaw = false)
+{
+    ImageHeader header;
+    header.kind = kind;
+    header.cameraRaw = cameraRaw;
+    RawImage pixels;
+    pixels.allocate(width, height, channels, bits);
+    if (samples && bits == 8)
+        pixels.setData(static_cast<const uchar*>(samples));
+    else if (samples)
+        pixels.setData(static_cast<const ushort*>(samples));
+    return Image(header, std::move(pixels));
+}
+
+} // namespace
+
 class TestPreview : public QObject
 {
     Q_OBJECT
@@ -141,32 +161,26 @@ void TestPreview::setPrimary()
 
 void TestPreview::separatedPixmap()
 {
-    Image image;
-    image._header.kind = 2;
-    image._rawImage.allocate(2, 1, 4, 8, nullptr, nullptr, 0, 0);
     const uchar samples[8] = {0, 0, 0, 0, 255, 0, 0, 0};
-    image._rawImage.setData(samples);
+    Image image = imageOf(ImageKind::Separated, 2, 1, 4, 8, samples);
     image.createPixmapFromRawImage();
-    QCOMPARE(image._pixmap.size(), QSize(2, 1));
-    QVERIFY(image._prettyPixmap.isNull());
-    QCOMPARE(image._pixmap.pixel(0, 0), qRgb(255, 252, 255));
+    QCOMPARE(image.previews().pixmap.size(), QSize(2, 1));
+    QVERIFY(image.previews().prettyPixmap.isNull());
+    QCOMPARE(image.previews().pixmap.pixel(0, 0), qRgb(255, 252, 255));
     // Full cyan: the ink set from RGB (0, 255, 255).
     nColor2RGB inks(4);
     inks.setPrimary(0, 0, 255, 255);
     const double cyan[4] = {1, 0, 0, 0};
     int r, g, b;
     inks.convert(cyan, r, g, b);
-    QCOMPARE(image._pixmap.pixel(1, 0), qRgb(r, g, b));
+    QCOMPARE(image.previews().pixmap.pixel(1, 0), qRgb(r, g, b));
     QVERIFY(r < 40 && g > 200 && b > 200);
 
     // 16-bit separations with fewer than four channels read the missing ones as no ink.
-    Image two;
-    two._header.kind = 2;
-    two._rawImage.allocate(1, 1, 2, 16, nullptr, nullptr, 0, 0);
     const ushort none[2] = {0, 0};
-    two._rawImage.setData(none);
+    Image two = imageOf(ImageKind::Separated, 1, 1, 2, 16, none);
     two.createPixmapFromRawImage();
-    QCOMPARE(two._pixmap.pixel(0, 0), qRgb(255, 252, 255));
+    QCOMPARE(two.previews().pixmap.pixel(0, 0), qRgb(255, 252, 255));
 }
 
 void TestPreview::rgbPixmaps_data()
@@ -181,77 +195,62 @@ void TestPreview::rgbPixmaps()
 {
     QFETCH(bool, isRaw);
     QFETCH(bool, pretty);
-    Image image;
-    image._header.kind = 1;
-    image._isRawFile = isRaw;
-    image._rawImage.allocate(2, 1, 3, 16, nullptr, nullptr, 0, 0);
     // Channel 0 spans 1000..3000, channel 1 is flat, channel 2 spans 0..65535.
     const ushort samples[6] = {1000, 500, 0, 3000, 500, 65535};
-    image._rawImage.setData(samples);
+    Image image = imageOf(ImageKind::Rgb, 2, 1, 3, 16, samples, isRaw);
     QVector<double> fractions;
-    image._progressScale = 0.5;
-    image._progressEnd = 0.7;
-    image._hooks.progress = [](void* user, double f) { static_cast<QVector<double>*>(user)->append(f); };
-    image._hooks.user = &fractions;
+    image.setProgressSplit(0.5, 0.7);
+    image.loadHooks().progress = [](void* user, double f) { static_cast<QVector<double>*>(user)->append(f); };
+    image.loadHooks().user = &fractions;
     image.createPixmapFromRawImage();
     QCOMPARE(fractions, QVector<double>({0.7}));
-    QCOMPARE(image._pixmap.pixel(0, 0), qRgb(1000 >> 8, 500 >> 8, 0));
-    QCOMPARE(image._pixmap.pixel(1, 0), qRgb(3000 >> 8, 500 >> 8, 255));
-    QCOMPARE(image._prettyValid, pretty);
-    QCOMPARE(image._prettyPixmap.isNull(), !pretty);
+    QCOMPARE(image.previews().pixmap.pixel(0, 0), qRgb(1000 >> 8, 500 >> 8, 0));
+    QCOMPARE(image.previews().pixmap.pixel(1, 0), qRgb(3000 >> 8, 500 >> 8, 255));
+    QCOMPARE(image.previews().prettyValid, pretty);
+    QCOMPARE(image.previews().prettyPixmap.isNull(), !pretty);
     if (pretty) {
-        QCOMPARE(image._prettyBlack[0], 1000);
-        QCOMPARE(image._prettyWhite[0], 3000);
-        QCOMPARE(image._prettyScale[0], 1.0 / 2000.0);
-        QCOMPARE(image._prettyGamma, 1.0 / 2.2);
+        QCOMPARE(image.previews().prettyBlack[0], 1000);
+        QCOMPARE(image.previews().prettyWhite[0], 3000);
+        QCOMPARE(image.previews().prettyScale[0], 1.0 / 2000.0);
+        QCOMPARE(image.previews().prettyGamma, 1.0 / 2.2);
         // Stretched to the full range; a flat channel stays at black rather than dividing by zero.
-        QCOMPARE(image._prettyPixmap.pixel(0, 0), qRgb(0, 0, 0));
-        QCOMPARE(image._prettyPixmap.pixel(1, 0), qRgb(255, 0, 255));
+        QCOMPARE(image.previews().prettyPixmap.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(image.previews().prettyPixmap.pixel(1, 0), qRgb(255, 0, 255));
     }
 
     // 8-bit samples are copied.
-    Image eight;
-    eight._header.kind = 1;
-    eight._rawImage.allocate(1, 1, 3, 8, nullptr, nullptr, 0, 0);
     const uchar rgb[3] = {10, 20, 30};
-    eight._rawImage.setData(rgb);
+    Image eight = imageOf(ImageKind::Rgb, 1, 1, 3, 8, rgb);
     eight.createPixmapFromRawImage();
-    QCOMPARE(eight._pixmap.pixel(0, 0), qRgb(10, 20, 30));
+    QCOMPARE(eight.previews().pixmap.pixel(0, 0), qRgb(10, 20, 30));
 
     // Other kinds draw nothing meaningful, but draw.
-    Image lab;
-    lab._header.kind = 3;
-    lab._rawImage.allocate(1, 1, 3, 16, nullptr, nullptr, 0, 0);
-    QTest::ignoreMessage(QtDebugMsg, "wrong _header.kind!");
+    Image lab = imageOf(ImageKind::Lab, 1, 1, 3, 16, nullptr);
+    QTest::ignoreMessage(QtDebugMsg, "an image of a kind the preview does not draw");
     lab.createPixmapFromRawImage();
-    QCOMPARE(lab._pixmap.size(), QSize(1, 1));
+    QCOMPARE(lab.previews().pixmap.size(), QSize(1, 1));
 }
 
 void TestPreview::cancelKeepsPixmaps()
 {
-    Image image;
-    image._header.kind = 1;
-    image._rawImage.allocate(2, 3, 3, 8, nullptr, nullptr, 0, 0);
-    const QImage before(1, 1, QImage::Format_RGB32);
-    image._pixmap = before;
-    image._hooks.cancel = [](void*) { return true; };
+    Image image = imageOf(ImageKind::Rgb, 2, 3, 3, 8, nullptr);
     image.createPixmapFromRawImage();
-    QCOMPARE(image._pixmap.size(), QSize(1, 1));
-    QVERIFY(image._prettyPixmap.isNull());
+    const qint64 before = image.previews().pixmap.cacheKey();
+    QCOMPARE(image.previews().pixmap.size(), QSize(2, 3));
+    image.loadHooks().cancel = [](void*) { return true; };
+    image.createPixmapFromRawImage();
+    QCOMPARE(image.previews().pixmap.cacheKey(), before);
+    QVERIFY(image.previews().prettyPixmap.isNull());
 }
 
 void TestPreview::prettyColor()
 {
-    Image image;
     double values[4] = {0.5, 0.5, 0.5, 0.5};
-    QVERIFY(!image.convertToPrettyColor(values, 2));  // no normalisation measured yet
-    image._isRawFile = true;
-    image._header.kind = 1;
-    image._rawImage.allocate(2, 1, 3, 16, nullptr, nullptr, 0, 0);
     const ushort samples[6] = {0, 0, 0, 65535, 65535, 65535};
-    image._rawImage.setData(samples);
+    Image image = imageOf(ImageKind::Rgb, 2, 1, 3, 16, samples, true);
+    QVERIFY(!image.convertToPrettyColor(values, 2));  // no normalisation measured yet
     image.createPixmapFromRawImage();
-    QVERIFY(image._prettyValid);
+    QVERIFY(image.previews().prettyValid);
     QVERIFY(!image.convertToPrettyColor(values, 4));
     QVERIFY(!image.convertToPrettyColor(nullptr, 1));
     QVERIFY(image.convertToPrettyColor(values, 0));
@@ -260,9 +259,12 @@ void TestPreview::prettyColor()
     QVERIFY(std::abs(values[0] - std::pow(0.5, 1 / 2.2)) < 1e-9);
     QCOMPARE(values[3], 0.5);
     // Below black: 0, not the power of a negative number.
-    image._prettyBlack[0] = 1000;
+    const ushort raised[6] = {1000, 0, 0, 65535, 65535, 65535};
+    Image above = imageOf(ImageKind::Rgb, 2, 1, 3, 16, raised, true);
+    above.createPixmapFromRawImage();
+    QCOMPARE(above.previews().prettyBlack[0], 1000);
     values[0] = 0.0;
-    QVERIFY(image.convertToPrettyColor(values, 1));
+    QVERIFY(above.convertToPrettyColor(values, 1));
     QCOMPARE(values[0], 0.0);
 }
 

@@ -48,13 +48,25 @@ Reference decodeWithLibRaw(const QString& path)
     return ref;
 }
 
+// The byte form of a decoded raw as an older program kept it too: with a resolution and camera
+// names in their places of the form, which the file itself now gives instead.
 QByteArray byteForm(uint width, uint height, ushort channels, ushort bits, float resolution = 0.0f)
 {
     RawImage image;
-    image.allocate(width, height, channels, bits, "Cached", "Cached Model", resolution, resolution);
+    image.allocate(width, height, channels, bits);
     for (quint64 i = 0; i < image.getDataSize(); ++i)
         image._data[i] = uchar(i * 13 + 1);
-    return image.toByteArray();
+    QByteArray form = image.toByteArray();
+    if (form.size() < RawImage::cHeaderSize)
+        return form;
+    char value[4];
+    qToLittleEndian<float>(resolution, value);
+    form.replace(40, 4, value, 4);
+    form.replace(44, 4, value, 4);
+    const QByteArray make("Cached"), model("Cached Model");
+    form.replace(48, make.size(), make);
+    form.replace(112, model.size(), model);
+    return form;
 }
 
 struct Recorder {
@@ -149,7 +161,7 @@ void TestRawDecode::initTestCase()
     {
         Image image;
         QCOMPARE(image.loadImage(_colourDng), 2);
-        QCOMPARE(image._rawImage.getWidth(), 64u);
+        QCOMPARE(image.pixels().getWidth(), 64u);
     }
     QVERIFY(Qv_Tarvik_RawConvCache::setDirPath(path(QStringLiteral("handed down/rawConvCache"))));
     QVERIFY(Qv_Tarvik_RawConvCache::instance());
@@ -306,23 +318,24 @@ void TestRawDecode::decodeDng()
 
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    const RawImage& raw = image._rawImage;
+    const RawImage& raw = image.pixels();
     QCOMPARE(int(raw.getChannels()), mono ? 1 : 3);
-    QCOMPARE(image._header.kind, mono ? 7 : 1);
-    QVERIFY(image._isRawFile);
+    QCOMPARE(image.header().kind, mono ? 7 : 1);
+    QVERIFY(image.isCameraRaw());
     QCOMPARE(raw.getBitsPerSample(), quint16(16));
     QCOMPARE(int(raw.getWidth()), width / n);
     QCOMPARE(int(raw.getHeight()), height / n);
-    QCOMPARE(image._header.make, QStringLiteral("Tarvik"));
-    QCOMPARE(image._header.model, QStringLiteral("Test Camera"));
+    QCOMPARE(image.header().make, QStringLiteral("Tarvik"));
+    QCOMPARE(image.header().model, QStringLiteral("Test Camera"));
     // The file's metadata alone name the same camera as the whole load.
     QString make, model;
     QVERIFY(RawReader::camera(file, make, model));
-    QCOMPARE(make, image._header.make);
-    QCOMPARE(model, image._header.model);
+    QCOMPARE(make, image.header().make);
+    QCOMPARE(model, image.header().model);
     // No pixel counts posing as a resolution.
-    QCOMPARE(raw._xResolution, 0.0f);
-    QCOMPARE(raw._yResolution, 0.0f);
+    QVERIFY(!image.header().placement.hasResolution());
+    QCOMPARE(image.header().placement.xResolution, 0.0f);
+    QCOMPARE(image.header().placement.yResolution, 0.0f);
     // Every kept pixel equals LibRaw's own output at rows and columns n - 1, 2n - 1, ...
     for (uint y = 0; y < raw.getHeight(); ++y)
         for (uint x = 0; x < raw.getWidth(); ++x)
@@ -365,12 +378,12 @@ void TestRawDecode::cameraMatrix()
         QVERIFY(Qv_Tarvik_RawConvCache::instance()->add(raw, byteForm(3, 2, 3, 16)));
     Image image;
     QCOMPARE(image.loadImage(raw), 2);
-    QCOMPARE(image._rawImage.getWidth(), cached ? 3u : image._rawImage.getWidth());
+    QCOMPARE(image.pixels().getWidth(), cached ? 3u : image.pixels().getWidth());
     for (int i = 0; i < 9; ++i) {
         const double expected = known ? canon30dMatrix[i] / 10000.0 : 0.0;
-        QVERIFY2(std::fabs(image._header.cameraMatrix[i / 3][i % 3] - expected) < 1e-6,
+        QVERIFY2(std::fabs(image.header().cameraMatrix[i / 3][i % 3] - expected) < 1e-6,
                  qPrintable(
-                     QStringLiteral("element %1: %2").arg(i).arg(image._header.cameraMatrix[i / 3][i % 3])));
+                     QStringLiteral("element %1: %2").arg(i).arg(image.header().cameraMatrix[i / 3][i % 3])));
     }
 }
 
@@ -378,9 +391,9 @@ void TestRawDecode::decodeProgressAndCancel()
 {
     Recorder recorder;
     Image image;
-    image._hooks.cancel = Recorder::cancel;
-    image._hooks.progress = Recorder::progress;
-    image._hooks.user = &recorder;
+    image.loadHooks().cancel = Recorder::cancel;
+    image.loadHooks().progress = Recorder::progress;
+    image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(_colourDng), 2);
     QVERIFY(!recorder.fractions.isEmpty());
     for (double f : recorder.fractions)
@@ -390,8 +403,8 @@ void TestRawDecode::decodeProgressAndCancel()
     recorder = Recorder();
     recorder.cancelAbove = 0.25;  // stops once interpolation reports
     QCOMPARE(image.loadImage(_colourDng), 1);
-    QCOMPARE(image._rawImage.getSampleType(), 0);
-    QVERIFY(!image._isRawFile);
+    QCOMPARE(image.pixels().getSampleType(), 0);
+    QVERIFY(!image.isCameraRaw());
 }
 
 void TestRawDecode::damagedRawFiles_data()
@@ -416,8 +429,8 @@ void TestRawDecode::damagedRawFiles()
     QVERIFY(writeFile(file, bytes));
     Image image;
     QCOMPARE(image.loadImage(file), 1);
-    QCOMPARE(image._rawImage.getSampleType(), 0);
-    QVERIFY(!image._isRawFile);
+    QCOMPARE(image.pixels().getSampleType(), 0);
+    QVERIFY(!image.isCameraRaw());
     // Reading the camera's name never crashes on such a file; an empty one names none.
     QString make, model;
     const bool named = RawReader::camera(file, make, model);
@@ -443,13 +456,14 @@ void TestRawDecode::cacheServesTheLoad()
     for (const QString& file : {_colourDng, moved}) {
         Image image;
         QCOMPARE(image.loadImage(file), 2);
-        QCOMPARE(image._rawImage.getWidth(), 3u);
-        QCOMPARE(image._rawImage.getValue16(2, 1, 2), stored.getValue16(2, 1, 2));
-        QCOMPARE(image._header.make, QStringLiteral("Cached"));
-        QCOMPARE(image._header.model, QStringLiteral("Model"));
-        QVERIFY(image._isRawFile);
-        QCOMPARE(image._header.kind, 1);
-        QCOMPARE(image._rawImage._xResolution, 0.0f);
+        QCOMPARE(image.pixels().getWidth(), 3u);
+        QCOMPARE(image.pixels().getValue16(2, 1, 2), stored.getValue16(2, 1, 2));
+        // The camera is the file's, not what an older program left in the cached form.
+        QCOMPARE(image.header().make, QStringLiteral("Tarvik"));
+        QCOMPARE(image.header().model, QStringLiteral("Test Camera"));
+        QVERIFY(image.isCameraRaw());
+        QCOMPARE(image.header().kind, ImageKind::Rgb);
+        QVERIFY(!image.header().placement.hasResolution());
     }
 }
 
@@ -481,9 +495,9 @@ void TestRawDecode::badCacheFileIsIgnored()
     QVERIFY(writeFile(cache->dirPath() + QLatin1Char('/') + QString::fromLatin1(digest.toHex()), bytes));
     Image image;
     QCOMPARE(image.loadImage(_colourDng), 2);
-    QCOMPARE(image._rawImage.getWidth(), 64u);
-    QCOMPARE(image._rawImage.getHeight(), 48u);
-    QCOMPARE(image._header.make, QStringLiteral("Tarvik"));
+    QCOMPARE(image.pixels().getWidth(), 64u);
+    QCOMPARE(image.pixels().getHeight(), 48u);
+    QCOMPARE(image.header().make, QStringLiteral("Tarvik"));
     // The loader never writes the cache: the bad file is still there, unchanged.
     QCOMPARE(readFile(cache->dirPath() + QLatin1Char('/') + QString::fromLatin1(digest.toHex())), bytes);
 }

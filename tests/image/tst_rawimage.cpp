@@ -20,7 +20,7 @@ private slots:
     void allocateAndAccess();
     void allocateRefusesImpossibleSizes_data();
     void allocateRefusesImpossibleSizes();
-    void freeDataKeepsTexts();
+    void freeDataEmpties();
     void copyAndAssignment();
     void buffersOfEverySizeLiveAlike_data();
     void buffersOfEverySizeLiveAlike();
@@ -32,7 +32,7 @@ private slots:
     void byteFormRoundTrip();
     void byteFormRefused_data();
     void byteFormRefused();
-    void byteFormTextsAlwaysTerminated();
+    void olderByteFormsStillRead();
     void minMax();
     void infoIsPerThread();
     void rationalFromDouble_data();
@@ -67,12 +67,10 @@ void TestRawImage::allocateAndAccess()
     QFETCH(int, bits);
     QFETCH(int, sampleType);
     RawImage image;
-    image.allocate(5, 3, 3, ushort(bits), "Make", "Model", 300.0f, 150.0f);
+    image.allocate(5, 3, 3, ushort(bits));
     QCOMPARE(image.getSampleType(), sampleType);
     QCOMPARE(image.getBitsPerSample(), quint16(bits));
     QCOMPARE(image.getBytesPerRow(), quint32(5 * 3 * bits / 8));
-    QCOMPARE(image._xResolution, 300.0f);
-    QCOMPARE(QByteArray(image.getMake()), QByteArray("Make"));
     for (uint y = 0; y < 3; ++y)
         for (uint x = 0; x < 5; ++x)
             for (uint c = 0; c < 3; ++c) {
@@ -99,11 +97,10 @@ void TestRawImage::allocateAndAccess()
         QCOMPARE(image.getSample32(44), 22.0f);
     }
     RawImage other;
-    other.allocate(5, 3, 3, ushort(bits), nullptr, nullptr, 0, 0);
+    other.allocate(5, 3, 3, ushort(bits));
     other.setData(image.getRow8(0));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(other.getRow8(0)), int(image.getDataSize())),
              QByteArray(reinterpret_cast<const char*>(image.getRow8(0)), int(image.getDataSize())));
-    QCOMPARE(QByteArray(other.getMake()), QByteArray());
 }
 
 void TestRawImage::allocateRefusesImpossibleSizes_data()
@@ -127,29 +124,30 @@ void TestRawImage::allocateRefusesImpossibleSizes()
     QFETCH(int, channels);
     QFETCH(int, bits);
     RawImage image;
-    image.allocate(2, 2, 1, 8, nullptr, nullptr, 0, 0);
-    image.allocate(width, height, ushort(channels), ushort(bits), "M", nullptr, 0, 0);
+    image.allocate(2, 2, 1, 8);
+    image.allocate(width, height, ushort(channels), ushort(bits));
     QCOMPARE(image.getSampleType(), 0);
     QVERIFY(!image._data);
     QCOMPARE(image.getWidth(), 0u);
 }
 
-void TestRawImage::freeDataKeepsTexts()
+void TestRawImage::freeDataEmpties()
 {
     RawImage image;
-    image.allocate(2, 2, 3, 16, "Make", "Model", 72, 72);
+    image.allocate(2, 2, 3, 16);
+    image._extra[3] = 5;
     QCOMPARE(image.freeData(), true);
     QCOMPARE(image.freeData(), false);
     QCOMPARE(image.getWidth(), 0u);
     QCOMPARE(image.getChannels(), quint16(0));
-    QCOMPARE(QByteArray(image.getModel()), QByteArray("Model"));
-    QCOMPARE(image._yResolution, 72.0f);
+    QCOMPARE(image.getDataSize(), quint64(0));
+    QCOMPARE(image._extra[3], uchar(5));
 }
 
 void TestRawImage::copyAndAssignment()
 {
     RawImage source;
-    source.allocate(3, 2, 4, 16, "Make", "Model", 240, 120);
+    source.allocate(3, 2, 4, 16);
     for (uint i = 0; i < 24; ++i)
         source.getRow16(0)[i] = ushort(i * 1000);
     source._extra[59] = 7;
@@ -157,24 +155,21 @@ void TestRawImage::copyAndAssignment()
     RawImage copy(source);
     QCOMPARE(copy.getSampleType(), 2);
     QCOMPARE(copy.getChannels(), quint16(4));
-    QCOMPARE(copy._xResolution, 240.0f);
     QCOMPARE(copy._extra[59], uchar(7));
     QVERIFY(copy._data != source._data);
     QCOMPARE(copy.getValue16(2, 1, 3), ushort(23000));
 
     RawImage assigned;
-    assigned.allocate(1, 1, 1, 8, nullptr, nullptr, 0, 0);
+    assigned.allocate(1, 1, 1, 8);
     assigned = source;
     source.setValue16(2, 1, 3, 1);
     QCOMPARE(assigned.getValue16(2, 1, 3), ushort(23000));
 
     RawImage empty;
     empty._extra[0] = 9;
-    std::strcpy(empty._make, "kept only in the source");
     const RawImage emptyCopy(empty);
     QCOMPARE(emptyCopy.getSampleType(), 0);
     QCOMPARE(emptyCopy._extra[0], uchar(9));
-    QCOMPARE(QByteArray(emptyCopy.getMake()), QByteArray());
 }
 
 void TestRawImage::buffersOfEverySizeLiveAlike_data()
@@ -208,7 +203,7 @@ void TestRawImage::buffersOfEverySizeLiveAlike()
         return words > 0;
     };
     RawImage image;
-    image.allocate(width, height, 3, 16, "Make", nullptr, 0, 0);
+    image.allocate(width, height, 3, 16);
     QCOMPARE(image.getSampleType(), 2);
     QCOMPARE(image.getDataSize(), quint64(width) * height * 6);
     fill(image, 1);
@@ -216,7 +211,7 @@ void TestRawImage::buffersOfEverySizeLiveAlike()
     RawImage copy(image);
     QVERIFY(holds(copy, 1));
     RawImage small;
-    small.allocate(7, 5, 3, 16, nullptr, nullptr, 0, 0);
+    small.allocate(7, 5, 3, 16);
     fill(small, 2);
     // Each buffer changes hands and is given back by its new owner.
     copy.swap(small);
@@ -230,7 +225,7 @@ void TestRawImage::buffersOfEverySizeLiveAlike()
     back.fromByteArray(image.toByteArray());
     QVERIFY(holds(back, 1));
     QCOMPARE(back.getWidth(), width);
-    back.allocate(7, 5, 3, 16, nullptr, nullptr, 0, 0);
+    back.allocate(7, 5, 3, 16);
     fill(back, 3);
     QVERIFY(holds(back, 3));
     QVERIFY(image.freeData());
@@ -262,7 +257,7 @@ void TestRawImage::preparingForFillingKeepsTheBytes()
     QFETCH(quint64, bytes);
     auto pattern = [](quint64 i, uchar seed) { return uchar(i * 2654435761u + seed); };
     RawImage image;
-    image.allocate(width, height, 3, 16, nullptr, nullptr, 0, 0);
+    image.allocate(width, height, 3, 16);
     QCOMPARE(image.getSampleType(), 2);
     const quint64 size = image.getDataSize();
     QVERIFY(from + bytes <= size);
@@ -276,7 +271,7 @@ void TestRawImage::preparingForFillingKeepsTheBytes()
 
     // Fresh memory prepared, then filled, holds what was written into it.
     RawImage fresh;
-    fresh.allocate(width, height, 3, 16, nullptr, nullptr, 0, 0);
+    fresh.allocate(width, height, 3, 16);
     uchar* rows = fresh.getRow8(0);
     PixelMemory::prepareForFilling(rows + from, bytes);
     for (quint64 i = from; i < from + bytes; ++i)
@@ -290,18 +285,19 @@ void TestRawImage::factories()
 {
     std::unique_ptr<RawImageIF> empty(RawImageIF::create());
     QCOMPARE(empty->getSampleType(), 0);
-    std::unique_ptr<RawImageIF> made(RawImageIF::create(4, 4, 1, 32, "A", "B", 0, 0));
+    std::unique_ptr<RawImageIF> made(RawImageIF::create(4, 4, 1, 32));
     QCOMPARE(made->getSampleType(), 3);
+    made->setValue32(3, 3, 0, 0.25f);
     std::unique_ptr<RawImageIF> copy(RawImageIF::create(*made));
     QVERIFY(copy);
     QCOMPARE(copy->getWidth(), 4u);
-    QCOMPARE(QByteArray(copy->getModel()), QByteArray("B"));
+    QCOMPARE(copy->getValue32(3, 3, 0), 0.25f);
 }
 
 void TestRawImage::byteFormLayout()
 {
     RawImage image;
-    image.allocate(2, 1, 3, 16, "Cam", "Era", 1.5f, 2.5f);
+    image.allocate(2, 1, 3, 16);
     for (uint i = 0; i < 6; ++i)
         image.getRow16(0)[i] = ushort(0x1000 * i + 0x12);
     const QByteArray form = image.toByteArray();
@@ -314,9 +310,8 @@ void TestRawImage::byteFormLayout()
     QCOMPARE(qFromLittleEndian<quint32>(p + 28), 2u);
     QCOMPARE(qFromLittleEndian<quint32>(p + 32), 1u);
     QCOMPARE(qFromLittleEndian<quint16>(p + 36), quint16(3));
-    QCOMPARE(qFromLittleEndian<float>(p + 44), 2.5f);
-    QCOMPARE(QByteArray(p + 48), QByteArray("Cam"));
-    QCOMPARE(QByteArray(p + 112), QByteArray("Era"));
+    // The places of a resolution and of camera names stay zero: those belong to the file's header.
+    QCOMPARE(form.mid(38, 176 - 38), QByteArray(176 - 38, '\0'));
     QCOMPARE(qFromLittleEndian<qint64>(p + 240), qint64(12));
     QCOMPARE(qFromLittleEndian<quint16>(p + 248 + 10), quint16(0x5012));
     QCOMPARE(form.right(7), QByteArray(7, '\0'));
@@ -336,7 +331,7 @@ void TestRawImage::byteFormRoundTrip()
     QFETCH(int, bits);
     QFETCH(int, channels);
     RawImage image;
-    image.allocate(7, 5, ushort(channels), ushort(bits), "Make", "Model", 300, 200);
+    image.allocate(7, 5, ushort(channels), ushort(bits));
     for (quint64 i = 0; i < image.getDataSize(); ++i)
         image._data[i] = uchar(i * 31 + 5);
     for (int i = 0; i < RawImage::cExtraSize; ++i)
@@ -348,10 +343,6 @@ void TestRawImage::byteFormRoundTrip()
     QCOMPARE(restored.getWidth(), 7u);
     QCOMPARE(restored.getHeight(), 5u);
     QCOMPARE(restored.getChannels(), quint16(channels));
-    QCOMPARE(restored._xResolution, 300.0f);
-    QCOMPARE(restored._yResolution, 200.0f);
-    QCOMPARE(QByteArray(restored.getMake()), QByteArray("Make"));
-    QCOMPARE(QByteArray(restored.getModel()), QByteArray("Model"));
     QCOMPARE(std::memcmp(restored._extra, image._extra, RawImage::cExtraSize), 0);
     QCOMPARE(std::memcmp(restored._data, image._data, image.getDataSize()), 0);
 }
@@ -385,7 +376,7 @@ void TestRawImage::byteFormRefused()
     QFETCH(QByteArray, patch);
     QFETCH(int, truncateTo);
     RawImage source;
-    source.allocate(2, 2, 3, 16, "M", "N", 0, 0);
+    source.allocate(2, 2, 3, 16);
     std::memset(source._data, 0x55, source.getDataSize());
     QByteArray form = source.toByteArray();
     // The trailer is optional; a form cut to exactly header + pixels is still whole.
@@ -395,34 +386,37 @@ void TestRawImage::byteFormRefused()
         form.truncate(truncateTo);
 
     RawImage image;
-    image.allocate(1, 1, 1, 8, "Old", "Names", 10, 10);
+    image.allocate(1, 1, 1, 8);
     image.fromByteArray(form);
     QCOMPARE(image.getSampleType(), 0);
     QVERIFY(!image._data);
-    QCOMPARE(QByteArray(image.getMake()), QByteArray("Old"));
 }
 
-void TestRawImage::byteFormTextsAlwaysTerminated()
+void TestRawImage::olderByteFormsStillRead()
 {
+    // Forms an older program wrote hold a resolution and camera names, unterminated ones too:
+    // the pixels are read, the rest is left to the file's header.
     RawImage source;
-    source.allocate(1, 1, 1, 8, nullptr, nullptr, 0, 0);
+    source.allocate(2, 1, 1, 8);
+    source.setValue8(1, 0, 0, 77);
     QByteArray form = source.toByteArray();
+    char value[4];
+    qToLittleEndian<float>(300.0f, value);
+    form.replace(40, 4, value, 4);
+    form.replace(44, 4, value, 4);
     form.replace(48, 128, QByteArray(128, 'x'));
     RawImage image;
     image.fromByteArray(form);
     QCOMPARE(image.getSampleType(), 1);
-    QCOMPARE(std::strlen(image.getMake()), size_t(63));
-    QCOMPARE(std::strlen(image.getModel()), size_t(63));
-
-    RawImage longNames;
-    longNames.allocate(1, 1, 1, 8, QByteArray(100, 'm').constData(), nullptr, 0, 0);
-    QCOMPARE(std::strlen(longNames.getMake()), size_t(63));
+    QCOMPARE(image.getWidth(), 2u);
+    QCOMPARE(image.getValue8(1, 0, 0), uchar(77));
+    QCOMPARE(image.toByteArray().mid(38, 176 - 38), QByteArray(176 - 38, '\0'));
 }
 
 void TestRawImage::minMax()
 {
     RawImage image;
-    image.allocate(2, 2, 3, 16, nullptr, nullptr, 0, 0);
+    image.allocate(2, 2, 3, 16);
     const ushort values[12] = {10, 20, 30, 5, 25, 35, 15, 0, 65535, 12, 22, 32};
     image.setData(values);
     int lo[3] = {-1, -1, -1}, hi[3] = {-1, -1, -1};
@@ -434,16 +428,16 @@ void TestRawImage::minMax()
     QCOMPARE(hi[2], 65535);
     QCOMPARE(image.getValue16As8(0, 1, 2), uchar(0xFF));
 
-    image.allocate(2, 1, 2, 8, nullptr, nullptr, 0, 0);
+    image.allocate(2, 1, 2, 8);
     QVERIFY(!image.getMinMax(lo, hi, 3));
 
-    image.allocate(1, 1, 3, 32, nullptr, nullptr, 0, 0);
+    image.allocate(1, 1, 3, 32);
     QVERIFY(image.getMinMax(lo, hi, 3));
     QCOMPARE(lo[2], 65535);
     QCOMPARE(hi[2], 0);
 
     RawImage high;
-    high.allocate(1, 1, 1, 16, nullptr, nullptr, 0, 0);
+    high.allocate(1, 1, 1, 16);
     high.setValue16(0, 0, 0, 0x1234);
     QCOMPARE(high.getValue16As8(0, 0, 0), uchar(0x12));
 }
@@ -451,11 +445,11 @@ void TestRawImage::minMax()
 void TestRawImage::infoIsPerThread()
 {
     RawImage image;
-    image.allocate(640, 480, 3, 16, nullptr, nullptr, 0, 0);
+    image.allocate(640, 480, 3, 16);
     QCOMPARE(QByteArray(image.getInfo()), QByteArray("image width=640, height=480, channels=3, bits=16\n"));
     const char* mine = image.getInfo();
     RawImage other;
-    other.allocate(2, 2, 1, 8, nullptr, nullptr, 0, 0);
+    other.allocate(2, 2, 1, 8);
     QByteArray theirs;
     std::thread worker([&] { theirs = other.getInfo(); });
     worker.join();

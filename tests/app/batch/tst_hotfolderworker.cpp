@@ -284,15 +284,15 @@ bool writeShopSource(const QString& path, const QString& kind, int orientation, 
 }
 
 // What libtiff reads of a result's placement and ink fields; -1 for a field it does not have.
-struct Placement
+struct WrittenPlacement
 {
     int orientation = -1, inkSet = -1;
     bool halftoneHints = false, targetPrinter = false;
 };
 
-Placement placementOf(const QString& path)
+WrittenPlacement placementOf(const QString& path)
 {
-    Placement p;
+    WrittenPlacement p;
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
     if (!tif)
         return p;
@@ -986,7 +986,7 @@ void TestHotfolderWorker::cameraPixelAsTheReadoutShowsIt()
     QVERIFY(writeTestDng(source, 32, 24));
     Image decoded;
     QVERIFY2(decoded.loadImage(source) == Image::cLoadOk, qPrintable(decoded.lastError()));
-    const RawImage& raw = decoded._rawImage;
+    const RawImage& raw = decoded.pixels();
     QVERIFY(raw.getSampleType() == 2 && raw.getChannels() == 3);
     const int width = int(raw.getWidth()), height = int(raw.getHeight());
     QVERIFY(width > 3 && height > 2);
@@ -1950,13 +1950,13 @@ void TestHotfolderWorker::jpegConvertsAsLoadedWhole()
         const double fraction = signal.at(0).toDouble();
         QVERIFY2(fraction == 0.0 || fraction > 0.2, "the JPEG was loaded whole before it was converted");
     }
-    QVERIFY(!whole._header.iccProfile.isEmpty());
+    QVERIFY(!whole.header().iccProfile.isEmpty());
     const std::unique_ptr<Qv_ColorProfileIF> embedded(
-        Qv_ColorProfileIF::createProfile(whole._header.iccProfile));
+        Qv_ColorProfileIF::createProfile(whole.header().iccProfile));
     QVERIFY(embedded && embedded->isValid());
     const QString reference = f.dir.filePath("whole.tif");
     Qv_Tarvik_HotfolderWorker loader(p, f.input, f.processed, f.done, f.error);
-    QVERIFY2(loader.saveImage(&whole._rawImage, embedded.get(), nullptr, 0, reference),
+    QVERIFY2(loader.saveImage(&whole.pixels(), whole.header().placement, embedded.get(), nullptr, 0, reference),
              qPrintable(loader.lastReason()));
     const QByteArray expected = tificcreference::samples(reference);
     const QByteArray written = tificcreference::samples(output);
@@ -2635,12 +2635,13 @@ void TestHotfolderWorker::resultSaysWhatItsSourceSays()
         Image image;
         QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
         std::unique_ptr<Qv_ColorProfileIF> embedded(
-            Qv_ColorProfileIF::createProfile(image._header.iccProfile));
+            Qv_ColorProfileIF::createProfile(image.header().iccProfile));
         std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(srgbPath));
         std::unique_ptr<Qv_ColorProfileIF> cmyk(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));
         QVERIFY(embedded && srgb && cmyk);
-        Qv_Tarvik_ExportWorker worker(result, image._rawImage, Qv_ColorProfileIF::csRGB, p, embedded.get(), nullptr,
+        Qv_Tarvik_ExportWorker worker(result, image.pixels(), Qv_ColorProfileIF::csRGB, p, embedded.get(), nullptr,
                                       nullptr, srgb.get(), cmyk.get(), QString());
+        worker.setPlacement(image.header().placement);
         QSignalSpy finished(&worker, &Qv_Tarvik_ExportWorker::finished);
         worker.process();
         QVERIFY2(worker.succeeded(), qPrintable(worker.failure()));
@@ -2649,7 +2650,7 @@ void TestHotfolderWorker::resultSaysWhatItsSourceSays()
         QVERIFY2(worker.processImage(source, result), qPrintable(worker.lastReason()));
         QCOMPARE(worker.metadataReason().isEmpty(), exiftool);
     }
-    const Placement placed = placementOf(result);
+    const WrittenPlacement placed = placementOf(result);
     QCOMPARE(placed.orientation, orientation ? orientation : -1);
     // A separated result without InkSet is CMYK; one that says so is too.
     QVERIFY2(placed.inkSet == -1 || placed.inkSet == INKSET_CMYK, qPrintable(QString::number(placed.inkSet)));
@@ -2719,7 +2720,7 @@ void TestHotfolderWorker::exportAndHotFolderAgree()
     std::unique_ptr<Qv_ColorProfileIF> cmyk(Qv_ColorProfileIF::createProfile(densifixture::cmyk()));
     QVERIFY(srgb && cmyk);
     const bool lab = output == "lab";
-    Qv_Tarvik_ExportWorker worker(fromExport, image._rawImage, Qv_ColorProfileIF::csRGB, p, srgb.get(), nullptr,
+    Qv_Tarvik_ExportWorker worker(fromExport, image.pixels(), Qv_ColorProfileIF::csRGB, p, srgb.get(), nullptr,
                                   nullptr, lab ? nullptr : srgb.get(), lab ? nullptr : cmyk.get(), QString());
     worker.process();
     QVERIFY2(worker.succeeded(), qPrintable(worker.failure()));

@@ -421,9 +421,9 @@ void TestFileProfile::profileTaken()
 
     Image whole;
     QCOMPARE(whole.loadImage(path(name)), int(Image::cLoadOk));
-    const bool grey = !reference.isEmpty() ? isGrey(reference) : whole._header.kind == int(ImageKind::Grey);
-    QCOMPARE(whole._header.kind, int(grey ? ImageKind::Grey : ImageKind::Rgb));
-    check(Qv_Tarvik_FileProfile::of(whole, whole._rawImage.getChannels()), "loaded whole");
+    const bool grey = !reference.isEmpty() ? isGrey(reference) : whole.header().kind == int(ImageKind::Grey);
+    QCOMPARE(whole.header().kind, int(grey ? ImageKind::Grey : ImageKind::Rgb));
+    check(Qv_Tarvik_FileProfile::of(whole, whole.pixels().getChannels()), "loaded whole");
     if (QTest::currentTestFailed())
         return;
 
@@ -459,7 +459,7 @@ void TestFileProfile::panelsAndReadout()
     const QString panel = window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText();
     Image image;
     QCOMPARE(image.loadImage(path(name)), int(Image::cLoadOk));
-    const bool grey = image._header.kind == int(ImageKind::Grey);
+    const bool grey = image.header().kind == int(ImageKind::Grey);
     const QString tabText = tab->findChild<Qv_Tarvik_ElidedLabel*>("stxEmbeddedProfile")->fullText();
     if (origin == Origin::None && !grey) {
         // A file that says nothing is drawn through the Preferences' default (sRGB here), and
@@ -541,7 +541,7 @@ void TestFileProfile::exportConvertsThroughIt()
     Image source;
     QCOMPARE(source.loadImage(path(name)), int(Image::cLoadOk));
     unsigned char pixel[3] = {0, 0, 0};
-    std::copy_n(source._rawImage.getRow8(0), source._rawImage.getChannels(), pixel);
+    std::copy_n(source.pixels().getRow8(0), source.pixels().getChannels(), pixel);
     const Qv_ColorimetryIF::LabColor expected = labUnder(readThrough(reference), pixel);
     QVERIFY2(std::abs(got.L - expected.L) < 0.3 && std::abs(got.a - expected.a) < 0.3 &&
                  std::abs(got.b - expected.b) < 0.3,

@@ -1285,7 +1285,7 @@ void TestImageTab::exportWritesTheConvertedImage()
     QCOMPARE(tab->findChild<Qv_Tarvik_ElidedLabel*>("stxExported")->fullText(), "Exported to " + target);
     Image written;
     QCOMPARE(written.loadImage(target), int(Image::cLoadOk));
-    QCOMPARE(written._rawImage.getWidth(), 20u);
+    QCOMPARE(written.pixels().getWidth(), 20u);
     // Had the second request started a worker, it would have written its file by its end.
     QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 10000);
     QVERIFY(!QFileInfo::exists(path("second.tif")));
@@ -1330,7 +1330,7 @@ QByteArray writtenPixels(const QString& path)
     Image written;
     if (written.loadImage(path) != Image::cLoadOk)
         return QByteArray();
-    const RawImage& raw = written._rawImage;
+    const RawImage& raw = written.pixels();
     return QByteArray(reinterpret_cast<const char*>(raw.getRow8(0)),
                       int(raw.getBytesPerRow() * raw.getHeight()));
 }
@@ -1437,7 +1437,7 @@ void TestImageTab::exportDialogNames()
         QCOMPARE(shownWarning()->text(), QStringLiteral("Cannot overwrite source image file!"));
         Image untouched;
         QCOMPARE(untouched.loadImage(path(source)), int(Image::cLoadOk));
-        QCOMPARE(untouched._rawImage.getWidth(), 20u);
+        QCOMPARE(untouched.pixels().getWidth(), 20u);
         return;
     }
     QVERIFY2(QFileInfo::exists(path(written)), qPrintable(path(written)));

@@ -143,13 +143,13 @@ void TestLoadImageWorker::loadsIntoTarget()
     QCOMPARE(load.success->first().at(0).toBool(), true);
     QCOMPARE(load.progress->first().at(0).toDouble(), 0.0);
     QCOMPARE(load.lastProgress(), 1.0);
-    QCOMPARE(target._rawImage.getWidth(), 6u);
-    QCOMPARE(target._rawImage.getHeight(), 4u);
-    QCOMPARE(target._rawImage.getValue8(0, 0, 0), uchar(255));
+    QCOMPARE(target.pixels().getWidth(), 6u);
+    QCOMPARE(target.pixels().getHeight(), 4u);
+    QCOMPARE(target.pixels().getValue8(0, 0, 0), uchar(255));
     // The callbacks stay with the worker's own image, never with the target.
-    QVERIFY(target._hooks.cancel == nullptr);
-    QVERIFY(target._hooks.progress == nullptr);
-    QVERIFY(target._hooks.user == nullptr);
+    QVERIFY(target.loadHooks().cancel == nullptr);
+    QVERIFY(target.loadHooks().progress == nullptr);
+    QVERIFY(target.loadHooks().user == nullptr);
 }
 
 void TestLoadImageWorker::failedLoadLeavesTarget_data()
@@ -197,8 +197,8 @@ void TestLoadImageWorker::failedLoadLeavesTarget()
     QCOMPARE(load.failed->count(), 1);
     QCOMPARE(load.failed->first().at(0).toString(), reason);
     QCOMPARE(load.lastProgress(), 0.0);
-    QCOMPARE(target._rawImage.getWidth(), 3u);
-    QCOMPARE(target._rawImage.getValue8(0, 0, 2), uchar(255));
+    QCOMPARE(target.pixels().getWidth(), 3u);
+    QCOMPARE(target.pixels().getValue8(0, 0, 2), uchar(255));
     if (olderPicture) {
         // The older picture stays as it was, and the failed conversion left nothing behind.
         QCOMPARE(QImage(picture).size(), QSize(5, 5));
@@ -222,7 +222,7 @@ void TestLoadImageWorker::cancelDuringLoadHandsNothingOver()
     // A cancelled load is no failure: nothing to tell the user.
     QCOMPARE(load.failed->count(), 0);
     QCOMPARE(load.lastProgress(), 0.0);
-    QCOMPARE(target._rawImage.getWidth(), 3u);
+    QCOMPARE(target.pixels().getWidth(), 3u);
 }
 
 void TestLoadImageWorker::cancelBeforeStartIsForgotten()
@@ -233,7 +233,7 @@ void TestLoadImageWorker::cancelBeforeStartIsForgotten()
     load.thread->start();
     QTRY_VERIFY(load.done());
     QCOMPARE(load.success->count(), 1);
-    QCOMPARE(target._rawImage.getWidth(), 6u);
+    QCOMPARE(target.pixels().getWidth(), 6u);
 }
 
 void TestLoadImageWorker::chartFileBecomesChartImage()
@@ -248,8 +248,8 @@ void TestLoadImageWorker::chartFileBecomesChartImage()
     // The folders are made on first use, with their missing parents.
     QVERIFY(QFile::exists(chartImage));
     // Four 25-pixel patches with their border: a picture, not the text file.
-    QCOMPARE(target._rawImage.getChannels(), quint16(3));
-    QVERIFY(target._rawImage.getWidth() >= 25u * 2);
+    QCOMPARE(target.pixels().getChannels(), quint16(3));
+    QVERIFY(target.pixels().getWidth() >= 25u * 2);
 
     // Made again over a picture of its name, reached through a link: the link stays and the
     // picture keeps its permission bits.
@@ -264,7 +264,7 @@ void TestLoadImageWorker::chartFileBecomesChartImage()
     QVERIFY(QFileInfo(chartImage).isSymLink());
     // Owner, group and others (the "user" flags repeat the owner's for the running user).
     QCOMPARE(QFile::permissions(real) & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    QCOMPARE(again._rawImage.getWidth(), target._rawImage.getWidth());
+    QCOMPARE(again.pixels().getWidth(), target.pixels().getWidth());
     QFile::remove(chartImage);
 }
 
@@ -297,8 +297,8 @@ void TestLoadImageWorker::measurementFilesAreKnownByContent()
     QCOMPARE(load.success->count(), 1);
     QVERIFY(QFile::exists(chartImage));
     // Patches of 25 pixels with their border: a chart picture, not the text.
-    QCOMPARE(target._rawImage.getChannels(), quint16(3));
-    QVERIFY(target._rawImage.getWidth() >= 25u * 2);
+    QCOMPARE(target.pixels().getChannels(), quint16(3));
+    QVERIFY(target.pixels().getWidth() >= 25u * 2);
     QFile::remove(chartImage);
     QFile::remove(path(file));
 }
@@ -383,7 +383,7 @@ void TestLoadImageWorker::programStopEndsALongLoad()
     // Ghostscript was not waited for.
     QVERIFY2(!QFile::exists(ended), "the stop waited for the outside program");
     QCOMPARE(load.success->count(), 0);
-    QCOMPARE(target._rawImage.getWidth(), 3u);
+    QCOMPARE(target.pixels().getWidth(), 3u);
     QCOMPARE(load.finished->count(), 1);
 }
 

@@ -48,7 +48,7 @@ namespace {
 RawImage rawImage(int w, int h, int channels, int bits, const std::function<double(int x, int y, int c)>& value)
 {
     RawImage image;
-    image.allocate(uint(w), uint(h), ushort(channels), ushort(bits), nullptr, nullptr, 0.0f, 0.0f);
+    image.allocate(uint(w), uint(h), ushort(channels), ushort(bits));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < channels; ++c) {
@@ -1067,7 +1067,7 @@ void TestResultWorker::rawThroughItsCameraMatrixAgreesWithLibRaw()
     const Profile image(Qv_Tarvik_SetUpProfile::imageProfileOf(parameter, matrix.get()));
     QVERIFY(image && image->uniqueCameraModel() == camera);
     const QVector<double> factors =
-        Qv_Tarvik_ConversionSteps::whiteBalance(raw._rawImage, Qv_ColorProfileIF::csRGB);
+        Qv_Tarvik_ConversionSteps::whiteBalance(raw.pixels(), Qv_ColorProfileIF::csRGB);
     QCOMPARE(factors.size(), 3);
 
     const auto draw = [&](const RawImage& pixels) {
@@ -1077,7 +1077,7 @@ void TestResultWorker::rawThroughItsCameraMatrixAgreesWithLibRaw()
         worker.makeResult();
         return results.isEmpty() ? QImage() : results.last().at(0).value<QImage>();
     };
-    const QImage picture = draw(raw._rawImage);
+    const QImage picture = draw(raw.pixels());
     QSize size;
     const QVector<quint16> reference = libRawSrgb(path, factors, &size);
     QVERIFY(!reference.isEmpty());

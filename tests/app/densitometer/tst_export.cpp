@@ -92,10 +92,10 @@ Tiff readTiff(const QString& path)
     return t;
 }
 
-RawImage image8(int w, int h, int channels, std::initializer_list<int> pixel, float res = 0)
+RawImage image8(int w, int h, int channels, std::initializer_list<int> pixel)
 {
     RawImage r;
-    r.allocate(uint(w), uint(h), ushort(channels), 8, nullptr, nullptr, res, res);
+    r.allocate(uint(w), uint(h), ushort(channels), 8);
     const std::vector<int> v(pixel);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -107,7 +107,7 @@ RawImage image8(int w, int h, int channels, std::initializer_list<int> pixel, fl
 RawImage image16(int w, int h, int channels, std::initializer_list<int> pixel)
 {
     RawImage r;
-    r.allocate(uint(w), uint(h), ushort(channels), 16, nullptr, nullptr, 300, 150);
+    r.allocate(uint(w), uint(h), ushort(channels), 16);
     const std::vector<int> v(pixel);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -360,11 +360,12 @@ void TestExport::resolutions()
     P p;
     p.setImageType(P::imageTypeRGBSpace);
     RawImage image = image8(2, 2, 3, {10, 20, 30});
-    image._xResolution = 0;
-    image._yResolution = 300;
+    Placement placement;
+    placement.yResolution = 300;
     const QString path = dir.filePath(QStringLiteral("res.tif"));
     Qv_Tarvik_ExportWorker worker(path, image, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(), srgb.get(),
                                   nullptr, QString());
+    worker.setPlacement(placement);
     QVERIFY(runExport(worker));
     const Tiff t = readTiff(path);
     QCOMPARE(t.xres, 72.0f);
@@ -406,8 +407,9 @@ void TestExport::resolutionOfTheSourceFile()
     P p;
     p.setImageType(P::imageTypeRGBSpace);
     const QString path = dir.filePath(QStringLiteral("resolution-export.tif"));
-    Qv_Tarvik_ExportWorker worker(path, image._rawImage, Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
+    Qv_Tarvik_ExportWorker worker(path, image.pixels(), Qv_ColorProfileIF::csRGB, p, nullptr, nullptr, srgb.get(),
                                   srgb.get(), nullptr, QString());
+    worker.setPlacement(image.header().placement);
     QVERIFY2(runExport(worker), qPrintable(worker.failure()));
     const resolutionfiles::Resolution r = resolutionfiles::ofTiff(path);
     QVERIFY2(qAbs(r.x - x) < 0.01 && qAbs(r.y - y) < 0.01,
@@ -515,7 +517,7 @@ void TestExport::bandsGiveTheWholeImage()
     QFETCH(int, bits);
     QFETCH(bool, toOutput);
     RawImage image;
-    image.allocate(uint(width), uint(height), 3, ushort(bits), nullptr, nullptr, 0, 0);
+    image.allocate(uint(width), uint(height), 3, ushort(bits));
     QVERIFY(image.getSampleType() != 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -604,7 +606,7 @@ void TestExport::loadedFileAsLittleCmsConvertsIt()
 
     Image image;
     QCOMPARE(image.loadImage(source), int(Image::cLoadOk));
-    const Profile embedded(Qv_ColorProfileIF::createProfile(image._header.iccProfile));
+    const Profile embedded(Qv_ColorProfileIF::createProfile(image.header().iccProfile));
     QVERIFY(embedded);
     P p;
     p.setImageType(P::imageTypeDefault);
@@ -614,7 +616,7 @@ void TestExport::loadedFileAsLittleCmsConvertsIt()
     p.setOutputRenderIntent(intent);
     p.setWantBitDepth(16);
     const QString path = dir.filePath(QStringLiteral("export %1.tif").arg(QTest::currentDataTag()));
-    Qv_Tarvik_ExportWorker worker(path, std::move(image._rawImage), Qv_ColorProfileIF::csRGB, p, embedded.get(),
+    Qv_Tarvik_ExportWorker worker(path, std::move(image.pixels()), Qv_ColorProfileIF::csRGB, p, embedded.get(),
                                   nullptr, nullptr, nullptr, cmyk.get(), QString());
     QVERIFY2(worker.exportToPath(path), qPrintable(worker.failure()));
     const QByteArray expected = tificcreference::samples(reference);
@@ -641,7 +643,7 @@ void TestExport::throughTheWorkingSpaceHoldsToTheFloatChain()
     QFETCH(bool, cmykOutput);
     const int width = 400, height = 300; // above the precalculated grid's size
     RawImage image;
-    image.allocate(uint(width), uint(height), 3, 16, nullptr, nullptr, 0, 0);
+    image.allocate(uint(width), uint(height), 3, 16);
     QVERIFY(image.getSampleType() != 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

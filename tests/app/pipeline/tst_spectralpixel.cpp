@@ -51,7 +51,7 @@ quint16 wordOf(Reflector r, int channel, int channels)
 RawImage spectralImage(Reflector r, int channels)
 {
     RawImage image;
-    image.allocate(2, 2, ushort(channels), 16, nullptr, nullptr, 0.0f, 0.0f);
+    image.allocate(2, 2, ushort(channels), 16);
     for (unsigned y = 0; y < 2; ++y)
         for (int i = 0; i < 2 * channels; ++i)
             image.getRow16(y)[i] = wordOf(r, i % channels, channels);
@@ -344,7 +344,7 @@ void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree()
         QVERIFY(QDir().mkpath(hot + '/' + folder));
     Qv_Tarvik_HotfolderWorker hotFolder(p, hot + "/in", hot + "/processed", hot + "/done", hot + "/error");
     const QString result = hot + QStringLiteral("/processed/result.tif");
-    QCOMPARE(hotFolder.saveImage(&image, nullptr, nullptr, 0, result), weighable);
+    QCOMPARE(hotFolder.saveImage(&image, Placement(), nullptr, nullptr, 0, result), weighable);
     QCOMPARE(QFile::exists(result), weighable);
     if (weighable)
         checkFile(result);

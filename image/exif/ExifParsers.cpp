@@ -1,4 +1,4 @@
-#include "image/core/Image.h"
+#include "image/exif/ExifParsers.h"
 
 #include "image/core/ByteView.h"
 
@@ -157,27 +157,29 @@ QByteArray directoryFromFile(QFile* file, quint64 offset, bool big)
 
 } // namespace
 
-bool Image::getRationalFromTiffBuf(const uchar* buffer, bool bigEndian, uint count, ExifInfo::Rational* out)
+namespace ExifParsers {
+
+bool getRationalFromTiffBuf(const uchar* buffer, bool bigEndian, uint count, ExifInfo::Rational* out)
 {
     return readPairs(buffer, bigEndian, count, out);
 }
 
-bool Image::getSRationalFromTiffBuf(const uchar* buffer, bool bigEndian, uint count, ExifInfo::Rational* out)
+bool getSRationalFromTiffBuf(const uchar* buffer, bool bigEndian, uint count, ExifInfo::Rational* out)
 {
     return readPairs(buffer, bigEndian, count, out, true);
 }
 
-bool Image::getRationalFromTiffFile(QFile* file, quint64 offset, bool bigEndian, uint count, ExifInfo::Rational* out)
+bool getRationalFromTiffFile(QFile* file, quint64 offset, bool bigEndian, uint count, ExifInfo::Rational* out)
 {
     return readPairsFromFile(file, offset, bigEndian, count, out);
 }
 
-bool Image::getSRationalFromTiffFile(QFile* file, quint64 offset, bool bigEndian, uint count, ExifInfo::Rational* out)
+bool getSRationalFromTiffFile(QFile* file, quint64 offset, bool bigEndian, uint count, ExifInfo::Rational* out)
 {
     return readPairsFromFile(file, offset, bigEndian, count, out, true);
 }
 
-bool Image::getStringFromTiffBuf(const uchar* buffer, uint count, QString* out)
+bool getStringFromTiffBuf(const uchar* buffer, uint count, QString* out)
 {
     if (!buffer || !out || count == 0)
         return false;
@@ -191,7 +193,7 @@ bool Image::getStringFromTiffBuf(const uchar* buffer, uint count, QString* out)
     return true;
 }
 
-bool Image::loadExifFromTiffFile(ExifInfo* exif, QFile* file, quint64 ifdOffset, bool bigEndian)
+bool loadExifFromTiffFile(ExifInfo* exif, QFile* file, quint64 ifdOffset, bool bigEndian)
 {
     if (!exif || !file)
         return false;
@@ -216,7 +218,7 @@ bool Image::loadExifFromTiffFile(ExifInfo* exif, QFile* file, quint64 ifdOffset,
     return true;
 }
 
-bool Image::loadExifFromIfdBuffer(ExifInfo* exif, const uchar* buffer, quint64 ifdOffset, quint64 length,
+bool loadExifFromIfdBuffer(ExifInfo* exif, const uchar* buffer, quint64 ifdOffset, quint64 length,
                                   bool bigEndian)
 {
     const ByteView view(buffer, length, bigEndian);
@@ -237,7 +239,7 @@ bool Image::loadExifFromIfdBuffer(ExifInfo* exif, const uchar* buffer, quint64 i
     return true;
 }
 
-bool Image::loadExifFromTiffBuffer(ExifInfo* exif, const uchar* buffer, quint64 length, QString* make,
+bool loadExifFromTiffBuffer(ExifInfo* exif, const uchar* buffer, quint64 length, QString* make,
                                    QString* model)
 {
     if (!exif || !buffer || length < 8)
@@ -292,3 +294,5 @@ bool Image::loadExifFromTiffBuffer(ExifInfo* exif, const uchar* buffer, quint64 
     }
     return true;
 }
+
+} // namespace ExifParsers
