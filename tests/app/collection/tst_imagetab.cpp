@@ -19,6 +19,7 @@
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/MarkupCheck.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/ResolutionFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -232,6 +233,7 @@ private slots:
     void windowTabsAndButtons();
     void fixedPointsKeepModelsAndListWindow();
     void exportWritesTheConvertedImage();
+    void exportKeepsTheSourcesResolution();
     void exportLineGoesWithItsImage_data();
     void exportLineGoesWithItsImage();
     void exportThatWritesNothingSaysWhy();
@@ -1289,6 +1291,24 @@ void TestImageTab::exportWritesTheConvertedImage()
     // Had the second request started a worker, it would have written its file by its end.
     QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 10000);
     QVERIFY(!QFileInfo::exists(path("second.tif")));
+}
+
+void TestImageTab::exportKeepsTheSourcesResolution()
+{
+    // The tab hands the export its file's print resolution along with the pixels, so that a
+    // layout program places the result at the size the source had.
+    const QString source = path("resolution-source.tif");
+    QVERIFY(resolutionfiles::writeSource(source, QStringLiteral("tiff-cm")));
+    auto tab = loadedTab(source);
+    QVERIFY(tab);
+    tab->setImageParameter(srgbImageParameter(), false);
+    const QString target = path("resolution-exported.tif");
+    tab->startExportWorker(target);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
+    const resolutionfiles::Resolution r = resolutionfiles::ofTiff(target);
+    QVERIFY2(qAbs(r.x - 120.0f) < 0.01f && qAbs(r.y - 60.0f) < 0.01f,
+             qPrintable(QStringLiteral("%1 x %2 written").arg(r.x).arg(r.y)));
+    QCOMPARE(r.unit, int(RESUNIT_CENTIMETER));
 }
 
 void TestImageTab::exportLineGoesWithItsImage_data()
