@@ -10,7 +10,7 @@
 class ImageReader;
 class QIODevice;
 
-// What a loaded image holds, as Image::_header.kind keeps it. The numbers are the ones the
+// What a loaded image holds, as its header's kind says. The numbers are the ones the
 // readers have always stored; callers compare with these names, never with the numbers.
 namespace ImageKind {
 enum Kind : int
