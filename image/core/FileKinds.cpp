@@ -1,6 +1,5 @@
 #include "image/core/FileKinds.h"
 
-#include "image/core/Image.h"
 #include "image/core/ImageReader.h"
 #include "image/envi/EnviReader.h"
 #include "image/jpeg/JpegReader.h"
@@ -12,6 +11,7 @@
 #include "image/tagged/TaggedReader.h"
 #include "image/tiff/TiffReader.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -242,13 +242,13 @@ QByteArray FileKinds::headOf(const QString& path, QString* why)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         if (why)
-            *why = Image::tr("the file cannot be opened for reading");
+            *why = QCoreApplication::translate("Image", "the file cannot be opened for reading");
         return QByteArray();
     }
     QByteArray head = file.read(ImageReader::cHeadBytes);
     if (head.size() < cMinimumHead) {
         if (why)
-            *why = Image::tr("the file is too short to hold an image");
+            *why = QCoreApplication::translate("Image", "the file is too short to hold an image");
         head.clear();
     }
     return head;

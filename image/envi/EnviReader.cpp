@@ -1,8 +1,10 @@
 #include "image/envi/EnviReader.h"
 
-#include "image/core/Image.h"
+#include "image/core/RawImage.h"
 #include "image/envi/CBinaryFileTulvo.h"
 #include "image/readers/BinaryReaderSupport.h"
+
+#include <QCoreApplication>
 
 using namespace BinaryReaders;
 
@@ -13,12 +15,14 @@ namespace {
 bool openPair(CBinaryFileTulvo& reader, const QByteArray& native, ImageReader& into, bool readData)
 {
     if (!reader.open(native.constData()))
-        return into.fail(Image::tr("the file cannot be opened for reading"));
+        return into.fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
     if (!reader.readHeader(native.constData()))
-        return into.fail(Image::tr("not a readable hyperspectral header"));
+        return into.fail(QCoreApplication::translate("Image", "not a readable hyperspectral header"));
     if (!(readData ? reader.readData(native.constData()) : reader.checkData(native.constData())))
-        return failedReader(into, reader,
-                            Image::tr("the hyperspectral data file beside the header is missing or does not match it"));
+        return failedReader(
+            into, reader,
+            QCoreApplication::translate(
+                "Image", "the hyperspectral data file beside the header is missing or does not match it"));
     return true;
 }
 
@@ -60,7 +64,7 @@ bool EnviReader::readImage(const QString& path, ImageHeader& header, RawImage& p
                               reinterpret_cast<short*>(pixels._data)))
             pixels = RawImage();
         if (pixels.getSampleType() == 0)
-            return fail(Image::tr("the hyperspectral data cannot be read"));
+            return fail(QCoreApplication::translate("Image", "the hyperspectral data cannot be read"));
         header.kind = ImageKind::Spectral;
         return true;
     });

@@ -1,7 +1,7 @@
 #include "image/jpeg/JpegReader.h"
 
-#include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
+#include "image/core/RawImage.h"
 #include "image/exif/ExifParsers.h"
 #include "image/jpeg/JpegDecode.h"
 #include "image/jpeg/JpegRows.h"
@@ -109,7 +109,8 @@ void readJpegMetadata(const QString& path, ImageHeader& header, QString* make, Q
     header.declared = exif.declaredColour();
     Placement& placement = header.placement;
     if (!placement.hasResolution() && exif.xResolution.isValid() && exif.yResolution.isValid())
-        placement.setResolution(exif.xResolution.toDouble(), exif.yResolution.toDouble(), exif.resolutionUnit);
+        placement.setResolution(exif.xResolution.toDouble(), exif.yResolution.toDouble(),
+                                exif.resolutionUnit);
     // The rows stay as stored; the orientation says how to turn them.
     placement.setOrientation(exif.orientation);
 }
@@ -136,7 +137,7 @@ bool JpegReader::header(const QString& path, ImageHeader& header)
     // "e": the descriptor does not leak into a program started while the file is read.
     FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
     if (!file)
-        return fail(Image::tr("the file cannot be opened for reading"));
+        return fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
     jpeg_decompress_struct info{};
     JpegError error;
     JpegOutput output;
@@ -145,7 +146,7 @@ bool JpegReader::header(const QString& path, ImageHeader& header)
     if (setjmp(error.back) == 0) {
         ok = decodeJpegHeader(file, info, error, output);
         if (output.channels == 0)
-            ok = fail(Image::tr("the file holds no image this program can read"));
+            ok = fail(QCoreApplication::translate("Image", "the file holds no image this program can read"));
         else if (!jpegFitsBuffer(info, output))
             ok = fail(imageTooLargeReason(info.output_width, info.output_height));
         else
@@ -175,7 +176,7 @@ std::unique_ptr<ImageRows> JpegReader::rows(const QString& path, ImageHeader& he
 }
 
 bool loadICCProfileFromJPEG(const QString& path, QByteArray* profile, ExifInfo* exif, QString* make,
-                                   QString* model)
+                            QString* model)
 {
     std::vector<QByteArray> parts;
     std::vector<bool> filled;
@@ -201,8 +202,9 @@ bool loadICCProfileFromJPEG(const QString& path, QByteArray* profile, ExifInfo* 
                 if (length >= 8 && std::memcmp(bytes.constData(), "Exif\0", 5) == 0) {
                     if (!readExact(file, length - 8, &bytes))
                         break;
-                    ExifParsers::loadExifFromTiffBuffer(exif, reinterpret_cast<const uchar*>(bytes.constData()),
-                                           quint64(bytes.size()), make, model);
+                    ExifParsers::loadExifFromTiffBuffer(exif,
+                                                        reinterpret_cast<const uchar*>(bytes.constData()),
+                                                        quint64(bytes.size()), make, model);
                 }
             } else if (m0 == 0xFF && m1 == 0xE2 && length >= 16) {
                 if (!readExact(file, 12, &bytes))

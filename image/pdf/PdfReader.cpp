@@ -1,8 +1,10 @@
 #include "image/pdf/PdfReader.h"
 
-#include "image/core/Image.h"
+#include "image/core/RawImage.h"
 #include "image/pdf/CBinaryFilePDF.h"
 #include "image/readers/BinaryReaderSupport.h"
+
+#include <QCoreApplication>
 
 using namespace BinaryReaders;
 
@@ -18,21 +20,24 @@ bool PdfReader::readImage(const QString& path, ImageHeader& header, RawImage& pi
         CBinaryFilePDF reader;
         connectCallbacks(reader, *this);
         if (!reader.open(native.constData()))
-            return fail(Image::tr("the file cannot be opened for reading"));
+            return fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
         if (CBinaryFilePDF::ghostscriptProgram().isEmpty())
-            return fail(Image::tr(
+            return fail(QCoreApplication::translate(
+                "Image",
                 "PDF files are opened through Ghostscript, and no Ghostscript program (gs) was found "
                 "on the PATH"));
         if (!reader.readPDF(native.constData()))
             return failedReader(
                 *this, reader,
-                Image::tr("Ghostscript could not turn the document's first page into separations"));
+                QCoreApplication::translate(
+                    "Image", "Ghostscript could not turn the document's first page into separations"));
         if (!allocatePixels(pixels, reader._width, reader._height, reader._channels, 8))
             return fail(tooLargeReason());
         if (!reader.readImage(reader._width, reader._height, reader._channels, pixels._data))
             pixels = RawImage();
         if (pixels.getSampleType() == 0)
-            return fail(Image::tr("the separations Ghostscript made cannot be read"));
+            return fail(
+                QCoreApplication::translate("Image", "the separations Ghostscript made cannot be read"));
         header.kind = ImageKind::Separations;
         for (const QByteArray& name : reader._separations)
             header.channelNames.append(QString::fromUtf8(name));

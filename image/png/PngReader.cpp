@@ -1,7 +1,7 @@
 #include "image/png/PngReader.h"
 
-#include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
+#include "image/core/RawImage.h"
 #include "image/png/PngColourChunks.h"
 #include "image/qt/PictureChecks.h"
 
@@ -87,7 +87,7 @@ bool readPngHeader(png_structp png, png_infop info, PngLayout& layout, ImageRead
 {
     png_read_info(png, info);
     if (!setUpRows(png, info, layout))
-        return reader.fail(Image::tr("this kind of PNG image is not supported"));
+        return reader.fail(QCoreApplication::translate("Image", "this kind of PNG image is not supported"));
     const int sampleType = layout.bits == 8 ? 1 : 2;
     // The size the header declares is refused before anything is decoded or allocated.
     if (RawImage::bufferBytes(sampleType, layout.width, layout.height, quint64(layout.channels)) == 0)
@@ -146,8 +146,8 @@ bool decodePng(png_structp png, png_infop info, PngTarget& into)
 
 // Runs step on a libpng reader of the file, set up as the loader reads it; false with the
 // reason in the target's reader where the file cannot be opened or libpng stops.
-bool withPngReader(const QString& path, PngTarget& into, bool (*step)(png_structp, png_infop, PngTarget&, PngLayout&),
-                   PngLayout& layout)
+bool withPngReader(const QString& path, PngTarget& into,
+                   bool (*step)(png_structp, png_infop, PngTarget&, PngLayout&), PngLayout& layout)
 {
     ImageReader& reader = into.reader;
     // The chunks the file declares are held against its real size first: libpng would allocate
@@ -155,7 +155,7 @@ bool withPngReader(const QString& path, PngTarget& into, bool (*step)(png_struct
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return reader.fail(Image::tr("the file cannot be opened for reading"));
+            return reader.fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
         if (checkPictureLayout(file) == PictureLayout::Cut)
             return reader.fail(fileEndsEarlyReason());
         const PngColour colour = readPngColour(file);
@@ -165,13 +165,13 @@ bool withPngReader(const QString& path, PngTarget& into, bool (*step)(png_struct
     // "e": the descriptor does not leak into a program started while the file is read.
     FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
     if (!file)
-        return reader.fail(Image::tr("the file cannot be opened for reading"));
+        return reader.fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
     PngError error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, stopDecode, noteWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = false;
     if (!png || !info) {
-        reader.fail(Image::tr("there is not enough memory to read the image"));
+        reader.fail(QCoreApplication::translate("Image", "there is not enough memory to read the image"));
     } else if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         // The colour chunks were weighed already, by their checksums too, which libpng only
@@ -200,7 +200,10 @@ bool PngReader::readImage(const QString& path, ImageHeader& header, RawImage& pi
     PngLayout layout;
     PngTarget into{*this, header, &pixels};
     const bool ok = withPngReader(
-        path, into, [](png_structp png, png_infop info, PngTarget& target, PngLayout&) { return decodePng(png, info, target); },
+        path, into,
+        [](png_structp png, png_infop info, PngTarget& target, PngLayout&) {
+            return decodePng(png, info, target);
+        },
         layout);
     if (!ok)
         pixels.freeData();

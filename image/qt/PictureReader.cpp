@@ -1,9 +1,10 @@
 #include "image/qt/PictureReader.h"
 
-#include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
+#include "image/core/RawImage.h"
 #include "image/qt/PictureChecks.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QImage>
@@ -16,20 +17,21 @@ QString depthFailure(const QImage& picture)
 {
     switch (picture.format()) {
     case QImage::Format_Grayscale16:
-        return Image::tr("16-bit grey images are not supported");
+        return QCoreApplication::translate("Image", "16-bit grey images are not supported");
     case QImage::Format_Grayscale8:
-        return Image::tr("8-bit grey images are not supported");
+        return QCoreApplication::translate("Image", "8-bit grey images are not supported");
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
-        return Image::tr("black-and-white (1-bit) images are not supported");
+        return QCoreApplication::translate("Image", "black-and-white (1-bit) images are not supported");
     case QImage::Format_Indexed8:
-        return Image::tr("images with a colour palette are not supported");
+        return QCoreApplication::translate("Image", "images with a colour palette are not supported");
     case QImage::Format_RGBX64:
     case QImage::Format_RGBA64:
     case QImage::Format_RGBA64_Premultiplied:
-        return Image::tr("16-bit colour images are not supported");
+        return QCoreApplication::translate("Image", "16-bit colour images are not supported");
     default:
-        return Image::tr("images of %1 bits per pixel are not supported").arg(picture.depth());
+        return QCoreApplication::translate("Image", "images of %1 bits per pixel are not supported")
+            .arg(picture.depth());
     }
 }
 
@@ -122,7 +124,8 @@ bool PictureReader::readImage(const QString& path, ImageHeader& header, RawImage
     byContent(probe);
     if (!probe.canRead()) {
         clearWhy();
-        fail(Image::tr("not a %1 file").arg(formatName(FileKinds::suffixOf(path))));
+        fail(
+            QCoreApplication::translate("Image", "not a %1 file").arg(formatName(FileKinds::suffixOf(path))));
     }
     return false;
 }

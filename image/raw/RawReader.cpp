@@ -1,11 +1,11 @@
 #include "image/raw/RawReader.h"
 
-#include "image/core/Image.h"
-
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
 #include "image/core/PixelMemory.h"
+#include "image/core/RawImage.h"
 #include "image/raw/RawDecoding.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -43,29 +43,35 @@ QString decodingFailure(int result, bool opened, const QString& path)
             break;
         const QString suffix = FileKinds::suffixOf(path);
         if (suffix.isEmpty())
-            return Image::tr(
+            return QCoreApplication::translate(
+                "Image",
                 "not an image file this program can read: its content is no picture, and its name has "
                 "no suffix of a camera raw file");
         if (!FileKinds::isCameraRawSuffix(suffix))
-            return Image::tr(
+            return QCoreApplication::translate(
+                       "Image",
                        "not an image file this program can read: its content is no picture, and \"%1\" is "
                        "no suffix of a camera raw file")
                 .arg(suffix);
-        return Image::tr(
+        return QCoreApplication::translate(
+            "Image",
             "not an image file this program can read (neither a picture nor a known camera raw file)");
     }
     switch (result) {
     case LIBRAW_UNSUFFICIENT_MEMORY:
     case LIBRAW_MEMPOOL_OVERFLOW:
-        return Image::tr("there is not enough memory to decode the camera raw file");
+        return QCoreApplication::translate("Image",
+                                           "there is not enough memory to decode the camera raw file");
     case LIBRAW_TOO_BIG:
-        return Image::tr("the camera raw image is larger than the program can open");
+        return QCoreApplication::translate("Image",
+                                           "the camera raw image is larger than the program can open");
     case LIBRAW_IO_ERROR:
-        return Image::tr("the camera raw file cannot be read: it may be truncated");
+        return QCoreApplication::translate("Image",
+                                           "the camera raw file cannot be read: it may be truncated");
     case LIBRAW_DATA_ERROR:
-        return Image::tr("the camera raw file is damaged");
+        return QCoreApplication::translate("Image", "the camera raw file is damaged");
     default:
-        return Image::tr("the camera raw file could not be decoded");
+        return QCoreApplication::translate("Image", "the camera raw file could not be decoded");
     }
 }
 
@@ -129,7 +135,8 @@ struct MemoryFormat
     }
     quint64 bytes() const
     {
-        return quint64(width / decimation) * quint64(height / decimation) * quint64(colors) * quint64(bits / 8);
+        return quint64(width / decimation) * quint64(height / decimation) * quint64(colors) *
+               quint64(bits / 8);
     }
 };
 
@@ -225,7 +232,8 @@ bool decodeRaw(RawLoad& load, const QString& path)
         present.wait();
         if (result == 0) {
             const MemoryFormat format = memoryFormatOf(*decoder);
-            const int width = format.width, height = format.height, colors = format.colors, bits = format.bits;
+            const int width = format.width, height = format.height, colors = format.colors,
+                      bits = format.bits;
             const int n = format.decimation;
             if (!(format == ahead) || load.pixels.getSampleType() == 0) {
                 allocateFor(format, load);
@@ -238,13 +246,16 @@ bool decodeRaw(RawLoad& load, const QString& path)
                 const int stride = (width / n) * colors * (bits / 8);
                 ok = copyMemImageDecimated(*decoder, load.pixels.getRow8(0), stride, 0, n) == 0;
                 if (!ok && !load.reader.cancelled())
-                    load.reader.fail(Image::tr("the camera raw file could not be decoded"));
+                    load.reader.fail(
+                        QCoreApplication::translate("Image", "the camera raw file could not be decoded"));
             } else if (width > 0 && height > 0) {
-                load.reader.fail(Image::tr("the image is larger than the program can open (%1 × %2)")
+                load.reader.fail(QCoreApplication::translate(
+                                     "Image", "the image is larger than the program can open (%1 × %2)")
                                      .arg(width / n)
                                      .arg(height / n));
             } else {
-                load.reader.fail(Image::tr("the camera raw file could not be decoded"));
+                load.reader.fail(
+                    QCoreApplication::translate("Image", "the camera raw file could not be decoded"));
             }
         } else {
             qDebug("LibRaw: %s", libraw_strerror(result));
@@ -254,7 +265,7 @@ bool decodeRaw(RawLoad& load, const QString& path)
         }
     } catch (...) {
         ok = false;
-        load.reader.fail(Image::tr("the camera raw file could not be decoded"));
+        load.reader.fail(QCoreApplication::translate("Image", "the camera raw file could not be decoded"));
     }
     if (!ok)
         load.pixels.freeData();
@@ -316,7 +327,7 @@ bool RawReader::readImage(const QString& path, ImageHeader& header, RawImage& pi
 {
     // Charts are drawn into pictures by the image tab's loader; here they are no image.
     if (FileKinds::isMeasurementFile(path))
-        return fail(Image::tr("a measurement file, not an image"));
+        return fail(QCoreApplication::translate("Image", "a measurement file, not an image"));
     RawLoad load{*this, header, pixels};
     return loadRawImage(path, load);
 }

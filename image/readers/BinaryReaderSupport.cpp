@@ -1,9 +1,10 @@
 #include "image/readers/BinaryReaderSupport.h"
 
-#include "image/core/Image.h"
 #include "image/core/ImageReader.h"
+#include "image/core/RawImage.h"
 #include "image/readers/CBinaryFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <new>
 
@@ -54,7 +55,7 @@ bool failedReader(ImageReader& reader, const CBinaryFile& file, const QString& o
 
 QString tooLargeReason()
 {
-    return Image::tr("the image is larger than the program can open");
+    return QCoreApplication::translate("Image", "the image is larger than the program can open");
 }
 
 bool guarded(ImageReader& reader, RawImage& pixels, const std::function<bool()>& read)
@@ -65,7 +66,8 @@ bool guarded(ImageReader& reader, RawImage& pixels, const std::function<bool()>&
         return read();
     } catch (const std::bad_alloc&) {
         pixels.freeData();
-        return reader.fail(Image::tr("there is not enough memory to open the image"));
+        return reader.fail(
+            QCoreApplication::translate("Image", "there is not enough memory to open the image"));
     }
 }
 

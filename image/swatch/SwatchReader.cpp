@@ -1,10 +1,11 @@
 #include "image/swatch/SwatchReader.h"
 
 #include "image/core/ContainerLimits.h"
-#include "image/core/Image.h"
+#include "image/core/RawImage.h"
 #include "image/readers/BinaryReaderSupport.h"
 #include "image/swatch/CBinaryFileASE.h"
 
+#include <QCoreApplication>
 #include <QVector>
 #include <cmath>
 #include <memory>
@@ -48,14 +49,14 @@ bool SwatchReader::readImage(const QString& path, ImageHeader& header, RawImage&
         // Neither cancelled nor reported: swatch files are small.
         CBinaryFileASE reader;
         if (!reader.open(native.constData()))
-            return fail(Image::tr("the file cannot be opened for reading"));
+            return fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
         if (!reader.readHeader())
-            return fail(Image::tr("not a readable swatch file"));
+            return fail(QCoreApplication::translate("Image", "not a readable swatch file"));
         if (reader._blockCount < 1)
-            return fail(Image::tr("the swatch file holds no colours"));
+            return fail(QCoreApplication::translate("Image", "the swatch file holds no colours"));
         // Each block takes more than 16 bytes: a count the file cannot hold is refused at once.
         if (quint64(reader._blockCount) > reader.fileSize() / 16)
-            return fail(Image::tr("the file ends before its colours"));
+            return fail(QCoreApplication::translate("Image", "the file ends before its colours"));
         // The swatches are laid out in a square: its pixels, and the values collected for
         // them, must fit before the first block is read.
         const int n = reader._blockCount;
@@ -74,9 +75,10 @@ bool SwatchReader::readImage(const QString& path, ImageHeader& header, RawImage&
             const bool ok = reader.readBlock(nullptr, &model, nullptr, &values, &count);
             std::unique_ptr<float[]> owner(values);
             if (!ok)
-                return fail(Image::tr("the swatch file is damaged"));
+                return fail(QCoreApplication::translate("Image", "the swatch file is damaged"));
             if (model != CBinaryFileASE::cLab || count != 3)
-                return fail(Image::tr("only swatch files of Lab colours can be shown"));
+                return fail(
+                    QCoreApplication::translate("Image", "only swatch files of Lab colours can be shown"));
             lab.append(values[0]);
             lab.append(values[1]);
             lab.append(values[2]);

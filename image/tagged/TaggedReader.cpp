@@ -1,8 +1,10 @@
 #include "image/tagged/TaggedReader.h"
 
-#include "image/core/Image.h"
+#include "image/core/RawImage.h"
 #include "image/readers/BinaryReaderSupport.h"
 #include "image/tagged/CBinaryFileAIX.h"
+
+#include <QCoreApplication>
 
 using namespace BinaryReaders;
 
@@ -18,16 +20,18 @@ bool TaggedReader::readImage(const QString& path, ImageHeader& header, RawImage&
         CBinaryFileAIX reader;
         connectCallbacks(reader, *this);
         if (!reader.open(native.constData()))
-            return fail(Image::tr("the file cannot be opened for reading"));
+            return fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
         if (!reader.readFile())
-            return failedReader(*this, reader, Image::tr("not a readable tagged spectral file"));
+            return failedReader(*this, reader,
+                                QCoreApplication::translate("Image", "not a readable tagged spectral file"));
         if (!allocatePixels(pixels, reader._width, reader._height, 31, 32))
             return fail(tooLargeReason());
         if (!reader.readSpectralImage(reader._width, reader._height, 31,
                                       reinterpret_cast<float*>(pixels._data), 400.0, 700.0))
             pixels = RawImage();
         if (pixels.getSampleType() == 0)
-            return fail(Image::tr("the spectral image of the file cannot be read"));
+            return fail(
+                QCoreApplication::translate("Image", "the spectral image of the file cannot be read"));
         header.kind = ImageKind::Spectral;
         return true;
     });

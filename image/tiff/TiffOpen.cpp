@@ -1,16 +1,16 @@
 #include "image/tiff/TiffOpen.h"
 
-#include "image/core/Image.h"
 #include "image/core/RawImage.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
-#include <tiffio.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 namespace {
@@ -65,28 +65,28 @@ QString tiffOpenFailure(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Image::tr("the file cannot be opened for reading");
+        return QCoreApplication::translate("Image", "the file cannot be opened for reading");
     const QByteArray head = file.read(16);
     const auto* b = reinterpret_cast<const uchar*>(head.constData());
     const bool bigEndian = head.startsWith("MM");
     if (head.size() < 8 || !(bigEndian || head.startsWith("II")))
-        return Image::tr("not a TIFF file");
+        return QCoreApplication::translate("Image", "not a TIFF file");
     const quint64 version = readNumber(b + 2, 2, bigEndian);
     if (version != 42 && version != 43)
-        return Image::tr("not a TIFF file");
+        return QCoreApplication::translate("Image", "not a TIFF file");
     // The first directory follows the header: 4 bytes of offset in a classic TIFF; in a BigTIFF,
     // the offset size (8) and a zero, then 8 bytes of offset.
     const bool big = version == 43;
     if (big && head.size() >= 8 &&
         (readNumber(b + 4, 2, bigEndian) != 8 || readNumber(b + 6, 2, bigEndian) != 0))
-        return Image::tr("not a TIFF file");
+        return QCoreApplication::translate("Image", "not a TIFF file");
     if (big && head.size() < 16)
-        return Image::tr("the file ends before its image data");
+        return QCoreApplication::translate("Image", "the file ends before its image data");
     const quint64 directory = big ? readNumber(b + 8, 8, bigEndian) : readNumber(b + 4, 4, bigEndian);
     const quint64 entryCountBytes = big ? 8 : 2;
     if (directory > quint64(file.size()) || entryCountBytes > quint64(file.size()) - directory)
-        return Image::tr("the file ends before its image data");
-    return Image::tr("the TIFF file is damaged: its directory cannot be read");
+        return QCoreApplication::translate("Image", "the file ends before its image data");
+    return QCoreApplication::translate("Image", "the TIFF file is damaged: its directory cannot be read");
 }
 
 TIFF* openTiffForReading(const QString& path)
@@ -118,11 +118,12 @@ bool readTiffLayout(TIFF* tif, TiffLayout& layout, QString& why)
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
 
     if (planar != PLANARCONFIG_CONTIG) {
-        why = Image::tr("TIFF images with separate colour planes are not supported");
+        why =
+            QCoreApplication::translate("Image", "TIFF images with separate colour planes are not supported");
         return false;
     }
     if (TIFFIsTiled(tif)) {
-        why = Image::tr("tiled TIFF images are not supported");
+        why = QCoreApplication::translate("Image", "tiled TIFF images are not supported");
         return false;
     }
     // CIELab's a* and b* are signed by nature: a writer that says so (SampleFormat 2, as libvips
@@ -133,22 +134,27 @@ bool readTiffLayout(TIFF* tif, TiffLayout& layout, QString& why)
     const bool float32 = l.sampleFormat == SAMPLEFORMAT_IEEEFP && l.bps == 32;
     if (!integer8or16 && !float32) {
         why = l.sampleFormat == SAMPLEFORMAT_IEEEFP
-                  ? Image::tr("TIFF images of %1-bit floating-point samples are not supported").arg(l.bps)
+                  ? QCoreApplication::translate(
+                        "Image", "TIFF images of %1-bit floating-point samples are not supported")
+                        .arg(l.bps)
               : l.sampleFormat == SAMPLEFORMAT_UINT
-                  ? Image::tr("TIFF images of %1-bit samples are not supported").arg(l.bps)
-                  : Image::tr("TIFF images of signed or other non-standard samples are not supported");
+                  ? QCoreApplication::translate("Image", "TIFF images of %1-bit samples are not supported")
+                        .arg(l.bps)
+                  : QCoreApplication::translate(
+                        "Image", "TIFF images of signed or other non-standard samples are not supported");
         return false;
     }
     if (l.width == 0 || l.length == 0 || l.spp == 0) {
-        why = Image::tr("the TIFF image is empty");
+        why = QCoreApplication::translate("Image", "the TIFF image is empty");
         return false;
     }
     const bool threeComponents = l.photometric == PHOTOMETRIC_RGB || l.photometric == PHOTOMETRIC_CIELAB ||
                                  l.photometric == PHOTOMETRIC_ICCLAB || l.photometric == PHOTOMETRIC_YCBCR;
     if (threeComponents && l.spp < 3) {
         // Readers of RGB and Lab images take three channels for granted.
-        why = Image::tr("the TIFF file's colour model needs three channels, but the image has %n", nullptr,
-                        int(l.spp));
+        why = QCoreApplication::translate(
+            "Image", "the TIFF file's colour model needs three channels, but the image has %n", nullptr,
+            int(l.spp));
         return false;
     }
     if (l.compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_YCBCR) {
@@ -159,23 +165,25 @@ bool readTiffLayout(TIFF* tif, TiffLayout& layout, QString& why)
 
     l.rowBytes = (quint64(l.spp) * l.width * l.bps + 7) / 8;
     if (quint64(TIFFScanlineSize64(tif)) != l.rowBytes) {
-        why = Image::tr("TIFF images with packed or subsampled rows are not supported");
+        why = QCoreApplication::translate("Image",
+                                          "TIFF images with packed or subsampled rows are not supported");
         return false;
     }
     l.fileSize = quint64(TIFFGetSizeProc(tif)(TIFFClientdata(tif)));
     if (l.compression == COMPRESSION_NONE &&
         (l.rowBytes > l.fileSize || quint64(l.length) > l.fileSize / l.rowBytes)) {
-        why = Image::tr("the file ends before its image data");
+        why = QCoreApplication::translate("Image", "the file ends before its image data");
         return false;
     }
     // The pixels are allocated before the first strip is read: a file whose strips cannot be
     // read is refused before that.
     if (!TIFFIsCODECConfigured(l.compression)) {
-        why = Image::tr("TIFF images compressed with scheme %1 are not supported").arg(l.compression);
+        why = QCoreApplication::translate("Image", "TIFF images compressed with scheme %1 are not supported")
+                  .arg(l.compression);
         return false;
     }
     if (!stripsInFile(tif, l)) {
-        why = Image::tr("the file ends before its image data");
+        why = QCoreApplication::translate("Image", "the file ends before its image data");
         return false;
     }
     layout = l;
@@ -202,7 +210,8 @@ std::vector<quint64> plainStripOffsets(TIFF* tif, const TiffLayout& layout, quin
     // libtiff may load the strip table lazily: it is taken here, in one thread.
     std::vector<quint64> offsets(strips);
     for (quint32 s = 0; s < strips; ++s) {
-        const quint64 want = quint64(std::min(rowsPerStrip, layout.length - s * rowsPerStrip)) * layout.rowBytes;
+        const quint64 want =
+            quint64(std::min(rowsPerStrip, layout.length - s * rowsPerStrip)) * layout.rowBytes;
         offsets[s] = TIFFGetStrileOffset(tif, s);
         if (TIFFGetStrileByteCount(tif, s) < want || offsets[s] > layout.fileSize ||
             want > layout.fileSize - offsets[s])
@@ -252,5 +261,6 @@ QByteArray readWholeFileBytes(int fd, quint64 most)
         quint64(st.st_size) > quint64(std::numeric_limits<int>::max()))
         return QByteArray();
     QByteArray bytes(int(st.st_size), '\0');
-    return readFileBytes(fd, reinterpret_cast<uchar*>(bytes.data()), quint64(bytes.size()), 0) ? bytes : QByteArray();
+    return readFileBytes(fd, reinterpret_cast<uchar*>(bytes.data()), quint64(bytes.size()), 0) ? bytes
+                                                                                               : QByteArray();
 }

@@ -1,16 +1,16 @@
 #include "image/tiff/TiffReader.h"
 
-#include "image/core/Image.h"
-
-#include "image/core/PixelMemory.h"
-#include "image/exif/ExifParsers.h"
 #include "colour/maths/toolkit/RowBands.h"
+#include "image/core/PixelMemory.h"
+#include "image/core/RawImage.h"
+#include "image/exif/ExifParsers.h"
 #include "image/tiff/MakerProfile.h"
 #include "image/tiff/TiffLab.h"
 #include "image/tiff/TiffOpen.h"
 #include "image/tiff/TiffPlacement.h"
 #include "image/tiff/TiffRows.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <algorithm>
@@ -225,8 +225,8 @@ QString stripFailure(TIFF* tif, quint32 strip, quint64 fileSize)
     const quint64 offset = TIFFGetStrileOffset(tif, strip);
     const quint64 count = TIFFGetStrileByteCount(tif, strip);
     if (offset > fileSize || count > fileSize - offset)
-        return Image::tr("the file ends before its image data");
-    return Image::tr("the TIFF image data is damaged");
+        return QCoreApplication::translate("Image", "the file ends before its image data");
+    return QCoreApplication::translate("Image", "the TIFF image data is damaged");
 }
 
 bool readTiffStrips(TIFF* tif, ImageReader& reader, ImageHeader& header, RawImage& pixels)
@@ -251,7 +251,9 @@ bool readTiffStrips(TIFF* tif, ImageReader& reader, ImageHeader& header, RawImag
     if (pixels.getSampleType() == 0) {
         qDebug("TIFF: image of %u x %u pixels with %d channels too large", width, length, rule.outChannels);
         return reader.fail(
-            Image::tr("the image is larger than the program can open (%1 × %2)").arg(width).arg(length));
+            QCoreApplication::translate("Image", "the image is larger than the program can open (%1 × %2)")
+                .arg(width)
+                .arg(length));
     }
 
     std::unique_ptr<uchar[]> rowBuffer;
@@ -259,7 +261,8 @@ bool readTiffStrips(TIFF* tif, ImageReader& reader, ImageHeader& header, RawImag
         rowBuffer.reset(new (std::nothrow) uchar[rowBytes]);
         if (!rowBuffer) {
             qDebug("allocation of strip memory failed (%d bytes)\n", int(rowBytes));
-            return reader.fail(Image::tr("there is not enough memory to read the image"));
+            return reader.fail(
+                QCoreApplication::translate("Image", "there is not enough memory to read the image"));
         }
     }
 
@@ -278,7 +281,8 @@ bool readTiffStrips(TIFF* tif, ImageReader& reader, ImageHeader& header, RawImag
                     qDebug("TIFF: strips %u to %u could not be read", strip, batchEnd - 1);
                     pixels.freeData();
                     // The strips were checked to lie inside the file when it was opened.
-                    return reader.fail(Image::tr("the file ends before its image data"));
+                    return reader.fail(
+                        QCoreApplication::translate("Image", "the file ends before its image data"));
                 }
             }
         } else if (rule.plain()) {
@@ -337,7 +341,8 @@ void readTiffMetadata(TIFF* tif, const QString* path, ImageHeader& header)
     void* icc = nullptr;
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc && iccSize > 0) {
         header.iccProfile = QByteArray(static_cast<const char*>(icc), int(iccSize));
-        header.makerProfile = isMakerProfile(header.iccProfile.constData(), quint64(header.iccProfile.size()));
+        header.makerProfile =
+            isMakerProfile(header.iccProfile.constData(), quint64(header.iccProfile.size()));
     }
 
     quint16 bps = 1, spp = 1;
@@ -430,9 +435,10 @@ bool TiffReader::header(const QString& path, ImageHeader& header)
     const RowRule rule = rowRule(layout);
     if (RawImage::bufferBytes(RawImage::sampleTypeForBits(rule.outBits), layout.width, layout.length,
                               quint64(rule.outChannels)) == 0)
-        return fail(Image::tr("the image is larger than the program can open (%1 × %2)")
-                        .arg(layout.width)
-                        .arg(layout.length));
+        return fail(
+            QCoreApplication::translate("Image", "the image is larger than the program can open (%1 × %2)")
+                .arg(layout.width)
+                .arg(layout.length));
     header = tiffHeader(tiff, path, layout.width, layout.length, rule.outChannels, rule.outBits,
                         contentKind(layout.spp, layout.photometric));
     return true;
