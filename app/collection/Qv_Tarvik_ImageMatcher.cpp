@@ -62,6 +62,11 @@ struct Warning
 {
     QPointer<QMessageBox> box;
     QStringList failures;
+    // The latest text and details while a modal dialog holds them back, and whether a retry is
+    // on its way: the retry shows what is latest then, never an older text it was given.
+    QString heldText;
+    QString heldDetails;
+    bool retrying = false;
 };
 
 Warning& warning()
@@ -241,11 +246,20 @@ void Qv_Tarvik_ImageMatcher::presentWarning(const QString& text, const QString& 
     // One warning window for all tabs: a new warning replaces the text of one still open, so
     // that repeated failures do not pile up windows. It blocks nothing and goes when closed.
     // Shown once no modal dialog runs, so that it never comes between the user and a dialog.
+    Warning& shared = warning();
+    shared.heldText = text;
+    shared.heldDetails = details;
     if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(200, qApp, [text, details] { presentWarning(text, details); });
+        if (!shared.retrying) {
+            shared.retrying = true;
+            QTimer::singleShot(200, qApp, [] {
+                warning().retrying = false;
+                presentWarning(warning().heldText, warning().heldDetails);
+            });
+        }
         return;
     }
-    QPointer<QMessageBox>& box = warning().box;
+    QPointer<QMessageBox>& box = shared.box;
     // A closed window is on its way out: a new one takes its place.
     if (!box || !box->isVisible()) {
         box = new QMessageBox(QMessageBox::Warning, tr("Error", "Error message dialog title"), text,

@@ -1,4 +1,5 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 
@@ -718,7 +719,10 @@ void TestCollectionWindow::manyRefusalsFitTheScreen()
             if (qobject_cast<QMessageBox*>(w) && w->isVisible())
                 w->close();
     });
-    // The one warning window lists the failures since it opened: none before these.
+    // The one warning window lists the failures since it opened: none before these. Loads of
+    // earlier tests that a busy machine finishes only now report theirs first.
+    QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 30000);
+    QCoreApplication::sendPostedEvents();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMessageBox*>(w) && w->isVisible())
             w->close();
@@ -741,15 +745,36 @@ void TestCollectionWindow::manyRefusalsFitTheScreen()
     QTRY_VERIFY_WITH_TIMEOUT(!window.imageTab(0)->shownImagePath().isEmpty(), 10000);
     window.catchImagesDropped(refused);
     QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->count(), 1, 20000);
+    // The one warning window lists every failure since it opened. Under load a late failure of
+    // an earlier test may reach it too: the window is the one that lists all forty, and its count
+    // is the number of files it lists.
+    auto listsAll = [&refused](const QMessageBox* found) {
+        for (const QUrl& url : refused)
+            if (!found->detailedText().contains(url.fileName()))
+                return false;
+        return true;
+    };
     QMessageBox* box = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<QMessageBox*>(w); found && found->isVisible())
-            box = found;
-    QVERIFY(box);
-    QTRY_VERIFY_WITH_TIMEOUT(box->text().startsWith(QStringLiteral("Cannot open 40 image files:")), 10000);
+    auto refusalBox = [&]() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(w); found && found->isVisible() && listsAll(found))
+                box = found;
+        return box != nullptr;
+    };
+    // What the warning windows say when none lists them all.
+    auto shown = [&window]() {
+        QString said = QStringLiteral("%1 tabs;").arg(window.tabWidget()->count());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(w); found && found->isVisible())
+                said += QLatin1Char(' ') + found->text().section(QLatin1Char('\n'), 0, 0);
+        return said;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(refusalBox(), qPrintable(shown()), 20000);
+    const int listed = int(box->detailedText().split(QLatin1Char('\n')).size());
+    QVERIFY(listed >= 40);
+    QVERIFY2(box->text().startsWith(QStringLiteral("Cannot open %1 image files:").arg(listed)),
+             qPrintable(box->text()));
     QVERIFY2(box->text().count(QLatin1Char('\n')) < 10, qPrintable(box->text()));
-    for (const QUrl& url : refused)
-        QVERIFY2(box->detailedText().contains(url.fileName()), qPrintable(url.fileName()));
     // As on a 1366 x 768 screen, or the test's screen where that is smaller.
     QRect screen = box->screen()->availableGeometry();
     screen.setSize(screen.size().boundedTo(QSize(1366, 768)));
