@@ -533,7 +533,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     const bool isRaw = FileKinds::of(path).countsAsRaw;
 
     const ImageHeader header = loaded.header();
-    const int kind = header.kind;
+    const ImageKind::Kind kind = header.kind;
     const int n = kind == ImageKind::Spectral ? header.channels : std::min(header.channels, 16);
 
     // The file's own profile, embedded or declared (what a file declares speaks of colour and

@@ -325,7 +325,7 @@ void TestBinaryReaders::enviLoads()
 
     Image image;
     QCOMPARE(image.loadImage(header), int(Image::cLoadOk));
-    QCOMPARE(image.header().kind, 4);
+    QCOMPARE(image.header().kind, ImageKind::Spectral);
     const RawImage& raw = image.pixels();
     QCOMPARE(raw.getSampleType(), 2);
     QCOMPARE(int(raw.getWidth()), 3);
@@ -485,7 +485,7 @@ void TestBinaryReaders::enviProgressAndCancel()
     recorder.cancelAfter = 2;
     QCOMPARE(image.loadImage(header), int(Image::cLoadFailed));
     QCOMPARE(image.pixels().getSampleType(), 0);
-    QCOMPARE(image.header().kind, 0);
+    QCOMPARE(image.header().kind, ImageKind::None);
 
     // Without callbacks the copy runs to the end.
     CBinaryFileTulvo reader;
@@ -553,7 +553,7 @@ void TestBinaryReaders::enviHostile()
     Image image;
     QCOMPARE(image.loadImage(base + ".hdr"), int(Image::cLoadFailed));
     QCOMPARE(image.pixels().getSampleType(), 0);
-    QCOMPARE(image.header().kind, 0);
+    QCOMPARE(image.header().kind, ImageKind::None);
     QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
 }
 
@@ -569,7 +569,7 @@ void TestBinaryReaders::aixLoads()
     image.loadHooks().progress = CallbackRecorder::progress;
     image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(path("cube.aix")), int(Image::cLoadOk));
-    QCOMPARE(image.header().kind, 4);
+    QCOMPARE(image.header().kind, ImageKind::Spectral);
     const RawImage& raw = image.pixels();
     QCOMPARE(raw.getSampleType(), 3);
     QCOMPARE(int(raw.getWidth()), 2);
@@ -771,7 +771,7 @@ void TestBinaryReaders::aixHostile()
     Image image;
     QCOMPARE(image.loadImage(path("hostile.aix")), int(Image::cLoadFailed));
     QCOMPARE(image.pixels().getSampleType(), 0);
-    QCOMPARE(image.header().kind, 0);
+    QCOMPARE(image.header().kind, ImageKind::None);
 }
 
 void TestBinaryReaders::aixTruncated()
@@ -809,7 +809,7 @@ void TestBinaryReaders::aseGrid()
     QVERIFY(writeFile(path("grid.ase"), aseFile(labSwatches(count))));
     Image image;
     QCOMPARE(image.loadImage(path("grid.ase")), int(Image::cLoadOk));
-    QCOMPARE(image.header().kind, 3);
+    QCOMPARE(image.header().kind, ImageKind::Lab);
     const RawImage& raw = image.pixels();
     QCOMPARE(raw.getSampleType(), 2);
     QCOMPARE(int(raw.getChannels()), 3);
@@ -922,7 +922,7 @@ void TestBinaryReaders::aseHostile()
     Image image;
     QCOMPARE(image.loadImage(path("hostile.ase")) == Image::cLoadOk, false);
     QCOMPARE(image.pixels().getSampleType(), 0);
-    QCOMPARE(image.header().kind, 0);
+    QCOMPARE(image.header().kind, ImageKind::None);
     QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
 }
 
@@ -1028,7 +1028,7 @@ void TestBinaryReaders::pdfSeparations()
     image.loadHooks().progress = CallbackRecorder::progress;
     image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(path(name)), int(Image::cLoadOk));
-    QCOMPARE(image.header().kind, 5);
+    QCOMPARE(image.header().kind, ImageKind::Separations);
     const RawImage& raw = image.pixels();
     QCOMPARE(raw.getSampleType(), 1);
     QCOMPARE(int(raw.getWidth()), 100);

@@ -215,7 +215,7 @@ void TestCharts::labAndXyz()
     QCOMPARE(int(qint16(picture.cell(0, 2, 5, 2))), -32768);
     Image image;
     QCOMPARE(image.loadImage(path("lab.tif")), int(Image::cLoadOk));
-    QCOMPARE(image.header().kind, 3);
+    QCOMPARE(image.header().kind, ImageKind::Lab);
 
     // XYZ: Lab against the first patch as white.
     QVERIFY(writeFile(path("xyz.txt"), cgats(QByteArray(), "SAMPLE_LOC XYZ_X XYZ_Y XYZ_Z",
@@ -324,7 +324,7 @@ void TestCharts::spectral()
     QCOMPARE(int(picture.cell(0, 1, 4, 0)), 65535);
     Image image;
     QCOMPARE(image.loadImage(path("spectral.tif")), int(Image::cLoadOk));
-    QCOMPARE(image.header().kind, 4);
+    QCOMPARE(image.header().kind, ImageKind::Spectral);
 }
 
 void TestCharts::chart288()

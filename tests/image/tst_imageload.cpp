@@ -759,7 +759,7 @@ void TestImageLoad::tiffRefusedLayouts()
         QTest::ignoreMessage(QtDebugMsg, "TIFF: TIFF images with separate colour planes are not supported");
     QCOMPARE(image.loadImage(file), 1);
     QCOMPARE(image.lastError(), reason);
-    QCOMPARE(image.header().kind, 0);
+    QCOMPARE(image.header().kind, ImageKind::None);
     QCOMPARE(image.pixels().getSampleType(), 0);
     // The handle was closed: the file can be replaced at once.
     QVERIFY(QFile::remove(file));
@@ -784,7 +784,7 @@ void TestImageLoad::tiffJpegCompressedStrips()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image.header().kind, 1);
+    QCOMPARE(image.header().kind, ImageKind::Rgb);
     QCOMPARE(image.pixels().getChannels(), quint16(3));
     for (uint y : {0u, 15u, 16u, 23u})
         for (uint x : {0u, 31u}) {
@@ -828,7 +828,7 @@ void TestImageLoad::tiffCieLab()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image.header().kind, 3);
+    QCOMPARE(image.header().kind, ImageKind::Lab);
     QCOMPARE(int(image.pixels().getBitsPerSample()), bits);
     QVector<quint16> got;
     for (uint i = 0; i < 6; ++i)
@@ -871,7 +871,7 @@ void TestImageLoad::tiffFloatCieLab()
     QVERIFY(tiff.write(file));
     Image image;
     QCOMPARE(image.loadImage(file), 2);
-    QCOMPARE(image.header().kind, int(ImageKind::Lab));
+    QCOMPARE(image.header().kind, ImageKind::Lab);
     const RawImage& raw = image.pixels();
     QCOMPARE(int(raw.getChannels()), 3);
     QCOMPARE(int(raw.getBitsPerSample()), 16);
@@ -934,7 +934,7 @@ void TestImageLoad::tiffLabForms()
     }
     Image image;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
-    QCOMPARE(image.header().kind, 3);
+    QCOMPARE(image.header().kind, ImageKind::Lab);
     QCOMPARE(int(image.pixels().getBitsPerSample()), 16);
     QCOMPARE(int(image.pixels().getChannels()), 3);
     for (int i = 0; i < 3; ++i) {
@@ -1424,7 +1424,7 @@ void TestImageLoad::qtFormats()
         QVERIFY(rgb.save(file, format));
         Image image;
         QCOMPARE(image.loadImage(file), 2);
-        QCOMPARE(image.header().kind, 1);
+        QCOMPARE(image.header().kind, ImageKind::Rgb);
         QCOMPARE(image.pixels().getChannels(), quint16(3));
         QCOMPARE(image.pixels().getBitsPerSample(), quint16(8));
         QCOMPARE(image.pixels().getValue8(0, 0, 0), uchar(10));
@@ -1437,7 +1437,7 @@ void TestImageLoad::qtFormats()
     QVERIFY(grey.save(path(QStringLiteral("grey.png"))));
     Image image;
     QCOMPARE(image.loadImage(path(QStringLiteral("grey.png"))), 2);
-    QCOMPARE(image.header().kind, int(ImageKind::Grey));
+    QCOMPARE(image.header().kind, ImageKind::Grey);
     QCOMPARE(image.pixels().getChannels(), quint16(1));
     QCOMPARE(image.pixels().getValue8(3, 3, 0), uchar(7));
 }
@@ -1520,7 +1520,7 @@ void TestImageLoad::jpegCmyk()
     image.loadHooks().progress = CallbackRecorder::progress;
     image.loadHooks().user = &recorder;
     QCOMPARE(image.loadImage(file), int(Image::cLoadOk));
-    QCOMPARE(image.header().kind, 2);
+    QCOMPARE(image.header().kind, ImageKind::Separated);
     QCOMPARE(int(image.pixels().getChannels()), 4);
     QCOMPARE(int(image.pixels().getBitsPerSample()), 8);
     QCOMPARE(int(image.pixels().getWidth()), width);

@@ -45,6 +45,35 @@ const QByteArray cSamples("\xC8\x96\x78\x80\x80\x80", 6);
 const double cSrgbXy[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
 const double cWideXy[8] = {0.3127, 0.3290, 0.68, 0.31, 0.21, 0.71, 0.15, 0.06};
 
+// Empty when each of the three values lies within tolerance of its expected one; else both
+// triples, for the failure message.
+QString outside(const QVector<double>& got, const QVector<double>& expected, double tolerance)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(std::abs(got.value(i) - expected.value(i)) < tolerance))
+            return QStringLiteral("got %1 %2 %3, expected %4 %5 %6")
+                .arg(got.value(0))
+                .arg(got.value(1))
+                .arg(got.value(2))
+                .arg(expected.value(0))
+                .arg(expected.value(1))
+                .arg(expected.value(2));
+    return QString();
+}
+
+QVector<double> lab(const Qv_ColorimetryIF::LabColor& colour)
+{
+    return {colour.L, colour.a, colour.b};
+}
+
+// Opens path in the window's first tab; true once the tab shows it.
+bool shownInTab(Qv_Tarvik_CollectionWindow& window, const QString& path)
+{
+    window.catchAddTab(path, true);
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    return tab && QTest::qWaitFor([tab] { return !tab->shownImagePath().isEmpty(); }, 20000);
+}
+
 QByteArray profileBytes(Qv_ColorProfileIF* made)
 {
     std::unique_ptr<Qv_ColorProfileIF> profile(made);
@@ -421,7 +450,7 @@ void TestFileProfile::profileTaken()
 
     Image whole;
     QCOMPARE(whole.loadImage(path(name)), int(Image::cLoadOk));
-    const bool grey = !reference.isEmpty() ? isGrey(reference) : whole.header().kind == int(ImageKind::Grey);
+    const bool grey = !reference.isEmpty() ? isGrey(reference) : whole.header().kind == ImageKind::Grey;
     QCOMPARE(whole.header().kind, int(grey ? ImageKind::Grey : ImageKind::Rgb));
     check(Qv_Tarvik_FileProfile::of(whole, whole.pixels().getChannels()), "loaded whole");
     if (QTest::currentTestFailed())
@@ -448,10 +477,8 @@ void TestFileProfile::panelsAndReadout()
     QFETCH(QString, shown);
     QVERIFY(writeFile(path(name), bytes));
     Qv_Tarvik_CollectionWindow window;
-    window.catchAddTab(path(name), true);
+    QVERIFY(shownInTab(window, path(name)));
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
-    QVERIFY(tab);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->shownImagePath().isEmpty(), 20000);
     QCOMPARE(tab->embeddedProfileOrigin(), origin);
     // The export is handed the tab's own profile.
     QCOMPARE(tab->embeddedProfile() != nullptr, origin != Origin::None);
@@ -459,7 +486,7 @@ void TestFileProfile::panelsAndReadout()
     const QString panel = window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText();
     Image image;
     QCOMPARE(image.loadImage(path(name)), int(Image::cLoadOk));
-    const bool grey = image.header().kind == int(ImageKind::Grey);
+    const bool grey = image.header().kind == ImageKind::Grey;
     const QString tabText = tab->findChild<Qv_Tarvik_ElidedLabel*>("stxEmbeddedProfile")->fullText();
     if (origin == Origin::None && !grey) {
         // A file that says nothing is drawn through the Preferences' default (sRGB here), and
@@ -491,15 +518,8 @@ void TestFileProfile::panelsAndReadout()
     const unsigned char skin[3] = {200, 150, 120};
     const Qv_ColorimetryIF::LabColor expected = labUnder(readThrough(reference), skin);
     QVERIFY(expected.L > 0);
-    QVERIFY2(std::abs(read.L - expected.L) < 0.2 && std::abs(read.a - expected.a) < 0.2 &&
-                 std::abs(read.b - expected.b) < 0.2,
-             qPrintable(QStringLiteral("read %1 %2 %3, expected %4 %5 %6")
-                            .arg(read.L)
-                            .arg(read.a)
-                            .arg(read.b)
-                            .arg(expected.L)
-                            .arg(expected.a)
-                            .arg(expected.b)));
+    const QString off = outside(lab(read), lab(expected), 0.2);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
 void TestFileProfile::exportConvertsThroughIt_data()
@@ -528,10 +548,8 @@ void TestFileProfile::exportConvertsThroughIt()
     QFETCH(QByteArray, reference);
     QVERIFY(writeFile(path(name), bytes));
     Qv_Tarvik_CollectionWindow window;
-    window.catchAddTab(path(name), true);
+    QVERIFY(shownInTab(window, path(name)));
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
-    QVERIFY(tab);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->shownImagePath().isEmpty(), 20000);
     const QString target = path("exported " + name + ".tif");
     tab->startExportWorker(target);
     QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 20000);
@@ -543,15 +561,8 @@ void TestFileProfile::exportConvertsThroughIt()
     unsigned char pixel[3] = {0, 0, 0};
     std::copy_n(source.pixels().getRow8(0), source.pixels().getChannels(), pixel);
     const Qv_ColorimetryIF::LabColor expected = labUnder(readThrough(reference), pixel);
-    QVERIFY2(std::abs(got.L - expected.L) < 0.3 && std::abs(got.a - expected.a) < 0.3 &&
-                 std::abs(got.b - expected.b) < 0.3,
-             qPrintable(QStringLiteral("exported %1 %2 %3, expected %4 %5 %6")
-                            .arg(got.L)
-                            .arg(got.a)
-                            .arg(got.b)
-                            .arg(expected.L)
-                            .arg(expected.a)
-                            .arg(expected.b)));
+    const QString off = outside(lab(got), lab(expected), 0.3);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
 void TestFileProfile::hotFolderConvertsThroughIt_data()
@@ -616,15 +627,8 @@ void TestFileProfile::hotFolderConvertsThroughIt()
     unsigned char expected[3] = {0, 0, 0};
     convertByLcms(readThrough(reference), m_adobe, skin, expected);
     const QVector<double> got = firstPixel(output);
-    QVERIFY2(std::abs(got[0] - expected[0]) <= 1.5 && std::abs(got[1] - expected[1]) <= 1.5 &&
-                 std::abs(got[2] - expected[2]) <= 1.5,
-             qPrintable(QStringLiteral("got %1 %2 %3, expected %4 %5 %6")
-                            .arg(got[0])
-                            .arg(got[1])
-                            .arg(got[2])
-                            .arg(expected[0])
-                            .arg(expected[1])
-                            .arg(expected[2])));
+    const QString off = outside(got, {double(expected[0]), double(expected[1]), double(expected[2])}, 1.5);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
 QTEST_MAIN(TestFileProfile)
