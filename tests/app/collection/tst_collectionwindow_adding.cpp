@@ -1,3 +1,5 @@
+// Adding images to a collection: the Add dialog, the files it opens, and the images a collection refuses.
+
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
@@ -42,42 +44,6 @@ using P = Qv_Tarvik_ImageParameter;
 
 namespace {
 
-QString label(const Qv_Tarvik_CollectionWindow& w, const char* name)
-{
-    auto* l = w.findChild<Qv_Tarvik_ElidedLabel*>(name);
-    return l ? l->fullText() : QStringLiteral("<missing>");
-}
-
-QImage solid(QRgb colour)
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
-// The zoom that fits a picture of size into the tab's frame, as the tab's frame is now.
-double fitOf(const Qv_Tarvik_ImageMatcher* tab, const QSize& size)
-{
-    const auto* frame = tab->findChild<QFrame*>(QStringLiteral("frmImage"));
-    const QRect room = frame->contentsRect();
-    const double dpr = frame->devicePixelRatio();
-    return std::min(room.width() * dpr / size.width(), room.height() * dpr / size.height());
-}
-
-// Four 600 x 400 RGB TIFFs in folder.
-QStringList fourPictures(const QTemporaryDir& folder)
-{
-    QStringList paths;
-    TestTiff picture;
-    picture.width = 600;
-    picture.height = 400;
-    picture.rowsPerStrip = 400;
-    for (const char* name : {"one.tif", "two.tif", "three.tif", "four.tif"})
-        if (picture.write(folder.filePath(QLatin1String(name))))
-            paths << folder.filePath(QLatin1String(name));
-    return paths;
-}
-
 // Files of every sort the Add dialog meets, in folder: a TIFF, a JPEG with its suffix in
 // capitals, a PNG without a suffix, a camera profile and a script.
 bool writeAddFixtures(const QTemporaryDir& folder)
@@ -109,30 +75,15 @@ QStringList listedNames(QFileDialog* dialog)
 
 } // namespace
 
-class TestCollectionWindow : public QObject
+class TestCollectionWindowAdding : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void cleanup() { checkModalAnswers(); }
-    void spotNamesFillSixteenEntries();
-    void newWindowState();
-    void imageLabel_data();
-    void imageLabel();
-    void outputLabel_data();
-    void outputLabel();
-    void directEditsPushIntoTabs();
     void collectionHoldsTheMostImages();
-    void synchronisationReachesTabs();
     void refusedImagesAreNotKept_data();
     void refusedImagesAreNotKept();
-    void cancelPutsBackRecordsAndResults_data();
-    void cancelPutsBackRecordsAndResults();
-    void cancelWithoutChangeTouchesNothing();
-    void profileGroupFollowsTheSetUp();
-    void newImageTakesTheCollectionsSetUp();
-    void progressFollowsTheCurrentTab();
     void addDialogStartsInAFolderThatExists_data();
     void addDialogStartsInAFolderThatExists();
     void addDialogListsWhatIsRead_data();
@@ -140,134 +91,12 @@ private slots:
     void chosenFilesAreOpenedWhateverTheirNames_data();
     void chosenFilesAreOpenedWhateverTheirNames();
     void manyRefusalsFitTheScreen();
-    void picturesFitTheirFramesWhenShown();
-    void fittedPictureFollowsTheWindow_data();
-    void fittedPictureFollowsTheWindow();
     void firstChosenFixesTheKind_data();
     void firstChosenFixesTheKind();
 };
 
-void TestCollectionWindow::initTestCase()
-{
-    using namespace spotfixture;
-    std::vector<G_COLOR> p;
-    const std::vector<float> tints{0, 50, 100};
-    for (const char* name : {"s0", "s1", "s2"})
-        addRamp(p, name, "PAPER_", tints, flat(88), flat(20));
-    QVERIFY(QDir().mkpath(Qv_Tarvik_ApplicationPaths::spotListDirPath()));
-    QVERIFY(writeSpotFile(Qv_Tarvik_ApplicationPaths::spotListFilePath("three.CIE"), p));
-    Qv_Tarvik_Settings::instance()->setSpotListName("three.CIE");
-}
-
-void TestCollectionWindow::spotNamesFillSixteenEntries()
-{
-    Qv_Tarvik_CollectionWindow window;
-    QStringList expected{"s0", "s1", "s2"};
-    while (expected.size() < 16)
-        expected << "s0";
-    QCOMPARE(window.imageParameter().spotNameList(), expected);
-    QCOMPARE(window.imageParameter().spotListName(), QStringLiteral("three.CIE"));
-}
-
-void TestCollectionWindow::newWindowState()
-{
-    Qv_Tarvik_CollectionWindow window;
-    QVERIFY(window.imageParameter().workProfilePath() ==
-            Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false) ||
-            window.imageParameter().workProfilePath().isEmpty());
-    QVERIFY(window.wantSyncParameter());
-    QVERIFY(window.findChild<QCheckBox*>("chbWantSyncParam")->isChecked());
-    // The readout panel names the channels by the colour space before the first readout.
-    QCOMPARE(window.findChild<QLabel*>("lblOrg01")->text(), QStringLiteral("R:"));
-    QCOMPARE(window.findChild<QLabel*>("lblOrg03")->text(), QStringLiteral("B:"));
-    QVERIFY(window.findChild<QGroupBox*>("grpTransferCurve")->isHidden());
-    // No profile of the image, working space or output in use: the profile group stays hidden.
-    QVERIFY(window.findChild<QGroupBox*>("grpProfileView")->isHidden());
-    // Every intent combo carries the intents as item data in the fixed order.
-    auto* combo = window.findChild<QComboBox*>("cbbOutputRendering");
-    QCOMPARE(combo->count(), 5);
-    QCOMPARE(combo->itemData(2).toInt(), 4);
-    QCOMPARE(combo->itemData(4).toInt(), 3);
-    QCOMPARE(combo->currentData().toInt(), window.imageParameter().outputRenderIntent());
-    // Lookup tables are never reported by the profiles, so the working intent stays disabled.
-    QVERIFY(!window.findChild<QComboBox*>("cbbWorkRendering")->isEnabled());
-    QVERIFY(window.findChild<QComboBox*>("cbbMonitorRendering")->isEnabled());
-}
-
-void TestCollectionWindow::imageLabel_data()
-{
-    QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("enabled");
-    QTest::newRow("default without embedded profile") << 0 << "Embedded / Default" << true;
-    QTest::newRow("input profile without path") << 1 << "Image Profile is empty" << true;
-    QTest::newRow("lab") << 6 << "Lab color space" << false;
-    QTest::newRow("spectral") << 7 << "Spectral data" << true;
-}
-
-void TestCollectionWindow::imageLabel()
-{
-    QFETCH(int, type);
-    QFETCH(QString, text);
-    QFETCH(bool, enabled);
-    Qv_Tarvik_CollectionWindow window;
-    P p = window.imageParameter();
-    p.setImageType(type);
-    p.setImageProfilePath(QString());
-    window.setImageParameter(p);
-    QCOMPARE(label(window, "lblImageProfile"), text);
-    QCOMPARE(window.findChild<QGroupBox*>("grpImageProfile")->isEnabled(), enabled);
-}
-
-void TestCollectionWindow::outputLabel_data()
-{
-    QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("list");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("spots over an empty image profile") << 3 << "" << "Image Profile is empty + Spot List: Default";
-    QTest::newRow("spots only, named list") << 4 << "three.CIE" << "Spot List: three";
-    QTest::newRow("printer without profile") << 1 << "" << "Output Profile is empty";
-}
-
-void TestCollectionWindow::outputLabel()
-{
-    QFETCH(int, type);
-    QFETCH(QString, list);
-    QFETCH(QString, text);
-    Qv_Tarvik_CollectionWindow window;
-    P p = window.imageParameter();
-    p.setOutputType(type);
-    p.setOutputProfilePath(QString());
-    p.setImageProfilePath(QString());
-    p.setSpotListName(list);
-    window.setImageParameter(p);
-    QCOMPARE(label(window, "lblOutputProfile"), text);
-}
-
-void TestCollectionWindow::directEditsPushIntoTabs()
-{
-    Qv_Tarvik_CollectionWindow window;
-    window.setImagePathList({"/nowhere/a.tif", "/nowhere/b.tif"});
-    window.setWantSyncParameter(false);
-    auto* check = window.findChild<QCheckBox*>("chbUseOutputProfile");
-    const bool before = window.imageParameter().useOutputProfile();
-    check->click();
-    QCOMPARE(window.imageParameter().useOutputProfile(), !before);
-    // Without synchronisation only the current tab takes it.
-    QCOMPARE(window.imageTab(window.imageIndex())->imageParameter().useOutputProfile(), !before);
-    QCOMPARE(window.imageTab(0)->imageParameter().useOutputProfile(), before);
-
-    auto* combo = window.findChild<QComboBox*>("cbbMonitorRendering");
-    combo->setCurrentIndex(combo->findData(3));
-    QCOMPARE(window.imageParameter().monitorRenderIntent(), 3);
-    QCOMPARE(window.imageTab(window.imageIndex())->imageParameter().monitorRenderIntent(), 3);
-    // A refresh selects by item data and pushes nothing more.
-    window.updateImageParameter();
-    QCOMPARE(combo->currentData().toInt(), 3);
-}
-
 // Images beyond the most a collection holds are not added, and the user is told how many.
-void TestCollectionWindow::collectionHoldsTheMostImages()
+void TestCollectionWindowAdding::collectionHoldsTheMostImages()
 {
     const int most = Qv_Tarvik_CollectionXml::kMaxImages;
     QStringList paths;
@@ -297,182 +126,7 @@ void TestCollectionWindow::collectionHoldsTheMostImages()
     QVERIFY(window.imagePathList().contains(QStringLiteral("/nowhere/z.tif")));
 }
 
-void TestCollectionWindow::synchronisationReachesTabs()
-{
-    Qv_Tarvik_CollectionWindow window;
-    window.setWantSyncParameter(false);
-    window.setImagePathList({"/nowhere/a.tif", "/nowhere/b.tif", "/nowhere/c.tif"});
-    P a = window.imageParameter();
-    a.setImageType(P::imageTypeCMYK);
-    window.imageTab(0)->setImageParameter(a, false);
-    // Switching makes tab 0's record the collection's; without synchronisation the others keep theirs.
-    window.setImageIndex(0);
-    QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeCMYK));
-    QCOMPARE(window.imageParameterList().at(1).imageType(), int(P::imageTypeDefault));
-    // Switched on, the collection's record reaches every tab.
-    window.setWantSyncParameter(true);
-    for (const P& p : window.imageParameterList())
-        QCOMPARE(p.imageType(), int(P::imageTypeCMYK));
-    // Switched off, no tab changes.
-    window.setWantSyncParameter(false);
-    QCOMPARE(window.imageParameterList().at(2).imageType(), int(P::imageTypeCMYK));
-}
-
-void TestCollectionWindow::cancelPutsBackRecordsAndResults_data()
-{
-    QTest::addColumn<bool>("sync");
-    QTest::newRow("synchronised") << true;
-    QTest::newRow("current tab only") << false;
-}
-
-void TestCollectionWindow::cancelPutsBackRecordsAndResults()
-{
-    QFETCH(bool, sync);
-    Qv_Tarvik_CollectionWindow window;
-    window.setImagePathList({"/nowhere/a.tif", "/nowhere/b.tif"});
-    window.setWantSyncParameter(sync);
-    const QImage shownA = solid(qRgb(1, 2, 3));
-    const QImage shownB = solid(qRgb(4, 5, 6));
-    window.imageTab(0)->setResultImage(shownA, QImage());
-    window.imageTab(1)->setResultImage(shownB, QImage());
-    const int before = window.imageParameter().monitorRenderIntent();
-    const int other = before == 2 ? 0 : 2;
-    int seen = -1;
-    answerModal<Qv_Tarvik_MonitorProfileDialog>([&](Qv_Tarvik_MonitorProfileDialog* dialog) {
-        auto* combo = dialog->findChild<QComboBox*>();
-        QVERIFY(combo);
-        combo->setCurrentIndex(combo->findData(other));
-        // Live preview: the edit is in the collection and the current tab at once.
-        seen = window.imageTab(window.imageIndex())->imageParameter().monitorRenderIntent();
-        dialog->reject();
-    });
-    window.catchChooseMonitorProfile();
-    QCOMPARE(seen, other);
-    QCOMPARE(window.imageParameter().monitorRenderIntent(), before);
-    QCOMPARE(window.imageTab(window.imageIndex())->imageParameter().monitorRenderIntent(), before);
-    // The tabs show what they showed before, without computing anything new.
-    QCOMPARE(window.imageTab(0)->resultImage(), shownA);
-    QCOMPARE(window.imageTab(1)->resultImage(), shownB);
-    QVERIFY(!window.imageTab(0)->isComputing() && !window.imageTab(1)->isComputing());
-}
-
-void TestCollectionWindow::cancelWithoutChangeTouchesNothing()
-{
-    Qv_Tarvik_CollectionWindow window;
-    window.setImagePathList({"/nowhere/a.tif"});
-    const P before = window.imageParameter();
-    answerModal<Qv_Tarvik_WorkProfileDialog>([](Qv_Tarvik_WorkProfileDialog* dialog) { dialog->reject(); });
-    window.catchChooseWorkProfile();
-    QVERIFY(window.imageParameter() == before);
-    QVERIFY(window.imageTab(0)->resultImage().isNull());
-}
-
-void TestCollectionWindow::newImageTakesTheCollectionsSetUp()
-{
-    // A new image's clouds are those of the collection's set-up (sRGB here, where the tab on
-    // its own would take the default Adobe RGB): worked out afresh for the tab's set-up they
-    // come out the same.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QImage gradient(64, 48, QImage::Format_RGB888);
-    for (int y = 0; y < gradient.height(); ++y)
-        for (int x = 0; x < gradient.width(); ++x)
-            gradient.setPixel(x, y, qRgb(4 * x, 5 * y, 255 - 3 * x));
-    const QString file = dir.filePath("gradient.png");
-    QVERIFY(gradient.save(file, "PNG"));
-    Qv_Tarvik_CollectionWindow window;
-    Qv_Tarvik_ImageParameter p = window.imageParameter();
-    p.setImageType(Qv_Tarvik_ImageParameter::imageTypeRGBSpace);
-    const std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
-    QVERIFY(srgb);
-    const QString profile = dir.filePath("srgb.icc");
-    QFile out(profile);
-    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(srgb->buffer()) == srgb->buffer().size());
-    out.close();
-    p.setImageProfilePath(profile);
-    QCOMPARE(p.imageProfilePath(), profile);
-    window.setImageParameter(p);
-    window.show();
-    QSignalSpy shownClouds(&window, &Qv_Tarvik_CollectionWindow::viewClouds);
-    window.catchAddTab(file, true);
-    QCOMPARE(window.imagePathList().size(), 1);
-    Qv_Tarvik_ImageMatcher* tab = nullptr;
-    for (int i = 0; window.imageTab(i) && !tab; ++i)
-        if (window.imageTab(i)->imagePath() == file)
-            tab = window.imageTab(i);
-    QVERIFY(tab);
-    QTRY_VERIFY(!tab->isNewImage());
-    QTRY_VERIFY(tab->imageChannels() == 3);
-    QCOMPARE(tab->imageParameter().imageProfilePath(), p.imageProfilePath());
-    const QList<Qv_ColorimetryIF::LabColor> image = tab->imageCloud(), result = tab->resultCloud();
-    QVERIFY(!image.isEmpty() && !result.isEmpty());
-    const auto same = [](const QList<Qv_ColorimetryIF::LabColor>& a, const QList<Qv_ColorimetryIF::LabColor>& b) {
-        if (a.size() != b.size())
-            return false;
-        for (int i = 0; i < a.size(); ++i)
-            if (a[i].L != b[i].L || a[i].a != b[i].a || a[i].b != b[i].b)
-                return false;
-        return true;
-    };
-    tab->calculateImageCloud();
-    tab->calculateResultCloud();
-    QVERIFY(same(tab->imageCloud(), image));
-    QVERIFY(same(tab->resultCloud(), result));
-    // With the first picture the window's panels show those clouds.
-    QTRY_VERIFY(!tab->resultImage().isNull() && !tab->isComputing());
-    QTRY_VERIFY(!shownClouds.isEmpty());
-    const QList<QVariant> last = shownClouds.last();
-    QVERIFY(same(last.at(0).value<QList<Qv_ColorimetryIF::LabColor>>(), image));
-    QVERIFY(same(last.at(1).value<QList<Qv_ColorimetryIF::LabColor>>(), result));
-}
-
-void TestCollectionWindow::profileGroupFollowsTheSetUp()
-{
-    Qv_Tarvik_CollectionWindow window;
-    int emitted = 0;
-    bool workOpens = false;
-    bool monitorGiven = false;
-    connect(&window, &Qv_Tarvik_CollectionWindow::viewProfiles, this,
-            [&](const Qv_ColorProfileIF*, int, const Qv_ColorProfileIF* work, int, const Qv_ColorProfileIF*, int,
-                const Qv_ColorProfileIF* monitor, int) {
-                ++emitted;
-                workOpens = work != nullptr;
-                monitorGiven = monitor != nullptr;
-            });
-    P p = window.imageParameter();
-    p.setImageType(P::imageTypeDefault);
-    p.setUseWorkProfile(true);
-    window.setImageParameter(p);
-    QVERIFY(emitted > 0);
-    // A working space that opens makes the group visible; none, and no clouds, hide it.
-    QCOMPARE(window.findChild<QGroupBox*>("grpProfileView")->isHidden(), !workOpens);
-    p.setUseWorkProfile(false);
-    window.setImageParameter(p);
-    // The monitor role counts for nothing, whatever it holds.
-    Q_UNUSED(monitorGiven)
-    QVERIFY(window.findChild<QGroupBox*>("grpProfileView")->isHidden());
-    window.setImageClouds({{50, 0, 0}}, {});
-    QVERIFY(!window.findChild<QGroupBox*>("grpProfileView")->isHidden());
-}
-
-void TestCollectionWindow::progressFollowsTheCurrentTab()
-{
-    Qv_Tarvik_CollectionWindow window;
-    window.setImagePathList({"/nowhere/a.tif", "/nowhere/b.tif"});
-    auto* bar = window.findChild<QProgressBar*>("prbProgress");
-    auto* cancel = window.findChild<QPushButton*>("pbnCancel");
-    QVERIFY(bar && cancel);
-    // Tab 0 is not in front: its progress does not move the bar.
-    QMetaObject::invokeMethod(window.imageTab(0), "progress", Q_ARG(int, 40));
-    QCOMPARE(bar->value(), 0);
-    QMetaObject::invokeMethod(window.imageTab(1), "progress", Q_ARG(int, 30));
-    QCOMPARE(bar->value(), 30);
-    QVERIFY(cancel->isEnabled());
-    QMetaObject::invokeMethod(window.imageTab(1), "progress", Q_ARG(int, 0));
-    QVERIFY(!cancel->isEnabled());
-}
-
-void TestCollectionWindow::refusedImagesAreNotKept_data()
+void TestCollectionWindowAdding::refusedImagesAreNotKept_data()
 {
     QTest::addColumn<QString>("file");    // the file added between two RGB images
     QTest::addColumn<bool>("keepsTab");   // whether it keeps a tab (and its place in the collection)
@@ -487,7 +141,7 @@ void TestCollectionWindow::refusedImagesAreNotKept_data()
     QTest::newRow("missing file") << "gone.tif" << true;
 }
 
-void TestCollectionWindow::refusedImagesAreNotKept()
+void TestCollectionWindowAdding::refusedImagesAreNotKept()
 {
     // A file that cannot be shown leaves no tab to step through, and the collection stores
     // what the window shows, with the other tabs' lists and current image in step; the bar
@@ -564,7 +218,7 @@ void TestCollectionWindow::refusedImagesAreNotKept()
     QVERIFY(!window.findChild<QPushButton*>("pbnCancel")->isEnabled());
 }
 
-void TestCollectionWindow::addDialogStartsInAFolderThatExists_data()
+void TestCollectionWindowAdding::addDialogStartsInAFolderThatExists_data()
 {
     QTest::addColumn<QString>("last");   // the folder images were last added from: none, "gone" or "kept"
     QTest::addColumn<bool>("pictures");  // whether the pictures folder exists
@@ -576,7 +230,7 @@ void TestCollectionWindow::addDialogStartsInAFolderThatExists_data()
     QTest::newRow("the last folder") << "kept" << true << "kept";
 }
 
-void TestCollectionWindow::addDialogStartsInAFolderThatExists()
+void TestCollectionWindowAdding::addDialogStartsInAFolderThatExists()
 {
     QFETCH(QString, last);
     QFETCH(bool, pictures);
@@ -613,7 +267,7 @@ void TestCollectionWindow::addDialogStartsInAFolderThatExists()
     QCOMPARE(name, QString());
 }
 
-void TestCollectionWindow::addDialogListsWhatIsRead_data()
+void TestCollectionWindowAdding::addDialogListsWhatIsRead_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("asImage");  // listed under the image files
@@ -625,7 +279,7 @@ void TestCollectionWindow::addDialogListsWhatIsRead_data()
     QTest::newRow("script") << "mkpng.py" << false;
 }
 
-void TestCollectionWindow::addDialogListsWhatIsRead()
+void TestCollectionWindowAdding::addDialogListsWhatIsRead()
 {
     QFETCH(QString, name);
     QFETCH(bool, asImage);
@@ -658,7 +312,7 @@ void TestCollectionWindow::addDialogListsWhatIsRead()
     QCOMPARE(window.tabWidget()->count(), 0);
 }
 
-void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames_data()
+void TestCollectionWindowAdding::chosenFilesAreOpenedWhateverTheirNames_data()
 {
     QTest::addColumn<int>("filter");        // the dialog's filter: 0 image files, 1 all files
     QTest::addColumn<QString>("typed");     // the name field, as typed
@@ -671,7 +325,7 @@ void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames_data()
                                              << QStringList{"a.tif", "pngnoname"};
 }
 
-void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames()
+void TestCollectionWindowAdding::chosenFilesAreOpenedWhateverTheirNames()
 {
     QFETCH(int, filter);
     QFETCH(QString, typed);
@@ -710,7 +364,7 @@ void TestCollectionWindow::chosenFilesAreOpenedWhateverTheirNames()
     QCOMPARE(opened, shown);
 }
 
-void TestCollectionWindow::manyRefusalsFitTheScreen()
+void TestCollectionWindowAdding::manyRefusalsFitTheScreen()
 {
     // Forty files refused at once: the warning names a few and lists all in its details, and
     // stays within the screen with its button in reach, the details shown or not.
@@ -800,96 +454,7 @@ void TestCollectionWindow::manyRefusalsFitTheScreen()
     }
 }
 
-void TestCollectionWindow::picturesFitTheirFramesWhenShown()
-{
-    // Files added at once load while all but the last tab are out of view, their frames
-    // without a size: each picture fits its frame as its tab comes into view.
-    QTemporaryDir files;
-    const QStringList paths = fourPictures(files);
-    QCOMPARE(paths.size(), 4);
-    Qv_Tarvik_CollectionWindow window;
-    window.resize(1100, 700);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls << QUrl::fromLocalFile(path);
-    window.catchImagesDropped(urls);
-    QCOMPARE(window.tabWidget()->count(), 4);
-    for (int i = 0; i < 4; ++i)
-        QTRY_VERIFY_WITH_TIMEOUT(!window.imageTab(i)->shownImagePath().isEmpty(), 10000);
-    for (int i : {3, 0, 1, 2}) {
-        window.setImageIndex(i);
-        Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
-        const QSize size(600, 400);
-        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(tab->zoomFactor() - fitOf(tab, size)) < 1e-9,
-                                  qPrintable(QStringLiteral("tab %1 shows %2, its frame fits %3")
-                                                 .arg(i)
-                                                 .arg(tab->zoomFactor())
-                                                 .arg(fitOf(tab, size))),
-                                  10000);
-        QVERIFY(tab->zoomFactor() > 0.5);
-        QVERIFY(tab->isZoomFullSize());
-        // The picture shown is the whole image at that zoom.
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->resultImage().isNull() && !tab->isComputing(), 10000);
-        QCOMPARE(tab->scaledImageSize(), QSize(qRound(600 * tab->zoomFactor()), qRound(400 * tab->zoomFactor())));
-    }
-}
-
-void TestCollectionWindow::fittedPictureFollowsTheWindow_data()
-{
-    QTest::addColumn<bool>("fitted");  // "Full" rather than "100 %"
-    QTest::newRow("fitted") << true;
-    QTest::newRow("at 100 %") << false;
-}
-
-void TestCollectionWindow::fittedPictureFollowsTheWindow()
-{
-    // A fitted picture fits its frame again when the window is made smaller or larger; a chosen
-    // zoom stays, and the frame shows what it has room for.
-    QFETCH(bool, fitted);
-    QTemporaryDir files;
-    const QStringList paths = fourPictures(files);
-    QVERIFY(!paths.isEmpty());
-    Qv_Tarvik_CollectionWindow window;
-    window.resize(1300, 760);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.catchImagesDropped({QUrl::fromLocalFile(paths.first())});
-    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->shownImagePath().isEmpty(), 10000);
-    tab->findChild<QPushButton*>(fitted ? "pbnZoomFull" : "pbnZoom100")->click();
-    const QSize size(600, 400);
-    for (const QSize& windowSize : {window.minimumSize().expandedTo(QSize(900, 520)), QSize(1300, 760)}) {
-        window.resize(windowSize);
-        const auto* frame = tab->findChild<QFrame*>(QStringLiteral("frmImage"));
-        const double wanted = fitted ? fitOf(tab, size) : 1.0;
-        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(tab->zoomFactor() - wanted) < 1e-9,
-                                  qPrintable(QStringLiteral("at %1 x %2 the tab shows %3, wanted %4")
-                                                 .arg(windowSize.width())
-                                                 .arg(windowSize.height())
-                                                 .arg(tab->zoomFactor())
-                                                 .arg(wanted)),
-                                  10000);
-        QCOMPARE(tab->isZoomFullSize(), fitted);
-        // What is converted is what the frame has room for, never more.
-        const QRect room = frame->contentsRect();
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->isComputing() && !tab->resultImage().isNull(), 10000);
-        const QSize scaled = tab->scaledImageSize();
-        QVERIFY2(scaled.width() <= room.width() && scaled.height() <= room.height(),
-                 qPrintable(QStringLiteral("%1 x %2 in a frame of %3 x %4")
-                                .arg(scaled.width())
-                                .arg(scaled.height())
-                                .arg(room.width())
-                                .arg(room.height())));
-        if (fitted)
-            QCOMPARE(scaled, QSize(qRound(600 * wanted), qRound(400 * wanted)));
-        else
-            QCOMPARE(scaled, QSize(std::min(600, room.width()), std::min(400, room.height())));
-    }
-}
-
-void TestCollectionWindow::firstChosenFixesTheKind_data()
+void TestCollectionWindowAdding::firstChosenFixesTheKind_data()
 {
     QTest::addColumn<QStringList>("chosen"); // in the order chosen in one Add
     QTest::addColumn<QString>("shown");      // the one file the collection takes
@@ -905,7 +470,7 @@ void TestCollectionWindow::firstChosenFixesTheKind_data()
 
 // When several files are added at once, the first one chosen that can be shown fixes the
 // collection's kind, whatever order their loads end in; the others are refused for it.
-void TestCollectionWindow::firstChosenFixesTheKind()
+void TestCollectionWindowAdding::firstChosenFixesTheKind()
 {
     QFETCH(QStringList, chosen);
     QFETCH(QString, shown);
@@ -958,5 +523,5 @@ void TestCollectionWindow::firstChosenFixesTheKind()
     QCOMPARE(window.imagePathList(), QStringList{files.filePath(shown)});
 }
 
-QTEST_MAIN(TestCollectionWindow)
-#include "tst_collectionwindow.moc"
+QTEST_MAIN(TestCollectionWindowAdding)
+#include "tst_collectionwindow_adding.moc"
