@@ -1,6 +1,7 @@
 # tarvik_add_test(<name> SOURCES <files...> [LIBS <targets...>] [COMMA_LOCALE] [XVFB [X_PLATFORM]] [TIMEOUT <s>])
 #
-# Builds one QtTest executable and registers it with CTest. Every test runs with its own
+# Builds one QtTest executable and registers it with CTest. TIMEOUT (600 s where none is given) is
+# the limit in the optimised build, scaled below for the build. Every test runs with its own
 # HOME and XDG folders (the system's data folders too), so no test touches a real user's settings
 # or profiles, nor lists the profiles the machine has installed.
 # COMMA_LOCALE registers a second run under de_DE.UTF-8, for code that reads or writes numbers.
@@ -13,6 +14,26 @@
 # X_PLATFORM marks an XVFB test that starts Qt's X11 platform: its keyboard set-up (libxkbcommon-x11)
 # hands strndup a buffer bounded by its length but not terminated, which strict string checks
 # would stop at; the checks stay on for every other test.
+
+# Time limits. A test's TIMEOUT is what it needs, with room to spare, in the optimised build on a
+# machine busy with two to three times as many jobs as it has cores. The sanitizer build does the same
+# work several times slower: every limit is multiplied by the build's time scale, and so is every
+# deadline the tests wait by for work in worker threads (tests/support/WorkDeadline.h reads it from
+# TARVIK_TEST_TIME_SCALE). QtTest ends a test function after QTEST_FUNCTION_TIMEOUT (five minutes
+# by default); it is set to the program's own limit, so that only CTest's limit ends a slow program.
+set(TARVIK_TEST_TIME_SCALE "" CACHE STRING
+    "Factor for the tests' time limits and wait deadlines (a whole number); empty: 3 with the sanitizers, else 1")
+if(TARVIK_TEST_TIME_SCALE STREQUAL "")
+    if(TARVIK_SANITIZE)
+        set(TARVIK_TIME_SCALE 3)
+    else()
+        set(TARVIK_TIME_SCALE 1)
+    endif()
+elseif(TARVIK_TEST_TIME_SCALE MATCHES "^[1-9][0-9]?$")
+    set(TARVIK_TIME_SCALE ${TARVIK_TEST_TIME_SCALE})
+else()
+    message(FATAL_ERROR "TARVIK_TEST_TIME_SCALE must be a whole number from 1 to 99, not '${TARVIK_TEST_TIME_SCALE}'")
+endif()
 
 set(TARVIK_TEST_DATA "${PROJECT_SOURCE_DIR}/tests/data")
 set(TARVIK_LSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/lsan.supp")
@@ -31,6 +52,7 @@ function(tarvik_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 600)
     endif()
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${TARVIK_TIME_SCALE}")
 
     _tarvik_register_test(${name} "LC_ALL=C.UTF-8;LANG=C.UTF-8")
     if(T_COMMA_LOCALE)
@@ -54,7 +76,9 @@ macro(_tarvik_register_test test locale)
         "QT_QPA_PLATFORM=offscreen"
         "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
         "LSAN_OPTIONS=suppressions=${TARVIK_LSAN_SUPPRESSIONS}:print_suppressions=0"
-        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        "TARVIK_TEST_TIME_SCALE=${TARVIK_TIME_SCALE}"
+        "QTEST_FUNCTION_TIMEOUT=${T_TIMEOUT}000")
     if(T_X_PLATFORM)
         string(REPLACE "strict_string_checks=1" "strict_string_checks=0" env "${env}")
     endif()

@@ -15,7 +15,7 @@ Sources:
 Fluorescent and daylight tables go to 1 nm by linear interpolation; the observers by Sprague
 interpolation (CIE 167), which reproduces the 5 nm values and gives a smooth 1 nm curve.
 
-Usage: tools/gen_cie_tables.py [--colord /usr/share/colord] [--shared ../shared/data]
+Usage: tools/gen_cie_tables.py [--colord /usr/share/colord] [--shared FOLDER]  (default: shared/data beside the checkout)
 Writes colour/framework/spectra/Qv_CIEStandardData.{h,cpp} and Qv_RobertsonTables.h.
 """
 import argparse
@@ -23,6 +23,8 @@ import csv
 import math
 import os
 import sys
+
+import shared_data
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "colour", "framework", "spectra")
@@ -165,10 +167,9 @@ def check_daylight(colord):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--colord", default="/usr/share/colord")
-    ap.add_argument("--shared", default=os.path.join(ROOT, "..", "shared", "data"))
+    ap.add_argument("--shared", help="the shared reference data (default: shared/data beside the checkout)")
     args = ap.parse_args()
-    if not os.path.isdir(args.shared):
-        args.shared = "/work/shared/data"
+    args.shared = shared_data.folder(args.shared, "--shared")
 
     # Illuminant A, checked against colord's 1 nm table (A / 100, six significant digits).
     a = [illuminant_a(nm) for nm in range(300, 831)]

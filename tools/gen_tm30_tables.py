@@ -7,13 +7,15 @@ The table keeps 380-780 nm by 1 nm and is written in the header layout of the fr
 table converter (Qv_ColorRendition_TM3015::writeCES), byte for byte, so that the converter
 fed with the same numbers reproduces the committed file.
 
-Usage: tools/gen_tm30_tables.py [--shared ../shared/data]
+Usage: tools/gen_tm30_tables.py [--shared FOLDER]  (default: shared/data beside the checkout)
 Writes colour/framework/appearance/Qv_ColorRendition_TM3015_CES.h.
 """
 import argparse
 import csv
 import os
 import sys
+
+import shared_data
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "colour", "framework", "appearance", "Qv_ColorRendition_TM3015_CES.h")
@@ -49,10 +51,9 @@ def write_ces(rows, first, last):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--shared", default=os.path.join(ROOT, "..", "shared", "data"))
+    ap.add_argument("--shared", help="the shared reference data (default: shared/data beside the checkout)")
     args = ap.parse_args()
-    if not os.path.isdir(args.shared):
-        args.shared = "/work/shared/data"
+    args.shared = shared_data.folder(args.shared, "--shared")
 
     by_nm = {}
     with open(os.path.join(args.shared, "ies-tm30-15-ces-99-1nm.csv"), encoding="utf-8") as f:

@@ -3,7 +3,7 @@
 measurement library, transcribed from the CIE data that Debian's colord-data ships and from the
 reference data beside the project (CIE B, C and LED-B3).
 
-    tools/make_spectral_tables.py [--colord /usr/share/colord] [--data ../shared/data] [--out FILE]
+    tools/make_spectral_tables.py [--colord /usr/share/colord] [--data FOLDER] [--out FILE]  (default: shared/data beside the checkout)
 
 The output is committed; the build never runs this script.
 """
@@ -12,6 +12,8 @@ import csv
 from decimal import Decimal, ROUND_HALF_EVEN
 import os
 import sys
+
+import shared_data
 
 
 def read_colord(path):
@@ -107,9 +109,10 @@ def main():
     root = os.path.dirname(here)
     ap = argparse.ArgumentParser()
     ap.add_argument("--colord", default="/usr/share/colord")
-    ap.add_argument("--data", default=os.path.join(root, "..", "shared", "data"))
+    ap.add_argument("--data", help="the shared reference data (default: shared/data beside the checkout)")
     ap.add_argument("--out", default=os.path.join(root, "colour", "maths", "spectral", "StandardTables.cpp"))
     a = ap.parse_args()
+    a.data = shared_data.folder(a.data, "--data")
 
     def colord(rel):
         return read_colord(os.path.join(a.colord, rel))

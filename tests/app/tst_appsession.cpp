@@ -1,17 +1,18 @@
 // One run of the program from a first start: the start-up state, then the menu commands.
 #include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 #include "app/Qv_Tarvik_Application.h"
-#include "app/dialogs/Qv_Tarvik_ScreenFit.h"
-#include "app/core/Qv_Tarvik_CollectionXml.h"
 #include "app/Qv_Tarvik_RenameDialog.h"
-#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/core/Qv_Tarvik_CollectionXml.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/dialogs/Qv_Tarvik_ScreenFit.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 #include "colour/profiles/spectral/Qv_SpectralCMMIF.h"
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDir>
 #include <QLabel>
@@ -619,22 +620,21 @@ void TestAppSession::openingAnOpenCollectionBringsItForward()
     // while a dialog runs. It is shown without activating, which the offscreen test platform
     // ignores: there every window shown takes the activation, and one coming up after the request
     // below would hold it. Once up, a further failure only changes its text.
-    QTRY_VERIFY2_WITH_TIMEOUT(loadWarning(), "the missing image's warning did not come up within 20 s", 20000);
+    TARVIK_TRY_VERIFY(loadWarning(), "the missing image's warning did not come up");
     app->catchActionNew();
     Win* other = app->collections().last();
     QVERIFY(QTest::qWaitForWindowExposed(other));
     // A window shown a moment ago may still be handed the activation after this request: the
     // request is made again until the new window holds it.
-    QTRY_VERIFY2_WITH_TIMEOUT((other->activateWindow(), QApplication::activeWindow() == other),
-                              "the new collection window did not become active within 5 s", 5000);
+    TARVIK_TRY_VERIFY((other->activateWindow(), QApplication::activeWindow() == other),
+                      "the new collection window did not become active");
     const int before = app->collections().size();
     answerFileDialog(path);
     app->catchActionOpen();
     QCOMPARE(app->collections().size(), before);
-    QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == win,
-                              qPrintable(QStringLiteral("the open collection did not come forward within 5 s; active: %1")
-                                             .arg(modal_answer::describe(QApplication::activeWindow()))),
-                              5000);
+    TARVIK_TRY_VERIFY(QApplication::activeWindow() == win,
+                      qPrintable(QStringLiteral("the open collection did not come forward; active: %1")
+                                     .arg(modal_answer::describe(QApplication::activeWindow()))));
     QVERIFY(win->windowMenuAction()->isChecked());
 }
 
@@ -725,11 +725,11 @@ void TestAppSession::quitsWhenNoWindowIsLeft()
     // posted after it comes after its answer.
     bool answered = false;
     QMetaObject::invokeMethod(app, [&answered] { answered = true; }, Qt::QueuedConnection);
-    QTRY_VERIFY(answered);
+    TARVIK_TRY_VERIFY(answered, "the question was not answered");
     QVERIFY(!app->isQuitting()); // the Hot Folders window is still there
     QVERIFY(app->hotFolderListWidget()->isVisible());
     QVERIFY(app->hotFolderListWidget()->close());
-    QTRY_VERIFY(app->isQuitting());
+    TARVIK_TRY_VERIFY(app->isQuitting(), "the program does not quit");
     QCOMPARE(Qv_Tarvik_Settings::instance()->collectionCount(), 0);
     QCOMPARE(Qv_Tarvik_Settings::instance()->hotfolderCount(), 2);
 }

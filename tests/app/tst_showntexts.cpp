@@ -3,15 +3,16 @@
 #include "TsCatalogue.h"
 #include "tests/support/ModalAnswer.h"
 
+#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 #include "app/Qv_Tarvik_Application.h"
 #include "app/Qv_Tarvik_RenameDialog.h"
-#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
-#include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
@@ -20,7 +21,7 @@
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
-#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -449,17 +450,17 @@ void TestShownTexts::loadFailures()
     tab.show();
     QSignalSpy failed(&tab, &Qv_Tarvik_ImageMatcher::imageLoadFailed);
     tab.setImagePath(path, true);
-    QVERIFY2(failed.count() > 0 || failed.wait(10000), "the failed load was not reported within 10 s");
+    QVERIFY2(failed.count() > 0 || failed.wait(workdeadline::ms()), "the failed load was not reported");
     QCOMPARE(failed.first().at(1).toString(), reason);
     QMessageBox* box = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    TARVIK_TRY_VERIFY(
         [&box] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
                     box = b;
             return box != nullptr;
         }(),
-        5000);
+        "no warning window");
     QVERIFY(box->text().contains(reason));
     const QStringList problems = notGerman(box);
     box->close();
@@ -504,7 +505,7 @@ void TestShownTexts::imageTabAndExportDialog()
     tab.show();
     QSignalSpy loaded(&tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
     tab.setImagePath(picture, true);
-    QVERIFY2(loaded.count() > 0 || loaded.wait(10000), "the picture was not loaded within 10 s");
+    QVERIFY2(loaded.count() > 0 || loaded.wait(workdeadline::ms()), "the picture was not loaded");
     gData.insert(picture);
     gData.insert(QStringLiteral("picture.png"));
     QStringList problems = notGerman(&tab);

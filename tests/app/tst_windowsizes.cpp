@@ -1,15 +1,16 @@
 #include "FreshHome.h"
 #include "ProgramDialogs.h"
 
+#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 #include "app/Qv_Tarvik_Application.h"
-#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
-#include "QvFramework/libQvFramework/QvrSOAPRequest.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -93,7 +94,7 @@ void TestWindowSizes::initTestCase()
     window->catchImagesDropped({QUrl::fromLocalFile(picture)});
     QCOMPARE(window->tabWidget()->count(), 1);
     Qv_Tarvik_ImageMatcher* tab = window->imageTab(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->shownImagePath().isEmpty(), 10000);
+    TARVIK_TRY_VERIFY(!tab->shownImagePath().isEmpty(), "the tab shows no image: " + tab->imagePath());
     tab->addFixedDensiPt(QPointF(0.5, 0.5));
     QVERIFY(tab->fixedDensiListWidget());
 }
@@ -131,7 +132,7 @@ void TestWindowSizes::atTheirMinimum()
     QVERIFY2(minimum.width() <= 1366 - 20 && minimum.height() <= 768 - 60,
              qPrintable(QStringLiteral("minimum %1 x %2").arg(minimum.width()).arg(minimum.height())));
     w->resize(minimum);
-    QTRY_COMPARE_WITH_TIMEOUT(w->size(), minimum, 5000);
+    TARVIK_TRY_COMPARE(w->size(), minimum);
     QCoreApplication::processEvents();
     const QStringList cut = cutButtons(w);
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("at %1 x %2:\n").arg(minimum.width()).arg(minimum.height()) +

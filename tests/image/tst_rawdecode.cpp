@@ -4,6 +4,7 @@
 #include "image/core/Image.h"
 #include "image/raw/RawDecoding.h"
 #include "image/raw/RawReader.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -598,14 +599,14 @@ void TestRawDecode::cacheMadeInAWorkerLivesInTheMainThread()
     Qv_Tarvik_RawConvCache* made = nullptr;
     std::unique_ptr<QThread> worker(QThread::create([&] { made = Qv_Tarvik_RawConvCache::instance(); }));
     worker->start();
-    QVERIFY(worker->wait(10000));
+    QVERIFY2(worker->wait(workdeadline::ms()), "the thread that asked for the cache did not end");
     QVERIFY(made);
     QCOMPARE(made, Qv_Tarvik_RawConvCache::instance());
     QCOMPARE(made->thread(), QCoreApplication::instance()->thread());
     // A queued call from elsewhere still arrives.
     QVERIFY(writeFile(made->dirPath() + QStringLiteral("/0123"), QByteArray("x")));
     QMetaObject::invokeMethod(made, "clear", Qt::QueuedConnection);
-    QTRY_COMPARE(made->accumulatedFileSize(), qint64(0));
+    TARVIK_TRY_COMPARE(made->accumulatedFileSize(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestRawDecode)

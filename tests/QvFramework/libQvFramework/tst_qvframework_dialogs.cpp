@@ -6,6 +6,7 @@
 #include "QvFramework/libQvFramework/QvProxyPassword.h"
 #include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 #include "QvFramework/libQvFramework/UpdateDialog.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -475,12 +476,13 @@ void TestQvFrameworkDialogs::updateProxyBox()
 
     // The question is asked again, through the proxy as it now stands.
     if (!boxAfter) {
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.findChild<QLabel*>(QStringLiteral("label"))->isHidden(), 10000);
+        TARVIK_TRY_COMPARE(server.requests.size(), 1);
+        TARVIK_TRY_VERIFY(!dialog.findChild<QLabel*>(QStringLiteral("label"))->isHidden(),
+                          "the label stays hidden");
     } else {
         // Port 1 on the loopback address refuses: the error shows.
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.findChild<QLabel*>(QStringLiteral("label"))->text(),
-                                  UpdateDialog::tr("rErrUnknown"), 10000);
+        TARVIK_TRY_COMPARE(dialog.findChild<QLabel*>(QStringLiteral("label"))->text(),
+                           UpdateDialog::tr("rErrUnknown"));
         QCOMPARE(server.requests.size(), 0);
     }
 }

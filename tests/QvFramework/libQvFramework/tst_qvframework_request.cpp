@@ -2,6 +2,7 @@
 
 #include "QvFramework/libQvFramework/QvProxyPassword.h"
 #include "QvFramework/libQvFramework/QvrSOAPRequest.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -262,11 +263,11 @@ int TestQvrSOAPRequest::run(QvrSOAPRequest& request, const QUrl& url, const QStr
     QSignalSpy spy(&request, &QvrSOAPRequest::finishedVersionRequest);
     QvrSOAPRequest::setEndpoint(url);
     request.VersionRequest(key, proId);
-    if (!spy.wait(10000))
+    if (!spy.wait(workdeadline::ms()))
         return -1;
     // Exactly one report per request, whatever arrives later: once the reply is gone and no
     // timer runs, nothing is left that could report again.
-    if (!QTest::qWaitFor([&] { return settled(request); }, 10000))
+    if (!QTest::qWaitFor([&] { return settled(request); }, workdeadline::ms()))
         return -3;
     if (spy.count() != 1)
         return -2;
@@ -442,10 +443,10 @@ void TestQvrSOAPRequest::earlyReplyStopsTheTimer()
     QSignalSpy spy(&request, &QvrSOAPRequest::finishedVersionRequest);
     QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
     request.VersionRequest(QStringLiteral("k"), QStringLiteral("p"));
-    QVERIFY(spy.wait(10000));
+    QVERIFY2(spy.wait(workdeadline::ms()), "the request did not finish");
     // The timer stopped with the report, before its time was up.
     QVERIFY2(!runningTimer(request), "the time-out still runs after the reply");
-    QTRY_VERIFY2_WITH_TIMEOUT(settled(request), "the reply was not released", 10000);
+    TARVIK_TRY_VERIFY(settled(request), "the reply was not released");
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 0);
 }
@@ -549,7 +550,7 @@ void TestQvrSOAPRequest::endlessHeads()
     const qint64 growthKb = statusKb("VmHWM") - before;
     QVERIFY2(growthKb < 32 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(growthKb / 1024)));
     // The connection was closed by the program, not by the peer running out of bytes.
-    QTRY_VERIFY_WITH_TIMEOUT(server.closedByPeer, 5000);
+    TARVIK_TRY_VERIFY(server.closedByPeer, "the connection stays open");
     QVERIFY2(server.sent < (qint64(64) << 20), qPrintable(QStringLiteral("%1 bytes were sent").arg(server.sent)));
     QVERIFY(request.version.isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "../densitometer/DensiFixtures.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,7 +161,7 @@ void TestHotfolderLinks::linksOnTheWay()
     QVERIFY(QFile::rename(dir.filePath("good.tif"), real[0] + "/good.tif"));
     QVERIFY(QFile::rename(dir.filePath("authorized_keys"), real[0] + "/authorized_keys"));
     if (!followed) {
-        QTRY_VERIFY2_WITH_TIMEOUT(!run.finished->isEmpty(), "The hot folder did not stop within 20 s", 20000);
+        TARVIK_TRY_VERIFY(!run.finished->isEmpty(), "The hot folder did not stop");
         QCOMPARE(run.halted->size(), 1);
         const QString reason = run.halted->first().at(0).toString();
         QVERIFY2(reason.contains(link) && reason.contains("not followed"), qPrintable(reason));
@@ -170,8 +171,8 @@ void TestHotfolderLinks::linksOnTheWay()
         QVERIFY(run.succeeded->isEmpty() && run.failed->isEmpty());
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(filesIn(real[2]), QStringList{"good.tif"}, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(filesIn(real[3]), QStringList{"authorized_keys"}, 30000);
+    TARVIK_TRY_COMPARE(filesIn(real[2]), QStringList{"good.tif"});
+    TARVIK_TRY_COMPARE(filesIn(real[3]), QStringList{"authorized_keys"});
     QCOMPARE(filesIn(real[1]), QStringList{"good.tif"});
     QVERIFY(filesIn(real[0]).isEmpty());
     QVERIFY2(run.halted->isEmpty(), qPrintable(run.halted->isEmpty() ? QString() : run.halted->first().at(0).toString()));

@@ -1,8 +1,9 @@
 #include "../FreshHome.h"
-#include "app/core/Qv_Tarvik_ImageParameter.h"
-#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -108,7 +109,7 @@ void TestHotfolderModel::activationNeedsPreparedFolders()
     QCOMPARE(active.size(), 1);
     QCOMPARE(active.first(), QList<QVariant>({id, true}));
     list.setItemIsActive(id, false);
-    QTRY_VERIFY_WITH_TIMEOUT(!list.itemIsActive(id), 10000);
+    TARVIK_TRY_VERIFY(!list.itemIsActive(id), "the hot folder is still active");
 
     const Folder g = makeFolder(dir, "unprepared");
     const int other = append(list, g, "u");
@@ -125,7 +126,7 @@ void TestHotfolderModel::activationNeedsPreparedFolders()
     list.setItemIsActive(other, true);
     QVERIFY(list.itemIsActive(other));
     list.setItemIsActive(other, false);
-    QTRY_VERIFY_WITH_TIMEOUT(!list.itemIsActive(other), 10000);
+    TARVIK_TRY_VERIFY(!list.itemIsActive(other), "the other hot folder is still active");
 }
 
 void TestHotfolderModel::deactivationWaitsForTheWorker()
@@ -143,7 +144,7 @@ void TestHotfolderModel::deactivationWaitsForTheWorker()
     // Stopping: still active until the worker's end has been handled here.
     QVERIFY(item->isActive());
     QCOMPARE(active.size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(active.size(), 2, 10000);
+    TARVIK_TRY_COMPARE(active.size(), 2);
     QCOMPARE(active.last().first().toBool(), false);
     QVERIFY(!item->isActive());
     // Stopped by the user: only that it is not active (and no file waits).
@@ -153,7 +154,7 @@ void TestHotfolderModel::deactivationWaitsForTheWorker()
     QVERIFY(item->isActive());
     QCOMPARE(active.size(), 3);
     item->setIsActive(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!item->isActive(), 10000);
+    TARVIK_TRY_VERIFY(!item->isActive(), "the item is still active");
     item->setIsActive(false); // already inactive: nothing
     QCOMPARE(active.size(), 4);
 }
@@ -201,7 +202,7 @@ void TestHotfolderModel::cleanupTestCase()
 {
     // Every worker thread has ended, and what they leave is deleted here: a thread posts the
     // deletion of its worker before it leaves the list, and that deletion posts the thread's own.
-    QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 10000);
+    TARVIK_TRY_COMPARE(Qv_Tarvik_WorkerThreads::count(), 0);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,13 +1,14 @@
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
-#include "app/core/Qv_Tarvik_ImageParameter.h"
-#include "app/core/Qv_Tarvik_ProgramLog.h"
-#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderItemWidget.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_ProgramLog.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -162,7 +163,7 @@ void TestHotfolderWindow::checkBoxAndDeleteButton()
     QCOMPARE(list.const_map().size(), 2);
     box->click();
     QVERIFY(list.itemIsActive(id));
-    QTRY_VERIFY_WITH_TIMEOUT(del->isEnabled(), 10000);
+    TARVIK_TRY_VERIFY(del->isEnabled(), "Delete stays disabled");
     QVERIFY(!list.itemIsActive(id));
     del->click();
     QVERIFY(!list.const_map().contains(id));
@@ -193,7 +194,7 @@ void TestHotfolderWindow::cleanupTestCase()
 {
     // Every worker thread has ended, and what they leave is deleted here: a thread posts the
     // deletion of its worker before it leaves the list, and that deletion posts the thread's own.
-    QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 10000);
+    TARVIK_TRY_COMPARE(Qv_Tarvik_WorkerThreads::count(), 0);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -249,14 +250,14 @@ void TestHotfolderWindow::stateAfterRestartAndSelfStop()
     QCOMPARE(status(), QStringLiteral("Not active: 2 file(s) wait in its folder."));
     // A file dropped meanwhile is counted.
     QVERIFY(drop("c.tif"));
-    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Not active: 3 file(s) wait in its folder."), 10000);
+    TARVIK_TRY_COMPARE(status(), QStringLiteral("Not active: 3 file(s) wait in its folder."));
 
     box->click();
     QVERIFY(list.itemIsActive(id));
     QVERIFY(box->isChecked());
     const QString moved = dir.filePath("state/moved");
     QVERIFY(QDir().rename(input + "/processed", moved));
-    QTRY_VERIFY_WITH_TIMEOUT(!list.itemIsActive(id), 30000);
+    TARVIK_TRY_VERIFY(!list.itemIsActive(id), "the hot folder is still active");
     QVERIFY(!box->isChecked());
     QVERIFY2(status().startsWith(QStringLiteral("Stopped: The folder '")) && status().contains("Not active"),
              qPrintable(status()));
@@ -266,7 +267,7 @@ void TestHotfolderWindow::stateAfterRestartAndSelfStop()
     QVERIFY(list.itemIsActive(id));
     QVERIFY(box->isChecked());
     box->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!list.itemIsActive(id), 30000);
+    TARVIK_TRY_VERIFY(!list.itemIsActive(id), "the hot folder is still active");
     QVERIFY(!box->isChecked());
 }
 
@@ -462,15 +463,13 @@ void TestHotfolderWindow::errorFolderCountedAfterRestart()
     Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
     item->catchWorkerError("e.tif", "not a TIFF file");
     QFile(input + "/error/e.tif").open(QIODevice::WriteOnly);
-    QTRY_COMPARE_WITH_TIMEOUT(errors->fullText(),
-                              QStringLiteral("1 file(s) failed; last: 'e.tif': not a TIFF file\n"
-                                             "5 file(s) in the error folder."),
-                              10000);
+    TARVIK_TRY_COMPARE(errors->fullText(), QStringLiteral("1 file(s) failed; last: 'e.tif': not a TIFF file\n"
+                                                          "5 file(s) in the error folder."));
     // The operator clears the error folder: only this run's failure is left to tell.
     for (const char* name : {"a.tif", "b.jpg", "c.png", "d.tif", "e.tif"})
         QVERIFY(QFile::remove(input + "/error/" + QLatin1String(name)));
-    QTRY_COMPARE_WITH_TIMEOUT(errors->fullText(), QStringLiteral("1 file(s) failed; last: 'e.tif': not a TIFF file"),
-                              10000);
+    TARVIK_TRY_COMPARE(errors->fullText(),
+                       QStringLiteral("1 file(s) failed; last: 'e.tif': not a TIFF file"));
 }
 
 void TestHotfolderWindow::resultNameInTheStatus_data()

@@ -3,10 +3,10 @@
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_AccessLimiter.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/core/Qv_Tarvik_Settings.h"
-#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
@@ -22,6 +22,7 @@
 #include "tests/support/ResolutionFiles.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TificcReference.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -895,7 +896,7 @@ void TestHotfolderWorker::fileStillWrittenWaits()
         }
     }, Qt::DirectConnection);
     QVERIFY(QFile::rename(staged, path));
-    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"late.tif"}, 30000);
+    TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"late.tif"});
     QVERIFY(f.files(f.error).isEmpty());
     QCOMPARE(int(attempts), 2);
     QCOMPARE(run.failed->size(), 0);
@@ -916,7 +917,7 @@ void TestHotfolderWorker::convertsIntoWorkingSpace()
     QVERIFY(writeRgbTiff(staged, 20, 150, srgbBytes));
     Running run(p, f);
     QVERIFY(QFile::rename(staged, f.input + "/photo.tif"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"photo.tif"}, 30000);
+    TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"photo.tif"});
     QCOMPARE(run.succeeded->size(), 1);
     QCOMPARE(run.succeeded->first().first().toString(), QStringLiteral("photo.tif"));
     QCOMPARE(run.succeeded->first().at(1).toString(), QStringLiteral("photo.tif"));
@@ -934,7 +935,7 @@ void TestHotfolderWorker::convertsIntoWorkingSpace()
     // The same name again: a new output name and a new name in the done folder.
     QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
     QVERIFY(QFile::rename(staged, f.input + "/photo.tif"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList({"photo.tif", "photo_1.tif"}), 30000);
+    TARVIK_TRY_COMPARE(f.files(f.done), QStringList({"photo.tif", "photo_1.tif"}));
     QCOMPARE(f.files(f.processed), QStringList({"photo.tif", "photo_1.tif"}));
     // Reported under the name its result got.
     QCOMPARE(run.succeeded->size(), 2);
@@ -953,7 +954,7 @@ void TestHotfolderWorker::labWithoutWorkingSpace()
     QVERIFY(writeRgbTiff(staged, 8, 3, srgbBytes));
     Running run(p, f);
     QVERIFY(QFile::rename(staged, f.input + "/lab.tif"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"lab.tif"}, 30000);
+    TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"lab.tif"});
     const TiffInfo t = readInfo(f.processed + "/lab.tif");
     QCOMPARE(t.photometric, PHOTOMETRIC_CIELAB);
     QCOMPARE(t.bits, 16);
@@ -1250,7 +1251,8 @@ void TestHotfolderWorker::failuresGoToTheErrorFolder()
     Running run(p, f, withErrorFolder, [&now] { return now.load(); });
     QVERIFY(QFile::rename(staged, f.input + "/" + name));
     const QString target = !rest.isEmpty() || !withErrorFolder ? f.done : f.error;
-    QTRY_VERIFY_WITH_TIMEOUT(!run.held->isEmpty() || !f.files(target).isEmpty(), 30000);
+    TARVIK_TRY_VERIFY(!run.held->isEmpty() || !f.files(target).isEmpty(),
+                      "nothing held back nor in " + target + "; input: " + f.files(f.input).join(", "));
     if (!run.held->isEmpty()) {
         // Held back, not moved: it waits for the rest of its data.
         QCOMPARE(f.files(f.input), QStringList{name});
@@ -1265,7 +1267,7 @@ void TestHotfolderWorker::failuresGoToTheErrorFolder()
     } else {
         QVERIFY2(rest.isEmpty(), "a stalled copy was not held back");
     }
-    QTRY_COMPARE_WITH_TIMEOUT(f.files(target), QStringList{name}, 30000);
+    TARVIK_TRY_COMPARE(f.files(target), QStringList{name});
     if (!rest.isEmpty()) {
         QCOMPARE(run.failed->size(), 0);
         QCOMPARE(run.succeeded->size(), 1);
@@ -1308,7 +1310,7 @@ void TestHotfolderWorker::emptyFileWaitsForItsData()
     Running run(workParameter(), f, true, [&now] { return now.load(); });
     QVERIFY(QFile::rename(staged, f.input + "/" + name));
     // Said once, and left where it is: the copy may not have begun.
-    QTRY_VERIFY_WITH_TIMEOUT(!run.held->isEmpty(), 30000);
+    TARVIK_TRY_VERIFY(!run.held->isEmpty(), "no copy was held back");
     QCOMPARE(run.held->constFirst().at(0).toString(), name);
     QCOMPARE(run.held->constFirst().at(1).toString(), QStringLiteral("no data yet"));
     QCOMPARE(f.files(f.input), QStringList{name});
@@ -1322,17 +1324,17 @@ void TestHotfolderWorker::emptyFileWaitsForItsData()
         QVERIFY(into.open(QIODevice::WriteOnly | QIODevice::Append));
         QCOMPARE(into.write(bytes), qint64(bytes.size()));
         into.close();
-        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{name}, 30000);
+        TARVIK_TRY_COMPARE(f.files(f.done), QStringList{name});
         QCOMPARE(run.succeeded->size(), 1);
         QVERIFY(run.failed->isEmpty());
         return;
     }
     // Nothing within the time a paused copy is given: the error folder, with a paused copy's words.
     now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs - 1;
-    QTRY_VERIFY_WITH_TIMEOUT(run.held->size() >= 1, 30000);
+    TARVIK_TRY_VERIFY(run.held->size() >= 1, int(run.held->size()));
     QCOMPARE(f.files(f.input), QStringList{name});
     now += 1;
-    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.error), QStringList{name}, 30000);
+    TARVIK_TRY_COMPARE(f.files(f.error), QStringList{name});
     QCOMPARE(run.failed->size(), 1);
     const QString reason = run.failed->constFirst().at(1).toString();
     QVERIFY2(reason.startsWith(QStringLiteral("Its data stopped arriving for 5 s")), qPrintable(reason));
@@ -1358,7 +1360,7 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
     {
         Running run(p, f);
         QVERIFY(QFile::rename(staged, f.input + "/-meta.tif"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"-meta.tif"}, 30000);
+        TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"-meta.tif"});
     }
     QFile recorded(log);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
@@ -1414,9 +1416,9 @@ void TestHotfolderWorker::stopKillsExiftool()
     QVERIFY(writeRgbTiff(staged, 4, 4, srgbBytes));
     Running run(p, f);
     QVERIFY(QFile::rename(staged, f.input + "/slow.tif"));
-    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(started), "exiftool was not started within 30 s", 30000);
+    TARVIK_TRY_VERIFY(QFile::exists(started), "exiftool was not started");
     run.worker->requestCancel();
-    QTRY_VERIFY2_WITH_TIMEOUT(run.finished->size() == 1, "the worker did not end within 20 s of the cancel", 20000);
+    TARVIK_TRY_VERIFY(run.finished->size() == 1, "the worker did not end after the cancel");
 }
 
 void TestHotfolderWorker::cancelledBeforeStart()
@@ -1448,7 +1450,7 @@ void TestHotfolderWorker::cancelledWhileConverting()
     connect(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing, run.worker.get(),
             &Qv_Tarvik_HotfolderWorker::requestCancel, Qt::DirectConnection);
     QVERIFY(QFile::rename(staged, f.input + "/long.tif"));
-    QTRY_COMPARE_WITH_TIMEOUT(run.finished->size(), 1, 30000);
+    TARVIK_TRY_COMPARE(run.finished->size(), 1);
     QCOMPARE(f.files(f.input), QStringList{"long.tif"});
     QVERIFY(QDir(f.processed).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(f.files(f.done).isEmpty() && f.files(f.error).isEmpty());
@@ -1469,17 +1471,17 @@ void TestHotfolderWorker::rawFilesWaitForTheGate()
     QVERIFY(gate->requestAccess());
     Running run(p, f);
     QVERIFY(QFile::rename(direct, f.input + "/first.tif"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"first.tif"}, 30000);
+    TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"first.tif"});
     QFile raw(f.input + "/second.nef");
     QVERIFY(raw.open(QIODevice::WriteOnly));
     raw.write("not really a raw file");
     raw.close();
     QSignalSpy processing(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing);
-    QTRY_COMPARE_WITH_TIMEOUT(processing.size(), 1, 30000);
-    QTRY_VERIFY2_WITH_TIMEOUT(gate->waiting() == 1, "the worker did not wait for the gate", 30000);
+    TARVIK_TRY_COMPARE(processing.size(), 1);
+    TARVIK_TRY_VERIFY(gate->waiting() == 1, "the worker did not wait for the gate");
     QCOMPARE(f.files(f.input), QStringList{"second.nef"});
     gate->releaseAccess();
-    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.error), QStringList{"second.nef"}, 30000);
+    TARVIK_TRY_COMPARE(f.files(f.error), QStringList{"second.nef"});
 }
 
 void TestHotfolderWorker::plantedEntriesStayInside_data()
@@ -1546,7 +1548,7 @@ void TestHotfolderWorker::plantedEntriesStayInside()
     Running run(workParameter(), f);
     // A first file shows the worker running with its folders opened before anything is planted.
     QVERIFY(drop(f, "first.tif", "first", srgbBytes));
-    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"first.tif"}, 30000);
+    TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"first.tif"});
     if (plant == "error" || plant == "processed") {
         const QString folder = f.input + "/" + plant;
         QVERIFY(QFile::rename(folder, f.dir.filePath("moved-" + plant)));
@@ -1568,12 +1570,12 @@ void TestHotfolderWorker::plantedEntriesStayInside()
         return list;
     };
     if (halts) {
-        QTRY_VERIFY2_WITH_TIMEOUT(run.finished->size() == 1, "the hot folder did not stop", 30000);
+        TARVIK_TRY_VERIFY(run.finished->size() == 1, "the hot folder did not stop");
         QCOMPARE(run.halted->size(), 1);
         QVERIFY(run.halted->first().first().toString().contains(plant));
     } else {
         // The last file dropped ends in its folder once everything before it is done.
-        QTRY_COMPARE_WITH_TIMEOUT(QStringList(entries(f.done) + entries(f.error)).size(),
+        TARVIK_TRY_COMPARE_WITHIN(QStringList(entries(f.done) + entries(f.error)).size(),
                                   withoutPlant(done).size() + withoutPlant(error).size(), 60000);
         QVERIFY(run.halted->isEmpty());
     }
@@ -1640,10 +1642,10 @@ void TestHotfolderWorker::moveOutFailures()
         Running run(workParameter(), f);
         if (how == "missing") {
             QVERIFY(drop(f, "first.tif", "first", srgbBytes));
-            QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"first.tif"}, 30000);
+            TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"first.tif"});
             QVERIFY(QFile::remove(f.done + "/first.tif") && QDir().rmdir(f.done));
             QVERIFY(drop(f, "photo.tif", "photo", srgbBytes));
-            QTRY_VERIFY2_WITH_TIMEOUT(run.finished->size() == 1, "the hot folder did not stop", 30000);
+            TARVIK_TRY_VERIFY(run.finished->size() == 1, "the hot folder did not stop");
             QCOMPARE(run.halted->size(), 1);
             // The stop is no failed file.
             QCOMPARE(run.failed->size(), 0);
@@ -1651,11 +1653,11 @@ void TestHotfolderWorker::moveOutFailures()
             QVERIFY(f.files(f.processed).size() <= 2);
         } else {
             QVERIFY(drop(f, "photo.tif", "photo", srgbBytes));
-            QTRY_COMPARE_WITH_TIMEOUT(run.failed->size(), 1, 30000);
+            TARVIK_TRY_COMPARE(run.failed->size(), 1);
             QVERIFY(run.failed->first().at(1).toString().contains(f.done));
             // A second file is taken after the first has been passed over at least once.
             QVERIFY(drop(f, "second.tif", "second", srgbBytes));
-            QTRY_COMPARE_WITH_TIMEOUT(run.failed->size(), 2, 30000);
+            TARVIK_TRY_COMPARE(run.failed->size(), 2);
             QCOMPARE(f.files(f.processed), QStringList({"photo.tif", "second.tif"}));
             QCOMPARE(f.files(f.input), QStringList({"photo.tif", "second.tif"}));
             QCOMPARE(run.succeeded->size(), 2);
@@ -2309,10 +2311,9 @@ void TestHotfolderWorker::exiftoolStartsWithTheFolder()
     QVERIFY(exiftool.ok());
     {
         Running run(workParameter(), f);
-        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(log), "exiftool was not started with the hot folder within 20 s",
-                                  20000);
+        TARVIK_TRY_VERIFY(QFile::exists(log), "exiftool was not started with the hot folder");
         QVERIFY(drop(f, "one.tif", "one", srgbBytes));
-        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"one.tif"}, 30000);
+        TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"one.tif"});
         QCOMPARE(run.succeeded->size(), 1);
         QVERIFY2(run.warned->isEmpty(), qPrintable(run.warned->isEmpty() ? QString() : run.warned->first().at(1).toString()));
     }
@@ -2336,11 +2337,11 @@ void TestHotfolderWorker::spliceFailureSaysWhy()
     {
         Running run(workParameter(), f);
         QVERIFY(drop(f, "one.tif", "one", srgbBytes));
-        QTRY_COMPARE_WITH_TIMEOUT(run.failed->size(), 1, 30000);
+        TARVIK_TRY_COMPARE(run.failed->size(), 1);
         const QString reason = run.failed->first().at(1).toString();
         QVERIFY2(reason.startsWith("The result could not be written: ") && reason.contains("put in place"),
                  qPrintable(reason));
-        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.error), QStringList{"one.tif"}, 30000);
+        TARVIK_TRY_COMPARE(f.files(f.error), QStringList{"one.tif"});
         QVERIFY(run.succeeded->isEmpty());
     }
     QCOMPARE(entries(f.processed), QStringList{"one.tif"});
@@ -2375,8 +2376,8 @@ void TestHotfolderWorker::metadataFailuresAreReported()
     {
         Running run(workParameter(), f);
         QVERIFY(drop(f, "meta.tif", "meta", srgbBytes));
-        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"meta.tif"}, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(run.warned->size(), 1, 30000);
+        TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"meta.tif"});
+        TARVIK_TRY_COMPARE(run.warned->size(), 1);
         QVERIFY(run.warned->first().at(1).toString().contains("exiftool"));
         QVERIFY(run.failed->isEmpty());
     }
@@ -2407,9 +2408,9 @@ void TestHotfolderWorker::exiftoolServesFileAfterFile()
     {
         Running run(workParameter(), f);
         QVERIFY(drop(f, "one.tif", "one", srgbBytes));
-        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"one.tif"}, 30000);
+        TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"one.tif"});
         QVERIFY(drop(f, "two.tif", "two", srgbBytes));
-        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), (QStringList{"one.tif", "two.tif"}), 30000);
+        TARVIK_TRY_COMPARE(f.files(f.done), (QStringList{"one.tif", "two.tif"}));
         QCOMPARE(run.succeeded->size(), 2);
         QVERIFY2(run.warned->isEmpty(), qPrintable(run.warned->isEmpty() ? QString() : run.warned->first().at(1).toString()));
     }
@@ -2560,7 +2561,7 @@ void TestHotfolderWorker::namesAsTheyAre()
         return n;
     };
     if (ends == "input" || full) {
-        QTRY_COMPARE_WITH_TIMEOUT(reports(), 1, 30000);
+        TARVIK_TRY_COMPARE(reports(), 1);
         QVERIFY(rawEntries(f.input).contains(name));
         QVERIFY(rawEntries(f.error).isEmpty());
         if (full) {
@@ -2575,11 +2576,11 @@ void TestHotfolderWorker::namesAsTheyAre()
             QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
             out.close();
             QVERIFY(QFile::rename(after, f.input + "/after.jpg"));
-            QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"after.jpg"}, 30000);
+            TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"after.jpg"});
         }
     }
     const QString folder = ends == "done" ? f.done : ends == "error" ? f.error : f.input;
-    QTRY_VERIFY2_WITH_TIMEOUT(rawEntries(folder).contains(moved), moved.constData(), 30000);
+    TARVIK_TRY_VERIFY(rawEntries(folder).contains(moved), moved.constData());
     QCOMPARE(reports(), ends == "done" && !full ? 0 : 1);
     QList<QByteArray> inputNow = rawEntries(f.input);
     for (const QByteArray sub : {"processed", "done", "error", "after.jpg"})
@@ -2792,8 +2793,8 @@ void TestHotfolderWorker::largeMetadataNotHandedToExiftool()
     {
         Running run(workParameter(), f);
         QVERIFY(QFile::rename(staged, f.input + "/tags.tif"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"tags.tif"}, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(run.warned->size(), 1, 30000);
+        TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"tags.tif"});
+        TARVIK_TRY_COMPARE(run.warned->size(), 1);
         const QString reason = run.warned->first().at(1).toString();
         QVERIFY2(reason.contains("16 MB") && reason.contains("exiftool"), qPrintable(reason));
         QVERIFY(run.failed->isEmpty());
@@ -2921,7 +2922,9 @@ void TestHotfolderWorker::eachKindToItsOwnHotFolder()
         QVERIFY(staged.open(QIODevice::WriteOnly) && staged.write(bytes) == bytes.size());
     }
     QVERIFY(QFile::rename(f.dir.filePath(name), f.input + "/" + name));
-    QTRY_VERIFY_WITH_TIMEOUT(!f.files(f.done).isEmpty() || !f.files(f.error).isEmpty(), 60000);
+    TARVIK_TRY_VERIFY_WITHIN(!f.files(f.done).isEmpty() || !f.files(f.error).isEmpty(),
+                             "nothing in the done or the error folder; input: " + f.files(f.input).join(", "),
+                             60000);
     const QString result = f.processed + "/photo.tif";
     if (!reason.isEmpty()) {
         QCOMPARE(f.files(f.error), QStringList{name});
@@ -2940,7 +2943,7 @@ void TestHotfolderWorker::eachKindToItsOwnHotFolder()
     QCOMPARE(f.files(f.processed), QStringList{"photo.tif"});
     QCOMPARE(readInfo(result).photometric, PHOTOMETRIC_CIELAB);
     // The status says what the metadata copy left out, and first what the camera profile is.
-    QTRY_VERIFY_WITH_TIMEOUT(!run.warned->isEmpty(), 10000);
+    TARVIK_TRY_VERIFY(!run.warned->isEmpty(), "no warning");
     const QString status = run.warned->constFirst().at(1).toString();
     if (note.isEmpty())
         QVERIFY2(!status.contains(QStringLiteral("Made for")), qPrintable(status));

@@ -26,6 +26,7 @@
 #include "../FreshHome.h"
 #include "tests/support/DeclaredColourFiles.h"
 #include "tests/support/TiffLabPixel.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDir>
 #include <QLabel>
@@ -80,7 +81,7 @@ inline bool shownInTab(Qv_Tarvik_CollectionWindow& window, const QString& path)
 {
     window.catchAddTab(path, true);
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
-    return tab && QTest::qWaitFor([tab] { return !tab->shownImagePath().isEmpty(); }, 20000);
+    return tab && QTest::qWaitFor([tab] { return !tab->shownImagePath().isEmpty(); }, workdeadline::ms());
 }
 
 inline QByteArray profileBytes(Qv_ColorProfileIF* made)

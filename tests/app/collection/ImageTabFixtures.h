@@ -25,6 +25,7 @@
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/ResolutionFiles.h"
 #include "tests/support/TiffLabPixel.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -184,7 +185,7 @@ inline std::unique_ptr<Qv_Tarvik_ImageMatcher> loadedTab(const QString& path, Qv
     tab->show();
     QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
     tab->setImagePath(path, true);
-    if (!loaded.wait(5000) && loaded.isEmpty())
+    if (!loaded.wait(workdeadline::ms()) && loaded.isEmpty())
         return nullptr;
     return tab;
 }

@@ -7,13 +7,14 @@
 
 #include "../../colour/spots/SpotFixtures.h"
 #include "../FreshHome.h"
-#include "tests/support/ModalAnswer.h"
-#include "tests/image/TestTiff.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_CollectionXml.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
+#include "tests/image/TestTiff.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -180,7 +181,8 @@ void TestCollectionWindowAdding::refusedImagesAreNotKept()
     const QStringList kept{files.filePath("rgb.tif"), files.filePath("rgb2.tif")};
     Qv_Tarvik_CollectionWindow window;
     window.setImagePathList({kept[0]});
-    QTRY_VERIFY_WITH_TIMEOUT(!window.imageTab(0)->shownImagePath().isEmpty(), 10000);
+    TARVIK_TRY_VERIFY(!window.imageTab(0)->shownImagePath().isEmpty(),
+                      "the first tab shows no image: " + window.imageTab(0)->imagePath());
     // Added after it: the collection is RGB by then.
     window.setImagePathList({added, kept[1]});
     QCOMPARE(window.tabWidget()->count(), 3);
@@ -190,7 +192,9 @@ void TestCollectionWindowAdding::refusedImagesAreNotKept()
                 return false;
         return true;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(shownOrFailed() && window.tabWidget()->count() == (keepsTab ? 3 : 2), 10000);
+    TARVIK_TRY_VERIFY(
+        shownOrFailed() && window.tabWidget()->count() == (keepsTab ? 3 : 2),
+        QStringLiteral("%1 tabs, settled: %2").arg(window.tabWidget()->count()).arg(shownOrFailed()));
     // Every tab left shows its image, or waits for a file that is not there.
     QStringList tabs;
     for (int i = 0; i < window.tabWidget()->count(); ++i) {
@@ -210,7 +214,7 @@ void TestCollectionWindowAdding::refusedImagesAreNotKept()
     window.findChild<QPushButton*>("pbnNext")->click();
     QCOMPARE(window.tabWidget()->currentIndex(), 0);
     // The first image's picture may still be worked out after its load.
-    QTRY_COMPARE_WITH_TIMEOUT(window.imageTab(0)->progressPercent(), 0, 10000);
+    TARVIK_TRY_COMPARE(window.imageTab(0)->progressPercent(), 0);
     window.setImageIndex(0);
     QCOMPARE(window.findChild<QProgressBar*>("prbProgress")->value(), 0);
     // Idle, the bar says nothing rather than "0%".
@@ -293,10 +297,11 @@ void TestCollectionWindowAdding::addDialogListsWhatIsRead()
         // The folder is read in the background: a.tif under the one filter and all five under
         // the other say that it has been.
         dialog->selectNameFilter(filters.value(0));
-        QTRY_VERIFY_WITH_TIMEOUT(listedNames(dialog).contains(QStringLiteral("a.tif")), 10000);
+        TARVIK_TRY_VERIFY(listedNames(dialog).contains(QStringLiteral("a.tif")),
+                          listedNames(dialog).join(", "));
         underImages = listedNames(dialog);
         dialog->selectNameFilter(filters.value(1));
-        QTRY_COMPARE_WITH_TIMEOUT(listedNames(dialog).size(), 5, 10000);
+        TARVIK_TRY_COMPARE(listedNames(dialog).size(), 5);
         underAll = listedNames(dialog);
         dialog->reject();
     });
@@ -336,14 +341,15 @@ void TestCollectionWindowAdding::chosenFilesAreOpenedWhateverTheirNames()
     const auto forget = qScopeGuard([] { Qv_Tarvik_Settings::instance()->setLastImageParent(QString()); });
     answerModal<QFileDialog>([&](QFileDialog* dialog) {
         dialog->selectNameFilter(dialog->nameFilters().value(filter));
-        QTRY_VERIFY_WITH_TIMEOUT(listedNames(dialog).contains(QStringLiteral("a.tif")), 10000);
+        TARVIK_TRY_VERIFY(listedNames(dialog).contains(QStringLiteral("a.tif")),
+                          listedNames(dialog).join(", "));
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(field);
         // The field selects the names it holds that the list shows, and takes the selection's
         // names when it has no focus: typed, it has.
         QApplication::setActiveWindow(dialog);
         field->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 5000);
+        TARVIK_TRY_VERIFY(field->hasFocus(), "the name field has no focus");
         field->setText(typed);
         QCOMPARE(field->text(), typed);
         QMetaObject::invokeMethod(dialog, "accept");
@@ -354,7 +360,7 @@ void TestCollectionWindowAdding::chosenFilesAreOpenedWhateverTheirNames()
     QStringList opened;
     for (int i = 0; i < window.tabWidget()->count(); ++i) {
         Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading(), 10000);
+        TARVIK_TRY_VERIFY(!tab->isLoading(), "the tab still loads " + tab->imagePath());
         QVERIFY2(!tab->shownImagePath().isEmpty(), qPrintable(tab->imagePath()));
         opened << QFileInfo(tab->shownImagePath()).fileName();
     }
@@ -375,7 +381,7 @@ void TestCollectionWindowAdding::manyRefusalsFitTheScreen()
     });
     // The one warning window lists the failures since it opened: none before these. Loads of
     // earlier tests that a busy machine finishes only now report theirs first.
-    QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 30000);
+    TARVIK_TRY_COMPARE(Qv_Tarvik_WorkerThreads::count(), 0);
     QCoreApplication::sendPostedEvents();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMessageBox*>(w) && w->isVisible())
@@ -396,9 +402,10 @@ void TestCollectionWindowAdding::manyRefusalsFitTheScreen()
     }
     Qv_Tarvik_CollectionWindow window;
     window.setImagePathList({files.filePath("rgb.tif")});
-    QTRY_VERIFY_WITH_TIMEOUT(!window.imageTab(0)->shownImagePath().isEmpty(), 10000);
+    TARVIK_TRY_VERIFY(!window.imageTab(0)->shownImagePath().isEmpty(),
+                      "the first tab shows no image: " + window.imageTab(0)->imagePath());
     window.catchImagesDropped(refused);
-    QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->count(), 1, 20000);
+    TARVIK_TRY_COMPARE(window.tabWidget()->count(), 1);
     // The one warning window lists every failure since it opened. Under load a late failure of
     // an earlier test may reach it too: the window is the one that lists all forty, and its count
     // is the number of files it lists.
@@ -423,7 +430,7 @@ void TestCollectionWindowAdding::manyRefusalsFitTheScreen()
                 said += QLatin1Char(' ') + found->text().section(QLatin1Char('\n'), 0, 0);
         return said;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(refusalBox(), qPrintable(shown()), 20000);
+    TARVIK_TRY_VERIFY(refusalBox(), qPrintable(shown()));
     const int listed = int(box->detailedText().split(QLatin1Char('\n')).size());
     QVERIFY(listed >= 40);
     QVERIFY2(box->text().startsWith(QStringLiteral("Cannot open %1 image files:").arg(listed)),
@@ -516,7 +523,9 @@ void TestCollectionWindowAdding::firstChosenFixesTheKind()
                 return false;
         return true;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(settled() && window.tabWidget()->count() == 1, 60000);
+    TARVIK_TRY_VERIFY_WITHIN(
+        settled() && window.tabWidget()->count() == 1,
+        QStringLiteral("%1 tabs, settled: %2").arg(window.tabWidget()->count()).arg(settled()), 60000);
     QCOMPARE(window.imageTab(0)->shownImagePath(), files.filePath(shown));
     QCOMPARE(window.collectionChannels(), channels);
     QCOMPARE(window.collectionColorSpace(), channels == 1 ? Qv_ColorProfileIF::csGRAY : Qv_ColorProfileIF::csRGB);

@@ -7,13 +7,14 @@
 
 #include "../../colour/spots/SpotFixtures.h"
 #include "../FreshHome.h"
-#include "tests/support/ModalAnswer.h"
-#include "tests/image/TestTiff.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_CollectionXml.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
+#include "tests/image/TestTiff.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -97,21 +98,24 @@ void TestCollectionWindowFitting::picturesFitTheirFramesWhenShown()
     window.catchImagesDropped(urls);
     QCOMPARE(window.tabWidget()->count(), 4);
     for (int i = 0; i < 4; ++i)
-        QTRY_VERIFY_WITH_TIMEOUT(!window.imageTab(i)->shownImagePath().isEmpty(), 10000);
+        TARVIK_TRY_VERIFY(!window.imageTab(i)->shownImagePath().isEmpty(),
+                          QStringLiteral("tab %1 shows no image").arg(i));
     for (int i : {3, 0, 1, 2}) {
         window.setImageIndex(i);
         Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
         const QSize size(600, 400);
-        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(tab->zoomFactor() - fitOf(tab, size)) < 1e-9,
-                                  qPrintable(QStringLiteral("tab %1 shows %2, its frame fits %3")
-                                                 .arg(i)
-                                                 .arg(tab->zoomFactor())
-                                                 .arg(fitOf(tab, size))),
-                                  10000);
+        TARVIK_TRY_VERIFY(qAbs(tab->zoomFactor() - fitOf(tab, size)) < 1e-9,
+                          qPrintable(QStringLiteral("tab %1 shows %2, its frame fits %3")
+                                         .arg(i)
+                                         .arg(tab->zoomFactor())
+                                         .arg(fitOf(tab, size))));
         QVERIFY(tab->zoomFactor() > 0.5);
         QVERIFY(tab->isZoomFullSize());
         // The picture shown is the whole image at that zoom.
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->resultImage().isNull() && !tab->isComputing(), 10000);
+        TARVIK_TRY_VERIFY(!tab->resultImage().isNull() && !tab->isComputing(),
+                          QStringLiteral("picture: %1, computing: %2")
+                              .arg(!tab->resultImage().isNull())
+                              .arg(tab->isComputing()));
         QCOMPARE(tab->scaledImageSize(), QSize(qRound(600 * tab->zoomFactor()), qRound(400 * tab->zoomFactor())));
     }
 }
@@ -137,24 +141,26 @@ void TestCollectionWindowFitting::fittedPictureFollowsTheWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.catchImagesDropped({QUrl::fromLocalFile(paths.first())});
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->shownImagePath().isEmpty(), 10000);
+    TARVIK_TRY_VERIFY(!tab->shownImagePath().isEmpty(), "the tab shows no image: " + tab->imagePath());
     tab->findChild<QPushButton*>(fitted ? "pbnZoomFull" : "pbnZoom100")->click();
     const QSize size(600, 400);
     for (const QSize& windowSize : {window.minimumSize().expandedTo(QSize(900, 520)), QSize(1300, 760)}) {
         window.resize(windowSize);
         const auto* frame = tab->findChild<QFrame*>(QStringLiteral("frmImage"));
         const double wanted = fitted ? fitOf(tab, size) : 1.0;
-        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(tab->zoomFactor() - wanted) < 1e-9,
-                                  qPrintable(QStringLiteral("at %1 x %2 the tab shows %3, wanted %4")
-                                                 .arg(windowSize.width())
-                                                 .arg(windowSize.height())
-                                                 .arg(tab->zoomFactor())
-                                                 .arg(wanted)),
-                                  10000);
+        TARVIK_TRY_VERIFY(qAbs(tab->zoomFactor() - wanted) < 1e-9,
+                          qPrintable(QStringLiteral("at %1 x %2 the tab shows %3, wanted %4")
+                                         .arg(windowSize.width())
+                                         .arg(windowSize.height())
+                                         .arg(tab->zoomFactor())
+                                         .arg(wanted)));
         QCOMPARE(tab->isZoomFullSize(), fitted);
         // What is converted is what the frame has room for, never more.
         const QRect room = frame->contentsRect();
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->isComputing() && !tab->resultImage().isNull(), 10000);
+        TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(),
+                          QStringLiteral("computing: %1, picture: %2")
+                              .arg(tab->isComputing())
+                              .arg(!tab->resultImage().isNull()));
         const QSize scaled = tab->scaledImageSize();
         QVERIFY2(scaled.width() <= room.width() && scaled.height() <= room.height(),
                  qPrintable(QStringLiteral("%1 x %2 in a frame of %3 x %4")

@@ -7,13 +7,14 @@
 
 #include "../../colour/spots/SpotFixtures.h"
 #include "../FreshHome.h"
-#include "tests/support/ModalAnswer.h"
-#include "tests/image/TestTiff.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_CollectionXml.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_MonitorProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
+#include "tests/image/TestTiff.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -305,8 +306,8 @@ void TestCollectionWindowSetUp::newImageTakesTheCollectionsSetUp()
         if (window.imageTab(i)->imagePath() == file)
             tab = window.imageTab(i);
     QVERIFY(tab);
-    QTRY_VERIFY(!tab->isNewImage());
-    QTRY_VERIFY(tab->imageChannels() == 3);
+    TARVIK_TRY_VERIFY(!tab->isNewImage(), "the tab still holds a new image");
+    TARVIK_TRY_VERIFY(tab->imageChannels() == 3, tab->imageChannels());
     QCOMPARE(tab->imageParameter().imageProfilePath(), p.imageProfilePath());
     const QList<Qv_ColorimetryIF::LabColor> image = tab->imageCloud(), result = tab->resultCloud();
     QVERIFY(!image.isEmpty() && !result.isEmpty());
@@ -323,8 +324,11 @@ void TestCollectionWindowSetUp::newImageTakesTheCollectionsSetUp()
     QVERIFY(same(tab->imageCloud(), image));
     QVERIFY(same(tab->resultCloud(), result));
     // With the first picture the window's panels show those clouds.
-    QTRY_VERIFY(!tab->resultImage().isNull() && !tab->isComputing());
-    QTRY_VERIFY(!shownClouds.isEmpty());
+    TARVIK_TRY_VERIFY(!tab->resultImage().isNull() && !tab->isComputing(),
+                      QStringLiteral("picture: %1, computing: %2")
+                          .arg(!tab->resultImage().isNull())
+                          .arg(tab->isComputing()));
+    TARVIK_TRY_VERIFY(!shownClouds.isEmpty(), "the window was shown no clouds");
     const QList<QVariant> last = shownClouds.last();
     QVERIFY(same(last.at(0).value<QList<Qv_ColorimetryIF::LabColor>>(), image));
     QVERIFY(same(last.at(1).value<QList<Qv_ColorimetryIF::LabColor>>(), result));

@@ -46,7 +46,7 @@ void TestFileProfileConverted::exportConvertsThroughIt()
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
     const QString target = path("exported " + name + ".tif");
     tab->startExportWorker(target);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 20000);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export still runs");
     QCOMPARE(tab->findChild<Qv_Tarvik_ElidedLabel*>("stxExported")->fullText(), "Exported to " + target);
     const Qv_ColorimetryIF::LabColor got = tifflab::pixel(target);
     // The pixel as the file holds it (a JPEG's may be off by a step).

@@ -39,7 +39,7 @@ void TestImageTabExport::exportWritesTheConvertedImage()
     QVERIFY(tab->isExporting());
     QVERIFY(!tab->findChild<QPushButton*>("pbnExport")->isEnabled());
     tab->startExportWorker(path("second.tif"));
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export still runs");
     QVERIFY(QFileInfo::exists(target));
     // The end is said, with where the file went.
     QVERIFY(tab->findChild<QPushButton*>("pbnExport")->isEnabled());
@@ -48,7 +48,7 @@ void TestImageTabExport::exportWritesTheConvertedImage()
     QCOMPARE(written.loadImage(target), int(Image::cLoadOk));
     QCOMPARE(written.pixels().getWidth(), 20u);
     // Had the second request started a worker, it would have written its file by its end.
-    QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 0, 10000);
+    TARVIK_TRY_COMPARE(Qv_Tarvik_WorkerThreads::count(), 0);
     QVERIFY(!QFileInfo::exists(path("second.tif")));
 }
 
@@ -63,7 +63,7 @@ void TestImageTabExport::exportKeepsTheSourcesResolution()
     tab->setImageParameter(srgbImageParameter(), false);
     const QString target = path("resolution-exported.tif");
     tab->startExportWorker(target);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export still runs");
     const resolutionfiles::Resolution r = resolutionfiles::ofTiff(target);
     QVERIFY2(qAbs(r.x - 120.0f) < 0.01f && qAbs(r.y - 60.0f) < 0.01f,
              qPrintable(QStringLiteral("%1 x %2 written").arg(r.x).arg(r.y)));
@@ -91,13 +91,14 @@ void TestImageTabExport::exportLineGoesWithItsImage()
     tab->setImageParameter(srgbImageParameter(), false);
     const QString target = path(QStringLiteral("line-%1.tif").arg(QTest::currentDataTag()).replace(' ', '-'));
     tab->startExportWorker(target);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export still runs");
     auto* line = tab->findChild<Qv_Tarvik_ElidedLabel*>("stxExported");
     QCOMPARE(line->fullText(), "Exported to " + target);
     QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
     QSignalSpy failed(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoadFailed);
     tab->setImagePath(path(next), true);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() + failed.count() == 1, 10000);
+    TARVIK_TRY_VERIFY(loaded.count() + failed.count() == 1,
+                      QStringLiteral("%1 loaded, %2 failed").arg(loaded.count()).arg(failed.count()));
     QCOMPARE(tab->shownImagePath(), shown ? path(next) : path("other.png"));
     QCOMPARE(line->fullText(), shown ? QString() : "Exported to " + target);
     QCOMPARE(line->toolTip(), shown ? QString() : "Exported to " + target);
@@ -118,16 +119,16 @@ void TestImageTabExport::exportKeepsItsPixelsWhileTheTabShowsAnother()
     tab->setImageParameter(srgbImageParameter(), false);
     const QString alone = path("gradient alone.tif");
     tab->startExportWorker(alone);
-    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the first export did not finish within 20 s", 20000);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the first export did not finish");
 
     const QString racing = path("gradient racing.tif");
     tab->startExportWorker(racing);
     QVERIFY(tab->isExporting());
     QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
     tab->setImagePath(path("flat.png"), true);
-    QVERIFY2(loaded.wait(5000) || !loaded.isEmpty(), "the second image was not loaded within 5 s");
+    QVERIFY2(loaded.wait(workdeadline::ms()) || !loaded.isEmpty(), "the second image was not loaded");
     QCOMPARE(tab->shownImageSize(), QSize(30, 20));
-    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the second export did not finish within 20 s", 20000);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the second export did not finish");
 
     const QByteArray expected = writtenPixels(alone);
     QVERIFY(!expected.isEmpty());
@@ -199,7 +200,7 @@ void TestImageTabExport::exportDialogNames()
         answerMessageBox(QMessageBox::Yes);
     tab->findChild<QPushButton*>("pbnExport")->click();
     QCOMPARE(offeredPath, path(offered));
-    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the export did not finish within 10 s", 10000);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export did not finish");
     if (written.isEmpty()) {
         QVERIFY(shownWarning());
         QCOMPARE(shownWarning()->text(), QStringLiteral("Cannot overwrite source image file!"));
@@ -271,7 +272,7 @@ void TestImageTabExport::exportThatWritesNothingSaysWhy()
     tab->setImageParameter(parameter, false);
     const QString target = path("cmyk working space.tif");
     tab->startExportWorker(target);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->isExporting(), 10000);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export still runs");
     auto warning = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w))
@@ -279,8 +280,8 @@ void TestImageTabExport::exportThatWritesNothingSaysWhy()
                     return box->text();
         return QString();
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(warning().contains(QStringLiteral("working space")),
-                              "no warning about the working space within 10 s", 10000);
+    TARVIK_TRY_VERIFY(warning().contains(QStringLiteral("working space")),
+                      "no warning about the working space");
     QVERIFY(!QFileInfo::exists(target));
 }
 
@@ -329,7 +330,7 @@ void TestImageTabExport::labReadoutAgreesWithExport()
 
     const QString target = path(QString("lab%1-exported.tif").arg(bits));
     tab->startExportWorker(target);
-    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the export did not finish within 10 s", 10000);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export did not finish");
     const Qv_ColorimetryIF::LabColor exported = tifflab::pixel(target);
     QVERIFY2(exported.L >= 0, "the export wrote no CIELab TIFF");
     const double tolerance = 0.002; // the 16-bit round trip of L* through the ICC encoding

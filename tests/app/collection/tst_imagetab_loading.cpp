@@ -44,15 +44,16 @@ void TestImageTabLoading::slotOfImageLoadedMayAskTheTab()
     bool answeredInTime = false;
     connect(&tab, &Qv_Tarvik_ImageMatcher::imageLoaded, this, [&] {
         asked = std::async(std::launch::async, [&tab] { return tab.isLoading(); });
-        answeredInTime = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        answeredInTime =
+            asked.wait_for(std::chrono::milliseconds(workdeadline::ms())) == std::future_status::ready;
     });
     QSignalSpy loaded(&tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
     tab.setImagePath(path("rgb.png"), true);
-    QVERIFY2(loaded.wait(5000) || !loaded.isEmpty(), "the image did not load");
+    QVERIFY2(loaded.wait(workdeadline::ms()) || !loaded.isEmpty(), "the image did not load");
     QVERIFY2(answeredInTime, "isLoading() did not return while imageLoaded was handled");
     asked.get();
     // Once the load's thread has ended, the tab says it loads no more.
-    QTRY_VERIFY_WITH_TIMEOUT(!tab.isLoading(), 5000);
+    TARVIK_TRY_VERIFY(!tab.isLoading(), "the tab still loads");
 }
 
 void TestImageTabLoading::settingThePath()
@@ -85,11 +86,11 @@ void TestImageTabLoading::loadAcceptsAndConvertsTheVisibleRegion()
     // Fitted: the whole image is visible, scaled for the frame.
     const QRectF visible = tab->visibleRect();
     QVERIFY(qAbs(visible.width() - 40) < 0.5 && qAbs(visible.height() - 30) < 0.5);
-    QTRY_VERIFY(!tab->resultImage().isNull());
+    TARVIK_TRY_VERIFY(!tab->resultImage().isNull(), "no picture");
     QCOMPARE(tab->resultImage().size(), tab->scaledImageSize());
     // 8-bit images keep neutral white-balance factors; the clouds were sampled.
     QCOMPARE(tab->whiteBalance(), QVector<double>({1.0, 1.0, 1.0}));
-    QTRY_VERIFY(!tab->isComputing());
+    TARVIK_TRY_VERIFY(!tab->isComputing(), "the conversion still runs");
 }
 
 void TestImageTabLoading::visibleRegionSamplesTheImageWhereItLies_data()
@@ -118,12 +119,12 @@ void TestImageTabLoading::visibleRegionSamplesTheImageWhereItLies()
     tab->show();
     QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
     tab->setImagePath(path("quadrants.png"), true);
-    QVERIFY(loaded.wait(5000) || !loaded.isEmpty());
+    QVERIFY2(loaded.wait(workdeadline::ms()) || !loaded.isEmpty(), "the quadrants did not load");
     if (zoom > 0.0)
         QVERIFY(tab->setZoomFactor(zoom));
     // The picture of the region asked for, once its conversion ran.
-    QTRY_COMPARE(tab->resultImage().size(), tab->scaledImageSize());
-    QTRY_VERIFY(!tab->isComputing());
+    TARVIK_TRY_COMPARE(tab->resultImage().size(), tab->scaledImageSize());
+    TARVIK_TRY_VERIFY(!tab->isComputing(), "the conversion still runs");
     const QImage shown = tab->resultImage();
     QCOMPARE(shown.size(), tab->scaledImageSize());
     // The scaled region is the frame's size, at least 2 * 65536 pixels, so it comes in bands.
@@ -169,9 +170,9 @@ void TestImageTabLoading::burstOfPathsLoadsOnce()
     tab.setImagePath(path("grey.tif"), true);
     tab.setImagePath(path("other.png"), true);
     tab.setImagePath(path("rgb.png"), true);
-    QTRY_COMPARE(loaded.count(), 1);
+    TARVIK_TRY_COMPARE(loaded.count(), 1);
     // No load runs or waits to start any more: nothing else can come.
-    QTRY_VERIFY(!tab.isLoading());
+    TARVIK_TRY_VERIFY(!tab.isLoading(), "the tab still loads");
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(tab.shownImageSize(), QSize(40, 30));
 }
@@ -184,7 +185,7 @@ void TestImageTabLoading::missingFileKeepsTheImage()
     QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
     QSignalSpy failed(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoadFailed);
     tab->setImagePath(path("gone.png"), true);
-    QVERIFY2(failed.wait(5000), "the missing file was not reported within 5 s");
+    QVERIFY2(failed.wait(workdeadline::ms()), "the missing file was not reported");
     QCOMPARE(failed.first().at(1).toString(), QStringLiteral("the file does not exist"));
     QCOMPARE(loaded.count(), 0);
     QVERIFY(!tab->isLoading());
@@ -208,7 +209,7 @@ void TestImageTabLoading::failedLoadKeepsTheShownImageAndItsPath()
     // The path typed in and confirmed, as a user does.
     field->setText(path("cut.tif"));
     QMetaObject::invokeMethod(field, "editingFinished");
-    QVERIFY2(failed.wait(10000), "the cut TIFF was not reported within 10 s");
+    QVERIFY2(failed.wait(workdeadline::ms()), "the cut TIFF was not reported");
     QCOMPARE(failed.first().at(0).toString(), path("cut.tif"));
     QCOMPARE(failed.first().at(1).toString(), QStringLiteral("the file ends before its image data"));
     QCOMPARE(warningText(),
@@ -223,7 +224,7 @@ void TestImageTabLoading::failedLoadKeepsTheShownImageAndItsPath()
     answerFileDialog(good);
     answerMessageBox(QMessageBox::Yes); // the dialog's own question about replacing a file
     tab->catchClickedExport();
-    QTRY_COMPARE_WITH_TIMEOUT(warningText(), QStringLiteral("Cannot overwrite source image file!"), 5000);
+    TARVIK_TRY_COMPARE(warningText(), QStringLiteral("Cannot overwrite source image file!"));
     QVERIFY(!tab->isExporting());
     QCOMPARE(readFile(good), before);
 }
@@ -260,8 +261,7 @@ void TestImageTabLoading::refusedFilesSayWhy()
     QSignalSpy loaded(&tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
     QSignalSpy failed(&tab, &Qv_Tarvik_ImageMatcher::imageLoadFailed);
     tab.setImagePath(path(file), true);
-    QTRY_VERIFY2_WITH_TIMEOUT(loaded.count() + failed.count() == 1,
-                              "the load neither ended nor failed within 10 s", 10000);
+    TARVIK_TRY_VERIFY(loaded.count() + failed.count() == 1, "the load neither ended nor failed");
     if (message.isEmpty()) {
         // Drawn as a chart: two patches of an RGB picture.
         QCOMPARE(loaded.count(), 1);
@@ -275,7 +275,7 @@ void TestImageTabLoading::refusedFilesSayWhy()
         QVERIFY(tab.shownImagePath().isEmpty());
         QCOMPARE(tab.imagePath(), path(file));
     }
-    QTRY_VERIFY(!tab.isLoading());
+    TARVIK_TRY_VERIFY(!tab.isLoading(), "the tab still loads");
 }
 
 void TestImageTabLoading::droppedFailuresAreListedInOneMessage()
@@ -296,21 +296,20 @@ void TestImageTabLoading::droppedFailuresAreListedInOneMessage()
     };
     QStringList expected = lines + QStringList{"", "Cannot open 3 image files:"};
     expected.sort();
-    QTRY_COMPARE_WITH_TIMEOUT(listed(), expected, 10000);
+    TARVIK_TRY_COMPARE(listed(), expected);
     QVERIFY(warningText().startsWith(QStringLiteral("Cannot open 3 image files:\n\n")));
     int boxes = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         boxes += qobject_cast<QMessageBox*>(w) && w->isVisible() ? 1 : 0;
     QCOMPARE(boxes, 1);
     // Files that cannot be shown leave no tabs.
-    QTRY_COMPARE(window.tabWidget()->count(), 0);
+    TARVIK_TRY_COMPARE(window.tabWidget()->count(), 0);
 
     // Once the window is closed, the next failure starts a list of its own.
     closeWarnings();
     window.catchImagesDropped({QUrl::fromLocalFile(path("text.tif"))});
-    QTRY_COMPARE_WITH_TIMEOUT(warningText(), QStringLiteral("Cannot open image text.tif:\nnot a TIFF file."),
-                              10000);
-    QTRY_COMPARE(window.tabWidget()->count(), 0);
+    TARVIK_TRY_COMPARE(warningText(), QStringLiteral("Cannot open image text.tif:\nnot a TIFF file."));
+    TARVIK_TRY_COMPARE(window.tabWidget()->count(), 0);
 }
 
 void TestImageTabLoading::manyFailuresListAScreenful()
@@ -325,7 +324,8 @@ void TestImageTabLoading::manyFailuresListAScreenful()
         gone << QUrl::fromLocalFile(path(QStringLiteral("gone%1.tif").arg(i)));
     window.catchImagesDropped(gone);
     QCOMPARE(window.tabWidget()->count(), 23);
-    QTRY_VERIFY_WITH_TIMEOUT(warningText().startsWith(QStringLiteral("Cannot open 23 image files:\n\n")), 10000);
+    TARVIK_TRY_VERIFY(warningText().startsWith(QStringLiteral("Cannot open 23 image files:\n\n")),
+                      warningText());
     const QStringList lines = warningText().split('\n');
     const int listed = lines.size() - 3;
     QVERIFY2(listed >= 3 && listed <= 8, qPrintable(warningText()));
@@ -341,7 +341,8 @@ void TestImageTabLoading::manyFailuresListAScreenful()
     for (int i = 0; i < 23; ++i)
         QVERIFY2(named.contains(QStringLiteral("gone%1.tif: the file does not exist.").arg(i)), qPrintable(details));
     for (int i = 0; i < window.tabWidget()->count(); ++i)
-        QTRY_VERIFY(!qobject_cast<Qv_Tarvik_ImageMatcher*>(window.tabWidget()->widget(i))->isLoading());
+        TARVIK_TRY_VERIFY(!qobject_cast<Qv_Tarvik_ImageMatcher*>(window.tabWidget()->widget(i))->isLoading(),
+                          QStringLiteral("tab %1 still loads").arg(i));
 }
 
 void TestImageTabLoading::channelsAndColourSpace_data()
@@ -381,7 +382,7 @@ void TestImageTabLoading::textsFromFilesShowAsWritten()
     // A file name that looks like markup, in a warning.
     const auto cleanUp = qScopeGuard([] { closeWarnings(); });
     tab->setImagePath(path("<img src=x width=9000>.png"), true);
-    QTRY_VERIFY2_WITH_TIMEOUT(shownWarning(), "no warning about the missing file within 5 s", 5000);
+    TARVIK_TRY_VERIFY(shownWarning(), "no warning about the missing file");
     QVERIFY(shownWarning()->text().contains(QStringLiteral("<img src=x width=9000>.png")));
     QCOMPARE(shownWarning()->textFormat(), Qt::PlainText);
 }
@@ -453,7 +454,7 @@ void TestImageTabLoading::droppedLinksTakeLocalFilesOnly()
         QCOMPARE(dropped.count(), 1);
         QCOMPARE(dropped.first().at(0).value<QList<QUrl>>(), forwardedUrls);
     }
-    QTRY_VERIFY(!tab.isLoading());
+    TARVIK_TRY_VERIFY(!tab.isLoading(), "the tab still loads");
 }
 
 QTEST_MAIN(TestImageTabLoading)

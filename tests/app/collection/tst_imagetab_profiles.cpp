@@ -36,7 +36,7 @@ void TestImageTabProfiles::collectionFixesChannelsAndRefusesOthers()
     auto* first = window.imageTab(0);
     QVERIFY(first);
     QSignalSpy loaded(first, &Qv_Tarvik_ImageMatcher::imageLoaded);
-    QTRY_COMPARE(loaded.count(), 1);
+    TARVIK_TRY_COMPARE(loaded.count(), 1);
     QCOMPARE(window.collectionChannels(), 3);
     QCOMPARE(window.collectionColorSpace(), Qv_ColorProfileIF::csRGB);
     // A new image took the collection's parameter, including the type chosen for it.
@@ -47,20 +47,21 @@ void TestImageTabProfiles::collectionFixesChannelsAndRefusesOthers()
     const auto closing = qScopeGuard([] { closeWarnings(); });
     QSignalSpy failed(first, &Qv_Tarvik_ImageMatcher::imageLoadFailed);
     first->setImagePath(path("grey.tif"), true);
-    QVERIFY2(failed.wait(10000), "the grey image was not refused within 10 s");
+    QVERIFY2(failed.wait(workdeadline::ms()), "the grey image was not refused");
     QCOMPARE(failed.first().at(0).toString(), path("grey.tif"));
     QCOMPARE(failed.first().at(1).toString(),
              QStringLiteral("it is a greyscale image; this collection holds RGB images; to view it, open it in a "
                             "new collection (Collection > New)"));
-    QTRY_VERIFY(!first->isLoading());
+    TARVIK_TRY_VERIFY(!first->isLoading(), "the first tab still loads");
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(first->shownImageSize(), QSize(40, 30));
     QCOMPARE(first->imagePath(), path("rgb.png"));
     QCOMPARE(window.collectionColorSpace(), Qv_ColorProfileIF::csRGB);
     // The refusal says how the image can be seen after all.
-    QTRY_COMPARE(warningText(), QStringLiteral("Cannot open image grey.tif:\nit is a greyscale image; this "
-                                               "collection holds RGB images; to view it, open it in a new "
-                                               "collection (Collection > New)."));
+    TARVIK_TRY_COMPARE(warningText(),
+                       QStringLiteral("Cannot open image grey.tif:\nit is a greyscale image; this "
+                                      "collection holds RGB images; to view it, open it in a new "
+                                      "collection (Collection > New)."));
 }
 
 void TestImageTabProfiles::requestImageType_data()
@@ -228,11 +229,14 @@ void TestImageTabProfiles::panelsNameTheProfileInUse()
         window.catchAddTab(path(file), true);
         Qv_Tarvik_ImageMatcher* added = window.imageTab(window.tabWidget()->currentIndex());
         QVERIFY(added);
-        QTRY_VERIFY_WITH_TIMEOUT(!added->shownImagePath().isEmpty(), 60000);
+        TARVIK_TRY_VERIFY_WITHIN(!added->shownImagePath().isEmpty(),
+                                 "the added tab shows no image: " + added->imagePath(), 60000);
     }
     Qv_Tarvik_ImageMatcher* shown = window.imageTab(window.tabWidget()->currentIndex());
-    QTRY_COMPARE(window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText(), expand(panel));
-    QTRY_COMPARE(shown->findChild<Qv_Tarvik_ElidedLabel*>("stxEmbeddedProfile")->fullText(), expand(tab));
+    TARVIK_TRY_COMPARE(window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText(),
+                       expand(panel));
+    TARVIK_TRY_COMPARE(shown->findChild<Qv_Tarvik_ElidedLabel*>("stxEmbeddedProfile")->fullText(),
+                       expand(tab));
 }
 
 void TestImageTabProfiles::rawOpensThroughItsCameraProfile_data()
@@ -325,7 +329,7 @@ void TestImageTabProfiles::rawOpensThroughItsCameraProfile()
     auto* tab = window.imageTab(0);
     QVERIFY(tab);
     QSignalSpy loaded(tab, &Qv_Tarvik_ImageMatcher::imageLoaded);
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 60000);
+    TARVIK_TRY_COMPARE_WITHIN(loaded.count(), 1, 60000);
     QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeDCP));
 
     const QString expected = chosen == "user"      ? user + "/mine.dcp"
@@ -411,7 +415,9 @@ void TestImageTabProfiles::firstPictureOfARawIsItsSettledPicture()
         if (!tab->resultImage().isNull())
             pictures.append(tab->resultImage().copy());
     });
-    QTRY_VERIFY_WITH_TIMEOUT(!pictures.isEmpty() && !tab->isComputing(), 60000);
+    TARVIK_TRY_VERIFY_WITHIN(
+        !pictures.isEmpty() && !tab->isComputing(),
+        QStringLiteral("%1 pictures, computing: %2").arg(pictures.size()).arg(tab->isComputing()), 60000);
     QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeDCP));
     QCOMPARE(tab->imageParameter().imageProfilePath(), camera);
     QCOMPARE(pictures.first().size(), tab->scaledImageSize());
@@ -460,7 +466,8 @@ void TestImageTabProfiles::rawsAndPicturesKeepTheirOwnKindOfProfile()
     window.resize(900, 700);
     window.show();
     window.catchAddTab(first == "raw" ? rawPath : pngPath, true);
-    QTRY_VERIFY_WITH_TIMEOUT(window.imageTab(0) && !window.imageTab(0)->shownImagePath().isEmpty(), 60000);
+    TARVIK_TRY_VERIFY_WITHIN(window.imageTab(0) && !window.imageTab(0)->shownImagePath().isEmpty(),
+                             "the first tab shows no image", 60000);
     if (removed) {
         window.catchClickedDelete();
         QCOMPARE(window.tabWidget()->count(), 0);
@@ -470,12 +477,14 @@ void TestImageTabProfiles::rawsAndPicturesKeepTheirOwnKindOfProfile()
     QVERIFY(tab);
     QSignalSpy failed(tab.data(), &Qv_Tarvik_ImageMatcher::imageLoadFailed);
     QSignalSpy loaded(tab.data(), &Qv_Tarvik_ImageMatcher::imageLoaded);
-    QTRY_VERIFY_WITH_TIMEOUT(failed.count() + loaded.count() == 1, 60000);
+    TARVIK_TRY_VERIFY_WITHIN(failed.count() + loaded.count() == 1,
+                             QStringLiteral("%1 failed, %2 loaded").arg(failed.count()).arg(loaded.count()),
+                             60000);
     if (!refusal.isEmpty()) {
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().at(1).toString(), refusal);
         // The refused file leaves no tab; the image the collection holds stays.
-        QTRY_VERIFY_WITH_TIMEOUT(!tab, 10000);
+        TARVIK_TRY_VERIFY(!tab, "the refused tab is still there");
         QCOMPARE(window.tabWidget()->count(), 1);
     } else {
         QCOMPARE(loaded.count(), 1);
@@ -492,7 +501,7 @@ void TestImageTabProfiles::rawsAndPicturesKeepTheirOwnKindOfProfile()
         // Mid grey stays mid grey (through a camera profile it came out near white).
         Qv_Tarvik_ImageMatcher* shown = removed ? tab.data() : window.imageTab(0);
         window.setImageIndex(window.tabWidget()->indexOf(shown));
-        QTRY_VERIFY_WITH_TIMEOUT(!shown->resultImage().isNull(), 20000);
+        TARVIK_TRY_VERIFY(!shown->resultImage().isNull(), "no picture");
         const QImage result = shown->resultImage();
         const QRgb centre = result.pixel(result.width() / 2, result.height() / 2);
         QVERIFY2(std::abs(qRed(centre) - 128) <= 12 && std::abs(qGreen(centre) - 128) <= 12 &&
@@ -522,7 +531,8 @@ void TestImageTabProfiles::refusedEmbeddedProfileSaysWhy()
     tab->setImagePath(path("rgb.png"), true);
     const std::unique_ptr<Qv_ColorProfileIF> adobe(Qv_ColorProfileIF::createAdobeRGBProfile());
     QVERIFY(adobe);
-    QTRY_COMPARE(shown->fullText(), adobe->description() + QStringLiteral(" (assumed: the file names no colour space)"));
+    TARVIK_TRY_COMPARE(shown->fullText(),
+                       adobe->description() + QStringLiteral(" (assumed: the file names no colour space)"));
 }
 
 void TestImageTabProfiles::cancelledSetUpShowsNoLateResult()
@@ -534,7 +544,10 @@ void TestImageTabProfiles::cancelledSetUpShowsNoLateResult()
     window.show();
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
     QVERIFY(tab);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->resultImage().isNull() && !tab->isComputing(), 10000);
+    TARVIK_TRY_VERIFY(!tab->resultImage().isNull() && !tab->isComputing(),
+                      QStringLiteral("picture: %1, computing: %2")
+                          .arg(!tab->resultImage().isNull())
+                          .arg(tab->isComputing()));
     QImage before(tab->resultImage().size(), QImage::Format_RGB32);
     before.fill(qRgb(1, 2, 3));
     tab->setResultImage(before, QImage());
@@ -552,19 +565,20 @@ void TestImageTabProfiles::cancelledSetUpShowsNoLateResult()
         // worker can start and end within one pass of the event loop, so its start is told by
         // the count of workers ever started, not by the ones running.
         const int before = Qv_Tarvik_WorkerThreads::trackedSoFar();
+        const int deadline = workdeadline::ms();
         QElapsedTimer clock;
         clock.start();
-        while (Qv_Tarvik_WorkerThreads::trackedSoFar() == before && clock.elapsed() < 10000)
+        while (Qv_Tarvik_WorkerThreads::trackedSoFar() == before && clock.elapsed() < deadline)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         started = Qv_Tarvik_WorkerThreads::trackedSoFar() > before;
-        while (Qv_Tarvik_WorkerThreads::count() > 0 && clock.elapsed() < 20000)
+        while (Qv_Tarvik_WorkerThreads::count() > 0 && clock.elapsed() < 2 * deadline)
             QThread::msleep(5);
         finished = Qv_Tarvik_WorkerThreads::count() == 0;
         dialog->reject();
     });
     window.catchChooseMonitorProfile();
-    QVERIFY2(started, "the preview's result worker did not start within 10 s");
-    QVERIFY2(finished, "the preview's result worker did not finish within 20 s");
+    QVERIFY2(started, "the preview's result worker did not start by the deadline");
+    QVERIFY2(finished, "the preview's result worker did not finish by the deadline");
     // The worker has ended, so its result is queued by now: hand it to the tab.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

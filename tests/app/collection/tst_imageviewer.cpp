@@ -1,4 +1,5 @@
 #include "app/collection/Qv_Tarvik_ImageViewer.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -165,7 +166,7 @@ void TestImageViewer::resizeReportsOnlyRealChanges()
     QCoreApplication::processEvents();
     QCOMPARE(resized.count(), 0);
     viewer.resize(60, 30);
-    QTRY_COMPARE(resized.count(), 1);
+    TARVIK_TRY_COMPARE(resized.count(), 1);
     QCOMPARE(resized.first().at(0).toSize(), QSize(60, 30));
 }
 

@@ -1,12 +1,13 @@
 #include "app/collection/Qv_Tarvik_LoadImageWorker.h"
 
+#include "../../image/TestDng.h"
 #include "../FreshHome.h"
 #include "app/core/Qv_Tarvik_AccessLimiter.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
-#include "../../image/TestDng.h"
 #include "tests/support/StandInProgram.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QElapsedTimer>
 #include <QDir>
@@ -138,7 +139,9 @@ void TestLoadImageWorker::loadsIntoTarget()
 {
     Image target;
     RunningLoad load(target, path("red.png"));
-    QTRY_VERIFY(load.done());
+    TARVIK_TRY_VERIFY(
+        load.done(),
+        QStringLiteral("%1 done, %2 failed").arg(load.success->count()).arg(load.failed->count()));
     QCOMPARE(load.success->count(), 1);
     QCOMPARE(load.success->first().at(0).toBool(), true);
     QCOMPARE(load.progress->first().at(0).toDouble(), 0.0);
@@ -192,7 +195,9 @@ void TestLoadImageWorker::failedLoadLeavesTarget()
     QCOMPARE(target.loadImage(path("blue.png")), int(Image::cLoadOk));
 
     RunningLoad load(target, path(file));
-    QTRY_VERIFY(load.done());
+    TARVIK_TRY_VERIFY(
+        load.done(),
+        QStringLiteral("%1 done, %2 failed").arg(load.success->count()).arg(load.failed->count()));
     QCOMPARE(load.success->count(), 0);
     QCOMPARE(load.failed->count(), 1);
     QCOMPARE(load.failed->first().at(0).toString(), reason);
@@ -217,7 +222,9 @@ void TestLoadImageWorker::cancelDuringLoadHandsNothingOver()
     QObject::connect(load.worker, &Qv_Tarvik_LoadImageWorker::progress, load.worker,
                      [&load](double) { load.worker->requestCancel(); }, Qt::DirectConnection);
     load.thread->start();
-    QTRY_VERIFY(load.done());
+    TARVIK_TRY_VERIFY(
+        load.done(),
+        QStringLiteral("%1 done, %2 failed").arg(load.success->count()).arg(load.failed->count()));
     QCOMPARE(load.success->count(), 0);
     // A cancelled load is no failure: nothing to tell the user.
     QCOMPARE(load.failed->count(), 0);
@@ -231,7 +238,9 @@ void TestLoadImageWorker::cancelBeforeStartIsForgotten()
     RunningLoad load(target, path("red.png"), false);
     load.worker->requestCancel();
     load.thread->start();
-    QTRY_VERIFY(load.done());
+    TARVIK_TRY_VERIFY(
+        load.done(),
+        QStringLiteral("%1 done, %2 failed").arg(load.success->count()).arg(load.failed->count()));
     QCOMPARE(load.success->count(), 1);
     QCOMPARE(target.pixels().getWidth(), 6u);
 }
@@ -243,7 +252,9 @@ void TestLoadImageWorker::chartFileBecomesChartImage()
     QFile::remove(chartImage);
     Image target;
     RunningLoad load(target, path("target.cie"));
-    QTRY_VERIFY(load.done());
+    TARVIK_TRY_VERIFY(
+        load.done(),
+        QStringLiteral("%1 done, %2 failed").arg(load.success->count()).arg(load.failed->count()));
     QCOMPARE(load.success->count(), 1);
     // The folders are made on first use, with their missing parents.
     QVERIFY(QFile::exists(chartImage));
@@ -259,7 +270,9 @@ void TestLoadImageWorker::chartFileBecomesChartImage()
     QVERIFY(QFile::link(real, chartImage));
     Image again;
     RunningLoad reload(again, path("target.cie"));
-    QTRY_VERIFY(reload.done());
+    TARVIK_TRY_VERIFY(
+        reload.done(),
+        QStringLiteral("%1 done, %2 failed").arg(reload.success->count()).arg(reload.failed->count()));
     QCOMPARE(reload.success->count(), 1);
     QVERIFY(QFileInfo(chartImage).isSymLink());
     // Owner, group and others (the "user" flags repeat the owner's for the running user).
@@ -292,7 +305,9 @@ void TestLoadImageWorker::measurementFilesAreKnownByContent()
     QFile::remove(chartImage);
     Image target;
     RunningLoad load(target, path(file));
-    QTRY_VERIFY(load.done());
+    TARVIK_TRY_VERIFY(
+        load.done(),
+        QStringLiteral("%1 done, %2 failed").arg(load.success->count()).arg(load.failed->count()));
     QCOMPARE(load.failed->count(), 0);
     QCOMPARE(load.success->count(), 1);
     QVERIFY(QFile::exists(chartImage));
@@ -312,10 +327,12 @@ void TestLoadImageWorker::rawLoadWaitsForTheGate()
     QVERIFY(gate->requestAccess());
     Image target;
     RunningLoad load(target, path("gate.txt"));
-    QTRY_VERIFY2_WITH_TIMEOUT(gate->waiting() == 1, "the load did not wait for the gate", 10000);
+    TARVIK_TRY_VERIFY(gate->waiting() == 1, "the load did not wait for the gate");
     QVERIFY(!load.done());
     gate->releaseAccess();
-    QTRY_VERIFY(load.done());
+    TARVIK_TRY_VERIFY(
+        load.done(),
+        QStringLiteral("%1 done, %2 failed").arg(load.success->count()).arg(load.failed->count()));
     QCOMPARE(load.success->count(), 1);
     // The worker gave its place back.
     QVERIFY(gate->requestAccess());
@@ -372,9 +389,9 @@ void TestLoadImageWorker::programStopEndsALongLoad()
     const auto stopAll = qScopeGuard([] { Qv_Tarvik_WorkerThreads::stopAll(); });
     load.thread->start();
     if (pdf)
-        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(started), "the stand-in Ghostscript did not start", 10000);
+        TARVIK_TRY_VERIFY(QFile::exists(started), "the stand-in Ghostscript did not start");
     else
-        QTRY_VERIFY2_WITH_TIMEOUT(decoding.load(), "the raw decoder reported no progress", 10000);
+        TARVIK_TRY_VERIFY(decoding.load(), "the raw decoder reported no progress");
 
     Qv_Tarvik_WorkerThreads::stopAll();
     ghostscript.reset();

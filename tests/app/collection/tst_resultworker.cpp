@@ -2,8 +2,8 @@
 #include "app/collection/Qv_Tarvik_ResultWorker.h"
 
 #include "../../colour/profiles/dcp/DcpFixtures.h"
-#include "../../image/TestDng.h"
 #include "../../colour/spots/SpotFixtures.h"
+#include "../../image/TestDng.h"
 #include "../FreshHome.h"
 #include "../ThreadRefusal.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
@@ -18,6 +18,7 @@
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "image/core/Image.h"
 #include "tests/support/ShippedPress.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -1561,10 +1562,10 @@ void TestResultWorker::stopsWhenItsThreadIsInterrupted()
     connect(&thread, &QThread::started, r.worker.get(), &Qv_Tarvik_ResultWorker::makeResult);
     connect(r.worker.get(), &Qv_Tarvik_ResultWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
     thread.start();
-    QTRY_VERIFY2_WITH_TIMEOUT(running, "the result worker reported no progress within 20 s", 20000);
+    TARVIK_TRY_VERIFY(running, "the result worker reported no progress");
     thread.requestInterruption();
     thread.quit();
-    QVERIFY2(thread.wait(10000), "the result worker did not stop within 10 s of the stop request");
+    QVERIFY2(thread.wait(workdeadline::ms()), "the result worker did not stop after the stop request");
     QCOMPARE(r.results->count(), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "app/collection/Qv_Tarvik_CurveEditor.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -133,7 +134,7 @@ void TestSmallWidgets::elidedLabelModeChangeAndLayout()
     window.resize(QFontMetrics(inLayout->font()).horizontalAdvance(longPath) + 80, 40);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(inLayout->text(), longPath);
+    TARVIK_TRY_COMPARE(inLayout->text(), longPath);
 }
 
 void TestSmallWidgets::curveEditorIgnoresOtherChannels()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Qv_Tarvik_Settings.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QThread>
 
@@ -36,11 +37,11 @@ public:
     ObserverReader(const ObserverReader&) = delete;
     ObserverReader& operator=(const ObserverReader&) = delete;
 
-    // Stops the reader; false when its thread did not end within 10 s.
+    // Stops the reader; false when its thread did not end by the deadline for work.
     bool stop()
     {
         m_stop = true;
-        return m_thread->wait(10000);
+        return m_thread->wait(workdeadline::ms());
     }
     int reads() const { return m_reads.load(); }
     int wrong() const { return m_wrong.load(); }

@@ -2,6 +2,7 @@
 #include "app/core/Qv_Tarvik_AccessLimiter.h"
 #include "app/core/Qv_Tarvik_CancelFlag.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -123,7 +124,7 @@ void TestAccessLimiter::waiterOfEitherKindGetsTheGate()
                             cancel = true;
                             gate.releaseAccess();
                         });
-    QTRY_VERIFY2_WITH_TIMEOUT(gate.waiting() == 1, "the waiter did not start waiting for the gate", kJoinMs);
+    TARVIK_TRY_VERIFY_WITHIN(gate.waiting() == 1, "the waiter did not start waiting for the gate", kJoinMs);
     QVERIFY(!got.load());
     releasing = true;
     gate.releaseAccess();
@@ -271,7 +272,7 @@ void TestAccessLimiter::stoppingAllWorkersEndsEveryWait()
     // A failed check still stops the waiter before the gate it waits on goes.
     auto stopOnExit = qScopeGuard([] { Qv_Tarvik_WorkerThreads::stopAll(); });
     QVERIFY(done->wait(kJoinMs));
-    QTRY_COMPARE_WITH_TIMEOUT(Qv_Tarvik_WorkerThreads::count(), 2, kJoinMs);
+    TARVIK_TRY_COMPARE_WITHIN(Qv_Tarvik_WorkerThreads::count(), 2, kJoinMs);
 
     Qv_Tarvik_WorkerThreads::stopAll();
     QCOMPARE(Qv_Tarvik_WorkerThreads::count(), 0);

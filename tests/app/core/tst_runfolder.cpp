@@ -1,6 +1,7 @@
 #include "app/Qv_Tarvik_OutsideLinks.h"
 #include "app/core/Qv_Tarvik_RunFolder.h"
 #include "tests/support/StandInProgram.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -165,7 +166,7 @@ void TestRunFolder::temporaryFolderOfTheRunAndItsHelpers()
     QVERIFY(opener.ok());
     const Qv_Tarvik_OutsideLinks links;
     QVERIFY(QDesktopServices::openUrl(QUrl(QStringLiteral("https://example.invalid/page"))));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(said).size() > 0, 30000);
+    TARVIK_TRY_VERIFY(QFileInfo(said).size() > 0, "the file is empty or missing: " + said);
     QFile answer(said);
     QVERIFY(answer.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(answer.readAll()), parent.path() + " https://example.invalid/page");

@@ -7,6 +7,7 @@
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "app/curves/aaCubicSpline.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -373,7 +374,7 @@ void TestEditProfileDialog::saveFailureKeepsEditing()
     QString text;
     dialog.accept();
     answerMessageBox(QMessageBox::Ok, &text);
-    QTRY_COMPARE(text, QStringLiteral("Could not save DCP profile 'a-longer-profile-name.dcp'!"));
+    TARVIK_TRY_COMPARE(text, QStringLiteral("Could not save DCP profile 'a-longer-profile-name.dcp'!"));
     QVERIFY(dialog.result() != QDialog::Accepted);
     QCOMPARE(dialog.profilePath(), QStringLiteral("/old/path.dcp"));
     // The longer name moved bytes; edits still reach the curve.

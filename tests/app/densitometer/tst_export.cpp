@@ -7,13 +7,14 @@
 #include "../FreshHome.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
-#include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+#include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "image/core/Image.h"
 #include "image/core/RawImage.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -777,7 +778,7 @@ void TestExport::cancelledExport()
         result = stopped.exportToPath(path) ? 1 : 0;
     }));
     thread->start();
-    QVERIFY2(thread->wait(30000), "the export thread did not end within 30 s");
+    QVERIFY2(thread->wait(workdeadline::ms()), "the export thread did not end");
     QCOMPARE(int(result), 0);
     QVERIFY(!QFile::exists(path));
 }

@@ -2,6 +2,7 @@
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "colour/maths/FourCC.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -104,9 +105,9 @@ void TestFixedDensiList::selectionAndScrolling()
     w.catchItemAdded(kRGB, 3);
     w.catchItemAdded(kRGB, 3);
     QScrollBar* bar = w.scrollArea()->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
+    TARVIK_TRY_VERIFY(bar->maximum() > 0, bar->maximum());
     // The last added panel is scrolled into view once it is laid out.
-    QTRY_COMPARE(bar->value(), bar->maximum());
+    TARVIK_TRY_COMPARE(bar->value(), bar->maximum());
     w.catchSelectItem(0);
     QCOMPARE(bar->value(), 0);
     w.catchSelectItem(2);
@@ -120,11 +121,11 @@ void TestFixedDensiList::selectionAndScrolling()
 
     // Once the user moves the list, a later change of its range leaves the position alone.
     w.catchItemAdded(kRGB, 3);
-    QTRY_COMPARE(bar->value(), bar->maximum());
+    TARVIK_TRY_COMPARE(bar->value(), bar->maximum());
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
     const int range = bar->maximum();
     w.resize(400, 120);
-    QTRY_VERIFY(bar->maximum() > range);
+    TARVIK_TRY_VERIFY(bar->maximum() > range, bar->maximum());
     QCOMPARE(bar->value(), 0);
 }
 

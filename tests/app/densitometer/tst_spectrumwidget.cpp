@@ -1,4 +1,5 @@
 #include "app/densitometer/Qv_Tarvik_SpectrumWidget.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QImage>
 #include <QtTest>
@@ -106,7 +107,7 @@ void TestSpectrumWidget::repaintsOnlyOnChange()
     w.resize(100, 60);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY(w.paints > 0);
+    TARVIK_TRY_VERIFY(w.paints > 0, "the widget was never painted");
     auto paintsAfter = [&](auto change) {
         QCoreApplication::processEvents();
         const int before = w.paints;

@@ -12,6 +12,7 @@
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
 #include "colour/maths/spectral/StandardTables.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -352,7 +353,7 @@ void TestImageProfileDialog::dcpMenuChoice()
     QVERIFY(camera);
     camera->actions().at(0)->trigger();
     QCOMPARE(spy.count(), 0); // the choice arrives after the menu has closed
-    QTRY_COMPARE(spy.count(), 1);
+    TARVIK_TRY_COMPARE(spy.count(), 1);
     QCOMPARE(d->imageProfilePath(), dcp + QStringLiteral("a.dcp"));
     QCOMPARE(child<QPushButton>(*d, "pbnProfile")->text(), QStringLiteral("a"));
     QVERIFY(child<QGroupBox>(*d, "grpColorTemp")->isEnabled());
@@ -490,9 +491,9 @@ void TestImageProfileDialog::colourTemperatureSlider()
     QCOMPARE(child<QLabel>(*d, "stxColorTemp")->text(), QStringLiteral("3500 K"));
     emit slider->sliderMoved(250);
     QCOMPARE(spy.count(), 0);
-    QTRY_COMPARE(spy.count(), 1);
+    TARVIK_TRY_COMPARE(spy.count(), 1);
     emit slider->sliderReleased();
-    QTRY_COMPARE(spy.count(), 2);
+    TARVIK_TRY_COMPARE(spy.count(), 2);
 
     // A monochrome camera profile has no temperature to give.
     Setup m;
@@ -546,7 +547,7 @@ void TestImageProfileDialog::colourTemperatureKeysAndWheel()
     QCOMPARE(slider->value(), value);
     QCOMPARE(child<QLabel>(*d, "stxColorTemp")->text(), label);
     QCOMPARE(d->imageColorTemp(), 2000.0 + 6.0 * value);
-    QTRY_COMPARE(spy.count(), 1);
+    TARVIK_TRY_COMPARE(spy.count(), 1);
     // OK gives what the label shows.
     QCOMPARE(QString::number(d->imageColorTemp()) + QStringLiteral(" K"), label);
 }
@@ -591,7 +592,7 @@ void TestImageProfileDialog::emptyPathFilledLater()
     auto d = s.make();
     QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
     QVERIFY(d->imageProfilePath().isEmpty());
-    QTRY_COMPARE(spy.count(), 1);
+    TARVIK_TRY_COMPARE(spy.count(), 1);
     QCOMPARE(d->imageProfilePath(), defaults + QStringLiteral("rgb.icc"));
 
     QCOMPARE(spy2.count(), 0);

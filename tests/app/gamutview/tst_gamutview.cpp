@@ -1,10 +1,11 @@
-#include "tests/support/LeakCheckLibraries.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/gamutview/GeometryEngine.h"
 #include "app/gamutview/ProfileViewWidget.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "tests/app/gamutview/GamutFixtures.h"
+#include "tests/support/LeakCheckLibraries.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -455,7 +456,7 @@ private slots:
 
         // Its own timer drives the turning.
         const QQuaternion before = view.orientation();
-        QTRY_VERIFY(!sameRotation(view.orientation(), before));
+        TARVIK_TRY_VERIFY(!sameRotation(view.orientation(), before), "the view has not turned");
     }
 
     // The view turns (and draws) only while some of it is on screen: not before it is shown,
@@ -469,21 +470,21 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(activate(window));
-        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
 
         window.hide();
         QVERIFY(!view->isTurning());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(activate(window));
-        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
 
         // Minimised, it stops at its next tick; back on screen it turns again.
         window.showMinimized();
-        QTRY_VERIFY_WITH_TIMEOUT(!view->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(!view->isTurning(), "the view still turns");
         window.showNormal();
         QVERIFY(activate(window));
-        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
 
         // Inside a scrolled column it stops while scrolled out of sight.
         QWidget column;
@@ -498,11 +499,11 @@ private slots:
         column.show();
         QVERIFY(QTest::qWaitForWindowExposed(&column));
         QVERIFY(activate(column));
-        QTRY_VERIFY_WITH_TIMEOUT(inner->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(inner->isTurning(), "the view in the column does not turn");
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTRY_VERIFY_WITH_TIMEOUT(!inner->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(!inner->isTurning(), "the view in the column still turns");
         scroll->verticalScrollBar()->setValue(0);
-        QTRY_VERIFY_WITH_TIMEOUT(inner->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(inner->isTurning(), "the view in the column does not turn");
     }
 
     // While another program has the keyboard focus the views rest, whatever they show; back in
@@ -524,13 +525,14 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(activate(window));
-        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
 
         // Another X client takes the focus: the program is no longer the active application.
         XFocus other;
         QVERIFY2(other.isOpen(), "no X connection of the test's own");
         QVERIFY(other.takeFocus());
-        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 10000);
+        TARVIK_TRY_VERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive,
+                          "the program is still the active application");
         QVERIFY2(!view->isTurning(), "a view of an inactive program still turns");
         const QQuaternion resting = view->orientation();
         QTimerEvent tick(0);
@@ -545,8 +547,9 @@ private slots:
             QVERIFY2(!view->isTurning(), "a view of an inactive program turns again once shown");
         }
         QVERIFY(activate(window));
-        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!sameRotation(view->orientation(), resting), 10000);
+        TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
+        TARVIK_TRY_VERIFY(!sameRotation(view->orientation(), resting),
+                          "the view has not turned from where it rested");
     }
 
     // Every collection window and the Profiles window hold a view, each frame drawn in software
@@ -567,11 +570,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(QTest::qWaitForWindowExposed(&other));
         QVERIFY(activate(window));
-        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
 
         QVERIFY(activate(other));
         QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(!view->isTurning(), "the view still turns");
         const QQuaternion resting = view->orientation();
         QTimerEvent tick(0);
         QCoreApplication::sendEvent(view, &tick);
@@ -596,16 +599,17 @@ private slots:
 
         // Active again, it goes on from there at the speed of the drag.
         QVERIFY(activate(window));
-        QTRY_VERIFY_WITH_TIMEOUT(view->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
         QCOMPARE(view->turningSpeed(), 1.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!sameRotation(view->orientation(), dragged), 10000);
+        TARVIK_TRY_VERIFY(!sameRotation(view->orientation(), dragged),
+                          "the view has not turned from where it was dragged");
         // Hidden while the button is down, it does not wait for a release it will not get.
         mouse(QEvent::MouseButtonPress, QPointF(50, 50), Qt::LeftButton);
         window.hide();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(activate(other));
-        QTRY_VERIFY_WITH_TIMEOUT(!view->isTurning(), 10000);
+        TARVIK_TRY_VERIFY(!view->isTurning(), "the view still turns");
     }
 
     void trackball_data()

@@ -1,4 +1,5 @@
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QtTest>
 
@@ -129,8 +130,8 @@ void TestBandRunner::run()
             failure == "memory" ? std::numeric_limits<size_t>::max() / 4 : size_t(rows) * sizeof(int);
         return Runner::run(edges, threads, bandBytes, read, convert, write, stopped);
     });
-    QVERIFY2(result.wait_for(std::chrono::seconds(30)) == std::future_status::ready,
-             "the run did not end within 30 s");
+    QVERIFY2(result.wait_for(std::chrono::milliseconds(workdeadline::ms())) == std::future_status::ready,
+             "the run did not end");
     const bool ok = result.get();
     QCOMPARE(ok, failure.isEmpty());
     // What was written is the rows in order, from the first, each once.
@@ -167,8 +168,8 @@ void TestBandRunner::heldBackBand()
     auto convert = [&](int, int startY, int count, unsigned char* out) {
         std::unique_lock<std::mutex> lock(mutex);
         if (startY == 0) {
-            released =
-                changed.wait_for(lock, std::chrono::seconds(10), [&] { return convertedLater >= others; });
+            released = changed.wait_for(lock, std::chrono::milliseconds(workdeadline::ms()),
+                                        [&] { return convertedLater >= others; });
             whileHeld = convertedLater;
         } else {
             ++convertedLater;
@@ -190,8 +191,8 @@ void TestBandRunner::heldBackBand()
         return Runner::run(Runner::fixedBands(height, rows), threads, size_t(rows) * sizeof(int), convert,
                            write, nullptr);
     });
-    QVERIFY2(result.wait_for(std::chrono::seconds(30)) == std::future_status::ready,
-             "the run did not end within 30 s");
+    QVERIFY2(result.wait_for(std::chrono::milliseconds(workdeadline::ms())) == std::future_status::ready,
+             "the run did not end");
     QVERIFY(result.get());
     QVERIFY2(released,
              qPrintable(QStringLiteral("only %1 later bands were converted while the first was held back; "

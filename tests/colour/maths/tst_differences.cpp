@@ -55,7 +55,7 @@ private slots:
         QTest::addColumn<LABCol>("c1");
         QTest::addColumn<LABCol>("c2");
         QTest::addColumn<float>("expected");
-        // The test pairs of Sharma, Wu and Dalal (2005), /work/shared/data/ciede2000-sharma-2005.txt.
+        // The test pairs of Sharma, Wu and Dalal (2005), as in tests/data/framework/ciede2000-sharma-2005.txt.
         QTest::newRow("pair 1") << LABCol{50.0000f, 2.6772f, -79.7751f} << LABCol{50.0000f, 0.0000f, -82.7485f} << 2.0425f;
         QTest::newRow("pair 2") << LABCol{50.0000f, 3.1571f, -77.2803f} << LABCol{50.0000f, 0.0000f, -82.7485f} << 2.8615f;
         QTest::newRow("pair 3") << LABCol{50.0000f, 2.8361f, -74.0200f} << LABCol{50.0000f, 0.0000f, -82.7485f} << 3.4412f;

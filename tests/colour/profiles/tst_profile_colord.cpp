@@ -2,6 +2,7 @@
 
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/platform/Qv_ColorPlatform_Linux.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -158,7 +159,7 @@ void TestProfileColord::cleanupTestCase()
     QDBusConnection::disconnectFromBus(QStringLiteral("standin"));
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     _serviceThread.quit();
-    QVERIFY2(_serviceThread.wait(20000), "the stand-in's thread did not end");
+    QVERIFY2(_serviceThread.wait(workdeadline::ms()), "the stand-in's thread did not end");
     _service.reset();
     _daemon.terminate();
     if (!_daemon.waitForFinished(10000))
