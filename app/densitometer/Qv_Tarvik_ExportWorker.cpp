@@ -439,7 +439,8 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
     if (how.spectral) {
-        how.light = Qv_Tarvik_SpectralPixel::lightFor(_imageObserver, _imageIlluminant, _illuminantSpectrum.get());
+        how.light =
+            Qv_Tarvik_SpectralPixel::lightFor(_imageObserver, _imageIlluminant, _illuminantSpectrum.get());
         how.space = int(Qv_ColorProfileIF::csXYZ);
     } else {
         how.space = Steps::matchSpace(_imageColorSpace, P);

@@ -10,9 +10,10 @@ namespace Qv_Tarvik_SpectralPixel {
 
 // The light of an image whose set-up holds the given observer (an entry of the colorimetry's
 // observer list; one the weighting tables lack weighs as 2°, and under a table light as D50 and
-// 2°) and illuminant (an entry of its illuminant list), with its light file (may be null). Each collection's set-up, and each hot
-// folder's, holds its own observer: the screen, the densitometer, the fixed points, the export
-// and the hot folders all take it from there, never from a setting shared by every collection.
+// 2°) and illuminant (an entry of its illuminant list), with its light file (may be null). Each
+// collection's set-up, and each hot folder's, holds its own observer: the screen, the
+// densitometer, the fixed points, the export and the hot folders all take it from there, never
+// from a setting shared by every collection.
 SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile);
 
 // A new spectrum read from the first readable file of the illuminants folder (sorted by name)

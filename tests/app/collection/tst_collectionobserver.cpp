@@ -10,6 +10,7 @@
 
 #include "../FreshHome.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -124,7 +125,9 @@ bool TestCollectionObserver::showChart(Qv_Tarvik_CollectionWindow& window)
     window.show();
     window.catchAddTab(path("blue chart.txt"), true);
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
-    return tab && QTest::qWaitFor([tab] { return !tab->shownImagePath().isEmpty() && !tab->isComputing(); }, 30000) &&
+    return tab &&
+           QTest::qWaitFor([tab] { return !tab->shownImagePath().isEmpty() && !tab->isComputing(); },
+                           workdeadline::ms()) &&
            tab->imageChannels() == 31 && window.imageParameter().imageType() == P::imageTypeSpectral;
 }
 
@@ -146,7 +149,8 @@ void TestCollectionObserver::chooseInDialog(Qv_Tarvik_CollectionWindow& window, 
     answerModal<Qv_Tarvik_ImageProfileDialog>([&](Qv_Tarvik_ImageProfileDialog* dialog) {
         auto* observers = dialog->findChild<QComboBox*>(QStringLiteral("cbbObserver"));
         auto* illuminants = dialog->findChild<QComboBox*>(QStringLiteral("cbbIlluminant"));
-        found = observers && illuminants && observers->findData(observer) >= 0 && illuminants->findData(illuminant) >= 0;
+        found = observers && illuminants && observers->findData(observer) >= 0 &&
+                illuminants->findData(illuminant) >= 0;
         if (found) {
             observers->setCurrentIndex(observers->findData(observer));
             illuminants->setCurrentIndex(illuminants->findData(illuminant));
@@ -163,8 +167,8 @@ void TestCollectionObserver::eachCollectionReadsUnderItsOwnObserver()
 {
     Qv_Tarvik_CollectionWindow first;
     Qv_Tarvik_CollectionWindow second;
-    QVERIFY2(showChart(first), "the first collection did not show the chart as a spectral image within 30 s");
-    QVERIFY2(showChart(second), "the second collection did not show the chart as a spectral image within 30 s");
+    QVERIFY2(showChart(first), "the first collection did not show the chart as a spectral image in time");
+    QVERIFY2(showChart(second), "the second collection did not show the chart as a spectral image in time");
     Qv_Tarvik_ImageMatcher* secondTab = second.imageTab(0);
     secondTab->addFixedDensiPt(QPointF(0.5, 0.5));
 
@@ -177,29 +181,26 @@ void TestCollectionObserver::eachCollectionReadsUnderItsOwnObserver()
     off = outside(readAtCentre(second), cD50TwoDegrees, 0.15);
     QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("second collection, D50 and 2°: ") + off));
     // Its fixed point, shown to one decimal.
-    QTRY_VERIFY2_WITH_TIMEOUT(outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2).isEmpty(),
-                              qPrintable(QStringLiteral("second collection's fixed point, D50 and 2°: ") +
-                                         outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2)),
-                              10000);
+    TARVIK_TRY_VERIFY(outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2).isEmpty(),
+                      QStringLiteral("second collection's fixed point, D50 and 2°: ") +
+                          outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2));
 
     // The second collection goes to 10°: its readout and its fixed point follow; the first
     // collection's stays.
     chooseInDialog(second, C::CIE_1964_10deg, C::illuminantD50);
     off = outside(readAtCentre(second), cD50TenDegrees, 0.15);
     QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("second collection, D50 and 10°: ") + off));
-    QTRY_VERIFY2_WITH_TIMEOUT(outside(fixedPointLab(secondTab), cD50TenDegrees, 0.2).isEmpty(),
-                              qPrintable(QStringLiteral("second collection's fixed point, D50 and 10°: ") +
-                                         outside(fixedPointLab(secondTab), cD50TenDegrees, 0.2)),
-                              10000);
+    TARVIK_TRY_VERIFY(outside(fixedPointLab(secondTab), cD50TenDegrees, 0.2).isEmpty(),
+                      QStringLiteral("second collection's fixed point, D50 and 10°: ") +
+                          outside(fixedPointLab(secondTab), cD50TenDegrees, 0.2));
     off = outside(readAtCentre(first), cD65TenDegrees, 0.15);
     QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("first collection after the second's change: ") + off));
 
     // And back to 2°, the observer the first collection's dialog did not leave behind.
     chooseInDialog(second, C::CIE_1931_2deg, C::illuminantD50);
-    QTRY_VERIFY2_WITH_TIMEOUT(outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2).isEmpty(),
-                              qPrintable(QStringLiteral("second collection's fixed point, back at 2°: ") +
-                                         outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2)),
-                              10000);
+    TARVIK_TRY_VERIFY(outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2).isEmpty(),
+                      QStringLiteral("second collection's fixed point, back at 2°: ") +
+                          outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2));
     off = outside(readAtCentre(first), cD65TenDegrees, 0.15);
     QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("first collection after the second's return: ") + off));
 }

@@ -60,7 +60,8 @@ QRgb onSRGB(const C::LabColor& lab, int intent)
 {
     cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = cmsCreateTransform(labProfile, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, cmsUInt32Number(intent), 0);
+    cmsHTRANSFORM t =
+        cmsCreateTransform(labProfile, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, cmsUInt32Number(intent), 0);
     const cmsCIELab in{lab.L, lab.a, lab.b};
     double rgb[3] = {0, 0, 0};
     if (t) {
@@ -78,7 +79,8 @@ C::LabColor labOfSRGB(QRgb pixel, int intent)
 {
     cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_DBL, labProfile, TYPE_Lab_DBL, cmsUInt32Number(intent), 0);
+    cmsHTRANSFORM t =
+        cmsCreateTransform(srgb, TYPE_RGB_DBL, labProfile, TYPE_Lab_DBL, cmsUInt32Number(intent), 0);
     const double rgb[3] = {qRed(pixel) / 255.0, qGreen(pixel) / 255.0, qBlue(pixel) / 255.0};
     cmsCIELab lab{-1, 0, 0};
     if (t) {
@@ -174,17 +176,22 @@ void TestSpectralReadout::readoutIsThePicturesColour()
     connect(&densitometer, &Qv_Tarvik_Densitometer::imagePixel,
             [&read](QPoint, int, QVector<double>, C::LabColor orgLab) { read = orgLab; });
     densitometer.setImageParameter(p);
-    densitometer.setImagePixel(QPoint(0, 0), int(Qv_ColorProfileIF::csNAME), pixel, QVector<double>{1.0, 1.0, 1.0});
+    densitometer.setImagePixel(QPoint(0, 0), int(Qv_ColorProfileIF::csNAME), pixel,
+                               QVector<double>{1.0, 1.0, 1.0});
     const C::LabColor reference{L, a, b};
     // The weighting here runs over the bands alone, 400..700 nm, where spec2cie holds the end
     // values out to 360 and 780 nm: a few hundredths apart.
-    const bool near = std::abs(read.L - L) < 0.15 && std::abs(read.a - a) < 0.15 && std::abs(read.b - b) < 0.15;
-    QVERIFY2(near, qPrintable(QStringLiteral("the densitometer reads %1, spec2cie %2").arg(text(read), text(reference))));
+    const bool near =
+        std::abs(read.L - L) < 0.15 && std::abs(read.a - a) < 0.15 && std::abs(read.b - b) < 0.15;
+    QVERIFY2(near,
+             qPrintable(
+                 QStringLiteral("the densitometer reads %1, spec2cie %2").arg(text(read), text(reference))));
 
     // The picture: the same colour on the monitor.
     const RawImage image = spectralImage(reflectance);
-    Qv_Tarvik_ResultWorker screen(image, Qv_ColorProfileIF::csNAME, p, nullptr, m_srgb.get(), nullptr, nullptr,
-                                  QVector<double>{1.0, 1.0, 1.0}, nullptr, nullptr, QString(), false);
+    Qv_Tarvik_ResultWorker screen(image, Qv_ColorProfileIF::csNAME, p, nullptr, m_srgb.get(), nullptr,
+                                  nullptr, QVector<double>{1.0, 1.0, 1.0}, nullptr, nullptr, QString(),
+                                  false);
     QSignalSpy results(&screen, &Qv_Tarvik_ResultWorker::result);
     screen.makeResult();
     QCOMPARE(results.count(), 1);
@@ -192,11 +199,13 @@ void TestSpectralReadout::readoutIsThePicturesColour()
     QCOMPARE(shown.size(), QSize(2, 2));
     const QRgb got = shown.pixel(1, 1);
     const QRgb readShown = onSRGB(read, p.monitorRenderIntent());
-    const int worst = std::max({std::abs(qRed(got) - qRed(readShown)), std::abs(qGreen(got) - qGreen(readShown)),
-                                std::abs(qBlue(got) - qBlue(readShown))});
-    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("the picture shows %1 (Lab %2), the readout %3 would be %4")
-                                        .arg(hex(got), text(labOfSRGB(got, p.monitorRenderIntent())), text(read),
-                                             hex(readShown))));
+    const int worst =
+        std::max({std::abs(qRed(got) - qRed(readShown)), std::abs(qGreen(got) - qGreen(readShown)),
+                  std::abs(qBlue(got) - qBlue(readShown))});
+    QVERIFY2(worst <= 1,
+             qPrintable(QStringLiteral("the picture shows %1 (Lab %2), the readout %3 would be %4")
+                            .arg(hex(got), text(labOfSRGB(got, p.monitorRenderIntent())), text(read),
+                                 hex(readShown))));
 }
 
 QTEST_MAIN(TestSpectralReadout)
