@@ -35,6 +35,7 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
       _wantBitDepth(p.wantBitDepth()),
       _imageType(p.imageType()),
       _imageColorTemp(p.imageColorTemp()),
+      _imageObserver(p.imageObserver()),
       _imageIlluminant(p.imageIlluminant()),
       _workRenderIntent(p.workRenderIntent()),
       _useOutputProfile(p.useOutputProfile()),

@@ -285,6 +285,7 @@ private:
     int _wantBitDepth;
     int _imageType;
     double _imageColorTemp;
+    int _imageObserver;
     int _imageIlluminant;
     std::unique_ptr<SPECTRUM> _illuminantSpectrum;
     Qv_ColorProfileIF* _imageProfile = nullptr;

@@ -380,7 +380,8 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     namespace Steps = Qv_Tarvik_ConversionSteps;
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
-    how.light = Qv_Tarvik_SpectralPixel::lightFor(_imageIlluminant, _illuminantSpectrum.get());
+    how.light =
+        Qv_Tarvik_SpectralPixel::lightFor(_imageObserver, _imageIlluminant, _illuminantSpectrum.get());
     const Qv_ColorProfileIF* effective =
         _imageType == IP::imageTypeDefault ? sourceProfile
                                            : _imageType == IP::imageTypeSpectral ? _xyzProfile : _imageProfile;

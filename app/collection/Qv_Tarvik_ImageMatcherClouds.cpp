@@ -125,7 +125,8 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
     const std::unique_ptr<SPECTRUM> illuminantFile(
         Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageParameter.imageIlluminantName()));
     const Qv_Tarvik_SpectralPixel::SpectralLight light =
-        Qv_Tarvik_SpectralPixel::lightFor(_imageParameter.imageIlluminant(), illuminantFile.get());
+        Qv_Tarvik_SpectralPixel::lightFor(_imageParameter.imageObserver(), _imageParameter.imageIlluminant(),
+                                          illuminantFile.get());
     std::vector<uchar> previous;
     quint16 previousLab[3] = {0, 0, 0};
     int i = 0;

@@ -130,7 +130,8 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
       m_sourceProfile(copyOf(sourceProfile)), m_monitorProfile(copyOf(monitorProfile)),
       m_spectralProfile(copyOf(spectralProfile)), m_imageProfile(copyOf(imageProfile)),
       m_imageType(parameter.imageType()), m_colorTemp(parameter.imageColorTemp()),
-      m_whiteBalance(whiteBalance), m_illuminant(parameter.imageIlluminant()),
+      m_whiteBalance(whiteBalance), m_observer(parameter.imageObserver()),
+      m_illuminant(parameter.imageIlluminant()),
       m_illuminantName(parameter.imageIlluminantName()), m_workProfile(copyOf(workProfile)),
       m_workIntent(parameter.workRenderIntent()), m_useOutputProfile(parameter.useOutputProfile()),
       m_outputType(parameter.outputType()), m_outputProfile(copyOf(outputProfile)),
@@ -334,7 +335,7 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source)
         return true;
 
     const Qv_Tarvik_SpectralPixel::SpectralLight light =
-        Qv_Tarvik_SpectralPixel::lightFor(m_illuminant, m_illuminantSpectrum.get());
+        Qv_Tarvik_SpectralPixel::lightFor(m_observer, m_illuminant, m_illuminantSpectrum.get());
     // The XYZ words are the source image's own (see the spectral branch above); a spectrum that
     // cannot be weighted shows as the fallback, not as black.
     const size_t rowWords = size_t(width) * 3;

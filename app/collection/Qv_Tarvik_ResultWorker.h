@@ -123,6 +123,8 @@ private:
     int m_imageType;
     double m_colorTemp;
     QVector<double> m_whiteBalance;
+    // The observer and light of spectral images: the set-up's own.
+    int m_observer;
     int m_illuminant;
     QString m_illuminantName;
     std::unique_ptr<Qv_ColorProfileIF> m_workProfile;

@@ -16,8 +16,8 @@ class Qv_Tarvik_AccessLimiter;
 // getter and setter per setting and the raw-decoding gate that every raw decoder shares.
 //
 // Any thread may use it. Every accessor holds one lock for its whole work, so a getter run by a
-// worker thread (the observer during result computation) never reads while the main thread has
-// the store positioned inside a group or an array.
+// worker thread never reads while the main thread has the store positioned inside a group or an
+// array.
 class Qv_Tarvik_Settings : public Qv_Tarvik_Xml
 {
 public:
@@ -66,6 +66,8 @@ public:
     QString language() const;
     void setLanguage(QString language);
 
+    // The observer last chosen in an image set-up dialog. The colour of spectra is weighted under
+    // the observer each collection's own set-up holds, never under this one.
     int defaultObserver() const;
     void setDefaultObserver(int observer);
     int pickerRadius() const;

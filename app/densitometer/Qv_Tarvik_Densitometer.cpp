@@ -1,14 +1,10 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
-#include "app/core/Qv_Tarvik_Settings.h"
 #include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/maths/conversions/LabConversions.h"
-#include "colour/maths/spectral/SpectralRefinement.h"
-#include "colour/maths/spectral/SpectralWeighting.h"
-#include "colour/maths/spectral/StandardTables.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
@@ -285,8 +281,6 @@ struct Source
     const Qv_ColorProfileIF* profile = nullptr;
     std::vector<double> values;
     bool spectral = false;
-    bool spectralLabSet = false;
-    C::LabColor spectralLab{-1.0, 0.0, 0.0};
 };
 
 // How one colour travels to and from the transform cache: device values in Little CMS's
@@ -375,13 +369,12 @@ bool cameraToXYZ(const Qv_ColorProfileIF& profile, int space, const std::vector<
 } // namespace
 
 // Fills the source of a computation; false when the pixel has no colour through the profiles
-// of the set-up. For spectral images the original Lab is worked out here (withLab) as the
-// spectral rules give it.
+// of the set-up.
 static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int orgSpace,
                           const QVector<double>& orgPixel, const Qv_ColorProfileIF* image,
                           const Qv_ColorProfileIF* embedded, const Qv_ColorProfileIF* rgb,
                           const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* pcsLab,
-                          const SPECTRUM* illuminantSpectrum, const QVector<double>& neutral, bool withLab)
+                          const SPECTRUM* illuminantSpectrum, const QVector<double>& neutral)
 {
     const int type = p.imageType();
     if (type == Qv_Tarvik_ImageParameter::imageTypeDefault) {
@@ -407,39 +400,13 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
         if (!Qv_Tarvik_SpectralPixel::toSpectrum(percent.constData(), percent.size(), &s))
             return false;
         const Qv_Tarvik_SpectralPixel::SpectralLight lit =
-            Qv_Tarvik_SpectralPixel::lightFor(p.imageIlluminant(), illuminantSpectrum);
-        const int observer = lit.observer;
-        const int ill = lit.illuminantIndex;
-        const bool observerKnown = observer == 0 || observer == 1;
+            Qv_Tarvik_SpectralPixel::lightFor(p.imageObserver(), p.imageIlluminant(), illuminantSpectrum);
         XYZCol xyzValue;
         if (!Qv_Tarvik_SpectralPixel::toXYZ(s, lit, &xyzValue))
             return false;
-        if (withLab) {
-            // The white: a flat reflector under the table's light and observer. Under a light
-            // file the XYZ is relative to the light's own white already, which it puts at D50.
-            // Without either there is no light to be relative to: no reading.
-            XYZCol white{0.0f, 0.0f, 0.0f};
-            if (illuminantSpectrum != nullptr && !(observerKnown && ill >= 0))
-                white = XYZCol{96.42f, 100.0f, 82.49f};
-            if (observerKnown && ill >= 0) {
-                SPECTRUM flat;
-                flat.start = 300;
-                flat.end = 800;
-                flat.step = 5;
-                std::fill(std::begin(flat.values), std::end(flat.values), 0.0);
-                std::fill(flat.values, flat.values + 101, 100.0);
-                SPECTRUM light;
-                Illu2Spectral(Illuminants[ill], &light);
-                Spectral2XYZ(&flat, &white, &light, Observers, short(observer));
-            }
-            if (white.Y > 0.0f) {
-                LABCol lab;
-                XYZ2Lab(&xyzValue, &lab, &white);
-                src.spectralLab = labOf(lab);
-                src.spectralLabSet = true;
-            }
-        }
-        // On to the profiles as connection-space colour, through the exact Lab connection.
+        // The colour the screen, the exports and the hot folders take, and the one read out as
+        // the original Lab: against D50, so that a white under a table light reads that light's
+        // colour as it is drawn (and a white under a light file reads white).
         const C::LabColor lab = labFromXYZ({xyzValue.X / 100.0, xyzValue.Y / 100.0, xyzValue.Z / 100.0});
         src.profile = pcsLab;
         src.values = {lab.L, lab.a, lab.b};
@@ -477,15 +444,14 @@ bool Qv_Tarvik_Densitometer::matchPixel()
     const Qv_ColorProfileIF* work = workProfile.get();
     Source src;
     if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, rgbFactors, true) ||
+                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, rgbFactors) ||
         !pcsLab)
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
     std::vector<double> lab;
     bool ok = true;
     if (src.spectral) {
-        if (src.spectralLabSet)
-            orgLab = src.spectralLab;
+        orgLab = labFromValues(src.values);
     } else {
         ok = convertColour(*src.profile, *pcsLab, monitorIntent, src.values, lab);
         if (ok)
@@ -511,7 +477,7 @@ bool Qv_Tarvik_Densitometer::outputPixel()
     Source src;
     if (!output || !pcsLab ||
         !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, rgbFactors, false))
+                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, rgbFactors))
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
     const int outputIntent = imageParameter.outputRenderIntent();

@@ -125,6 +125,7 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
     _outputProfile = copyWithBytes(outputProfile);
     _imageType = parameter.imageType();
     _imageColorTemp = parameter.imageColorTemp();
+    _imageObserver = parameter.imageObserver();
     _imageIlluminant = parameter.imageIlluminant();
     _imageIlluminantName = parameter.imageIlluminantName();
     _workRenderIntent = parameter.workRenderIntent();
@@ -438,7 +439,8 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
     if (how.spectral) {
-        how.light = Qv_Tarvik_SpectralPixel::lightFor(_imageIlluminant, _illuminantSpectrum.get());
+        how.light =
+            Qv_Tarvik_SpectralPixel::lightFor(_imageObserver, _imageIlluminant, _illuminantSpectrum.get());
         how.space = int(Qv_ColorProfileIF::csXYZ);
     } else {
         how.space = Steps::matchSpace(_imageColorSpace, P);

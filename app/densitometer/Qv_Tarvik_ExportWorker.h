@@ -132,6 +132,7 @@ private:
     double _imageColorTemp;
     QVector<double> _whiteBalance;
     Placement m_placement;
+    int _imageObserver;
     int _imageIlluminant;
     QString _imageIlluminantName;
     Qv_ColorProfileIF* _imageProfile = nullptr;

@@ -1,7 +1,6 @@
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
-#include "app/core/Qv_Tarvik_Settings.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/maths/files/CgatsReader.h"
 
@@ -10,15 +9,10 @@
 
 namespace Qv_Tarvik_SpectralPixel {
 
-int observer()
+SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile)
 {
-    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
-    return settings ? settings->defaultObserver() : 0;
-}
-
-SpectralLight lightFor(int illuminant, const SPECTRUM* lightFile)
-{
-    return {observer(), Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(illuminant)), lightFile};
+    return {Qv_ColorimetryIF::observerID(Qv_ColorimetryIF::eObserver(observer)),
+            Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(illuminant)), lightFile};
 }
 
 SPECTRUM* loadIlluminantSpectrum(const QString& name)

@@ -4,17 +4,17 @@
 
 #include <QString>
 
-// The light of spectral images as the program's settings and its illuminants folder give it:
-// the part of the spectral pixel reading that knows the program.
+// The light of spectral images as an image's set-up and the program's illuminants folder give
+// it: the part of the spectral pixel reading that knows the program.
 namespace Qv_Tarvik_SpectralPixel {
 
-// The observer of every colour computation on spectra (the screen, the densitometer, the export,
-// the hot folders): the "defaultObserver" setting; 0 where the program has no settings.
-int observer();
-
-// The light of an image with the given illuminant setting (an entry of the colorimetry's
-// illuminant list) and light file (may be null), under the observer of the settings.
-SpectralLight lightFor(int illuminant, const SPECTRUM* lightFile);
+// The light of an image whose set-up holds the given observer (an entry of the colorimetry's
+// observer list; one the weighting tables lack weighs as 2°, and under a table light as D50 and
+// 2°) and illuminant (an entry of its illuminant list), with its light file (may be null). Each
+// collection's set-up, and each hot folder's, holds its own observer: the screen, the
+// densitometer, the fixed points, the export and the hot folders all take it from there, never
+// from a setting shared by every collection.
+SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile);
 
 // A new spectrum read from the first readable file of the illuminants folder (sorted by name)
 // whose name without its last suffix is exactly name; null when none is found or it does not

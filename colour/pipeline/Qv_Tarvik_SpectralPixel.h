@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // The reading of spectral image pixels shared by the densitometer, the export and the hot
-// folders: n channel values spread evenly over 400..700 nm, weighted into XYZ. The light the
-// program's settings give is in app/pipeline/Qv_Tarvik_SpectralSettings.h.
+// folders: n channel values spread evenly over 400..700 nm, weighted into XYZ. The light of an
+// image's set-up is made in app/pipeline/Qv_Tarvik_SpectralSettings.h.
 namespace Qv_Tarvik_SpectralPixel {
 
 // Fills s from n values already in percent reflectance: start 400 nm, step 300 / (n - 1) nm in

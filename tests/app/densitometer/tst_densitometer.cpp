@@ -493,14 +493,17 @@ void TestDensitometer::spectralPixels_data()
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("illuminant");
     QTest::addColumn<double>("L");
-    // A flat 50 % reflector is L* 76.07 under every light (a* and b* stay near 0: the white is
-    // weighted over 300..800 nm, the pixel over 400..700 nm).
-    QTest::newRow("31 by 10 nm") << 31 << int(C::illuminantD50) << 76.0693;
-    QTest::newRow("61 by 5 nm") << 61 << int(C::illuminantD50) << 76.0693;
-    QTest::newRow("16 by 20 nm, D65") << 16 << int(C::illuminantD65) << 76.0693;
-    QTest::newRow("one value") << 1 << int(C::illuminantD50) << -1.0;
-    QTest::newRow("more than a spectrum holds") << 121 << int(C::illuminantD50) << -1.0;
-    QTest::newRow("light without table or file") << 31 << int(C::illuminantF2) << -1.0;
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    // A flat 50 % reflector is L* 76.07 under every light, in the light's own colour against D50
+    // as the picture shows it: grey under D50, bluish under D65 (spec2cie: -1.893, -15.389). A
+    // light with neither a table nor a file weighs as D50 does.
+    QTest::newRow("31 by 10 nm") << 31 << int(C::illuminantD50) << 76.0693 << 0.0 << 0.0;
+    QTest::newRow("61 by 5 nm") << 61 << int(C::illuminantD50) << 76.0693 << 0.0 << 0.0;
+    QTest::newRow("16 by 20 nm, D65") << 16 << int(C::illuminantD65) << 76.0693 << -1.893 << -15.389;
+    QTest::newRow("one value") << 1 << int(C::illuminantD50) << -1.0 << 0.0 << 0.0;
+    QTest::newRow("more than a spectrum holds") << 121 << int(C::illuminantD50) << -1.0 << 0.0 << 0.0;
+    QTest::newRow("light without table or file") << 31 << int(C::illuminantF2) << 76.0693 << 0.0 << 0.0;
 }
 
 void TestDensitometer::spectralPixels()
@@ -508,6 +511,8 @@ void TestDensitometer::spectralPixels()
     QFETCH(int, channels);
     QFETCH(int, illuminant);
     QFETCH(double, L);
+    QFETCH(double, a);
+    QFETCH(double, b);
     Qv_Tarvik_Densitometer d;
     P p;
     p.setImageType(P::imageTypeSpectral);
@@ -521,7 +526,7 @@ void TestDensitometer::spectralPixels()
         return;
     }
     QVERIFY2(std::abs(x.orgLab.L - L) < 0.01, QByteArray(text(x.orgLab)).constData());
-    QVERIFY2(near(x.orgLab, C::LabColor{L, 0, 0}, 0.3), QByteArray(text(x.orgLab)).constData());
+    QVERIFY2(near(x.orgLab, C::LabColor{L, a, b}, 0.1), QByteArray(text(x.orgLab)).constData());
 }
 
 void TestDensitometer::spotOutputs()

@@ -144,7 +144,7 @@ QByteArray text(double L, double a, double b)
 
 // A spectral pixel has one colour wherever it is read: on the screen (the result worker), in
 // the densitometer, in an exported file and in a hot folder's result, under the image's light,
-// a table entry or a light file, and the one observer of the settings. Each reading goes its
+// a table entry or a light file, and the observer of the image's set-up. Each reading goes its
 // own way from that colour (the screen through the monitor profile, the densitometer and the
 // files as CIELab), so each is held to the XYZ of the reflector: a flat one times the white of
 // CIE 15's tables, a ramp weighted here from colord-data's CIE tables. Under a light file the
@@ -190,7 +190,7 @@ void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree_data()
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("illuminant");
     QTest::addColumn<QString>("lightFile"); // the image's light named by its file, or empty
-    QTest::addColumn<int>("observer");      // the observer setting
+    QTest::addColumn<int>("observer");      // the set-up's observer
     QTest::addColumn<int>("reflector");
     QTest::addColumn<bool>("weighable");
     QTest::addColumn<double>("whiteX"); // a flat reflector's: the white of the light and observer, Y = 100
@@ -204,11 +204,11 @@ void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree_data()
     QTest::newRow("A, 2 degrees, 5 nm") << 61 << int(C::illuminantA) << none << 0 << half << true << 109.850 << 35.585;
     QTest::newRow("A, 10 degrees, perfect white") << 31 << int(C::illuminantA) << none << 1 << white << true
                                                   << 111.144 << 35.200;
-    // A ramp, weighted here: the observer setting reaches every path.
+    // A ramp, weighted here: the set-up's observer reaches every path.
     QTest::newRow("D65, 2 degrees, ramp") << 31 << int(C::illuminantD65) << none << 0 << ramp << true << 0.0 << 0.0;
     QTest::newRow("D65, 10 degrees, ramp") << 31 << int(C::illuminantD65) << none << 1 << ramp << true << 0.0 << 0.0;
     // An observer the tables do not hold: D50 and 2 degrees, as for a light without a table.
-    QTest::newRow("observer setting out of the tables") << 31 << int(C::illuminantD65) << none << 2 << half << true
+    QTest::newRow("observer out of the tables") << 31 << int(C::illuminantD65) << none << 2 << half << true
                                                         << 96.422 << 82.521;
     QTest::newRow("light without a table") << 31 << int(C::illuminantF2) << none << 0 << half << true << 96.422
                                            << 82.521;
@@ -235,10 +235,12 @@ void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree()
     QFETCH(bool, weighable);
     QFETCH(double, whiteX);
     QFETCH(double, whiteZ);
-    Qv_Tarvik_Settings::instance()->setDefaultObserver(observer);
+    // The observer last chosen in a set-up dialog is another: the image's own set-up decides.
+    Qv_Tarvik_Settings::instance()->setDefaultObserver(observer == 1 ? 0 : 1);
     const auto resetObserver = qScopeGuard([] { Qv_Tarvik_Settings::instance()->setDefaultObserver(0); });
     P p;
     p.setImageType(P::imageTypeSpectral);
+    p.setImageObserver(observer);
     p.setImageIlluminant(illuminant);
     p.setImageIlluminantName(lightFile);
     const Reflector r = Reflector(reflector);
@@ -289,9 +291,9 @@ void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree()
             [&read](QPoint, int, QVector<double>, C::LabColor orgLab) { read = orgLab; });
     densitometer.setImageParameter(measured);
     densitometer.setImagePixel(QPoint(0, 0), int(Qv_ColorProfileIF::csNAME), pixel, QVector<double>{1.0, 1.0, 1.0});
-    // Without an output condition it reads the same under a light file (relative to the light's
-    // white either way).
-    if (!lightFile.isEmpty()) {
+    // Without an output condition it reads the same: the colour drawn, against D50, under a
+    // table light as under a light file.
+    {
         Qv_Tarvik_Densitometer plain;
         C::LabColor plainRead{-1.0, 0.0, 0.0};
         connect(&plain, &Qv_Tarvik_Densitometer::imagePixel,

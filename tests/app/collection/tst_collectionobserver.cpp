@@ -1,0 +1,209 @@
+#include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/densitometer/Qv_Tarvik_Densitometer.h"
+#include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
+#include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
+#include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
+
+#include "../FreshHome.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/WorkDeadline.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+static FreshHome freshHome;
+
+using C = Qv_ColorimetryIF;
+using P = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+// A blue paint at 400, 410, .. 700 nm, in percent.
+const double cBlue[31] = {22.11, 26.04, 30.82, 35.93, 40.56, 43.82, 45.0,  43.82, 40.56, 35.93, 30.82,
+                          26.04, 22.11, 19.23, 17.32, 16.17, 15.55, 15.24, 15.09, 15.03, 15.01, 15.0,
+                          15.0,  15.0,  15.0,  15.0,  15.0,  15.0,  15.0,  15.0,  15.0};
+
+// Its Lab against D50 by Argyll's spec2cie (2.3.1), -i <light> -o <observer>.
+const C::LabColor cD50TwoDegrees{50.0293, 2.23205, -33.5836};
+const C::LabColor cD50TenDegrees{51.3418, -2.96593, -30.644};
+const C::LabColor cD65TenDegrees{52.1167, -1.95678, -43.2416};
+
+// A measurement file of one patch of the blue paint: the program opens it as a spectral chart.
+QByteArray blueChart()
+{
+    QByteArray columns = "SAMPLE_LOC";
+    QByteArray values = "A1";
+    for (int k = 0; k < 31; ++k) {
+        columns += " SPECTRAL_NM" + QByteArray::number(400 + 10 * k);
+        values += ' ' + QByteArray::number(cBlue[k], 'f', 2);
+    }
+    return "CGATS.17\nORIGINATOR \"tests\"\nBEGIN_DATA_FORMAT\n" + columns +
+           "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n" + values + "\nEND_DATA\n";
+}
+
+QString text(const C::LabColor& lab)
+{
+    return QStringLiteral("%1 %2 %3").arg(lab.L, 0, 'f', 2).arg(lab.a, 0, 'f', 2).arg(lab.b, 0, 'f', 2);
+}
+
+// Empty when each of the three values lies within tolerance of the expected one, else both.
+QString outside(const C::LabColor& got, const C::LabColor& expected, double tolerance)
+{
+    const bool near = std::abs(got.L - expected.L) < tolerance && std::abs(got.a - expected.a) < tolerance &&
+                      std::abs(got.b - expected.b) < tolerance;
+    return near ? QString() : QStringLiteral("reads %1, expected %2").arg(text(got), text(expected));
+}
+
+// The original Lab the first fixed point's panel of the tab shows; L* -1 where it shows none.
+C::LabColor fixedPointLab(const Qv_Tarvik_ImageMatcher* tab)
+{
+    const Qv_Tarvik_FixedDensiListWidget* list = tab->fixedDensiListWidget();
+    if (!list || list->itemWidgets().isEmpty())
+        return C::LabColor{-1, 0, 0};
+    const Qv_Tarvik_DensitometerWidget* panel = list->itemWidgets().first();
+    double lab[3] = {-1, 0, 0};
+    const char* names[3] = {"stxOrgL", "stxOrgA", "stxOrgB"};
+    for (int i = 0; i < 3; ++i) {
+        const auto* value = panel->findChild<QLabel*>(QLatin1String(names[i]));
+        bool ok = false;
+        const double v = value ? value->text().toDouble(&ok) : 0.0;
+        if (!ok)
+            return C::LabColor{-1, 0, 0};
+        lab[i] = v;
+    }
+    return C::LabColor{lab[0], lab[1], lab[2]};
+}
+
+} // namespace
+
+// Each collection reads its spectral images under the observer and light of its own image
+// set-up: a choice made in one collection's set-up dialog changes neither the picture nor the
+// readouts of another, and a change of a collection's set-up recomputes its readout and its
+// fixed measuring points. The figures are held to Argyll's spec2cie.
+class TestCollectionObserver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void eachCollectionReadsUnderItsOwnObserver();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    // Opens the chart in the window and waits until it shows it as a spectral image.
+    bool showChart(Qv_Tarvik_CollectionWindow& window);
+    // The original Lab the window's densitometer reads at the centre of the tab's patch.
+    C::LabColor readAtCentre(Qv_Tarvik_CollectionWindow& window);
+    // Sets observer and illuminant in the window's image set-up dialog, as the user does, and
+    // presses OK.
+    void chooseInDialog(Qv_Tarvik_CollectionWindow& window, int observer, int illuminant);
+
+    QTemporaryDir m_dir;
+};
+
+void TestCollectionObserver::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QFile chart(path("blue chart.txt"));
+    QVERIFY(chart.open(QIODevice::WriteOnly));
+    const QByteArray bytes = blueChart();
+    QCOMPARE(chart.write(bytes), qint64(bytes.size()));
+}
+
+bool TestCollectionObserver::showChart(Qv_Tarvik_CollectionWindow& window)
+{
+    window.resize(900, 600);
+    window.show();
+    window.catchAddTab(path("blue chart.txt"), true);
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    return tab &&
+           QTest::qWaitFor([tab] { return !tab->shownImagePath().isEmpty() && !tab->isComputing(); },
+                           workdeadline::ms()) &&
+           tab->imageChannels() == 31 && window.imageParameter().imageType() == P::imageTypeSpectral;
+}
+
+C::LabColor TestCollectionObserver::readAtCentre(Qv_Tarvik_CollectionWindow& window)
+{
+    C::LabColor read{-1, 0, 0};
+    const QMetaObject::Connection c =
+        connect(&window.densitometer(), &Qv_Tarvik_Densitometer::imagePixel,
+                [&read](QPoint, int, QVector<double>, C::LabColor orgLab) { read = orgLab; });
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    tab->catchMousePosImageViewer(tab->pixmapPosFromRelPos(QPointF(0.5, 0.5)).toPoint());
+    disconnect(c);
+    return read;
+}
+
+void TestCollectionObserver::chooseInDialog(Qv_Tarvik_CollectionWindow& window, int observer, int illuminant)
+{
+    bool found = false;
+    answerModal<Qv_Tarvik_ImageProfileDialog>([&](Qv_Tarvik_ImageProfileDialog* dialog) {
+        auto* observers = dialog->findChild<QComboBox*>(QStringLiteral("cbbObserver"));
+        auto* illuminants = dialog->findChild<QComboBox*>(QStringLiteral("cbbIlluminant"));
+        found = observers && illuminants && observers->findData(observer) >= 0 &&
+                illuminants->findData(illuminant) >= 0;
+        if (found) {
+            observers->setCurrentIndex(observers->findData(observer));
+            illuminants->setCurrentIndex(illuminants->findData(illuminant));
+        }
+        dialog->accept();
+    });
+    window.catchChooseImageProfile();
+    QVERIFY2(found, "the set-up dialog offers no such observer or illuminant");
+    QCOMPARE(window.imageParameter().imageObserver(), observer);
+    QCOMPARE(window.imageParameter().imageIlluminant(), illuminant);
+}
+
+void TestCollectionObserver::eachCollectionReadsUnderItsOwnObserver()
+{
+    Qv_Tarvik_CollectionWindow first;
+    Qv_Tarvik_CollectionWindow second;
+    QVERIFY2(showChart(first), "the first collection did not show the chart as a spectral image in time");
+    QVERIFY2(showChart(second), "the second collection did not show the chart as a spectral image in time");
+    Qv_Tarvik_ImageMatcher* secondTab = second.imageTab(0);
+    secondTab->addFixedDensiPt(QPointF(0.5, 0.5));
+
+    // The first collection goes to D65 and 10°; the second keeps D50 and 2°.
+    chooseInDialog(first, C::CIE_1964_10deg, C::illuminantD65);
+    QCOMPARE(second.imageParameter().imageObserver(), int(C::CIE_1931_2deg));
+    QCOMPARE(second.imageParameter().imageIlluminant(), int(C::illuminantD50));
+    QString off = outside(readAtCentre(first), cD65TenDegrees, 0.15);
+    QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("first collection, D65 and 10°: ") + off));
+    off = outside(readAtCentre(second), cD50TwoDegrees, 0.15);
+    QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("second collection, D50 and 2°: ") + off));
+    // Its fixed point, shown to one decimal.
+    TARVIK_TRY_VERIFY(outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2).isEmpty(),
+                      QStringLiteral("second collection's fixed point, D50 and 2°: ") +
+                          outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2));
+
+    // The second collection goes to 10°: its readout and its fixed point follow; the first
+    // collection's stays.
+    chooseInDialog(second, C::CIE_1964_10deg, C::illuminantD50);
+    off = outside(readAtCentre(second), cD50TenDegrees, 0.15);
+    QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("second collection, D50 and 10°: ") + off));
+    TARVIK_TRY_VERIFY(outside(fixedPointLab(secondTab), cD50TenDegrees, 0.2).isEmpty(),
+                      QStringLiteral("second collection's fixed point, D50 and 10°: ") +
+                          outside(fixedPointLab(secondTab), cD50TenDegrees, 0.2));
+    off = outside(readAtCentre(first), cD65TenDegrees, 0.15);
+    QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("first collection after the second's change: ") + off));
+
+    // And back to 2°, the observer the first collection's dialog did not leave behind.
+    chooseInDialog(second, C::CIE_1931_2deg, C::illuminantD50);
+    TARVIK_TRY_VERIFY(outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2).isEmpty(),
+                      QStringLiteral("second collection's fixed point, back at 2°: ") +
+                          outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2));
+    off = outside(readAtCentre(first), cD65TenDegrees, 0.15);
+    QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("first collection after the second's return: ") + off));
+}
+
+QTEST_MAIN(TestCollectionObserver)
+#include "tst_collectionobserver.moc"
