@@ -43,8 +43,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcHotfolder)
 //
 // Others may write into a hot folder. Only regular files of the input folder itself are taken,
 // each read through the descriptor it was opened with; results are new files that never replace
-// or follow anything; and a sub-folder that is no longer the folder it was at the start (a link
-// or another folder put in its place) stops the hot folder before anything is touched.
+// or follow anything; and a folder, the input folder included, that is no longer the folder it
+// was at the start (a link or another folder put in its place) stops the hot folder before
+// anything is touched. The input folder is read through the folder opened, never its path.
 class Qv_Tarvik_HotfolderWorker : public QObject
 {
     Q_OBJECT
