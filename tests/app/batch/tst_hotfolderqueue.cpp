@@ -5,6 +5,7 @@
 #include "../densitometer/DensiFixtures.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,13 +162,14 @@ void TestHotfolderQueue::backlogFromOneListing()
     std::sort(byTime.begin(), byTime.end());
     Running run(m_parameter, f.input, f);
     // Ends early when the folder is read far more often than once for the lot.
-    QTRY_VERIFY2_WITH_TIMEOUT(
+    // 2,000 small files are a few pieces of work.
+    TARVIK_TRY_VERIFY_WITHIN(
         f.files(f.done).size() == count || run.worker->folderListings() > 40 || !run.finished->isEmpty(),
-        qPrintable(QStringLiteral("%1 of %2 files done after %3 listings")
-                       .arg(f.files(f.done).size())
-                       .arg(count)
-                       .arg(run.worker->folderListings())),
-        280000);
+        QStringLiteral("%1 of %2 files done after %3 listings")
+            .arg(f.files(f.done).size())
+            .arg(count)
+            .arg(run.worker->folderListings()),
+        5 * workdeadline::cBaseMs);
     const auto taken = run.takenSoFar();
     QVERIFY2(!taken.empty(), "no file was taken");
     // Two looks, the settling time apart, for the whole backlog; a second pair at most.
@@ -217,7 +219,7 @@ void TestHotfolderQueue::replacedInputStops()
     Running run(m_parameter, input, f);
     // A first file shows the hot folder running, its folders opened.
     QVERIFY(drop(f.input, "first.tif"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList{"first.tif"}, 30000);
+    TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"first.tif"});
     QString droppedInto = input;
     if (how == "link") {
         QVERIFY(QFile::rename(f.input, f.dir.filePath("moved")));
@@ -233,16 +235,14 @@ void TestHotfolderQueue::replacedInputStops()
     if (!droppedInto.isEmpty())
         QVERIFY(drop(droppedInto, "second.tif"));
     if (!halts) {
-        QTRY_COMPARE_WITH_TIMEOUT(f.files(f.done), QStringList({"first.tif", "second.tif"}), 30000);
+        TARVIK_TRY_COMPARE(f.files(f.done), QStringList({"first.tif", "second.tif"}));
         QVERIFY(run.halted->isEmpty());
         return;
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(!run.finished->isEmpty(),
-                              qPrintable(QStringLiteral("the hot folder still ran 30 s after its input folder was %1; "
-                                                        "%2 reported")
-                                             .arg(how)
-                                             .arg(run.failed->size())),
-                              30000);
+    TARVIK_TRY_VERIFY(!run.finished->isEmpty(), QStringLiteral("the hot folder still running after its input folder "
+                                                               "was %1; %2 files reported")
+                                                    .arg(how)
+                                                    .arg(run.failed->size()));
     QCOMPARE(run.halted->size(), 1);
     const QString reason = run.halted->first().at(0).toString();
     QVERIFY2(reason.contains(f.input) && reason.contains("replaced"), qPrintable(reason));
