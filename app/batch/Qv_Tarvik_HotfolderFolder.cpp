@@ -101,6 +101,8 @@ bool Qv_Tarvik_HotfolderFolder::open(const QString& path, bool followLink, QStri
     }
     m_device = st.st_dev;
     m_inode = st.st_ino;
+    struct stat own;
+    m_viaLink = followLink && ::lstat(encoded(path).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     // Through the process id rather than "self", so that exiftool finds the same folder.
     m_handle = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(m_fd);
     return true;
@@ -108,32 +110,64 @@ bool Qv_Tarvik_HotfolderFolder::open(const QString& path, bool followLink, QStri
 
 bool Qv_Tarvik_HotfolderFolder::isInPlace() const
 {
+    // A link put in the place of a folder is a replacement; a link the user chose as the folder
+    // stays in place as long as it leads to the folder opened.
     struct stat st;
-    return m_fd >= 0 && ::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-           && st.st_dev == m_device && st.st_ino == m_inode;
+    const QByteArray path = QFile::encodeName(m_path);
+    const int found = m_viaLink ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st);
+    return m_fd >= 0 && found == 0 && S_ISDIR(st.st_mode) && st.st_dev == m_device && st.st_ino == m_inode;
 }
 
-QList<QByteArray> Qv_Tarvik_HotfolderFolder::undecodableNames() const
+namespace {
+
+Qv_Tarvik_HotfolderFolder::FileState stateFrom(const struct stat& st)
 {
-    QList<QByteArray> names;
-    // Read through a descriptor of its own, from the folder opened.
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+bool Qv_Tarvik_HotfolderFolder::list(QVector<Entry>* files, QList<QByteArray>* undecodable) const
+{
+    // Through a descriptor of its own, opened from the folder held: its path may lead elsewhere
+    // by now, and the listing's position is its own.
     const int fd = m_fd < 0 ? -1 : ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         if (fd >= 0)
             ::close(fd);
-        return names;
+        return false;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.') || QFile::encodeName(QFile::decodeName(name)) == name)
+        if (entry->d_name[0] == '.')
+            continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;
         struct stat st;
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            names << name;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QByteArray raw(entry->d_name);
+        const QString name = QFile::decodeName(raw);
+        if (QFile::encodeName(name) != raw) {
+            if (undecodable)
+                *undecodable << raw;
+            continue;
+        }
+        if (::faccessat(::dirfd(dir), entry->d_name, R_OK, 0) == 0)
+            *files << Entry{name, stateFrom(st)};
     }
     ::closedir(dir);
-    return names;
+    return true;
+}
+
+bool Qv_Tarvik_HotfolderFolder::stateOf(const QString& name, FileState* state) const
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(st.st_mode))
+        return false;
+    *state = stateFrom(st);
+    return true;
 }
 
 Qv_Tarvik_HotfolderFolder::Room Qv_Tarvik_HotfolderFolder::room() const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 #include <sys/types.h>
 
@@ -29,12 +30,34 @@ public:
     // A path under which the names of the opened folder are found, whatever has been put under
     // path() since; also for programs the worker starts.
     const QString& handlePath() const { return m_handle; }
-    // The path still names this very folder, and not through a link.
+    // The path still names this very folder, and not through a link (unless the folder was
+    // opened through a link at its very name, which then still leads to it).
     bool isInPlace() const;
-    // The regular files of the folder whose names are not text in the file-name encoding (not
-    // valid UTF-8): Qt hands such a name on changed, and nothing can be opened under it. Hidden
-    // names are passed over, as the files of the folder are.
-    QList<QByteArray> undecodableNames() const;
+
+    // A file's size and modification time as the file system gives them, compared as they are:
+    // turning a time into a date of the local time zone costs a look at the zone's rules each
+    // time, which a folder of thousands of files cannot afford.
+    struct FileState
+    {
+        qint64 size = -1;
+        // Nanoseconds since the epoch.
+        qint64 modified = 0;
+        bool operator==(const FileState& o) const { return size == o.size && modified == o.modified; }
+    };
+    struct Entry
+    {
+        QString name;
+        FileState state;
+    };
+    // The regular files of the folder itself that the user may read, read through the folder
+    // opened, whatever has been put under its path since; hidden names are passed over. Names
+    // that are not text in the file-name encoding (not valid UTF-8) go to *undecodable when
+    // given, not to *files: Qt hands such a name on changed, and nothing can be opened under it.
+    // False when the folder cannot be read.
+    bool list(QVector<Entry>* files, QList<QByteArray>* undecodable) const;
+    // The state of the regular file of the folder itself with that name; false for anything
+    // else (a link, a folder, nothing).
+    bool stateOf(const QString& name, FileState* state) const;
 
     // What making room in the folder changes: the bytes free for the user on its disk, and the
     // time its entries last changed.
@@ -56,6 +79,8 @@ private:
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    // The folder's own name was a link when it was opened (an input folder the user chose so).
+    bool m_viaLink = false;
 };
 
 // File operations of the hot folder where others write: nothing is followed, replaced or

@@ -106,13 +106,15 @@ void Qv_Tarvik_HotfolderWorker::process()
         if (!isCancelled())
             startExiftool();
         while (!isCancelled()) {
-            if (!pause(cPollMs))
+            // A backlog is taken file after file; the folder is polled once it is worked off.
+            if (_queue.empty() && !pause(cPollMs))
+                break;
+            if (isCancelled())
                 break;
             if (!foldersInPlace(&why)) {
                 emit halted(why);
                 break;
             }
-            reportUndecodableNames();
             retryWhenRoom();
             const QString name = imageNameToProcess();
             if (name.isEmpty())

@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -23,7 +25,6 @@
 class Image;
 class Qv_Tarvik_CarrierHandOver;
 class Qv_Tarvik_ExiftoolSession;
-class QFileInfo;
 class ImageRows;
 struct ImageHeader;
 typedef struct tiff TIFF;
@@ -42,8 +43,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcHotfolder)
 //
 // Others may write into a hot folder. Only regular files of the input folder itself are taken,
 // each read through the descriptor it was opened with; results are new files that never replace
-// or follow anything; and a sub-folder that is no longer the folder it was at the start (a link
-// or another folder put in its place) stops the hot folder before anything is touched.
+// or follow anything; and a folder, the input folder included, that is no longer the folder it
+// was at the start (a link or another folder put in its place) stops the hot folder before
+// anything is touched. The input folder is read through the folder opened, never its path.
 class Qv_Tarvik_HotfolderWorker : public QObject
 {
     Q_OBJECT
@@ -79,8 +81,13 @@ public:
     static constexpr quint64 cBandBytes = quint64(16) << 20;
 
     // The next file name whose size and modification time stayed the same over the settling
-    // time, or empty.
-    QString imageNameToProcess() const;
+    // time, or empty. One look at the folder gives every such name, oldest first, and the names
+    // are handed out in turn, each only while it is still the regular file it was then; the
+    // folder is looked at again once they are all handed out.
+    QString imageNameToProcess();
+    // How often the input folder has been read so far; a backlog costs the worker a look at the
+    // folder per backlog, not per file.
+    int folderListings() const { return _listings.load(); }
     // Converts the file at sourcePath into a new TIFF at outputPath (never over an existing
     // entry) and copies the source's metadata into it. False on failure, with the reason in
     // lastReason(); a result whose metadata could not be copied is kept, with the reason in
@@ -231,19 +238,19 @@ private:
     // result (ENOSPC, EDQUOT), with that, marking the file to wait for room.
     bool failWriting(int error, const QString& reason);
     // Files whose names Qt cannot hand on unchanged are reported, once each.
-    void reportUndecodableNames();
+    void reportUndecodableNames(const QList<QByteArray>& names);
+    // Reads the input folder twice, the settling time apart, and queues the files that stayed as
+    // they were.
+    void queueSettledFiles();
+    // The regular files of the input folder, counted in _listings.
+    bool listInput(QVector<Qv_Tarvik_HotfolderFolder::Entry>* files, QList<QByteArray>* undecodable);
     // The files waiting for room are taken again once room was made in the processed folder.
     void retryWhenRoom();
 
-    struct FileState
-    {
-        qint64 size = -1;
-        qint64 modified = 0;
-        bool operator==(const FileState& o) const { return size == o.size && modified == o.modified; }
-    };
-    static FileState stateOf(const QFileInfo& info);
-    // The file is still as it was when imageNameToProcess() found it settled.
-    bool isUnchanged(const QString& path) const;
+    using FileState = Qv_Tarvik_HotfolderFolder::FileState;
+    // The regular file `name` of the input folder is still as it was when imageNameToProcess()
+    // found it settled.
+    bool isUnchanged(const QString& name) const;
     bool isCancelled() const;
     // Cancelled, or the program asked the worker's thread own to stop.
     bool isCancelled(const QThread* own) const;
@@ -266,7 +273,7 @@ private:
                            const QString& outputPath);
     // Opens the four folders; false (with the reason) when one is not a folder.
     bool openFolders(QString* why);
-    // The processed, done and error folders are still the folders opened.
+    // The four folders are still the folders opened.
     bool foldersInPlace(QString* why) const;
     // Takes, converts and moves out the settled file name.
     void processFile(const QString& name);
@@ -295,7 +302,10 @@ private:
     int _outputType;
     Qv_ColorProfileIF* _outputProfile = nullptr;
     int _outputRenderIntent;
-    mutable FileState _settled;
+    FileState _settled;
+    // The settled files of the last look at the input folder not yet handed out, oldest first.
+    std::deque<Qv_Tarvik_HotfolderFolder::Entry> _queue;
+    std::atomic<int> _listings{0};
     mutable QString _reason; // a failed load keeps the reader's
     QString _metadataReason;
     QString _cameraNote;

@@ -5,13 +5,13 @@
 #include "image/core/LoadReasons.h"
 #include "image/envi/CBinaryFileTulvo.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace Files = Qv_Tarvik_HotfolderFiles;
 using namespace Qv_Tarvik_HotfolderSource;
@@ -29,7 +29,7 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
 
 bool Qv_Tarvik_HotfolderWorker::foldersInPlace(QString* why) const
 {
-    for (const auto* folder : {_processed.get(), _done.get(), _error.get()}) {
+    for (const auto* folder : {_input.get(), _processed.get(), _done.get(), _error.get()}) {
         if (folder && !folder->isInPlace()) {
             *why = tr("The folder '%1' is missing or was replaced (by a link or another folder): the hot folder "
                       "stopped and touched nothing.")
@@ -48,7 +48,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     Descriptor source;
     source.fd = Files::openRegular(sourcePath);
     // Checked again as it is taken: a file written to meanwhile waits for the next round.
-    if (source.fd < 0 || !isUnchanged(sourcePath))
+    if (source.fd < 0 || !isUnchanged(name))
         return;
     _reason.clear();
     // A file of no bytes is a copy whose data have not begun to arrive: it waits as a paused copy
@@ -88,7 +88,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         target = _done.get();
     } else if (isCancelled()) {
         emit progress(0.0);
-    } else if (!isUnchanged(sourcePath)) {
+    } else if (!isUnchanged(name)) {
         // It failed because it was still being written: it is taken again once it settles.
         emit progress(0.0);
     } else if (_noRoom) {
@@ -141,9 +141,8 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     }
 }
 
-void Qv_Tarvik_HotfolderWorker::reportUndecodableNames()
+void Qv_Tarvik_HotfolderWorker::reportUndecodableNames(const QList<QByteArray>& names)
 {
-    const QList<QByteArray> names = _input->undecodableNames();
     for (const QByteArray& name : names)
         if (!_undecodable.contains(name))
             emit error(QFile::decodeName(name),
@@ -161,39 +160,71 @@ void Qv_Tarvik_HotfolderWorker::retryWhenRoom()
         _stuck.remove(name);
 }
 
-QString Qv_Tarvik_HotfolderWorker::imageNameToProcess() const
+bool Qv_Tarvik_HotfolderWorker::listInput(QVector<Qv_Tarvik_HotfolderFolder::Entry>* files,
+                                          QList<QByteArray>* undecodable)
+{
+    ++_listings;
+    return _input->list(files, undecodable);
+}
+
+void Qv_Tarvik_HotfolderWorker::queueSettledFiles()
 {
     // A file is settled when neither its size nor its modification time changed across the
     // settle interval: a copy still under way changes one or the other. Only regular files of
     // the folder itself are taken: no links, devices or pipes.
-    const QDir folder(_inputFolderPath);
-    const QDir::Filters filters = QDir::Files | QDir::Readable | QDir::NoSymLinks;
-    const QDir::SortFlags order = QDir::Time | QDir::Reversed;
-    const QFileInfoList first = folder.entryInfoList(filters, order);
-    if (first.isEmpty())
-        return QString();
-    // Read now: a file information is filled in only when first asked, which after the pause
-    // would give the second state twice.
+    QVector<Qv_Tarvik_HotfolderFolder::Entry> first, second;
+    QList<QByteArray> undecodable;
+    const bool listed = listInput(&first, &undecodable);
+    reportUndecodableNames(undecodable);
+    if (!listed || first.isEmpty())
+        return;
     QHash<QString, FileState> states;
-    for (const QFileInfo& f : first)
-        states.insert(f.fileName(), stateOf(f));
-    if (!pause(cSettleMs))
-        return QString();
-    const QFileInfoList second = QDir(_inputFolderPath).entryInfoList(filters, order);
-    for (const QFileInfo& f : second) {
-        const auto it = states.constFind(f.fileName());
-        const FileState now = stateOf(f);
-        const auto stuck = _stuck.constFind(f.fileName());
+    states.reserve(first.size());
+    for (const auto& e : qAsConst(first))
+        states.insert(e.name, e.state);
+    if (!pause(cSettleMs) || !listInput(&second, nullptr))
+        return;
+    for (const auto& e : qAsConst(second)) {
+        const auto it = states.constFind(e.name);
+        if (it != states.constEnd() && it.value() == e.state)
+            _queue.push_back(e);
+    }
+    // Oldest first, as the files came.
+    std::sort(_queue.begin(), _queue.end(), [](const auto& a, const auto& b) {
+        return a.state.modified != b.state.modified ? a.state.modified < b.state.modified : a.name < b.name;
+    });
+}
+
+QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
+{
+    if (!_input) {
+        // Asked before the folders were opened (process() opens them).
+        QString why;
+        _input.reset(new Qv_Tarvik_HotfolderFolder);
+        if (!_input->open(_inputFolderPath, true, &why)) {
+            _input.reset();
+            return QString();
+        }
+    }
+    if (_queue.empty())
+        queueSettledFiles();
+    while (!_queue.empty()) {
+        const Qv_Tarvik_HotfolderFolder::Entry e = _queue.front();
+        _queue.pop_front();
+        // Checked again as it is handed out: changed, gone or replaced since, it waits for the
+        // next look at the folder.
+        FileState now;
+        if (!_input->stateOf(e.name, &now) || !(now == e.state))
+            continue;
+        const auto stuck = _stuck.constFind(e.name);
         if (stuck != _stuck.constEnd() && stuck.value() == now)
             continue;
         // Held for the rest of its data: taken again once it changed or waited long enough.
-        const auto held = _held.constFind(f.fileName());
-        if (held != _held.constEnd() && held->state == now && !heldLongEnough(f.fileName(), now))
+        const auto held = _held.constFind(e.name);
+        if (held != _held.constEnd() && held->state == now && !heldLongEnough(e.name, now))
             continue;
-        if (it != states.constEnd() && now == it.value()) {
-            _settled = now;
-            return f.fileName();
-        }
+        _settled = now;
+        return e.name;
     }
     return QString();
 }
@@ -204,16 +235,10 @@ bool Qv_Tarvik_HotfolderWorker::heldLongEnough(const QString& name, const FileSt
     return it != _held.constEnd() && it->state == now && _clock() - it->since >= cIncompleteHoldMs;
 }
 
-Qv_Tarvik_HotfolderWorker::FileState Qv_Tarvik_HotfolderWorker::stateOf(const QFileInfo& info)
+bool Qv_Tarvik_HotfolderWorker::isUnchanged(const QString& name) const
 {
-    return FileState{info.size(), info.lastModified().toMSecsSinceEpoch()};
-}
-
-bool Qv_Tarvik_HotfolderWorker::isUnchanged(const QString& path) const
-{
-    QFileInfo info(path);
-    info.setCaching(false);
-    return info.exists() && !info.isSymLink() && stateOf(info) == _settled;
+    FileState now;
+    return _input->stateOf(name, &now) && now == _settled;
 }
 
 QString Qv_Tarvik_HotfolderWorker::tifFilePath(const QString& path)

@@ -8,6 +8,7 @@
 //   export_driver hotfolder <in.tif> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver hotfolder-metadata <in> <out.tif> <output profile> [intent 0..3, default 0]
 //   export_driver hotfolder-metadata-running <in> <out.tif> <output profile> [intent 0..3, default 0]
+//   export_driver hotfolder-backlog <work folder> <files waiting> <files taken> <output profile>
 //   export_driver compare <a.tif> <b.tif>
 
 #include "app/core/Qv_Tarvik_ImageParameter.h"
@@ -22,11 +23,13 @@
 #include "tests/support/TiffFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <lcms2.h>
 #include <tiffio.h>
@@ -36,6 +39,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <atomic>
 
 using P = Qv_Tarvik_ImageParameter;
 
@@ -195,6 +200,79 @@ int hotfolderFile(const QString& in, const QString& out, const QString& profileP
     return 0;
 }
 
+// A running hot folder that finds `waiting` small files in its input folder, as after a network
+// copy, converting each into CMYK without its metadata copy (PATH holds no programs). Prints the
+// seconds per file of the first `taken` files: from the start, and from the first file taken to
+// the last result in place (what the backlog costs each file once the hot folder runs). Gives up
+// after two minutes, counting what was converted by then.
+int hotfolderBacklog(const QString& work, int waiting, int taken, const QString& profilePath)
+{
+    qputenv("PATH", "");
+    const QStringList names = {"in", "processed", "done", "error"};
+    QStringList folders;
+    for (const QString& name : names) {
+        folders << work + QLatin1Char('/') + name;
+        if (!QDir(folders.last()).removeRecursively() || !QDir().mkpath(folders.last()))
+            return 2;
+    }
+    const QString model = work + QStringLiteral("/model.tif");
+    if (makeInput(model, 32, 16) != 0)
+        return 2;
+    QFile m(model);
+    if (!m.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray bytes = m.readAll();
+    for (int i = 0; i < waiting; ++i) {
+        QFile f(folders[0] + QStringLiteral("/file%1.tif").arg(i, 5, 10, QLatin1Char('0')));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return 2;
+    }
+    Qv_Tarvik_HotfolderWorker worker(cmykParameter(profilePath, 0), folders[0], folders[1], folders[2], folders[3]);
+    std::atomic<int> done{0};
+    std::atomic<qint64> firstTaken{-1}, lastDone{-1};
+    QElapsedTimer clock;
+    QObject::connect(
+        &worker, &Qv_Tarvik_HotfolderWorker::processing, &worker,
+        [&](const QString&) {
+            qint64 none = -1;
+            firstTaken.compare_exchange_strong(none, clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &worker, &Qv_Tarvik_HotfolderWorker::succeeded, &worker,
+        [&](const QString&, const QString&) {
+            if (++done == taken) {
+                lastDone = clock.nsecsElapsed();
+                worker.requestCancel();
+            }
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &worker, &Qv_Tarvik_HotfolderWorker::error, &worker,
+        [&](const QString& name, const QString& why) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(why));
+            worker.requestCancel();
+        },
+        Qt::DirectConnection);
+    QThread thread;
+    worker.moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, &worker, &Qv_Tarvik_HotfolderWorker::process);
+    QObject::connect(&worker, &Qv_Tarvik_HotfolderWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    clock.start();
+    thread.start();
+    if (!thread.wait(120000)) {
+        worker.requestCancel();
+        thread.wait();
+    }
+    const qint64 end = lastDone >= 0 ? lastDone.load() : clock.nsecsElapsed();
+    const int converted = done.load();
+    if (converted < 1 || firstTaken < 0)
+        return 4;
+    std::printf("%.4f %.4f %d\n", double(end) / 1e9 / converted, double(end - firstTaken) / 1e9 / converted,
+                converted);
+    return converted == taken ? 0 : 6;
+}
+
 // Samples that differ and the largest difference, over the whole image.
 int compare(const QString& a, const QString& b)
 {
@@ -248,10 +326,12 @@ int main(int argc, char** argv)
         return hotfolderFile(a[2], a[3], a[4], intent, true);
     if (convert && a[1] == QLatin1String("hotfolder-metadata-running"))
         return hotfolderFile(a[2], a[3], a[4], intent, true, true);
+    if (a.size() == 6 && a[1] == QLatin1String("hotfolder-backlog"))
+        return hotfolderBacklog(a[2], a[3].toInt(), a[4].toInt(), a[5]);
     if (a.size() == 4 && a[1] == QLatin1String("rewrite"))
         return rewriteFile(a[2], a[3]);
     if (a.size() == 4 && a[1] == QLatin1String("compare"))
         return compare(a[2], a[3]);
-    std::fprintf(stderr, "usage: export_driver make-input|export|rewrite|hotfolder|hotfolder-metadata[-running]|compare ...\n");
+    std::fprintf(stderr, "usage: export_driver make-input|export|rewrite|hotfolder|hotfolder-metadata[-running]|hotfolder-backlog|compare ...\n");
     return 1;
 }
