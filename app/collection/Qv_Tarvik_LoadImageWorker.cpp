@@ -4,6 +4,8 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
+#include "app/core/MeasurementReasons.h"
+#include "colour/maths/files/CgatsReader.h"
 #include "image/chart/QTX2Target.h"
 #include "image/writing/Target2TIFF.h"
 #include "image/core/FileKinds.h"
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -28,6 +32,17 @@ QString stemOf(const QString& path)
 QByteArray nativeUtf8(const QString& path)
 {
     return QDir::toNativeSeparators(path).toUtf8();
+}
+
+// What kept the measurement reader from the file, read again for the words of a refusal: the
+// converter that read it first says nothing about why.
+CgatsFault readerFault(const QString& chart)
+{
+    auto set = std::make_unique<CollectData>();
+    CollectData* into = set.get();
+    CgatsFault fault = CgatsFault::None;
+    CollectTheData(nativeUtf8(chart).constData(), &into, &fault);
+    return fault;
 }
 
 } // namespace
@@ -126,6 +141,9 @@ bool Qv_Tarvik_LoadImageWorker::makeChartPicture(const QString& chart, const QSt
                       && (!existed || after.st_dev != before.st_dev || after.st_ino != before.st_ino);
     if (!made) {
         qDebug("No chart picture could be made of %s", qPrintable(chart));
+        const QString why = measurementFaultReason(readerFault(chart));
+        if (!why.isEmpty())
+            failure = tr("the measurement file cannot be read: %1", "Reason a file could not be opened").arg(why);
         return false;
     }
     failure.clear();

@@ -187,9 +187,9 @@ QByteArray Qv_Tarvik_CurveFile::format(const std::vector<aaAaa::aaSpline>& splin
     return out;
 }
 
-bool Qv_Tarvik_CurveFile::write(const QString& path, const std::vector<aaAaa::aaSpline>& splines)
+bool Qv_Tarvik_CurveFile::write(const QString& path, const std::vector<aaAaa::aaSpline>& splines, QString* why)
 {
-    return Qv_SaveFile::write(path, format(splines));
+    return Qv_SaveFile::write(path, format(splines), why);
 }
 
 bool Qv_Tarvik_CurveFile::readText(const QString& path, QByteArray* text, bool* opened)

@@ -18,8 +18,9 @@ public:
 
     static QByteArray header();
     static QByteArray format(const std::vector<aaAaa::aaSpline>& splines);
-    // Writes atomically: a failed write leaves a former file whole. False on failure.
-    static bool write(const QString& path, const std::vector<aaAaa::aaSpline>& splines);
+    // Writes atomically: a failed write leaves a former file whole. False on failure, with the
+    // reason in *why when it is given.
+    static bool write(const QString& path, const std::vector<aaAaa::aaSpline>& splines, QString* why = nullptr);
 
     // Reads the file's text; false (and no text) when it does not open, cannot be sized, is
     // empty or larger than maxFileSize. opened tells whether it opened at all.

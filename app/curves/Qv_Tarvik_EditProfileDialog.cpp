@@ -281,18 +281,28 @@ void Qv_Tarvik_EditProfileDialog::accept()
     // magic: other readers refuse the older one.
     if (m_isDCP)
         Qv_ColorProfileIF::setStandardDcpMagic(m_profile);
-    const bool saved = Qv_SaveFile::write(name, m_profile);
+    QString why;
+    const bool saved = Qv_SaveFile::write(name, m_profile, &why);
     if (saved) {
         m_profilePath = name;
         QDialog::accept();
         return;
     }
 
-    const QString text = m_isDCP ? tr("Could not save DCP profile '%1'!", "Error message dialog text")
-                                 : tr("Could not save ICC profile '%1'!", "Error message dialog text");
+    QString text;
+    if (why.isEmpty())
+        text = m_isDCP ? tr("Could not save DCP profile '%1'!", "Error message dialog text")
+                       : tr("Could not save ICC profile '%1'!", "Error message dialog text");
+    else
+        text = m_isDCP ? tr("Could not save DCP profile '%1': %2", "Error message dialog text")
+                       : tr("Could not save ICC profile '%1': %2", "Error message dialog text");
+    showSaveFailure(why.isEmpty() ? text.arg(info.fileName()) : text.arg(info.fileName(), why));
+}
+
+void Qv_Tarvik_EditProfileDialog::showSaveFailure(const QString& text)
+{
     // Shown without waiting; modal itself, so that it can be answered while the editor runs.
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Error", "Error message dialog title"),
-                                text.arg(info.fileName()), QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Error", "Error message dialog title"), text, QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -308,8 +318,13 @@ void Qv_Tarvik_EditProfileDialog::on_ged_saveCurve_PBN_clicked()
     if (!name.isEmpty()) {
         if (!name.endsWith(QLatin1String(".curv")))
             name += QLatin1String(".curv");
-        if (!Qv_Tarvik_CurveFile::write(name, m_splines)) {
+        QString why;
+        if (!Qv_Tarvik_CurveFile::write(name, m_splines, &why)) {
             qDebug() << "Error, cannot create curve file";
+            const QString file = QFileInfo(name).fileName();
+            showSaveFailure(why.isEmpty()
+                                ? tr("Could not save curve file '%1'!", "Error message dialog text").arg(file)
+                                : tr("Could not save curve file '%1': %2", "Error message dialog text").arg(file, why));
             return;
         }
     }

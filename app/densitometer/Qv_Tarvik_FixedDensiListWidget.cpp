@@ -170,7 +170,10 @@ bool Qv_Tarvik_FixedDensiListWidget::exportItems()
     QString text;
     for (const char* head : {"100", "REF", "360", "740", "10", "39", "1"})
         text += QLatin1String(head) + semicolons + QLatin1Char('\n');
-    text += QString::number(_itemWidgets.size()) + semicolons + QLatin1Char('\n');
+    // A point without a spectrum (of an image that is not spectral, or before its first
+    // spectral readout) has no row; the count says how many rows follow, as a reader takes it.
+    QString rows;
+    int rowCount = 0;
     for (const Qv_Tarvik_DensitometerWidget* panel : qAsConst(_itemWidgets)) {
         const QVector<double>& s = panel->lastSpectrum();
         if (s.isEmpty())
@@ -180,10 +183,12 @@ bool Qv_Tarvik_FixedDensiListWidget::exportItems()
             // A shorter spectrum repeats its last sample instead of reading past its end.
             k = std::min(k, s.size() - 1);
             // QString::asprintf formats in the C locale whatever the user's locale.
-            text += QString::asprintf("%10.6f;", s[k] * 100.0);
+            rows += QString::asprintf("%10.6f;", s[k] * 100.0);
         }
-        text += QLatin1Char('\n');
+        rows += QLatin1Char('\n');
+        ++rowCount;
     }
+    text += QString::number(rowCount) + semicolons + QLatin1Char('\n') + rows;
     QDir().mkpath(QFileInfo(path).absolutePath());
     return Qv_SaveFile::write(path, text.toLatin1());
 }

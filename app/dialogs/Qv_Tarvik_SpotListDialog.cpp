@@ -2,7 +2,10 @@
 #include "colour/framework/io/Qv_SaveFile.h"
 #include "ui_Qv_Tarvik_SpotListDialog.h"
 
+#include "app/core/MeasurementReasons.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/records/MeasurementStatus.h"
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
@@ -225,7 +228,12 @@ void Qv_Tarvik_SpotListDialog::catchChangedSpotList(int index)
 {
     if (index < 0 || _isFilling || index >= _ui->cbbSpotList->count())
         return;
-    _spotListName = QFileInfo(_ui->cbbSpotList->currentData().toString()).fileName();
+    takeSpotList(QFileInfo(_ui->cbbSpotList->currentData().toString()).fileName());
+}
+
+void Qv_Tarvik_SpotListDialog::takeSpotList(const QString& name)
+{
+    _spotListName = name;
     setupSpotList();
     updateSpotList();
     for (int i = 0; i < cRows; ++i) {
@@ -263,10 +271,37 @@ void Qv_Tarvik_SpotListDialog::catchClickedResetAll()
         catchClickedReset(i);
 }
 
+QString Qv_Tarvik_SpotListDialog::unusableListReason(const QString& path)
+{
+    // The measurement reader's own fault first: it names the cause (a decimal comma, a file cut
+    // short) where the spot list's status only says that the reading failed.
+    CollectData set;
+    CollectData* into = &set;
+    CgatsFault fault = CgatsFault::None;
+    CollectTheData(utf8(path).c_str(), &into, &fault);
+    if (fault != CgatsFault::None)
+        return measurementFaultReason(fault);
+    short error = -1;
+    std::unique_ptr<SpotListIF> list(SpotListIF::createSpotList(utf8(path), &error));
+    if (error == kStatusOutOfMemory)
+        return measurementFaultReason(CgatsFault::OutOfMemory);
+    if (!list || error != 0)
+        return tr("its tint ramps carry no spectra that a spot can be made of");
+    if (list->mGetSpotCount() < 1)
+        return tr("it holds no tint ramp of a spot (patches labelled PAPER_, GREY_ or BLACK_)");
+    return QString();
+}
+
 void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
 {
     const QStringList paths =
         QFileDialog::getOpenFileNames(this, tr("Choose Spot List(s) to import"), documentsDir(), spotListFilter());
+    auto tell = [this](QMessageBox::Icon icon, const QString& text) {
+        QMessageBox box(icon, tr("Choose Spot List to import"), text, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText); // a file name, shown as it is
+        box.exec();
+    };
+    QString imported;
     for (const QString& path : paths) {
         if (path.isEmpty() || !QFileInfo::exists(path))
             continue;
@@ -275,16 +310,39 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
         if (target.isEmpty())
             continue;
         if (QFileInfo::exists(target)) {
-            QMessageBox box(QMessageBox::Information, tr("Choose Spot List to import"),
-                            tr("Cannot import Spot List '%1' because it is already present!").arg(name),
-                            QMessageBox::Ok, this);
-            box.setTextFormat(Qt::PlainText); // a file name, shown as it is
-            box.exec();
+            tell(QMessageBox::Information, tr("Cannot import Spot List '%1' because it is already present!").arg(name));
             continue;
         }
-        QDir().mkpath(Qv_Tarvik_ApplicationPaths::spotListDirPath());
-        QFile::copy(path, target);
+        // A list that cannot be read would be listed and show no spots: it is not copied.
+        QString why = unusableListReason(path);
+        QByteArray bytes;
+        if (why.isEmpty()) {
+            QFile source(path);
+            if (!source.open(QIODevice::ReadOnly))
+                why = source.errorString();
+            else if ((bytes = source.readAll()).size() != source.size())
+                why = measurementFaultReason(CgatsFault::Unreadable);
+        }
+        if (why.isEmpty()) {
+            QDir().mkpath(Qv_Tarvik_ApplicationPaths::spotListDirPath());
+            // Never over a file that came meanwhile.
+            Qv_SaveFile::write(target, bytes, &why, Qv_SaveFile::Place::NewOnly);
+        }
+        if (!why.isEmpty()) {
+            tell(QMessageBox::Warning, tr("Cannot import Spot List '%1': %2").arg(name, why));
+            continue;
+        }
+        imported = name;
         fillSpotListComboBox();
+    }
+    // The current list stays where it is one of the folder's. Otherwise (the built-in list, or a
+    // list whose file is gone) the combo now shows a file that is not loaded and that, as its
+    // current item, cannot be chosen: the imported list is taken instead.
+    if (!imported.isEmpty()
+        && _ui->cbbSpotList->findData(Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName), Qt::UserRole,
+                                      Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        takeSpotList(imported);
+        updateSpotListComboBox();
     }
 }
 

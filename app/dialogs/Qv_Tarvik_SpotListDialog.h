@@ -49,6 +49,12 @@ public slots:
     void catchClickedReset(int spotIndex);
 
 private:
+    // Makes the list of that file name the chosen one: loads it and shows its spots with their
+    // default opacities.
+    void takeSpotList(const QString& name);
+    // Why the spot list at `path` cannot serve (its reading fails, or it holds no spot); empty
+    // when it can.
+    QString unusableListReason(const QString& path);
     void fillSpotListComboBox();
     void updateSpotListComboBox();
     void setupSpotList();

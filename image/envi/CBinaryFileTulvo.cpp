@@ -3,6 +3,7 @@
 #include "image/core/ContainerLimits.h"
 #include "image/core/RawImage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QtEndian>
@@ -70,11 +71,18 @@ QByteArray wordAfter(const QByteArray& text, const char* key)
     return text.mid(p, e - p).toLower();
 }
 
+// 1 is the format's own code for 8-bit unsigned samples; 8 is read as the same, as files of
+// this program's family write it.
+bool isByteType(int dataType)
+{
+    return dataType == 1 || dataType == 8;
+}
+
 int bytesPerSample(int dataType)
 {
     if (dataType == 4)
         return 4;
-    if (dataType == 8)
+    if (isByteType(dataType))
         return 1;
     // Of the types above 8 only 12 holds 16-bit unsigned samples; 9, 13, 14 and 15 hold
     // complex or wider numbers that cannot be read as 16-bit values.
@@ -209,7 +217,12 @@ bool CBinaryFileTulvo::openData(const char* path, QFile& file, quint64& recordBy
 {
     const int sampleBytes = bytesPerSample(_dataType);
     // Only the three encodings this reader knows: 32-bit float, 8-bit and 16-bit unsigned.
-    if (sampleBytes == 0 || _width <= 0 || _height <= 0 || _bands <= 0 || _wavelengths.size() != _bands)
+    if (sampleBytes == 0)
+        return fail(QCoreApplication::translate("Image", "the hyperspectral header gives data type %1: only "
+                                                         "8-bit or 16-bit unsigned or 32-bit float samples "
+                                                         "can be read")
+                        .arg(_dataType));
+    if (_width <= 0 || _height <= 0 || _bands <= 0 || _wavelengths.size() != _bands)
         return false;
     const QString headerPath = QString::fromUtf8(path ? path : "");
     const QString dataPath = dataPathFor(headerPath);
@@ -297,7 +310,7 @@ bool CBinaryFileTulvo::readData(const char* path)
                     float value;
                     std::memcpy(&value, &bits, 4);
                     percent = value * 100.0f;
-                } else if (_dataType == 8) {
+                } else if (isByteType(_dataType)) {
                     percent = float(s[0] / 2.55);
                 } else {
                     const quint16 value = _bigEndianData ? qFromBigEndian<quint16>(s) : qFromLittleEndian<quint16>(s);

@@ -14,8 +14,9 @@ using namespace BinaryReaders;
 
 namespace {
 
-// Swatch values to the 16-bit Lab encoding: L on 0..1, a and b on -128..127. Values outside
-// are limited to the 16-bit range rather than wrapped round.
+// Swatch values to the 16-bit Lab encoding the program's Lab images hold (L* 100 at 0xFF00,
+// a* and b* 0 at 0x8000): L on 0..1, a and b on -128..127. Values outside are limited to the
+// 16-bit range rather than wrapped round.
 quint16 limited16(double value)
 {
     if (!(value > 0.0))
@@ -27,7 +28,7 @@ quint16 limited16(double value)
 
 quint16 encodeL(float L)
 {
-    return limited16(double(std::floor(L * 65535.0f + 0.5f)));
+    return limited16(std::floor(double(L) * 65280.0 + 0.5));
 }
 
 quint16 encodeAb(float v)

@@ -260,6 +260,10 @@
         <source>not an image file this program can read: its content is no picture, and &quot;%1&quot; is no suffix of a camera raw file</source>
         <translation>keine Bilddatei, die dieses Programm lesen kann: ihr Inhalt ist kein Bild, und „%1“ ist keine Endung einer Kamera-Rohdatei</translation>
     </message>
+    <message>
+        <source>the hyperspectral header gives data type %1: only 8-bit or 16-bit unsigned or 32-bit float samples can be read</source>
+        <translation>der Hyperspektral-Header gibt den Datentyp %1 an: nur vorzeichenlose 8- oder 16-Bit-Werte oder 32-Bit-Gleitkommawerte können gelesen werden</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -899,6 +903,26 @@
         <source>Error</source>
         <comment>Error message dialog title</comment>
         <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Could not save DCP profile &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation>Das DCP-Profil „%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not save ICC profile &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation>Das ICC-Profil „%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not save curve file &apos;%1&apos;!</source>
+        <comment>Error message dialog text</comment>
+        <translation>Die Kurvendatei „%1“ konnte nicht gespeichert werden!</translation>
+    </message>
+    <message>
+        <source>Could not save curve file &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation>Die Kurvendatei „%1“ konnte nicht gespeichert werden: %2</translation>
     </message>
 </context>
 <context>
@@ -1816,6 +1840,11 @@
         <comment>Reason a file could not be opened</comment>
         <translation>die Datei konnte nicht gelesen werden</translation>
     </message>
+    <message>
+        <source>the measurement file cannot be read: %1</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation>die Messdatei kann nicht gelesen werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_MonitorProfileDialog</name>
@@ -2415,6 +2444,18 @@
         <source>Choose file name for Export of All Spots</source>
         <translation>Dateiname für den Export aller Sonderfarben wählen</translation>
     </message>
+    <message>
+        <source>its tint ramps carry no spectra that a spot can be made of</source>
+        <translation>ihre Tonwertreihen tragen keine Spektren, aus denen eine Sonderfarbe werden kann</translation>
+    </message>
+    <message>
+        <source>it holds no tint ramp of a spot (patches labelled PAPER_, GREY_ or BLACK_)</source>
+        <translation>sie enthält keine Tonwertreihe einer Sonderfarbe (mit PAPER_, GREY_ oder BLACK_ bezeichnete Felder)</translation>
+    </message>
+    <message>
+        <source>Cannot import Spot List &apos;%1&apos;: %2</source>
+        <translation>Die Sonderfarbenliste „%1“ kann nicht importiert werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_WorkProfileDialog</name>
@@ -2513,6 +2554,45 @@
         <source>All files</source>
         <comment>File dialog filter</comment>
         <translation>Alle Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>MeasurementFile</name>
+    <message>
+        <source>the file cannot be read, or it is empty</source>
+        <translation>die Datei kann nicht gelesen werden oder ist leer</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read the file</source>
+        <translation>es ist nicht genug Speicher vorhanden, um die Datei zu lesen</translation>
+    </message>
+    <message>
+        <source>the file holds more than %1 patches</source>
+        <translation>die Datei enthält mehr als %1 Felder</translation>
+    </message>
+    <message>
+        <source>its data format names no columns or wavelengths that can be read</source>
+        <translation>ihr Datenformat nennt keine lesbaren Spalten oder Wellenlängen</translation>
+    </message>
+    <message>
+        <source>a data line holds fewer values than the data format names (the file may be cut short)</source>
+        <translation>eine Datenzeile enthält weniger Werte, als das Datenformat nennt (die Datei ist vielleicht abgeschnitten)</translation>
+    </message>
+    <message>
+        <source>its numbers are written with a decimal comma; measurement files take a decimal point</source>
+        <translation>ihre Zahlen sind mit Dezimalkomma geschrieben; Messdateien verlangen einen Dezimalpunkt</translation>
+    </message>
+    <message>
+        <source>a value is no number where the data format wants one</source>
+        <translation>ein Wert ist keine Zahl, wo das Datenformat eine verlangt</translation>
+    </message>
+    <message>
+        <source>the values of a patch give no colour</source>
+        <translation>die Werte eines Feldes ergeben keine Farbe</translation>
+    </message>
+    <message>
+        <source>the file holds no measurements</source>
+        <translation>die Datei enthält keine Messwerte</translation>
     </message>
 </context>
 </TS>

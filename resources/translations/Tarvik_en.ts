@@ -260,6 +260,10 @@
         <source>not an image file this program can read: its content is no picture, and &quot;%1&quot; is no suffix of a camera raw file</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the hyperspectral header gives data type %1: only 8-bit or 16-bit unsigned or 32-bit float samples can be read</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -897,6 +901,26 @@
     <message>
         <source>Error</source>
         <comment>Error message dialog title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not save DCP profile &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not save ICC profile &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not save curve file &apos;%1&apos;!</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not save curve file &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1814,6 +1838,11 @@
         <comment>Reason a file could not be opened</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the measurement file cannot be read: %1</source>
+        <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_MonitorProfileDialog</name>
@@ -2413,6 +2442,18 @@
         <source>Choose file name for Export of All Spots</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>its tint ramps carry no spectra that a spot can be made of</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds no tint ramp of a spot (patches labelled PAPER_, GREY_ or BLACK_)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot import Spot List &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_WorkProfileDialog</name>
@@ -2510,6 +2551,45 @@
     <message>
         <source>All files</source>
         <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MeasurementFile</name>
+    <message>
+        <source>the file cannot be read, or it is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read the file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds more than %1 patches</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its data format names no columns or wavelengths that can be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a data line holds fewer values than the data format names (the file may be cut short)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its numbers are written with a decimal comma; measurement files take a decimal point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a value is no number where the data format wants one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the values of a patch give no colour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds no measurements</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

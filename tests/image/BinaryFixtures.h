@@ -54,7 +54,7 @@ struct Envi {
     QByteArray data() const
     {
         const bool big = byteOrder == 1;
-        const int bytes = dataType == 4 ? 4 : dataType == 8 ? 1 : 2;
+        const int bytes = dataType == 4 ? 4 : (dataType == 1 || dataType == 8) ? 1 : 2;
         QByteArray out(headerOffset, 'x');
         auto put = [&](double v) {
             char s[4];

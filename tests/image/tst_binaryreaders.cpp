@@ -295,8 +295,8 @@ void TestBinaryReaders::enviLoads_data()
     QTest::addColumn<int>("headerOffset");
     for (const char* order : {"", "bil", "bsq", "bip"}) {
         for (int byteOrder : {-1, 0, 1}) {
-            for (int type : {4, 8, 12}) {
-                if (type == 8 && byteOrder == 1)
+            for (int type : {1, 4, 8, 12}) {
+                if ((type == 1 || type == 8) && byteOrder == 1)
                     continue;
                 QTest::addRow("%s-%d-%d", *order ? order : "none", byteOrder, type)
                     << QByteArray(order) << byteOrder << type << 0;
@@ -319,7 +319,8 @@ void TestBinaryReaders::enviLoads()
     envi.dataType = dataType;
     envi.headerOffset = headerOffset;
     // Every sample tells its pixel and band; the full scale of each encoding is 100 %.
-    const double full = dataType == 4 ? 1.0 : dataType == 8 ? 255.0 : 4095.0;
+    const bool bytes = dataType == 1 || dataType == 8;
+    const double full = dataType == 4 ? 1.0 : bytes ? 255.0 : 4095.0;
     envi.sample = [full](int x, int y, int b) { return full * (x + 3 * y + 6 * (b % 5)) / 30.0; };
     const QString header = envi.write(path(QStringLiteral("cube-%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
 
@@ -337,7 +338,7 @@ void TestBinaryReaders::enviLoads()
                 // The written sample, then its encoding.
                 const double exact = full * (x + 3 * y + 6 * (b % 5)) / 30.0;
                 const double percent = dataType == 4 ? double(float(exact) * 100.0f)
-                                     : dataType == 8 ? double(float(double(uchar(exact)) / 2.55))
+                                     : bytes ? double(float(double(uchar(exact)) / 2.55))
                                                      : double(float(double(quint16(exact)) / 40.95));
                 const int expected = qMin(65535, int(percent * 655.35));
                 QVERIFY2(std::abs(int(raw.getValue16(uint(x), uint(y), uint(b))) - expected) <= 1,
@@ -353,6 +354,10 @@ void TestBinaryReaders::enviEncodings_data()
     QTest::addColumn<int>("expected");
     QTest::newRow("8-bit full") << 8 << 255.0 << 65535;
     QTest::newRow("8-bit zero") << 8 << 0.0 << 0;
+    // Data type 1 is the format's own code for bytes.
+    QTest::newRow("bytes full") << 1 << 255.0 << 65535;
+    QTest::newRow("bytes fifth") << 1 << 51.0 << 13107;
+    QTest::newRow("bytes zero") << 1 << 0.0 << 0;
     QTest::newRow("16-bit full") << 12 << 4095.0 << 65535;
     QTest::newRow("16-bit half") << 12 << 2048.0 << int(2048 / 40.95 * 655.35);
     QTest::newRow("16-bit above full is limited") << 12 << 65535.0 << 65535;
@@ -818,7 +823,7 @@ void TestBinaryReaders::aseGrid()
     for (int k = 0; k < width * height; ++k) {
         const int swatch = qMin(k, count - 1);
         const float L = float(swatch) / 100.0f;
-        QCOMPARE(int(raw.getValue16(uint(k % width), uint(k / width), 0)), int(std::floor(L * 65535.0f + 0.5f)));
+        QCOMPARE(int(raw.getValue16(uint(k % width), uint(k / width), 0)), int(std::floor(double(L) * 0xFF00 + 0.5)));
         QCOMPARE(int(raw.getValue16(uint(k % width), uint(k / width), 1)), 32768);
     }
 }
@@ -831,8 +836,10 @@ void TestBinaryReaders::aseEncoding_data()
     QTest::addColumn<int>("L16");
     QTest::addColumn<int>("a16");
     QTest::addColumn<int>("b16");
-    QTest::newRow("white") << 1.0f << 0.0f << 0.0f << 65535 << 32768 << 32768;
-    QTest::newRow("mid grey") << 0.5f << 0.0f << 0.0f << 32768 << 32768 << 32768;
+    // L* 100 is 0xFF00, as in every 16-bit Lab image of the program (the TIFF reader's too).
+    QTest::newRow("white") << 1.0f << 0.0f << 0.0f << 0xFF00 << 32768 << 32768;
+    QTest::newRow("mid grey") << 0.5f << 0.0f << 0.0f << 0x7F80 << 32768 << 32768;
+    QTest::newRow("L* 90") << 0.9f << 0.0f << 0.0f << 0xE580 << 32768 << 32768;
     QTest::newRow("a and b at their ends") << 0.0f << -128.0f << 127.0f << 0 << 1 << 65279;
     QTest::newRow("beyond the ranges is limited") << 2.0f << 1000.0f << -1000.0f << 65535 << 65535 << 0;
     QTest::newRow("below zero") << -0.5f << 0.0f << 0.0f << 0 << 32768 << 32768;
@@ -1288,6 +1295,14 @@ void TestBinaryReaders::readerFailuresSayWhy_data()
         << "alone.hdr" << envi.header()
         << "the hyperspectral data file beside the header is "
            "missing or does not match it";
+    // The data file is there and holds what the header says: the data type alone is refused.
+    Envi signedWords = envi;
+    signedWords.dataType = 2;
+    QVERIFY(writeFile(path("signed.raw"), signedWords.data()));
+    QTest::newRow("hyperspectral data of signed 16-bit samples")
+        << "signed.hdr" << signedWords.header()
+        << "the hyperspectral header gives data type 2: only 8-bit or 16-bit unsigned or 32-bit float "
+           "samples can be read";
     QTest::newRow("hyperspectral header of binary bytes")
         << "binary.hdr" << QByteArray(300, '\xff') << "not a readable hyperspectral header";
     QTest::newRow("tagged spectral file of text")

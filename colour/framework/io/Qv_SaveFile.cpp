@@ -96,22 +96,36 @@ bool commit(QSaveFile& file)
 
 bool write(const QString& path, const QByteArray& bytes)
 {
+    return write(path, bytes, nullptr, Place::Replace);
+}
+
+bool write(const QString& path, const QByteArray& bytes, QString* why, Place place)
+{
     // Through a file of the same making as every other replacement, rather than a QSaveFile, whose
     // temporary name passes the longest name a folder takes for long names.
-    Pending file(path);
+    Pending file(path, place);
+    auto failed = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false; // the pending file goes with it
+    };
     if (!file.isOpen())
-        return false;
+        return failed(file.errorString());
     const char* data = bytes.constData();
     for (qint64 left = bytes.size(); left > 0;) {
         const ssize_t n = ::write(file.descriptor(), data, std::size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false; // the pending file goes with it
+            return failed(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
         data += n;
         left -= n;
     }
-    return file.commit();
+    if (!file.commit())
+        return failed(file.errorString());
+    if (why)
+        why->clear();
+    return true;
 }
 
 bool writeDevice(QIODevice& device, const QByteArray& bytes)

@@ -42,6 +42,10 @@ enum class Place
     NewOnly
 };
 
+// write() that says why it failed in *why (the system's reason, or the replacement's own) when
+// *why is given; with Place::NewOnly nothing at `path` is replaced or followed.
+bool write(const QString& path, const QByteArray& bytes, QString* why, Place place = Place::Replace);
+
 // The same replacement for writers that need a file name of their own (libtiff) rather than a
 // QIODevice: a new, empty file beside the target, with the permission bits of the user's own
 // file it replaces or, for any other, the creation mask's (never set-uid, set-gid or sticky). The

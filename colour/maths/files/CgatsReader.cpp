@@ -131,6 +131,19 @@ bool parseNumber(std::string_view text, double* v)
     return true;
 }
 
+// A value that reads as a number once its one comma is taken for the decimal point: written
+// in a locale that writes numbers so, which this format does not.
+bool hasDecimalComma(std::string_view text)
+{
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)
+        return false;
+    std::string pointed(text);
+    pointed[comma] = '.';
+    double ignored = 0.0;
+    return parseNumber(pointed, &ignored);
+}
+
 // The wavelength a spectral column name carries, or -1 when the name is none.
 int wavelengthOf(std::string_view name)
 {
@@ -192,6 +205,7 @@ struct Layout
     int deviceCount = 0;
     int extraDeclared = 0;
     bool hasXyzColumns = false;
+    CgatsFault fault = CgatsFault::None; // why the scan refused the text
 };
 
 // Field names of the data-format block up to its end marker; false when the text ends first
@@ -286,15 +300,19 @@ short scan(std::string& text, Layout* layout)
             if (tableRead && (startsWith(line, keyword(kBeginDataFormat)) || startsWith(line, keyword(kSampleId))))
                 break;
             if (startsWith(line, keyword(kBeginDataFormat))) {
-                if (!readFormatBlock(&cursor, &remaining, layout))
+                if (!readFormatBlock(&cursor, &remaining, layout)) {
+                    layout->fault = CgatsFault::BadFormat;
                     return kStatusFileError;
+                }
                 line = lineAt(cursor, remaining);
             } else if (startsWith(line, keyword(kBeginSpectrum))) {
                 const Keyword parts[3] = {kSpectrumStart, kSpectrumEnd, kSpectrumInc};
                 double* into[3] = {&layout->blockStart, &layout->blockEnd, &layout->blockInc};
                 for (int k = 0; k < 3; ++k) {
-                    if (GetNextLine(&cursor, &remaining))
+                    if (GetNextLine(&cursor, &remaining)) {
+                        layout->fault = CgatsFault::BadFormat;
                         return kStatusFileError;
+                    }
                     const std::string value = keywordValue(cursor, parts[k]);
                     if (startsWith(lineAt(cursor, remaining), keyword(parts[k])))
                         *into[k] = numberOr(value, 0.0);
@@ -305,8 +323,10 @@ short scan(std::string& text, Layout* layout)
                     break;
                 continue;
             } else if (startsWith(line, keyword(kSampleId))) {
-                if (!readFieldLine(line, remaining - static_cast<long>(line.size()), layout))
+                if (!readFieldLine(line, remaining - static_cast<long>(line.size()), layout)) {
+                    layout->fault = CgatsFault::BadFormat;
                     return kStatusFileError;
+                }
             } else if (startsWith(line, keyword(kKeyword)) && !tableRead) {
                 const std::string name = keywordValue(cursor, kKeyword);
                 if (static_cast<int>(layout->keywords.size()) < kMaxKeywords)
@@ -322,8 +342,10 @@ short scan(std::string& text, Layout* layout)
                 inData = true;
         } else if (!line.empty() && line[0] != '#' && !isBlankLine(line)) {
             // Counting stops at the limit: the rest of a file that is refused is not read.
-            if (layout->dataLines >= kMaxMeasurementPatches)
+            if (layout->dataLines >= kMaxMeasurementPatches) {
+                layout->fault = CgatsFault::TooManyPatches;
                 return kStatusFileError;
+            }
             layout->fewestValues = std::min(layout->fewestValues, splitValues(line).size());
             ++layout->dataLines;
         }
@@ -332,8 +354,10 @@ short scan(std::string& text, Layout* layout)
     }
     // A short line: its values would be misread as those of other columns. Data without any
     // field list cannot be read at all.
-    if (layout->dataLines > 0 && (layout->fields.empty() || layout->fewestValues < layout->fields.size()))
+    if (layout->dataLines > 0 && (layout->fields.empty() || layout->fewestValues < layout->fields.size())) {
+        layout->fault = layout->fields.empty() ? CgatsFault::BadFormat : CgatsFault::ShortLine;
         return kStatusFileError;
+    }
     return kStatusOk;
 }
 
@@ -538,6 +562,7 @@ struct ReadState
     bool zeroBasedIds = false;
     double chromaX = 0.0, chromaY = 0.0; // carried from line to line
     double u = 0.0, v = 0.0;
+    CgatsFault fault = CgatsFault::None; // why a data line was refused
 };
 
 // Whether a column holds numbers (a value that is none refuses the file) or text, ids
@@ -616,8 +641,10 @@ short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR&
         const std::string_view text = std::string_view(values[i]).substr(0, kMaxTextValue);
         double number = 0.0;
         const bool numeric = parseNumber(values[i], &number);
-        if (!numeric && isNumericRole(f.role))
+        if (!numeric && isNumericRole(f.role)) {
+            st.fault = hasDecimalComma(values[i]) ? CgatsFault::DecimalComma : CgatsFault::NotANumber;
             return kStatusFileError;
+        }
         const float fv = static_cast<float>(number);
         if (f.copiesName)
             copyFixedText(p.name, text);
@@ -682,20 +709,26 @@ short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR&
         case Role::ChromaX: st.chromaX = number; break;
         case Role::ChromaY: st.chromaY = number; break;
         case Role::ChromaCapY:
-            if (!chromaticityToXyz(st.chromaX, st.chromaY, number, &p.xyz))
+            if (!chromaticityToXyz(st.chromaX, st.chromaY, number, &p.xyz)) {
+                st.fault = CgatsFault::NoColour;
                 return kStatusFileError;
+            }
             break;
         case Role::WriterChromaX: st.chromaX = number; break;
         case Role::WriterChromaY: st.chromaY = number; break;
         case Role::WriterChromaCapY:
-            if (!layout.hasXyzColumns && !chromaticityToXyz(st.chromaX, st.chromaY, number, &p.xyz))
+            if (!layout.hasXyzColumns && !chromaticityToXyz(st.chromaX, st.chromaY, number, &p.xyz)) {
+                st.fault = CgatsFault::NoColour;
                 return kStatusFileError;
+            }
             break;
         case Role::WriterU: st.u = number; break;
         case Role::WriterV: st.v = number; break;
         case Role::WriterUvY:
-            if (!layout.hasXyzColumns && !uvYToXyz(st.u, st.v, number, &p.xyz))
+            if (!layout.hasXyzColumns && !uvYToXyz(st.u, st.v, number, &p.xyz)) {
+                st.fault = CgatsFault::NoColour;
                 return kStatusFileError;
+            }
             break;
         case Role::DE2000: p.de2000 = fv; break;
         case Role::LabL: p.lab.L = fv; break;
@@ -718,8 +751,10 @@ short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR&
     // Other regular steps are brought onto the tables' grid; a black result would pass for data.
     if (!weighable(spectrum)) {
         SPECTRUM onGrid = spectrum;
-        if (!(SpectralResample(&onGrid, 5) || SpectralResample(&onGrid, 10)) || !weighable(onGrid))
+        if (!(SpectralResample(&onGrid, 5) || SpectralResample(&onGrid, 10)) || !weighable(onGrid)) {
+            st.fault = CgatsFault::NoColour;
             return kStatusFileError;
+        }
         spectrum = onGrid;
     }
     p.spectrum = spectrum;
@@ -781,26 +816,35 @@ void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool
 }
 
 // Both passes over measurement text; requireData refuses a text without data lines.
-short readSet(std::string& text, CollectData* set, bool requireData)
+short readSet(std::string& text, CollectData* set, bool requireData, CgatsFault* fault)
 {
     Layout layout;
     try {
         const short status = scan(text, &layout);
-        if (status != kStatusOk)
+        if (status != kStatusOk) {
+            *fault = layout.fault;
             return status;
-        if (!classify(&layout))
+        }
+        if (!classify(&layout)) {
+            *fault = CgatsFault::BadFormat;
             return kStatusFileError;
+        }
     } catch (const std::bad_alloc&) {
+        *fault = CgatsFault::OutOfMemory;
         return kStatusOutOfMemory;
     }
-    if (requireData && layout.dataLines == 0)
+    if (requireData && layout.dataLines == 0) {
+        *fault = CgatsFault::NoData;
         return kStatusFileError;
+    }
 
     G_COLOR* patches = nullptr;
     if (layout.dataLines > 0) {
         patches = new (std::nothrow) G_COLOR[static_cast<std::size_t>(layout.dataLines)];
-        if (!patches)
+        if (!patches) {
+            *fault = CgatsFault::OutOfMemory;
             return kStatusOutOfMemory;
+        }
     }
     ReadState st;
     bool hasSpectra = false;
@@ -832,6 +876,7 @@ short readSet(std::string& text, CollectData* set, bool requireData)
                 bool spectral = false;
                 if (fillPatch(layout, line, index, patches[index], st, &spectral) != kStatusOk) {
                     delete[] patches;
+                    *fault = st.fault;
                     return kStatusFileError;
                 }
                 hasSpectra = hasSpectra || spectral;
@@ -842,6 +887,7 @@ short readSet(std::string& text, CollectData* set, bool requireData)
         }
     } catch (const std::bad_alloc&) {
         delete[] patches;
+        *fault = CgatsFault::OutOfMemory;
         return kStatusOutOfMemory;
     }
 
@@ -859,13 +905,25 @@ short readSet(std::string& text, CollectData* set, bool requireData)
 
 short CollectTheData(const char* path, CollectData** setPtr)
 {
-    if (!path || !setPtr || !*setPtr)
+    return CollectTheData(path, setPtr, nullptr);
+}
+
+short CollectTheData(const char* path, CollectData** setPtr, CgatsFault* fault)
+{
+    CgatsFault ignored = CgatsFault::None;
+    CgatsFault& why = fault ? *fault : ignored;
+    why = CgatsFault::None;
+    if (!path || !setPtr || !*setPtr) {
+        why = CgatsFault::Unreadable;
         return kStatusFileError;
+    }
     std::string text;
     const short status = readMeasurementText(path, &text);
-    if (status != kStatusOk)
+    if (status != kStatusOk) {
+        why = status == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable;
         return status;
-    return readSet(text, *setPtr, false);
+    }
+    return readSet(text, *setPtr, false, &why);
 }
 
 short CollectTheDataBuffer(void* text, int length, CollectData** setPtr)
@@ -878,7 +936,8 @@ short CollectTheDataBuffer(void* text, int length, CollectData** setPtr)
     } catch (const std::bad_alloc&) {
         return kStatusOutOfMemory;
     }
-    return readSet(copy, *setPtr, true);
+    CgatsFault ignored = CgatsFault::None;
+    return readSet(copy, *setPtr, true, &ignored);
 }
 
 SPECTRUM* CreateSpectrum(const char* path)

@@ -8,12 +8,29 @@
 // with more data lines is refused with -1 before any patch is allocated.
 constexpr int kMaxMeasurementPatches = 100000;
 
+// What kept the reader from a file, so that the program can say it in the user's words.
+enum class CgatsFault
+{
+    None,
+    Unreadable,     // the file cannot be opened or read, or is empty
+    OutOfMemory,    // the file or its patches do not fit in memory
+    TooManyPatches, // more data lines than kMaxMeasurementPatches
+    BadFormat,      // the data format names no usable columns, or its spectral columns no grid
+    ShortLine,      // a data line holds fewer values than the format names (a file cut short)
+    DecimalComma,   // a number written with a decimal comma where the format wants a point
+    NotANumber,     // a value that is no number in a column of numbers
+    NoColour,       // a chromaticity or a spectrum that gives no colour
+    NoData,         // no data lines where they are required
+};
+
 // Reads a CGATS measurement file (".CIEX" files are undone first) into *set, which must be a
 // constructed set without patches; its patch array is allocated here. Spectral columns give
 // each patch its spectrum (in percent, 20 nm data refined to 10 nm) with XYZ and Lab under D50
 // and the 2° observer. 0; -1 when the file cannot be read, its format cannot be used or it
 // holds more than kMaxMeasurementPatches patches (the set is then unchanged); -108 out of memory.
 short CollectTheData(const char* path, CollectData** set);
+// The same; *fault (when given) says what refused the file, None after a read that succeeded.
+short CollectTheData(const char* path, CollectData** set, CgatsFault* fault);
 
 // The same reader over length bytes of measurement text in memory (read, never changed; no
 // ".CIEX" undoing). 0; -1 for a length of 0 or less, a text without data lines, a format the

@@ -57,7 +57,12 @@ HeldReplacement::HeldReplacement(const std::string& path, Place place, FileRepla
     m_folderFd = FileReplacement::openFolder(m_folder);
     if (m_folderFd < 0) {
         const int error = errno;
-        fail(error == ELOOP || error == ENOTDIR ? Failure::FolderMoved : Failure::System, error);
+        // A name on the way that is no folder at all (a file where a folder is named) is the
+        // system's error; one that leads to a folder only through a link came since the check.
+        struct stat seen;
+        const bool isFolder = ::stat(m_folder.c_str(), &seen) == 0 && S_ISDIR(seen.st_mode);
+        const bool swapped = (error == ELOOP || error == ENOTDIR) && isFolder;
+        fail(swapped ? Failure::FolderMoved : Failure::System, error);
         return;
     }
     m_fd = FileReplacement::createIn(m_folderFd, m_name, naming, &m_temp);

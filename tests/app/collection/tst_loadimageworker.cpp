@@ -175,6 +175,16 @@ void TestLoadImageWorker::failedLoadLeavesTarget_data()
         << noChart;
     QTest::newRow("chart that is not one, older picture there")
         << "text-chart.cie" << QByteArray("nothing measured here\n") << true << noChart;
+    // A chart the reader refuses says what refused it.
+    const QByteArray lab = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    QTest::newRow("chart with decimal commas")
+        << "comma-chart.txt" << lab + "1 50,5 -2,25 3,5\n2 60,0 1,0 0,5\nEND_DATA\n" << true
+        << "the measurement file cannot be read: its numbers are written with a decimal comma; measurement "
+           "files take a decimal point";
+    QTest::newRow("chart cut short")
+        << "short-chart.txt" << lab + "1 50.5 -2.25 3.5\n2 60.0" << false
+        << "the measurement file cannot be read: a data line holds fewer values than the data format names "
+           "(the file may be cut short)";
 }
 
 void TestLoadImageWorker::failedLoadLeavesTarget()

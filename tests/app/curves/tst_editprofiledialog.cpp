@@ -17,6 +17,7 @@
 
 #include <lcms2.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,22 @@ using aaAaa::aaSpline;
 Q_DECLARE_METATYPE(std::vector<aaPoint>)
 
 namespace {
+
+// A "folder" that is a regular file: nothing can be created in it, whoever runs the test (the
+// tests may run as root, to whom permission bits are no obstacle).
+QString unwritableFolder()
+{
+    const QString path = freshHome.path() + QStringLiteral("/plain-file");
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.write("not a folder\n");
+    return path;
+}
+
+QString notAFolder()
+{
+    return QString::fromLocal8Bit(std::strerror(ENOTDIR));
+}
 
 // A small camera profile with the tone curve given as x0, y0, x1, y1, ...
 QByteArray dcpBytes(const QVector<float>& curve, bool big = false, const char* magic = nullptr)
@@ -161,6 +178,7 @@ private slots:
     void parse_data();
     void parse();
     void saveLoadDelete();
+    void curveSaveFailureSaysWhy();
     void loadProblems();
 };
 
@@ -369,12 +387,12 @@ void TestEditProfileDialog::saveFailureKeepsEditing()
 {
     QByteArray profile = dcpBytes(sCurve);
     Qv_Tarvik_EditProfileDialog dialog(QStringLiteral("/old/path.dcp"), profile);
-    // Nothing can be created in /proc, whoever runs the test.
-    answerFileDialog(QStringLiteral("/proc/a-longer-profile-name.dcp"));
+    answerFileDialog(unwritableFolder() + QStringLiteral("/a-longer-profile-name.dcp"));
     QString text;
     dialog.accept();
     answerMessageBox(QMessageBox::Ok, &text);
-    TARVIK_TRY_COMPARE(text, QStringLiteral("Could not save DCP profile 'a-longer-profile-name.dcp'!"));
+    // The reason is the system's, in its own words.
+    TARVIK_TRY_COMPARE(text, QStringLiteral("Could not save DCP profile 'a-longer-profile-name.dcp': ") + notAFolder());
     QVERIFY(dialog.result() != QDialog::Accepted);
     QCOMPARE(dialog.profilePath(), QStringLiteral("/old/path.dcp"));
     // The longer name moved bytes; edits still reach the curve.
@@ -569,6 +587,23 @@ void TestEditProfileDialog::saveLoadDelete()
     QVERIFY(!QFile::exists(curvesDir() + QStringLiteral("/Mixed.CURV.curv")));
     QCOMPARE(menu->count(), 1);
     QCOMPARE(menu->itemText(0), QStringLiteral("mycurve.curv"));
+}
+
+// A curve file that cannot be written is no saved file: the editor says so and why, and lists
+// nothing new.
+void TestEditProfileDialog::curveSaveFailureSaysWhy()
+{
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    auto* menu = dialog.findChild<QComboBox*>(QStringLiteral("ged_menuCurve_PBN"));
+    answerFileDialog(unwritableFolder() + QStringLiteral("/mycurve"));
+    QString text;
+    QTest::ignoreMessage(QtDebugMsg, "Error, cannot create curve file");
+    dialog.findChild<QPushButton*>(QStringLiteral("ged_saveCurve_PBN"))->click();
+    answerMessageBox(QMessageBox::Ok, &text);
+    TARVIK_TRY_COMPARE(text, QStringLiteral("Could not save curve file 'mycurve.curv': ") + notAFolder());
+    QCOMPARE(menu->count(), 0);
+    QVERIFY(!QFileInfo::exists(unwritableFolder() + QStringLiteral("/mycurve.curv")));
 }
 
 void TestEditProfileDialog::loadProblems()

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kRGB = int(fourcc("RGB "));
 constexpr int kNAME = int(fourcc("NAME"));
+constexpr int kLab = int(fourcc("Lab "));
 const C::LabColor kNoLab{-1, 0, 0};
 const C::rgbColor kNoRGB{-1, -1, -1};
 
@@ -57,7 +58,8 @@ class TestFixedDensiList : public QObject
 private slots:
     void addAndRemovePanels();
     void selectionAndScrolling();
-    void spectraFileOfRgbPanels();
+    void spectraFileCountsItsRows_data();
+    void spectraFileCountsItsRows();
     void spectraFileOfSpectralPanels();
     void referenceLabRelay();
 };
@@ -129,15 +131,44 @@ void TestFixedDensiList::selectionAndScrolling()
     QCOMPARE(bar->value(), 0);
 }
 
-void TestFixedDensiList::spectraFileOfRgbPanels()
+void TestFixedDensiList::spectraFileCountsItsRows_data()
 {
+    QTest::addColumn<int>("space");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("rows");
+    const struct {
+        const char* name;
+        int space;
+        bool spectral;
+    } images[] = {{"spectral", kNAME, true}, {"Lab", kLab, false}, {"RGB", kRGB, false}};
+    for (const auto& image : images)
+        for (int points : {0, 1, 3})
+            QTest::addRow("%s image, %d points", image.name, points)
+                << image.space << points << (image.spectral ? points : 0);
+}
+
+// The count line says how many spectra follow: a reader takes that many rows.
+void TestFixedDensiList::spectraFileCountsItsRows()
+{
+    QFETCH(int, space);
+    QFETCH(int, points);
+    QFETCH(int, rows);
     QFile::remove(Qv_Tarvik_FixedDensiListWidget::spectraFilePath());
     Qv_Tarvik_FixedDensiListWidget w;
-    w.catchItemAdded(kRGB, 3);
-    w.catchItemAdded(kRGB, 3);
-    // An index out of range still rewrites the file.
-    pixel(w, 7, kRGB, {0.1, 0.2, 0.3});
-    QCOMPARE(spectraFile(), kHeader + "2;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n");
+    const int channels = space == kNAME ? 31 : 3;
+    for (int i = 0; i < points; ++i)
+        w.catchItemAdded(space, channels);
+    for (int i = 0; i < points; ++i)
+        pixel(w, i, space, QVector<double>(channels, 0.5));
+    // An index out of range still rewrites the file, also without points.
+    pixel(w, 7, space, QVector<double>(channels, 0.5));
+    QByteArray row;
+    for (int i = 0; i < 39; ++i)
+        row += " 50.000000;";
+    QByteArray expected = kHeader + QByteArray::number(rows) + ";;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n";
+    for (int i = 0; i < rows; ++i)
+        expected += row + "\n";
+    QCOMPARE(spectraFile(), expected);
 }
 
 void TestFixedDensiList::spectraFileOfSpectralPanels()
@@ -159,13 +190,15 @@ void TestFixedDensiList::spectraFileOfSpectralPanels()
         const int k = lambda <= 400 ? 0 : lambda >= 700 ? 30 : (lambda - 400) / 10;
         rising += QString::asprintf("%10.6f;", double(k)).toLatin1();
     }
-    QCOMPARE(spectraFile(), kHeader + "3;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n" + half + "\n" + rising + "\n");
+    // The middle point has no spectrum yet: two rows, and the count says two.
+    QCOMPARE(spectraFile(), kHeader + "2;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n" + half + "\n" + rising + "\n");
     QVERIFY(rising.startsWith("  0.000000;  0.000000;  0.000000;  0.000000;  0.000000;  1.000000;"));
     QVERIFY(rising.endsWith(" 30.000000; 30.000000; 30.000000; 30.000000; 30.000000;"));
     // A shorter spectrum repeats its last sample.
     pixel(w, 1, kNAME, QVector<double>{0.25, 0.75});
     const QList<QByteArray> lines = spectraFile().split('\n');
     QCOMPARE(lines.size(), 8 + 3 + 1);
+    QCOMPARE(lines[7], QByteArray("3;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;"));
     QVERIFY(lines[9].startsWith(" 25.000000; 25.000000; 25.000000; 25.000000; 25.000000; 75.000000;"));
 }
 

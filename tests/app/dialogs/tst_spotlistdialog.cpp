@@ -76,6 +76,10 @@ private slots:
     void deleteKeptOnOk();
     void builtInListTakesNoChanges();
     void importFiles();
+    void importIntoEmptyFolder_data();
+    void importIntoEmptyFolder();
+    void importRefusesUnreadableLists_data();
+    void importRefusesUnreadableLists();
     void appendList();
     void namesShowAsWritten();
     void exportNames_data();
@@ -274,6 +278,108 @@ void TestSpotListDialog::importFiles()
     QCOMPARE(d.spotListName(), QStringLiteral("b.CIE"));
     d.reject();
     QVERIFY(QFile::exists(inFolder(QStringLiteral("new2.CIE"))));
+}
+
+void TestSpotListDialog::importIntoEmptyFolder_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("emptyFolder");
+    QTest::addColumn<int>("opacities");
+    QTest::newRow("empty folder, built-in list") << QString() << true << 0;
+    QTest::newRow("empty folder, list gone, with opacities") << QStringLiteral("gone.CIE") << true << 4;
+    QTest::newRow("lists in the folder, built-in list") << QString() << false << 0;
+}
+
+// Where nothing of the folder was shown, the imported list is loaded and shown at once: as the
+// combo's current item it could not be chosen otherwise.
+void TestSpotListDialog::importIntoEmptyFolder()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, emptyFolder);
+    QFETCH(int, opacities);
+    if (emptyFolder) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+    QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("first.CIE")), spotfiles::numbered("F", 5)));
+    Qv_Tarvik_SpotListDialog d(list, std::vector<double>(size_t(opacities), 0.25));
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+    answerFiles(outside.path(), {QStringLiteral("first.CIE")});
+    d.findChild<QPushButton*>(QStringLiteral("pbnImport"))->click();
+    QCOMPARE(combo->currentText(), QStringLiteral("first"));
+    QCOMPARE(d.spotListName(), QStringLiteral("first.CIE"));
+    QCOMPARE(shownRows(d), 5);
+    QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 4)->text(), QStringLiteral("F4"));
+    QCOMPARE(d.spotOpacityList().size(), size_t(5));
+    if (opacities > 0) {
+        // The new list's own opacities, as for any change of list.
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(rowWidget<QLineEdit>(d, "ledOpacitySpot", i)->text(),
+                     rowWidget<QLabel>(d, "stxOpacitySpot", i)->text());
+        QVERIFY(d.spotOpacityList()[0] != 0.25);
+    }
+    d.accept();
+    QCOMPARE(spotfiles::read(inFolder(QStringLiteral("first.CIE"))).size(), 5);
+}
+
+void TestSpotListDialog::importRefusesUnreadableLists_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QString good = outside.filePath(QStringLiteral("good.CIE"));
+    spotfiles::write(good, spotfiles::numbered("G", 2));
+    const QByteArray text = contents(good);
+    const int begin = text.indexOf("BEGIN_DATA\n");
+    const int end = text.indexOf("END_DATA\n", begin);
+    QByteArray commas = text;
+    for (int i = begin; i < end; ++i)
+        if (commas[i] == '.')
+            commas[i] = ',';
+    QTest::newRow("decimal commas")
+        << commas << "its numbers are written with a decimal comma; measurement files take a decimal point";
+    QTest::newRow("cut short") << text.left(end - 12)
+                               << "a data line holds fewer values than the data format names (the file may be "
+                                  "cut short)";
+    QTest::newRow("empty") << QByteArray() << "the file cannot be read, or it is empty";
+    const QByteArray labOnly = "BEGIN_DATA_FORMAT\nSAMPLE_LOC CONTROL LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                               "Red PAPER_0 95 0 0\nRed PAPER_100 50 70 40\nEND_DATA\n";
+    QTest::newRow("tint ramps without spectra")
+        << QByteArray("KEYWORD CONTROL\nKEYWORD SAMPLE_LOC\n" + labOnly) << "its tint ramps carry no spectra that a spot can be made of";
+    QTest::newRow("measurements without tint ramps")
+        << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 50 0 0\n"
+                      "END_DATA\n")
+        << "it holds no tint ramp of a spot (patches labelled PAPER_, GREY_ or BLACK_)";
+}
+
+// A list that would be listed and show no spots is refused with the reader's reason, and
+// nothing of it is copied; the other chosen files are still imported.
+void TestSpotListDialog::importRefusesUnreadableLists()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QFile bad(outside.filePath(QStringLiteral("bad.CIE")));
+    QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(bad.write(bytes), qint64(bytes.size()));
+    bad.close();
+    QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("next.CIE")), spotfiles::numbered("N", 2)));
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("a.CIE"), {});
+    QString message;
+    answerFiles(outside.path(), {QStringLiteral("bad.CIE"), QStringLiteral("next.CIE")});
+    answerMessageBox(QMessageBox::Ok, &message);
+    d.findChild<QPushButton*>(QStringLiteral("pbnImport"))->click();
+    QCOMPARE(message, QStringLiteral("Cannot import Spot List 'bad.CIE': ") + reason);
+    QStringList expected = QStringList(before) << QStringLiteral("next.CIE");
+    QStringList now = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    expected.sort();
+    now.sort();
+    QCOMPARE(now, expected);
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+    QCOMPARE(combo->findText(QStringLiteral("bad")), -1);
+    QCOMPARE(combo->currentText(), QStringLiteral("a"));
+    QCOMPARE(d.spotListName(), QStringLiteral("a.CIE"));
+    QCOMPARE(shownRows(d), 10);
 }
 
 void TestSpotListDialog::appendList()

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <memory>
 
 #include <fcntl.h>
@@ -117,6 +120,15 @@ private slots:
         QVERIFY(!Qv_SaveFile::write(m_dir.filePath(QStringLiteral("missing/x.bin")), "x"));
         QVERIFY(!Qv_SaveFile::write(m_dir.path(), "x")); // a folder
         QVERIFY(QFileInfo(m_dir.path()).isDir());
+        // A file where a folder is named: the system's reason, no folder moved meanwhile.
+        const QString plain = m_dir.filePath(QStringLiteral("plain"));
+        QVERIFY(Qv_SaveFile::write(plain, "a file"));
+        QString why;
+        QVERIFY(!Qv_SaveFile::write(plain + QStringLiteral("/x.bin"), "x", &why));
+        QCOMPARE(why, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+        QVERIFY(!Qv_SaveFile::write(plain + QStringLiteral("/sub/x.bin"), "x", &why, Qv_SaveFile::Place::NewOnly));
+        QCOMPARE(why, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+        QCOMPARE(readAll(plain), QByteArray("a file"));
     }
 
     // Both forms replace the file a symbolic link points to, in that file's folder, and leave

@@ -711,6 +711,46 @@ private slots:
         QVERIFY(set->channelCount <= 8);
     }
 
+    // A refused file says what refused it, so that the program can name the cause.
+    void refusalsSayWhy_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("fault");
+        const QByteArray lab = "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        const QByteArray spectral = "BEGIN_DATA_FORMAT\nSAMPLE_ID nm400 nm410 nm420\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        QTest::newRow("read") << lab + "1 50.5 -2 3\nEND_DATA\n" << int(CgatsFault::None);
+        QTest::newRow("Lab with decimal commas") << lab + "1 50,5 -2 3\nEND_DATA\n" << int(CgatsFault::DecimalComma);
+        QTest::newRow("spectrum with decimal commas")
+            << spectral + "1 0,5 0,25 0,75\nEND_DATA\n" << int(CgatsFault::DecimalComma);
+        QTest::newRow("two commas are no decimal comma") << lab + "1 50,5,5 -2 3\nEND_DATA\n" << int(CgatsFault::NotANumber);
+        QTest::newRow("word for a number") << lab + "1 fifty -2 3\nEND_DATA\n" << int(CgatsFault::NotANumber);
+        QTest::newRow("cut short in a line") << lab + "1 50 -2 3\n2 40" << int(CgatsFault::ShortLine);
+        QTest::newRow("data without a format") << QByteArray("BEGIN_DATA\n1 2\nEND_DATA\n") << int(CgatsFault::BadFormat);
+        QTest::newRow("wavelengths off the grid")
+            << QByteArray("BEGIN_DATA_FORMAT\nnm400 nm410 nm425\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\nEND_DATA\n")
+            << int(CgatsFault::BadFormat);
+        QTest::newRow("chromaticity of no colour")
+            << QByteArray("BEGIN_DATA_FORMAT\nXYY_X XYY_Y XYY_CAPY\nEND_DATA_FORMAT\nBEGIN_DATA\n0 0 50\nEND_DATA\n")
+            << int(CgatsFault::NoColour);
+        QByteArray many = "BEGIN_DATA_FORMAT\nLAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        for (int i = 0; i <= kMaxMeasurementPatches; ++i)
+            many += "1\n";
+        QTest::newRow("one patch beyond the limit") << many + "END_DATA\n" << int(CgatsFault::TooManyPatches);
+        QTest::newRow("empty file") << QByteArray() << int(CgatsFault::Unreadable);
+    }
+    void refusalsSayWhy()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, fault);
+        const QByteArray path = write("fault.txt", text).toLocal8Bit();
+        auto set = std::make_unique<CollectData>();
+        CollectData* raw = set.get();
+        CgatsFault why = CgatsFault::BadFormat;
+        const short status = CollectTheData(path.constData(), &raw, &why);
+        QCOMPARE(int(why), fault);
+        QCOMPARE(status, fault == int(CgatsFault::None) ? short(0) : short(-1));
+    }
+
     void generalWriterGolden()
     {
         auto set = makeSet(2, 3);
