@@ -43,6 +43,25 @@ bool writeClaimingPng(const QString& path, const QByteArray& type, quint64 claim
            file.write(QByteArray(4, '\0') + ordinary.mid(imageData)) == 4 + ordinary.size() - imageData;
 }
 
+// A 24-bit bitmap of width × height whose rows are a hole: the file takes a few KB on the disk.
+bool writeHollowBitmap(const QString& path, quint32 width, quint32 height)
+{
+    const quint32 rowBytes = (width * 3 + 3) / 4 * 4;
+    QByteArray head(54, '\0');
+    head[0] = 'B';
+    head[1] = 'M';
+    qToLittleEndian<quint32>(54 + rowBytes * height, head.data() + 2);
+    qToLittleEndian<quint32>(54, head.data() + 10);
+    qToLittleEndian<quint32>(40, head.data() + 14);
+    qToLittleEndian<quint32>(width, head.data() + 18);
+    qToLittleEndian<quint32>(height, head.data() + 22);
+    qToLittleEndian<quint16>(1, head.data() + 26);
+    qToLittleEndian<quint16>(24, head.data() + 28);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(head) == head.size() &&
+           file.resize(54 + qint64(rowBytes) * height);
+}
+
 // What the child that loaded a file reports: the reason, the bytes it read and how far its
 // peak memory grew during the load.
 struct ChildReport
@@ -171,21 +190,24 @@ private slots:
     // it), or is refused before for what the file claims; the loader's process lives on.
     void shortenedWhileRead_data()
     {
-        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("type"); // of a PNG's chunk that claims 1 GiB; empty: a bitmap
         QTest::addColumn<QStringList>("reasons"); // either is sound, depending on when it was shortened
         QTest::newRow("colour profile claiming 1 GiB")
-            << QByteArray("iCCP")
+            << "shrinking.png" << QByteArray("iCCP")
             << QStringList{QStringLiteral("the colour chunk iCCP is larger than the program reads (1024 MB)"),
                            fileEndsEarlyReason()};
         QTest::newRow("private chunk of 1 GiB before the image data")
-            << QByteArray("prVt") << QStringList{fileEndsEarlyReason()};
+            << "shrinking.png" << QByteArray("prVt") << QStringList{fileEndsEarlyReason()};
+        QTest::newRow("bitmap of 96 MiB") << "shrinking.bmp" << QByteArray() << QStringList{fileEndsEarlyReason()};
     }
     void shortenedWhileRead()
     {
+        QFETCH(QString, name);
         QFETCH(QByteArray, type);
         QFETCH(QStringList, reasons);
-        const QString path = m_dir.filePath(QStringLiteral("shrinking.png"));
-        QVERIFY(writeClaimingPng(path, type, kGiB));
+        const QString path = m_dir.filePath(name);
+        QVERIFY(type.isEmpty() ? writeHollowBitmap(path, 8192, 4096) : writeClaimingPng(path, type, kGiB));
         const ChildReport report = loadInChild(path, [&] {
             QCOMPARE(::truncate(QFile::encodeName(path).constData(), 100), 0);
         });

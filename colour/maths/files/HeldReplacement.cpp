@@ -138,7 +138,8 @@ bool HeldReplacement::commit()
     // It is not the program's to remove (it may be anyone's, and the file it replaced is gone
     // either way); the save fails and says what now lies there.
     if (!FileReplacement::namesDescriptor(m_folderFd, m_name, m_fd)) {
-        m_strangerPlaced = true;
+        struct stat named;
+        m_strangerPlaced = ::fstatat(m_folderFd, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
         fail(Failure::FileReplaced, EEXIST);
         ::close(m_fd);
         m_fd = -1;

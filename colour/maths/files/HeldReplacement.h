@@ -74,7 +74,8 @@ public:
     int error() const { return m_error; }
     // The link not followed, for LinkRefused.
     const std::string& refused() const { return m_refused; }
-    // For FileReplaced: the rename had already put the other file under the target's name.
+    // For FileReplaced: the rename had already put another file under the target's name, which
+    // still holds it.
     bool otherFilePlaced() const { return m_strangerPlaced; }
     // The target, under the checked folder's path, to tell the user.
     std::string shownTarget() const;
