@@ -2,6 +2,7 @@
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
 #include "tests/support/DeclaredColourFiles.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,6 +68,7 @@ bool writeHollowBitmap(const QString& path, quint32 width, quint32 height)
 struct ChildReport
 {
     bool exitedNormally = false;
+    bool timedOut = false; // still loading at the deadline, and killed
     int signal = 0;
     bool loaded = false;
     QString reason;
@@ -128,25 +130,24 @@ ChildReport loadInChild(const QString& path, const std::function<void()>& whileL
     const qint64 readAtStart = bytesRead(child), residentAtStart = residentKiB(child);
     int status = 0;
     bool ended = false;
-    QElapsedTimer clock;
-    clock.start();
+    const auto hasEnded = [&] {
+        ended = ended || ::waitpid(child, &status, WNOHANG) == child;
+        return ended;
+    };
     if (whileLoading) {
-        // Until the child has read or touched 32 MiB, or has ended.
-        while (!ended && clock.elapsed() < 30000) {
-            ended = ::waitpid(child, &status, WNOHANG) == child;
+        // Watched without a pause: the moment matters, and the child reads fast.
+        QElapsedTimer clock;
+        clock.start();
+        while (!hasEnded() && clock.elapsed() < workdeadline::ms()) {
             if (bytesRead(child) - readAtStart > (32 << 20) || residentKiB(child) - residentAtStart > (32 << 10))
                 break;
         }
         whileLoading();
     }
-    while (!ended && clock.elapsed() < 60000) {
-        ended = ::waitpid(child, &status, WNOHANG) == child;
-        if (!ended)
-            QTest::qWait(10);
-    }
-    if (!ended) {
+    if (!QTest::qWaitFor(hasEnded, workdeadline::ms())) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
+        report.timedOut = true;
     }
     QByteArray said;
     char piece[4096];
@@ -167,8 +168,9 @@ ChildReport loadInChild(const QString& path, const std::function<void()>& whileL
 
 QString describe(const ChildReport& r)
 {
-    return QStringLiteral("exited normally: %1, signal %2, loaded: %3, read %4 bytes, peak memory +%5 KiB, "
-                          "reason \"%6\"")
+    return QStringLiteral("%1exited normally: %2, signal %3, loaded: %4, read %5 bytes, peak memory +%6 KiB, "
+                          "reason \"%7\"")
+        .arg(r.timedOut ? QStringLiteral("still loading at the deadline; ") : QString())
         .arg(r.exitedNormally)
         .arg(r.signal)
         .arg(r.loaded)
