@@ -1,12 +1,11 @@
 #include "image/core/NonPixelData.h"
 
+#include "image/core/FileWindow.h"
+#include "image/png/PngChunks.h"
+
 #include <QtEndian>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -14,81 +13,36 @@
 
 namespace {
 
-// Reads a file by offset through a window, so that the many small reads of a walk cost few
-// system calls.
-class Reader
+// Where the first JPEG marker at or after `at` starts that is neither a stuffed 0xFF (FF 00) nor
+// a restart (FF D0 to FF D7); the file's size when there is none.
+quint64 nextMarker(FileWindow& file, quint64 at)
 {
-public:
-    explicit Reader(int fd) : m_fd(fd)
-    {
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && st.st_size > 0)
-            m_size = quint64(st.st_size);
-    }
-    quint64 size() const { return m_size; }
-
-    // Where the first JPEG marker at or after `at` starts that is neither a stuffed 0xFF (FF 00)
-    // nor a restart (FF D0 to FF D7); size() when there is none.
-    quint64 nextMarker(quint64 at)
-    {
-        std::vector<unsigned char> block(kWindow);
-        while (at + 1 < m_size) {
-            const size_t want = size_t(std::min<quint64>(kWindow, m_size - at));
-            if (!read(at, block.data(), want))
-                return m_size;
-            for (size_t i = 0; i + 1 < want; ++i) {
-                const unsigned char* p = static_cast<const unsigned char*>(std::memchr(block.data() + i, 0xFF, want - 1 - i));
-                if (!p)
-                    break;
-                i = size_t(p - block.data());
-                const unsigned char next = p[1];
-                if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
-                    return at + i;
-            }
-            // The last byte may be the first of a marker: the next block starts with it.
-            at += want > 1 ? want - 1 : 1;
+    std::vector<unsigned char> block(FileWindow::cWindow);
+    while (at + 1 < file.size()) {
+        const size_t want = size_t(std::min<quint64>(FileWindow::cWindow, file.size() - at));
+        if (!file.read(at, block.data(), want))
+            return file.size();
+        for (size_t i = 0; i + 1 < want; ++i) {
+            const unsigned char* p = static_cast<const unsigned char*>(std::memchr(block.data() + i, 0xFF, want - 1 - i));
+            if (!p)
+                break;
+            i = size_t(p - block.data());
+            const unsigned char next = p[1];
+            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
+                return at + i;
         }
-        return m_size;
+        // The last byte may be the first of a marker: the next block starts with it.
+        at += want > 1 ? want - 1 : 1;
     }
-
-    bool read(quint64 at, void* out, size_t bytes)
-    {
-        if (bytes > kWindow || at > m_size || bytes > m_size - at)
-            return false;
-        if (at < m_start || at + bytes > m_start + m_window.size()) {
-            m_window.resize(size_t(std::min<quint64>(kWindow, m_size - at)));
-            size_t got = 0;
-            while (got < m_window.size()) {
-                const ssize_t n = ::pread(m_fd, m_window.data() + got, m_window.size() - got, off_t(at + got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                got += size_t(n);
-            }
-            m_window.resize(got);
-            m_start = at;
-            if (got < bytes)
-                return false;
-        }
-        std::memcpy(out, m_window.data() + (at - m_start), bytes);
-        return true;
-    }
-
-private:
-    static constexpr size_t kWindow = size_t(1) << 16;
-    int m_fd;
-    quint64 m_size = 0;
-    quint64 m_start = 0;
-    std::vector<unsigned char> m_window;
-};
+    return file.size();
+}
 
 // The directories of a TIFF file, the next ones in their chain and those their SubIFDs, Exif,
 // GPS and interoperability entries point to.
 class TiffWalk
 {
 public:
-    TiffWalk(Reader& file, bool big, bool bigTiff, quint64 enough)
+    TiffWalk(FileWindow& file, bool big, bool bigTiff, quint64 enough)
         : m_file(file), m_big(big), m_bigTiff(bigTiff), m_enough(enough)
     {}
 
@@ -176,14 +130,14 @@ private:
             pending.push_back(unsignedAt(next, offsetBytes));
     }
 
-    Reader& m_file;
+    FileWindow& m_file;
     bool m_big;
     bool m_bigTiff;
     quint64 m_enough;
     quint64 m_bytes = 0;
 };
 
-NonPixelData::Count tiff(Reader& file, const unsigned char* head, quint64 enough)
+NonPixelData::Count tiff(FileWindow& file, const unsigned char* head, quint64 enough)
 {
     NonPixelData::Count count;
     const bool big = head[0] == 'M';
@@ -208,7 +162,7 @@ NonPixelData::Count tiff(Reader& file, const unsigned char* head, quint64 enough
 
 // Everything of a JPEG but its entropy-coded scans: the segments before, between and after
 // them, and whatever follows its end.
-NonPixelData::Count jpeg(Reader& file, quint64 enough)
+NonPixelData::Count jpeg(FileWindow& file, quint64 enough)
 {
     NonPixelData::Count count{true, 2};
     quint64 at = 2;
@@ -243,7 +197,7 @@ NonPixelData::Count jpeg(Reader& file, quint64 enough)
         if (b[1] != 0xDA)
             continue;
         // The scan runs to the next marker that is neither a stuffed 0xFF nor a restart.
-        at = file.nextMarker(at);
+        at = nextMarker(file, at);
         if (at >= file.size())
             break;
     }
@@ -251,23 +205,21 @@ NonPixelData::Count jpeg(Reader& file, quint64 enough)
 }
 
 // Every chunk of a PNG but its image data, and whatever follows its end.
-NonPixelData::Count png(Reader& file, quint64 enough)
+NonPixelData::Count png(FileWindow& file, quint64 enough)
 {
     NonPixelData::Count count{true, 8};
-    quint64 at = 8;
-    unsigned char head[8];
-    while (at < file.size() && count.bytes <= enough) {
-        if (!file.read(at, head, 8)) {
-            count.bytes += file.size() - at;
+    PngChunks walk(file);
+    PngChunks::Chunk chunk;
+    while (count.bytes <= enough) {
+        if (!walk.next(&chunk)) {
+            count.bytes += file.size() - std::min(walk.position(), file.size());
             break;
         }
-        const quint64 chunk = std::min<quint64>(12 + quint64(qFromBigEndian<quint32>(head)), file.size() - at);
-        const bool data = std::memcmp(head + 4, "IDAT", 4) == 0;
-        if (!data)
-            count.bytes += chunk;
-        at += chunk;
-        if (std::memcmp(head + 4, "IEND", 4) == 0) {
-            count.bytes += file.size() - at;
+        const quint64 end = std::min(chunk.end(), file.size());
+        if (!chunk.is("IDAT"))
+            count.bytes += end - chunk.at;
+        if (chunk.is("IEND") || end == file.size()) {
+            count.bytes += file.size() - end;
             break;
         }
     }
@@ -280,7 +232,7 @@ namespace NonPixelData {
 
 Count of(int fd, quint64 enough)
 {
-    Reader file(fd);
+    FileWindow file(fd);
     unsigned char head[8];
     if (!file.read(0, head, 8))
         return Count();

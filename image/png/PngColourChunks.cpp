@@ -1,8 +1,12 @@
 #include "image/png/PngColourChunks.h"
 
-#include "image/core/ByteView.h"
+#include "image/core/FileWindow.h"
+#include "image/core/LoadReasons.h"
+#include "image/png/PngChunks.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +20,9 @@ using Xy = DeclaredColour::Xy;
 
 // The largest profile an iCCP chunk may unpack to; profile lists pass over larger files too.
 constexpr uLong cMaxPngProfileBytes = 64u * 1024u * 1024u;
+// The largest iCCP chunk that can hold such a profile: its name, zero and method byte, and the
+// most zlib makes of that many bytes.
+const quint64 cMaxIccpChunkBytes = 80 + 2 + compressBound(cMaxPngProfileBytes);
 
 // An iCCP chunk's profile: a name of 1 to 79 bytes, its zero, the compression method (0, zlib),
 // then the zlib stream. Empty when the chunk is malformed or unpacks to more than the limit.
@@ -51,24 +58,10 @@ QByteArray unpackIccChunk(const uchar* data, quint64 size)
     return state == Z_STREAM_END ? profile : QByteArray();
 }
 
-// The checksum of a chunk's type and data against the one stored after them.
-bool chunkIntact(const ByteView& bytes, quint64 at, quint32 length)
-{
-    quint32 stored = 0;
-    if (!bytes.u32(at + 8 + quint64(length), &stored))
-        return false;
-    uLong crc = crc32(0L, bytes.at(at + 4), 4);
-    // zlib takes at most 4 GiB a call; a chunk's length stays below 2^31.
-    crc = crc32(crc, bytes.at(at + 8), uInt(length));
-    return quint32(crc) == stored;
-}
-
 // The PNG's own numbers: hundred-thousandths.
-double pngFixed(const ByteView& bytes, quint64 at)
+double pngFixed(const uchar* at)
 {
-    quint32 value = 0;
-    bytes.u32(at, &value);
-    return value / 100000.0;
+    return qFromBigEndian<quint32>(at) / 100000.0;
 }
 
 // libpng's test: the gamma times 2.2 (as it rounds it) lies within 5 % of 1.
@@ -137,67 +130,92 @@ DeclaredColour declaration(bool srgb, bool hasGamma, quint32 gAMA, const Declare
     return d;
 }
 
-PngColour readChunks(const ByteView& bytes)
+// The data of a chunk of the file, read whole, and whether its checksum holds; false where the
+// chunk does not lie inside the file or the file shrank.
+bool chunkData(PngChunks& walk, const PngChunks::Chunk& chunk, QByteArray* data, bool* intact)
 {
-    PngColour colour;
-    bool srgb = false, hasGamma = false, hasChromaticities = false;
-    quint32 gAMA = 0;
-    DeclaredColour chromaticities;
-    // Each chunk: 4-byte length, 4-byte type, the data, 4-byte checksum. The colour chunks come
-    // before the image data; every step moves on by at least 12 bytes.
-    for (quint64 at = 8;;) {
-        quint32 length = 0;
-        if (!bytes.u32(at, &length) || length > 0x7FFFFFFFu || !bytes.contains(at, 12 + quint64(length)) ||
-            bytes.bytesEqual(at + 4, "IDAT", 4) || bytes.bytesEqual(at + 4, "IEND", 4))
-            break;
-        const quint64 data = at + 8;
-        const bool iccp = bytes.bytesEqual(at + 4, "iCCP", 4),
-                   srgbChunk = bytes.bytesEqual(at + 4, "sRGB", 4),
-                   gama = bytes.bytesEqual(at + 4, "gAMA", 4), chrm = bytes.bytesEqual(at + 4, "cHRM", 4);
-        if ((iccp || srgbChunk || gama || chrm) && chunkIntact(bytes, at, length)) {
-            if (iccp && !colour.profileMeant) {
-                colour.profileMeant = true;
-                colour.iccProfile = unpackIccChunk(bytes.at(data), length);
-            } else if (srgbChunk && length == 1) {
-                srgb = true;
-            } else if (gama && length == 4 && !hasGamma) {
-                hasGamma = true;
-                bytes.u32(data, &gAMA);
-            } else if (chrm && length == 32 && !hasChromaticities) {
-                hasChromaticities = true;
-                DeclaredColour::Xy* into[] = {&chromaticities.white, &chromaticities.red,
-                                              &chromaticities.green, &chromaticities.blue};
-                for (int i = 0; i < 4; ++i)
-                    *into[i] = {pngFixed(bytes, data + 8 * i), pngFixed(bytes, data + 8 * i + 4)};
-                chromaticities.chromaticities = true;
-            }
-        }
-        at += 12 + quint64(length);
-    }
-    // An iCCP chunk wins over every other declaration, also where its profile cannot be used.
-    if (!colour.profileMeant)
-        colour.declared = declaration(srgb, hasGamma, gAMA, hasChromaticities ? &chromaticities : nullptr);
-    return colour;
+    data->clear();
+    return walk.readData(
+        chunk,
+        [data](const unsigned char* piece, std::size_t bytes) {
+            data->append(reinterpret_cast<const char*>(piece), int(bytes));
+            return true;
+        },
+        intact);
 }
 
 } // namespace
 
 PngColour readPngColour(QFile& file)
 {
-    const qint64 size = file.size();
-    if (size < 8)
-        return {};
-    // Mapped, the walk touches only the pages of the chunks' headers and of the colour chunks.
-    uchar* mapped = file.map(0, size);
-    QByteArray copy;
-    if (!mapped) {
-        file.seek(0);
-        copy = file.readAll();
+    PngColour colour;
+    FileWindow window(file.handle());
+    PngChunks walk(window);
+    if (!walk.isPng())
+        return colour;
+    bool srgb = false, hasGamma = false, hasChromaticities = false;
+    quint32 gAMA = 0;
+    DeclaredColour chromaticities;
+    QByteArray data;
+    // The colour chunks come before the image data. Only the data of a colour chunk of its own
+    // size are read: a chunk of another size declares nothing, whatever its checksum says.
+    PngChunks::Chunk chunk;
+    while (walk.next(&chunk)) {
+        if (chunk.length > 0x7FFFFFFFu || !walk.whole(chunk) || chunk.is("IDAT") || chunk.is("IEND"))
+            break;
+        const bool colourChunk = chunk.is("iCCP") || chunk.is("sRGB") || chunk.is("gAMA") || chunk.is("cHRM");
+        // Refused unread: no profile the program takes packs into more, and the other colour
+        // chunks hold a few bytes.
+        if (colourChunk && chunk.length > cMaxIccpChunkBytes) {
+            colour = PngColour();
+            colour.failure = QCoreApplication::translate("Image",
+                                                         "the colour chunk %1 is larger than the program reads (%2 MB)")
+                                 .arg(QString::fromLatin1(chunk.type, 4))
+                                 .arg(chunk.length / (1024 * 1024));
+            return colour;
+        }
+        bool intact = false;
+        if (chunk.is("iCCP") && !colour.profileMeant) {
+            if (!chunkData(walk, chunk, &data, &intact))
+                break;
+            if (intact) {
+                colour.profileMeant = true;
+                colour.iccProfile = unpackIccChunk(reinterpret_cast<const uchar*>(data.constData()), quint64(data.size()));
+            }
+        } else if (chunk.is("sRGB") && chunk.length == 1) {
+            if (!chunkData(walk, chunk, &data, &intact))
+                break;
+            srgb = srgb || intact;
+        } else if (chunk.is("gAMA") && chunk.length == 4 && !hasGamma) {
+            if (!chunkData(walk, chunk, &data, &intact))
+                break;
+            if (intact) {
+                hasGamma = true;
+                gAMA = qFromBigEndian<quint32>(data.constData());
+            }
+        } else if (chunk.is("cHRM") && chunk.length == 32 && !hasChromaticities) {
+            if (!chunkData(walk, chunk, &data, &intact))
+                break;
+            if (intact) {
+                hasChromaticities = true;
+                const uchar* at = reinterpret_cast<const uchar*>(data.constData());
+                DeclaredColour::Xy* into[] = {&chromaticities.white, &chromaticities.red, &chromaticities.green,
+                                              &chromaticities.blue};
+                for (int i = 0; i < 4; ++i)
+                    *into[i] = {pngFixed(at + 8 * i), pngFixed(at + 8 * i + 4)};
+                chromaticities.chromaticities = true;
+            }
+        }
     }
-    const uchar* data = mapped ? mapped : reinterpret_cast<const uchar*>(copy.constData());
-    const quint64 length = mapped ? quint64(size) : quint64(copy.size());
-    PngColour colour = readChunks(ByteView(data, length, true));
-    if (mapped)
-        file.unmap(mapped);
+    // A file that became shorter while it was read may have lost what it said: it is read again
+    // once it is whole.
+    if (window.shrank()) {
+        colour = PngColour();
+        colour.failure = fileEndsEarlyReason();
+        return colour;
+    }
+    // An iCCP chunk wins over every other declaration, also where its profile cannot be used.
+    if (!colour.profileMeant)
+        colour.declared = declaration(srgb, hasGamma, gAMA, hasChromaticities ? &chromaticities : nullptr);
     return colour;
 }

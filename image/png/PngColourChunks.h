@@ -3,6 +3,7 @@
 #include "image/core/DeclaredColour.h"
 
 #include <QByteArray>
+#include <QString>
 
 class QFile;
 
@@ -17,8 +18,13 @@ struct PngColour
     // nothing else it says stands in for one that cannot be unpacked.
     bool profileMeant = false;
     DeclaredColour declared;
+    // Why the file cannot be read as it stands, empty when it can: its first iCCP chunk is
+    // larger than any profile the program takes (it is not read), or the file became shorter
+    // while it was read (the reason of a file that ends early: it may still be being copied).
+    QString failure;
 };
 
-// The file must be open for reading; a file that is not a PNG, or whose chunks end early,
-// gives what the chunks that lie within it say.
+// The file must be open for reading; it is read by offset, its position left alone. A file that
+// is not a PNG, or whose chunks end before the file does, gives what the chunks that lie within
+// it say.
 PngColour readPngColour(QFile& file);

@@ -20,7 +20,20 @@ namespace {
 struct PngError
 {
     char text[256] = {};
+    // The file gave out before libpng had what it asked for: it is shorter than its chunks say,
+    // or became shorter while it was read.
+    bool endedEarly = false;
 };
+
+// libpng's reads, through stdio, telling a file that ends early from data it cannot decode.
+void readBytes(png_structp png, png_bytep out, png_size_t bytes)
+{
+    auto* file = static_cast<FILE*>(png_get_io_ptr(png));
+    if (std::fread(out, 1, bytes, file) != bytes) {
+        static_cast<PngError*>(png_get_error_ptr(png))->endedEarly = std::feof(file) != 0;
+        png_error(png, "Read Error");
+    }
+}
 
 [[noreturn]] void stopDecode(png_structp png, png_const_charp message)
 {
@@ -159,6 +172,8 @@ bool withPngReader(const QString& path, PngTarget& into,
         if (checkPictureLayout(file) == PictureLayout::Cut)
             return reader.fail(fileEndsEarlyReason());
         const PngColour colour = readPngColour(file);
+        if (!colour.failure.isEmpty())
+            return reader.fail(colour.failure);
         into.header.iccProfile = colour.iccProfile;
         into.header.declared = colour.declared;
     }
@@ -173,12 +188,14 @@ bool withPngReader(const QString& path, PngTarget& into,
     if (!png || !info) {
         reader.fail(QCoreApplication::translate("Image", "there is not enough memory to read the image"));
     } else if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
+        png_set_read_fn(png, file, readBytes);
         // The colour chunks were weighed already, by their checksums too, which libpng only
         // warns of: it skips them, and neither keeps one of them nor drops another for it.
         static const png_byte colourSpaceChunks[] = "iCCP\0sRGB\0gAMA\0cHRM";
         png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, colourSpaceChunks, 4);
         ok = step(png, info, into, layout);
+    } else if (error.endedEarly) {
+        reader.fail(fileEndsEarlyReason());
     } else {
         reader.fail(QCoreApplication::translate("Image", "the PNG data cannot be decoded (%1)")
                         .arg(QString::fromLocal8Bit(error.text)));

@@ -1,33 +1,35 @@
 #include "image/qt/PictureChecks.h"
 
 #include "image/core/ByteView.h"
+#include "image/core/FileWindow.h"
+#include "image/png/PngChunks.h"
 
-#include <QByteArray>
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
-PictureLayout checkPng(const ByteView& bytes)
+// Every chunk up to IEND, read by its header alone.
+PictureLayout checkPng(PngChunks& walk)
 {
-    // Each chunk: 4-byte length, 4-byte type, the data, 4-byte checksum.
-    quint64 at = 8;
+    PngChunks::Chunk chunk;
     for (;;) {
-        quint32 length = 0;
-        if (!bytes.u32(at, &length) || !bytes.contains(at + 4, 4))
+        if (!walk.next(&chunk))
             return PictureLayout::Cut;
-        if (bytes.bytesEqual(at + 4, "IEND", 4))
+        if (chunk.is("IEND"))
             return PictureLayout::Whole;
-        if (!bytes.contains(at, 12 + quint64(length)))
+        if (!walk.whole(chunk))
             return PictureLayout::Cut;
-        at += 12 + quint64(length);
     }
 }
 
 // The header fields as Qt's reader takes them: the Windows headers of 40, 64, 108 and 124 bytes
 // hold 32-bit sizes and a compression; any other header size is read as the old 12-byte one with
 // 16-bit sizes and no compression. Rows are padded to 4 bytes; the rows start at the declared
-// offset, or right after the header and bit masks when the offset points inside them.
-PictureLayout checkBmp(const ByteView& bytes)
+// offset, or right after the header and bit masks when the offset points inside them. `bytes`
+// holds the start of the file, whose whole size is `fileSize`.
+PictureLayout checkBmp(const ByteView& bytes, quint64 fileSize)
 {
     quint32 dataOffset = 0, headerSize = 0;
     if (!bytes.u32(10, &dataOffset) || !bytes.u32(14, &headerSize))
@@ -60,33 +62,33 @@ PictureLayout checkBmp(const ByteView& bytes)
     const quint64 start = qMax(quint64(dataOffset), headerEnd);
     const quint64 rowBytes = (quint64(width) * bits + 31) / 32 * 4;
     const quint64 rows = quint64(height < 0 ? -height : height);
-    if (rows > bytes.size() / rowBytes)
+    if (rows > fileSize / rowBytes)
         return PictureLayout::Cut;
-    return bytes.contains(start, rowBytes * rows) ? PictureLayout::Whole : PictureLayout::Cut;
+    const quint64 need = rowBytes * rows;
+    return start <= fileSize && need <= fileSize - start ? PictureLayout::Whole : PictureLayout::Cut;
 }
 
 } // namespace
 
 PictureLayout checkPictureLayout(QFile& file)
 {
-    const qint64 size = file.size();
-    if (size < 8)
+    FileWindow window(file.handle());
+    if (window.size() < 8)
         return PictureLayout::Unchecked;
-    // Mapped, the walk over a PNG's chunks touches only the pages of their headers.
-    uchar* mapped = file.map(0, size);
-    QByteArray copy;
-    if (!mapped)
-        copy = file.readAll();
-    const uchar* data = mapped ? mapped : reinterpret_cast<const uchar*>(copy.constData());
-    const quint64 length = mapped ? quint64(size) : quint64(copy.size());
-    const ByteView bigEndian(data, length, true);
-    const ByteView littleEndian(data, length, false);
+    // The fields a BMP's header holds lie in its first 34 bytes.
+    unsigned char head[34] = {};
+    const std::size_t headBytes = std::size_t(std::min<quint64>(sizeof head, window.size()));
+    if (!window.read(0, head, headBytes))
+        return window.shrank() ? PictureLayout::Cut : PictureLayout::Unchecked;
+    const ByteView bigEndian(head, headBytes, true);
+    const ByteView littleEndian(head, headBytes, false);
     PictureLayout layout = PictureLayout::Unchecked;
-    if (bigEndian.bytesEqual(0, "\x89PNG\r\n\x1a\n", 8))
-        layout = checkPng(bigEndian);
-    else if (littleEndian.bytesEqual(0, "BM", 2))
-        layout = checkBmp(littleEndian);
-    if (mapped)
-        file.unmap(mapped);
-    return layout;
+    if (bigEndian.bytesEqual(0, "\x89PNG\r\n\x1a\n", 8)) {
+        PngChunks walk(window);
+        layout = checkPng(walk);
+    } else if (littleEndian.bytesEqual(0, "BM", 2)) {
+        layout = checkBmp(littleEndian, window.size());
+    }
+    // A file that became shorter while it was read ends early, whatever was found before.
+    return window.shrank() ? PictureLayout::Cut : layout;
 }

@@ -14,5 +14,6 @@ enum class PictureLayout {
 
 // PNG: every chunk up to IEND lies inside the file (IEND's own checksum aside, which Qt does not
 // need either). BMP of 16, 24 or 32 bits a pixel, uncompressed or with bit masks (the kinds the
-// program loads): every row lies inside the file. The file must be open for reading.
+// program loads): every row lies inside the file. The file must be open for reading; it is read
+// by offset, its position left alone, and a file that becomes shorter meanwhile is Cut.
 PictureLayout checkPictureLayout(QFile& file);

@@ -76,7 +76,13 @@ bool loadPicture(const QString& path, ImageReader& into, ImageHeader& header, Ra
     const QString failure = layoutFailure(path, reader);
     if (!failure.isEmpty())
         return into.fail(failure);
-    return takeQtPicture(reader.read(), into, header, pixels);
+    const QImage picture = reader.read();
+    // Qt's BMP reader keeps the rows it could not read as they were allocated and calls the
+    // picture whole: a file its owner shortened while it was read is the short file it became.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && checkPictureLayout(file) == PictureLayout::Cut)
+        return into.fail(fileEndsEarlyReason());
+    return takeQtPicture(picture, into, header, pixels);
 }
 
 } // namespace

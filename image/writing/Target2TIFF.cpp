@@ -161,7 +161,7 @@ TIFF* TIFF_Init_Write(const char* path)
 
 TIFF* TIFF_Init_Read(const char* path)
 {
-    return path ? TIFFOpen(path, "r") : nullptr;
+    return path ? TIFFOpen(path, "rm") : nullptr;
 }
 
 void TIFF_DeInit(TIFF* tiff)

@@ -13,7 +13,9 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, 
 // otherwise 0 when the file has a comment line and -1 when it has none.
 int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows);
 
-// libtiff handles: for writing (mode "w") and reading (mode "r"); null on failure.
+// libtiff handles: for writing (mode "w") and reading (mode "r", without mapping the file: one
+// that another user shortens while it is read fails, where a mapped page would end the program);
+// null on failure.
 TIFF* TIFF_Init_Write(const char* path);
 TIFF* TIFF_Init_Read(const char* path);
 void TIFF_DeInit(TIFF* tiff);

@@ -70,6 +70,10 @@
         <translation>die Datei endet vor ihren Bilddaten</translation>
     </message>
     <message>
+        <source>the colour chunk %1 is larger than the program reads (%2 MB)</source>
+        <translation>der Farb-Chunk %1 ist größer, als das Programm liest (%2 MB)</translation>
+    </message>
+    <message>
         <source>the image is larger than the program can open (%1 × %2)</source>
         <translation>das Bild ist größer, als das Programm öffnen kann (%1 × %2)</translation>
     </message>
@@ -305,6 +309,10 @@
     <message>
         <source>The temporary file %1 was replaced by another file during the save; nothing was saved.</source>
         <translation>Die temporäre Datei %1 wurde während des Speicherns durch eine andere Datei ersetzt; es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>The temporary file %1 was replaced by another file during the save; %2 now holds that other file, which was left as it is. Nothing was saved.</source>
+        <translation>Die temporäre Datei %1 wurde während des Speicherns durch eine andere Datei ersetzt; %2 enthält jetzt diese andere Datei, die so belassen wurde. Es wurde nichts gespeichert.</translation>
     </message>
 </context>
 <context>

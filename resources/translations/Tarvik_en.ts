@@ -70,6 +70,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>the colour chunk %1 is larger than the program reads (%2 MB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>the image is larger than the program can open (%1 × %2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -304,6 +308,10 @@
     </message>
     <message>
         <source>The temporary file %1 was replaced by another file during the save; nothing was saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The temporary file %1 was replaced by another file during the save; %2 now holds that other file, which was left as it is. Nothing was saved.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -74,10 +74,18 @@ void Pending::explain()
                 .arg(QDir::toNativeSeparators(decoded(m_file.folder())));
         break;
     case HeldReplacement::Failure::FileReplaced:
-        m_errorString = QCoreApplication::translate("Qv_SaveFile",
-                                                    "The temporary file %1 was replaced by another file during "
-                                                    "the save; nothing was saved.")
-                            .arg(QDir::toNativeSeparators(decoded(m_file.shownName())));
+        if (m_file.otherFilePlaced())
+            m_errorString = QCoreApplication::translate("Qv_SaveFile",
+                                                        "The temporary file %1 was replaced by another file during "
+                                                        "the save; %2 now holds that other file, which was left "
+                                                        "as it is. Nothing was saved.")
+                                .arg(QDir::toNativeSeparators(decoded(m_file.shownName())),
+                                     QDir::toNativeSeparators(decoded(m_file.shownTarget())));
+        else
+            m_errorString = QCoreApplication::translate("Qv_SaveFile",
+                                                        "The temporary file %1 was replaced by another file during "
+                                                        "the save; nothing was saved.")
+                                .arg(QDir::toNativeSeparators(decoded(m_file.shownName())));
         break;
     }
 }

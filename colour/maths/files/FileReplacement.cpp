@@ -200,9 +200,19 @@ int createIn(int folder, const std::string& target, TempName naming, std::string
         for (std::size_t k = 0; k < kRandomChars; ++k)
             name += kChars[letter(pick)];
         name += kTempEnd;
-        // Mode 0666, so that the creation mask (and a default ACL of the folder) give it the mode
-        // any new file there would get.
-        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // Only the user's own file lends its bits, and never those that run a program with its
+        // owner's rights: root saving over another user's set-uid file in a shared folder would
+        // otherwise hand that user a set-uid file of root's that the user may write. The file is
+        // made with those bits from the start, so that the creation mask can only narrow them:
+        // a file opened by anyone while it is still wider than the result keeps what it may
+        // read, whatever its mode becomes after. Any other file takes mode 0666, so that the
+        // creation mask (and a default ACL of the folder) give it the mode any new file there
+        // would get.
+        struct stat old {};
+        const bool keeping = ::fstatat(folder, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0
+                             && S_ISREG(old.st_mode) && old.st_uid == user;
+        const mode_t wanted = keeping ? old.st_mode & 0777 : 0666;
+        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
         if (fd < 0) {
             if (errno != EEXIST)
                 return -1; // the folder does not take new files
@@ -214,14 +224,12 @@ int createIn(int folder, const std::string& target, TempName naming, std::string
             ::close(fd);
             continue;
         }
-        // Only the user's own file lends its bits, and never those that run a program with its
-        // owner's rights: root saving over another user's set-uid file in a shared folder would
-        // otherwise hand that user a set-uid file of root's that the user may write.
-        struct stat old {}, made {};
-        const bool keeping = ::fstatat(folder, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0
-                             && S_ISREG(old.st_mode) && old.st_uid == user;
+        // The user's own file keeps its bits where the creation mask took some of them: they
+        // only widen here, to what the replaced file already showed. A new file keeps what it
+        // was made with.
+        struct stat made {};
         const bool known = ::fstat(fd, &made) == 0;
-        const mode_t mode = (keeping ? old.st_mode : made.st_mode) & 0777;
+        const mode_t mode = (keeping ? wanted : made.st_mode) & 0777;
         // Marked where the file system keeps the mark; elsewhere a left-over is only never
         // cleaned up. The kept permission bits are a must.
         if (!known || (::fchmod(fd, mode | kMark) != 0 && keeping && ::fchmod(fd, mode) != 0)) {

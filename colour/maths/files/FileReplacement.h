@@ -46,7 +46,8 @@ int openFolder(const std::string& folder);
 // name nobody else uses, opened for reading and writing and locked. Its permission bits: those
 // of the user's own regular file it will replace, else (a new file, another user's file) the
 // creation mask's; never set-uid, set-gid or sticky, so that nobody's file lends its bits to the
-// user's result. Answers its open descriptor and sets `*temp` to its name in that folder; -1
+// user's result. It is made with no wider bits than those from the first moment: nobody whom
+// the result will not let read it can open it meanwhile. Answers its open descriptor and sets `*temp` to its name in that folder; -1
 // (and nothing left behind) when it cannot be made. Temporary files of this pattern there that
 // no writer holds any more are removed first. On failure errno says why.
 int createIn(int folder, const std::string& target, TempName naming, std::string* temp);

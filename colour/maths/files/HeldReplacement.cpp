@@ -98,6 +98,13 @@ std::string HeldReplacement::shownName() const
     return (m_folder == "/" ? m_folder : m_folder + '/') + m_temp;
 }
 
+std::string HeldReplacement::shownTarget() const
+{
+    if (m_name.empty())
+        return std::string();
+    return (m_folder == "/" ? m_folder : m_folder + '/') + m_name;
+}
+
 bool HeldReplacement::commit()
 {
     if (m_fd < 0)
@@ -129,6 +136,18 @@ bool HeldReplacement::commit()
     }
     if (!placed) {
         discard();
+        return false;
+    }
+    // The temporary name may have been given to another file between its check and the rename,
+    // by someone who may rename entries in the folder: the target's name then holds that file.
+    // It is not the program's to remove (it may be anyone's, and the file it replaced is gone
+    // either way); the save fails and says what now lies there.
+    if (!FileReplacement::namesDescriptor(m_folderFd, m_name, m_fd)) {
+        struct stat named;
+        m_strangerPlaced = ::fstatat(m_folderFd, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+        fail(Failure::FileReplaced, EEXIST);
+        ::close(m_fd);
+        m_fd = -1;
         return false;
     }
     // The rename itself is the folder's to keep. Should that fail, the target is already

@@ -24,7 +24,9 @@ public:
         // The checked folder no longer lies at its path: moved, or a name on the way replaced
         // by a link or another folder.
         FolderMoved,
-        // The temporary name no longer names the file written.
+        // The temporary name no longer names the file written: found before the rename, the
+        // target is untouched; found after it, the target's name holds the other file
+        // (otherFilePlaced()).
         FileReplaced
     };
 
@@ -59,7 +61,10 @@ public:
     // Puts the written file in place of the target in one step, once its data reached the disk,
     // after checking that the folder still lies at its path and that the temporary name still
     // names the file written; false, the target untouched and the temporary file removed,
-    // otherwise (with NewOnly also when the name is taken meanwhile).
+    // otherwise (with NewOnly also when the name is taken meanwhile). After the rename the
+    // target's name is checked to hold the file written: where another file was put under the
+    // temporary name in between, that file now stands there; it is left as it is, and the commit
+    // fails (FileReplaced, otherFilePlaced()).
     bool commit();
     // Removes the temporary file, only while its name still names the file written.
     void discard();
@@ -69,6 +74,11 @@ public:
     int error() const { return m_error; }
     // The link not followed, for LinkRefused.
     const std::string& refused() const { return m_refused; }
+    // For FileReplaced: the rename had already put another file under the target's name, which
+    // still holds it.
+    bool otherFilePlaced() const { return m_strangerPlaced; }
+    // The target, under the checked folder's path, to tell the user.
+    std::string shownTarget() const;
 
 private:
     bool fail(Failure failure, int error);
@@ -82,4 +92,5 @@ private:
     Failure m_failure = Failure::None;
     int m_error = 0;
     std::string m_refused;
+    bool m_strangerPlaced = false;
 };

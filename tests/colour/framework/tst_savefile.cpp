@@ -2,6 +2,7 @@
 #include "colour/maths/files/AtomicTextFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkedSaveTarget.h"
+#include "tests/support/SaveMoments.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -571,6 +573,129 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("new"));
         QCOMPARE(fileMode(path), expected >= 0 ? expected : newFileMode());
         QCOMPARE(QFileInfo(path).ownerId(), uint(::geteuid()));
+    }
+
+    // The temporary file is made with no wider bits than the result will have: another user
+    // who opens it in the moment after it is made keeps that descriptor, and with it everything
+    // written into the file, whatever its bits become afterwards. The user's own file lends its
+    // bits from the start; where the creation mask takes some of them, they are given back only
+    // after (widening never lets anyone in whom the replaced file did not already let in).
+    void temporaryNeverWiderThanResult_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("mode"); // of the user's own file replaced; -1: a new file
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("expected"); // the result's mode
+        for (const char* form : {"write", "pending", "text"}) {
+            QTest::addRow("%s: own 0600, mask 022", form) << form << 0600 << 022 << 0600;
+            QTest::addRow("%s: own 0640, mask 022", form) << form << 0640 << 022 << 0640;
+            QTest::addRow("%s: own 0644, mask 077", form) << form << 0644 << 077 << 0644;
+            QTest::addRow("%s: new file, mask 027", form) << form << -1 << 027 << 0640;
+        }
+    }
+    void temporaryNeverWiderThanResult()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, mode);
+        QFETCH(int, mask);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("private.txt"));
+        if (mode >= 0) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+            f.close();
+            QCOMPARE(::chmod(encoded(path).constData(), mode_t(mode)), 0);
+        }
+        QStringList made;
+        int madeMode = -1;
+        SaveMoments::created = [&](int fd, const char* name) {
+            struct stat st;
+            if (QByteArray(name).endsWith(".tarvik-tmp") && ::fstat(fd, &st) == 0) {
+                made << QString::fromLocal8Bit(name);
+                madeMode = int(st.st_mode & 07777);
+            }
+        };
+        const mode_t before = ::umask(mode_t(mask));
+        const bool saved = saveBy(form, path);
+        ::umask(before);
+        SaveMoments::created = nullptr;
+        QVERIFY(saved);
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(fileMode(path), expected);
+        QCOMPARE(made.size(), 1);
+        QVERIFY2((madeMode & 0777 & ~expected) == 0,
+                 qPrintable(QStringLiteral("the temporary file was made with mode %1 for a result of mode %2")
+                                .arg(madeMode, 4, 8, QLatin1Char('0'))
+                                .arg(expected, 4, 8, QLatin1Char('0'))));
+    }
+
+    // While the written file is synced, after the checks and before the rename, someone who may
+    // rename entries in the folder moves it away and puts a file of theirs under its temporary
+    // name: the rename then puts that file under the result's name. The save fails and says
+    // what stands there now; the other file is left as it is (it is not the program's to remove).
+    void swapAtCommit_data()
+    {
+        QTest::addColumn<QString>("form"); // "pending", "write", "text" or "new only"
+        for (const char* form : {"pending", "write", "text", "new only"})
+            QTest::newRow(form) << form;
+    }
+    void swapAtCommit()
+    {
+        QFETCH(QString, form);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("out.tif"));
+        const bool newOnly = form == QLatin1String("new only");
+        if (!newOnly) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+        }
+        const QString movedAway = dir.filePath(QStringLiteral("moved away"));
+        QString temporary;
+        SaveMoments::syncing = [&](int) {
+            const QStringList temps =
+                QDir(dir.path()).entryList({QStringLiteral("*.tarvik-tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+            if (temps.size() != 1)
+                return;
+            temporary = dir.filePath(temps.first());
+            if (!QFile::rename(temporary, movedAway))
+                return;
+            QFile planted(temporary);
+            if (planted.open(QIODevice::WriteOnly) && planted.write("planted!!") == 9 && ::geteuid() == 0)
+                ::fchown(planted.handle(), kOtherUser, kOtherUser);
+        };
+        bool saved = true;
+        QString why;
+        if (form == QLatin1String("write")) {
+            saved = Qv_SaveFile::write(path, "new");
+        } else if (form == QLatin1String("text")) {
+            AtomicTextFile text(encoded(path).constData());
+            saved = text.isOpen() && text.write("new") && text.commit();
+        } else {
+            Qv_SaveFile::Pending file(path, newOnly ? Qv_SaveFile::Place::NewOnly : Qv_SaveFile::Place::Replace);
+            QVERIFY(file.isOpen());
+            QCOMPARE(::write(file.descriptor(), "new", 3), ssize_t(3));
+            saved = file.commit();
+            why = file.errorString();
+        }
+        SaveMoments::syncing = nullptr;
+        QVERIFY2(!temporary.isEmpty(), "the swap was made while the file was synced");
+        QVERIFY2(!saved, "a save whose result name holds another file reports success");
+        if (form == QLatin1String("pending") || newOnly) {
+            QVERIFY2(why.contains(QFileInfo(temporary).fileName()) && why.contains(path) &&
+                         why.endsWith(QStringLiteral("now holds that other file, which was left as it is. "
+                                                     "Nothing was saved.")),
+                     qPrintable(why));
+        }
+        // The other file stands where the rename put it, untouched; what was written is where
+        // the other user moved it.
+        QCOMPARE(readAll(path), QByteArray("planted!!"));
+        if (::geteuid() == 0)
+            QCOMPARE(QFileInfo(path).ownerId(), uint(kOtherUser));
+        QCOMPARE(readAll(movedAway), QByteArray("new"));
+        QVERIFY(!QFile::exists(temporary));
     }
 
     // Any name a file may have (up to 255 bytes) can be saved and replaced by every form: the

@@ -1,0 +1,266 @@
+#include "image/core/FileWindow.h"
+#include "image/core/Image.h"
+#include "image/core/LoadReasons.h"
+#include "tests/support/DeclaredColourFiles.h"
+#include "tests/support/WorkDeadline.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Files that belong to someone else change while they are read: a copy still arriving, a file
+// its owner shortens on purpose. Such a file fails alone, with a reason; it never takes the
+// program with it (a mapped page past a file's new end is a bus error), and what a file claims
+// costs nothing before it is checked.
+
+namespace {
+
+using namespace DeclaredColourFiles;
+
+constexpr quint64 kGiB = quint64(1) << 30;
+
+// A 1 × 1 PNG with a chunk of `type` before its image data whose data claim `claim` bytes: the
+// first bytes of a profile stream, then a hole to the claimed end (the file takes a few KB on
+// the disk), a checksum, the image data and the end.
+bool writeClaimingPng(const QString& path, const QByteArray& type, quint64 claim)
+{
+    const QByteArray start = QByteArray("profile\0\0", 9) + zlibStream(QByteArray(200, 'x'));
+    const QByteArray ordinary = png(QByteArray(3, '\x40'), false, {});
+    const int imageData = ordinary.indexOf("IDAT") - 4;
+    QByteArray head = ordinary.left(imageData);
+    QByteArray length(4, '\0');
+    qToBigEndian<quint32>(quint32(claim), length.data());
+    head += length + type + start;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(head) == head.size() &&
+           file.seek(qint64(quint64(head.size()) + claim - quint64(start.size()))) &&
+           file.write(QByteArray(4, '\0') + ordinary.mid(imageData)) == 4 + ordinary.size() - imageData;
+}
+
+// A 24-bit bitmap of width × height whose rows are a hole: the file takes a few KB on the disk.
+bool writeHollowBitmap(const QString& path, quint32 width, quint32 height)
+{
+    const quint32 rowBytes = (width * 3 + 3) / 4 * 4;
+    QByteArray head(54, '\0');
+    head[0] = 'B';
+    head[1] = 'M';
+    qToLittleEndian<quint32>(54 + rowBytes * height, head.data() + 2);
+    qToLittleEndian<quint32>(54, head.data() + 10);
+    qToLittleEndian<quint32>(40, head.data() + 14);
+    qToLittleEndian<quint32>(width, head.data() + 18);
+    qToLittleEndian<quint32>(height, head.data() + 22);
+    qToLittleEndian<quint16>(1, head.data() + 26);
+    qToLittleEndian<quint16>(24, head.data() + 28);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(head) == head.size() &&
+           file.resize(54 + qint64(rowBytes) * height);
+}
+
+// What the child that loaded a file reports: the reason, the bytes it read and how far its
+// peak memory grew during the load.
+struct ChildReport
+{
+    bool exitedNormally = false;
+    bool timedOut = false; // still loading at the deadline, and killed
+    int signal = 0;
+    bool loaded = false;
+    QString reason;
+    qint64 readBytes = -1;
+    qint64 peakGrowthKiB = -1;
+};
+
+// The bytes the process has read through read() and its kind so far.
+qint64 bytesRead(pid_t pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The resident memory of the process, in KiB.
+qint64 residentKiB(pid_t pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Loads the file in a child process as the program loads any file; `whileLoading` runs in the
+// parent once the child has read or taken 32 MiB, or has ended, whichever comes first.
+ChildReport loadInChild(const QString& path, const std::function<void()>& whileLoading = {})
+{
+    ChildReport report;
+    int out[2];
+    if (::pipe(out) != 0)
+        return report;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        struct rusage before, after;
+        ::getrusage(RUSAGE_SELF, &before);
+        const qint64 readBefore = bytesRead(::getpid());
+        Image image;
+        const bool loaded = image.loadImage(path) == Image::cLoadOk;
+        ::getrusage(RUSAGE_SELF, &after);
+        const QByteArray said = QByteArray::number(int(loaded)) + '\n' +
+                                QByteArray::number(bytesRead(::getpid()) - readBefore) + '\n' +
+                                QByteArray::number(qint64(after.ru_maxrss - before.ru_maxrss)) + '\n' +
+                                image.lastError().toUtf8();
+        const bool written = ::write(out[1], said.constData(), size_t(said.size())) == ssize_t(said.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(out[1]);
+    if (child < 0) {
+        ::close(out[0]);
+        return report;
+    }
+    const qint64 readAtStart = bytesRead(child), residentAtStart = residentKiB(child);
+    int status = 0;
+    bool ended = false;
+    const auto hasEnded = [&] {
+        ended = ended || ::waitpid(child, &status, WNOHANG) == child;
+        return ended;
+    };
+    if (whileLoading) {
+        // Watched without a pause: the moment matters, and the child reads fast.
+        QElapsedTimer clock;
+        clock.start();
+        while (!hasEnded() && clock.elapsed() < workdeadline::ms()) {
+            if (bytesRead(child) - readAtStart > (32 << 20) || residentKiB(child) - residentAtStart > (32 << 10))
+                break;
+        }
+        whileLoading();
+    }
+    if (!QTest::qWaitFor(hasEnded, workdeadline::ms())) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        report.timedOut = true;
+    }
+    QByteArray said;
+    char piece[4096];
+    for (ssize_t n; (n = ::read(out[0], piece, sizeof piece)) > 0;)
+        said.append(piece, int(n));
+    ::close(out[0]);
+    report.exitedNormally = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    report.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const QList<QByteArray> lines = said.split('\n');
+    if (report.exitedNormally && lines.size() >= 4) {
+        report.loaded = lines.at(0) == "1";
+        report.readBytes = lines.at(1).toLongLong();
+        report.peakGrowthKiB = lines.at(2).toLongLong();
+        report.reason = QString::fromUtf8(said.mid(lines.at(0).size() + lines.at(1).size() + lines.at(2).size() + 3));
+    }
+    return report;
+}
+
+QString describe(const ChildReport& r)
+{
+    return QStringLiteral("%1exited normally: %2, signal %3, loaded: %4, read %5 bytes, peak memory +%6 KiB, "
+                          "reason \"%7\"")
+        .arg(r.timedOut ? QStringLiteral("still loading at the deadline; ") : QString())
+        .arg(r.exitedNormally)
+        .arg(r.signal)
+        .arg(r.loaded)
+        .arg(r.readBytes)
+        .arg(r.peakGrowthKiB)
+        .arg(r.reason);
+}
+
+} // namespace
+
+class TestChangingFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    // The file's owner shortens it once the loader is well into it: the load fails with the
+    // reason of a file that ends early (what a paused copy gives, so that a hot folder waits for
+    // it), or is refused before for what the file claims; the loader's process lives on.
+    void shortenedWhileRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("type"); // of a PNG's chunk that claims 1 GiB; empty: a bitmap
+        QTest::addColumn<QStringList>("reasons"); // either is sound, depending on when it was shortened
+        QTest::newRow("colour profile claiming 1 GiB")
+            << "shrinking.png" << QByteArray("iCCP")
+            << QStringList{QStringLiteral("the colour chunk iCCP is larger than the program reads (1024 MB)"),
+                           fileEndsEarlyReason()};
+        QTest::newRow("private chunk of 1 GiB before the image data")
+            << "shrinking.png" << QByteArray("prVt") << QStringList{fileEndsEarlyReason()};
+        QTest::newRow("bitmap of 96 MiB") << "shrinking.bmp" << QByteArray() << QStringList{fileEndsEarlyReason()};
+    }
+    void shortenedWhileRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, type);
+        QFETCH(QStringList, reasons);
+        const QString path = m_dir.filePath(name);
+        QVERIFY(type.isEmpty() ? writeHollowBitmap(path, 8192, 4096) : writeClaimingPng(path, type, kGiB));
+        const ChildReport report = loadInChild(path, [&] {
+            QCOMPARE(::truncate(QFile::encodeName(path).constData(), 100), 0);
+        });
+        QVERIFY2(report.exitedNormally, qPrintable(describe(report)));
+        QVERIFY2(!report.loaded && reasons.contains(report.reason), qPrintable(describe(report)));
+    }
+
+    // A colour chunk that claims more than any profile the program takes is refused with its
+    // reason before a byte of it is read or a byte allocated for it.
+    void oversizedColourChunkRefusedUnread_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        for (const char* type : {"iCCP", "sRGB", "gAMA", "cHRM"})
+            QTest::newRow(type) << QByteArray(type);
+    }
+    void oversizedColourChunkRefusedUnread()
+    {
+        QFETCH(QByteArray, type);
+        const QString path = m_dir.filePath(QStringLiteral("claiming.png"));
+        QVERIFY(writeClaimingPng(path, type, kGiB));
+        const ChildReport report = loadInChild(path);
+        QVERIFY2(report.exitedNormally && !report.loaded, qPrintable(describe(report)));
+        QCOMPARE(report.reason, QStringLiteral("the colour chunk %1 is larger than the program reads (1024 MB)")
+                                    .arg(QString::fromLatin1(type)));
+        QVERIFY2(report.readBytes >= 0 && report.readBytes < (1 << 20), qPrintable(describe(report)));
+        QVERIFY2(report.peakGrowthKiB >= 0 && report.peakGrowthKiB < (64 << 10), qPrintable(describe(report)));
+    }
+
+    // A window on a file measures it once; a file shortened after that gives short reads, and
+    // says so, where a mapping would have ended the program.
+    void windowOnAShortenedFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("window.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QVERIFY(file.write(QByteArray(200000, 'w')) == 200000);
+        QVERIFY(file.flush());
+        FileWindow window(file.handle());
+        QCOMPARE(window.size(), quint64(200000));
+        char bytes[16] = {};
+        QVERIFY(window.read(10, bytes, sizeof bytes));
+        QVERIFY(!window.shrank());
+        QVERIFY(file.resize(1000));
+        QVERIFY(!window.read(150000, bytes, sizeof bytes));
+        QVERIFY(window.shrank());
+        QVERIFY(!window.read(199990, bytes, sizeof bytes)); // past the size measured
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestChangingFiles)
+#include "tst_changingfiles.moc"
