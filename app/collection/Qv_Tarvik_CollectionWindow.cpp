@@ -343,6 +343,8 @@ bool Qv_Tarvik_CollectionWindow::insertImageTab(const QString& imagePath, bool i
         const int index = _tabImages->indexOf(tab);
         if (!tab->isRefused() || index < 0)
             return;
+        // It never held an image of the collection: its going leaves the kind as it is.
+        disconnect(tab, &QObject::destroyed, this, &Qv_Tarvik_CollectionWindow::noteTabGone);
         _tabImages->removeTab(index);
         // Deleted once its signal has returned.
         tab->deleteLater();
@@ -362,8 +364,14 @@ bool Qv_Tarvik_CollectionWindow::showsAnImage() const
 
 void Qv_Tarvik_CollectionWindow::noteTabGone()
 {
-    if (_collectionChannels != 0 && !showsAnImage())
+    if (_collectionChannels != 0 && !_lastImageLeft && !showsAnImage()) {
         _lastImageLeft = true;
+        // The images still loading are the collection's: the first chosen of them fixes its kind
+        // afresh, as if they had been added to an empty collection, and the others wait for it.
+        for (int i = 0; i < _tabImages->count(); ++i)
+            if (Qv_Tarvik_ImageMatcher* tab = imageTab(i); tab && tab->isLoading() && !_kindLine.contains(tab))
+                _kindLine.append(tab);
+    }
     // A tab that went while it loaded holds up no other.
     takeWaitingImages();
 }
@@ -525,7 +533,10 @@ void Qv_Tarvik_CollectionWindow::catchCurrentTabHasChanged(int tabIndex)
 {
     if (Qv_Tarvik_ImageMatcher* tab = imageTab(tabIndex)) {
         followTab(tab);
-        setImageParameter(tab->imageParameter());
+        // A new tab whose image has not come yet holds no set-up of its own: it takes the
+        // collection's when its image comes, and gives none meanwhile.
+        if (!tab->isNewImage())
+            setImageParameter(tab->imageParameter());
     }
     emit activeFixedDensiParent(tabIndex >= 0 ? _tabImages->widget(tabIndex) : nullptr);
     updateTabButtonsEnabled();

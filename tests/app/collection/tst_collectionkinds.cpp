@@ -1,0 +1,354 @@
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
+#include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/core/Qv_Tarvik_Settings.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
+#include "../../image/BinaryFixtures.h"
+#include "../../image/TestDng.h"
+#include "../../image/TestTiff.h"
+#include "../FreshHome.h"
+#include "tests/support/DeclaredColourFiles.h"
+#include "tests/support/LcmsProfiles.h"
+#include "tests/support/ModalAnswer.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+static FreshHome freshHome;
+
+using P = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString path(const QString& name)
+{
+    return folder().filePath(name);
+}
+
+// The Canon EOS 30D raw that the rawtran documentation ships, copied beside the other files; a
+// test row that needs it is skipped where the package is not installed.
+const QString cCanonRaw = QStringLiteral("/usr/share/doc/rawtran/IMG_5952.CR2");
+
+bool writeBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A measurement file of device values or spectra: "rgb", "cmyk" or "spectral".
+QByteArray chart(const QByteArray& kind)
+{
+    QByteArray columns = "SAMPLE_LOC";
+    QList<QByteArray> lines{"A", "B"};
+    if (kind == "rgb") {
+        columns += " RGB_R RGB_G RGB_B";
+        lines[0] += " 200 50 50";
+        lines[1] += " 20 120 220";
+    } else if (kind == "cmyk") {
+        columns += " CMYK_C CMYK_M CMYK_Y CMYK_K";
+        lines[0] += " 100 0 0 0";
+        lines[1] += " 0 60 80 10";
+    } else {
+        for (int wl = 380; wl <= 730; wl += 10) {
+            columns += " SPECTRAL_NM" + QByteArray::number(wl);
+            lines[0] += " 40";
+            lines[1] += " " + QByteArray::number(wl / 10);
+        }
+    }
+    QByteArray text = "CGATS.17\nORIGINATOR \"tests\"\n";
+    if (kind == "cmyk")
+        text += "DataRange=100\n";
+    text += "BEGIN_DATA_FORMAT\n" + columns + "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n";
+    for (const QByteArray& line : lines)
+        text += line + "\n";
+    return text + "END_DATA\n";
+}
+
+// An RGB TIFF embedding the profile of the given bytes.
+bool writeTiffWithProfile(const QString& file, const QByteArray& icc, quint16 spp = 3)
+{
+    TestTiff tiff;
+    tiff.width = 16;
+    tiff.height = 12;
+    tiff.spp = spp;
+    tiff.photometric = spp == 4 ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB;
+    tiff.icc = icc;
+    return tiff.write(file);
+}
+
+// Every file the tables choose from, written once.
+bool writeFixtures()
+{
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 50, 50));
+    QImage grey(40, 30, QImage::Format_Grayscale8);
+    grey.fill(120);
+    TestTiff deep;
+    deep.width = 80;
+    deep.height = 60;
+    deep.bps = 16;
+    TestTiff cmyk;
+    cmyk.spp = 4;
+    cmyk.photometric = PHOTOMETRIC_SEPARATED;
+    TestTiff lab;
+    lab.photometric = PHOTOMETRIC_CIELAB;
+    TestTiff five;
+    five.spp = 5;
+    five.photometric = PHOTOMETRIC_SEPARATED;
+    QFile gsCmyk(lcmsprofiles::ghostscriptCmykPath());
+    const QByteArray cmykProfile = gsCmyk.open(QIODevice::ReadOnly) ? gsCmyk.readAll() : QByteArray();
+    // Noise does not compress: the large picture is slow to decode.
+    QImage large(3000, 2000, QImage::Format_RGB888);
+    quint32 seed = 12345;
+    for (int y = 0; y < large.height(); ++y) {
+        uchar* row = large.scanLine(y);
+        for (int x = 0; x < large.width() * 3; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = uchar(seed >> 24);
+        }
+    }
+    Envi spectral;
+    spectral.width = 6;
+    spectral.height = 4;
+    spectral.sample = [](int x, int, int b) { return 1000 + 30 * x + 20 * b; };
+    return large.save(path("large.png"), "PNG", 0) && photo.save(path("photo.jpg"), "JPG", 90) && grey.save(path("grey.png"), "PNG") &&
+           photo.save(path("untagged.png"), "PNG") && deep.write(path("deep.tif")) && cmyk.write(path("cmyk.tif")) &&
+           cmyk.write(path("cmyk2.tif")) && lab.write(path("lab.tif")) && five.write(path("five.tif")) &&
+           !cmykProfile.isEmpty() && writeTiffWithProfile(path("tagged cmyk.tif"), cmykProfile, 4) &&
+           writeTiffWithProfile(path("srgb.tif"), lcmsprofiles::toBytes(cmsCreate_sRGBProfile())) &&
+           writeBytes(path("declared.png"),
+                      DeclaredColourFiles::png(QByteArray("\xC8\x32\x32", 3), false, {DeclaredColourFiles::srgbChunk()})) &&
+           writeTestDng(path("raw.dng"), 600, 400, false, 16, knownDngCamera()) &&
+           writeBytes(path("rgb chart.txt"), chart("rgb")) && writeBytes(path("cmyk chart.txt"), chart("cmyk")) &&
+           writeBytes(path("spectral chart.txt"), chart("spectral")) && QFileInfo(spectral.write(path("spectral"))).isFile();
+}
+
+void closeWarnings()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+            w->close();
+}
+
+// The text of the one warning window; empty while none is open.
+QString warningText()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !box->isModal())
+            return box->text();
+    return QString();
+}
+
+// Adds files to the window as a user does: chosen together in the Add dialog, or dropped
+// together on the tab bar.
+void add(Qv_Tarvik_CollectionWindow& window, const QStringList& files, bool drop)
+{
+    if (drop) {
+        auto* mime = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << QUrl::fromLocalFile(path(file));
+        mime->setUrls(urls);
+        QWidget* target = window.tabWidget();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        delete mime;
+        return;
+    }
+    answerModal<QFileDialog>([files](QFileDialog* dialog) {
+        dialog->setDirectory(folder().path());
+        QStringList names;
+        for (const QString& file : files)
+            names << QLatin1Char('"') + QFileInfo(file).fileName() + QLatin1Char('"');
+        typeIntoFileDialog(dialog, names.join(QLatin1Char(' ')));
+    });
+    window.findChild<QPushButton*>("pbnAdd")->click();
+}
+
+// The files the tabs show, in tab order; a tab that shows none is named with its file.
+QStringList shownFiles(const Qv_Tarvik_CollectionWindow& window)
+{
+    QStringList names;
+    for (int i = 0; i < window.tabWidget()->count(); ++i) {
+        const Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
+        names << (tab->shownImagePath().isEmpty() ? QFileInfo(tab->imagePath()).fileName() + QStringLiteral(" (not shown)")
+                                                  : QFileInfo(tab->shownImagePath()).fileName());
+    }
+    return names;
+}
+
+// Waits until no tab loads and the refused ones have gone.
+void settle(const Qv_Tarvik_CollectionWindow& window, int expected)
+{
+    auto settled = [&window, expected] {
+        if (window.tabWidget()->count() != expected)
+            return false;
+        for (int i = 0; i < window.tabWidget()->count(); ++i)
+            if (window.imageTab(i)->isLoading())
+                return false;
+        return true;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(settled(),
+                              qPrintable(QStringLiteral("awaited %1 settled tabs, the window has: %2")
+                                             .arg(expected)
+                                             .arg(shownFiles(window).join(QStringLiteral(", ")))),
+                              60000);
+}
+
+QString panelText(const Qv_Tarvik_CollectionWindow& window)
+{
+    auto* label = window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile");
+    return label ? label->fullText() : QStringLiteral("<missing>");
+}
+
+QString tabProfileText(const Qv_Tarvik_ImageMatcher* tab)
+{
+    auto* label = tab->findChild<Qv_Tarvik_ElidedLabel*>("stxEmbeddedProfile");
+    return label ? label->fullText() : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+class TestCollectionKinds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup()
+    {
+        closeWarnings();
+        checkModalAnswers();
+    }
+    void rawChosenFirstStaysARaw_data();
+    void rawChosenFirstStaysARaw();
+    void imagesStillLoadingKeepTheirPlace_data();
+    void imagesStillLoadingKeepTheirPlace();
+};
+
+void TestCollectionKinds::initTestCase()
+{
+    QVERIFY(folder().isValid());
+    QVERIFY(writeFixtures());
+    if (QFileInfo::exists(cCanonRaw))
+        QVERIFY(QFile::copy(cCanonRaw, path(QFileInfo(cCanonRaw).fileName())));
+}
+
+void TestCollectionKinds::rawChosenFirstStaysARaw_data()
+{
+    QTest::addColumn<QStringList>("chosen"); // in the order chosen in one Add or one drop
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QStringList>("shown");  // the files the collection takes, in tab order
+    QTest::addColumn<bool>("raws");          // the collection (and a hot folder made from it) takes raws
+    const QString raw = QStringLiteral("raw.dng");
+    QTest::newRow("raw, one picture") << QStringList{raw, "photo.jpg"} << false << QStringList{raw} << true;
+    QTest::newRow("raw, two pictures") << QStringList{raw, "photo.jpg", "deep.tif"} << false << QStringList{raw}
+                                       << true;
+    QTest::newRow("raw, three pictures")
+        << QStringList{raw, "photo.jpg", "deep.tif", "grey.png"} << false << QStringList{raw} << true;
+    QTest::newRow("raw, three pictures, dropped")
+        << QStringList{raw, "photo.jpg", "deep.tif", "grey.png"} << true << QStringList{raw} << true;
+    QTest::newRow("Canon raw, three pictures")
+        << QStringList{"IMG_5952.CR2", "photo.jpg", "deep.tif", "grey.png"} << false << QStringList{"IMG_5952.CR2"}
+        << true;
+    QTest::newRow("pictures, then a raw")
+        << QStringList{"photo.jpg", raw, "deep.tif", "grey.png"} << false << QStringList{"photo.jpg", "deep.tif"}
+        << false;
+    QTest::newRow("pictures, then a raw, dropped")
+        << QStringList{"deep.tif", "photo.jpg", raw} << true << QStringList{"deep.tif", "photo.jpg"} << false;
+}
+
+// A raw chosen together with pictures stays a raw, drawn through its camera's profile, however
+// many pictures the collection refuses beside it and whatever tab is current meanwhile.
+void TestCollectionKinds::rawChosenFirstStaysARaw()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(bool, drop);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, raws);
+    if (chosen.contains(QFileInfo(cCanonRaw).fileName()) && !QFileInfo::exists(cCanonRaw))
+        QSKIP("the Canon EOS 30D raw of rawtran-doc is not installed");
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(1300, 740);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    add(window, chosen, drop);
+    settle(window, shown.size());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shownFiles(window), shown);
+    const int type = window.imageParameter().imageType();
+    QCOMPARE(Qv_Tarvik_HotfolderWorker::takesCameraRaws(type), raws);
+    for (int i = 0; i < window.tabWidget()->count(); ++i) {
+        const Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
+        // Every tab reads its image through the collection's set-up.
+        QCOMPARE(tab->imageParameter().imageType(), type);
+        if (raws) {
+            QVERIFY2(tab->cameraMatrixProfile(), qPrintable(tab->shownImagePath()));
+            QVERIFY2(tabProfileText(tab).contains(QStringLiteral("Canon EOS 30D")), qPrintable(tabProfileText(tab)));
+        }
+    }
+    if (raws)
+        QVERIFY2(panelText(window).contains(QStringLiteral("standard matrix")), qPrintable(panelText(window)));
+    else
+        QVERIFY2(!panelText(window).contains(QStringLiteral("camera")), qPrintable(panelText(window)));
+}
+
+void TestCollectionKinds::imagesStillLoadingKeepTheirPlace_data()
+{
+    QTest::addColumn<QStringList>("chosen"); // dropped together on an RGB collection
+    QTest::addColumn<QString>("shown");      // the one the collection takes once its image has gone
+    QTest::addColumn<int>("channels");
+    // The large RGB picture loads long after the small grey one.
+    QTest::newRow("large RGB, then small grey") << QStringList{"large.png", "grey.png"} << "large.png" << 3;
+    QTest::newRow("small grey, then large RGB") << QStringList{"grey.png", "large.png"} << "grey.png" << 1;
+    QTest::newRow("small grey alone") << QStringList{"grey.png"} << "grey.png" << 1;
+}
+
+// The collection's only shown image goes while the files dropped after it still load: the first
+// of them chosen fixes the kind afresh, whatever order their loads end in.
+void TestCollectionKinds::imagesStillLoadingKeepTheirPlace()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(QString, shown);
+    QFETCH(int, channels);
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(1300, 740);
+    window.show();
+    add(window, {"photo.jpg"}, true);
+    settle(window, 1);
+    add(window, chosen, true);
+    QCOMPARE(window.tabWidget()->count(), 1 + chosen.size());
+    QVERIFY(window.imageTab(1)->isLoading());
+    window.setImageIndex(0);
+    window.findChild<QPushButton*>("pbnDelete")->click();
+    settle(window, 1);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shownFiles(window), QStringList{shown});
+    QCOMPARE(window.collectionChannels(), channels);
+}
+
+QTEST_MAIN(TestCollectionKinds)
+#include "tst_collectionkinds.moc"
