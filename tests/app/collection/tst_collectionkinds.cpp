@@ -2,6 +2,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -125,11 +126,20 @@ bool writeFixtures()
             row[x] = uchar(seed >> 24);
         }
     }
+    QImage largeGrey(3000, 2000, QImage::Format_Grayscale8);
+    for (int y = 0; y < largeGrey.height(); ++y) {
+        uchar* row = largeGrey.scanLine(y);
+        for (int x = 0; x < largeGrey.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = uchar(seed >> 24);
+        }
+    }
     Envi spectral;
     spectral.width = 6;
     spectral.height = 4;
     spectral.sample = [](int x, int, int b) { return 1000 + 30 * x + 20 * b; };
-    return large.save(path("large.png"), "PNG", 0) && photo.save(path("photo.jpg"), "JPG", 90) && grey.save(path("grey.png"), "PNG") &&
+    return large.save(path("large.png"), "PNG", 0) && largeGrey.save(path("large grey.png"), "PNG", 0) &&
+           writeBytes(path("cmyk.pdf"), pdfDocument(false)) && writeBytes(path("spots.pdf"), pdfDocument(true)) && photo.save(path("photo.jpg"), "JPG", 90) && grey.save(path("grey.png"), "PNG") &&
            photo.save(path("untagged.png"), "PNG") && deep.write(path("deep.tif")) && cmyk.write(path("cmyk.tif")) &&
            cmyk.write(path("cmyk2.tif")) && lab.write(path("lab.tif")) && five.write(path("five.tif")) &&
            !cmykProfile.isEmpty() && writeTiffWithProfile(path("tagged cmyk.tif"), cmykProfile, 4) &&
@@ -245,6 +255,11 @@ private slots:
     void rawChosenFirstStaysARaw();
     void imagesStillLoadingKeepTheirPlace_data();
     void imagesStillLoadingKeepTheirPlace();
+    void untaggedFirstLeavesTheProfilesToTheFiles_data();
+    void untaggedFirstLeavesTheProfilesToTheFiles();
+    void onlyCameraRawsCountAsRaws_data();
+    void onlyCameraRawsCountAsRaws();
+    void eachWarningListsItsOwnAdd();
 };
 
 void TestCollectionKinds::initTestCase()
@@ -348,6 +363,186 @@ void TestCollectionKinds::imagesStillLoadingKeepTheirPlace()
         return;
     QCOMPARE(shownFiles(window), QStringList{shown});
     QCOMPARE(window.collectionChannels(), channels);
+}
+
+void TestCollectionKinds::untaggedFirstLeavesTheProfilesToTheFiles_data()
+{
+    QTest::addColumn<bool>("chosenSpace");    // the user chose an RGB colour space for the collection first
+    QTest::addColumn<QString>("first");       // added alone
+    QTest::addColumn<QStringList>("later");   // added together after it
+    QTest::addColumn<int>("type");            // the collection's image type then
+    QTest::addColumn<QStringList>("profiles"); // each tab's profile line; empty: not looked at
+    // %A, %C: the profiles assumed for RGB and CMYK; %E: the embedded sRGB profile, %K: the
+    // embedded CMYK profile, %S: the profile chosen for the collection.
+    const QString assumed = QStringLiteral(" (assumed: the file names no colour space)");
+    const QString inPlace = QStringLiteral(" (the collection's image profile, in place of the file's own)");
+    QTest::newRow("untagged PNG, then an sRGB TIFF")
+        << false << "untagged.png" << QStringList{"srgb.tif"} << int(P::imageTypeDefault)
+        << QStringList{"%A" + assumed, "%E"};
+    QTest::newRow("untagged JPEG, then a PNG declaring sRGB and an sRGB TIFF")
+        << false << "photo.jpg" << QStringList{"declared.png", "srgb.tif"} << int(P::imageTypeDefault)
+        << QStringList{"%A" + assumed, "sRGB (declared by the file)", "%E"};
+    QTest::newRow("sRGB TIFF, then an untagged PNG")
+        << false << "srgb.tif" << QStringList{"untagged.png"} << int(P::imageTypeDefault)
+        << QStringList{"%E", "%A" + assumed};
+    QTest::newRow("untagged CMYK, then a tagged CMYK")
+        << false << "cmyk.tif" << QStringList{"tagged cmyk.tif"} << int(P::imageTypeDefault)
+        << QStringList{"%C" + assumed, "%K"};
+    // A space the user chose applies to every file.
+    QTest::newRow("chosen space, untagged PNG, then an sRGB TIFF")
+        << true << "untagged.png" << QStringList{"srgb.tif"} << int(P::imageTypeRGBSpace)
+        << QStringList{"%S", "%S" + inPlace};
+    // First images of other kinds keep their set-ups.
+    QTest::newRow("raw") << false << "raw.dng" << QStringList{} << int(P::imageTypeDCP) << QStringList{};
+    QTest::newRow("grey") << false << "grey.png" << QStringList{} << int(P::imageTypeDefault) << QStringList{};
+    QTest::newRow("Lab") << false << "lab.tif" << QStringList{} << int(P::imageTypeLabSpace) << QStringList{};
+    QTest::newRow("spectral") << false << "spectral.hdr" << QStringList{} << int(P::imageTypeSpectral)
+                              << QStringList{};
+    QTest::newRow("five inks") << false << "five.tif" << QStringList{} << int(P::imageTypeMultiCh) << QStringList{};
+}
+
+// A first file that names no colour space fixes the collection's kind, not the profile of the
+// files after it: each is read through what it embeds or declares, and the untagged one through
+// the profile assumed for it, named as assumed; a hot folder made from the collection does the
+// same.
+void TestCollectionKinds::untaggedFirstLeavesTheProfilesToTheFiles()
+{
+    QFETCH(bool, chosenSpace);
+    QFETCH(QString, first);
+    QFETCH(QStringList, later);
+    QFETCH(int, type);
+    QFETCH(QStringList, profiles);
+    auto description = [](const QString& file) {
+        std::unique_ptr<Qv_ColorProfileIF> profile(Qv_ColorProfileIF::createProfile(file));
+        return profile ? profile->description() : QStringLiteral("<%1 does not open>").arg(file);
+    };
+    const std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createProfile(
+        lcmsprofiles::toBytes(cmsCreate_sRGBProfile())));
+    const std::unique_ptr<Qv_ColorProfileIF> p3(Qv_ColorProfileIF::createDCIP3Profile());
+    QVERIFY(srgb && p3 && p3->save(path("chosen.icc")));
+    auto expand = [&](QString text) {
+        return text.replace("%A", description(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false)))
+            .replace("%C", description(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false)))
+            .replace("%E", srgb->description())
+            .replace("%K", description(lcmsprofiles::ghostscriptCmykPath()))
+            .replace("%S", p3->description());
+    };
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(1300, 740);
+    window.show();
+    if (chosenSpace) {
+        P p = window.imageParameter();
+        p.setImageType(P::imageTypeRGBSpace);
+        p.setImageProfilePath(path("chosen.icc"));
+        window.setImageParameter(p);
+    }
+    add(window, {first}, true);
+    settle(window, 1);
+    if (!later.isEmpty()) {
+        add(window, later, false);
+        settle(window, 1 + later.size());
+    }
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shownFiles(window), QStringList{first} + later);
+    QCOMPARE(window.imageParameter().imageType(), type);
+    for (int i = 0; i < profiles.size(); ++i) {
+        Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
+        QCOMPARE(tab->imageParameter().imageType(), type);
+        QTRY_COMPARE(tabProfileText(tab), expand(profiles.at(i)));
+    }
+}
+
+void TestCollectionKinds::onlyCameraRawsCountAsRaws_data()
+{
+    QTest::addColumn<QString>("first");      // added alone
+    QTest::addColumn<QStringList>("later");  // added together after it
+    QTest::addColumn<QStringList>("shown");  // the files the collection takes
+    QTest::addColumn<bool>("raws");          // the collection (and a hot folder made from it) takes raws
+    QTest::addColumn<QString>("refusal");    // the warning after the later files; empty: none
+    const QString tail = QStringLiteral("; to view it, open it in a new collection (Collection > New).");
+    QTest::newRow("RGB chart, then an RGB picture")
+        << "rgb chart.txt" << QStringList{"photo.jpg"} << QStringList{"rgb chart.txt", "photo.jpg"} << false << "";
+    QTest::newRow("RGB picture, then an RGB chart")
+        << "photo.jpg" << QStringList{"rgb chart.txt"} << QStringList{"photo.jpg", "rgb chart.txt"} << false << "";
+    QTest::newRow("CMYK chart, then a CMYK picture")
+        << "cmyk chart.txt" << QStringList{"cmyk.tif"} << QStringList{"cmyk chart.txt", "cmyk.tif"} << false << "";
+    QTest::newRow("spectral chart, then a spectral image")
+        << "spectral chart.txt" << QStringList{"spectral.hdr"} << QStringList{"spectral chart.txt", "spectral.hdr"}
+        << false << "";
+    QTest::newRow("PDF, then a CMYK picture")
+        << "cmyk.pdf" << QStringList{"cmyk.tif"} << QStringList{"cmyk.pdf", "cmyk.tif"} << false << "";
+    QTest::newRow("RGB chart, then a raw")
+        << "rgb chart.txt" << QStringList{"raw.dng"} << QStringList{"rgb chart.txt"} << false
+        << "Cannot open image raw.dng:\nit is a camera raw file, read through a camera profile; this collection "
+           "holds measurement charts of RGB values" + tail;
+    QTest::newRow("raw, then an RGB chart")
+        << "raw.dng" << QStringList{"rgb chart.txt"} << QStringList{"raw.dng"} << true
+        << "Cannot open image rgb chart.txt:\nit is a measurement chart of RGB values; this collection holds camera "
+           "raw files, read through a camera profile" + tail;
+    QTest::newRow("spectral chart, then an RGB picture")
+        << "spectral chart.txt" << QStringList{"photo.jpg"} << QStringList{"spectral chart.txt"} << false
+        << "Cannot open image photo.jpg:\nit is an RGB image; this collection holds measurement charts of spectra "
+           "in 31 bands" + tail;
+    QTest::newRow("PDF with spot colours, then an RGB picture")
+        << "spots.pdf" << QStringList{"photo.jpg"} << QStringList{"spots.pdf"} << false
+        << "Cannot open image photo.jpg:\nit is an RGB image; this collection holds PDF documents of 6 "
+           "separations" + tail;
+}
+
+// Measurement charts and PDF documents are pictures of their values: they share a collection
+// with pictures of the same kind, never with camera raws, and a refusal names them as what they
+// are.
+void TestCollectionKinds::onlyCameraRawsCountAsRaws()
+{
+    QFETCH(QString, first);
+    QFETCH(QStringList, later);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, raws);
+    QFETCH(QString, refusal);
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(1300, 740);
+    window.show();
+    add(window, {first}, false);
+    settle(window, 1);
+    closeWarnings();
+    add(window, later, true);
+    settle(window, shown.size());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shownFiles(window), shown);
+    QCOMPARE(Qv_Tarvik_HotfolderWorker::takesCameraRaws(window.imageParameter().imageType()), raws);
+    if (refusal.isEmpty())
+        QVERIFY2(warningText().isEmpty(), qPrintable(warningText()));
+    else
+        QTRY_COMPARE(warningText(), refusal);
+}
+
+// Each warning lists the refusals of the add that caused it, in the order its files were
+// chosen, whatever order their loads end in: none of an earlier add, nor of another collection.
+void TestCollectionKinds::eachWarningListsItsOwnAdd()
+{
+    const QString tail = QStringLiteral("; this collection holds RGB images; to view it, open it in a new collection "
+                                        "(Collection > New).");
+    Qv_Tarvik_CollectionWindow one;
+    Qv_Tarvik_CollectionWindow two;
+    for (Qv_Tarvik_CollectionWindow* window : {&one, &two}) {
+        window->resize(1300, 740);
+        window->show();
+        add(*window, {"photo.jpg"}, true);
+        settle(*window, 1);
+    }
+    add(one, {"grey.png"}, true);
+    QTRY_COMPARE(warningText(), "Cannot open image grey.png:\nit is a greyscale image" + tail);
+    settle(one, 1);
+    // The large grey picture is refused long after the small CMYK one chosen after it.
+    add(two, {"large grey.png", "photo.jpg", "cmyk.tif"}, false);
+    settle(two, 2);
+    QTRY_COMPARE(warningText(), "Cannot open 2 image files:\n\nlarge grey.png: it is a greyscale image" + tail +
+                                    "\ncmyk.tif: it is a CMYK image" + tail);
+    add(one, {"cmyk2.tif"}, true);
+    settle(one, 1);
+    QTRY_COMPARE(warningText(), "Cannot open image cmyk2.tif:\nit is a CMYK image" + tail);
 }
 
 QTEST_MAIN(TestCollectionKinds)
