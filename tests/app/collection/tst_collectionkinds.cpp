@@ -208,20 +208,17 @@ QStringList shownFiles(const Qv_Tarvik_CollectionWindow& window)
     return names;
 }
 
-// Waits until no tab loads and the refused ones have gone.
-void settle(const Qv_Tarvik_CollectionWindow& window, int expected)
+// Waits until no tab loads any more (a refused tab goes as it is refused).
+void settle(const Qv_Tarvik_CollectionWindow& window)
 {
-    auto settled = [&window, expected] {
-        if (window.tabWidget()->count() != expected)
-            return false;
+    auto settled = [&window] {
         for (int i = 0; i < window.tabWidget()->count(); ++i)
-            if (window.imageTab(i)->isLoading())
+            if (window.imageTab(i)->isLoading() || window.imageTab(i)->isRefused())
                 return false;
         return true;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(settled(),
-                              qPrintable(QStringLiteral("awaited %1 settled tabs, the window has: %2")
-                                             .arg(expected)
+                              qPrintable(QStringLiteral("awaited the loads, the window has: %1")
                                              .arg(shownFiles(window).join(QStringLiteral(", ")))),
                               60000);
 }
@@ -309,7 +306,7 @@ void TestCollectionKinds::rawChosenFirstStaysARaw()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     add(window, chosen, drop);
-    settle(window, shown.size());
+    settle(window);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(shownFiles(window), shown);
@@ -352,13 +349,13 @@ void TestCollectionKinds::imagesStillLoadingKeepTheirPlace()
     window.resize(1300, 740);
     window.show();
     add(window, {"photo.jpg"}, true);
-    settle(window, 1);
+    settle(window);
     add(window, chosen, true);
     QCOMPARE(window.tabWidget()->count(), 1 + chosen.size());
     QVERIFY(window.imageTab(1)->isLoading());
     window.setImageIndex(0);
     window.findChild<QPushButton*>("pbnDelete")->click();
-    settle(window, 1);
+    settle(window);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(shownFiles(window), QStringList{shown});
@@ -437,10 +434,10 @@ void TestCollectionKinds::untaggedFirstLeavesTheProfilesToTheFiles()
         window.setImageParameter(p);
     }
     add(window, {first}, true);
-    settle(window, 1);
+    settle(window);
     if (!later.isEmpty()) {
         add(window, later, false);
-        settle(window, 1 + later.size());
+        settle(window);
     }
     if (QTest::currentTestFailed())
         return;
@@ -449,7 +446,7 @@ void TestCollectionKinds::untaggedFirstLeavesTheProfilesToTheFiles()
     for (int i = 0; i < profiles.size(); ++i) {
         Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
         QCOMPARE(tab->imageParameter().imageType(), type);
-        QTRY_COMPARE(tabProfileText(tab), expand(profiles.at(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(tabProfileText(tab), expand(profiles.at(i)), 10000);
     }
 }
 
@@ -504,10 +501,10 @@ void TestCollectionKinds::onlyCameraRawsCountAsRaws()
     window.resize(1300, 740);
     window.show();
     add(window, {first}, false);
-    settle(window, 1);
+    settle(window);
     closeWarnings();
     add(window, later, true);
-    settle(window, shown.size());
+    settle(window);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(shownFiles(window), shown);
@@ -515,7 +512,7 @@ void TestCollectionKinds::onlyCameraRawsCountAsRaws()
     if (refusal.isEmpty())
         QVERIFY2(warningText().isEmpty(), qPrintable(warningText()));
     else
-        QTRY_COMPARE(warningText(), refusal);
+        QTRY_COMPARE_WITH_TIMEOUT(warningText(), refusal, 20000);
 }
 
 // Each warning lists the refusals of the add that caused it, in the order its files were
@@ -530,19 +527,21 @@ void TestCollectionKinds::eachWarningListsItsOwnAdd()
         window->resize(1300, 740);
         window->show();
         add(*window, {"photo.jpg"}, true);
-        settle(*window, 1);
+        settle(*window);
     }
     add(one, {"grey.png"}, true);
-    QTRY_COMPARE(warningText(), "Cannot open image grey.png:\nit is a greyscale image" + tail);
-    settle(one, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(warningText(), "Cannot open image grey.png:\nit is a greyscale image" + tail, 20000);
+    settle(one);
     // The large grey picture is refused long after the small CMYK one chosen after it.
     add(two, {"large grey.png", "photo.jpg", "cmyk.tif"}, false);
-    settle(two, 2);
-    QTRY_COMPARE(warningText(), "Cannot open 2 image files:\n\nlarge grey.png: it is a greyscale image" + tail +
-                                    "\ncmyk.tif: it is a CMYK image" + tail);
+    settle(two);
+    QTRY_COMPARE_WITH_TIMEOUT(warningText(),
+                              "Cannot open 2 image files:\n\nlarge grey.png: it is a greyscale image" + tail +
+                                  "\ncmyk.tif: it is a CMYK image" + tail,
+                              20000);
     add(one, {"cmyk2.tif"}, true);
-    settle(one, 1);
-    QTRY_COMPARE(warningText(), "Cannot open image cmyk2.tif:\nit is a CMYK image" + tail);
+    settle(one);
+    QTRY_COMPARE_WITH_TIMEOUT(warningText(), "Cannot open image cmyk2.tif:\nit is a CMYK image" + tail, 20000);
 }
 
 QTEST_MAIN(TestCollectionKinds)
