@@ -98,8 +98,8 @@ QString Qv_Tarvik_HotfolderItem::untaggedText() const
             .arg(profileName(m_imageParameter.imageProfilePath()));
     // The worker takes the defaults of the Preferences when it starts; grey files have none.
     return tr("RGB %1; CMYK %2; grey none", "HotFolder untagged files: default profiles")
-        .arg(profileName(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false)),
-             profileName(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false)));
+        .arg(profileName(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB)),
+             profileName(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK)));
 }
 
 QString Qv_Tarvik_HotfolderItem::kindText() const

@@ -50,8 +50,8 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
     if (!_labProfile)
         _labProfile = Qv_ColorProfileIF::createLabProfile();
     _xyzProfile = Qv_ColorProfileIF::createXYZProfile();
-    _rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
-    _cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
+    _rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB));
+    _cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK));
     if (_imageType == IP::imageTypeSpectral && !p.imageIlluminantName().isEmpty())
         _illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(p.imageIlluminantName()));
     _imageProfile = profileFromPath(p.imageProfilePath());

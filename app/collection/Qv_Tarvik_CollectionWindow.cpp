@@ -233,6 +233,8 @@ void Qv_Tarvik_CollectionWindow::addImages(const QStringList& paths, bool isNewI
     int leftOut = 0;
     int at = _tabImages->currentIndex() + 1;
     int last = -1;
+    const quint64 add = Qv_Tarvik_ImageMatcher::newAdd();
+    int place = 0;
     {
         const QSignalBlocker quiet(_tabImages);
         for (const QString& path : paths) {
@@ -240,7 +242,7 @@ void Qv_Tarvik_CollectionWindow::addImages(const QStringList& paths, bool isNewI
                 continue;
             if (_tabImages->count() >= Qv_Tarvik_CollectionXml::kMaxImages)
                 ++leftOut;
-            else if (insertImageTab(path, isNewImage, at))
+            else if (insertImageTab(path, isNewImage, at, add, place++))
                 last = at++;
         }
     }
@@ -321,7 +323,8 @@ void Qv_Tarvik_CollectionWindow::catchAddTab(const QString& imagePath, bool isNe
     updateTabButtonsEnabled();
 }
 
-bool Qv_Tarvik_CollectionWindow::insertImageTab(const QString& imagePath, bool isNewImage, int at)
+bool Qv_Tarvik_CollectionWindow::insertImageTab(const QString& imagePath, bool isNewImage, int at, quint64 add,
+                                                int place)
 {
     auto* tab = new Qv_Tarvik_ImageMatcher(this);
     tab->setShowGamutWarning(Qv_Tarvik_Settings::instance() ? Qv_Tarvik_Settings::instance()->showGamutWarning()
@@ -330,6 +333,7 @@ bool Qv_Tarvik_CollectionWindow::insertImageTab(const QString& imagePath, bool i
         delete tab;
         return false;
     }
+    tab->setChosenIn(add, place);
     ++_tabCounter;
     if (kindIsOpen())
         _kindLine.append(tab);
@@ -343,6 +347,8 @@ bool Qv_Tarvik_CollectionWindow::insertImageTab(const QString& imagePath, bool i
         const int index = _tabImages->indexOf(tab);
         if (!tab->isRefused() || index < 0)
             return;
+        // It never held an image of the collection: its going leaves the kind as it is.
+        disconnect(tab, &QObject::destroyed, this, &Qv_Tarvik_CollectionWindow::noteTabGone);
         _tabImages->removeTab(index);
         // Deleted once its signal has returned.
         tab->deleteLater();
@@ -362,8 +368,14 @@ bool Qv_Tarvik_CollectionWindow::showsAnImage() const
 
 void Qv_Tarvik_CollectionWindow::noteTabGone()
 {
-    if (_collectionChannels != 0 && !showsAnImage())
+    if (_collectionChannels != 0 && !_lastImageLeft && !showsAnImage()) {
         _lastImageLeft = true;
+        // The images still loading are the collection's: the first chosen of them fixes its kind
+        // afresh, as if they had been added to an empty collection, and the others wait for it.
+        for (int i = 0; i < _tabImages->count(); ++i)
+            if (Qv_Tarvik_ImageMatcher* tab = imageTab(i); tab && tab->isLoading() && !_kindLine.contains(tab))
+                _kindLine.append(tab);
+    }
     // A tab that went while it loaded holds up no other.
     takeWaitingImages();
 }
@@ -525,7 +537,10 @@ void Qv_Tarvik_CollectionWindow::catchCurrentTabHasChanged(int tabIndex)
 {
     if (Qv_Tarvik_ImageMatcher* tab = imageTab(tabIndex)) {
         followTab(tab);
-        setImageParameter(tab->imageParameter());
+        // A new tab whose image has not come yet holds no set-up of its own: it takes the
+        // collection's when its image comes, and gives none meanwhile.
+        if (!tab->isNewImage())
+            setImageParameter(tab->imageParameter());
     }
     emit activeFixedDensiParent(tabIndex >= 0 ? _tabImages->widget(tabIndex) : nullptr);
     updateTabButtonsEnabled();
@@ -627,17 +642,20 @@ void Qv_Tarvik_CollectionWindow::setTransferCurve(const TransferFunctionIF* tran
             _wgtCurveViewer->setLut(i, table, size_t(transferFunction->size()), 0);
 }
 
-bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbeddedProfile, bool isRaw,
-                                                  const QString& camera, QString* refusal)
+bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbeddedProfile,
+                                                  Qv_Tarvik_ImageKindNames::Source source, const QString& camera,
+                                                  QString* refusal)
 {
-    const bool fits = _collectionChannels == 0 ||
-                      (_collectionChannels == n && _collectionColorSpace == s && _collectionIsRaw == isRaw);
+    using Source = Qv_Tarvik_ImageKindNames::Source;
+    const bool isRaw = source == Source::CameraRaw;
+    const bool fits = _collectionChannels == 0 || (_collectionChannels == n && _collectionColorSpace == s &&
+                                                   (_collectionSource == Source::CameraRaw) == isRaw);
     if (!fits) {
         if (!_lastImageLeft || showsAnImage()) {
             // Camera raws and pictures are read through different kinds of profile.
             if (refusal)
                 *refusal = Qv_Tarvik_ImageKindNames::refusal(
-                    {n, s, isRaw}, {_collectionChannels, _collectionColorSpace, _collectionIsRaw});
+                    {n, s, source}, {_collectionChannels, _collectionColorSpace, _collectionSource});
             return false;
         }
         // Its last image has left: the set-up made for that kind of image would misread this one.
@@ -652,7 +670,7 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
         return true;
     _collectionChannels = n;
     _collectionColorSpace = s;
-    _collectionIsRaw = isRaw;
+    _collectionSource = source;
     _rawCamera = isRaw ? camera : QString();
     _wgtDensitometer->setVisibleOriginalChannels(n);
     _wgtDensitometer->setOriginalColorSpace(int(s));
@@ -669,26 +687,16 @@ bool Qv_Tarvik_CollectionWindow::requestImageType(int n, Space s, bool hasEmbedd
         if (s == Qv_ColorProfileIF::csGRAY || s == Qv_ColorProfileIF::cs1CLR) {
             if (type == Parameter::imageTypeDefault && isRaw)
                 p.setImageType(Parameter::imageTypeDCPMono);
-        } else if (s == Qv_ColorProfileIF::csCMYK) {
-            p.setImageType(Parameter::imageTypeCMYK);
-            if (p.imageProfilePath().isEmpty())
-                p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultImgCMYKProfilePath));
-            if (p.imageProfilePath().isEmpty())
-                p.setImageProfilePath(_defaultCmykProfilePath);
         } else if (s == Qv_ColorProfileIF::csRGB && isRaw) {
             if (type == Parameter::imageTypeDefault)
                 p.setImageType(Parameter::imageTypeDCP);
             if (p.imageType() == Parameter::imageTypeDCP)
                 p.setImageProfilePath(cameraProfileFor(p.imageProfilePath(), [&camera] { return camera; },
                                                        setting(&Qv_Tarvik_Settings::defaultDCPProfilePath)));
-        } else if (s == Qv_ColorProfileIF::csRGB) {
-            if (type == Parameter::imageTypeDefault) {
-                p.setImageType(Parameter::imageTypeRGBSpace);
-                if (p.imageProfilePath().isEmpty())
-                    p.setImageProfilePath(setting(&Qv_Tarvik_Settings::defaultImgRGBProfilePath));
-                if (p.imageProfilePath().isEmpty())
-                    p.setImageProfilePath(_defaultRgbProfilePath);
-            }
+        } else if (s == Qv_ColorProfileIF::csRGB || s == Qv_ColorProfileIF::csCMYK) {
+            // A picture that names no colour space is read through the profile assumed for its
+            // kind, and says so; the set-up stays as it is, so that the files after it keep
+            // the profiles they embed or declare.
         } else {
             if (n < 4 || Qv_ColorProfileIF::colorSpacesFromChannels(n).count(s) == 0) {
                 _collectionChannels = 0;

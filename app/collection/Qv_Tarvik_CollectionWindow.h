@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/collection/Qv_Tarvik_ImageKindNames.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/pipeline/Qv_Tarvik_FileProfile.h"
@@ -85,15 +86,25 @@ public:
     void setShowGamutWarning(bool show);
     void updateGamutWarning();
 
-    // Whether an image of n channels in colour space s may join the collection; the first one
-    // fixes the collection and may set its image type and default image profile. A camera raw
-    // names its camera (maker and model), whose profile it then opens through. Camera raws and
-    // pictures are read through different kinds of profile, so they never share a collection.
-    // A collection whose tabs show no image any more takes an image of another kind afresh.
-    // Where the image is refused, *refusal (when given) says what it is and what the collection
-    // holds.
+    // Whether an image of n channels in colour space s, whose values come from source, may join
+    // the collection; the first one fixes the collection and may set its image type and default
+    // image profile. A camera raw names its camera (maker and model), whose profile it then opens
+    // through. Camera raws and pictures are read through different kinds of profile, so they never
+    // share a collection; measurement charts and PDF documents are pictures of their values. A
+    // collection whose tabs show no image any more takes an image of another kind afresh. Where
+    // the image is refused, *refusal (when given) says what it is and what the collection holds.
     bool requestImageType(int channels, Qv_ColorProfileIF::eColorSpace colorSpace, bool hasEmbeddedProfile,
-                          bool isRaw, const QString& camera = QString(), QString* refusal = nullptr);
+                          Qv_Tarvik_ImageKindNames::Source source, const QString& camera = QString(),
+                          QString* refusal = nullptr);
+    // The same for a camera raw (isRaw) or a picture file.
+    bool requestImageType(int channels, Qv_ColorProfileIF::eColorSpace colorSpace, bool hasEmbeddedProfile,
+                          bool isRaw, const QString& camera = QString(), QString* refusal = nullptr)
+    {
+        return requestImageType(channels, colorSpace, hasEmbeddedProfile,
+                                isRaw ? Qv_Tarvik_ImageKindNames::Source::CameraRaw
+                                      : Qv_Tarvik_ImageKindNames::Source::Picture,
+                                camera, refusal);
+    }
     // Reads and parses, in a thread of the pool, the camera profile requestImageType() is about
     // to give the camera raw at rawPath, while the raw decodes (its first part runs on one
     // core), so that its first picture finds the profile parsed. Only a warm-up: the profile
@@ -224,8 +235,9 @@ private:
     int _tabCounter = 0;
     // Adds the images that still fit into the collection and says how many did not.
     void addImages(const QStringList& paths, bool isNewImage);
-    // Inserts a tab for the image at the given place without making it current.
-    bool insertImageTab(const QString& imagePath, bool isNewImage, int at);
+    // Inserts a tab for the image at the given place without making it current; the file was
+    // chosen in the numbered add at place (Qv_Tarvik_ImageMatcher::setChosenIn; 0: in none).
+    bool insertImageTab(const QString& imagePath, bool isNewImage, int at, quint64 add = 0, int place = 0);
     void showProgress(int percent);
     void reportImagesLeftOut(int count);
     // After a tab has gone: whether a tab still shows an image.
@@ -242,8 +254,9 @@ private:
     int _collectionChannels = 0;
     // The camera of the raw that fixed the collection; empty for other images.
     QString _rawCamera;
-    // The collection holds camera raws (true) or pictures; meaningful while _collectionChannels is set.
-    bool _collectionIsRaw = false;
+    // Where the values of the image that fixed the collection came from: camera raws or
+    // pictures; meaningful while _collectionChannels is set.
+    Qv_Tarvik_ImageKindNames::Source _collectionSource = Qv_Tarvik_ImageKindNames::Source::Picture;
     // The tab of the collection's last shown image has gone: the next image may be of another kind.
     bool _lastImageLeft = false;
     Qv_ColorProfileIF::eColorSpace _collectionColorSpace = Qv_ColorProfileIF::csNone;

@@ -93,9 +93,10 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
         if (!_embeddedProfile) {
             // A file that names no colour space is drawn through the Preferences' default for
             // its kind: the panel names it, and says it is assumed.
-            const QString path = _shownColorSpace == Qv_ColorProfileIF::csRGB    ? _defaultRgbProfilePath
-                                 : _shownColorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfilePath
-                                                                                 : QString();
+            const QString path =
+                _shownColorSpace == Qv_ColorProfileIF::csRGB || _shownColorSpace == Qv_ColorProfileIF::csCMYK
+                    ? Qv_Tarvik_ApplicationPaths::assumedProfilePath(_shownColorSpace)
+                    : QString();
             Profile assumed(openProfile(path));
             text = assumed ? Qv_Tarvik_ProfileInUse::assumed(assumed->description()) : tr("Embedded / Default");
         }

@@ -12,12 +12,22 @@ class Qv_Tarvik_ImageKindNames
     Q_DECLARE_TR_FUNCTIONS(Qv_Tarvik_ImageKindNames)
 
 public:
+    // Where an image's values come from. Only a camera raw is read through a camera profile;
+    // the others are pictures of device values, Lab or spectra, named for what their files are.
+    enum class Source
+    {
+        Picture,
+        CameraRaw,
+        Chart, // a measurement file, drawn as a chart picture
+        Pdf,   // a PDF document, drawn as its separations
+    };
+
     // The kind of an image as a collection tells them apart.
     struct Kind
     {
         int channels = 0;
         Qv_ColorProfileIF::eColorSpace space = Qv_ColorProfileIF::csNone;
-        bool raw = false; // a camera raw, read through a camera profile
+        Source source = Source::Picture;
     };
 
     // Why an image of kind `image` cannot join a collection of kind `collection`, and how it can
@@ -27,8 +37,8 @@ public:
     // one.
     static QString unshowable(int channels);
 
-    // "a greyscale image", "an RGB image", ...
+    // "a greyscale image", "an RGB image", "a measurement chart of RGB values", ...
     static QString one(const Kind& kind);
-    // "greyscale images", "RGB images", ...
+    // "greyscale images", "RGB images", "measurement charts of RGB values", ...
     static QString many(const Kind& kind);
 };

@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 using Qv_Tarvik_ImageMatcherProfiles::openProfile;
@@ -58,10 +59,20 @@ QString cutLine(const QString& line)
     return line.size() <= kListedChars ? line : line.left(kListedChars - 1) + QChar(0x2026);
 }
 
+// A failed load as the warning lists it: its line, and its file's place in the add it was
+// chosen in.
+struct Failure
+{
+    int place = 0;
+    QString line;
+};
+
 struct Warning
 {
     QPointer<QMessageBox> box;
-    QStringList failures;
+    // The add whose failures are listed, in the order their files were chosen.
+    quint64 add = 0;
+    QVector<Failure> failures;
     // The latest text and details while a modal dialog holds them back, and whether a retry is
     // on its way: the retry shows what is latest then, never an older text it was given.
     QString heldText;
@@ -80,8 +91,8 @@ Warning& warning()
 Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* collection, QWidget* parent,
                                                Qt::WindowFlags flags)
     : QWidget(parent, flags), _ui(new Form), _collection(collection),
-      _defaultRgbProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false)),
-      _defaultCmykProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false)),
+      _defaultRgbProfile(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB)),
+      _defaultCmykProfile(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK)),
       _spectralProfile(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath())
 {
     if (_collection)
@@ -208,12 +219,33 @@ void Qv_Tarvik_ImageMatcher::showWarning(const QString& text)
     presentWarning(text, QString());
 }
 
-void Qv_Tarvik_ImageMatcher::showLoadFailure(const QString& path, const QString& reason)
+quint64 Qv_Tarvik_ImageMatcher::newAdd()
 {
-    QStringList& failures = warning().failures;
+    static quint64 last = 0;
+    return ++last;
+}
+
+void Qv_Tarvik_ImageMatcher::setChosenIn(quint64 add, int place)
+{
+    _chosenIn = add;
+    _chosenPlace = place;
+}
+
+void Qv_Tarvik_ImageMatcher::showLoadFailure(const QString& path, const QString& reason, quint64 add, int place)
+{
+    Warning& shared = warning();
+    // A failure of another add, or of a file chosen in none, is no part of the list shown.
+    if (add == 0 || add != shared.add) {
+        shared.failures.clear();
+        shared.add = add == 0 ? newAdd() : add;
+    }
+    QVector<Failure>& failures = shared.failures;
     const QString name = QFileInfo(path).fileName();
-    failures.append(
-        tr("%1: %2.", "A file that could not be opened: its name and the reason").arg(name, reason));
+    const Failure failure{
+        place, tr("%1: %2.", "A file that could not be opened: its name and the reason").arg(name, reason)};
+    auto after = std::upper_bound(failures.begin(), failures.end(), place,
+                                  [](int p, const Failure& listed) { return p < listed.place; });
+    failures.insert(after, failure);
     if (failures.size() == 1) {
         const QString text = tr("Cannot open image %1:\n%2.", "Error message dialog text");
         const QString whole = text.arg(name, reason);
@@ -222,23 +254,26 @@ void Qv_Tarvik_ImageMatcher::showLoadFailure(const QString& path, const QString&
         return;
     }
     // Said of two files or more: the one file has its own text.
+    QStringList all;
+    for (const Failure& listedFailure : failures)
+        all << listedFailure.line;
     QStringList listed;
     int chars = 0;
-    for (const QString& failure : failures) {
-        const QString line = cutLine(failure);
+    for (const QString& failureLine : all) {
+        const QString line = cutLine(failureLine);
         chars += line.size();
         if (!listed.isEmpty() && (chars > kListedTotalChars || listed.size() == kListedMost))
             break;
         listed << line;
     }
-    const bool cut = listed != failures;
+    const bool cut = listed != all;
     const int more = failures.size() - listed.size();
     if (more > 0)
         listed << tr("... and %n more, listed in the details.",
                      "Error message dialog text: the files that failed beyond those listed", more);
     presentWarning(tr("Cannot open %n image files:", "Error message dialog text", failures.size()) +
                        QStringLiteral("\n\n") + listed.join(QLatin1Char('\n')),
-                   cut ? failures.join(QLatin1Char('\n')) : QString());
+                   cut ? all.join(QLatin1Char('\n')) : QString());
 }
 
 void Qv_Tarvik_ImageMatcher::presentWarning(const QString& text, const QString& details)
@@ -280,7 +315,7 @@ void Qv_Tarvik_ImageMatcher::presentWarning(const QString& text, const QString& 
 
 void Qv_Tarvik_ImageMatcher::failLoad(const QString& path, const QString& reason)
 {
-    showLoadFailure(path, reason);
+    showLoadFailure(path, reason, path == _imagePath ? _chosenIn : 0, _chosenPlace);
     // A tab that never showed an image and cannot show the file it was given (refused, cut or
     // damaged) holds nothing: the collection window closes it. A file that is not there (a
     // drive not mounted) keeps its tab and its place in the collection.
@@ -301,6 +336,7 @@ bool Qv_Tarvik_ImageMatcher::setImagePath(const QString& path, bool isNewImage)
     _isNewImage = isNewImage;
     if (path == _imagePath)
         return false;
+    _chosenIn = 0;
     // A tab's first file has no burst of paths to gather: it loads at the next turn of the event
     // loop (which still takes only the last of paths given one after the other), where the pause
     // would only hold up its first picture.
@@ -419,7 +455,7 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
     _loading.waitingPath.clear();
     _loading.waiting = Image();
     _loading.path = _imagePath;
-    if (_collection && FileKinds::of(_imagePath).countsAsRaw)
+    if (_collection && FileKinds::of(_imagePath).isCameraRaw())
         _collection->readCameraProfileAhead(_imagePath);
     _loading.worker = new Qv_Tarvik_LoadImageWorker(_loading.image, _imagePath);
     auto* thread = new QThread;
@@ -489,6 +525,19 @@ Space spaceByCount(int n, bool multiChannel)
     return Qv_ColorProfileIF::colorSpaceFromChannels(n);
 }
 
+// Where the values of the file at path come from, as the reader it went to says.
+Qv_Tarvik_ImageKindNames::Source sourceOf(const QString& path)
+{
+    using Source = Qv_Tarvik_ImageKindNames::Source;
+    switch (FileKinds::readerOf(path)) {
+    case FileReader::CameraRaw: return Source::CameraRaw;
+    case FileReader::MeasurementChart:
+    case FileReader::ChartDescription: return Source::Chart;
+    case FileReader::PdfSeparations: return Source::Pdf;
+    default: return Source::Picture;
+    }
+}
+
 // The colour space of a loaded image of n channels, as its header says what the samples are.
 Space imageColourSpace(const ImageHeader& header, int n, bool multiChannel)
 {
@@ -530,7 +579,8 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         loaded.swap(_loading.image);
         path = _loading.path;
     }
-    const bool isRaw = FileKinds::of(path).countsAsRaw;
+    const Qv_Tarvik_ImageKindNames::Source source = sourceOf(path);
+    const bool isRaw = source == Qv_Tarvik_ImageKindNames::Source::CameraRaw;
 
     const ImageHeader header = loaded.header();
     const ImageKind::Kind kind = header.kind;
@@ -560,7 +610,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     const QString camera =
         isRaw ? Qv_ColorProfileDCPIF::cameraName(header.make, header.model) : QString();
     QString refusal;
-    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, isRaw, camera, &refusal)) {
+    if (_collection && !_collection->requestImageType(n, s, profile != nullptr, source, camera, &refusal)) {
         // Nothing runs any more: the bar and Cancel say so.
         catchResultWorkerProgress(0);
         _refused = _shown.path.isEmpty();

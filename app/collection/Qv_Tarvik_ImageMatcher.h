@@ -44,6 +44,12 @@ public:
     ~Qv_Tarvik_ImageMatcher() override;
 
     bool setImagePath(const QString& path, bool isNewImage);
+    // The tab's file was chosen in the Add, drop or opening numbered add (newAdd()), at place
+    // among that add's files: the warning after it lists its failures with theirs, in that order.
+    // A path given to the tab later belongs to no add.
+    void setChosenIn(quint64 add, int place);
+    // A number for a new add, never given before.
+    static quint64 newAdd();
     const QString& imagePath() const { return _imagePath; }
     // The file the shown pixels came from; empty while no image is shown.
     const QString& shownImagePath() const { return _shown.path; }
@@ -193,9 +199,10 @@ private:
     void followFrame();
     double viewerDevicePixelRatio() const;
     static void showWarning(const QString& text);
-    // Adds a failed load to the one warning window: while it stays open, every failure that
-    // follows is listed in it with its file and reason.
-    static void showLoadFailure(const QString& path, const QString& reason);
+    // Adds a failed load to the one warning window, which lists the failures of the add the file
+    // was chosen in (one of another add starts a new list), with their files and reasons, in the
+    // order the files were chosen.
+    static void showLoadFailure(const QString& path, const QString& reason, quint64 add, int place);
     // details, when not empty, go into the window's scrolled details area.
     static void presentWarning(const QString& text, const QString& details);
     // Reports the failure of the load of path; when the tab still asks for that file, the path
@@ -223,6 +230,9 @@ private:
     // The file asked for; it differs from the shown one while its load runs or after it failed.
     QString _imagePath;
     bool _isNewImage = false;
+    // The add the file asked for was chosen in (0: none) and its place among that add's files.
+    quint64 _chosenIn = 0;
+    int _chosenPlace = 0;
     // Set while a new image announces itself: its clouds are worked out once its first
     // picture is under way.
     bool _cloudsPending = false;

@@ -171,6 +171,18 @@ QString Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::eColor
     return path;
 }
 
+QString Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::eColorSpace space)
+{
+    QString path;
+    if (Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance()) {
+        if (space == Qv_ColorProfileIF::csRGB)
+            path = settings->defaultImgRGBProfilePath();
+        else if (space == Qv_ColorProfileIF::csCMYK)
+            path = settings->defaultImgCMYKProfilePath();
+    }
+    return path.isEmpty() ? defaultProfilePath(space, false) : path;
+}
+
 QString Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath()
 {
     Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();

@@ -47,6 +47,10 @@ public:
     // else (or when that is empty) the built-in profile; empty for any other space. A set path
     // is given also when its file no longer exists: the caller reports that.
     static QString defaultProfilePath(Qv_ColorProfileIF::eColorSpace space, bool resourceOnly);
+    // The profile assumed for an 'RGB ' or 'CMYK' image that names no colour space of its own:
+    // the user's default image profile of that kind (Preferences, "Default RGB" and "Default
+    // CMYK"), else the default profile of that space.
+    static QString assumedProfilePath(Qv_ColorProfileIF::eColorSpace space);
     static QString defaultSpectralProfilePath();
     static QString resourceProfileName(Qv_ColorProfileIF::eColorSpace space);
     // The shipped default profiles: resources folder + "/profiles", in the source tree, the

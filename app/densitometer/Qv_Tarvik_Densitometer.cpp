@@ -74,8 +74,8 @@ Qv_Tarvik_Densitometer::Qv_Tarvik_Densitometer()
     if (!labProfile)
         labProfile = Qv_ColorProfileIF::createLabProfile();
     pcsLab = Qv_ColorProfileIF::createLabProfile();
-    rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
-    cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csCMYK, false));
+    rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB));
+    cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK));
     spectralProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath());
     setCameraTemperature();
     rgbFactors = {1.0, 1.0, 1.0};

@@ -46,9 +46,9 @@ struct FileKind
     FileReader reader;
     // Passes the program's one raw-decoding gate before it is loaded.
     bool rawGate;
-    // Counted with the camera raws, not the pictures, where a collection or a hot folder takes one
-    // of the two: every file not named as a picture (PDF documents and charts among them). Its
-    // one-channel images are camera data, not grey.
+    // Named outside the picture formats (PDF documents and measurement files among them). Where a
+    // collection or a hot folder takes camera raws or pictures, only isCameraRaw() counts: the
+    // others are pictures of their values.
     bool countsAsRaw;
 
     // A camera raw itself, which the raw decoder reads (and turns upright as it decodes it).

@@ -270,6 +270,45 @@
     </message>
 </context>
 <context>
+    <name>MeasurementFile</name>
+    <message>
+        <source>the file cannot be read, or it is empty</source>
+        <translation>die Datei kann nicht gelesen werden oder ist leer</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read the file</source>
+        <translation>es ist nicht genug Speicher vorhanden, um die Datei zu lesen</translation>
+    </message>
+    <message>
+        <source>the file holds more than %1 patches</source>
+        <translation>die Datei enthält mehr als %1 Felder</translation>
+    </message>
+    <message>
+        <source>its data format names no columns or wavelengths that can be read</source>
+        <translation>ihr Datenformat nennt keine lesbaren Spalten oder Wellenlängen</translation>
+    </message>
+    <message>
+        <source>a data line holds fewer values than the data format names (the file may be cut short)</source>
+        <translation>eine Datenzeile enthält weniger Werte, als das Datenformat nennt (die Datei ist vielleicht abgeschnitten)</translation>
+    </message>
+    <message>
+        <source>its numbers are written with a decimal comma; measurement files take a decimal point</source>
+        <translation>ihre Zahlen sind mit Dezimalkomma geschrieben; Messdateien verlangen einen Dezimalpunkt</translation>
+    </message>
+    <message>
+        <source>a value is no number where the data format wants one</source>
+        <translation>ein Wert ist keine Zahl, wo das Datenformat eine verlangt</translation>
+    </message>
+    <message>
+        <source>the values of a patch give no colour</source>
+        <translation>die Werte eines Feldes ergeben keine Farbe</translation>
+    </message>
+    <message>
+        <source>the file holds no measurements</source>
+        <translation>die Datei enthält keine Messwerte</translation>
+    </message>
+</context>
+<context>
     <name>QDialog</name>
     <message>
         <source>Save Curve as</source>
@@ -1463,6 +1502,19 @@
     </message>
 </context>
 <context>
+    <name>Qv_Tarvik_ImageFileDialog</name>
+    <message>
+        <source>Image files</source>
+        <comment>File dialog filter</comment>
+        <translation>Bilddateien</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <comment>File dialog filter</comment>
+        <translation>Alle Dateien</translation>
+    </message>
+</context>
+<context>
     <name>Qv_Tarvik_ImageKindNames</name>
     <message>
         <source>it is %1; this collection holds %2; to view it, open it in a new collection (Collection &gt; New)</source>
@@ -1567,6 +1619,94 @@
         <translation>
             <numerusform>Bilder mit %n Farbkanal</numerusform>
             <numerusform>Bilder mit %n Farbkanälen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>a PDF document of %n separations</source>
+        <comment>What a refused file is</comment>
+        <translation>
+            <numerusform>ein PDF-Dokument mit %n Auszug</numerusform>
+            <numerusform>ein PDF-Dokument mit %n Auszügen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>a measurement chart of grey values</source>
+        <comment>What a refused file is</comment>
+        <translation>eine Messtafel mit Grauwerten</translation>
+    </message>
+    <message>
+        <source>a measurement chart of RGB values</source>
+        <comment>What a refused file is</comment>
+        <translation>eine Messtafel mit RGB-Werten</translation>
+    </message>
+    <message>
+        <source>a measurement chart of CMYK values</source>
+        <comment>What a refused file is</comment>
+        <translation>eine Messtafel mit CMYK-Werten</translation>
+    </message>
+    <message>
+        <source>a measurement chart of Lab values</source>
+        <comment>What a refused file is</comment>
+        <translation>eine Messtafel mit Lab-Werten</translation>
+    </message>
+    <message numerus="yes">
+        <source>a measurement chart of spectra in %n bands</source>
+        <comment>What a refused file is</comment>
+        <translation>
+            <numerusform>eine Messtafel mit Spektren in %n Band</numerusform>
+            <numerusform>eine Messtafel mit Spektren in %n Bändern</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>a measurement chart of %n colour channels</source>
+        <comment>What a refused file is</comment>
+        <translation>
+            <numerusform>eine Messtafel mit %n Farbkanal</numerusform>
+            <numerusform>eine Messtafel mit %n Farbkanälen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>PDF documents of %n separations</source>
+        <comment>What a collection holds</comment>
+        <translation>
+            <numerusform>PDF-Dokumente mit %n Auszug</numerusform>
+            <numerusform>PDF-Dokumente mit %n Auszügen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>measurement charts of grey values</source>
+        <comment>What a collection holds</comment>
+        <translation>Messtafeln mit Grauwerten</translation>
+    </message>
+    <message>
+        <source>measurement charts of RGB values</source>
+        <comment>What a collection holds</comment>
+        <translation>Messtafeln mit RGB-Werten</translation>
+    </message>
+    <message>
+        <source>measurement charts of CMYK values</source>
+        <comment>What a collection holds</comment>
+        <translation>Messtafeln mit CMYK-Werten</translation>
+    </message>
+    <message>
+        <source>measurement charts of Lab values</source>
+        <comment>What a collection holds</comment>
+        <translation>Messtafeln mit Lab-Werten</translation>
+    </message>
+    <message numerus="yes">
+        <source>measurement charts of spectra in %n bands</source>
+        <comment>What a collection holds</comment>
+        <translation>
+            <numerusform>Messtafeln mit Spektren in %n Band</numerusform>
+            <numerusform>Messtafeln mit Spektren in %n Bändern</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>measurement charts of %n colour channels</source>
+        <comment>What a collection holds</comment>
+        <translation>
+            <numerusform>Messtafeln mit %n Farbkanal</numerusform>
+            <numerusform>Messtafeln mit %n Farbkanälen</numerusform>
         </translation>
     </message>
 </context>
@@ -2549,58 +2689,6 @@
     <message>
         <source>the file could not be written</source>
         <translation>die Datei konnte nicht geschrieben werden</translation>
-    </message>
-</context>
-<context>
-    <name>Qv_Tarvik_ImageFileDialog</name>
-    <message>
-        <source>Image files</source>
-        <comment>File dialog filter</comment>
-        <translation>Bilddateien</translation>
-    </message>
-    <message>
-        <source>All files</source>
-        <comment>File dialog filter</comment>
-        <translation>Alle Dateien</translation>
-    </message>
-</context>
-<context>
-    <name>MeasurementFile</name>
-    <message>
-        <source>the file cannot be read, or it is empty</source>
-        <translation>die Datei kann nicht gelesen werden oder ist leer</translation>
-    </message>
-    <message>
-        <source>there is not enough memory to read the file</source>
-        <translation>es ist nicht genug Speicher vorhanden, um die Datei zu lesen</translation>
-    </message>
-    <message>
-        <source>the file holds more than %1 patches</source>
-        <translation>die Datei enthält mehr als %1 Felder</translation>
-    </message>
-    <message>
-        <source>its data format names no columns or wavelengths that can be read</source>
-        <translation>ihr Datenformat nennt keine lesbaren Spalten oder Wellenlängen</translation>
-    </message>
-    <message>
-        <source>a data line holds fewer values than the data format names (the file may be cut short)</source>
-        <translation>eine Datenzeile enthält weniger Werte, als das Datenformat nennt (die Datei ist vielleicht abgeschnitten)</translation>
-    </message>
-    <message>
-        <source>its numbers are written with a decimal comma; measurement files take a decimal point</source>
-        <translation>ihre Zahlen sind mit Dezimalkomma geschrieben; Messdateien verlangen einen Dezimalpunkt</translation>
-    </message>
-    <message>
-        <source>a value is no number where the data format wants one</source>
-        <translation>ein Wert ist keine Zahl, wo das Datenformat eine verlangt</translation>
-    </message>
-    <message>
-        <source>the values of a patch give no colour</source>
-        <translation>die Werte eines Feldes ergeben keine Farbe</translation>
-    </message>
-    <message>
-        <source>the file holds no measurements</source>
-        <translation>die Datei enthält keine Messwerte</translation>
     </message>
 </context>
 </TS>

@@ -270,6 +270,45 @@
     </message>
 </context>
 <context>
+    <name>MeasurementFile</name>
+    <message>
+        <source>the file cannot be read, or it is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read the file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds more than %1 patches</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its data format names no columns or wavelengths that can be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a data line holds fewer values than the data format names (the file may be cut short)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its numbers are written with a decimal comma; measurement files take a decimal point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a value is no number where the data format wants one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the values of a patch give no colour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds no measurements</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QDialog</name>
     <message>
         <source>Save Curve as</source>
@@ -1462,6 +1501,19 @@
     </message>
 </context>
 <context>
+    <name>Qv_Tarvik_ImageFileDialog</name>
+    <message>
+        <source>Image files</source>
+        <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <comment>File dialog filter</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Qv_Tarvik_ImageKindNames</name>
     <message>
         <source>it is %1; this collection holds %2; to view it, open it in a new collection (Collection &gt; New)</source>
@@ -1566,6 +1618,94 @@
         <translation>
             <numerusform>images of %n colour channel</numerusform>
             <numerusform>images of %n colour channels</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>a PDF document of %n separations</source>
+        <comment>What a refused file is</comment>
+        <translation>
+            <numerusform>a PDF document of %n separation</numerusform>
+            <numerusform>a PDF document of %n separations</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>a measurement chart of grey values</source>
+        <comment>What a refused file is</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a measurement chart of RGB values</source>
+        <comment>What a refused file is</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a measurement chart of CMYK values</source>
+        <comment>What a refused file is</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a measurement chart of Lab values</source>
+        <comment>What a refused file is</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>a measurement chart of spectra in %n bands</source>
+        <comment>What a refused file is</comment>
+        <translation>
+            <numerusform>a measurement chart of spectra in %n band</numerusform>
+            <numerusform>a measurement chart of spectra in %n bands</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>a measurement chart of %n colour channels</source>
+        <comment>What a refused file is</comment>
+        <translation>
+            <numerusform>a measurement chart of %n colour channel</numerusform>
+            <numerusform>a measurement chart of %n colour channels</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>PDF documents of %n separations</source>
+        <comment>What a collection holds</comment>
+        <translation>
+            <numerusform>PDF documents of %n separation</numerusform>
+            <numerusform>PDF documents of %n separations</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>measurement charts of grey values</source>
+        <comment>What a collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>measurement charts of RGB values</source>
+        <comment>What a collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>measurement charts of CMYK values</source>
+        <comment>What a collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>measurement charts of Lab values</source>
+        <comment>What a collection holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>measurement charts of spectra in %n bands</source>
+        <comment>What a collection holds</comment>
+        <translation>
+            <numerusform>measurement charts of spectra in %n band</numerusform>
+            <numerusform>measurement charts of spectra in %n bands</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>measurement charts of %n colour channels</source>
+        <comment>What a collection holds</comment>
+        <translation>
+            <numerusform>measurement charts of %n colour channel</numerusform>
+            <numerusform>measurement charts of %n colour channels</numerusform>
         </translation>
     </message>
 </context>
@@ -2546,58 +2686,6 @@
     </message>
     <message>
         <source>the file could not be written</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>Qv_Tarvik_ImageFileDialog</name>
-    <message>
-        <source>Image files</source>
-        <comment>File dialog filter</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>All files</source>
-        <comment>File dialog filter</comment>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>MeasurementFile</name>
-    <message>
-        <source>the file cannot be read, or it is empty</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>there is not enough memory to read the file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the file holds more than %1 patches</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>its data format names no columns or wavelengths that can be read</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>a data line holds fewer values than the data format names (the file may be cut short)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>its numbers are written with a decimal comma; measurement files take a decimal point</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>a value is no number where the data format wants one</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the values of a patch give no colour</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the file holds no measurements</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -40,7 +40,7 @@ void TestImageTabProfiles::collectionFixesChannelsAndRefusesOthers()
     QCOMPARE(window.collectionChannels(), 3);
     QCOMPARE(window.collectionColorSpace(), Qv_ColorProfileIF::csRGB);
     // A new image took the collection's parameter, including the type chosen for it.
-    QCOMPARE(first->imageParameter().imageType(), int(P::imageTypeRGBSpace));
+    QCOMPARE(first->imageParameter().imageType(), int(P::imageTypeDefault));
     QVERIFY(!first->isNewImage());
 
     // A grey image does not fit: the tab keeps showing the first image.
@@ -73,7 +73,7 @@ void TestImageTabProfiles::requestImageType_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<int>("type");
     QTest::newRow("rgb without profile") << 3 << uint(Qv_ColorProfileIF::csRGB) << false << false << true
-                                         << int(P::imageTypeRGBSpace);
+                                         << int(P::imageTypeDefault);
     QTest::newRow("rgb with profile") << 3 << uint(Qv_ColorProfileIF::csRGB) << true << false << true
                                       << int(P::imageTypeDefault);
     QTest::newRow("raw rgb") << 3 << uint(Qv_ColorProfileIF::csRGB) << false << true << true << int(P::imageTypeDCP);
@@ -81,7 +81,7 @@ void TestImageTabProfiles::requestImageType_data()
                                       << int(P::imageTypeLabSpace);
     QTest::newRow("spectral") << 31 << uint(Qv_ColorProfileIF::csNAME) << false << false << true
                               << int(P::imageTypeSpectral);
-    QTest::newRow("cmyk") << 4 << uint(Qv_ColorProfileIF::csCMYK) << false << false << true << int(P::imageTypeCMYK);
+    QTest::newRow("cmyk") << 4 << uint(Qv_ColorProfileIF::csCMYK) << false << false << true << int(P::imageTypeDefault);
     QTest::newRow("raw grey") << 1 << uint(Qv_ColorProfileIF::cs1CLR) << false << true << true
                               << int(P::imageTypeDCPMono);
     QTest::newRow("two channels") << 2 << uint(Qv_ColorProfileIF::csNone) << false << false << false
@@ -496,7 +496,7 @@ void TestImageTabProfiles::rawsAndPicturesKeepTheirOwnKindOfProfile()
         QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeDCP));
         QCOMPARE(window.imageParameter().imageProfilePath(), user + "/own.dcp");
     } else {
-        QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeRGBSpace));
+        QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeDefault));
         QVERIFY(!window.imageParameter().imageProfilePath().endsWith(QLatin1String(".dcp")));
         // Mid grey stays mid grey (through a camera profile it came out near white).
         Qv_Tarvik_ImageMatcher* shown = removed ? tab.data() : window.imageTab(0);
