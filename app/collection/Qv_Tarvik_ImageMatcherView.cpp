@@ -524,10 +524,9 @@ QString Qv_Tarvik_ImageMatcher::profileInUseText() const
     if (!_shown.embeddedProfileFailure.isEmpty())
         return tr("<not used: %1>", "refused embedded profile").arg(_shown.embeddedProfileFailure);
     // A file that names no colour space is drawn through the Preferences' default for its kind.
-    const Qv_ColorProfileIF* assumed = !shown || t != P::imageTypeDefault              ? nullptr
-                                       : _shown.colorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile.get()
-                                       : _shown.colorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
-                                                                                        : nullptr;
+    const Qv_ColorProfileIF* assumed =
+        !shown || t != P::imageTypeDefault || _shown.colorSpace == Qv_ColorProfileIF::csLab ? nullptr
+                                                                                             : ownOrAssumedProfile();
     return assumed ? Qv_Tarvik_ProfileInUse::assumed(assumed->description()) : tr("<none>", "missing embedded profile");
 }
 
