@@ -514,8 +514,13 @@ QString Qv_Tarvik_ImageMatcher::profileInUseText() const
                 return name;
             if (_shown.embeddedProfile)
                 return Qv_Tarvik_ProfileInUse::inPlaceOfOwn(name);
-            if (Qv_Tarvik_ProfileInUse::isAssumedFor(_imageParameter.imageProfilePath(), _shown.colorSpace))
+            if (Qv_Tarvik_ProfileInUse::isAssumedFor(_imageParameter.imageProfilePath(), _shown.colorSpace)) {
+                // The file does name a colour space, one that cannot read its pixels: that is said
+                // as under "Embedded / Default", not that it names none.
+                if (!_shown.embeddedProfileFailure.isEmpty())
+                    return tr("<not used: %1>", "refused embedded profile").arg(_shown.embeddedProfileFailure);
                 return Qv_Tarvik_ProfileInUse::assumed(name);
+            }
             return name;
         }
     }

@@ -3,6 +3,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -217,11 +218,11 @@ void TestFileKindPaths::eachKindReadAlikeOnEveryPath_data()
         << grey << QString();
     // A profile for four inks says nothing of three channels: the tab draws them through the
     // default it assumes and says why; the hot folder gives the same reason.
-    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
+    const QByteArray assumed = fileBytes(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
     QTest::newRow("RGB with a CMYK profile")
         << int(PHOTOMETRIC_RGB) << 8 << QVector<double>{200, 40, 40}
         << fileBytes(lcmsprofiles::ghostscriptCmykPath()) << QVector<quint16>() << int(Qv_ColorProfileIF::csRGB)
-        << QVector<double>{200 / 255.0, 40 / 255.0, 40 / 255.0} << srgb->buffer()
+        << QVector<double>{200 / 255.0, 40 / 255.0, 40 / 255.0} << assumed
         << "the embedded profile is for another number of colour channels than the image has";
 }
 
