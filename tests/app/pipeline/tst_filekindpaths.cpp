@@ -218,7 +218,7 @@ void TestFileKindPaths::eachKindReadAlikeOnEveryPath_data()
         << grey << QString();
     // A profile for four inks says nothing of three channels: the tab draws them through the
     // default it assumes and says why; the hot folder gives the same reason.
-    const QByteArray assumed = fileBytes(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csRGB, false));
+    const QByteArray assumed = fileBytes(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB));
     QTest::newRow("RGB with a CMYK profile")
         << int(PHOTOMETRIC_RGB) << 8 << QVector<double>{200, 40, 40}
         << fileBytes(lcmsprofiles::ghostscriptCmykPath()) << QVector<quint16>() << int(Qv_ColorProfileIF::csRGB)
