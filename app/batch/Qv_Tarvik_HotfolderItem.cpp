@@ -93,6 +93,8 @@ QString Qv_Tarvik_HotfolderItem::untaggedText() const
     const int type = m_imageParameter.imageType();
     if (type == IP::imageTypeSpectral)
         return tr("spectral data: none needed", "HotFolder untagged files");
+    if (readsThroughCameraMatrix())
+        return tr("each raw's camera standard matrix", "HotFolder untagged files: no camera profile");
     if (type != IP::imageTypeDefault)
         return tr("%1, for every file (its own profile not used)", "HotFolder untagged files: image profile")
             .arg(profileName(m_imageParameter.imageProfilePath()));
@@ -102,10 +104,22 @@ QString Qv_Tarvik_HotfolderItem::untaggedText() const
              profileName(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK)));
 }
 
+bool Qv_Tarvik_HotfolderItem::readsThroughCameraMatrix() const
+{
+    // A collection whose raws no camera profile matched hands on a set-up that names none.
+    return m_imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeDCP &&
+           m_imageParameter.imageProfilePath().isEmpty() && m_imageParameter.imageProfileData().isEmpty();
+}
+
 QString Qv_Tarvik_HotfolderItem::kindText() const
 {
     if (Qv_Tarvik_HotfolderWorker::takesCameraRaws(m_imageParameter.imageType()))
-        return tr("camera raws, through its camera profile (pictures are refused)", "HotFolder panel: the files it takes");
+        return readsThroughCameraMatrix()
+                   ? tr("camera raws, each through its camera's standard matrix: no camera profile matched "
+                        "(pictures are refused)",
+                        "HotFolder panel: the files it takes")
+                   : tr("camera raws, through its camera profile (pictures are refused)",
+                        "HotFolder panel: the files it takes");
     return tr("pictures (camera raws are refused)", "HotFolder panel: the files it takes");
 }
 

@@ -47,6 +47,8 @@ public:
     QString untaggedText() const;
     // The kind of file the hot folder converts: camera raws or pictures.
     QString kindText() const;
+    // Whether it reads each raw through its camera's standard matrix: it names no camera profile.
+    bool readsThroughCameraMatrix() const;
     // The regular files waiting in the input folder.
     int waitingFileCount() const;
     // The regular files in the error folder when last counted (by showWaitingFiles()): failures

@@ -41,6 +41,7 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
       _useOutputProfile(p.useOutputProfile()),
       _outputType(p.outputType()),
       _outputRenderIntent(p.outputRenderIntent()),
+      _setUp(p),
       _clock([] {
           return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
               .count();

@@ -4,6 +4,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/Placement.h"
 #include "image/core/ProcessWait.h"
 #include "image/core/RawImage.h"
@@ -25,6 +26,7 @@
 class Image;
 class Qv_Tarvik_CarrierHandOver;
 class Qv_Tarvik_ExiftoolSession;
+class Qv_Tarvik_FileReading;
 class ImageRows;
 struct ImageHeader;
 typedef struct tiff TIFF;
@@ -233,7 +235,14 @@ private:
     // with the reason, when it is not.
     bool takesKindOf(const QString& sourcePath);
     // Keeps in _cameraNote what is said of a raw converted through another camera's profile.
-    void noteCamera(const ImageHeader& header);
+    void noteCamera(const ImageHeader& header, const Qv_ColorProfileIF* reader);
+    // The profile that reads the file's pixels, as the image tab chooses it (in *reader; null
+    // where none does, which the conversion then explains); false, with the reason, where the
+    // profile the file or the set-up gives cannot read them.
+    bool readingProfile(const Qv_Tarvik_FileReading& reading, const Qv_ColorProfileIF** reader);
+    // The same for pixels of that many channels, of the colour space the count implies, whose
+    // file gives own.
+    const Qv_ColorProfileIF* readerByChannels(const Qv_ColorProfileIF* own, int channels) const;
     // fail() with the reason, or, when the system's error says there was no room for the
     // result (ENOSPC, EDQUOT), with that, marking the file to wait for room.
     bool failWriting(int error, const QString& reason);
@@ -302,6 +311,10 @@ private:
     int _outputType;
     Qv_ColorProfileIF* _outputProfile = nullptr;
     int _outputRenderIntent;
+    // The set-up the hot folder was made with: whether it names a camera profile.
+    Qv_Tarvik_ImageParameter _setUp;
+    // What the pixels of the file being converted are; none: as their channel count says.
+    Qv_ColorProfileIF::eColorSpace _pixelSpace = Qv_ColorProfileIF::csNone;
     FileState _settled;
     // The settled files of the last look at the input folder not yet handed out, oldest first.
     std::deque<Qv_Tarvik_HotfolderFolder::Entry> _queue;

@@ -6,7 +6,8 @@
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
-#include "app/pipeline/Qv_Tarvik_FileProfile.h"
+#include "app/pipeline/Qv_Tarvik_FileReading.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -115,8 +116,9 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     ImageHeader header;
     std::unique_ptr<ImageRows> rows;
     // A camera image is balanced by the factors of all its pixels, as the image tab balances it.
-    const bool camera = _imageType != IP::imageTypeDefault && _imageType != IP::imageTypeSpectral && _imageProfile &&
-                        _imageProfile->isDCP();
+    const bool camera = takesCameraRaws(_imageType) || (_imageType != IP::imageTypeDefault &&
+                                                         _imageType != IP::imageTypeSpectral && _imageProfile &&
+                                                         _imageProfile->isDCP());
     if (!camera) {
         if (const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(sourcePath))
             rows = reader->rows(sourcePath, header);
@@ -127,19 +129,16 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
         return false;
     if (!rows)
         header = image->header();
-    noteCamera(header);
-    const int channels = header.channels;
-    // The file's own profile, embedded or declared, as the image tab takes it.
-    const Qv_Tarvik_FileProfile own = Qv_Tarvik_FileProfile::of(header, channels);
-    if (Qv_Tarvik_FileProfile::isDeclared(own.origin()) && !own.profile())
-        return fail(own.failure());
+    // What the pixels are and which profile reads them, as the image tab reads the same file.
+    Qv_Tarvik_FileReading reading =
+        Qv_Tarvik_FileReading::of(header, FileKinds::of(sourcePath).isCameraRaw(), _imageType == IP::imageTypeMultiCh);
     const Qv_ColorProfileIF* source = nullptr;
-    if (own.profile())
-        source = own.profile();
-    else if (channels == 3)
-        source = _rgbProfile;
-    else if (channels == 4)
-        source = _cmykProfile;
+    if (!readingProfile(reading, &source))
+        return false;
+    noteCamera(header, source);
+    // The space the rows are matched in, for this file alone.
+    _pixelSpace = reading.colorSpace();
+    const auto anySpace = qScopeGuard([this] { _pixelSpace = Qv_ColorProfileIF::csNone; });
     // A JPEG decoded as it is converted fails as its load would have: a file that is cut (a copy
     // still under way) or damaged says so first, whatever stopped the conversion before.
     auto failedAsLoaded = [&] {
@@ -200,7 +199,8 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Placemen
 {
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
     Output out{file, nullptr, QString(), QString(), false};
-    return saveImage(pixels, placement, sourceProfile, iptc, iptcSize, out) && file.commit();
+    const Qv_ColorProfileIF* reader = pixels ? readerByChannels(sourceProfile, pixels->getChannels()) : nullptr;
+    return saveImage(pixels, placement, reader, iptc, iptcSize, out) && file.commit();
 }
 
 bool Qv_Tarvik_HotfolderWorker::saveRows(ImageRows& rows, const ImageHeader& header,
@@ -209,7 +209,8 @@ bool Qv_Tarvik_HotfolderWorker::saveRows(ImageRows& rows, const ImageHeader& hea
 {
     TiffSaveFile file(outputPath, Qv_SaveFile::Place::NewOnly);
     Output out{file, nullptr, QString(), QString(), false};
-    return saveRows(rowSource(rows, header), sourceProfile, iptc, iptcSize, out) && file.commit();
+    return saveRows(rowSource(rows, header), readerByChannels(sourceProfile, rows.channels()), iptc, iptcSize, out) &&
+           file.commit();
 }
 
 bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Placement& placement,
@@ -382,14 +383,12 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     how.spectral = _imageType == IP::imageTypeSpectral;
     how.light =
         Qv_Tarvik_SpectralPixel::lightFor(_imageObserver, _imageIlluminant, _illuminantSpectrum.get());
-    const Qv_ColorProfileIF* effective =
-        _imageType == IP::imageTypeDefault ? sourceProfile
-                                           : _imageType == IP::imageTypeSpectral ? _xyzProfile : _imageProfile;
     how.space = how.spectral ? int(Qv_ColorProfileIF::csXYZ)
-                             : Steps::matchSpace(channels == 3   ? kRGB
-                                                 : channels == 4 ? kCMYK
-                                                                 : int(Qv_ColorProfileIF::colorSpaceFromChannels(channels)),
-                                                 effective);
+                             : Steps::matchSpace(_pixelSpace != Qv_ColorProfileIF::csNone ? int(_pixelSpace)
+                                                 : channels == 3                       ? kRGB
+                                                 : channels == 4                       ? kCMYK
+                                                 : int(Qv_ColorProfileIF::colorSpaceFromChannels(channels)),
+                                                 sourceProfile);
 
     // The strips are converted on every core, through one shared transform (or each thread with
     // matches of its own) built once for the whole image, and written in order.
@@ -493,9 +492,7 @@ QString Qv_Tarvik_HotfolderWorker::chainFailure(const Qv_ColorProfileIF* sourceP
 bool Qv_Tarvik_HotfolderWorker::chainSetup(const Qv_ColorProfileIF* sourceProfile,
                                            Qv_Tarvik_ConversionSteps::ChainSetup& setup) const
 {
-    const Qv_ColorProfileIF* from = _imageType == IP::imageTypeDefault    ? sourceProfile
-                                    : _imageType == IP::imageTypeSpectral ? _xyzProfile
-                                                                          : _imageProfile;
+    const Qv_ColorProfileIF* from = sourceProfile;
     const Qv_ColorProfileIF* to = nullptr;
     int intent = 1;
     if (_useOutputProfile) {

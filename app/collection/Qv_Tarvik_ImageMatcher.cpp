@@ -9,8 +9,8 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
+#include "app/pipeline/Qv_Tarvik_FileReading.h"
 #include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
-#include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "image/core/FileKinds.h"
 
@@ -93,6 +93,7 @@ Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* colle
     : QWidget(parent, flags), _ui(new Form), _collection(collection),
       _defaultRgbProfile(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB)),
       _defaultCmykProfile(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK)),
+      _defaultLabProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)),
       _spectralProfile(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath())
 {
     if (_collection)
@@ -513,18 +514,6 @@ void Qv_Tarvik_ImageMatcher::catchImageLoadFailed(const QString& reason)
 
 namespace {
 
-// The colour space of n channels of a kind the number alone tells: ink channels, which no file
-// names (four are CMYK unless the collection takes them as multichannel; three stay RGB, as such
-// files always opened), and files whose kind says nothing more.
-Space spaceByCount(int n, bool multiChannel)
-{
-    if (n == 3)
-        return Qv_ColorProfileIF::csRGB;
-    if (n == 4)
-        return multiChannel ? Qv_ColorProfileIF::cs4CLR : Qv_ColorProfileIF::csCMYK;
-    return Qv_ColorProfileIF::colorSpaceFromChannels(n);
-}
-
 // Where the values of the file at path come from, as the reader it went to says.
 Qv_Tarvik_ImageKindNames::Source sourceOf(const QString& path)
 {
@@ -535,24 +524,6 @@ Qv_Tarvik_ImageKindNames::Source sourceOf(const QString& path)
     case FileReader::ChartDescription: return Source::Chart;
     case FileReader::PdfSeparations: return Source::Pdf;
     default: return Source::Picture;
-    }
-}
-
-// The colour space of a loaded image of n channels, as its header says what the samples are.
-Space imageColourSpace(const ImageHeader& header, int n, bool multiChannel)
-{
-    switch (header.kind) {
-    case ImageKind::Lab: return Qv_ColorProfileIF::csLab;
-    case ImageKind::Spectral: return Qv_ColorProfileIF::csNAME;
-    case ImageKind::Grey: return Qv_ColorProfileIF::csGRAY;
-    case ImageKind::CameraMono: return Qv_ColorProfileIF::cs1CLR;
-    case ImageKind::Rgb: return n == 3 ? Qv_ColorProfileIF::csRGB : Qv_ColorProfileIF::csNone;
-    case ImageKind::Separations:
-        // A document of one ink holds that ink, not grey.
-        return n == 1 ? Qv_ColorProfileIF::cs1CLR : spaceByCount(n, multiChannel);
-    case ImageKind::Separated:
-    case ImageKind::OtherTiff:
-    default: return spaceByCount(n, multiChannel);
     }
 }
 
@@ -583,32 +554,19 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     const bool isRaw = source == Qv_Tarvik_ImageKindNames::Source::CameraRaw;
 
     const ImageHeader header = loaded.header();
-    const ImageKind::Kind kind = header.kind;
-    const int n = kind == ImageKind::Spectral ? header.channels : std::min(header.channels, 16);
-
-    // The file's own profile, embedded or declared (what a file declares speaks of colour and
-    // grey pixels only); why it is not used is shown where its name would be.
-    Qv_Tarvik_FileProfile own =
-        Qv_Tarvik_FileProfile::of(header, kind == ImageKind::Rgb || kind == ImageKind::Grey ? n : 0);
-    std::unique_ptr<Qv_ColorProfileIF> profile = own.takeProfile();
-    QString profileFailure = own.failure();
     const bool multiChannel =
         _collection && _collection->imageParameter().imageType() == Qv_Tarvik_ImageParameter::imageTypeMultiCh;
-    const Space s = imageColourSpace(header, n, multiChannel);
+    // What the pixels are and the file's own profile, as every path reads them; why that profile
+    // is not used is shown where its name would be.
+    Qv_Tarvik_FileReading reading = Qv_Tarvik_FileReading::of(header, isRaw, multiChannel);
+    const int n = reading.channels();
+    const Space s = reading.colorSpace();
+    const QString& camera = reading.camera();
+    const QString profileFailure = reading.ownFailure();
+    const Qv_Tarvik_FileProfile::Origin origin =
+        reading.ownProfile() ? reading.ownOrigin() : Qv_Tarvik_FileProfile::Origin::None;
+    std::unique_ptr<Qv_ColorProfileIF> profile = reading.takeOwnProfile();
 
-    if (profile) {
-        const Space p = profile->dataColorSpace();
-        const bool keep = (p == Qv_ColorProfileIF::csCMYK && Qv_ColorProfileIF::isMultiChannelSpace(s)) ||
-                          (Qv_ColorProfileIF::isMultiChannelSpace(p) && Qv_ColorProfileIF::colorChannelsFromSpace(p) <= n) ||
-                          Qv_ColorProfileIF::colorChannelsFromSpace(p) == n;
-        if (!keep) {
-            profile.reset();
-            profileFailure = tr("the embedded profile is for another number of colour channels than the image has");
-        }
-    }
-
-    const QString camera =
-        isRaw ? Qv_ColorProfileDCPIF::cameraName(header.make, header.model) : QString();
     QString refusal;
     if (_collection && !_collection->requestImageType(n, s, profile != nullptr, source, camera, &refusal)) {
         // Nothing runs any more: the bar and Cancel say so.
@@ -639,11 +597,9 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     _imageParameter.setImageType(_collection ? _collection->imageParameter().imageType() : 0);
     delete _shown.embeddedProfile;
     _shown.embeddedProfile = profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
-    _shown.embeddedProfileOrigin = profile ? own.origin() : Qv_Tarvik_FileProfile::Origin::None;
+    _shown.embeddedProfileOrigin = origin;
     _shown.embeddedProfileFailure = profileFailure;
-    _shown.cameraMatrixProfile = isRaw && s == Qv_ColorProfileIF::csRGB
-                                     ? Qv_Tarvik_SetUpProfile::cameraMatrixProfile(header, camera)
-                                     : nullptr;
+    _shown.cameraMatrixProfile = reading.takeCameraMatrix();
     // A new image of a collection may take the collection's set-up as it announces itself
     // (imageLoaded): the profile line is worked out after that, once. The clouds are worked out
     // once the first picture is under way, which they would otherwise hold up; meanwhile no
@@ -692,6 +648,18 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     }
     if (_collection)
         _collection->leaveKindLine(this);
+}
+
+Qv_Tarvik_FileReading::Offered Qv_Tarvik_ImageMatcher::offered(const Qv_ColorProfileIF* setUp,
+                                                                const Qv_ColorProfileIF* spectral) const
+{
+    return {setUp, _defaultRgbProfile.get(), _defaultCmykProfile.get(), _defaultLabProfile.get(), spectral};
+}
+
+const Qv_ColorProfileIF* Qv_Tarvik_ImageMatcher::ownOrAssumedProfile() const
+{
+    return Qv_Tarvik_FileReading::reader(Qv_Tarvik_ImageParameter::imageTypeDefault, _shown.colorSpace,
+                                         _shown.embeddedProfile, offered(nullptr, nullptr));
 }
 
 void Qv_Tarvik_ImageMatcher::cancelWorker()
@@ -757,11 +725,7 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
     std::unique_ptr<Qv_ColorProfileIF> monitorProfile(Qv_ColorProfileIF::createMonitorProfile(
         QPoint((geometry.left() + geometry.right()) / 2, (geometry.top() + geometry.bottom()) / 2)));
     const Qv_ColorProfileIF* monitor = monitorProfile ? monitorProfile.get() : _defaultRgbProfile.get();
-    const Qv_ColorProfileIF* source = _shown.embeddedProfile;
-    if (!source)
-        source = _shown.colorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
-                 : _shown.colorSpace == Qv_ColorProfileIF::csRGB ? _defaultRgbProfile.get()
-                                                                : nullptr;
+    const Qv_ColorProfileIF* source = ownOrAssumedProfile();
     const QString spotFile = Qv_Tarvik_ApplicationPaths::spotListFilePath(_imageParameter.spotListName());
     const QString spotListPath =
         !spotFile.isEmpty() && QFileInfo::exists(spotFile) ? spotFile : Qv_Tarvik_ApplicationPaths::resourceSpotListPath();

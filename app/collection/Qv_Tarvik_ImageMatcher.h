@@ -3,7 +3,7 @@
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherState.h"
-#include "app/pipeline/Qv_Tarvik_FileProfile.h"
+#include "app/pipeline/Qv_Tarvik_FileReading.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/Image.h"
@@ -210,6 +210,12 @@ private:
     void failLoad(const QString& path, const QString& reason);
     // The profile the shown image is drawn through and why, as the profile line names it.
     QString profileInUseText() const;
+    // The profiles the tab offers its image beside the file's own, with setUp as the set-up's
+    // image profile (and spectral as what spectra are weighted into).
+    Qv_Tarvik_FileReading::Offered offered(const Qv_ColorProfileIF* setUp, const Qv_ColorProfileIF* spectral) const;
+    // The file's own profile, or the one taken for it where it gives none (the tab's workers read
+    // through the set-up's instead where it has one).
+    const Qv_ColorProfileIF* ownOrAssumedProfile() const;
     // The index of the readout model that sent the signal being handled, or -1.
     int fixedDensiIndexOfSender() const;
     // Stops the tab's workers and waits for their threads, so that none outlives what it uses.
@@ -226,6 +232,7 @@ private:
     QPointer<Qv_Tarvik_CollectionWindow> _collection;
     Qv_Tarvik_ImageMatcherProfiles::LazyProfile _defaultRgbProfile;
     Qv_Tarvik_ImageMatcherProfiles::LazyProfile _defaultCmykProfile;
+    Qv_Tarvik_ImageMatcherProfiles::LazyProfile _defaultLabProfile;
     Qv_Tarvik_ImageMatcherProfiles::LazyProfile _spectralProfile;
     // The file asked for; it differs from the shown one while its load runs or after it failed.
     QString _imagePath;

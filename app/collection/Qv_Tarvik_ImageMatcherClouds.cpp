@@ -64,21 +64,6 @@ Qv_ColorImageIF* sampleRow(Qv_ColorImageIF& sampled, Space imageSpace, const Qv_
                                              sampled.channels(), 0, false);
 }
 
-// The profile the clouds read the sampled pixels through: Lab for a spectral image (its samples
-// are Lab), the set-up's profile for the other image types, else the embedded profile or the
-// default of the image's colour space.
-const Qv_ColorProfileIF* cloudSource(int imageType, const Qv_ColorProfileIF* lab, const Qv_ColorProfileIF* setUp,
-                                     const Qv_ColorProfileIF* embedded, Space imageSpace,
-                                     const Qv_ColorProfileIF* defaultCmyk, const Qv_ColorProfileIF* defaultRgb)
-{
-    return imageType == Parameter::imageTypeSpectral       ? lab
-           : imageType != 0                                 ? setUp
-           : embedded                                       ? embedded
-           : imageSpace == Qv_ColorProfileIF::csCMYK ? defaultCmyk
-           : imageSpace == Qv_ColorProfileIF::csRGB  ? defaultRgb
-                                                      : nullptr;
-}
-
 } // namespace
 
 void Qv_Tarvik_ImageMatcher::calculateRawCloud()
@@ -166,8 +151,9 @@ void Qv_Tarvik_ImageMatcher::calculateImageCloud()
     Profile labProfile(openProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)));
     Profile xyzProfile(Qv_ColorProfileIF::createXYZProfile());
     const int t = _imageParameter.imageType();
-    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _shown.embeddedProfile, _shown.colorSpace, _defaultCmykProfile.get(),
-                                                     _defaultRgbProfile.get());
+    // The sampled pixels of a spectral image are Lab already.
+    const Qv_ColorProfileIF* source = Qv_Tarvik_FileReading::reader(
+        t, _shown.colorSpace, _shown.embeddedProfile, offered(parameterProfile.get(), labProfile.get()));
     if (!xyzProfile || !source)
         return;
     if (t == Parameter::imageTypeSpectral) {
@@ -203,8 +189,9 @@ void Qv_Tarvik_ImageMatcher::calculateResultCloud()
                                   outputType != Parameter::outputTypeSpotsOnly && outputType <= Parameter::outputTypeMonitor
                               ? openProfile(_imageParameter.outputProfilePath())
                               : nullptr);
-    const Qv_ColorProfileIF* source = cloudSource(t, labProfile.get(), parameterProfile.get(), _shown.embeddedProfile, _shown.colorSpace, _defaultCmykProfile.get(),
-                                                     _defaultRgbProfile.get());
+    // The sampled pixels of a spectral image are Lab already.
+    const Qv_ColorProfileIF* source = Qv_Tarvik_FileReading::reader(
+        t, _shown.colorSpace, _shown.embeddedProfile, offered(parameterProfile.get(), labProfile.get()));
     if (!xyzProfile || !source)
         return;
     std::unique_ptr<Qv_ColorImageIF> wrapper(sampleRow(*_clouds.sampledImage, _shown.colorSpace, *source));

@@ -84,10 +84,7 @@ void Qv_Tarvik_ImageMatcher::startExportWorker(const QString& exportImagePath)
     Profile workProfile(_imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
     Profile outputProfile(_imageParameter.useOutputProfile() ? openProfile(_imageParameter.outputProfilePath())
                                                              : nullptr);
-    const Qv_ColorProfileIF* source = _shown.embeddedProfile                                 ? _shown.embeddedProfile
-                                      : _shown.colorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
-                                      : _shown.colorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile.get()
-                                                                                      : nullptr;
+    const Qv_ColorProfileIF* source = ownOrAssumedProfile();
     const QString spotFile = Qv_Tarvik_ApplicationPaths::spotListFilePath(_imageParameter.spotListName());
     const QString spotListPath = !spotFile.isEmpty() && QFileInfo::exists(spotFile)
                                      ? spotFile

@@ -514,8 +514,13 @@ QString Qv_Tarvik_ImageMatcher::profileInUseText() const
                 return name;
             if (_shown.embeddedProfile)
                 return Qv_Tarvik_ProfileInUse::inPlaceOfOwn(name);
-            if (Qv_Tarvik_ProfileInUse::isAssumedFor(_imageParameter.imageProfilePath(), _shown.colorSpace))
+            if (Qv_Tarvik_ProfileInUse::isAssumedFor(_imageParameter.imageProfilePath(), _shown.colorSpace)) {
+                // The file does name a colour space, one that cannot read its pixels: that is said
+                // as under "Embedded / Default", not that it names none.
+                if (!_shown.embeddedProfileFailure.isEmpty())
+                    return tr("<not used: %1>", "refused embedded profile").arg(_shown.embeddedProfileFailure);
                 return Qv_Tarvik_ProfileInUse::assumed(name);
+            }
             return name;
         }
     }
@@ -524,10 +529,9 @@ QString Qv_Tarvik_ImageMatcher::profileInUseText() const
     if (!_shown.embeddedProfileFailure.isEmpty())
         return tr("<not used: %1>", "refused embedded profile").arg(_shown.embeddedProfileFailure);
     // A file that names no colour space is drawn through the Preferences' default for its kind.
-    const Qv_ColorProfileIF* assumed = !shown || t != P::imageTypeDefault              ? nullptr
-                                       : _shown.colorSpace == Qv_ColorProfileIF::csRGB  ? _defaultRgbProfile.get()
-                                       : _shown.colorSpace == Qv_ColorProfileIF::csCMYK ? _defaultCmykProfile.get()
-                                                                                        : nullptr;
+    const Qv_ColorProfileIF* assumed =
+        !shown || t != P::imageTypeDefault || _shown.colorSpace == Qv_ColorProfileIF::csLab ? nullptr
+                                                                                             : ownOrAssumedProfile();
     return assumed ? Qv_Tarvik_ProfileInUse::assumed(assumed->description()) : tr("<none>", "missing embedded profile");
 }
 

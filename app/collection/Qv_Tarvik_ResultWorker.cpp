@@ -3,6 +3,7 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/collection/Qv_Tarvik_MixStripWorker.h"
+#include "app/pipeline/Qv_Tarvik_FileReading.h"
 #include "app/pipeline/Qv_Tarvik_SpectralRows.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
@@ -177,8 +178,9 @@ void Qv_Tarvik_ResultWorker::prepareSpotList(const Parameter& parameter, const Q
     QString processPath;
     std::unique_ptr<Qv_ColorProfileIF> written;
     if (m_outputType == Parameter::outputTypeCMYKandSpots) {
+        // Spectra are no process colours: the set-up's profile stands for them.
         const Qv_ColorProfileIF* process =
-            m_imageType != Parameter::imageTypeDefault ? m_imageProfile.get() : m_sourceProfile.get();
+            m_imageType == Parameter::imageTypeSpectral ? m_imageProfile.get() : readingProfile();
         if (process && process->path().isEmpty()) {
             // A profile made from bytes gets a file of its own for the spot list to open: a
             // private temporary file with a generated name, removed with the worker.
@@ -272,6 +274,14 @@ void Qv_Tarvik_ResultWorker::makeResult()
     emit finished();
 }
 
+const Qv_ColorProfileIF* Qv_Tarvik_ResultWorker::readingProfile() const
+{
+    Qv_Tarvik_FileReading::Offered offered;
+    offered.setUp = m_imageProfile.get();
+    offered.spectral = m_xyzProfile.get();
+    return Qv_Tarvik_FileReading::reader(m_imageType, m_colorSpace, m_sourceProfile.get(), offered);
+}
+
 bool Qv_Tarvik_ResultWorker::prepareSource(Source& source)
 {
     m_result = QImage();
@@ -279,12 +289,7 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source)
     if (m_image.getSampleType() == 0 || m_image.getChannels() < m_mixChannels)
         return false;
     const bool spectral = m_imageType == Parameter::imageTypeSpectral;
-    if (m_imageType == Parameter::imageTypeDefault)
-        source.profile = m_sourceProfile.get();
-    else if (spectral)
-        source.profile = m_xyzProfile.get();
-    else
-        source.profile = m_imageProfile.get();
+    source.profile = readingProfile();
 
     const int width = int(m_image.getWidth());
     const int height = int(m_image.getHeight());

@@ -103,6 +103,8 @@ private:
     void mixResult();
     void startStripThread(int startY, int countY);
     bool prepareSource(Source& source);
+    // The profile the pixels are read through under the worker's set-up.
+    const Qv_ColorProfileIF* readingProfile() const;
     void fallback(Source& source);
     // Sends the picture ahead of a map that is slow to make: the picture is whole by then.
     void sendPictureAhead();

@@ -1,6 +1,7 @@
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/pipeline/Qv_Tarvik_FileReading.h"
 #include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
@@ -22,7 +23,7 @@
 #include <vector>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
-using Image = std::unique_ptr<Qv_ColorImageIF>;
+using ColourImage = std::unique_ptr<Qv_ColorImageIF>;
 using C = Qv_ColorimetryIF;
 
 namespace {
@@ -249,23 +250,22 @@ void Qv_Tarvik_Densitometer::calcLabPixel()
     orgLab = wrkLab = outLab = kNoLab;
     wrkRGB = kNoRGB;
     outPixel.clear();
-    if (orgSpace == int(Qv_ColorProfileIF::csLab)) {
-        orgLab = labFromPixel(orgPixel);
-    } else {
-        bool ok = false;
-        if (!imageParameter.useOutputProfile())
-            ok = matchPixel();
-        else if (imageParameter.outputType() == Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots
-                 || imageParameter.outputType() == Qv_Tarvik_ImageParameter::outputTypeSpotsOnly)
-            ok = mixPixel();
-        else
-            ok = outputPixel();
-        if (!ok) {
-            wrkRGB = kNoRGB;
-            wrkLab = kNoLab;
-            clearOutPixel();
-        }
+    bool ok = false;
+    if (!imageParameter.useOutputProfile())
+        ok = matchPixel();
+    else if (imageParameter.outputType() == Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots
+             || imageParameter.outputType() == Qv_Tarvik_ImageParameter::outputTypeSpotsOnly)
+        ok = mixPixel();
+    else
+        ok = outputPixel();
+    if (!ok) {
+        wrkRGB = kNoRGB;
+        wrkLab = kNoLab;
+        clearOutPixel();
     }
+    // A Lab pixel is its own reading; the working space and the output take it on as any other.
+    if (orgSpace == int(Qv_ColorProfileIF::csLab))
+        orgLab = labFromPixel(orgPixel);
     lastPixel = orgPixel;
     hasLastPixel = true;
 }
@@ -350,8 +350,8 @@ bool cameraToXYZ(const Qv_ColorProfileIF& profile, int space, const std::vector<
 {
     const auto* dcp = dynamic_cast<const Qv_ColorProfileDCPIF*>(&profile);
     const int channels = int(values.size());
-    Image in(Qv_ColorImageIF::createColorImage(1, 1, Space(space), 16, channels, 0, false));
-    Image out(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
+    ColourImage in(Qv_ColorImageIF::createColorImage(1, 1, Space(space), 16, channels, 0, false));
+    ColourImage out(Qv_ColorImageIF::createColorImage(1, 1, Qv_ColorProfileIF::csXYZ, 16, 3, 0, false));
     if (!dcp || !in || !out)
         return false;
     for (int k = 0; k < channels; ++k)
@@ -376,20 +376,10 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
                           const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* pcsLab,
                           const SPECTRUM* illuminantSpectrum, const QVector<double>& neutral)
 {
-    const int type = p.imageType();
-    if (type == Qv_Tarvik_ImageParameter::imageTypeDefault) {
-        if (embedded)
-            src.profile = embedded;
-        else if (orgSpace == int(Qv_ColorProfileIF::csCMYK))
-            src.profile = cmyk;
-        else if (orgSpace == int(Qv_ColorProfileIF::csRGB))
-            src.profile = rgb;
-    } else if (type == Qv_Tarvik_ImageParameter::imageTypeSpectral) {
-        src.profile = pcsLab;
-        src.spectral = true;
-    } else {
-        src.profile = image;
-    }
+    // Spectra are weighted here, on to the profiles as connection-space Lab.
+    src.spectral = p.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral;
+    src.profile = Qv_Tarvik_FileReading::reader(p.imageType(), Space(orgSpace), embedded,
+                                                {image, rgb, cmyk, pcsLab, pcsLab});
     if (!src.profile || !pcsLab)
         return false;
     if (src.spectral) {
@@ -423,6 +413,11 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
     const int channels = channelsOf(space);
     if (space != int(src.profile->dataColorSpace()) || channels < 1 || orgPixel.size() < channels)
         return false;
+    if (space == int(Qv_ColorProfileIF::csLab)) {
+        const C::LabColor lab = Qv_Tarvik_Densitometer::labFromPixel(orgPixel);
+        src.values = {lab.L, lab.a, lab.b};
+        return allFinite(src.values);
+    }
     src.values.resize(size_t(channels));
     for (int k = 0; k < channels; ++k)
         src.values[size_t(k)] = std::isnan(orgPixel[k]) ? 0.0 : std::clamp(orgPixel[k], 0.0, 1.0);
@@ -539,14 +534,12 @@ void Qv_Tarvik_Densitometer::setupSpotList()
     if (type != Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots
         && type != Qv_Tarvik_ImageParameter::outputTypeSpotsOnly)
         return;
-    const Qv_ColorProfileIF* defaultProfile = embeddedProfile;
-    if (!defaultProfile && orgSpace == int(Qv_ColorProfileIF::csCMYK))
-        defaultProfile = cmykProfile;
-    else if (!defaultProfile && orgSpace == int(Qv_ColorProfileIF::csRGB))
-        defaultProfile = rgbProfile;
+    // Spectra are no process colours: the set-up's profile stands for them.
     const Qv_ColorProfileIF* process =
-        imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeDefault ? defaultProfile
-                                                                                  : imageProfile.get();
+        imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral
+            ? imageProfile.get()
+            : Qv_Tarvik_FileReading::reader(imageParameter.imageType(), Space(orgSpace), embeddedProfile,
+                                            {imageProfile.get(), rgbProfile, cmykProfile, pcsLab, nullptr});
     const bool withProcess = type == Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots && process
                              && !process->path().isEmpty();
 

@@ -1,5 +1,6 @@
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 
+#include "app/pipeline/Qv_Tarvik_FileReading.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
@@ -151,7 +152,8 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
     const Qv_ColorProfileIF* process = nullptr;
     std::unique_ptr<Qv_ColorProfileIF> reopened;
     if (_outputType == IP::outputTypeCMYKandSpots) {
-        process = _imageType != IP::imageTypeDefault ? _imageProfile : _sourceProfile;
+        // Spectra are no process colours: the set-up's profile stands for them.
+        process = _imageType == IP::imageTypeSpectral ? _imageProfile : sourceProfileForMatch();
         if (process && process->path().isEmpty()) {
             QTemporaryFile file(Qv_Tarvik_ApplicationPaths::tempDirPath() + QStringLiteral("/tarvik-process-XXXXXX.icc"));
             file.setAutoRemove(false);
@@ -387,11 +389,11 @@ QString Qv_Tarvik_ExportWorker::withTiffSuffix(const QString& path)
 
 const Qv_ColorProfileIF* Qv_Tarvik_ExportWorker::sourceProfileForMatch() const
 {
-    if (_imageType == IP::imageTypeDefault)
-        return _sourceProfile;
-    if (_imageType == IP::imageTypeSpectral)
-        return _xyzProfile;
-    return _imageProfile;
+    Qv_Tarvik_FileReading::Offered offered;
+    offered.setUp = _imageProfile;
+    offered.spectral = _xyzProfile;
+    return Qv_Tarvik_FileReading::reader(_imageType, Qv_ColorProfileIF::eColorSpace(_imageColorSpace), _sourceProfile,
+                                         offered);
 }
 
 bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)

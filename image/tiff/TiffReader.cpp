@@ -53,12 +53,13 @@ struct RowRule
     int outChannels = 0;
     int outBits = 0;
     bool dropToThree = false;
+    bool dropToOne = false; // grey with an extra sample (alpha): the grey alone
     bool invertExtra = false;
     bool separatedTo8 = false;
     bool toFloat = false;  // more than 30 samples: spectral, stored as floats
     bool floatLab = false; // float CIELab (L* 0..100, a* and b* as they are) into 16-bit ICC Lab
 
-    bool plain() const { return spp <= 30 && !dropToThree && !invertExtra && !separatedTo8 && !floatLab; }
+    bool plain() const { return spp <= 30 && !dropToThree && !dropToOne && !invertExtra && !separatedTo8 && !floatLab; }
 
     void convert(const uchar* src, uchar* dst) const
     {
@@ -191,7 +192,8 @@ RowRule rowRule(const TiffLayout& layout)
     // Colour images convert Lab only in the ICC integer encodings: float CIELab becomes 16-bit,
     // finer than any screen or output needs, instead of a Lab image that nothing can convert.
     rule.floatLab = photometric == PHOTOMETRIC_CIELAB && sampleFormat == SAMPLEFORMAT_IEEEFP && spp <= 30;
-    rule.outChannels = rule.dropToThree || rule.floatLab ? 3 : spp;
+    rule.dropToOne = photometric == PHOTOMETRIC_MINISBLACK && spp == 2;
+    rule.outChannels = rule.dropToThree || rule.floatLab ? 3 : rule.dropToOne ? 1 : spp;
     rule.outBits = 32;
     if (rule.floatLab)
         rule.outBits = 16;
@@ -213,7 +215,8 @@ ImageKind::Kind contentKind(int spp, int pi)
     case PHOTOMETRIC_ICCLAB:
         return ImageKind::Lab;
     case PHOTOMETRIC_MINISBLACK:
-        return spp == 1 ? ImageKind::Grey : ImageKind::OtherTiff;
+        // The second sample of two is an extra one (alpha), which the grey is read without.
+        return spp <= 2 ? ImageKind::Grey : ImageKind::OtherTiff;
     default:
         return ImageKind::OtherTiff;
     }

@@ -1114,6 +1114,13 @@
     </message>
 </context>
 <context>
+    <name>Qv_Tarvik_FileReading</name>
+    <message>
+        <source>the embedded profile is for another number of colour channels than the image has</source>
+        <translation>das eingebettete Profil ist für eine andere Zahl von Farbkanälen, als das Bild hat</translation>
+    </message>
+</context>
+<context>
     <name>Qv_Tarvik_HotfolderItem</name>
     <message>
         <source>Error: not prepared</source>
@@ -1252,6 +1259,16 @@
         <source>pictures (camera raws are refused)</source>
         <comment>HotFolder panel: the files it takes</comment>
         <translation>Bilder (Kamera-Rohdateien werden abgewiesen)</translation>
+    </message>
+    <message>
+        <source>each raw&apos;s camera standard matrix</source>
+        <comment>HotFolder untagged files: no camera profile</comment>
+        <translation>die Standardmatrix der Kamera jeder Rohdatei</translation>
+    </message>
+    <message>
+        <source>camera raws, each through its camera&apos;s standard matrix: no camera profile matched (pictures are refused)</source>
+        <comment>HotFolder panel: the files it takes</comment>
+        <translation>Kamera-Rohdateien, jede über die Standardmatrix ihrer Kamera: kein Kameraprofil passte (Bilder werden abgewiesen)</translation>
     </message>
 </context>
 <context>
@@ -1499,6 +1516,26 @@
     <message>
         <source>The file is a camera raw; this hot folder converts pictures: add a hot folder set up with a camera profile for raws.</source>
         <translation>Die Datei ist eine Kamera-Rohdatei; dieser Hotfolder wandelt Bilder um: legen Sie für Rohdateien einen Hotfolder mit einem Kameraprofil an.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s own profile cannot be used: %1.</source>
+        <translation>Das eigene Profil der Datei kann nicht verwendet werden: %1.</translation>
+    </message>
+    <message>
+        <source>No camera profile was chosen for this hot folder, and the colour matrix of the raw&apos;s camera (%1) is not known: choose a camera profile in a collection window, delete this hot folder and add its folder again from that window.</source>
+        <translation>Für diesen Hotfolder wurde kein Kameraprofil gewählt, und die Farbmatrix der Kamera der Rohdatei (%1) ist nicht bekannt: wählen Sie in einem Sammlungsfenster ein Kameraprofil, löschen Sie diesen Hotfolder und fügen Sie seinen Ordner aus diesem Fenster wieder hinzu.</translation>
+    </message>
+    <message>
+        <source>unnamed</source>
+        <comment>A camera without a name</comment>
+        <translation>ohne Namen</translation>
+    </message>
+    <message numerus="yes">
+        <source>The hot folder&apos;s image profile &apos;%1&apos; does not read this file&apos;s pixels (%n channel(s) of another colour space): add a hot folder made from a collection of such files for it.</source>
+        <translation>
+            <numerusform>Das Bildprofil &apos;%1&apos; des Hotfolders liest die Pixel dieser Datei nicht (%n Kanal eines anderen Farbraums): legen Sie für sie einen Hotfolder aus einer Sammlung solcher Dateien an.</numerusform>
+            <numerusform>Das Bildprofil &apos;%1&apos; des Hotfolders liest die Pixel dieser Datei nicht (%n Kanäle eines anderen Farbraums): legen Sie für sie einen Hotfolder aus einer Sammlung solcher Dateien an.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1840,10 +1877,6 @@
         <source>&lt;none&gt;</source>
         <comment>missing embedded profile</comment>
         <translation>&lt;keins&gt;</translation>
-    </message>
-    <message>
-        <source>the embedded profile is for another number of colour channels than the image has</source>
-        <translation>das eingebettete Profil ist für eine andere Zahl von Farbkanälen, als das Bild hat</translation>
     </message>
     <message>
         <source>&lt;not used: %1&gt;</source>

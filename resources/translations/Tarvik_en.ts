@@ -1113,6 +1113,13 @@
     </message>
 </context>
 <context>
+    <name>Qv_Tarvik_FileReading</name>
+    <message>
+        <source>the embedded profile is for another number of colour channels than the image has</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Qv_Tarvik_HotfolderItem</name>
     <message>
         <source>Error: not prepared</source>
@@ -1249,6 +1256,16 @@
     </message>
     <message>
         <source>pictures (camera raws are refused)</source>
+        <comment>HotFolder panel: the files it takes</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>each raw&apos;s camera standard matrix</source>
+        <comment>HotFolder untagged files: no camera profile</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>camera raws, each through its camera&apos;s standard matrix: no camera profile matched (pictures are refused)</source>
         <comment>HotFolder panel: the files it takes</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1498,6 +1515,26 @@
     <message>
         <source>The file is a camera raw; this hot folder converts pictures: add a hot folder set up with a camera profile for raws.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file&apos;s own profile cannot be used: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No camera profile was chosen for this hot folder, and the colour matrix of the raw&apos;s camera (%1) is not known: choose a camera profile in a collection window, delete this hot folder and add its folder again from that window.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unnamed</source>
+        <comment>A camera without a name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>The hot folder&apos;s image profile &apos;%1&apos; does not read this file&apos;s pixels (%n channel(s) of another colour space): add a hot folder made from a collection of such files for it.</source>
+        <translation>
+            <numerusform>The hot folder&apos;s image profile &apos;%1&apos; does not read this file&apos;s pixels (%n channel of another colour space): add a hot folder made from a collection of such files for it.</numerusform>
+            <numerusform>The hot folder&apos;s image profile &apos;%1&apos; does not read this file&apos;s pixels (%n channels of another colour space): add a hot folder made from a collection of such files for it.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1837,10 +1874,6 @@
     <message>
         <source>&lt;none&gt;</source>
         <comment>missing embedded profile</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the embedded profile is for another number of colour channels than the image has</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

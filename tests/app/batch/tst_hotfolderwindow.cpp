@@ -420,7 +420,11 @@ void TestHotfolderWindow::panelNamesTheKindItTakes_data()
     QTest::newRow("embedded or default") << int(P::imageTypeDefault) << pictures;
     QTest::newRow("RGB space") << int(P::imageTypeRGBSpace) << pictures;
     QTest::newRow("spectral") << int(P::imageTypeSpectral) << pictures;
-    QTest::newRow("camera profile") << int(P::imageTypeDCP) << raws;
+    // A collection whose raws no camera profile matched names none: each camera's matrix reads them.
+    QTest::newRow("camera profile, none named")
+        << int(P::imageTypeDCP)
+        << QStringLiteral("camera raws, each through its camera's standard matrix: no camera profile matched "
+                          "(pictures are refused)");
     QTest::newRow("camera profile of one channel") << int(P::imageTypeDCPMono) << raws;
 }
 

@@ -319,7 +319,13 @@ void TestDensitometer::labPixels()
     } else {
         QVERIFY2(near(x.orgLab, C::LabColor{L, a, b}, 1e-9), QByteArray(text(x.orgLab)).constData());
     }
-    QVERIFY(x.wrkRGB.r < 0 && x.wrkLab.L < 0 && x.outLab.L < 0 && x.outPixel.isEmpty());
+    // A Lab pixel goes on into the working space and the output as any other.
+    if (L < 0) {
+        QVERIFY(x.wrkRGB.r < 0 && x.wrkLab.L < 0 && x.outLab.L < 0 && x.outPixel.isEmpty());
+    } else {
+        QVERIFY(x.wrkRGB.r >= 0 && x.wrkLab.L >= 0);
+        QCOMPARE(x.outPixel.size(), outputUsed ? 4 : 0);
+    }
     QCOMPARE(x.workSpace, kRGB);
     QCOMPARE(x.outSpace, outputUsed ? kCMYK : kRGB);
 }
