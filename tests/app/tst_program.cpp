@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "FreshHome.h"
+#include "tests/support/WorkDeadline.h"
 
 static FreshHome freshHome;
 
@@ -31,9 +32,9 @@ private:
 
     QProcess program;
     QByteArray printed;
-    // One bound for the whole run, well inside the test's time-out, so that a run on a starved
-    // machine fails with what it saw rather than being killed in silence.
-    QDeadlineTimer overall{180000};
+    // One bound for the whole run, well inside the test's time-out (both scaled for the build), so
+    // that a run on a starved machine fails with what it saw rather than being killed in silence.
+    QDeadlineTimer overall{workdeadline::ms(180000)};
 };
 
 TestProgram::Call TestProgram::xdotool(const QStringList& arguments)
@@ -99,7 +100,8 @@ void TestProgram::startShowAndQuit()
     // The first collection window appears under its default title. A started program under a
     // sanitizer on a loaded machine takes its time: the search is repeated up to a deadline.
     Call search;
-    QDeadlineTimer deadline(60000);
+    const int windowMs = workdeadline::ms(60000);
+    QDeadlineTimer deadline(windowMs);
     while (program.state() == QProcess::Running && !deadline.hasExpired() && !overall.hasExpired()) {
         search = xdotool({"search", "--onlyvisible", "--name", "^Collection 1$"});
         if (!search.out.isEmpty())
@@ -109,9 +111,11 @@ void TestProgram::startShowAndQuit()
     }
     QVERIFY2(program.state() == QProcess::Running,
              qPrintable(QStringLiteral("the program ended before it showed its collection window") + seen()));
-    QVERIFY2(!search.out.isEmpty(), qPrintable(QStringLiteral("no window titled 'Collection 1' within %1 s (xdotool: %2)")
-                                                   .arg(deadline.hasExpired() ? 60 : 180)
-                                                   .arg(search.err) + seen()));
+    QVERIFY2(!search.out.isEmpty(),
+             qPrintable(QStringLiteral("no window titled 'Collection 1' within %1 s (xdotool: %2)")
+                            .arg((deadline.hasExpired() ? windowMs : workdeadline::ms(180000)) / 1000)
+                            .arg(search.err) +
+                        seen()));
     const QString window = search.out.split('\n').first();
     // Its menu bar is part of the window: the window has some height above its content.
     const Call geometry = xdotool({"getwindowgeometry", window});
@@ -128,7 +132,8 @@ void TestProgram::startShowAndQuit()
     quitting.start();
     int sent = 0;
     QStringList failedSends;
-    while (program.state() != QProcess::NotRunning && quitting.elapsed() < 30000 && !overall.hasExpired()) {
+    while (program.state() != QProcess::NotRunning && quitting.elapsed() < workdeadline::ms() &&
+           !overall.hasExpired()) {
         const Call key = xdotool({"key", "--clearmodifiers", "ctrl+q"});
         if (key.ok)
             ++sent;

@@ -14,6 +14,7 @@
 #include "tests/support/DeclaredColourFiles.h"
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -217,10 +218,10 @@ void settle(const Qv_Tarvik_CollectionWindow& window)
                 return false;
         return true;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(settled(),
-                              qPrintable(QStringLiteral("awaited the loads, the window has: %1")
-                                             .arg(shownFiles(window).join(QStringLiteral(", ")))),
-                              60000);
+    TARVIK_TRY_VERIFY_WITHIN(settled(),
+                             qPrintable(QStringLiteral("awaited the loads, the window has: %1")
+                                            .arg(shownFiles(window).join(QStringLiteral(", ")))),
+                             60000);
 }
 
 QString panelText(const Qv_Tarvik_CollectionWindow& window)
@@ -446,7 +447,7 @@ void TestCollectionKinds::untaggedFirstLeavesTheProfilesToTheFiles()
     for (int i = 0; i < profiles.size(); ++i) {
         Qv_Tarvik_ImageMatcher* tab = window.imageTab(i);
         QCOMPARE(tab->imageParameter().imageType(), type);
-        QTRY_COMPARE_WITH_TIMEOUT(tabProfileText(tab), expand(profiles.at(i)), 10000);
+        TARVIK_TRY_COMPARE(tabProfileText(tab), expand(profiles.at(i)));
     }
 }
 
@@ -512,7 +513,7 @@ void TestCollectionKinds::onlyCameraRawsCountAsRaws()
     if (refusal.isEmpty())
         QVERIFY2(warningText().isEmpty(), qPrintable(warningText()));
     else
-        QTRY_COMPARE_WITH_TIMEOUT(warningText(), refusal, 20000);
+        TARVIK_TRY_COMPARE(warningText(), refusal);
 }
 
 // Each warning lists the refusals of the add that caused it, in the order its files were
@@ -530,18 +531,17 @@ void TestCollectionKinds::eachWarningListsItsOwnAdd()
         settle(*window);
     }
     add(one, {"grey.png"}, true);
-    QTRY_COMPARE_WITH_TIMEOUT(warningText(), "Cannot open image grey.png:\nit is a greyscale image" + tail, 20000);
+    TARVIK_TRY_COMPARE(warningText(), "Cannot open image grey.png:\nit is a greyscale image" + tail);
     settle(one);
     // The large grey picture is refused long after the small CMYK one chosen after it.
     add(two, {"large grey.png", "photo.jpg", "cmyk.tif"}, false);
     settle(two);
-    QTRY_COMPARE_WITH_TIMEOUT(warningText(),
-                              "Cannot open 2 image files:\n\nlarge grey.png: it is a greyscale image" + tail +
-                                  "\ncmyk.tif: it is a CMYK image" + tail,
-                              20000);
+    TARVIK_TRY_COMPARE(warningText(),
+                       "Cannot open 2 image files:\n\nlarge grey.png: it is a greyscale image" + tail +
+                           "\ncmyk.tif: it is a CMYK image" + tail);
     add(one, {"cmyk2.tif"}, true);
     settle(one);
-    QTRY_COMPARE_WITH_TIMEOUT(warningText(), "Cannot open image cmyk2.tif:\nit is a CMYK image" + tail, 20000);
+    TARVIK_TRY_COMPARE(warningText(), "Cannot open image cmyk2.tif:\nit is a CMYK image" + tail);
 }
 
 QTEST_MAIN(TestCollectionKinds)
