@@ -82,8 +82,8 @@ bool tiffHoldsCameraRaw(QIODevice& file, const QByteArray& head)
     return false;
 }
 
-constexpr FileKind cPicture{FileReader::ByFirstBytes, false, false};
-constexpr FileKind cCameraRaw{FileReader::CameraRaw, true, true};
+constexpr FileKind cPicture{FileReader::ByFirstBytes, false};
+constexpr FileKind cCameraRaw{FileReader::CameraRaw, true};
 
 // The program's own formats. The picture formats come first: a file of the kind ByFirstBytes goes
 // to the first of them whose sniff claims it, and to Qt's plug-ins where none does (the picture
@@ -98,12 +98,12 @@ const ImageFormat cFormats[] = {
     {{"JPEG", make<JpegReader>}, "jpg jpeg", cPicture, nullptr},
     {{"PNG", make<PngReader>}, "png", cPicture, nullptr},
     {{"picture", make<PictureReader>}, "bmp", cPicture, nullptr},
-    {{"hyperspectral", make<EnviReader>}, "hdr", {FileReader::Hyperspectral, true, false}, nullptr},
-    {{"PDF", make<PdfReader>}, "pdf", {FileReader::PdfSeparations, true, true}, nullptr},
-    {{"tagged spectral", make<TaggedReader>}, "aix", {FileReader::TaggedSpectral, false, false}, nullptr},
-    {{"swatch", make<SwatchReader>}, "ase", {FileReader::Swatch, false, false}, nullptr},
-    {{"camera raw", make<RawReader>}, "txt cie", {FileReader::MeasurementChart, true, true}, nullptr},
-    {{"camera raw", make<RawReader>}, "qtx", {FileReader::ChartDescription, true, true}, nullptr},
+    {{"hyperspectral", make<EnviReader>}, "hdr", {FileReader::Hyperspectral, true}, nullptr},
+    {{"PDF", make<PdfReader>}, "pdf", {FileReader::PdfSeparations, true}, nullptr},
+    {{"tagged spectral", make<TaggedReader>}, "aix", {FileReader::TaggedSpectral, false}, nullptr},
+    {{"swatch", make<SwatchReader>}, "ase", {FileReader::Swatch, false}, nullptr},
+    {{"camera raw", make<RawReader>}, "txt cie", {FileReader::MeasurementChart, true}, nullptr},
+    {{"camera raw", make<RawReader>}, "qtx", {FileReader::ChartDescription, true}, nullptr},
     {{"camera raw", make<RawReader>},
      "3fr ari arw bay braw cap cr2 cr3 crw cs1 dc2 dcr dcs dng drf eip erf fff gpr iiq k25 kc2 kdc mdc "
      "mef mos mrw nef nrw obm orf ori pef ptx pxn qtk r3d raf raw rdc rw2 rwl rwz sr2 srf srw sti x3f",

@@ -46,12 +46,9 @@ struct FileKind
     FileReader reader;
     // Passes the program's one raw-decoding gate before it is loaded.
     bool rawGate;
-    // Named outside the picture formats (PDF documents and measurement files among them). Where a
-    // collection or a hot folder takes camera raws or pictures, only isCameraRaw() counts: the
-    // others are pictures of their values.
-    bool countsAsRaw;
-
-    // A camera raw itself, which the raw decoder reads (and turns upright as it decodes it).
+    // A camera raw itself, which the raw decoder reads (and turns upright as it decodes it). Where a
+    // collection or a hot folder takes camera raws or pictures, only this counts: PDF documents and
+    // measurement files are pictures of their values.
     bool isCameraRaw() const { return reader == FileReader::CameraRaw; }
 };
 

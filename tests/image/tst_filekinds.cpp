@@ -63,48 +63,47 @@ void TestFileKinds::routingBySuffix_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<FileReader>("reader");
     QTest::addColumn<bool>("rawGate");
-    QTest::addColumn<bool>("countsAsRaw");
     using R = FileReader;
     QTest::newRow("hyperspectral, capitals") << "/p/cube.HDR"
-                                             << "hdr" << R::Hyperspectral << true << false;
+                                             << "hdr" << R::Hyperspectral << true;
     QTest::newRow("pdf") << "/p/proof.pdf"
-                         << "pdf" << R::PdfSeparations << true << true;
+                         << "pdf" << R::PdfSeparations << true;
     QTest::newRow("tagged spectral") << "/p/scan.aix"
-                                     << "aix" << R::TaggedSpectral << false << false;
+                                     << "aix" << R::TaggedSpectral << false;
     QTest::newRow("swatch") << "/p/colours.ase"
-                            << "ase" << R::Swatch << false << false;
+                            << "ase" << R::Swatch << false;
     QTest::newRow("bmp") << "/p/a.bmp"
-                         << "bmp" << R::ByFirstBytes << false << false;
+                         << "bmp" << R::ByFirstBytes << false;
     QTest::newRow("jpg, capitals") << "/p/a.JPG"
-                                   << "jpg" << R::ByFirstBytes << false << false;
+                                   << "jpg" << R::ByFirstBytes << false;
     QTest::newRow("jpeg") << "/p/a.jpeg"
-                          << "jpeg" << R::ByFirstBytes << false << false;
+                          << "jpeg" << R::ByFirstBytes << false;
     QTest::newRow("png") << "/p/a.png"
-                         << "png" << R::ByFirstBytes << false << false;
+                         << "png" << R::ByFirstBytes << false;
     QTest::newRow("tif") << "/p/a.tif"
-                         << "tif" << R::ByFirstBytes << false << false;
+                         << "tif" << R::ByFirstBytes << false;
     QTest::newRow("tiff, capitals") << "/p/a.TIFF"
-                                    << "tiff" << R::ByFirstBytes << false << false;
+                                    << "tiff" << R::ByFirstBytes << false;
     QTest::newRow("measurement text") << "/p/chart.txt"
-                                      << "txt" << R::MeasurementChart << true << true;
+                                      << "txt" << R::MeasurementChart << true;
     QTest::newRow("measurement cie") << "/p/chart.CIE"
-                                     << "cie" << R::MeasurementChart << true << true;
+                                     << "cie" << R::MeasurementChart << true;
     QTest::newRow("chart description") << "/p/chart.qtx"
-                                       << "qtx" << R::ChartDescription << true << true;
+                                       << "qtx" << R::ChartDescription << true;
     QTest::newRow("camera raw") << "/p/photo.NEF"
-                                << "nef" << R::CameraRaw << true << true;
+                                << "nef" << R::CameraRaw << true;
     QTest::newRow("measurement suffix of another tool") << "/p/chart.ti3"
-                                                        << "ti3" << R::CameraRaw << true << true;
+                                                        << "ti3" << R::CameraRaw << true;
     QTest::newRow("last suffix counts") << "/p/a.tif.gz"
-                                        << "gz" << R::CameraRaw << true << true;
+                                        << "gz" << R::CameraRaw << true;
     QTest::newRow("no dot") << "/p/picture"
-                            << "" << R::CameraRaw << true << true;
+                            << "" << R::CameraRaw << true;
     QTest::newRow("dot only in the folder") << "/p.png/picture"
-                                            << "" << R::CameraRaw << true << true;
+                                            << "" << R::CameraRaw << true;
     QTest::newRow("hidden file named like a suffix") << "/p/.png"
-                                                     << "png" << R::ByFirstBytes << false << false;
+                                                     << "png" << R::ByFirstBytes << false;
     QTest::newRow("dot at the end") << "/p/picture."
-                                    << "" << R::CameraRaw << true << true;
+                                    << "" << R::CameraRaw << true;
 }
 
 void TestFileKinds::routingBySuffix()
@@ -113,30 +112,29 @@ void TestFileKinds::routingBySuffix()
     QFETCH(QString, suffix);
     QFETCH(FileReader, reader);
     QFETCH(bool, rawGate);
-    QFETCH(bool, countsAsRaw);
     QCOMPARE(FileKinds::suffixOf(path), suffix);
     const FileKind kind = FileKinds::bySuffix(path);
     QCOMPARE(kind.reader, reader);
     QCOMPARE(kind.rawGate, rawGate);
-    QCOMPARE(kind.countsAsRaw, countsAsRaw);
 }
 
 void TestFileKinds::suffixListsAsTheyAreKnown()
 {
-    // The two lists the raw-decoding gate and the camera-raw test are defined by, word for word,
-    // as the rows of the table give them.
+    // The lists the raw-decoding gate and the camera raws are defined by, word for word, as the
+    // rows of the table give them.
     QStringList withoutGate, pictures;
     for (const ImageFormat& format : FileKinds::formats()) {
         const QStringList suffixes = QString::fromLatin1(format.suffixes).split(QLatin1Char(' '));
         if (!format.kind.rawGate)
             withoutGate << suffixes;
-        if (!format.kind.countsAsRaw)
+        if (!format.kind.isCameraRaw())
             pictures << suffixes;
     }
     withoutGate.sort();
     pictures.sort();
     QCOMPARE(withoutGate.join(QLatin1Char(' ')), QStringLiteral("aix ase bmp jpeg jpg png tif tiff"));
-    QCOMPARE(pictures.join(QLatin1Char(' ')), QStringLiteral("aix ase bmp hdr jpeg jpg png tif tiff"));
+    // Measurement files and PDF documents are pictures of their values, never camera raws.
+    QCOMPARE(pictures.join(QLatin1Char(' ')), QStringLiteral("aix ase bmp cie hdr jpeg jpg pdf png qtx tif tiff txt"));
 }
 
 void TestFileKinds::storedImageKinds()
@@ -219,57 +217,54 @@ void TestFileKinds::kindByContent_data()
     QTest::addColumn<QByteArray>("content"); // "<folder>" makes a folder of that name
     QTest::addColumn<FileReader>("reader");
     QTest::addColumn<bool>("rawGate");
-    QTest::addColumn<bool>("countsAsRaw");
     using R = FileReader;
     const QByteArray jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20);
     const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0DIHDR", 16) + QByteArray(17, '\0');
     const QByteArray tiff = tiffWithEntry(256, 3, 16);
     const QByteArray text("This is a text file and no picture at all.\n");
-    QTest::newRow("JPEG without a suffix") << "noext" << jpeg << R::ByFirstBytes << false << false;
-    QTest::newRow("TIFF named with a dot at the end") << "scan." << tiff << R::ByFirstBytes << false << false;
+    QTest::newRow("JPEG without a suffix") << "noext" << jpeg << R::ByFirstBytes << false;
+    QTest::newRow("TIFF named with a dot at the end") << "scan." << tiff << R::ByFirstBytes << false;
     QTest::newRow("big-endian TIFF, unknown suffix")
-        << "scan.dat" << QByteArray("MM\0*\0\0\0\x08\0\0\0\0\0\0\0\0", 16) << R::ByFirstBytes << false << false;
+        << "scan.dat" << QByteArray("MM\0*\0\0\0\x08\0\0\0\0\0\0\0\0", 16) << R::ByFirstBytes << false;
     QTest::newRow("BigTIFF, unknown suffix") << "big.tf8" << QByteArray("II+\0\x08\0\0\0\x10\0\0\0\0\0\0\0", 16)
-                                             << R::ByFirstBytes << false << false;
-    QTest::newRow("PNG with an unknown suffix") << "picture.bin" << png << R::ByFirstBytes << false << false;
+                                             << R::ByFirstBytes << false;
+    QTest::newRow("PNG with an unknown suffix") << "picture.bin" << png << R::ByFirstBytes << false;
     QTest::newRow("PDF with an unknown suffix") << "proof.dat" << QByteArray("%PDF-1.7\n%\xE2\xE3\n1 0 obj\n")
-                                                << R::PdfSeparations << true << true;
+                                                << R::PdfSeparations << true;
     // Every reader's sniff is asked, those of files that are no pictures too.
     const QByteArray bmp = QByteArray("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18) + QByteArray(52, '\0');
-    QTest::newRow("BMP without a suffix") << "bitmap" << bmp << R::ByFirstBytes << false << false;
-    QTest::newRow("BMP named .dib") << "bitmap.dib" << bmp << R::ByFirstBytes << false << false;
+    QTest::newRow("BMP without a suffix") << "bitmap" << bmp << R::ByFirstBytes << false;
+    QTest::newRow("BMP named .dib") << "bitmap.dib" << bmp << R::ByFirstBytes << false;
     QTest::newRow("swatch without a suffix") << "colours" << QByteArray("ASEF\0\x01\0\0\0\0\0\0", 12) << R::Swatch
-                                             << false << false;
+                                             << false;
     QTest::newRow("tagged spectral without a suffix")
-        << "scan" << QByteArray("AIX \0\0\0\x01\0\0\0\0", 12) << R::TaggedSpectral << false << false;
+        << "scan" << QByteArray("AIX \0\0\0\x01\0\0\0\0", 12) << R::TaggedSpectral << false;
     QTest::newRow("hyperspectral header without a suffix")
-        << "cube" << QByteArray("ENVI\nsamples = 2\nlines = 2\n") << R::Hyperspectral << true << false;
-    QTest::newRow("text without a suffix") << "notes" << text << R::CameraRaw << true << true;
-    QTest::newRow("text with an unknown suffix") << "notes.xyz" << text << R::CameraRaw << true << true;
+        << "cube" << QByteArray("ENVI\nsamples = 2\nlines = 2\n") << R::Hyperspectral << true;
+    QTest::newRow("text without a suffix") << "notes" << text << R::CameraRaw << true;
+    QTest::newRow("text with an unknown suffix") << "notes.xyz" << text << R::CameraRaw << true;
     // TIFF files that hold camera raw data go to the raw decoder, not the TIFF reader.
-    QTest::newRow("DNG without a suffix") << "photo" << tiffWithEntry(50706, 1, 0x00000401) << R::CameraRaw << true
-                                          << true;
+    QTest::newRow("DNG without a suffix") << "photo" << tiffWithEntry(50706, 1, 0x00000401) << R::CameraRaw << true;
     QTest::newRow("TIFF whose first image is a preview")
-        << "photo2" << tiffWithEntry(254, 4, 1) << R::CameraRaw << true << true;
-    QTest::newRow("TIFF whose first image is a page") << "page" << tiffWithEntry(254, 4, 2) << R::ByFirstBytes << false
-                                                      << false;
+        << "photo2" << tiffWithEntry(254, 4, 1) << R::CameraRaw << true;
+    QTest::newRow("TIFF whose first image is a page") << "page" << tiffWithEntry(254, 4, 2) << R::ByFirstBytes << false;
     QTest::newRow("Canon raw header") << "img" << QByteArray("II*\0\x10\0\0\0CR\x02\0\0\0\0\0", 16)
-                                      << R::CameraRaw << true << true;
+                                      << R::CameraRaw << true;
     QTest::newRow("raw header that is no TIFF") << "olympus" << QByteArray("IIRO\x08\0\0\0\0\0\0\0\0\0\0\0", 16)
-                                                << R::CameraRaw << true << true;
+                                                << R::CameraRaw << true;
     QTest::newRow("Panasonic raw header") << "panasonic" << QByteArray("IIU\0\x08\0\0\0\0\0\0\0\0\0\0\0", 16)
-                                          << R::CameraRaw << true << true;
+                                          << R::CameraRaw << true;
     // The first directory of a DNG lies past the bytes a sniff is given: the file itself is read.
     QByteArray farDng = tiffWithEntry(50706, 1, 0x00000401);
     qToLittleEndian<quint32>(200, farDng.data() + 4);
     farDng = farDng.left(8) + QByteArray(192, '\0') + farDng.mid(8);
-    QTest::newRow("DNG whose directory lies far in") << "far" << farDng << R::CameraRaw << true << true;
+    QTest::newRow("DNG whose directory lies far in") << "far" << farDng << R::CameraRaw << true;
     // A camera raw suffix decides whatever the content; so does a picture suffix.
-    QTest::newRow("JPEG named like a camera raw") << "photo.NEF" << jpeg << R::CameraRaw << true << true;
-    QTest::newRow("text named tif") << "note.tif" << text << R::ByFirstBytes << false << false;
-    QTest::newRow("folder without a suffix") << "folder" << QByteArray("<folder>") << R::CameraRaw << true << true;
-    QTest::newRow("missing file without a suffix") << "missing" << QByteArray() << R::CameraRaw << true << true;
-    QTest::newRow("JPEG of 5 bytes without a suffix") << "short" << jpeg.left(5) << R::CameraRaw << true << true;
+    QTest::newRow("JPEG named like a camera raw") << "photo.NEF" << jpeg << R::CameraRaw << true;
+    QTest::newRow("text named tif") << "note.tif" << text << R::ByFirstBytes << false;
+    QTest::newRow("folder without a suffix") << "folder" << QByteArray("<folder>") << R::CameraRaw << true;
+    QTest::newRow("missing file without a suffix") << "missing" << QByteArray() << R::CameraRaw << true;
+    QTest::newRow("JPEG of 5 bytes without a suffix") << "short" << jpeg.left(5) << R::CameraRaw << true;
 }
 
 void TestFileKinds::kindByContent()
@@ -278,7 +273,6 @@ void TestFileKinds::kindByContent()
     QFETCH(QByteArray, content);
     QFETCH(FileReader, reader);
     QFETCH(bool, rawGate);
-    QFETCH(bool, countsAsRaw);
     const QString path = _dir.filePath(name);
     if (content == "<folder>")
         QVERIFY(QDir().mkpath(path));
@@ -287,7 +281,6 @@ void TestFileKinds::kindByContent()
     const FileKind kind = FileKinds::of(path);
     QCOMPARE(kind.reader, reader);
     QCOMPARE(kind.rawGate, rawGate);
-    QCOMPARE(kind.countsAsRaw, countsAsRaw);
     QCOMPARE(FileKinds::readerOf(path), reader);
 }
 
@@ -297,8 +290,8 @@ void TestFileKinds::cameraRawItself_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("cameraRaw");
     QTest::addColumn<bool>("rawGate");
-    // The raw-decoding gate and the camera raw are two questions: what takes the gate and counts
-    // with the raws need not be a camera raw that the raw decoder turns upright.
+    // The raw-decoding gate and the camera raw are two questions: what takes the gate need not be
+    // a camera raw that the raw decoder turns upright.
     QTest::newRow("camera raw by name") << "photo.NEF" << QByteArray("II*\0\x08\0\0\0", 8) << true << true;
     QTest::newRow("DNG without a suffix") << "dng" << tiffWithEntry(50706, 1, 0x00000401) << true << true;
     QTest::newRow("unknown bytes without a suffix") << "unknown" << QByteArray(40, 'x') << true << true;

@@ -410,7 +410,7 @@ void TestImageReaders::registeredFormatIsRoutedByItsSniff()
 {
     // A new format is its reader and one row: named by its suffix, or found by its mark, which
     // lies past the tenth byte, for a name without a suffix or with one no row names.
-    FileKinds::registerFormat({{"test format", makeTestFormatReader}, "tstf", {FileReader::ByFirstBytes, false, false},
+    FileKinds::registerFormat({{"test format", makeTestFormatReader}, "tstf", {FileReader::ByFirstBytes, false},
                                nullptr});
     QCOMPARE(int(FileKinds::registeredReaders().size()), registeredNames().size() + 1);
     QCOMPARE(FileKinds::registeredReaders().back().name, "test format");
@@ -420,7 +420,7 @@ void TestImageReaders::registeredFormatIsRoutedByItsSniff()
         QVERIFY(writeFile(file, testFormatFile()));
         const FileKind kind = FileKinds::of(file);
         QCOMPARE(kind.reader, FileReader::ByFirstBytes);
-        QVERIFY2(!kind.rawGate && !kind.countsAsRaw, name);
+        QVERIFY2(!kind.rawGate && !kind.isCameraRaw(), name);
         const std::unique_ptr<ImageReader> chosen = FileKinds::imageReader(file);
         QVERIFY(chosen);
         QCOMPARE(readerName(*chosen), QStringLiteral("test format"));

@@ -12,6 +12,7 @@
 #include "../FreshHome.h"
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/TificcReference.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,7 +160,8 @@ bool shownInTab(Qv_Tarvik_CollectionWindow& window, const QString& path, int tim
     window.catchAddTab(path, true);
     // A refused tab closes.
     QPointer<Qv_Tarvik_ImageMatcher> tab = window.imageTab(0);
-    (void)QTest::qWaitFor([tab] { return !tab || !tab->shownImagePath().isEmpty() || tab->isRefused(); }, timeoutMs);
+    (void)QTest::qWaitFor([tab] { return !tab || !tab->shownImagePath().isEmpty() || tab->isRefused(); },
+                          workdeadline::ms(timeoutMs));
     return tab && !tab->shownImagePath().isEmpty();
 }
 
@@ -271,7 +273,7 @@ void TestFileKindPaths::eachKindReadAlikeOnEveryPath()
     p.setOutputRenderIntent(1);
     p.setWantBitDepth(8);
     window.setImageParameter(p);
-    QTRY_COMPARE_WITH_TIMEOUT(tab->imageParameter().outputProfilePath(), cmykPath, 10000);
+    TARVIK_TRY_COMPARE_WITHIN(tab->imageParameter().outputProfilePath(), cmykPath, 10000);
 
     // The densitometer, handed the pixel as the tab hands it on.
     QVector<double> readout;
@@ -291,7 +293,7 @@ void TestFileKindPaths::eachKindReadAlikeOnEveryPath()
     // The tab's export.
     const QString exported = path(name + " exported.tif");
     tab->startExportWorker(exported);
-    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the export did not end", 30000);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export of " + name + " is still running");
     off = outside(firstCmyk(exported), expected, 1.0);
     QVERIFY2(off.isEmpty(), qPrintable("export: " + off));
 
@@ -339,15 +341,15 @@ void TestFileKindPaths::rawWithoutCameraProfileThroughHotFolder()
     QCOMPARE(window.imageParameter().imageType(), int(P::imageTypeDCP));
     QVERIFY(window.imageParameter().imageProfilePath().isEmpty());
     QVERIFY(tab->cameraMatrixProfile());
-    QTRY_COMPARE_WITH_TIMEOUT(window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText(),
+    TARVIK_TRY_COMPARE_WITHIN(window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile")->fullText(),
                               QStringLiteral("Canon EOS 30D: no camera profile found; drawn through the camera's "
                                              "standard matrix"),
                               10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading(), 60000);
+    TARVIK_TRY_VERIFY_WITHIN(!tab->isLoading(), "the raw's load is still running", 60000);
 
     const QString exported = path("raw exported.tif");
     tab->startExportWorker(exported);
-    QTRY_VERIFY2_WITH_TIMEOUT(!tab->isExporting(), "the export of the raw did not end", 240000);
+    TARVIK_TRY_VERIFY_WITHIN(!tab->isExporting(), "the export of the raw is still running", 240000);
     const QByteArray fromTab = tificcreference::samples(exported);
     QVERIFY2(!fromTab.isEmpty(), "the export wrote no image");
 
