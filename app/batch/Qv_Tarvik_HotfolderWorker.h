@@ -243,6 +243,10 @@ private:
     // The same for pixels of that many channels, of the colour space the count implies, whose
     // file gives own.
     const Qv_ColorProfileIF* readerByChannels(const Qv_ColorProfileIF* own, int channels) const;
+    // The profile the file reading takes for pixels of that space whose file gives own, where
+    // setUp stands for the set-up's image profile.
+    const Qv_ColorProfileIF* readerFor(Qv_ColorProfileIF::eColorSpace space, const Qv_ColorProfileIF* own,
+                                       const Qv_ColorProfileIF* setUp) const;
     // fail() with the reason, or, when the system's error says there was no room for the
     // result (ENOSPC, EDQUOT), with that, marking the file to wait for room.
     bool failWriting(int error, const QString& reason);

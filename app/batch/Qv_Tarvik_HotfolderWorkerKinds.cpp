@@ -68,13 +68,7 @@ bool Qv_Tarvik_HotfolderWorker::readingProfile(const Qv_Tarvik_FileReading& read
                                                             : reading.camera()));
         setUp = reading.cameraMatrix();
     }
-    Reading::Offered offered;
-    offered.setUp = setUp;
-    offered.rgb = _rgbProfile;
-    offered.cmyk = _cmykProfile;
-    offered.lab = _labProfile;
-    offered.spectral = _xyzProfile;
-    *reader = Reading::reader(_imageType, reading.colorSpace(), reading.ownProfile(), offered);
+    *reader = readerFor(reading.colorSpace(), reading.ownProfile(), setUp);
     // A profile of another colour space would read the numbers as what they are not: Lab as
     // RGB, three channels as four.
     const Qv_ColorProfileIF* profile = *reader;
@@ -90,15 +84,21 @@ bool Qv_Tarvik_HotfolderWorker::readingProfile(const Qv_Tarvik_FileReading& read
 const Qv_ColorProfileIF* Qv_Tarvik_HotfolderWorker::readerByChannels(const Qv_ColorProfileIF* own,
                                                                      int channels) const
 {
-    using Reading = Qv_Tarvik_FileReading;
-    Reading::Offered offered;
-    offered.setUp = _imageProfile;
+    const Qv_ColorProfileIF::eColorSpace space = channels == 3   ? Qv_ColorProfileIF::csRGB
+                                                 : channels == 4 ? Qv_ColorProfileIF::csCMYK
+                                                                 : Qv_ColorProfileIF::colorSpaceFromChannels(channels);
+    return readerFor(space, own, _imageProfile);
+}
+
+const Qv_ColorProfileIF* Qv_Tarvik_HotfolderWorker::readerFor(Qv_ColorProfileIF::eColorSpace space,
+                                                              const Qv_ColorProfileIF* own,
+                                                              const Qv_ColorProfileIF* setUp) const
+{
+    Qv_Tarvik_FileReading::Offered offered;
+    offered.setUp = setUp;
     offered.rgb = _rgbProfile;
     offered.cmyk = _cmykProfile;
     offered.lab = _labProfile;
     offered.spectral = _xyzProfile;
-    const Qv_ColorProfileIF::eColorSpace space = channels == 3   ? Qv_ColorProfileIF::csRGB
-                                                 : channels == 4 ? Qv_ColorProfileIF::csCMYK
-                                                                 : Qv_ColorProfileIF::colorSpaceFromChannels(channels);
-    return Reading::reader(_imageType, space, own, offered);
+    return Qv_Tarvik_FileReading::reader(_imageType, space, own, offered);
 }

@@ -2,6 +2,7 @@
 // folder, oldest first, and an input folder that is no longer the one opened.
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
+#include "HotfolderFolders.h"
 #include "../densitometer/DensiFixtures.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
@@ -26,23 +27,6 @@
 static FreshHome freshHome;
 
 namespace {
-
-// An input folder and, beside it, the processed, done and error folders.
-struct Folders
-{
-    QTemporaryDir dir;
-    QString input, processed, done, error;
-    Folders()
-    {
-        input = dir.filePath(QStringLiteral("in"));
-        processed = dir.filePath(QStringLiteral("processed"));
-        done = dir.filePath(QStringLiteral("done"));
-        error = dir.filePath(QStringLiteral("error"));
-        for (const QString& f : {input, processed, done, error})
-            QDir().mkpath(f);
-    }
-    QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
-};
 
 // A worker running in a thread of its own for the length of a test; what it takes is noted, in
 // the worker's thread, with how often it had read its input folder by then.
@@ -147,7 +131,7 @@ bool TestHotfolderQueue::drop(const QString& folder, const QString& name) const
 void TestHotfolderQueue::backlogFromOneListing()
 {
     constexpr int count = 2000;
-    Folders f;
+    Folders f(Folders::Beside);
     // Time order is not name order: file i is a multiple of 7 µs apart from the others.
     std::vector<std::pair<qint64, QString>> byTime;
     const timespec base{1700000000, 0};
@@ -208,7 +192,7 @@ void TestHotfolderQueue::replacedInputStops()
 {
     QFETCH(QString, how);
     QFETCH(bool, halts);
-    Folders f;
+    Folders f(Folders::Beside);
     const QString other = f.dir.filePath("other");
     QVERIFY(QDir().mkpath(other));
     QString input = f.input;

@@ -2,6 +2,7 @@
 #include "../../image/TestJpeg.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
+#include "HotfolderFolders.h"
 #include "../densitometer/DensiFixtures.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_AccessLimiter.h"
@@ -61,23 +62,6 @@ static FreshHome freshHome;
 using P = Qv_Tarvik_ImageParameter;
 
 namespace {
-
-// A private hot folder with its three sub-folders.
-struct Folders
-{
-    QTemporaryDir dir;
-    QString input, processed, done, error;
-    Folders()
-    {
-        input = dir.filePath(QStringLiteral("in"));
-        processed = dir.filePath(QStringLiteral("in/processed"));
-        done = dir.filePath(QStringLiteral("in/done"));
-        error = dir.filePath(QStringLiteral("in/error"));
-        for (const QString& f : {input, processed, done, error})
-            QDir().mkpath(f);
-    }
-    QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
-};
 
 // Rows of 8-bit RGB, the same every run, that vary across the image.
 QByteArray gradient(int width, int height)
@@ -962,7 +946,6 @@ void TestHotfolderWorker::labWithoutWorkingSpace()
 }
 
 namespace {
-
 
 double distance(const Qv_ColorimetryIF::LabColor& x, const Qv_ColorimetryIF::LabColor& y)
 {

@@ -10,6 +10,7 @@
 
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
+#include "../batch/HotfolderFolders.h"
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/TificcReference.h"
 #include "tests/support/WorkDeadline.h"
@@ -137,22 +138,6 @@ QString outside(const QVector<double>& got, const QVector<double>& expected, dou
     };
     return QStringLiteral("got %1, expected %2").arg(text(got), text(expected));
 }
-
-// A private hot folder with its sub-folders.
-struct Folders
-{
-    QTemporaryDir dir;
-    QString input, processed, done, error;
-    Folders()
-    {
-        input = dir.filePath(QStringLiteral("in"));
-        processed = dir.filePath(QStringLiteral("in/processed"));
-        done = dir.filePath(QStringLiteral("in/done"));
-        error = dir.filePath(QStringLiteral("in/error"));
-        for (const QString& f : {input, processed, done, error})
-            QDir().mkpath(f);
-    }
-};
 
 // Opens path in the window's first tab; true once the tab shows it.
 bool shownInTab(Qv_Tarvik_CollectionWindow& window, const QString& path, int timeoutMs = 30000)
