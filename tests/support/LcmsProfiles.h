@@ -14,12 +14,13 @@ inline QByteArray toBytes(cmsHPROFILE h)
 {
     cmsUInt32Number size = 0;
     QByteArray bytes;
-    if (cmsSaveProfileToMem(h, nullptr, &size) && size > 0) {
+    if (h && cmsSaveProfileToMem(h, nullptr, &size) && size > 0) {
         bytes.resize(int(size));
         if (!cmsSaveProfileToMem(h, bytes.data(), &size))
             bytes.clear();
     }
-    cmsCloseProfile(h);
+    if (h)
+        cmsCloseProfile(h);
     return bytes;
 }
 

@@ -19,6 +19,7 @@
 #include "image/core/Image.h"
 #include "image/jpeg/JpegRows.h"
 #include "image/tiff/TiffRows.h"
+#include "tests/support/LcmsProfiles.h"
 
 #include "../../image/TestFiles.h"
 #include "../../image/TestJpeg.h"
@@ -96,27 +97,13 @@ inline QString descriptionOf(Qv_ColorProfileIF* made)
     return profile ? profile->description() : QString();
 }
 
-// The bytes of a profile Little CMS made; the handle is closed.
-inline QByteArray savedBytes(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    QByteArray bytes;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-        bytes.resize(int(size));
-        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-            bytes.clear();
-    }
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 // What the declarations mean, made here by Little CMS alone: grey with sRGB's tone curve at
 // D50, grey of a gamma at D50, and RGB of a gamma and chromaticities (white adapted to D50).
 inline QByteArray srgbGreyReference()
 {
     const cmsFloat64Number srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
     cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
-    const QByteArray bytes = savedBytes(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    const QByteArray bytes = lcmsprofiles::toBytes(cmsCreateGrayProfile(cmsD50_xyY(), curve));
     cmsFreeToneCurve(curve);
     return bytes;
 }
@@ -124,7 +111,7 @@ inline QByteArray srgbGreyReference()
 inline QByteArray greyReference(double exponent)
 {
     cmsToneCurve* curve = cmsBuildGamma(nullptr, exponent);
-    const QByteArray bytes = savedBytes(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    const QByteArray bytes = lcmsprofiles::toBytes(cmsCreateGrayProfile(cmsD50_xyY(), curve));
     cmsFreeToneCurve(curve);
     return bytes;
 }
@@ -135,7 +122,7 @@ inline QByteArray rgbReference(double exponent, const double xy[8])
     const cmsCIExyYTRIPLE primaries{{xy[2], xy[3], 1.0}, {xy[4], xy[5], 1.0}, {xy[6], xy[7], 1.0}};
     cmsToneCurve* curve = cmsBuildGamma(nullptr, exponent);
     cmsToneCurve* curves[3] = {curve, curve, curve};
-    const QByteArray bytes = savedBytes(cmsCreateRGBProfile(&white, &primaries, curves));
+    const QByteArray bytes = lcmsprofiles::toBytes(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(curve);
     return bytes;
 }

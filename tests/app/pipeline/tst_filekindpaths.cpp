@@ -45,25 +45,11 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The bytes of a profile Little CMS made; the handle is closed.
-QByteArray savedBytes(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    QByteArray bytes;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-        bytes.resize(int(size));
-        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-            bytes.clear();
-    }
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 // Grey of gamma 2.2 at D50.
 QByteArray greyProfile()
 {
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    const QByteArray bytes = savedBytes(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    const QByteArray bytes = lcmsprofiles::toBytes(cmsCreateGrayProfile(cmsD50_xyY(), curve));
     cmsFreeToneCurve(curve);
     return bytes;
 }
