@@ -14,6 +14,7 @@
 #include "tests/support/DeclaredColourFiles.h"
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/NoisePicture.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
@@ -117,24 +118,8 @@ bool writeFixtures()
     five.photometric = PHOTOMETRIC_SEPARATED;
     QFile gsCmyk(lcmsprofiles::ghostscriptCmykPath());
     const QByteArray cmykProfile = gsCmyk.open(QIODevice::ReadOnly) ? gsCmyk.readAll() : QByteArray();
-    // Noise does not compress: the large picture is slow to decode.
-    QImage large(3000, 2000, QImage::Format_RGB888);
-    quint32 seed = 12345;
-    for (int y = 0; y < large.height(); ++y) {
-        uchar* row = large.scanLine(y);
-        for (int x = 0; x < large.width() * 3; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            row[x] = uchar(seed >> 24);
-        }
-    }
-    QImage largeGrey(3000, 2000, QImage::Format_Grayscale8);
-    for (int y = 0; y < largeGrey.height(); ++y) {
-        uchar* row = largeGrey.scanLine(y);
-        for (int x = 0; x < largeGrey.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            row[x] = uchar(seed >> 24);
-        }
-    }
+    const QImage large = noisePicture(3000, 2000, QImage::Format_RGB888);
+    const QImage largeGrey = noisePicture(3000, 2000, QImage::Format_Grayscale8, 54321);
     Envi spectral;
     spectral.width = 6;
     spectral.height = 4;

@@ -14,6 +14,7 @@
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
 #include "tests/image/TestTiff.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/NoisePicture.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
@@ -489,16 +490,7 @@ void TestCollectionWindowAdding::firstChosenFixesTheKind()
     });
     QTemporaryDir files;
     QVERIFY(files.isValid());
-    // Noise does not compress: the large file is slow to decode.
-    QImage large(3000, 2000, QImage::Format_RGB888);
-    quint32 seed = 12345;
-    for (int y = 0; y < large.height(); ++y) {
-        uchar* row = large.scanLine(y);
-        for (int x = 0; x < large.width() * 3; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            row[x] = uchar(seed >> 24);
-        }
-    }
+    const QImage large = noisePicture(3000, 2000, QImage::Format_RGB888);
     QVERIFY(large.save(files.filePath("large.png"), "PNG", 0));
     QImage grey(8, 6, QImage::Format_Grayscale8);
     grey.fill(120);
