@@ -3,6 +3,8 @@ list(APPEND TARVIK_MATHS_SOURCES
     files/CgatsText.cpp
     files/MeasurementText.h
     files/MeasurementText.cpp
+    files/OpenedFile.h
+    files/OpenedFile.cpp
     files/CgatsColumns.h
     files/CgatsColumns.cpp
     files/CgatsProbes.h
