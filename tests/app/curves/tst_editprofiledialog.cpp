@@ -169,6 +169,8 @@ private slots:
     void returnCancels();
     void saveProfile_data();
     void saveProfile();
+    void saveProfileAsksBeforeReplacing_data();
+    void saveProfileAsksBeforeReplacing();
     void saveFailureKeepsEditing();
     void entryPoint();
 
@@ -383,6 +385,44 @@ void TestEditProfileDialog::saveProfile()
     } else {
         QCOMPARE(profile, bytes);
     }
+}
+
+void TestEditProfileDialog::saveProfileAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("there");
+    QTest::newRow("dcp without its suffix") << dcpBytes(sCurve) << "studio" << "studio.dcp";
+    QTest::newRow("dcp with another suffix") << dcpBytes(sCurve) << "curve.DCP" << "curve.DCP.dcp";
+    QTest::newRow("icc without its suffix") << QByteArray("no profile") << "sample" << "sample.icc";
+}
+
+// The profile that the name typed leads to is asked about before it is replaced; told no, the
+// editor saves nothing and stays open.
+void TestEditProfileDialog::saveProfileAsksBeforeReplacing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, typed);
+    QFETCH(QString, there);
+    QTemporaryDir folder;
+    {
+        QFile old(folder.filePath(there));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    QByteArray profile = bytes;
+    Qv_Tarvik_EditProfileDialog dialog(QStringLiteral("/old/path"), profile);
+    answerFileDialogOnce(folder.filePath(typed));
+    QString question;
+    answerMessageBox(QMessageBox::No, &question);
+    dialog.accept();
+    QCOMPARE(question, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(there));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(dialog.profilePath(), QStringLiteral("/old/path"));
+    QFile old(folder.filePath(there));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("kept"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{there});
 }
 
 void TestEditProfileDialog::saveFailureKeepsEditing()
@@ -637,12 +677,7 @@ void TestEditProfileDialog::curveSaveAsksBeforeReplacing()
         writeCurveFile(written, before);
     QByteArray profile = dcpBytes(sCurve);
     Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
-    // A file dialog that asked and was told no stays open: it is cancelled then.
-    auto shown = std::make_shared<int>(0);
-    const QString typedPath = curvesDir() + QLatin1Char('/') + typed;
-    answerModal<QFileDialog>([shown, typedPath](QFileDialog* d) {
-        typeIntoFileDialog(d, (*shown)++ == 0 ? typedPath : QString());
-    });
+    answerFileDialogOnce(curvesDir() + QLatin1Char('/') + typed);
     QString question;
     if (answer)
         answerMessageBox(QMessageBox::StandardButton(answer), &question);
