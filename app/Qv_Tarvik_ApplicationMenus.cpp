@@ -8,6 +8,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/dialogs/Qv_Tarvik_PreferencesDialog.h"
+#include "app/dialogs/Qv_Tarvik_SaveFileDialog.h"
 #include "app/dialogs/Qv_Tarvik_ScreenFit.h"
 #include "app/gamutview/Qv_Tarvik_ProfileViewWindow.h"
 
@@ -233,11 +234,13 @@ bool Qv_Tarvik_Application::saveCollection(Qv_Tarvik_CollectionWindow* win) cons
     const QString folder = collectionDirPath();
     QDir().mkpath(folder);
     const QString suggested = folder + QLatin1Char('/') + storedName(win);
-    QString path = QFileDialog::getSaveFileName(nullptr, tr("Save Collection", "Dialog caption"), suggested);
+    const QString path = Qv_Tarvik_SaveFileDialog::choosePath(
+        nullptr, tr("Save Collection", "Dialog caption"), suggested, QString(), QStringLiteral("xml"),
+        [](const QString& typed) {
+            return typed.toLower().endsWith(QLatin1String(".xml")) ? typed : typed + QLatin1String(".xml");
+        });
     if (path.isEmpty())
         return false;
-    if (!path.toLower().endsWith(QLatin1String(".xml")))
-        path += QLatin1String(".xml");
 
     Qv_Tarvik_CollectionXml xml(path);
     if (!xml.write(win->imageIndex(), win->imagePathList(), win->imageParameterList(), win->imageParameter(),

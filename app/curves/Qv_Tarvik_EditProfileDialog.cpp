@@ -5,6 +5,7 @@
 #include "app/curves/Qv_Tarvik_CurveFile.h"
 #include "app/curves/SplineDisplayerWidget.h"
 #include "app/curves/aaCubicSpline.h"
+#include "app/dialogs/Qv_Tarvik_SaveFileDialog.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "ui_Qv_Tarvik_EditProfileDialog.h"
@@ -13,7 +14,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -255,17 +255,19 @@ void Qv_Tarvik_EditProfileDialog::accept()
                                     : tr("Save ICC Profile", "Save dialog caption");
     const QString folder = m_isDCP ? Qv_ColorProfileDCPIF::dcpProfileBasePath()
                                    : Qv_ColorProfileIF::profileBasePath(Qv_ColorProfileIF::domainUser);
-    QString name = QFileDialog::getSaveFileName(this, caption, folder, QString());
+    const bool dcp = m_isDCP;
+    const QString name = Qv_Tarvik_SaveFileDialog::choosePath(
+        this, caption, folder, QString(), dcp ? QStringLiteral("dcp") : QStringLiteral("icc"),
+        [dcp](const QString& typed) {
+            if (dcp)
+                return typed.endsWith(QLatin1String(".dcp")) ? typed : typed + QLatin1String(".dcp");
+            const QString lower = typed.toLower();
+            return lower.endsWith(QLatin1String(".icc")) || lower.endsWith(QLatin1String(".icm"))
+                       ? typed
+                       : typed + QLatin1String(".icc");
+        });
     if (name.isEmpty())
         return;
-    if (m_isDCP) {
-        if (!name.endsWith(QLatin1String(".dcp")))
-            name += QLatin1String(".dcp");
-    } else {
-        const QString lower = name.toLower();
-        if (!lower.endsWith(QLatin1String(".icc")) && !lower.endsWith(QLatin1String(".icm")))
-            name += QLatin1String(".icc");
-    }
 
     const QFileInfo info(name);
     Qv_ColorProfileIF::setDescription(m_profile, info.completeBaseName());
@@ -313,11 +315,12 @@ void Qv_Tarvik_EditProfileDialog::on_ged_saveCurve_PBN_clicked()
     const QString folder = Qv_Tarvik_ApplicationPaths::curvesDirPath();
     if (!folder.isEmpty() && !QDir(folder).exists())
         QDir().mkdir(folder);
-    QString name = QFileDialog::getSaveFileName(
-        this, QCoreApplication::translate("QDialog", "Save Curve as", "Save dialog caption"), folder, QString());
+    const QString name = Qv_Tarvik_SaveFileDialog::choosePath(
+        this, QCoreApplication::translate("QDialog", "Save Curve as", "Save dialog caption"), folder, QString(),
+        QStringLiteral("curv"), [](const QString& typed) {
+            return typed.endsWith(QLatin1String(".curv")) ? typed : typed + QLatin1String(".curv");
+        });
     if (!name.isEmpty()) {
-        if (!name.endsWith(QLatin1String(".curv")))
-            name += QLatin1String(".curv");
         QString why;
         if (!Qv_Tarvik_CurveFile::write(name, m_splines, &why)) {
             qDebug() << "Error, cannot create curve file";

@@ -99,6 +99,8 @@ void Qv_Tarvik_FixedDensiListWidget::catchItemRemoved(int index)
         delete box;
     else
         delete panel;
+    // The file lists the points there are: a point that goes leaves it too, down to none.
+    exportItems();
 }
 
 void Qv_Tarvik_FixedDensiListWidget::catchCustomLabEdited(double lab_L, double lab_a, double lab_b)

@@ -14,8 +14,8 @@ class Qv_Tarvik_DensitometerWidget;
 
 // The readouts of the fixed measuring points of one image tab: a scrolling column of readout
 // panels, one per point, each in a group box of its own, in the order of the tab's points. On
-// every readout update it rewrites the spectra file "NIRVAX_Colors.csv" in the user's shared
-// folder with the spectra of all panels.
+// every readout update and every removal it rewrites the spectra file "NIRVAX_Colors.csv" in the
+// user's shared folder with the spectra of all panels.
 class Qv_Tarvik_FixedDensiListWidget : public QWidget
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "app/core/MeasurementReasons.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/dialogs/Qv_Tarvik_SaveFileDialog.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/records/MeasurementStatus.h"
 #include "colour/spots/SpSpotProcessIF.h"
@@ -42,6 +43,11 @@ QString documentsDir()
 QString spotListFilter()
 {
     return Qv_Tarvik_SpotListDialog::tr("Spot List files (*.CIE)", "File dialog filter");
+}
+
+QString withSpotListSuffix(const QString& typed)
+{
+    return typed.endsWith(QLatin1String(".CIE")) ? typed : typed + QLatin1String(".CIE");
 }
 
 // Prepares the tint models of the first `count` spots, which also sets their default opacities.
@@ -391,12 +397,11 @@ void Qv_Tarvik_SpotListDialog::catchClickedExport(int spotIndex)
 {
     if (spotIndex < 0 || !_spotList || spotIndex >= _spotList->mGetSpotCount())
         return;
-    QString path = QFileDialog::getSaveFileName(this, tr("Choose file name for Export of Single Spot"),
-                                                documentsDir(), spotListFilter());
+    const QString path = Qv_Tarvik_SaveFileDialog::choosePath(
+        this, tr("Choose file name for Export of Single Spot"), documentsDir(), spotListFilter(), QStringLiteral("CIE"),
+        withSpotListSuffix);
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(".CIE")))
-        path += QLatin1String(".CIE");
     const QByteArray name(_spotList->mGetSpotName(spotIndex));
     _spotList->mExportMixParams(name.constData(), utf8(path).c_str());
 }
@@ -405,12 +410,11 @@ void Qv_Tarvik_SpotListDialog::catchClickedExportAll()
 {
     if (!_spotList)
         return;
-    QString path = QFileDialog::getSaveFileName(this, tr("Choose file name for Export of All Spots"),
-                                                documentsDir(), spotListFilter());
+    const QString path = Qv_Tarvik_SaveFileDialog::choosePath(
+        this, tr("Choose file name for Export of All Spots"), documentsDir(), spotListFilter(), QStringLiteral("CIE"),
+        withSpotListSuffix);
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(".CIE")))
-        path += QLatin1String(".CIE");
     _spotList->mExportAllMixParams(utf8(path).c_str());
 }
 

@@ -11,6 +11,7 @@ list(APPEND TARVIK_APP_SOURCES
     dialogs/Qv_Tarvik_ProfileEntries.h dialogs/Qv_Tarvik_ProfileEntries.cpp
     dialogs/Qv_Tarvik_ProfileKinds.h dialogs/Qv_Tarvik_ProfileKinds.cpp
     dialogs/Qv_Tarvik_ScreenFit.h dialogs/Qv_Tarvik_ScreenFit.cpp
+    dialogs/Qv_Tarvik_SaveFileDialog.h dialogs/Qv_Tarvik_SaveFileDialog.cpp
     dialogs/Qv_Tarvik_WorkProfileDialog.h dialogs/Qv_Tarvik_WorkProfileDialog.cpp
     dialogs/Qv_Tarvik_WorkProfileDialog.ui
     dialogs/Qv_Tarvik_SpotListDialog.h dialogs/Qv_Tarvik_SpotListDialog.cpp dialogs/Qv_Tarvik_SpotListDialog.ui

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
@@ -69,6 +70,53 @@ QByteArray wordAfter(const QByteArray& text, const char* key)
     while (e < text.size() && !isBlank(text.at(e)))
         ++e;
     return text.mid(p, e - p).toLower();
+}
+
+// The value of the "wavelength units" key, trimmed, or an empty text where the header has no
+// such key. The key is matched at the start of a line in any case and with any blanks around
+// the equals sign, as the format's writers put it.
+QByteArray wavelengthUnits(const QByteArray& text)
+{
+    const QByteArray lower = text.toLower();
+    const QByteArray key = "wavelength units";
+    for (int at = lower.indexOf(key); at >= 0; at = lower.indexOf(key, at + 1)) {
+        int before = at - 1;
+        while (before >= 0 && (text.at(before) == ' ' || text.at(before) == '\t'))
+            --before;
+        if (before >= 0 && text.at(before) != '\n' && text.at(before) != '\r')
+            continue;
+        int p = at + key.size();
+        while (p < text.size() && (text.at(p) == ' ' || text.at(p) == '\t'))
+            ++p;
+        if (p >= text.size() || text.at(p) != '=')
+            continue;
+        int end = text.indexOf('\n', p);
+        if (end < 0)
+            end = text.size();
+        return text.mid(p + 1, end - p - 1).trimmed();
+    }
+    return QByteArray();
+}
+
+// Nanometres per unit of the header's wavelengths, or 0 for a unit that is no length this
+// reader can turn into nanometres (wavenumbers, frequencies, band indexes, unknown). A header
+// that names no unit is read in nanometres.
+double nanometresPer(const QByteArray& units)
+{
+    const QString u = QString::fromUtf8(units).toLower();
+    const auto is = [&u](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            if (u == QLatin1String(name))
+                return true;
+        return false;
+    };
+    if (u.isEmpty() || is({"nm", "nanometers", "nanometres", "nanometer", "nanometre"}))
+        return 1.0;
+    // The micro sign and the Greek small mu both stand for micro.
+    if (is({"um", "micrometers", "micrometres", "micrometer", "micrometre", "microns", "micron"}) ||
+        u == QString(QChar(0x00B5)) + QLatin1Char('m') || u == QString(QChar(0x03BC)) + QLatin1Char('m'))
+        return 1000.0;
+    return 0.0;
 }
 
 // 1 is the format's own code for 8-bit unsigned samples; 8 is read as the same, as files of
@@ -164,6 +212,17 @@ bool CBinaryFileTulvo::readHeader(const char* path)
     int at = text.indexOf("avelength = {");
     if (at < 0)
         return false;
+    const QByteArray units = wavelengthUnits(text);
+    const double scale = nanometresPer(units);
+    if (scale == 0.0) {
+        // The unit as the header writes it, shortened: it is the file's text, not ours.
+        QString named = QString::fromUtf8(units.left(40));
+        if (units.size() > 40)
+            named += QChar(0x2026);
+        return fail(QCoreApplication::translate("Image", "the hyperspectral header gives its wavelengths in "
+                                                         "\"%1\": only nanometres or micrometres can be read")
+                        .arg(named));
+    }
     QVector<float> wavelengths;
     for (int b = 0; b < bands; ++b) {
         const int lineFeed = text.indexOf('\n', at);
@@ -173,7 +232,7 @@ bool CBinaryFileTulvo::readHeader(const char* path)
         double value = 0.0;
         if (!numberAt(text, at, &value))
             return false;
-        wavelengths.append(float(value));
+        wavelengths.append(float(value * scale));
     }
 
     // The sample order, byte order and data offset, when the header gives them; without them

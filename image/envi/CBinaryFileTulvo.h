@@ -35,6 +35,7 @@ public:
     int _height = 0;
     int _dataType = 0;
     int _bands = 0;
+    // Centre wavelength of each band in nanometres, whatever unit the header gives them in.
     QVector<float> _wavelengths;
     QVector<quint16> _data;
     bool _trace = false;

@@ -17,7 +17,8 @@ bool openPair(CBinaryFileTulvo& reader, const QByteArray& native, ImageReader& i
     if (!reader.open(native.constData()))
         return into.fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
     if (!reader.readHeader(native.constData()))
-        return into.fail(QCoreApplication::translate("Image", "not a readable hyperspectral header"));
+        return failedReader(into, reader,
+                            QCoreApplication::translate("Image", "not a readable hyperspectral header"));
     if (!(readData ? reader.readData(native.constData()) : reader.checkData(native.constData())))
         return failedReader(
             into, reader,

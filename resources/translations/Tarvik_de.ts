@@ -268,6 +268,10 @@
         <source>the hyperspectral header gives data type %1: only 8-bit or 16-bit unsigned or 32-bit float samples can be read</source>
         <translation>der Hyperspektral-Header gibt den Datentyp %1 an: nur vorzeichenlose 8- oder 16-Bit-Werte oder 32-Bit-Gleitkommawerte können gelesen werden</translation>
     </message>
+    <message>
+        <source>the hyperspectral header gives its wavelengths in &quot;%1&quot;: only nanometres or micrometres can be read</source>
+        <translation>der Hyperspektral-Header gibt seine Wellenlängen in „%1“ an: nur Nanometer oder Mikrometer können gelesen werden</translation>
+    </message>
 </context>
 <context>
     <name>MeasurementFile</name>
@@ -2480,6 +2484,16 @@
     <message>
         <source>Monitor Profile</source>
         <translation>Monitorprofil</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_SaveFileDialog</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <comment>Save dialog question</comment>
+        <translation>%1 existiert bereits.
+Möchten Sie die Datei ersetzen?</translation>
     </message>
 </context>
 <context>

@@ -268,6 +268,10 @@
         <source>the hyperspectral header gives data type %1: only 8-bit or 16-bit unsigned or 32-bit float samples can be read</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the hyperspectral header gives its wavelengths in &quot;%1&quot;: only nanometres or micrometres can be read</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MeasurementFile</name>
@@ -2477,6 +2481,15 @@
     </message>
     <message>
         <source>Monitor Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_SaveFileDialog</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <comment>Save dialog question</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -73,6 +73,7 @@ private slots:
     void save_data();
     void save();
     void failedSaveKeepsTheTitle();
+    void saveAsksBeforeReplacing();
     void closeQuestion();
     void openKeepsParametersWithTheirImages();
     void openingAnOpenCollectionBringsItForward();
@@ -492,13 +493,12 @@ void TestAppSession::save()
     QString shownFolder;
     QString shownName;
     answerModal<QFileDialog>([&](QFileDialog* dialog) {
-        // What the dialog suggested, as it first came up.
+        // What the dialog suggested, as it first came up: its folder and the name in its name
+        // field (its selected files already carry the suffix it adds to a name without one).
         if (shownFolder.isNull()) {
             shownFolder = dialog->directory().absolutePath();
-            const QStringList selected = dialog->selectedFiles();
-            shownName = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
-            if (QFileInfo(selected.value(0)).isDir())
-                shownName.clear();
+            const auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            shownName = field ? field->text() : QStringLiteral("(no name field)");
         }
         typeIntoFileDialog(dialog, typed.isEmpty() ? QString() : folder + "/" + typed);
     });
@@ -514,13 +514,44 @@ void TestAppSession::save()
     }
 }
 
+// A collection typed without its suffix over one that is there is asked about under its whole
+// name; told no, nothing is written.
+void TestAppSession::saveAsksBeforeReplacing()
+{
+    Win* win = app->collections().first();
+    win->setWindowTitle(QStringLiteral("Unsaved"));
+    const QString folder = Qv_Tarvik_ApplicationPaths::collectionDirPath();
+    QVERIFY(QDir().mkpath(folder));
+    const QString there = folder + QStringLiteral("/Kept.xml");
+    {
+        QFile old(there);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    answerFileDialogOnce(folder + QStringLiteral("/Kept"));
+    QString question;
+    answerMessageBox(QMessageBox::No, &question);
+    QVERIFY(!app->saveCollection(win));
+    QCOMPARE(question, QStringLiteral("Kept.xml already exists.\nDo you want to replace it?"));
+    QFile old(there);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("kept"));
+    QCOMPARE(win->windowTitle(), QStringLiteral("Unsaved"));
+    QVERIFY(QFile::remove(there));
+}
+
 void TestAppSession::failedSaveKeepsTheTitle()
 {
     Win* win = app->collections().first();
     win->setWindowTitle(QStringLiteral("Unsaved"));
     const QString folder = Qv_Tarvik_ApplicationPaths::collectionDirPath();
-    QVERIFY(QDir().mkpath(folder + "/Blocked.xml")); // the file to be written is a folder
-    answerFileDialog(folder + "/Blocked");
+    QVERIFY(QDir().mkpath(folder));
+    // The folder of the file to be written is a file.
+    {
+        QFile blocking(folder + "/Blocking");
+        QVERIFY(blocking.open(QIODevice::WriteOnly));
+    }
+    answerFileDialog(folder + "/Blocking/Blocked");
     QString message;
     answerMessageBox(QMessageBox::Ok, &message);
     QVERIFY(!app->saveCollection(win));

@@ -25,6 +25,9 @@ struct Envi {
     int byteOrder = -1;           // -1: no key
     int headerOffset = 0;
     QByteArray extraHeader;
+    // The wavelengths as written: their decimals, and the line naming their unit (empty: none).
+    int wavelengthDecimals = 2;
+    QByteArray unitsLine;
     // The raw sample of band b at pixel (x, y).
     std::function<double(int x, int y, int b)> sample = [](int x, int y, int b) { return x + 10 * y + 100 * b; };
 
@@ -45,9 +48,10 @@ struct Envi {
         if (headerOffset)
             h += "header offset = " + QByteArray::number(headerOffset) + "\n";
         h += extraHeader;
+        h += unitsLine;
         h += "wavelength = {\n";
         for (int b = 0; b < bands(); ++b)
-            h += " " + QByteArray::number(wavelength(b), 'f', 2) + (b + 1 < bands() ? ",\n" : "}\n");
+            h += " " + QByteArray::number(wavelength(b), 'f', wavelengthDecimals) + (b + 1 < bands() ? ",\n" : "}\n");
         return h;
     }
 

@@ -157,6 +157,8 @@ private slots:
     void enviEncodings();
     void enviBandLookup();
     void enviHeaderRules();
+    void enviWavelengthUnits_data();
+    void enviWavelengthUnits();
     void enviProgressAndCancel();
     void enviHostile_data();
     void enviHostile();
@@ -468,6 +470,84 @@ void TestBinaryReaders::enviHeaderRules()
     QVERIFY(writeFile(path("upper.raw"), small.data()));
     QCOMPARE(image.loadImage(path("upper.HDR")), int(Image::cLoadFailed));
     QCOMPARE(image.pixels().getSampleType(), 0);
+}
+
+void TestBinaryReaders::enviWavelengthUnits_data()
+{
+    QTest::addColumn<QByteArray>("unitsLine");
+    QTest::addColumn<double>("perNanometre");  // the written wavelength of 1 nm
+    QTest::addColumn<QString>("reason");       // empty: the cube loads
+
+    const QString none;
+    QTest::newRow("no unit: nanometres") << QByteArray() << 1.0 << none;
+    QTest::newRow("Nanometers") << QByteArray("wavelength units = Nanometers\n") << 1.0 << none;
+    QTest::newRow("nm") << QByteArray("wavelength units = nm\n") << 1.0 << none;
+    QTest::newRow("Micrometers") << QByteArray("wavelength units = Micrometers\n") << 0.001 << none;
+    QTest::newRow("um") << QByteArray("wavelength units = um\n") << 0.001 << none;
+    QTest::newRow("micro sign") << QByteArray("wavelength units = \xc2\xb5m\n") << 0.001 << none;
+    QTest::newRow("capitals, other blanks, CRLF")
+        << QByteArray("  Wavelength Units=MICROMETERS \r\n") << 0.001 << none;
+    QTest::newRow("micrometres, British") << QByteArray("wavelength units = micrometres\n") << 0.001 << none;
+    const auto refused = [](const char* unit) {
+        return QStringLiteral("the hyperspectral header gives its wavelengths in \"%1\": only nanometres or "
+                              "micrometres can be read")
+            .arg(QLatin1String(unit));
+    };
+    QTest::newRow("Wavenumber") << QByteArray("wavelength units = Wavenumber\n") << 1.0 << refused("Wavenumber");
+    QTest::newRow("Index") << QByteArray("wavelength units = Index\n") << 1.0 << refused("Index");
+    QTest::newRow("Unknown") << QByteArray("wavelength units = Unknown\n") << 1.0 << refused("Unknown");
+    QTest::newRow("Millimeters") << QByteArray("wavelength units = Millimeters\n") << 1e-6 << refused("Millimeters");
+    QTest::newRow("GHz") << QByteArray("wavelength units = GHz\n") << 1.0 << refused("GHz");
+}
+
+// A cube reads the same whichever unit its header gives the wavelengths in: its twin in
+// nanometres without a unit is the reference. A unit that is no length it can convert is refused.
+void TestBinaryReaders::enviWavelengthUnits()
+{
+    QFETCH(QByteArray, unitsLine);
+    QFETCH(double, perNanometre);
+    QFETCH(QString, reason);
+    // 21 bands 15 nm apart from 402 nm: every target takes a band of its own neighbourhood, and
+    // the band's number shows in its samples.
+    Envi twin;
+    twin.width = 3;
+    twin.height = 2;
+    for (int b = 0; b < 21; ++b)
+        twin.wavelengths.append(402.0 + 15.0 * b);
+    twin.sample = [](int x, int y, int b) { return 100.0 * b + x + 10 * y; };
+    Envi cube = twin;
+    cube.unitsLine = unitsLine;
+    cube.wavelengthDecimals = perNanometre < 1.0 ? 8 : 2;
+    for (double& w : cube.wavelengths)
+        w *= perNanometre;
+
+    Image reference;
+    QCOMPARE(reference.loadImage(twin.write(path("units-twin"))), int(Image::cLoadOk));
+    Image image;
+    const int loaded = image.loadImage(cube.write(path("units-cube")));
+    if (!reason.isEmpty()) {
+        QCOMPARE(loaded, int(Image::cLoadFailed));
+        QCOMPARE(image.lastError(), reason);
+        QCOMPARE(image.pixels().getSampleType(), 0);
+        return;
+    }
+    QCOMPARE(loaded, int(Image::cLoadOk));
+    const RawImage& want = reference.pixels();
+    const RawImage& got = image.pixels();
+    QCOMPARE(int(got.getChannels()), 31);
+    // The reference itself: 400 nm from band 0 (402 nm), 550 from band 10 (552), 700 from band
+    // 20 (702), each sample 16-bit on the 4095 scale.
+    const auto encoded = [](double sample) { return int(float(sample / 40.95) * 655.35); };
+    QCOMPARE(int(want.getValue16(1, 1, 0)), encoded(11.0));
+    QCOMPARE(int(want.getValue16(1, 1, 15)), encoded(1011.0));
+    QCOMPARE(int(want.getValue16(1, 1, 30)), encoded(2011.0));
+    for (uint y = 0; y < 2; ++y)
+        for (uint x = 0; x < 3; ++x)
+            for (uint t = 0; t < 31; ++t)
+                QVERIFY2(got.getValue16(x, y, t) == want.getValue16(x, y, t),
+                         qPrintable(QStringLiteral("pixel %1,%2 at %3 nm: %4, its twin in nanometres %5")
+                                        .arg(x).arg(y).arg(400 + 10 * t)
+                                        .arg(got.getValue16(x, y, t)).arg(want.getValue16(x, y, t))));
 }
 
 void TestBinaryReaders::enviProgressAndCancel()

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 
 // Answers the modal dialogs that the code under test runs with exec(): the answer is queued
 // before the blocking call. Each queued answer waits for a modal dialog of its class, answers it,
@@ -234,6 +235,15 @@ inline void typeIntoFileDialog(QFileDialog* dialog, const QString& path)
 inline void answerFileDialog(const QString& path)
 {
     answerModal<QFileDialog>([path](QFileDialog* dialog) { typeIntoFileDialog(dialog, path); });
+}
+
+// Answers the next file dialog with a typed path, and cancels it should it come up again: a
+// save dialog whose question about replacing a file was answered no stays open.
+inline void answerFileDialogOnce(const QString& path)
+{
+    auto shown = std::make_shared<int>(0);
+    answerModal<QFileDialog>(
+        [path, shown](QFileDialog* dialog) { typeIntoFileDialog(dialog, (*shown)++ == 0 ? path : QString()); });
 }
 
 // Presses a standard button of the next message box, after noting its text.

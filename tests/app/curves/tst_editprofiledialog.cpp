@@ -169,6 +169,8 @@ private slots:
     void returnCancels();
     void saveProfile_data();
     void saveProfile();
+    void saveProfileAsksBeforeReplacing_data();
+    void saveProfileAsksBeforeReplacing();
     void saveFailureKeepsEditing();
     void entryPoint();
 
@@ -179,6 +181,8 @@ private slots:
     void parse();
     void saveLoadDelete();
     void curveSaveFailureSaysWhy();
+    void curveSaveAsksBeforeReplacing_data();
+    void curveSaveAsksBeforeReplacing();
     void loadProblems();
 };
 
@@ -381,6 +385,44 @@ void TestEditProfileDialog::saveProfile()
     } else {
         QCOMPARE(profile, bytes);
     }
+}
+
+void TestEditProfileDialog::saveProfileAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("there");
+    QTest::newRow("dcp without its suffix") << dcpBytes(sCurve) << "studio" << "studio.dcp";
+    QTest::newRow("dcp with another suffix") << dcpBytes(sCurve) << "curve.DCP" << "curve.DCP.dcp";
+    QTest::newRow("icc without its suffix") << QByteArray("no profile") << "sample" << "sample.icc";
+}
+
+// The profile that the name typed leads to is asked about before it is replaced; told no, the
+// editor saves nothing and stays open.
+void TestEditProfileDialog::saveProfileAsksBeforeReplacing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, typed);
+    QFETCH(QString, there);
+    QTemporaryDir folder;
+    {
+        QFile old(folder.filePath(there));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    QByteArray profile = bytes;
+    Qv_Tarvik_EditProfileDialog dialog(QStringLiteral("/old/path"), profile);
+    answerFileDialogOnce(folder.filePath(typed));
+    QString question;
+    answerMessageBox(QMessageBox::No, &question);
+    dialog.accept();
+    QCOMPARE(question, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(there));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(dialog.profilePath(), QStringLiteral("/old/path"));
+    QFile old(folder.filePath(there));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("kept"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{there});
 }
 
 void TestEditProfileDialog::saveFailureKeepsEditing()
@@ -604,6 +646,51 @@ void TestEditProfileDialog::curveSaveFailureSaysWhy()
     TARVIK_TRY_COMPARE(text, QStringLiteral("Could not save curve file 'mycurve.curv': ") + notAFolder());
     QCOMPARE(menu->count(), 0);
     QVERIFY(!QFileInfo::exists(unwritableFolder() + QStringLiteral("/mycurve.curv")));
+}
+
+void TestEditProfileDialog::curveSaveAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");  // the file the name typed leads to, there before
+    QTest::addColumn<int>("answer");       // the answer to the question; 0: none is asked
+    // The dialog completes a name without a suffix and asks about the completed name.
+    QTest::newRow("name of a curve file without its suffix, kept") << "name" << "name.curv" << int(QMessageBox::No);
+    QTest::newRow("name of a curve file without its suffix, replaced")
+        << "name" << "name.curv" << int(QMessageBox::Yes);
+    // A name with another suffix still takes ".curv" after the dialog: the editor asks itself.
+    QTest::newRow("name with another suffix, kept") << "Mixed.CURV" << "Mixed.CURV.curv" << int(QMessageBox::No);
+    QTest::newRow("name with another suffix, replaced")
+        << "Mixed.CURV" << "Mixed.CURV.curv" << int(QMessageBox::Yes);
+    QTest::newRow("new name") << "fresh" << "" << 0;
+}
+
+// Saving a curve over a file that is there asks first, naming the file that would be replaced,
+// whatever suffix the typed name lacks.
+void TestEditProfileDialog::curveSaveAsksBeforeReplacing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(int, answer);
+    const QByteArray before = curveText({{0, 0}, {60, 200}, {255, 255}});
+    const QByteArray saved = curveText({{0, 0}, {128, 128}, {255, 255}});
+    if (!written.isEmpty())
+        writeCurveFile(written, before);
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    answerFileDialogOnce(curvesDir() + QLatin1Char('/') + typed);
+    QString question;
+    if (answer)
+        answerMessageBox(QMessageBox::StandardButton(answer), &question);
+    dialog.findChild<QPushButton*>(QStringLiteral("ged_saveCurve_PBN"))->click();
+
+    const QString target = written.isEmpty() ? typed + QStringLiteral(".curv") : written;
+    if (answer)
+        QCOMPARE(question, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target));
+    QFile file(curvesDir() + QLatin1Char('/') + target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), answer == int(QMessageBox::No) ? before : saved);
+    // Nothing else was written: no file under the name as typed.
+    QCOMPARE(QDir(curvesDir()).entryList(QDir::Files), QStringList{target});
 }
 
 void TestEditProfileDialog::loadProblems()

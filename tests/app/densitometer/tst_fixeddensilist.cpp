@@ -61,6 +61,7 @@ private slots:
     void spectraFileCountsItsRows_data();
     void spectraFileCountsItsRows();
     void spectraFileOfSpectralPanels();
+    void spectraFileFollowsRemovals();
     void referenceLabRelay();
 };
 
@@ -200,6 +201,44 @@ void TestFixedDensiList::spectraFileOfSpectralPanels()
     QCOMPARE(lines.size(), 8 + 3 + 1);
     QCOMPARE(lines[7], QByteArray("3;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;"));
     QVERIFY(lines[9].startsWith(" 25.000000; 25.000000; 25.000000; 25.000000; 25.000000; 75.000000;"));
+}
+
+// Points that go leave the file at once, not at the next readout: the count and the rows are
+// those of the points left, down to none.
+void TestFixedDensiList::spectraFileFollowsRemovals()
+{
+    QFile::remove(Qv_Tarvik_FixedDensiListWidget::spectraFilePath());
+    Qv_Tarvik_FixedDensiListWidget w;
+    for (int i = 0; i < 3; ++i)
+        w.catchItemAdded(kNAME, 31);
+    // Point i reads (i + 1) × 10 % in every band, so each row tells its point.
+    const auto rowOf = [](int point) {
+        QByteArray row;
+        for (int i = 0; i < 39; ++i)
+            row += QString::asprintf("%10.6f;", (point + 1) * 10.0).toLatin1();
+        return row + "\n";
+    };
+    const auto fileOf = [&](const QVector<int>& points) {
+        QByteArray text = kHeader + QByteArray::number(points.size()) + ";;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n";
+        for (int p : points)
+            text += rowOf(p);
+        return text;
+    };
+    for (int i = 0; i < 3; ++i)
+        pixel(w, i, kNAME, QVector<double>(31, (i + 1) / 10.0));
+    QCOMPARE(spectraFile(), fileOf({0, 1, 2}));
+
+    w.catchItemRemoved(1);
+    QCOMPARE(spectraFile(), fileOf({0, 2}));
+    w.catchItemRemoved(0);
+    QCOMPARE(spectraFile(), fileOf({2}));
+    // An index that names no point removes nothing and leaves the file as it is.
+    QVERIFY(QFile::remove(Qv_Tarvik_FixedDensiListWidget::spectraFilePath()));
+    w.catchItemRemoved(1);
+    QVERIFY(!QFile::exists(Qv_Tarvik_FixedDensiListWidget::spectraFilePath()));
+    w.catchItemRemoved(0);
+    QCOMPARE(spectraFile(), fileOf({}));
+    QCOMPARE(w.itemWidgets().size(), 0);
 }
 
 void TestFixedDensiList::referenceLabRelay()

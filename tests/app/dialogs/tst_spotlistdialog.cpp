@@ -414,9 +414,20 @@ void TestSpotListDialog::exportNames_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QStringList>("spots");
-    QTest::newRow("all, lower-case extension") << true << "spots.cie" << "spots.cie.CIE" << spotfiles::numbered("B", 20);
-    QTest::newRow("one, no extension") << false << "one" << "one.CIE" << QStringList{"B2"};
-    QTest::newRow("one, extension") << false << "two.CIE" << "two.CIE" << QStringList{"B2"};
+    QTest::addColumn<int>("replacing");  // the answer about a file there under the name written; 0: none there
+    const int none = 0;
+    const int yes = int(QMessageBox::Yes);
+    const int no = int(QMessageBox::No);
+    QTest::newRow("all, lower-case extension")
+        << true << "spots.cie" << "spots.cie.CIE" << spotfiles::numbered("B", 20) << none;
+    QTest::newRow("one, no extension") << false << "one" << "one.CIE" << QStringList{"B2"} << none;
+    QTest::newRow("one, extension") << false << "two.CIE" << "two.CIE" << QStringList{"B2"} << none;
+    // The question names the file written, whether the dialog or the export adds its suffix.
+    QTest::newRow("one, no extension, over a file kept") << false << "one" << "one.CIE" << QStringList() << no;
+    QTest::newRow("all, lower-case extension, over a file replaced")
+        << true << "spots.cie" << "spots.cie.CIE" << spotfiles::numbered("B", 20) << yes;
+    QTest::newRow("all, lower-case extension, over a file kept")
+        << true << "spots.cie" << "spots.cie.CIE" << QStringList() << no;
 }
 
 void TestSpotListDialog::exportNames()
@@ -425,14 +436,31 @@ void TestSpotListDialog::exportNames()
     QFETCH(QString, typed);
     QFETCH(QString, written);
     QFETCH(QStringList, spots);
+    QFETCH(int, replacing);
     QTemporaryDir target;
+    if (replacing) {
+        QFile old(target.filePath(written));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
     Qv_Tarvik_SpotListDialog d(QStringLiteral("b.CIE"), {0.5});
-    answerFileDialog(target.filePath(typed));
+    answerFileDialogOnce(target.filePath(typed));
+    QString question;
+    if (replacing)
+        answerMessageBox(QMessageBox::StandardButton(replacing), &question);
     if (all)
         d.findChild<QPushButton*>(QStringLiteral("pbnExportAll"))->click();
     else
         rowWidget<QPushButton>(d, "pbnExportSpot", 2)->click();
-    QCOMPARE(spotfiles::read(target.filePath(written)), spots);
+    if (replacing)
+        QCOMPARE(question, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(written));
+    if (replacing == int(QMessageBox::No)) {
+        QFile old(target.filePath(written));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("kept"));
+    } else {
+        QCOMPARE(spotfiles::read(target.filePath(written)), spots);
+    }
 }
 
 QTEST_MAIN(TestSpotListDialog)
