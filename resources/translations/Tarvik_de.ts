@@ -307,6 +307,22 @@
         <source>the file holds no measurements</source>
         <translation>die Datei enthält keine Messwerte</translation>
     </message>
+    <message>
+        <source>the file is cut short: %1 of %2 sets</source>
+        <translation>die Datei ist abgeschnitten: %1 von %2 Sätzen</translation>
+    </message>
+    <message>
+        <source>the file is cut short: its data breaks off after set %1 of %2, without END_DATA</source>
+        <translation>die Datei ist abgeschnitten: ihre Daten brechen nach Satz %1 von %2 ab, ohne END_DATA</translation>
+    </message>
+    <message>
+        <source>the file is cut short: its data breaks off after set %1, without END_DATA</source>
+        <translation>die Datei ist abgeschnitten: ihre Daten brechen nach Satz %1 ab, ohne END_DATA</translation>
+    </message>
+    <message>
+        <source>the file holds %1 sets where its NUMBER_OF_SETS gives %2</source>
+        <translation>die Datei enthält %1 Sätze, wo ihr NUMBER_OF_SETS %2 angibt</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>

@@ -307,6 +307,22 @@
         <source>the file holds no measurements</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the file is cut short: %1 of %2 sets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is cut short: its data breaks off after set %1 of %2, without END_DATA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is cut short: its data breaks off after set %1, without END_DATA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds %1 sets where its NUMBER_OF_SETS gives %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>

@@ -46,7 +46,7 @@ struct Layout
     int deviceCount = 0;
     int extraDeclared = 0;
     bool hasXyzColumns = false;
-    CgatsFault fault = CgatsFault::None; // why the scan refused the text
+    CgatsRefusal refusal; // why the scan refused the text
 };
 
 // Field names of the data-format block up to its end marker; false when the text ends first

@@ -17,25 +17,25 @@ namespace {
 using namespace CgatsRead;
 
 // Both passes over measurement text; requireData refuses a text without data lines.
-short readSet(std::string& text, CollectData* set, bool requireData, CgatsFault* fault)
+short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusal* refusal)
 {
     Layout layout;
     try {
         const short status = scan(text, &layout);
         if (status != kStatusOk) {
-            *fault = layout.fault;
+            *refusal = layout.refusal;
             return status;
         }
         if (!classify(&layout)) {
-            *fault = CgatsFault::BadFormat;
+            refusal->fault = CgatsFault::BadFormat;
             return kStatusFileError;
         }
     } catch (const std::bad_alloc&) {
-        *fault = CgatsFault::OutOfMemory;
+        refusal->fault = CgatsFault::OutOfMemory;
         return kStatusOutOfMemory;
     }
     if (requireData && layout.dataLines == 0) {
-        *fault = CgatsFault::NoData;
+        refusal->fault = CgatsFault::NoData;
         return kStatusFileError;
     }
 
@@ -43,7 +43,7 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsFault*
     if (layout.dataLines > 0) {
         patches = new (std::nothrow) G_COLOR[static_cast<std::size_t>(layout.dataLines)];
         if (!patches) {
-            *fault = CgatsFault::OutOfMemory;
+            refusal->fault = CgatsFault::OutOfMemory;
             return kStatusOutOfMemory;
         }
     }
@@ -77,7 +77,7 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsFault*
                 bool spectral = false;
                 if (fillPatch(layout, line, index, patches[index], st, &spectral) != kStatusOk) {
                     delete[] patches;
-                    *fault = st.fault;
+                    refusal->fault = st.fault;
                     return kStatusFileError;
                 }
                 hasSpectra = hasSpectra || spectral;
@@ -88,7 +88,7 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsFault*
         }
     } catch (const std::bad_alloc&) {
         delete[] patches;
-        *fault = CgatsFault::OutOfMemory;
+        refusal->fault = CgatsFault::OutOfMemory;
         return kStatusOutOfMemory;
     }
 
@@ -109,22 +109,34 @@ short CollectTheData(const char* path, CollectData** setPtr)
     return CollectTheData(path, setPtr, nullptr);
 }
 
-short CollectTheData(const char* path, CollectData** setPtr, CgatsFault* fault)
+short CollectTheData(const char* path, CollectData** setPtr, CgatsRefusal* why)
 {
-    CgatsFault ignored = CgatsFault::None;
-    CgatsFault& why = fault ? *fault : ignored;
-    why = CgatsFault::None;
+    CgatsRefusal ignored;
+    CgatsRefusal& refusal = why ? *why : ignored;
+    refusal = CgatsRefusal();
     if (!path || !setPtr || !*setPtr) {
-        why = CgatsFault::Unreadable;
+        refusal.fault = CgatsFault::Unreadable;
         return kStatusFileError;
     }
     std::string text;
     const short status = readMeasurementText(path, &text);
     if (status != kStatusOk) {
-        why = status == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable;
+        refusal.fault = status == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable;
         return status;
     }
-    return readSet(text, *setPtr, false, &why);
+    return readSet(text, *setPtr, false, &refusal);
+}
+
+short CollectTheDataText(std::string& text, CollectData** setPtr, CgatsRefusal* why)
+{
+    CgatsRefusal ignored;
+    CgatsRefusal& refusal = why ? *why : ignored;
+    refusal = CgatsRefusal();
+    if (text.empty() || !setPtr || !*setPtr) {
+        refusal.fault = CgatsFault::Unreadable;
+        return kStatusFileError;
+    }
+    return readSet(text, *setPtr, false, &refusal);
 }
 
 short CollectTheDataBuffer(void* text, int length, CollectData** setPtr)
@@ -137,15 +149,20 @@ short CollectTheDataBuffer(void* text, int length, CollectData** setPtr)
     } catch (const std::bad_alloc&) {
         return kStatusOutOfMemory;
     }
-    CgatsFault ignored = CgatsFault::None;
+    CgatsRefusal ignored;
     return readSet(copy, *setPtr, true, &ignored);
 }
 
 SPECTRUM* CreateSpectrum(const char* path)
 {
+    return CreateSpectrum(path, nullptr);
+}
+
+SPECTRUM* CreateSpectrum(const char* path, CgatsRefusal* why)
+{
     auto set = std::make_unique<CollectData>();
     CollectData* raw = set.get();
-    if (CollectTheData(path, &raw) != kStatusOk || set->count < 1 || !set->hasSpectra)
+    if (CollectTheData(path, &raw, why) != kStatusOk || set->count < 1 || !set->hasSpectra)
         return nullptr;
     return new (std::nothrow) SPECTRUM(set->patches[0].spectrum);
 }
