@@ -1935,6 +1935,14 @@
 <context>
     <name>Qv_Tarvik_ImageProfileDialog</name>
     <message>
+        <source>the light file cannot be read: %1</source>
+        <translation>die Lichtdatei kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the light file holds no spectrum</source>
+        <translation>die Lichtdatei enthält kein Spektrum</translation>
+    </message>
+    <message>
         <source>Choose Image Profile</source>
         <translation>Bildprofil wählen</translation>
     </message>

@@ -1933,6 +1933,14 @@
 <context>
     <name>Qv_Tarvik_ImageProfileDialog</name>
     <message>
+        <source>the light file cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the light file holds no spectrum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Choose Image Profile</source>
         <translation type="unfinished"></translation>
     </message>
