@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray complemented(const QByteArray& text)
@@ -596,6 +598,15 @@ private slots:
         QCOMPARE(CollectTheData(dir.filePath("absent").toLocal8Bit().constData(), &raw), short(-1));
         QCOMPARE(CollectTheData(dir.path().toLocal8Bit().constData(), &raw), short(-1)); // a folder
         QVERIFY(!CreateSpectrum(dir.filePath("absent").toLocal8Bit().constData()));
+        // A FIFO named as a measurement file is refused at once: no writer is waited for.
+        const QByteArray pipe = QFile::encodeName(dir.filePath("pipe.txt"));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        CgatsRefusal why;
+        QCOMPARE(CollectTheData(pipe.constData(), &raw, &why), short(-1));
+        QCOMPARE(int(why.fault), int(CgatsFault::Unreadable));
+        QVERIFY(!CreateSpectrum(pipe.constData()));
+        char value[16] = {};
+        QCOMPARE(CollectTheString(pipe.constData(), "x", value, sizeof value), short(-1));
     }
 
     void createSpectrum()
