@@ -79,7 +79,8 @@ bool Qv_Tarvik_LoadImageWorker::loadChosenFile()
     // sniffed and read through one descriptor, so that what was taken for a chart is what is drawn.
     QString loadPath = path;
     OpenedFile file(nativeUtf8(path).constData());
-    const FileReader reader = FileKinds::isMeasurementFile(file) ? FileReader::MeasurementChart : FileKinds::of(path).reader;
+    const FileReader reader =
+        FileKinds::isMeasurementFile(file) ? FileReader::MeasurementChart : FileKinds::of(path).reader;
     switch (reader) {
     case FileReader::ChartDescription: {
         QDir().mkpath(Qv_Tarvik_ApplicationPaths::CGATS_DirPath());
@@ -121,7 +122,8 @@ bool Qv_Tarvik_LoadImageWorker::makeChartPicture(OpenedFile& chart, const QStrin
     std::string text;
     const short read = readMeasurementText(chart, nativeUtf8(chartName).constData(), &text);
     if (read != 0)
-        return unreadable({read == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable, 0, -1, false});
+        return unreadable(
+            {read == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable, 0, -1, false});
     const QString folder = QFileInfo(picture).absolutePath();
     QDir().mkpath(folder);
     const QFileInfo place(folder);

@@ -53,7 +53,8 @@ QString measurementFaultReason(const CgatsRefusal& refusal)
                                            "the file is cut short: its data breaks off after set %1, without END_DATA")
             .arg(refusal.setsFound);
     case CgatsFault::ExtraSets:
-        return QCoreApplication::translate("MeasurementFile", "the file holds %1 sets where its NUMBER_OF_SETS gives %2")
+        return QCoreApplication::translate("MeasurementFile",
+                                           "the file holds %1 sets where its NUMBER_OF_SETS gives %2")
             .arg(refusal.setsFound)
             .arg(refusal.setsDeclared);
     }

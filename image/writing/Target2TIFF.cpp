@@ -264,7 +264,8 @@ PixelLayout pixelLayoutOf(CollectData& data)
 
 // The grid of patches: the known chart layouts, the automatic one, or as asked; a column count
 // in the file's comment wins. False when there is no grid to draw.
-bool chartGrid(CollectData& data, const std::string& chart, int columns, int rows, qint64* gridColumns, qint64* gridRows)
+bool chartGrid(CollectData& data, const std::string& chart, int columns, int rows, qint64* gridColumns,
+               qint64* gridRows)
 {
     *gridColumns = columns;
     *gridRows = rows;
@@ -381,7 +382,8 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, 
     return 0;
 }
 
-bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize, CgatsRefusal* why)
+bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
+                  CgatsRefusal* why)
 {
     CgatsRefusal ignored;
     CgatsRefusal& refusal = why ? *why : ignored;

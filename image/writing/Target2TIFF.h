@@ -15,7 +15,8 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, 
 // written; otherwise *why (when given) says what the measurement reader refused, None when the
 // failure was not the reader's (no patches, no grid, a picture that cannot be written). The
 // text is read, never changed.
-bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize, CgatsRefusal* why);
+bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
+                  CgatsRefusal* why);
 
 // One pixel per patch, 8 bits (16 for spectra), no border. The result is the reader's error when
 // the file cannot be read, -32761 when it holds no patch, -99 when the picture cannot be created,
