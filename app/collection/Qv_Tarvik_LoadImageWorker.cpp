@@ -6,6 +6,9 @@
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "app/core/MeasurementReasons.h"
 #include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/files/MeasurementText.h"
+#include "colour/maths/files/OpenedFile.h"
+#include "colour/maths/records/MeasurementStatus.h"
 #include "image/chart/QTX2Target.h"
 #include "image/writing/Target2TIFF.h"
 #include "image/core/FileKinds.h"
@@ -15,9 +18,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <memory>
-
-#include <sys/stat.h>
+#include <string>
 
 namespace {
 
@@ -32,17 +33,6 @@ QString stemOf(const QString& path)
 QByteArray nativeUtf8(const QString& path)
 {
     return QDir::toNativeSeparators(path).toUtf8();
-}
-
-// What kept the measurement reader from the file, read again for the words of a refusal: the
-// converter that read it first says nothing about why.
-CgatsFault readerFault(const QString& chart)
-{
-    auto set = std::make_unique<CollectData>();
-    CollectData* into = set.get();
-    CgatsFault fault = CgatsFault::None;
-    CollectTheData(nativeUtf8(chart).constData(), &into, &fault);
-    return fault;
 }
 
 } // namespace
@@ -85,9 +75,13 @@ void Qv_Tarvik_LoadImageWorker::progressCallback(void* user, double fraction)
 bool Qv_Tarvik_LoadImageWorker::loadChosenFile()
 {
     // Measurement files are drawn as chart pictures first, and the picture is loaded: a chart
-    // description (QTX) is turned into measurement text before that.
+    // description (QTX) is turned into measurement text before that. A measurement file is
+    // sniffed and read through one descriptor, so that what was taken for a chart is what is drawn.
     QString loadPath = path;
-    switch (FileKinds::readerOf(path)) {
+    OpenedFile file(nativeUtf8(path).constData());
+    const FileReader reader =
+        FileKinds::isMeasurementFile(file) ? FileReader::MeasurementChart : FileKinds::of(path).reader;
+    switch (reader) {
     case FileReader::ChartDescription: {
         QDir().mkpath(Qv_Tarvik_ApplicationPaths::CGATS_DirPath());
         const QString chartText = Qv_Tarvik_ApplicationPaths::CGATS_DirPath() + QLatin1Char('/') +
@@ -98,14 +92,15 @@ bool Qv_Tarvik_LoadImageWorker::loadChosenFile()
         }
         loadPath = Qv_Tarvik_ApplicationPaths::imagesDirPath() + QLatin1Char('/') + stemOf(chartText) +
                    QStringLiteral(".tif");
-        if (!makeChartPicture(chartText, loadPath))
+        OpenedFile chart(nativeUtf8(chartText).constData());
+        if (!makeChartPicture(chart, chartText, loadPath))
             return false;
         break;
     }
     case FileReader::MeasurementChart:
         loadPath = Qv_Tarvik_ApplicationPaths::imagesDirPath() + QLatin1Char('/') + stemOf(path) +
                    QStringLiteral(".tif");
-        if (!makeChartPicture(path, loadPath))
+        if (!makeChartPicture(file, path, loadPath))
             return false;
         break;
     default:
@@ -117,14 +112,18 @@ bool Qv_Tarvik_LoadImageWorker::loadChosenFile()
     return loaded;
 }
 
-bool Qv_Tarvik_LoadImageWorker::makeChartPicture(const QString& chart, const QString& picture)
+bool Qv_Tarvik_LoadImageWorker::makeChartPicture(OpenedFile& chart, const QString& chartName, const QString& picture)
 {
-    failure =
-        tr("no chart picture could be made of the measurement file", "Reason a file could not be opened");
-    // The converter tells its failure only by the file it did not write. It saves the picture
-    // in one replacement of its own, so only a picture it made replaces the one of the chart's
-    // name, and a failed conversion never shows an older chart: a picture there that is not the
-    // file there before is the new one.
+    auto unreadable = [this](const CgatsRefusal& why) {
+        failure = tr("the measurement file cannot be read: %1", "Reason a file could not be opened")
+                      .arg(measurementFaultReason(why));
+        return false;
+    };
+    std::string text;
+    const short read = readMeasurementText(chart, nativeUtf8(chartName).constData(), &text);
+    if (read != 0)
+        return unreadable(
+            {read == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable, 0, -1, false});
     const QString folder = QFileInfo(picture).absolutePath();
     QDir().mkpath(folder);
     const QFileInfo place(folder);
@@ -133,17 +132,15 @@ bool Qv_Tarvik_LoadImageWorker::makeChartPicture(const QString& chart, const QSt
                       .arg(QDir::toNativeSeparators(folder));
         return false;
     }
-    const QByteArray name = QFile::encodeName(picture);
-    struct stat before {}, after {};
-    const bool existed = ::stat(name.constData(), &before) == 0;
-    Target2TIFF(nativeUtf8(chart).constData(), nativeUtf8(picture).constData(), -1, -1, 25);
-    const bool made = ::stat(name.constData(), &after) == 0 && S_ISREG(after.st_mode) && after.st_size > 0
-                      && (!existed || after.st_dev != before.st_dev || after.st_ino != before.st_ino);
-    if (!made) {
-        qDebug("No chart picture could be made of %s", qPrintable(chart));
-        const QString why = measurementFaultReason(readerFault(chart));
-        if (!why.isEmpty())
-            failure = tr("the measurement file cannot be read: %1", "Reason a file could not be opened").arg(why);
+    // The picture is saved in one replacement of its own: only a picture made of this chart
+    // replaces the one of the chart's name, and a failed conversion never shows an older chart.
+    CgatsRefusal why;
+    if (!chartPicture(text, nativeUtf8(picture).constData(), -1, -1, 25, &why)) {
+        qDebug("No chart picture could be made of %s", qPrintable(chartName));
+        if (why.fault != CgatsFault::None)
+            return unreadable(why);
+        failure =
+            tr("no chart picture could be made of the measurement file", "Reason a file could not be opened");
         return false;
     }
     failure.clear();

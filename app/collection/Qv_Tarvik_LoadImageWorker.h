@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+class OpenedFile;
+
 // Loads one image file for one image tab, in a thread of its own. Measurement charts (QTX files,
 // and CGATS files whatever their name) become chart images first; every file that is not one of
 // the common picture kinds passes the program's raw-decoding gate, which admits one decoder at a
@@ -39,9 +41,9 @@ signals:
 private:
     bool isCancelled();
     bool loadChosenFile();
-    // Converts a measurement file into its chart picture; false, with the reason in failure,
-    // when no picture was made.
-    bool makeChartPicture(const QString& chart, const QString& picture);
+    // Converts a measurement file, read through the descriptor it was sniffed by, into its chart
+    // picture; false, with the reason in failure, when no picture was made.
+    bool makeChartPicture(OpenedFile& chart, const QString& chartName, const QString& picture);
 
     static bool cancelCallback(void* user);
     static void progressCallback(void* user, double fraction);

@@ -4,6 +4,12 @@
 
 QString measurementFaultReason(CgatsFault fault)
 {
+    return measurementFaultReason(CgatsRefusal{fault, 0, -1, false});
+}
+
+QString measurementFaultReason(const CgatsRefusal& refusal)
+{
+    const CgatsFault fault = refusal.fault;
     switch (fault) {
     case CgatsFault::None:
         break;
@@ -32,6 +38,25 @@ QString measurementFaultReason(CgatsFault fault)
         return QCoreApplication::translate("MeasurementFile", "the values of a patch give no colour");
     case CgatsFault::NoData:
         return QCoreApplication::translate("MeasurementFile", "the file holds no measurements");
+    case CgatsFault::CutShort:
+        if (!refusal.unended)
+            return QCoreApplication::translate("MeasurementFile", "the file is cut short: %1 of %2 sets")
+                .arg(refusal.setsFound)
+                .arg(refusal.setsDeclared);
+        if (refusal.setsDeclared >= 0)
+            return QCoreApplication::translate("MeasurementFile",
+                                               "the file is cut short: its data breaks off after set %1 of %2, "
+                                               "without END_DATA")
+                .arg(refusal.setsFound)
+                .arg(refusal.setsDeclared);
+        return QCoreApplication::translate("MeasurementFile",
+                                           "the file is cut short: its data breaks off after set %1, without END_DATA")
+            .arg(refusal.setsFound);
+    case CgatsFault::ExtraSets:
+        return QCoreApplication::translate("MeasurementFile",
+                                           "the file holds %1 sets where its NUMBER_OF_SETS gives %2")
+            .arg(refusal.setsFound)
+            .arg(refusal.setsDeclared);
     }
     return QString();
 }

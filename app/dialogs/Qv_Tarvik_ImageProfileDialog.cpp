@@ -1,6 +1,7 @@
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "ui_Qv_Tarvik_ImageProfileDialog.h"
 
+#include "app/core/MeasurementReasons.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_CurveEditorLauncher.h"
@@ -446,6 +447,7 @@ void Qv_Tarvik_ImageProfileDialog::fillIlluminantComboBox()
 
 void Qv_Tarvik_ImageProfileDialog::updateIlluminantSpectrum()
 {
+    QString problem;
     if (_illuminant != 0) {
         SPECTRUM s{};
         Illu2Spectral(&illuminantTable(_illuminant), &s);
@@ -457,11 +459,20 @@ void Qv_Tarvik_ImageProfileDialog::updateIlluminantSpectrum()
         for (const QFileInfo& file : files) {
             if (file.completeBaseName() != _illuminantName)
                 continue;
-            const std::unique_ptr<SPECTRUM> s(CreateSpectrum(QFile::encodeName(file.absoluteFilePath()).constData()));
+            CgatsRefusal why;
+            const std::unique_ptr<SPECTRUM> s(
+                CreateSpectrum(QFile::encodeName(file.absoluteFilePath()).constData(), &why));
             _spectrum = s ? samplesOf(*s) : QVector<double>();
+            // A light file that cannot serve says why, rather than leaving the curve empty.
+            if (!s)
+                problem = why.fault != CgatsFault::None
+                              ? tr("the light file cannot be read: %1").arg(measurementFaultReason(why))
+                              : tr("the light file holds no spectrum");
             break;
         }
     }
+    _ui->stxIlluminantProblem->setText(problem);
+    _ui->stxIlluminantProblem->setVisible(!problem.isEmpty());
     _ui->wgtSpectrum->setLambdaRange(_lambdaMin, _lambdaMax);
     if (!_spectrum.isEmpty()) {
         const double largest = std::max(*std::max_element(_spectrum.cbegin(), _spectrum.cend()), 0.0);

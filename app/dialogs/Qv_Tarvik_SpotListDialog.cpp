@@ -6,6 +6,8 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_SaveFileDialog.h"
 #include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/files/MeasurementText.h"
+#include "colour/maths/files/OpenedFile.h"
 #include "colour/maths/records/MeasurementStatus.h"
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
@@ -277,18 +279,27 @@ void Qv_Tarvik_SpotListDialog::catchClickedResetAll()
         catchClickedReset(i);
 }
 
-QString Qv_Tarvik_SpotListDialog::unusableListReason(const QString& path)
+QString Qv_Tarvik_SpotListDialog::unusableListReason(OpenedFile& source, const QString& path, std::string* bytes)
 {
+    // The file is read once, through the descriptor that was opened: the bytes checked here are
+    // the bytes imported.
+    const short read = readMeasurementText(source, QFile::encodeName(path).constData(), bytes);
+    if (read != 0)
+        return measurementFaultReason(read == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable);
     // The measurement reader's own fault first: it names the cause (a decimal comma, a file cut
-    // short) where the spot list's status only says that the reading failed.
-    CollectData set;
-    CollectData* into = &set;
-    CgatsFault fault = CgatsFault::None;
-    CollectTheData(utf8(path).c_str(), &into, &fault);
-    if (fault != CgatsFault::None)
-        return measurementFaultReason(fault);
+    // short and by how much) where the spot list's status only says that the reading failed.
+    {
+        std::string text = *bytes;
+        CollectData set;
+        CollectData* into = &set;
+        CgatsRefusal why;
+        CollectTheDataText(text, &into, &why);
+        if (why.fault != CgatsFault::None)
+            return measurementFaultReason(why);
+    }
+    // The list itself is made of the same open file (spot lists are never stored complemented).
     short error = -1;
-    std::unique_ptr<SpotListIF> list(SpotListIF::createSpotList(utf8(path), &error));
+    std::unique_ptr<SpotListIF> list(SpotListIF::createSpotList(source.descriptorPath(), &error));
     if (error == kStatusOutOfMemory)
         return measurementFaultReason(CgatsFault::OutOfMemory);
     if (!list || error != 0)
@@ -320,19 +331,13 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
             continue;
         }
         // A list that cannot be read would be listed and show no spots: it is not copied.
-        QString why = unusableListReason(path);
-        QByteArray bytes;
-        if (why.isEmpty()) {
-            QFile source(path);
-            if (!source.open(QIODevice::ReadOnly))
-                why = source.errorString();
-            else if ((bytes = source.readAll()).size() != source.size())
-                why = measurementFaultReason(CgatsFault::Unreadable);
-        }
+        OpenedFile source(QFile::encodeName(path).constData());
+        std::string bytes;
+        QString why = unusableListReason(source, path, &bytes);
         if (why.isEmpty()) {
             QDir().mkpath(Qv_Tarvik_ApplicationPaths::spotListDirPath());
             // Never over a file that came meanwhile.
-            Qv_SaveFile::write(target, bytes, &why, Qv_SaveFile::Place::NewOnly);
+            Qv_SaveFile::write(target, QByteArray::fromStdString(bytes), &why, Qv_SaveFile::Place::NewOnly);
         }
         if (!why.isEmpty()) {
             tell(QMessageBox::Warning, tr("Cannot import Spot List '%1': %2").arg(name, why));

@@ -5,12 +5,14 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTemporaryDir;
+class OpenedFile;
 class SpotListIF;
 
 namespace Ui {
@@ -52,9 +54,9 @@ private:
     // Makes the list of that file name the chosen one: loads it and shows its spots with their
     // default opacities.
     void takeSpotList(const QString& name);
-    // Why the spot list at `path` cannot serve (its reading fails, or it holds no spot); empty
-    // when it can.
-    QString unusableListReason(const QString& path);
+    // Why the spot list opened as source from `path` cannot serve (its reading fails, or it
+    // holds no spot); empty when it can, with the file's bytes in *bytes.
+    QString unusableListReason(OpenedFile& source, const QString& path, std::string* bytes);
     void fillSpotListComboBox();
     void updateSpotListComboBox();
     void setupSpotList();

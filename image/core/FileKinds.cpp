@@ -1,5 +1,6 @@
 #include "image/core/FileKinds.h"
 
+#include "colour/maths/files/OpenedFile.h"
 #include "image/core/ImageReader.h"
 #include "image/envi/EnviReader.h"
 #include "image/jpeg/JpegReader.h"
@@ -229,11 +230,17 @@ bool FileKinds::isMeasurementText(const QByteArray& head)
 
 bool FileKinds::isMeasurementFile(const QString& path)
 {
+    OpenedFile file(QFile::encodeName(path).constData());
+    return isMeasurementFile(file);
+}
+
+bool FileKinds::isMeasurementFile(OpenedFile& file)
+{
     // Only a regular file is opened: a pipe or a device would block or never end.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!file.isOpen())
         return false;
-    return isMeasurementText(file.read(cMeasurementHead));
+    QByteArray head(int(std::min<std::uint64_t>(file.size(), cMeasurementHead)), '\0');
+    return file.readAt(0, head.data(), std::size_t(head.size())) && isMeasurementText(head);
 }
 
 QByteArray FileKinds::headOf(const QString& path, QString* why)

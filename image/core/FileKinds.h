@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class OpenedFile;
+
 class ImageReader;
 class QIODevice;
 
@@ -101,8 +103,11 @@ FileReader readerOf(const QString& path);
 // True when text begins like CGATS measurement data: no NUL byte, and a "CGATS" first line or a
 // line that starts with one of the keywords every measurement file carries.
 bool isMeasurementText(const QByteArray& head);
-// True when the first bytes of the file are measurement text (false when it cannot be read).
+// True when the first bytes of the file are measurement text (false when it cannot be read, or
+// is no regular file: a FIFO is not waited on).
 bool isMeasurementFile(const QString& path);
+// The same for a file the caller has opened, and goes on reading through the same descriptor.
+bool isMeasurementFile(OpenedFile& file);
 
 // The first bytes of a file that every sniff is given: ImageReader::cHeadBytes of them, or the
 // whole file where it is shorter. Empty, with the reason in *why, when the file is no regular

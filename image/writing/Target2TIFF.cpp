@@ -5,6 +5,7 @@
 #include "colour/maths/curves/Curves.h"
 #include "colour/maths/files/CgatsProbes.h"
 #include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/files/MeasurementText.h"
 #include "colour/maths/records/CollectData.h"
 #include "colour/maths/records/MeasurementStatus.h"
 #include "colour/maths/toolkit/SpectrumTools.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <tiffio.h>
 #include <vector>
 
@@ -59,16 +61,16 @@ bool leadingNumber(const char* text, double* out)
     return r.ec == std::errc() && std::isfinite(*out);
 }
 
-bool keywordNumber(const char* path, const char* keyword, double* out)
+bool keywordNumber(const std::string& chart, const char* keyword, double* out)
 {
     char text[256] = {};
-    return CollectTheString(path, keyword, text, sizeof(text)) == 0 && leadingNumber(text, out);
+    return CollectTheString(chart, keyword, text, sizeof(text)) == 0 && leadingNumber(text, out);
 }
 
-QByteArray keywordText(const char* path, const char* keyword)
+QByteArray keywordText(const std::string& chart, const char* keyword)
 {
     char text[256] = {};
-    if (CollectTheString(path, keyword, text, sizeof(text)) != 0)
+    if (CollectTheString(chart, keyword, text, sizeof(text)) != 0)
         return QByteArray();
     return QByteArray(text);
 }
@@ -76,10 +78,10 @@ QByteArray keywordText(const char* path, const char* keyword)
 // The column count a measurement file's comment asks for with its leading number, when it has a
 // comment (else false). Columns beyond the patches would only be empty: at most one per patch.
 // *columns is left alone when the comment starts with no usable number.
-bool commentColumns(const char* path, int patches, qint64* columns)
+bool commentColumns(const std::string& chart, int patches, qint64* columns)
 {
     char comment[256] = {};
-    if (CollectTheComment(path, comment, sizeof(comment)) != 0)
+    if (CollectTheComment(chart, comment, sizeof(comment)) != 0)
         return false;
     double first = 0.0;
     if (leadingNumber(comment, &first) && first >= 1.0 && first < 2147483648.0)
@@ -181,33 +183,33 @@ struct ChartFacts
     QByteArray uniqueModel;
 };
 
-ChartFacts chartFacts(const char* inPath)
+ChartFacts chartFacts(const std::string& chart)
 {
     ChartFacts facts;
     double value = 0.0;
-    if (keywordNumber(inPath, "DataRange=", &value))
+    if (keywordNumber(chart, "DataRange=", &value))
         facts.fullScale = value;
-    if (keywordNumber(inPath, "MaxValue=", &value))
+    if (keywordNumber(chart, "MaxValue=", &value))
         facts.fullScale = std::max(value, 255.0);
     if (!(facts.fullScale > 0.0))
         facts.fullScale = 255.0; // a zero or negative range cannot scale anything
-    facts.make = keywordText(inPath, "CameraMake=");
+    facts.make = keywordText(chart, "CameraMake=");
     // "CameraModel=" is also the tail of "UniqueCameraModel=": only the key standing on its own
     // gives the model.
     for (const char* key : {"\nCameraModel=", "\tCameraModel=", " CameraModel="}) {
-        facts.model = keywordText(inPath, key);
+        facts.model = keywordText(chart, key);
         if (!facts.model.isEmpty())
             break;
     }
-    facts.uniqueModel = keywordText(inPath, "UniqueCameraModel=");
+    facts.uniqueModel = keywordText(chart, "UniqueCameraModel=");
     return facts;
 }
 
 // Column order to line order. Only a row count below the patch count keeps every index in the
 // set.
-void toLineOrder(CollectData& data, const char* inPath, int rows)
+void toLineOrder(CollectData& data, const std::string& chart, int rows)
 {
-    if (!(rows > 0 && rows < data.count && StringExists(inPath, "TOP_LEFT") && StringExists(inPath, "BY_COLUMNS")))
+    if (!(rows > 0 && rows < data.count && StringExists(chart, "TOP_LEFT") && StringExists(chart, "BY_COLUMNS")))
         return;
     const int n = data.count;
     std::vector<G_COLOR> reordered(static_cast<size_t>(n));
@@ -262,7 +264,8 @@ PixelLayout pixelLayoutOf(CollectData& data)
 
 // The grid of patches: the known chart layouts, the automatic one, or as asked; a column count
 // in the file's comment wins. False when there is no grid to draw.
-bool chartGrid(CollectData& data, const char* inPath, int columns, int rows, qint64* gridColumns, qint64* gridRows)
+bool chartGrid(CollectData& data, const std::string& chart, int columns, int rows, qint64* gridColumns,
+               qint64* gridRows)
 {
     *gridColumns = columns;
     *gridRows = rows;
@@ -279,7 +282,7 @@ bool chartGrid(CollectData& data, const char* inPath, int columns, int rows, qin
         *gridRows = data.count / *gridColumns;
     }
     const int n = data.count;
-    if (commentColumns(inPath, n, gridColumns) && *gridColumns > 0)
+    if (commentColumns(chart, n, gridColumns) && *gridColumns > 0)
         *gridRows = (n + *gridColumns - 1) / *gridColumns;
     return *gridColumns >= 1 && *gridRows >= 0;
 }
@@ -373,19 +376,31 @@ bool writeChartLines(TIFF* tiff, const PixelLayout& l, const std::vector<quint16
 
 int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, int patchSize)
 {
-    if (!inPath || !outPath)
-        return 0;
+    std::string text;
+    if (inPath && readMeasurementText(inPath, &text) == kStatusOk)
+        chartPicture(text, outPath, columns, rows, patchSize, nullptr);
+    return 0;
+}
+
+bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
+                  CgatsRefusal* why)
+{
+    CgatsRefusal ignored;
+    CgatsRefusal& refusal = why ? *why : ignored;
+    refusal = CgatsRefusal();
+    if (!outPath)
+        return false;
     CollectData data;
     CollectData* set = &data;
-    if (CollectTheData(inPath, &set) != 0 || data.count < 1 || !data.patches)
-        return 0;
-    const ChartFacts facts = chartFacts(inPath);
-    toLineOrder(data, inPath, rows);
+    if (CollectTheDataText(text, &set, &refusal) != 0 || data.count < 1 || !data.patches)
+        return false;
+    const ChartFacts facts = chartFacts(text);
+    toLineOrder(data, text, rows);
     const PixelLayout l = pixelLayoutOf(data);
     qint64 gridColumns = 0;
     qint64 gridRows = 0;
-    if (!chartGrid(data, inPath, columns, rows, &gridColumns, &gridRows) || patchSize < 1)
-        return 0;
+    if (!chartGrid(data, text, columns, rows, &gridColumns, &gridRows) || patchSize < 1)
+        return false;
     const qint64 patch = (gridColumns == 1 && gridRows == 1) ? 4 * qint64(patchSize) : patchSize;
 
     // The picture must stay within what an image can hold.
@@ -394,20 +409,22 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, 
     if (gridColumns > (1 << 24) || gridRows > (1 << 24) || patch > (1 << 16) ||
         RawImage::bufferBytes(2, width, height, quint64(l.channels)) == 0) {
         std::fprintf(stderr, "Error, cannot create %s\n", outPath);
-        return 0;
+        return false;
     }
 
     TiffSaveFile pending(QFile::decodeName(outPath));
     TIFF* tiff = pending.tiff();
     if (!tiff) {
         std::fprintf(stderr, "Error, cannot create %s\n", outPath);
-        return 0;
+        return false;
     }
     setChartTags(tiff, l, width, height, facts);
     const std::vector<quint16> colours = cellColours(data, l, int(gridColumns * gridRows), facts.fullScale);
-    if (!writeChartLines(tiff, l, colours, gridColumns, gridRows, patch, width) || !pending.commit())
+    if (!writeChartLines(tiff, l, colours, gridColumns, gridRows, patch, width) || !pending.commit()) {
         std::fprintf(stderr, "Error, cannot create %s\n", outPath);
-    return 0;
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -447,9 +464,13 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows)
 {
     if (!inPath || !outPath)
         return kStatusFileError;
+    std::string text;
+    short status = readMeasurementText(inPath, &text);
+    if (status != 0)
+        return status;
     CollectData data;
     CollectData* set = &data;
-    const short status = CollectTheData(inPath, &set);
+    status = CollectTheDataText(text, &set, nullptr);
     if (status != 0)
         return status;
     if (data.count < 1 || !data.patches)
@@ -458,7 +479,7 @@ int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows)
 
     qint64 gridColumns = 39;
     qint64 gridRows = n / 39;
-    const int commentStatus = commentColumns(inPath, n, &gridColumns) ? 0 : -1;
+    const int commentStatus = commentColumns(text, n, &gridColumns) ? 0 : -1;
     if (commentStatus == 0)
         gridRows = (n + gridColumns - 1) / gridColumns;
     if (columns > 0)

@@ -1,12 +1,22 @@
 #pragma once
 
+#include <string>
+
 typedef struct tiff TIFF;
 class Curves;
+struct CgatsRefusal;
 
 // Chart pictures from measurement files: one square patch per measured sample, 16 bits per
 // sample, with a 50-pixel border. Whether a picture was written shows in the file; the result
 // is 0 in every case.
 int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, int patchSize);
+// The same picture from the text of a measurement file the caller has read once
+// (readMeasurementText), so that what was checked is what is drawn. True when the picture was
+// written; otherwise *why (when given) says what the measurement reader refused, None when the
+// failure was not the reader's (no patches, no grid, a picture that cannot be written). The
+// text is read, never changed.
+bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
+                  CgatsRefusal* why);
 
 // One pixel per patch, 8 bits (16 for spectra), no border. The result is the reader's error when
 // the file cannot be read, -32761 when it holds no patch, -99 when the picture cannot be created,

@@ -311,6 +311,22 @@
         <source>the file holds no measurements</source>
         <translation>die Datei enthält keine Messwerte</translation>
     </message>
+    <message>
+        <source>the file is cut short: %1 of %2 sets</source>
+        <translation>die Datei ist abgeschnitten: %1 von %2 Sätzen</translation>
+    </message>
+    <message>
+        <source>the file is cut short: its data breaks off after set %1 of %2, without END_DATA</source>
+        <translation>die Datei ist abgeschnitten: ihre Daten brechen nach Satz %1 von %2 ab, ohne END_DATA</translation>
+    </message>
+    <message>
+        <source>the file is cut short: its data breaks off after set %1, without END_DATA</source>
+        <translation>die Datei ist abgeschnitten: ihre Daten brechen nach Satz %1 ab, ohne END_DATA</translation>
+    </message>
+    <message>
+        <source>the file holds %1 sets where its NUMBER_OF_SETS gives %2</source>
+        <translation>die Datei enthält %1 Sätze, wo ihr NUMBER_OF_SETS %2 angibt</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -1922,6 +1938,14 @@
 </context>
 <context>
     <name>Qv_Tarvik_ImageProfileDialog</name>
+    <message>
+        <source>the light file cannot be read: %1</source>
+        <translation>die Lichtdatei kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the light file holds no spectrum</source>
+        <translation>die Lichtdatei enthält kein Spektrum</translation>
+    </message>
     <message>
         <source>Choose Image Profile</source>
         <translation>Bildprofil wählen</translation>

@@ -311,6 +311,22 @@
         <source>the file holds no measurements</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the file is cut short: %1 of %2 sets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is cut short: its data breaks off after set %1 of %2, without END_DATA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is cut short: its data breaks off after set %1, without END_DATA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds %1 sets where its NUMBER_OF_SETS gives %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -1920,6 +1936,14 @@
 </context>
 <context>
     <name>Qv_Tarvik_ImageProfileDialog</name>
+    <message>
+        <source>the light file cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the light file holds no spectrum</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Choose Image Profile</source>
         <translation type="unfinished"></translation>

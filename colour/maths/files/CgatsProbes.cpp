@@ -29,6 +29,11 @@ bool StringExists(const char* path, const char* text)
     std::string buffer;
     if (readMeasurementText(path, &buffer) != kStatusOk)
         return false;
+    return StringExists(buffer, text);
+}
+
+bool StringExists(const std::string& buffer, const char* text)
+{
     return buffer.find(text) != std::string::npos;
 }
 
@@ -38,6 +43,11 @@ short CollectTheString(const char* path, const char* pattern, char* dst, std::si
     const short status = readMeasurementText(path, &buffer);
     if (status != kStatusOk)
         return status;
+    return CollectTheString(buffer, pattern, dst, dstSize);
+}
+
+short CollectTheString(const std::string& buffer, const char* pattern, char* dst, std::size_t dstSize)
+{
     const std::size_t at = buffer.find(pattern);
     if (at == std::string::npos || !*pattern)
         return kStatusFileError;
@@ -60,6 +70,15 @@ short CollectTheComment(const char* path, char* dst, std::size_t dstSize)
     const short status = readMeasurementText(path, &buffer);
     if (status != kStatusOk)
         return status;
+    return CollectTheComment(buffer, dst, dstSize);
+}
+
+short CollectTheComment(const std::string& text, char* dst, std::size_t dstSize)
+{
+    // The line walk moves a cursor it does not write through; it walks a copy of its own.
+    std::string buffer = text;
+    if (buffer.empty())
+        return kStatusFileError;
     char* cursor = &buffer[0];
     long remaining = static_cast<long>(buffer.size());
     static const char kBegin[] = "BEGIN_COMMENT";

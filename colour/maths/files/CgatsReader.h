@@ -3,6 +3,8 @@
 #include "colour/maths/records/CollectData.h"
 #include "colour/maths/records/Spectrum.h"
 
+#include <string>
+
 // Most patches a measurement file may hold: far above any real chart (the largest have a few
 // thousand), and low enough that the patch records (about 1.1 KB each) stay near 100 MB. A file
 // with more data lines is refused with -1 before any patch is allocated.
@@ -21,16 +23,35 @@ enum class CgatsFault
     NotANumber,     // a value that is no number in a column of numbers
     NoColour,       // a chromaticity or a spectrum that gives no colour
     NoData,         // no data lines where they are required
+    CutShort,       // the data block ends without END_DATA, or holds fewer rows than its NUMBER_OF_SETS
+    ExtraSets,      // the data block holds more rows than its NUMBER_OF_SETS
+};
+
+// A refusal and, for a data block of the wrong length, how long it was: a file cut short says
+// how short ("2 of 24 sets").
+struct CgatsRefusal
+{
+    CgatsFault fault = CgatsFault::None;
+    int setsFound = 0;     // whole rows of the refused block (a row the text ends inside is none)
+    int setsDeclared = -1; // its NUMBER_OF_SETS; -1 where the file gives none
+    bool unended = false;  // the text ends inside the data block, or before it
 };
 
 // Reads a CGATS measurement file (".CIEX" files are undone first) into *set, which must be a
 // constructed set without patches; its patch array is allocated here. Spectral columns give
 // each patch its spectrum (in percent, 20 nm data refined to 10 nm) with XYZ and Lab under D50
-// and the 2° observer. 0; -1 when the file cannot be read, its format cannot be used or it
-// holds more than kMaxMeasurementPatches patches (the set is then unchanged); -108 out of memory.
+// and the 2° observer. A file is read whole or refused: its data block ends with END_DATA, and
+// where the header before it gives NUMBER_OF_SETS (a count; another value is passed over), the
+// block holds that many rows. 0; -1 when the file cannot be read, is cut short, its format
+// cannot be used or it holds more than kMaxMeasurementPatches patches (the set is then
+// unchanged); -108 out of memory.
 short CollectTheData(const char* path, CollectData** set);
-// The same; *fault (when given) says what refused the file, None after a read that succeeded.
-short CollectTheData(const char* path, CollectData** set, CgatsFault* fault);
+// The same; *why (when given) says what refused the file, None after a read that succeeded.
+short CollectTheData(const char* path, CollectData** set, CgatsRefusal* why);
+// The same over the text of a measurement file that the caller has read (through the
+// descriptor it checked) and undone where its name asks for it (readMeasurementText); the text
+// is read, never changed. An empty text is Unreadable.
+short CollectTheDataText(std::string& text, CollectData** set, CgatsRefusal* why);
 
 // The same reader over length bytes of measurement text in memory (read, never changed; no
 // ".CIEX" undoing). 0; -1 for a length of 0 or less, a text without data lines, a format the
@@ -41,3 +62,6 @@ short CollectTheDataBuffer(void* text, int length, CollectData** set);
 // A new copy of the first patch's spectrum of a measurement file (the caller deletes it), or
 // null when the file cannot be read or has no patch with a spectrum.
 SPECTRUM* CreateSpectrum(const char* path);
+// The same; *why (when given) says what refused the file, None where the file was read whole
+// and its first patch has no spectrum.
+SPECTRUM* CreateSpectrum(const char* path, CgatsRefusal* why);

@@ -1,12 +1,9 @@
 #include "colour/maths/files/MeasurementText.h"
 
+#include "colour/maths/files/OpenedFile.h"
 #include "colour/maths/records/MeasurementStatus.h"
 
-#include <cstdio>
 #include <cstring>
-#include <new>
-
-#include <sys/stat.h>
 
 bool isComplementedName(const char* path)
 {
@@ -26,35 +23,23 @@ bool isComplementedName(const char* path)
 
 short readMeasurementText(const char* path, std::string* text)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
+    if (!path)
         return kStatusFileError;
-    struct stat info;
-    if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-        std::fclose(f);
+    OpenedFile file(path);
+    return readMeasurementText(file, path, text);
+}
+
+short readMeasurementText(OpenedFile& file, const char* name, std::string* text)
+{
+    text->clear();
+    if (!file.isOpen() || file.size() == 0)
         return kStatusFileError;
-    }
-    const unsigned long long size = static_cast<unsigned long long>(info.st_size);
     // A measurement file is text held whole in memory; the length must fit the cursor count.
-    if (size > static_cast<unsigned long long>(0x7fffffffL)) {
-        std::fclose(f);
-        return kStatusOutOfMemory;
-    }
-    try {
-        text->assign(static_cast<std::size_t>(size), '\0');
-    } catch (const std::bad_alloc&) {
-        std::fclose(f);
-        return kStatusOutOfMemory;
-    }
-    const std::size_t got = std::fread(&(*text)[0], 1, static_cast<std::size_t>(size), f);
-    // Anything after the size taken above is not part of this read.
-    const bool ok = got == size;
-    std::fclose(f);
-    if (!ok) {
-        text->clear();
-        return kStatusFileError;
-    }
-    if (isComplementedName(path))
+    if (!file.readAll(text, 0x7fffffffULL))
+        return file.fault() == OpenedFile::Fault::OutOfMemory || file.fault() == OpenedFile::Fault::TooLarge
+                   ? kStatusOutOfMemory
+                   : kStatusFileError;
+    if (name && isComplementedName(name))
         for (char& c : *text)
             c = static_cast<char>(255 - static_cast<unsigned char>(c));
     return kStatusOk;

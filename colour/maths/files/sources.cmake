@@ -11,6 +11,13 @@ list(APPEND TARVIK_MATHS_SOURCES
     files/CgatsProbes.cpp
     files/CgatsReader.h
     files/CgatsReader.cpp
+    files/CgatsValues.h
+    files/CgatsValues.cpp
+    files/CgatsLayout.h
+    files/CgatsScan.cpp
+    files/CgatsColumnRoles.cpp
+    files/CgatsPatches.h
+    files/CgatsPatches.cpp
 )
 list(APPEND TARVIK_MATHS_SOURCES
     files/AtomicTextFile.h

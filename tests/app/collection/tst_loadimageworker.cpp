@@ -181,10 +181,30 @@ void TestLoadImageWorker::failedLoadLeavesTarget_data()
         << "comma-chart.txt" << lab + "1 50,5 -2,25 3,5\n2 60,0 1,0 0,5\nEND_DATA\n" << true
         << "the measurement file cannot be read: its numbers are written with a decimal comma; measurement "
            "files take a decimal point";
-    QTest::newRow("chart cut short")
+    QTest::newRow("chart cut short in a line")
         << "short-chart.txt" << lab + "1 50.5 -2.25 3.5\n2 60.0" << false
+        << "the measurement file cannot be read: the file is cut short: its data breaks off after set 1, "
+           "without END_DATA";
+    QTest::newRow("chart with a short line")
+        << "short-line-chart.txt" << lab + "1 50.5 -2.25 3.5\n2 60.0\nEND_DATA\n" << false
         << "the measurement file cannot be read: a data line holds fewer values than the data format names "
            "(the file may be cut short)";
+    // A 24-set chart cut where every line it still holds is whole: read as success before.
+    QByteArray counted = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                         "NUMBER_OF_SETS 24\nBEGIN_DATA\n";
+    for (int i = 1; i <= 12; ++i)
+        counted += QByteArray::number(i) + " 65.7 18.1 17.81\n";
+    QTest::newRow("chart cut inside a value of its second row")
+        << "cut-value-chart.txt" << counted.left(counted.indexOf("17.81", counted.indexOf("\n2 ")) + 1) << true
+        << "the measurement file cannot be read: the file is cut short: its data breaks off after set 1 of 24, "
+           "without END_DATA";
+    QTest::newRow("chart cut at a line end")
+        << "cut-line-chart.txt" << counted << true
+        << "the measurement file cannot be read: the file is cut short: its data breaks off after set 12 of 24, "
+           "without END_DATA";
+    QTest::newRow("chart with END_DATA after 12 of 24 sets")
+        << "twelve-chart.txt" << counted + "END_DATA\n" << true
+        << "the measurement file cannot be read: the file is cut short: 12 of 24 sets";
 }
 
 void TestLoadImageWorker::failedLoadLeavesTarget()

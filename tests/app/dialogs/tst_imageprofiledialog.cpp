@@ -640,6 +640,11 @@ void TestImageProfileDialog::illuminantFiles()
     QVERIFY(writeSpotFile(folder + QStringLiteral("/Lamp.csv"),
                           {patch("L", "", 0, [](int w) { return 50.0 - w; }, 3)}));
     QVERIFY(writeFile(folder + QStringLiteral("/Broken.txt"), "not a measurement file"));
+    // A light file cut at a line end, before its END_DATA: its one spectrum may lack samples.
+    QFile lamp(folder + QStringLiteral("/Lamp.txt"));
+    QVERIFY(lamp.open(QIODevice::ReadOnly));
+    const QByteArray whole = lamp.readAll();
+    QVERIFY(writeFile(folder + QStringLiteral("/Cut.txt"), whole.left(whole.indexOf("\nEND_DATA\n") + 1)));
 
     Setup s;
     s.space = CS::csNAME;
@@ -648,7 +653,7 @@ void TestImageProfileDialog::illuminantFiles()
     s.illuminantName = QStringLiteral("Lamp");
     auto d = s.make();
     auto* illuminants = child<QComboBox>(*d, "cbbIlluminant");
-    QCOMPARE(texts(illuminants).mid(9), (QStringList{"--", "--", "Broken", "Lamp"}));
+    QCOMPARE(texts(illuminants).mid(9), (QStringList{"--", "--", "Broken", "Cut", "Lamp"}));
     QCOMPARE(illuminants->currentText(), QStringLiteral("Lamp"));
     QCOMPARE(int(d->imageIlluminant()), 0);
     QCOMPARE(d->imageIlluminantName(), QStringLiteral("Lamp"));
@@ -656,10 +661,22 @@ void TestImageProfileDialog::illuminantFiles()
     QCOMPARE(d->illuminantSpectrum().size(), 3);
     QVERIFY(d->illuminantSpectrum().at(0) > d->illuminantSpectrum().at(2));
 
+    auto* problem = child<QLabel>(*d, "stxIlluminantProblem");
+    QVERIFY(problem->isHidden());
+
     QSignalSpy spy(d.get(), &Qv_Tarvik_ImageProfileDialog::signalChanged);
     illuminants->setCurrentIndex(illuminants->findText(QStringLiteral("Broken")));
     QCOMPARE(spy.count(), 1);
     QVERIFY(d->illuminantSpectrum().isEmpty());
+    QVERIFY(!problem->isHidden());
+    QCOMPARE(problem->text(), QStringLiteral("the light file holds no spectrum"));
+    illuminants->setCurrentIndex(illuminants->findText(QStringLiteral("Cut")));
+    QVERIFY(d->illuminantSpectrum().isEmpty());
+    QCOMPARE(problem->text(), QStringLiteral("the light file cannot be read: the file is cut short: its data breaks "
+                                             "off after set 1 of 1, without END_DATA"));
+    illuminants->setCurrentIndex(illuminants->findText(QStringLiteral("Lamp")));
+    QVERIFY(!d->illuminantSpectrum().isEmpty());
+    QVERIFY(problem->isHidden());
     QDir(folder).removeRecursively();
 }
 

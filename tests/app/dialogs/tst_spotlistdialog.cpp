@@ -337,9 +337,15 @@ void TestSpotListDialog::importRefusesUnreadableLists_data()
             commas[i] = ',';
     QTest::newRow("decimal commas")
         << commas << "its numbers are written with a decimal comma; measurement files take a decimal point";
-    QTest::newRow("cut short") << text.left(end - 12)
-                               << "a data line holds fewer values than the data format names (the file may be "
-                                  "cut short)";
+    // Cut as files are cut: inside a value, at a line end, and with END_DATA after some rows.
+    QVERIFY(text.contains("NUMBER_OF_SETS\t6\n"));
+    const int third = text.indexOf('\n', text.indexOf('\n', begin + 11) + 1) + 1; // after two rows
+    QTest::newRow("cut inside a value")
+        << text.left(end - 12) << "the file is cut short: its data breaks off after set 5 of 6, without END_DATA";
+    QTest::newRow("cut at a line end")
+        << text.left(third) << "the file is cut short: its data breaks off after set 2 of 6, without END_DATA";
+    QTest::newRow("END_DATA after 2 of 6 rows")
+        << text.left(third) + text.mid(end) << "the file is cut short: 2 of 6 sets";
     QTest::newRow("empty") << QByteArray() << "the file cannot be read, or it is empty";
     const QByteArray labOnly = "BEGIN_DATA_FORMAT\nSAMPLE_LOC CONTROL LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n"
                                "Red PAPER_0 95 0 0\nRed PAPER_100 50 70 40\nEND_DATA\n";

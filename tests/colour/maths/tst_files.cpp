@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray complemented(const QByteArray& text)
@@ -596,6 +598,15 @@ private slots:
         QCOMPARE(CollectTheData(dir.filePath("absent").toLocal8Bit().constData(), &raw), short(-1));
         QCOMPARE(CollectTheData(dir.path().toLocal8Bit().constData(), &raw), short(-1)); // a folder
         QVERIFY(!CreateSpectrum(dir.filePath("absent").toLocal8Bit().constData()));
+        // A FIFO named as a measurement file is refused at once: no writer is waited for.
+        const QByteArray pipe = QFile::encodeName(dir.filePath("pipe.txt"));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        CgatsRefusal why;
+        QCOMPARE(CollectTheData(pipe.constData(), &raw, &why), short(-1));
+        QCOMPARE(int(why.fault), int(CgatsFault::Unreadable));
+        QVERIFY(!CreateSpectrum(pipe.constData()));
+        char value[16] = {};
+        QCOMPARE(CollectTheString(pipe.constData(), "x", value, sizeof value), short(-1));
     }
 
     void createSpectrum()
@@ -668,7 +679,7 @@ private slots:
         QTest::newRow("truncated line") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\n4 5") << short(-1);
         QTest::newRow("format after the data")
             << QByteArray("BEGIN_DATA\n1 2\nEND_DATA\nBEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n") << short(-1);
-        QTest::newRow("no END_DATA") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\n4 5 6") << short(0);
+        QTest::newRow("no END_DATA") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\n4 5 6") << short(-1);
         QTest::newRow("truncated spectrum block") << QByteArray("BEGIN_SPECTRUM\nSPECTRUM_START 380\n") << short(-1);
         QTest::newRow("field line at the end") << QByteArray("SAMPLE_ID RGB_R") << short(-1);
         QTest::newRow("NUL bytes") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R\0RGB_G\nEND_DATA_FORMAT\nBEGIN_DATA\n1\0 2\nEND_DATA\n", 67) << short(-1);
@@ -724,7 +735,8 @@ private slots:
             << spectral + "1 0,5 0,25 0,75\nEND_DATA\n" << int(CgatsFault::DecimalComma);
         QTest::newRow("two commas are no decimal comma") << lab + "1 50,5,5 -2 3\nEND_DATA\n" << int(CgatsFault::NotANumber);
         QTest::newRow("word for a number") << lab + "1 fifty -2 3\nEND_DATA\n" << int(CgatsFault::NotANumber);
-        QTest::newRow("cut short in a line") << lab + "1 50 -2 3\n2 40" << int(CgatsFault::ShortLine);
+        QTest::newRow("cut short in a line") << lab + "1 50 -2 3\n2 40" << int(CgatsFault::CutShort);
+        QTest::newRow("short line in a whole file") << lab + "1 50 -2 3\n2 40\nEND_DATA\n" << int(CgatsFault::ShortLine);
         QTest::newRow("data without a format") << QByteArray("BEGIN_DATA\n1 2\nEND_DATA\n") << int(CgatsFault::BadFormat);
         QTest::newRow("wavelengths off the grid")
             << QByteArray("BEGIN_DATA_FORMAT\nnm400 nm410 nm425\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2 3\nEND_DATA\n")
@@ -745,10 +757,97 @@ private slots:
         const QByteArray path = write("fault.txt", text).toLocal8Bit();
         auto set = std::make_unique<CollectData>();
         CollectData* raw = set.get();
-        CgatsFault why = CgatsFault::BadFormat;
+        CgatsRefusal why{CgatsFault::BadFormat, 0, 0};
         const short status = CollectTheData(path.constData(), &raw, &why);
-        QCOMPARE(int(why), fault);
+        QCOMPARE(int(why.fault), fault);
         QCOMPARE(status, fault == int(CgatsFault::None) ? short(0) : short(-1));
+    }
+
+    // A file is read whole or refused: its data block ends with END_DATA and holds the rows its
+    // NUMBER_OF_SETS gives. A 24-set Lab chart, whole and cut as files are cut.
+    void wholeOrCutShort_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<int>("declared");
+        QTest::addColumn<bool>("unended");
+        auto chart = [](int rows, const char* sets, bool ended, const char* eol = "\n") {
+            QByteArray t = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n";
+            if (sets)
+                t += QByteArray("NUMBER_OF_SETS ") + sets + "\n";
+            t += "BEGIN_DATA\n";
+            for (int i = 1; i <= rows; ++i)
+                t += i == 2 ? QByteArray("2 65.70 18.10 17.81\n")
+                            : QByteArray::number(i) + " " + QByteArray::number(30 + i) + ".25 -" +
+                                  QByteArray::number(i) + ".5 " + QByteArray::number(2 * i) + ".75\n";
+            if (ended)
+                t += "END_DATA\n";
+            return t.replace("\n", eol);
+        };
+        const int none = int(CgatsFault::None);
+        const int cut = int(CgatsFault::CutShort);
+        QTest::newRow("whole") << chart(24, "24", true) << none << 0 << -1 << false;
+        QTest::newRow("whole, CR LF") << chart(24, "24", true, "\r\n") << none << 0 << -1 << false;
+        QTest::newRow("whole, count in quotes") << chart(24, "\"24\"", true) << none << 0 << -1 << false;
+        QTest::newRow("no NUMBER_OF_SETS, with END_DATA") << chart(24, nullptr, true) << none << 0 << -1 << false;
+        const QByteArray whole = chart(24, "24", true);
+        QTest::newRow("cut inside a value of the second row")
+            << whole.left(whole.indexOf("17.81") + 1) << cut << 1 << 24 << true;
+        QTest::newRow("cut at a line end") << chart(2, "24", false) << cut << 2 << 24 << true;
+        QTest::newRow("cut at a line end, CR LF") << chart(2, "24", false, "\r\n") << cut << 2 << 24 << true;
+        QTest::newRow("cut inside END_DATA") << whole.left(whole.size() - 4) << cut << 24 << 24 << true;
+        QTest::newRow("no NUMBER_OF_SETS, cut at a line end") << chart(2, nullptr, false) << cut << 2 << -1 << true;
+        QTest::newRow("END_DATA after 12 of 24 rows") << chart(12, "24", true) << cut << 12 << 24 << false;
+        QTest::newRow("more rows than NUMBER_OF_SETS")
+            << chart(26, "24", true) << int(CgatsFault::ExtraSets) << 26 << 24 << false;
+        QTest::newRow("cut before the data block")
+            << whole.left(whole.indexOf("BEGIN_DATA\n")) << cut << 0 << 24 << true;
+        QTest::newRow("NUMBER_OF_SETS that is no count") << chart(24, "many", true) << none << 0 << -1 << false;
+    }
+    void wholeOrCutShort()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, fault);
+        QFETCH(int, found);
+        QFETCH(int, declared);
+        QFETCH(bool, unended);
+        const QByteArray path = write("cut.txt", text).toLocal8Bit();
+        auto set = std::make_unique<CollectData>();
+        CollectData* raw = set.get();
+        CgatsRefusal why{CgatsFault::BadFormat, -5, -5};
+        const short status = CollectTheData(path.constData(), &raw, &why);
+        QCOMPARE(int(why.fault), fault);
+        if (fault != int(CgatsFault::None)) {
+            QCOMPARE(status, short(-1));
+            QCOMPARE(why.setsFound, found);
+            QCOMPARE(why.setsDeclared, declared);
+            QCOMPARE(why.unended, unended);
+            QCOMPARE(set->count, 0); // the set is left as it was
+            QVERIFY(!set->patches);
+        } else {
+            QCOMPARE(status, short(0));
+            QCOMPARE(set->count, 24);
+            QCOMPARE(set->patches[1].lab.b, 17.81f);
+            QCOMPARE(set->patches[23].lab.L, 54.25f);
+        }
+        // Text in memory and the byte-complemented form are held to the same rule.
+        auto fromMemory = std::make_unique<CollectData>();
+        raw = fromMemory.get();
+        QCOMPARE(CollectTheDataBuffer(text.data(), text.size(), &raw), status);
+        const QByteArray ciex = write("cut.CIEX", complemented(text)).toLocal8Bit();
+        auto fromCiex = std::make_unique<CollectData>();
+        raw = fromCiex.get();
+        CgatsRefusal ciexWhy;
+        QCOMPARE(CollectTheData(ciex.constData(), &raw, &ciexWhy), status);
+        QCOMPARE(int(ciexWhy.fault), fault);
+        // A light or measurement file read for its first spectrum is refused alike.
+        std::string copy(text.constData(), size_t(text.size()));
+        auto fromText = std::make_unique<CollectData>();
+        raw = fromText.get();
+        CgatsRefusal textWhy;
+        QCOMPARE(CollectTheDataText(copy, &raw, &textWhy), status);
+        QCOMPARE(textWhy.setsFound, why.setsFound);
     }
 
     void generalWriterGolden()

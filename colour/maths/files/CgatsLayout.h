@@ -1,0 +1,67 @@
+#pragma once
+
+#include "colour/maths/files/CgatsColumns.h"
+#include "colour/maths/files/CgatsReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the measurement reader learns of a text before it fills a patch: the columns and their
+// roles, the keywords and the spectrum block, and how many data lines there are.
+namespace CgatsRead {
+
+using CgatsColumns::Role;
+
+struct Field
+{
+    std::string name;
+    bool copiesName = false;    // a declared keyword beginning with SAMPLE or Sample
+    bool copiesControl = false; // a declared keyword beginning with CONTROL
+    Role role = Role::None;
+    int wavelength = -1;
+    int channel = -1;       // device or extra slot
+    std::uint32_t device = 0; // device code this column sets (0: none)
+    std::uint32_t meas = 0;   // measurement code this column sets
+    int colourNumber = 0;     // n-colour channel number this column sets
+    bool storesSlotName = false;
+    char slotName[kFieldNameSize] = {};
+};
+
+struct Layout
+{
+    std::vector<Field> fields;
+    std::vector<std::string> keywords{"SAMPLE_NAME"};
+    std::vector<std::string> declared; // KEYWORD names (for the extra-column count)
+    int formatWavelengths = 0;
+    int minWavelength = 10000, maxWavelength = 0;
+    double blockStart = 0, blockEnd = 0, blockInc = 0;
+    bool hasBlock = false;
+    int dataLines = 0;
+    std::size_t fewestValues = SIZE_MAX; // values on the shortest data line
+    // Derived:
+    int specStart = -1, specEnd = -1, specStep = -1; // grid of the format's wavelength columns
+    int seqStart = -1, seqEnd = -1, seqStep = -1;    // grid of sequential wavelength columns
+    int deviceCount = 0;
+    int extraDeclared = 0;
+    bool hasXyzColumns = false;
+    CgatsRefusal refusal; // why the scan refused the text
+};
+
+// Field names of the data-format block up to its end marker; false when the text ends first
+// or the list is longer than a set can use. Each block starts a new list.
+bool readFormatBlock(char** cursor, long* remaining, Layout* layout);
+
+// Pass 1: the field list, the keyword list, the spectrum block and the number of data lines.
+// Every data line must hold a value for every field. A file may carry several tables (a
+// format and its data blocks each); only the first is read: a format that follows a finished
+// data block ends the read, and so do the keyword declarations of the later tables.
+// kStatusFileError, with layout->fault, for a text the reader refuses.
+short scan(std::string& text, Layout* layout);
+
+// Decides each column's role once; false when the spectral columns do not form a grid the
+// record can hold.
+bool classify(Layout* layout);
+
+} // namespace CgatsRead

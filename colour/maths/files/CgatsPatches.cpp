@@ -1,0 +1,286 @@
+#include "colour/maths/files/CgatsPatches.h"
+
+#include "colour/maths/conversions/Chromaticity.h"
+#include "colour/maths/conversions/LabConversions.h"
+#include "colour/maths/files/CgatsValues.h"
+#include "colour/maths/records/FixedText.h"
+#include "colour/maths/records/MeasurementStatus.h"
+#include "colour/maths/spectral/SpectralRefinement.h"
+#include "colour/maths/spectral/SpectralWeighting.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace CgatsRead {
+
+namespace {
+
+constexpr int kMaxTextValue = 63;
+
+using CgatsColumns::colourCode;
+
+void presetPatch(G_COLOR& p)
+{
+    std::memset(&p, 0, sizeof p);
+    p.id = -1;
+    for (int k = 0; k < 8; ++k)
+        p.work[k] = -1;
+    for (float& c : p.channels)
+        c = -1.0f;
+    p.xyz = {-1.0f, -1.0f, -1.0f};
+    p.lab = {-1.0f, -999.0f, -999.0f};
+    p.lch = {-1.0f, -999.0f, -999.0f};
+}
+
+// Whether a column holds numbers (a value that is none refuses the file) or text, ids
+// included, which may be labels.
+bool isNumericRole(Role r)
+{
+    switch (r) {
+    case Role::None:
+    case Role::IdWithLoc:
+    case Role::LocAfterId:
+    case Role::IdAsName:
+    case Role::Extra:
+    case Role::ExtraName:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// XYZ from a chromaticity pair and Y; false for a pair that names no colour (a denominator of
+// 0 with Y above 0). A Y of 0 is black whatever the pair.
+bool chromaticityToXyz(double x, double y, double Y, XYZCol* out)
+{
+    if (Y == 0.0) {
+        *out = {0.0f, 0.0f, 0.0f};
+        return true;
+    }
+    if (y == 0.0)
+        return false;
+    xyY2XYZ(float(x), float(y), float(Y), &out->X, &out->Y, &out->Z);
+    return std::isfinite(out->X) && std::isfinite(out->Z);
+}
+
+bool uvYToXyz(double u, double v, double Y, XYZCol* out)
+{
+    if (Y == 0.0) {
+        *out = {0.0f, 0.0f, 0.0f};
+        return true;
+    }
+    if (v == 0.0)
+        return false;
+    out->X = static_cast<float>(9.0 * u / (4.0 * v) * Y);
+    out->Y = static_cast<float>(Y);
+    out->Z = static_cast<float>((12.0 - 3.0 * u - 20.0 * v) / (4.0 * v) * Y);
+    return true;
+}
+
+// Whether the weighting tables take a spectrum as it is (20 nm is refined to 10 nm when the set
+// is finished).
+bool weighable(const SPECTRUM& s)
+{
+    if (s.start % 5 != 0)
+        return false;
+    const long long samples = (static_cast<long long>(s.end) - s.start) / s.step + 1;
+    return s.step == 5 || ((s.step == 10 || s.step == 20) && samples <= kMaxSamplesToHalve);
+}
+
+} // namespace
+
+short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& p, ReadState& st, bool* spectral)
+{
+    presetPatch(p);
+    *spectral = false;
+    const std::vector<std::string> values = splitValues(line);
+    SPECTRUM spectrum{};
+    int start = layout.specStart, end = layout.specEnd, step = layout.specStep;
+    if (layout.formatWavelengths == 0) {
+        start = end = step = -1;
+    }
+    int nextSample = 0;
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const Field& f = layout.fields[i];
+        if (i >= values.size())
+            break; // cannot happen: short lines are refused before anything is filled
+        const std::string_view text = std::string_view(values[i]).substr(0, kMaxTextValue);
+        double number = 0.0;
+        const bool numeric = parseNumber(values[i], &number);
+        if (!numeric && isNumericRole(f.role)) {
+            st.fault = hasDecimalComma(values[i]) ? CgatsFault::DecimalComma : CgatsFault::NotANumber;
+            return kStatusFileError;
+        }
+        const float fv = static_cast<float>(number);
+        if (f.copiesName)
+            copyFixedText(p.name, text);
+        if (f.copiesControl)
+            copyFixedText(p.control, text);
+        if (f.device)
+            st.device = f.device;
+        if (f.meas)
+            st.meas = f.meas;
+        if (f.colourNumber)
+            st.colourNumber = f.colourNumber;
+        auto sample = [&](int at) {
+            if (at < 0 || at >= kSpectrumSamples)
+                return;
+            spectrum.values[at] = number;
+            if (number > 2.0)
+                st.spectralScale = 1.0;
+        };
+        switch (f.role) {
+        case Role::None:
+            break;
+        case Role::IdWithLoc:
+            if (numeric && std::abs(number) < 2e9) {
+                p.id = static_cast<int>(number);
+                if (p.id == 0)
+                    st.zeroBasedIds = true;
+            }
+            break;
+        case Role::LocAfterId:
+        case Role::IdAsName:
+            copyFixedText(p.name, text);
+            break;
+        case Role::Wavelength:
+            if (layout.formatWavelengths > 0) {
+                sample((f.wavelength - start) / step);
+            } else {
+                start = layout.seqStart;
+                end = layout.seqEnd;
+                step = layout.seqStep;
+                sample(nextSample++);
+            }
+            break;
+        case Role::Sequential:
+            sample(nextSample++);
+            break;
+        case Role::BlockSample:
+            start = static_cast<int>(layout.blockStart);
+            end = static_cast<int>(layout.blockEnd);
+            step = static_cast<int>(layout.blockInc);
+            sample(nextSample++);
+            break;
+        case Role::Channel:
+        case Role::Extra:
+            if (numeric && f.channel >= 0 && f.channel < kChannelSlots)
+                p.channels[f.channel] = fv;
+            break;
+        case Role::ExtraName:
+            break;
+        case Role::XyzX: p.xyz.X = fv; break;
+        case Role::XyzY: p.xyz.Y = fv; break;
+        case Role::XyzZ: p.xyz.Z = fv; break;
+        case Role::ChromaX: st.chromaX = number; break;
+        case Role::ChromaY: st.chromaY = number; break;
+        case Role::ChromaCapY:
+            if (!chromaticityToXyz(st.chromaX, st.chromaY, number, &p.xyz)) {
+                st.fault = CgatsFault::NoColour;
+                return kStatusFileError;
+            }
+            break;
+        case Role::WriterChromaX: st.chromaX = number; break;
+        case Role::WriterChromaY: st.chromaY = number; break;
+        case Role::WriterChromaCapY:
+            if (!layout.hasXyzColumns && !chromaticityToXyz(st.chromaX, st.chromaY, number, &p.xyz)) {
+                st.fault = CgatsFault::NoColour;
+                return kStatusFileError;
+            }
+            break;
+        case Role::WriterU: st.u = number; break;
+        case Role::WriterV: st.v = number; break;
+        case Role::WriterUvY:
+            if (!layout.hasXyzColumns && !uvYToXyz(st.u, st.v, number, &p.xyz)) {
+                st.fault = CgatsFault::NoColour;
+                return kStatusFileError;
+            }
+            break;
+        case Role::DE2000: p.de2000 = fv; break;
+        case Role::LabL: p.lab.L = fv; break;
+        case Role::LabA: p.lab.a = fv; break;
+        case Role::LabB: p.lab.b = fv; break;
+        case Role::LchL: p.lch.L = fv; break;
+        case Role::LchC: p.lch.C = fv; break;
+        case Role::LchH: p.lch.h = fv; break;
+        }
+    }
+    if (p.id < 0) {
+        p.id = index;
+        st.zeroBasedIds = true;
+    }
+    if (start < 0)
+        return kStatusOk;
+    spectrum.start = start;
+    spectrum.end = end;
+    spectrum.step = step;
+    // Other regular steps are brought onto the tables' grid; a black result would pass for data.
+    if (!weighable(spectrum)) {
+        SPECTRUM onGrid = spectrum;
+        if (!(SpectralResample(&onGrid, 5) || SpectralResample(&onGrid, 10)) || !weighable(onGrid)) {
+            st.fault = CgatsFault::NoColour;
+            return kStatusFileError;
+        }
+        spectrum = onGrid;
+    }
+    p.spectrum = spectrum;
+    *spectral = true;
+    return kStatusOk;
+}
+
+void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool hasSpectra)
+{
+    const std::uint32_t m = hasSpectra ? fourcc("Lab ") : st.meas;
+    if (st.device == kNoSpace) {
+        set->deviceSpace = m;
+    } else {
+        set->deviceSpace = st.device;
+        if (m != kNoSpace)
+            set->measSpace = m;
+    }
+    set->channelCount = static_cast<short>(layout.deviceCount);
+    if (set->measSpace != kNoSpace)
+        set->pcsCount = 3;
+    set->hasSpectra = hasSpectra;
+
+    if (hasSpectra) {
+        for (int i = 0; i < set->count; ++i) {
+            G_COLOR& p = set->patches[i];
+            SPECTRUM& s = p.spectrum;
+            if (st.spectralScale == 100.0) {
+                const int n = spectrumSampleCount(s);
+                for (int k = 0; k < n; ++k)
+                    s.values[k] *= 100.0;
+            }
+            if (s.step == 20)
+                Spectral20toSpectral10(&s);
+            Spectral2XYZ(&s, &p.xyz, Illuminants, kIlluminantD50, Observers, kObserver2);
+            XYZ2Lab(&p.xyz, &p.lab);
+        }
+    } else if (set->deviceSpace == fourcc("XYZ ")) {
+        int brightest = 0;
+        for (int i = 1; i < set->count; ++i)
+            if (set->patches[i].xyz.Y > set->patches[brightest].xyz.Y)
+                brightest = i;
+        if (set->count > 0 && set->patches[brightest].xyz.Y > 100.0f) {
+            const XYZCol white = set->patches[brightest].xyz;
+            for (int i = 0; i < set->count; ++i)
+                XYZ2Lab(&set->patches[i].xyz, &set->patches[i].lab, &white);
+        } else {
+            for (int i = 0; i < set->count; ++i)
+                XYZ2Lab(&set->patches[i].xyz, &set->patches[i].lab);
+        }
+    } else if (set->deviceSpace == fourcc("Lab ")) {
+        for (int i = 0; i < set->count; ++i)
+            Lab2XYZ(&set->patches[i].lab, &set->patches[i].xyz);
+    }
+    if (!st.zeroBasedIds)
+        for (int i = 0; i < set->count; ++i)
+            --set->patches[i].id;
+    if (st.colourNumber >= 2 && st.colourNumber <= 8)
+        set->deviceSpace = colourCode(st.colourNumber);
+}
+
+} // namespace CgatsRead

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "colour/maths/FourCC.h"
+#include "colour/maths/files/CgatsLayout.h"
+#include "colour/maths/records/CollectData.h"
+
+#include <cstdint>
+#include <string_view>
+
+// Pass 2 of the measurement reader: each data line into its patch, then the set as a whole.
+namespace CgatsRead {
+
+constexpr std::uint32_t kNoSpace = fourcc("    ");
+
+// What the data lines carry from one to the next, and what they say about the whole set.
+struct ReadState
+{
+    std::uint32_t device = kNoSpace;
+    std::uint32_t meas = kNoSpace;
+    int colourNumber = 0;
+    double spectralScale = 100.0;
+    bool zeroBasedIds = false;
+    double chromaX = 0.0, chromaY = 0.0; // carried from line to line
+    double u = 0.0, v = 0.0;
+    CgatsFault fault = CgatsFault::None; // why a data line was refused
+};
+
+// Fills one patch from a data line; *spectral tells whether the line gave it a spectrum.
+// kStatusFileError for a value that is not a number in a numeric column, a chromaticity that
+// names no colour, or a spectrum that cannot be weighted (st.fault says which).
+short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& p, ReadState& st, bool* spectral);
+
+// The set's spaces, its channel count and, from the patches' spectra, XYZ or Lab, their XYZ
+// and Lab from each other, and ids counted from 0.
+void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool hasSpectra);
+
+} // namespace CgatsRead
