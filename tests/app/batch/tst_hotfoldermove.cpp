@@ -216,8 +216,8 @@ void TestHotfolderMove::killedWhileMovingAcross()
 
     // Nothing under the file's name; a hidden temporary file beside it, and the source whole.
     const QStringList left = entries(done);
-    QVERIFY2(left.size() == 1 &&
-                 QRegularExpression(QStringLiteral("^\\.big\\.tif\\.[A-Za-z0-9]{6}\\.tarvik-tmp$")).match(left.first()).hasMatch(),
+    const QRegularExpression temporary(QStringLiteral("^\\.big\\.tif\\.[A-Za-z0-9]{6}\\.tarvik-tmp$"));
+    QVERIFY2(left.size() == 1 && temporary.match(left.first()).hasMatch(),
              qPrintable("the done folder holds: " + left.join(", ")));
     QCOMPARE(bytesOf(input + "/big.tif"), m_tiff);
     if (!sourceStays)
@@ -228,8 +228,9 @@ void TestHotfolderMove::killedWhileMovingAcross()
         // Converted again and moved whole under its own name: no "big_1.tif" in the done
         // folder. Its result takes a free name beside the one the killed run made.
         TARVIK_TRY_VERIFY(entries(done) == QStringList{"big.tif"} && !QFile::exists(input + "/big.tif"),
-                          "done: " + entries(done).join(", ") + "; input: " + entries(input).join(", ") + "; processed: " +
-                              entries(processed).join(", ") + "; error: " + entries(error).join(", ") +
+                          "done: " + entries(done).join(", ") + "; input: " + entries(input).join(", ") +
+                              "; processed: " + entries(processed).join(", ") + "; error: " +
+                              entries(error).join(", ") +
                               (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
         QCOMPARE(bytesOf(done + "/big.tif"), m_tiff);
         QCOMPARE(entries(processed), QStringList({"big.tif", "big_1.tif"}));

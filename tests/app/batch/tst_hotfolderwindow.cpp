@@ -583,7 +583,8 @@ void TestHotfolderWindow::linesReadWhole()
     QStringList unreadable;
     for (const int id : {rawId, pictureId}) {
         Qv_Tarvik_HotfolderItemWidget* panel = w.panel(id);
-        for (const Line& expected : {Line{"stxKind", true}, Line{"stxUntagged", true}, Line{"stxFolders", false}}) {
+        for (const Line& expected :
+             {Line{"stxKind", true}, Line{"stxUntagged", true}, Line{"stxFolders", false}}) {
             auto* line = panel->findChild<Qv_Tarvik_ElidedLabel*>(expected.name);
             QVERIFY(line && line->isVisible());
             const QString whole = line->fullText();
@@ -591,14 +592,16 @@ void TestHotfolderWindow::linesReadWhole()
             // The text as drawn in the line: all of it, within the line's width and height (the
             // panel gives a wrapped line the height it needs).
             const QRect room = line->contentsRect();
-            const QRect drawn = line->fontMetrics().boundingRect(room, int(line->alignment()) | (line->wordWrap() ? int(Qt::TextWordWrap) : 0), line->text());
-            const bool shown = line->text() == whole && drawn.width() <= room.width() && drawn.height() <= room.height()
-                               && panel->rect().contains(QRect(line->mapTo(panel, QPoint(0, 0)), line->size()));
+            const int flags = int(line->alignment()) | (line->wordWrap() ? int(Qt::TextWordWrap) : 0);
+            const QRect drawn = line->fontMetrics().boundingRect(room, flags, line->text());
+            const bool shown = line->text() == whole && drawn.width() <= room.width() &&
+                               drawn.height() <= room.height() &&
+                               panel->rect().contains(QRect(line->mapTo(panel, QPoint(0, 0)), line->size()));
             if (shown || (!expected.shownWhole && line->toolTip() == whole))
                 continue;
+            const QString which = id == rawId ? QStringLiteral("Raws") : QStringLiteral("Pictures");
             unreadable << QStringLiteral("%1 of %2: shows \"%3\" (%4 x %5 px in %6 x %7), tooltip \"%8\", whole \"%9\"")
-                              .arg(QLatin1String(expected.name), id == rawId ? QStringLiteral("Raws") : QStringLiteral("Pictures"),
-                                   line->text())
+                              .arg(QLatin1String(expected.name), which, line->text())
                               .arg(drawn.width())
                               .arg(drawn.height())
                               .arg(room.width())
