@@ -1,12 +1,16 @@
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 
 #include "colour/maths/files/FileReplacement.h"
+#include "colour/maths/files/HeldReplacement.h"
+#include "image/writing/FileSyncer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -170,6 +174,11 @@ bool Qv_Tarvik_HotfolderFolder::stateOf(const QString& name, FileState* state) c
     return true;
 }
 
+int Qv_Tarvik_HotfolderFolder::removeLeftOvers() const
+{
+    return m_fd < 0 ? 0 : FileReplacement::removeStale(m_fd);
+}
+
 Qv_Tarvik_HotfolderFolder::Room Qv_Tarvik_HotfolderFolder::room() const
 {
     Room room;
@@ -220,46 +229,77 @@ bool isSameFile(const QString& path, int fd)
 
 namespace {
 
-// Copies the file behind fd into a new file at `to`; 0, or the errno of the failure, after
-// which nothing is left at `to`.
-int copyInto(int fd, const std::string& to, mode_t mode)
+// Copies the file behind fd into the file open as out, sending it on to the disk while the rest
+// is read; 0, or the errno of the failure. The last part is the caller's to sync.
+int copyInto(int fd, int out)
 {
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (out < 0)
-        return errno;
     std::vector<char> buffer(1 << 20);
+    std::unique_ptr<FileSyncer> syncer;
+    std::uint64_t unsent = 0;
     int error = 0;
-    off_t at = 0;
-    for (;;) {
+    for (off_t at = 0; !error;) {
         const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            error = errno;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
             break;
         }
-        if (n == 0)
-            break;
-        for (ssize_t done = 0; done < n;) {
+        for (ssize_t done = 0; done < n && !error;) {
             const ssize_t w = ::write(out, buffer.data() + done, std::size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
-            if (w <= 0) {
+            if (w <= 0)
                 error = w < 0 ? errno : ENOSPC;
-                break;
-            }
-            done += w;
+            else
+                done += w;
         }
-        if (error)
-            break;
         at += n;
+        if (!error)
+            FileSyncer::wrote(syncer, out, unsent, std::uint64_t(n));
     }
-    if (!error && !FileReplacement::syncFile(out))
-        error = errno ? errno : EIO;
-    if (::close(out) != 0 && !error)
-        error = errno;
+    if (syncer && !syncer->stop() && !error)
+        error = syncer->error() ? syncer->error() : EIO;
+    return error;
+}
+
+// Moves the file at `from` (open as fd) onto another file system, to `target` unless that name
+// is taken (EEXIST): copied under a temporary name of the target's folder, synced and renamed, as
+// every result is put in place, and the source removed only then. Killed at any moment, it
+// leaves the source where it was and at most that temporary file, hidden from every listing of
+// the folder, which the next start of a hot folder there removes. 0, or the errno of the
+// failure, after which nothing is left at the target.
+int copyAcross(const QString& from, int fd, const struct stat& source, const QString& target)
+{
+    if (isTaken(target))
+        return EEXIST;
+    // The copy keeps the source's permission bits as far as the creation mask lets it, as the
+    // copy of a move does; the user may always read and write it, and so remove a left-over.
+    HeldReplacement copy(encoded(target), HeldReplacement::Place::NewOnly, FileReplacement::TempName::Hidden,
+                         (source.st_mode & 0777) | S_IRUSR | S_IWUSR);
+    if (!copy.isOpen())
+        return copy.error() ? copy.error() : EIO;
+    int error = copyInto(fd, copy.descriptor());
+    // The source goes only while its name still holds it: else not even the copy is put in place.
+    if (!error && !isSameFile(from, fd))
+        error = ESTALE;
     if (error)
-        ::unlink(to.c_str());
+        return error;
+    // What the target's name will hold, to take the copy away again should the source stay.
+    const int written = ::fcntl(copy.descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (written < 0)
+        return errno;
+    if (!copy.commit()) {
+        ::close(written);
+        // A name taken meanwhile is tried anew under the next one.
+        return copy.failure() == HeldReplacement::Failure::System ? copy.error() : ESTALE;
+    }
+    if (::unlink(QFile::encodeName(from).constData()) != 0) {
+        error = errno;
+        if (FileReplacement::namesDescriptor(encoded(target), written))
+            ::unlink(encoded(target).c_str());
+    }
+    ::close(written);
     return error;
 }
 
@@ -276,17 +316,8 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why)
     for (int i = 0; i < cNameCandidates && error == EEXIST; ++i) {
         const QString target = candidate(to, i);
         error = FileReplacement::renameNew(encoded(from), encoded(target));
-        if (error == EXDEV) {
-            // Across file systems: the copy is complete on the disk before the source goes.
-            error = copyInto(fd, encoded(target), source.st_mode & 0777);
-            // The source goes only while its name still holds it.
-            if (error == 0 && !isSameFile(from, fd))
-                error = ESTALE;
-            else if (error == 0 && ::unlink(QFile::encodeName(from).constData()) != 0)
-                error = errno;
-            if (error != 0 && error != EEXIST)
-                ::unlink(encoded(target).c_str());
-        }
+        if (error == EXDEV)
+            error = copyAcross(from, fd, source, target);
     }
     if (error != 0)
         *why = systemReason(error);

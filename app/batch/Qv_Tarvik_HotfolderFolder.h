@@ -59,6 +59,11 @@ public:
     // else (a link, a folder, nothing).
     bool stateOf(const QString& name, FileState* state) const;
 
+    // Removes the temporary files that a save or a move into the folder left behind when the
+    // program was killed (FileReplacement::removeStale: only the user's own, marked as made by
+    // the program, that no running writer holds); answers how many went.
+    int removeLeftOvers() const;
+
     // What making room in the folder changes: the bytes free for the user on its disk, and the
     // time its entries last changed.
     struct Room
@@ -100,9 +105,10 @@ int openRegular(const QString& path);
 // The path still names the file open as fd.
 bool isSameFile(const QString& path, int fd);
 // Moves the file at `from` (open as fd) to a free name of the form uniqueFilePath gives for
-// `to`, without replacing or following anything: renamed, or across file systems copied into a
-// new file and removed only once the copy is complete. False, with the reason, when it cannot
-// be moved; then nothing is left at the target.
+// `to`, without replacing or following anything: renamed, or across file systems copied under a
+// hidden temporary name beside the target, synced, renamed, and the source removed only then; a
+// kill meanwhile leaves the source and at most that temporary (removeLeftOvers()). False, with
+// the reason, when it cannot be moved; then nothing is left at the target.
 bool moveFile(const QString& from, int fd, const QString& to, QString* why);
 
 } // namespace Qv_Tarvik_HotfolderFiles

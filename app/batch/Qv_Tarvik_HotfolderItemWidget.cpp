@@ -64,14 +64,14 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
     // A file of the other kind goes to the error folder: the panel says which kind it takes.
     lblKind = new QLabel(this);
     named(lblKind, "lblKind");
-    grid->addWidget(lblKind, 3, 1);
+    grid->addWidget(lblKind, 3, 1, Qt::AlignTop);
     stxKind = new Qv_Tarvik_ElidedLabel(this);
     named(stxKind, "stxKind");
     stxKind->setSizePolicy(ignored);
     grid->addWidget(stxKind, 3, 2);
     lblUntagged = new QLabel(this);
     named(lblUntagged, "lblUntagged");
-    grid->addWidget(lblUntagged, 4, 1);
+    grid->addWidget(lblUntagged, 4, 1, Qt::AlignTop);
     stxUntagged = new Qv_Tarvik_ElidedLabel(this);
     named(stxUntagged, "stxUntagged");
     stxUntagged->setSizePolicy(ignored);
@@ -134,11 +134,10 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
     stxPath->setElideMode(Qt::ElideMiddle);
     stxOutput->setElideMode(Qt::ElideRight);
     stxFolders->setElideMode(Qt::ElideMiddle);
-    stxUntagged->setElideMode(Qt::ElideRight);
-    stxKind->setElideMode(Qt::ElideRight);
     // The file name and the cause both matter: the whole text, wrapped, and on hover as well
-    // for a name too long for a line.
-    for (Qv_Tarvik_ElidedLabel* whole : {stxStatus, stxErrors}) {
+    // for a name too long for a line. So do the kind of file the folder takes (the other kind
+    // goes to the error folder) and the profile of untagged files, at any width of the window.
+    for (Qv_Tarvik_ElidedLabel* whole : {stxStatus, stxErrors, stxKind, stxUntagged}) {
         whole->setElideMode(Qt::ElideNone);
         whole->setWordWrap(true);
     }
@@ -181,16 +180,19 @@ void Qv_Tarvik_HotfolderItemWidget::setPath(QString path)
 void Qv_Tarvik_HotfolderItemWidget::setFolders(QString folders)
 {
     stxFolders->setText(folders);
+    stxFolders->setToolTip(folders);
 }
 
 void Qv_Tarvik_HotfolderItemWidget::setKind(QString kind)
 {
     stxKind->setText(kind);
+    stxKind->setToolTip(kind);
 }
 
 void Qv_Tarvik_HotfolderItemWidget::setUntagged(QString untagged)
 {
     stxUntagged->setText(untagged);
+    stxUntagged->setToolTip(untagged);
 }
 
 void Qv_Tarvik_HotfolderItemWidget::setOutput(QString output)

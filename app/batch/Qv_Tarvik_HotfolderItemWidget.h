@@ -13,7 +13,8 @@ class Qv_Tarvik_ElidedLabel;
 // the folders its results and sources go to, the profile of files without one, what its files
 // become, last status, the files done and failed so far with the last failure and the files in
 // its error folder, a Delete button and a progress bar (empty while no file is converted).
-// Status and failures are shown whole, wrapped.
+// Status, failures, the kind of file it takes and the profile of untagged files are shown whole,
+// wrapped; every line that may be shortened has its whole text as its tooltip.
 class Qv_Tarvik_HotfolderItemWidget : public QFrame
 {
     Q_OBJECT

@@ -23,8 +23,15 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
     _done.reset(new Qv_Tarvik_HotfolderFolder);
     if (!_errorFolderPath.isEmpty())
         _error.reset(new Qv_Tarvik_HotfolderFolder);
-    return _input->open(_inputFolderPath, true, why) && _processed->open(_processedFolderPath, false, why)
-           && _done->open(_doneFolderPath, false, why) && (!_error || _error->open(_errorFolderPath, false, why));
+    if (!_input->open(_inputFolderPath, true, why) || !_processed->open(_processedFolderPath, false, why)
+        || !_done->open(_doneFolderPath, false, why) || (_error && !_error->open(_errorFolderPath, false, why)))
+        return false;
+    // A run killed while it wrote a result or moved a file onto another file system left a
+    // hidden temporary file behind; a running hot folder's own are held, and stay.
+    for (const auto* folder : {_processed.get(), _done.get(), _error.get()})
+        if (folder)
+            folder->removeLeftOvers();
+    return true;
 }
 
 bool Qv_Tarvik_HotfolderWorker::foldersInPlace(QString* why) const

@@ -23,6 +23,13 @@ bool Qv_Tarvik_HotfolderWorker::takesKindOf(const QString& sourcePath)
     const bool raws = takesCameraRaws(_imageType);
     if (FileKinds::of(sourcePath).isCameraRaw() == raws)
         return true;
+    // A folder made from raws that no camera profile matched reads each through its camera's
+    // standard matrix: it needs no camera profile, and says so.
+    const bool byCameraMatrix = raws && _imageType == IP::imageTypeDCP &&
+                                _setUp.imageProfilePath().isEmpty() && _setUp.imageProfileData().isEmpty();
+    if (byCameraMatrix)
+        return fail(tr("The file is a picture, not a camera raw; this hot folder converts camera raws, each through "
+                       "its camera's standard matrix: add a hot folder set up for pictures for it."));
     if (raws)
         return fail(tr("The file is a picture, not a camera raw; this hot folder converts camera raws through a "
                        "camera profile: add a hot folder set up for pictures for it."));

@@ -275,7 +275,6 @@ bool decodeRaw(RawLoad& load, const QString& path)
 
 bool loadRawImage(const QString& path, RawLoad& load)
 {
-    qDebug("QImage: name '%s'", qUtf8Printable(path.left(path.size() - 4)));
     Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
     const QByteArray cached = cache ? cache->get(path) : QByteArray();
     if (!cached.isEmpty()) {

@@ -1534,6 +1534,10 @@
         <translation>Die Datei ist ein Bild, keine Kamera-Rohdatei; dieser Hotfolder wandelt Kamera-Rohdateien über ein Kameraprofil um: legen Sie für sie einen Hotfolder an, der für Bilder eingerichtet ist.</translation>
     </message>
     <message>
+        <source>The file is a picture, not a camera raw; this hot folder converts camera raws, each through its camera&apos;s standard matrix: add a hot folder set up for pictures for it.</source>
+        <translation>Die Datei ist ein Bild, keine Kamera-Rohdatei; dieser Hotfolder wandelt Kamera-Rohdateien um, jede über die Standardmatrix ihrer Kamera: legen Sie für sie einen Hotfolder an, der für Bilder eingerichtet ist.</translation>
+    </message>
+    <message>
         <source>The file is a camera raw; this hot folder converts pictures: add a hot folder set up with a camera profile for raws.</source>
         <translation>Die Datei ist eine Kamera-Rohdatei; dieser Hotfolder wandelt Bilder um: legen Sie für Rohdateien einen Hotfolder mit einem Kameraprofil an.</translation>
     </message>

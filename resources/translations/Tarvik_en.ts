@@ -1533,6 +1533,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The file is a picture, not a camera raw; this hot folder converts camera raws, each through its camera&apos;s standard matrix: add a hot folder set up for pictures for it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The file is a camera raw; this hot folder converts pictures: add a hot folder set up with a camera profile for raws.</source>
         <translation type="unfinished"></translation>
     </message>

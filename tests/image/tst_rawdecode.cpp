@@ -16,6 +16,23 @@
 
 namespace {
 
+// What the program says on its diagnostic output (standard error) while it is installed.
+class SaidMessages
+{
+public:
+    SaidMessages() { s_said.clear(); m_previous = qInstallMessageHandler(&SaidMessages::note); }
+    ~SaidMessages() { qInstallMessageHandler(m_previous); }
+    SaidMessages(const SaidMessages&) = delete;
+    SaidMessages& operator=(const SaidMessages&) = delete;
+    const QStringList& said() const { return s_said; }
+
+private:
+    static void note(QtMsgType, const QMessageLogContext&, const QString& message) { s_said << message; }
+    static inline QStringList s_said;
+    QtMessageHandler m_previous = nullptr;
+};
+
+
 // LibRaw's own full-size output with the parameters the loader uses.
 struct Reference {
     int width = 0, height = 0, colors = 0;
@@ -318,7 +335,13 @@ void TestRawDecode::decodeDng()
     QCOMPARE(ref.width, width);
 
     Image image;
-    QCOMPARE(image.loadImage(file), 2);
+    {
+        // A load that succeeds says nothing on standard error: a user of the command line or a
+        // hot folder's log sees only what went wrong.
+        const SaidMessages messages;
+        QCOMPARE(image.loadImage(file), 2);
+        QVERIFY2(messages.said().isEmpty(), qPrintable(messages.said().join(QLatin1Char('\n'))));
+    }
     const RawImage& raw = image.pixels();
     QCOMPARE(int(raw.getChannels()), mono ? 1 : 3);
     QCOMPARE(image.header().kind, mono ? 7 : 1);

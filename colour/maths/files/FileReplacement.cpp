@@ -18,6 +18,8 @@ namespace FileReplacement {
 namespace {
 
 constexpr int kMaxLinks = 40; // as the kernel's own limit on a chain of links
+// Longer than any path the kernel takes (PATH_MAX), with room for its end.
+constexpr std::size_t kMaxTarget = 8192;
 constexpr char kTempEnd[] = ".tarvik-tmp";
 constexpr std::size_t kTempEndSize = sizeof kTempEnd - 1;
 constexpr std::size_t kRandomChars = 6;
@@ -131,8 +133,14 @@ std::string finalTarget(const std::string& start, std::string* refused)
             errno = EACCES;
             return std::string();
         }
-        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        // A link of /proc does not tell the length of its target (a descriptor's says 64, whatever
+        // the folder's path): the buffer grows until the whole target fits.
+        std::vector<char> target(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), 255) + 1);
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        while (n > 0 && static_cast<std::size_t>(n) >= target.size() && target.size() < kMaxTarget) {
+            target.resize(std::min(target.size() * 2, kMaxTarget));
+            n = ::readlink(path.c_str(), target.data(), target.size());
+        }
         if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
             errno = n < 0 ? errno : EIO;
             return std::string();
@@ -177,7 +185,7 @@ int openFolder(const std::string& folder)
     return fd;
 }
 
-int createIn(int folder, const std::string& target, TempName naming, std::string* temp)
+int createIn(int folder, const std::string& target, TempName naming, std::string* temp, mode_t newMode)
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     removeStale(folder);
@@ -205,13 +213,13 @@ int createIn(int folder, const std::string& target, TempName naming, std::string
         // otherwise hand that user a set-uid file of root's that the user may write. The file is
         // made with those bits from the start, so that the creation mask can only narrow them:
         // a file opened by anyone while it is still wider than the result keeps what it may
-        // read, whatever its mode becomes after. Any other file takes mode 0666, so that the
-        // creation mask (and a default ACL of the folder) give it the mode any new file there
+        // read, whatever its mode becomes after. Any other file takes the mode asked for, so that
+        // the creation mask (and a default ACL of the folder) give it the mode any new file there
         // would get.
         struct stat old {};
         const bool keeping = ::fstatat(folder, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0
                              && S_ISREG(old.st_mode) && old.st_uid == user;
-        const mode_t wanted = keeping ? old.st_mode & 0777 : 0666;
+        const mode_t wanted = keeping ? old.st_mode & 0777 : newMode & 0777;
         const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
         if (fd < 0) {
             if (errno != EEXIST)

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 // The steps of replacing a file in one go: a new file is written beside the target under a
 // temporary name and renamed over it, so that a failed or interrupted write leaves the old file
 // whole. Through a symbolic link the file it points to is replaced, in that file's folder, and
@@ -49,8 +51,10 @@ int openFolder(const std::string& folder);
 // user's result. It is made with no wider bits than those from the first moment: nobody whom
 // the result will not let read it can open it meanwhile. Answers its open descriptor and sets `*temp` to its name in that folder; -1
 // (and nothing left behind) when it cannot be made. Temporary files of this pattern there that
-// no writer holds any more are removed first. On failure errno says why.
-int createIn(int folder, const std::string& target, TempName naming, std::string* temp);
+// no writer holds any more are removed first. On failure errno says why. `newMode` is the mode
+// a new file asks for (the creation mask narrows it): 0666 for a file the program makes, the
+// source's bits for a copy of a file moved onto another file system.
+int createIn(int folder, const std::string& target, TempName naming, std::string* temp, mode_t newMode = 0666);
 
 // Removes the temporary files of this pattern in the folder open as `folder` that no running
 // writer holds: only regular files of the user's own that carry the mark createIn gives, never

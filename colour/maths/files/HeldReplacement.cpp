@@ -30,7 +30,8 @@ bool sameFolder(int a, int b)
 
 } // namespace
 
-HeldReplacement::HeldReplacement(const std::string& path, Place place, FileReplacement::TempName naming)
+HeldReplacement::HeldReplacement(const std::string& path, Place place, FileReplacement::TempName naming,
+                                 mode_t newMode)
     : m_place(place)
 {
     errno = 0;
@@ -65,7 +66,7 @@ HeldReplacement::HeldReplacement(const std::string& path, Place place, FileRepla
         fail(swapped ? Failure::FolderMoved : Failure::System, error);
         return;
     }
-    m_fd = FileReplacement::createIn(m_folderFd, m_name, naming, &m_temp);
+    m_fd = FileReplacement::createIn(m_folderFd, m_name, naming, &m_temp, newMode);
     if (m_fd < 0) {
         m_temp.clear();
         fail(Failure::System, errno ? errno : EIO);

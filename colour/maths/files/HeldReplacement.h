@@ -40,7 +40,9 @@ public:
         NewOnly
     };
 
-    HeldReplacement(const std::string& path, Place place, FileReplacement::TempName naming);
+    // `newMode`: the mode the file asks for where it replaces none of the user's own
+    // (FileReplacement::createIn).
+    HeldReplacement(const std::string& path, Place place, FileReplacement::TempName naming, mode_t newMode = 0666);
     ~HeldReplacement();
     HeldReplacement(const HeldReplacement&) = delete;
     HeldReplacement& operator=(const HeldReplacement&) = delete;

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 
 static FreshHome freshHome;
@@ -73,6 +74,8 @@ private slots:
     void resultNameInTheStatus_data();
     void resultNameInTheStatus();
     void emptyWindowSaysHowToAdd();
+    void linesReadWhole_data();
+    void linesReadWhole();
     void cleanupTestCase();
 
 private:
@@ -524,6 +527,89 @@ void TestHotfolderWindow::emptyWindowSaysHowToAdd()
     QVERIFY(!hint->isVisible());
     list.removeItem(id);
     QVERIFY(hint->isVisible());
+}
+
+void TestHotfolderWindow::linesReadWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    for (const char* language : {"en", "de"}) {
+        // The window's minimum, as the program sets it, and a wider one.
+        QTest::addRow("%s, 500 x 300", language) << language << QSize(500, 300);
+        QTest::addRow("%s, 900 x 300", language) << language << QSize(900, 300);
+    }
+}
+
+// What a hot folder takes and the profile of its untagged files are shown whole in the window at
+// any size, wrapped where a line is too short; where its results go (folder paths, shortened in
+// the middle) is read whole on hover where it is shortened.
+void TestHotfolderWindow::linesReadWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    QTranslator translator;
+    if (language != QLatin1String("en")) {
+        const QString file = QStringLiteral(TARVIK_BUILD_RESOURCES "/Tarvik_%1.qm").arg(language);
+        QVERIFY2(translator.load(file), qPrintable(file));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    const auto removing = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    const QString base = dir.filePath("whole/" + QString(QTest::currentDataTag()).replace(' ', '-'));
+    const QString elsewhere = base + "/failed files of the raws that came from the studio";
+    Qv_Tarvik_HotfolderList list;
+    // Raws through each camera's matrix, failures to a folder of their own; pictures through the
+    // Preferences' defaults.
+    Qv_Tarvik_ImageParameter raws;
+    raws.setImageType(Qv_Tarvik_ImageParameter::imageTypeDCP);
+    const QString rawInput = base + "/Raws";
+    for (const QString& sub : {rawInput, rawInput + "/processed", rawInput + "/done", elsewhere})
+        QVERIFY(QDir().mkpath(sub));
+    const int rawId = list.append(raws, rawInput, rawInput + "/processed", rawInput + "/done", elsewhere, "Raws");
+    const int pictureId = addFolder(list, base + "/Pictures");
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    // One shown as running: its panel's own style sheet polishes its lines anew.
+    w.panel(rawId)->showActiveState(true);
+    w.setMinimumSize(500, 300);
+    w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TARVIK_TRY_COMPARE(w.size(), size);
+    QCoreApplication::processEvents();
+    struct Line
+    {
+        const char* name;
+        bool shownWhole; // else shown whole or, shortened, whole on hover
+    };
+    QStringList unreadable;
+    for (const int id : {rawId, pictureId}) {
+        Qv_Tarvik_HotfolderItemWidget* panel = w.panel(id);
+        for (const Line& expected :
+             {Line{"stxKind", true}, Line{"stxUntagged", true}, Line{"stxFolders", false}}) {
+            auto* line = panel->findChild<Qv_Tarvik_ElidedLabel*>(expected.name);
+            QVERIFY(line && line->isVisible());
+            const QString whole = line->fullText();
+            QVERIFY(!whole.isEmpty());
+            // The text as drawn in the line: all of it, within the line's width and height (the
+            // panel gives a wrapped line the height it needs).
+            const QRect room = line->contentsRect();
+            const int flags = int(line->alignment()) | (line->wordWrap() ? int(Qt::TextWordWrap) : 0);
+            const QRect drawn = line->fontMetrics().boundingRect(room, flags, line->text());
+            const bool shown = line->text() == whole && drawn.width() <= room.width() &&
+                               drawn.height() <= room.height() &&
+                               panel->rect().contains(QRect(line->mapTo(panel, QPoint(0, 0)), line->size()));
+            if (shown || (!expected.shownWhole && line->toolTip() == whole))
+                continue;
+            const QString which = id == rawId ? QStringLiteral("Raws") : QStringLiteral("Pictures");
+            unreadable << QStringLiteral("%1 of %2: shows \"%3\" (%4 x %5 px in %6 x %7), tooltip \"%8\", whole \"%9\"")
+                              .arg(QLatin1String(expected.name), which, line->text())
+                              .arg(drawn.width())
+                              .arg(drawn.height())
+                              .arg(room.width())
+                              .arg(room.height())
+                              .arg(line->toolTip(), whole);
+        }
+    }
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QLatin1Char('\n'))));
 }
 
 #include "tst_hotfolderwindow.moc"

@@ -2824,7 +2824,8 @@ void TestHotfolderWorker::fewColourOutputsSayWhy()
 void TestHotfolderWorker::eachKindToItsOwnHotFolder_data()
 {
     QTest::addColumn<QString>("file");   // "png", "jpeg" (both declaring sRGB), "raw" or "fake raw"
-    QTest::addColumn<QString>("folder"); // "pictures", or the camera the folder's profile was made for
+    QTest::addColumn<QString>("folder"); // "pictures", "matrix" (raws through each camera's standard matrix),
+                                         // or the camera the folder's profile was made for
     QTest::addColumn<QString>("reason"); // empty: converted
     QTest::addColumn<QString>("note");   // what the status adds to a converted file
     const QString raw = QStringLiteral("The file is a camera raw; this hot folder converts pictures: add a hot "
@@ -2832,12 +2833,18 @@ void TestHotfolderWorker::eachKindToItsOwnHotFolder_data()
     const QString picture = QStringLiteral("The file is a picture, not a camera raw; this hot folder converts "
                                            "camera raws through a camera profile: add a hot folder set up for "
                                            "pictures for it.");
+    // A folder made from raws that no camera profile matched needs none: its refusal names none.
+    const QString pictureByMatrix = QStringLiteral("The file is a picture, not a camera raw; this hot folder "
+                                                   "converts camera raws, each through its camera's standard "
+                                                   "matrix: add a hot folder set up for pictures for it.");
     QTest::newRow("PNG, picture folder") << "png" << "pictures" << "" << "";
     QTest::newRow("JPEG, picture folder") << "jpeg" << "pictures" << "" << "";
     QTest::newRow("raw, picture folder") << "raw" << "pictures" << raw << "";
     QTest::newRow("PNG, camera folder") << "png" << "Tarvik Test Camera" << picture << "";
     QTest::newRow("JPEG, camera folder") << "jpeg" << "Tarvik Test Camera" << picture << "";
     QTest::newRow("raw, camera folder") << "raw" << "Tarvik Test Camera" << "" << "";
+    QTest::newRow("PNG, camera-matrix folder") << "png" << "matrix" << pictureByMatrix << "";
+    QTest::newRow("JPEG, camera-matrix folder") << "jpeg" << "matrix" << pictureByMatrix << "";
     // The user chose the profile: a raw of another camera is converted, and the status says so.
     QTest::newRow("raw, another camera's folder") << "raw" << "Quorvel Q7" << ""
                                                   << "Made for Quorvel Q7, used for a Tarvik Test Camera raw";
@@ -2883,7 +2890,9 @@ void TestHotfolderWorker::eachKindToItsOwnHotFolder()
     P p;
     p.setUseWorkProfile(false);
     p.setUseOutputProfile(false);
-    if (folder != "pictures") {
+    if (folder == "matrix") {
+        p.setImageType(P::imageTypeDCP);
+    } else if (folder != "pictures") {
         DcpTestFile dcp;
         dcp.text(50708, folder.toLatin1());
         dcp.matrix(50721, DcpFixture::colorMatrix1);

@@ -734,6 +734,41 @@ private slots:
                  QStringList(name));
     }
 
+    // A folder held open is reached through its descriptor's name (/proc/self/fd/N), as a hot
+    // folder writes into its folders: the file is saved there whatever the length of the
+    // folder's own path, which that link does not tell.
+    void savedThroughAFolderDescriptor_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("depth"); // folders of 40 letters each below the temporary folder
+        for (const char* form : {"write", "pending", "text"}) {
+            QTest::addRow("%s: a short path", form) << form << 0;
+            QTest::addRow("%s: a path of over 64 characters", form) << form << 2;
+            QTest::addRow("%s: a path of over 255 characters", form) << form << 7;
+        }
+    }
+    void savedThroughAFolderDescriptor()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, depth);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString folder = dir.path();
+        for (int i = 0; i < depth; ++i)
+            folder += QLatin1Char('/') + QString(40, QLatin1Char('a' + i));
+        QVERIFY(QDir().mkpath(folder));
+        const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const auto closing = qScopeGuard([fd] { ::close(fd); });
+        const QString held = QStringLiteral("/proc/self/fd/%1").arg(fd);
+        QString why;
+        QVERIFY2(saveBy(form, held + QStringLiteral("/result.txt"), &why),
+                 qPrintable(QStringLiteral("%1 (the folder's path has %2 characters)").arg(why).arg(folder.size())));
+        QCOMPARE(readAll(folder + QStringLiteral("/result.txt")), QByteArray("new"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList(QStringLiteral("result.txt")));
+    }
+
 private:
     QTemporaryDir m_dir;
 };

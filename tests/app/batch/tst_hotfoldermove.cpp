@@ -1,0 +1,254 @@
+// A source moved onto another file system, its mover killed part-way: no part of it stands under
+// its name, only a hidden temporary file that the hot folder's next start removes before it
+// converts the source again and moves it whole.
+#include "../../image/TestTiff.h"
+#include "../FreshHome.h"
+#include "../densitometer/DensiFixtures.h"
+#include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "tests/support/WorkDeadline.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static FreshHome freshHome;
+
+namespace {
+
+constexpr char cMoverArgument[] = "--move-until-killed";
+constexpr char cMidCopy[] = "mid-copy";
+
+extern "C" void waitToBeKilled(int)
+{
+    static const char said[] = "mid-copy\n";
+    if (::write(STDOUT_FILENO, said, sizeof said - 1) < 0) {
+        // Nobody to tell: the parent's deadline ends the wait.
+    }
+    for (;;)
+        ::pause();
+}
+
+// The child: moves `from` to `to` as the hot folder does. The only file it writes is the copy,
+// which the kernel stops at 1 MiB (RLIMIT_FSIZE); the signal of that moment (SIGXFSZ) makes it say
+// so and wait, part-way through the copy, for the SIGKILL the parent sends.
+int moveUntilKilled(const char* from, const char* to)
+{
+    struct sigaction stop {};
+    stop.sa_handler = waitToBeKilled;
+    ::sigaction(SIGXFSZ, &stop, nullptr);
+    const rlimit limit{rlim_t(1) << 20, rlim_t(1) << 20};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 2;
+    const QString source = QFile::decodeName(from);
+    const int fd = Qv_Tarvik_HotfolderFiles::openRegular(source);
+    QString why;
+    const bool moved = fd >= 0 && Qv_Tarvik_HotfolderFiles::moveFile(source, fd, QFile::decodeName(to), &why);
+    std::printf("%s\n", moved ? "moved whole" : qPrintable("not moved: " + why));
+    return 0;
+}
+
+dev_t deviceOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+}
+
+// Every entry of a folder, hidden ones too.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A worker running in a thread of its own for the length of a test.
+struct Running
+{
+    std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
+    QThread thread;
+    std::unique_ptr<QSignalSpy> failed;
+
+    Running(const Qv_Tarvik_ImageParameter& p, const QString& input, const QString& processed, const QString& done,
+            const QString& error)
+        : worker(new Qv_Tarvik_HotfolderWorker(p, input, processed, done, error))
+    {
+        failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
+        Qv_Tarvik_HotfolderWorker* w = worker.get();
+        worker->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, w, &Qv_Tarvik_HotfolderWorker::process);
+        QObject::connect(w, &Qv_Tarvik_HotfolderWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+        thread.start();
+    }
+    ~Running()
+    {
+        worker->requestCancel();
+        if (!thread.wait(60000))
+            qFatal("The hot-folder worker still ran 60 s after it was cancelled");
+    }
+};
+
+} // namespace
+
+class TestHotfolderMove : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void killedWhileMovingAcross_data();
+    void killedWhileMovingAcross();
+
+private:
+    QTemporaryDir m_dir;
+    // A folder on another file system than m_dir; empty when none could be had.
+    QString m_elsewhere;
+    QString m_mounted;
+    std::unique_ptr<QTemporaryDir> m_shm;
+    QByteArray m_tiff;
+    Qv_Tarvik_ImageParameter m_parameter;
+};
+
+void TestHotfolderMove::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QString srgb = densifixture::srgb(m_dir.path());
+    QVERIFY(!srgb.isEmpty());
+    // No exiftool: what is tested here is where the files go.
+    QVERIFY(QDir().mkpath(m_dir.filePath("no-programs")));
+    qputenv("PATH", QFile::encodeName(m_dir.filePath("no-programs")));
+    // A few MB, so that the copy is well under way at the 1 MiB where the mover is stopped.
+    TestTiff t;
+    t.width = 1400;
+    t.height = 1000;
+    t.rowsPerStrip = 16;
+    t.icc = bytesOf(srgb);
+    QVERIFY(!t.icc.isEmpty());
+    QVERIFY(t.write(m_dir.filePath("big.tif")));
+    m_tiff = bytesOf(m_dir.filePath("big.tif"));
+    QVERIFY(m_tiff.size() > (4 << 20));
+    m_parameter.setUseWorkProfile(true);
+    m_parameter.setWorkProfilePath(srgb);
+    // Shared memory is a file system of its own on Linux; where it is not, root mounts one.
+    m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-move-XXXXXX")));
+    if (m_shm->isValid() && deviceOf(m_shm->path()) != deviceOf(m_dir.path())) {
+        m_elsewhere = m_shm->path();
+    } else if (::geteuid() == 0) {
+        const QString folder = m_dir.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(folder));
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64m,mode=0700") == 0) {
+            m_mounted = m_elsewhere = folder;
+        }
+    }
+}
+
+void TestHotfolderMove::cleanupTestCase()
+{
+    if (!m_mounted.isEmpty())
+        ::umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
+}
+
+void TestHotfolderMove::killedWhileMovingAcross_data()
+{
+    QTest::addColumn<bool>("sourceStays");
+    QTest::newRow("source still in the input folder") << true;
+    // The user took it away: the left-over goes at the start all the same.
+    QTest::newRow("source taken away before the next start") << false;
+}
+
+void TestHotfolderMove::killedWhileMovingAcross()
+{
+    QFETCH(bool, sourceStays);
+    if (m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
+    // The input folder with its processed and error folders on the one file system, the done
+    // folder on the other.
+    const QString base = m_dir.filePath(QString(QTest::currentDataTag()).replace(' ', '-'));
+    const QString input = base + "/in", processed = input + "/processed", error = input + "/error";
+    const QString done = m_elsewhere + "/" + QString(QTest::currentDataTag()).replace(' ', '-');
+    for (const QString& folder : {input, processed, error, done})
+        QVERIFY(QDir().mkpath(folder));
+    QVERIFY(deviceOf(done) != deviceOf(input));
+    QVERIFY(writeFile(input + "/big.tif", m_tiff));
+    // What the killed run had made of it.
+    QVERIFY(writeFile(processed + "/big.tif", "a result"));
+
+    QProcess mover;
+    mover.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(cMoverArgument), input + "/big.tif", done + "/big.tif"});
+    QVERIFY2(mover.waitForStarted(workdeadline::ms()), qPrintable(mover.errorString()));
+    QDeadlineTimer said(workdeadline::ms());
+    while (!mover.canReadLine() && !said.hasExpired() && mover.state() == QProcess::Running)
+        mover.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
+    const QByteArray line = mover.readLine().trimmed();
+    if (mover.state() == QProcess::Running)
+        QVERIFY(::kill(pid_t(mover.processId()), SIGKILL) == 0);
+    QVERIFY(mover.waitForFinished(workdeadline::ms()));
+    QVERIFY2(line == cMidCopy, qPrintable("the mover said '" + line + "' " + mover.readAllStandardError()));
+    QCOMPARE(mover.exitStatus(), QProcess::CrashExit);
+
+    // Nothing under the file's name; a hidden temporary file beside it, and the source whole.
+    const QStringList left = entries(done);
+    const QRegularExpression temporary(QStringLiteral("^\\.big\\.tif\\.[A-Za-z0-9]{6}\\.tarvik-tmp$"));
+    QVERIFY2(left.size() == 1 && temporary.match(left.first()).hasMatch(),
+             qPrintable("the done folder holds: " + left.join(", ")));
+    QCOMPARE(bytesOf(input + "/big.tif"), m_tiff);
+    if (!sourceStays)
+        QVERIFY(QFile::remove(input + "/big.tif"));
+
+    Running run(m_parameter, input, processed, done, error);
+    if (sourceStays) {
+        // Converted again and moved whole under its own name: no "big_1.tif" in the done
+        // folder. Its result takes a free name beside the one the killed run made.
+        TARVIK_TRY_VERIFY(entries(done) == QStringList{"big.tif"} && !QFile::exists(input + "/big.tif"),
+                          "done: " + entries(done).join(", ") + "; input: " + entries(input).join(", ") +
+                              "; processed: " + entries(processed).join(", ") + "; error: " +
+                              entries(error).join(", ") +
+                              (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
+        QCOMPARE(bytesOf(done + "/big.tif"), m_tiff);
+        QCOMPARE(entries(processed), QStringList({"big.tif", "big_1.tif"}));
+    } else {
+        TARVIK_TRY_VERIFY(entries(done).isEmpty(), "done: " + entries(done).join(", "));
+        QCOMPARE(entries(processed), QStringList{"big.tif"});
+    }
+    QCOMPARE(entries(error), QStringList());
+    QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->first().at(1).toString()));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], cMoverArgument) == 0)
+        return moveUntilKilled(argv[2], argv[3]);
+    QApplication app(argc, argv);
+    TestHotfolderMove test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hotfoldermove.moc"
