@@ -52,7 +52,6 @@ QByteArray readWhole(OpenedFile& file, qint64 size)
         return {};
     return bytes;
 }
-
 } // namespace
 
 ProfileFolderWalk::ProfileFolderWalk(const Kind& kind, Cache& cache, Clock elapsedMs)
