@@ -1,3 +1,5 @@
+#include "colour/framework/spectra/Qv_CIEStandardIF.h"
+#include "colour/framework/spectra/Qv_ColorSpectrumIF.h"
 #include "colour/maths/FourCC.h"
 #include "colour/maths/files/ProfileLimit.h"
 #include "colour/profiles/core/IccTagEditor.h"
@@ -61,9 +63,9 @@ Answer ask(const QString& entry, const QString& path)
     } else if (entry == "spectral profile") {
         a.taken = !SpectralProfileBytes::readFile(path).isEmpty();
     } else if (entry == "observer") {
-        const QVector<Qv_ColorSpectrumIF*> v = Qv_SpectralCMM_LCMS::createSpectralObserver(path);
+        QVector<Qv_ColorSpectrumIF*> v = Qv_SpectralCMM_LCMS::createSpectralObserver(path);
         a.taken = v.size() == 3 && v[0];
-        qDeleteAll(v);
+        Qv_CIEStandardIF::deleteVector(v);
     } else if (entry == "reader") {
         QByteArray bytes;
         a.taken = ProfileFile::read(path, &bytes, &a.why);
