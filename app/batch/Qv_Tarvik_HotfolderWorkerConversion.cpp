@@ -480,10 +480,20 @@ QString Qv_Tarvik_HotfolderWorker::chainFailure(const Qv_ColorProfileIF* sourceP
                         "of %n channel(s). Embed a profile in the file, or choose an image profile for them in a "
                         "collection window, delete this hot folder and add its folder again from that window.",
                         nullptr, channels);
-    if (_imageType != IP::imageTypeDefault && _imageType != IP::imageTypeSpectral && !_imageProfile)
-        return tr("The image profile of the hot folder is missing or not readable.");
-    if (_useOutputProfile && !_outputProfile)
-        return tr("The output profile of the hot folder is missing or not readable.");
+    // A profile file that is there but cannot be used says why.
+    const auto why = [](const QString& path) {
+        return path.isEmpty() || !QFileInfo::exists(path) ? QString() : Qv_ColorProfileIF::openFailure(path);
+    };
+    if (_imageType != IP::imageTypeDefault && _imageType != IP::imageTypeSpectral && !_imageProfile) {
+        const QString reason = why(_setUp.imageProfilePath());
+        return reason.isEmpty() ? tr("The image profile of the hot folder is missing or not readable.")
+                                : tr("The image profile of the hot folder cannot be used: %1.").arg(reason);
+    }
+    if (_useOutputProfile && !_outputProfile) {
+        const QString reason = why(_setUp.outputProfilePath());
+        return reason.isEmpty() ? tr("The output profile of the hot folder is missing or not readable.")
+                                : tr("The output profile of the hot folder cannot be used: %1.").arg(reason);
+    }
     if (!_useOutputProfile && !_workProfile && !_labProfile)
         return tr("The Lab profile is missing or not readable.");
     return tr("A profile of the conversion is missing or not readable.");

@@ -14,6 +14,7 @@
 #include "app/dialogs/Qv_Tarvik_OutputProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
+#include "colour/profiles/core/ProfileFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +41,21 @@ namespace {
 Qv_ColorProfileIF* openProfile(const QString& path)
 {
     return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
+}
+
+// What a profile panel shows: the profile's name; for a named file that is there but cannot be
+// used, which file and why; else `none`.
+QString profileText(const Qv_ColorProfileIF* profile, const QString& path, const QString& none)
+{
+    if (profile)
+        return profile->description();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return none;
+    const QString why = Qv_ColorProfileIF::openFailure(path);
+    return why.isEmpty() ? none
+                         : Qv_Tarvik_CollectionWindow::tr("%1 cannot be used: %2",
+                                                          "Profile panel; %1 is the profile's file, %2 why")
+                               .arg(QFileInfo(path).fileName(), why);
 }
 
 // The monitor label says when the display's picture is computed for sRGB only because the
@@ -112,7 +128,7 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
     case Parameter::imageTypeMultiCh:
     case Parameter::imageTypeDCPMono: {
         Profile profile(openProfile(_collectionParameter.imageProfilePath()));
-        text = profile ? profile->description() : tr("Image Profile is empty");
+        text = profileText(profile.get(), _collectionParameter.imageProfilePath(), tr("Image Profile is empty"));
         if (profile && !_embeddedProfile && type != Parameter::imageTypeDCP && type != Parameter::imageTypeDCPMono &&
             Qv_Tarvik_ProfileInUse::isAssumedFor(_collectionParameter.imageProfilePath(), _shownColorSpace))
             text = Qv_Tarvik_ProfileInUse::assumed(text);
@@ -158,16 +174,16 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
 void Qv_Tarvik_CollectionWindow::updateWorkProfile()
 {
     Profile profile(openProfile(_collectionParameter.workProfilePath()));
-    _lblWorkProfile->setText(profile ? profile->description() : tr("Work Profile is empty"));
+    _lblWorkProfile->setText(
+        profileText(profile.get(), _collectionParameter.workProfilePath(), tr("Work Profile is empty")));
 }
 
 void Qv_Tarvik_CollectionWindow::updateWorkRenderIntent()
 {
     selectByData(_cbbWorkRendering, _collectionParameter.workRenderIntent());
     QByteArray bytes;
-    QFile file(_collectionParameter.workProfilePath());
-    if (!_collectionParameter.workProfilePath().isEmpty() && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    if (!_collectionParameter.workProfilePath().isEmpty())
+        ProfileFile::read(_collectionParameter.workProfilePath(), &bytes);
     Profile work(bytes.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(bytes));
     const bool lut = work && Qv_ColorProfileIF::isLutType(bytes);
     bool ruledOut = _collectionParameter.imageType() == Parameter::imageTypeSpectral;
@@ -192,12 +208,13 @@ void Qv_Tarvik_CollectionWindow::updateOutputProfile()
     case Parameter::outputTypeMultiChPrinter:
     case Parameter::outputTypeMonitor: {
         Profile profile(openProfile(_collectionParameter.outputProfilePath()));
-        text = profile ? profile->description() : tr("Output Profile is empty");
+        text = profileText(profile.get(), _collectionParameter.outputProfilePath(), tr("Output Profile is empty"));
         break;
     }
     case Parameter::outputTypeCMYKandSpots: {
         Profile profile(openProfile(_collectionParameter.imageProfilePath()));
-        text = (profile ? profile->description() : tr("Image Profile is empty")) + QStringLiteral(" + ") + spots;
+        text = profileText(profile.get(), _collectionParameter.imageProfilePath(), tr("Image Profile is empty")) +
+               QStringLiteral(" + ") + spots;
         break;
     }
     case Parameter::outputTypeSpotsOnly:

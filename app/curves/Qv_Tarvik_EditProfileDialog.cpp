@@ -7,6 +7,7 @@
 #include "app/curves/aaCubicSpline.h"
 #include "app/dialogs/Qv_Tarvik_SaveFileDialog.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/core/ProfileFile.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
 #include "ui_Qv_Tarvik_EditProfileDialog.h"
 
@@ -72,10 +73,7 @@ Qv_Tarvik_EditProfileDialog::~Qv_Tarvik_EditProfileDialog()
 bool Qv_Tarvik_EditProfileDialog::editProfileCurve(QWidget* parent, QString* profilePath, QByteArray& bytes,
                                                    const QObject* receiver, const char* member)
 {
-    QFile file(*profilePath);
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    file.close();
+    ProfileFile::read(*profilePath, &bytes);
 
     bool accepted = false;
     {

@@ -2,8 +2,8 @@
 
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "colour/profiles/core/ProfileFile.h"
 
-#include <QFile>
 #include <QObject>
 #include <QWidget>
 
@@ -26,9 +26,8 @@ bool isProfileCurveEditor(const QObject* sender)
 
 void readWholeFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    if (!path.isEmpty())
+        ProfileFile::read(path, &bytes);
 }
 
 bool editProfileCurves(QWidget* dialog, QString* profilePath, QByteArray& profileData, const char* onEdited)

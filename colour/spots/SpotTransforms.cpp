@@ -1,30 +1,22 @@
 #include "colour/spots/SpotTransforms.h"
 
+#include "colour/maths/files/OpenedFile.h"
+#include "colour/maths/files/ProfileLimit.h"
+
 #include <lcms2.h>
 
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <string>
 
 namespace {
 
-// Profiles larger than this are not read into memory.
-constexpr std::streamoff kLargestProfile = 64 * 1024 * 1024;
-
+// Read through the descriptor that was checked: a regular file within the profile limit.
 cmsHPROFILE openProfile(const char* path)
 {
     if (!path || !*path)
         return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > kLargestProfile)
-        return nullptr;
-    in.seekg(0, std::ios::beg);
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    if (!in.read(bytes.data(), size))
+    OpenedFile file(path);
+    std::string bytes;
+    if (!file.isOpen() || !file.readAll(&bytes, cMaxProfileBytes) || bytes.empty())
         return nullptr;
     return cmsOpenProfileFromMemTHR(nullptr, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
 }

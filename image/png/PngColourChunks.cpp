@@ -1,5 +1,6 @@
 #include "image/png/PngColourChunks.h"
 
+#include "colour/maths/files/ProfileLimit.h"
 #include "image/core/FileWindow.h"
 #include "image/core/LoadReasons.h"
 #include "image/png/PngChunks.h"
@@ -18,8 +19,8 @@ namespace {
 
 using Xy = DeclaredColour::Xy;
 
-// The largest profile an iCCP chunk may unpack to; profile lists pass over larger files too.
-constexpr uLong cMaxPngProfileBytes = 64u * 1024u * 1024u;
+// The largest profile an iCCP chunk may unpack to: the one limit every profile is read within.
+constexpr uLong cMaxPngProfileBytes = uLong(cMaxProfileBytes);
 // The largest iCCP chunk that can hold such a profile: its name, zero and method byte, and the
 // most zlib makes of that many bytes.
 const quint64 cMaxIccpChunkBytes = 80 + 2 + compressBound(cMaxPngProfileBytes);

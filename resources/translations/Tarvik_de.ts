@@ -329,6 +329,33 @@
     </message>
 </context>
 <context>
+    <name>ProfileFile</name>
+    <message>
+        <source>the profile file is larger than the program reads (%1 MB)</source>
+        <translation>die Profildatei ist größer, als das Programm liest (%1 MB)</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read the profile file</source>
+        <translation>es ist nicht genug Speicher frei, um die Profildatei zu lesen</translation>
+    </message>
+    <message>
+        <source>the profile file cannot be read: it is not a regular file</source>
+        <translation>die Profildatei kann nicht gelesen werden: sie ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the profile file gave fewer bytes than its size: it was cut short while it was read, or cannot be read</source>
+        <translation>die Profildatei lieferte weniger Bytes als ihre Größe: sie wurde beim Lesen gekürzt oder kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the profile file cannot be read</source>
+        <translation>die Profildatei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the program holds no such built-in profile</source>
+        <translation>das Programm enthält kein solches eingebautes Profil</translation>
+    </message>
+</context>
+<context>
     <name>QDialog</name>
     <message>
         <source>Save Curve as</source>
@@ -349,10 +376,6 @@
     <message>
         <source>the profile cannot be used</source>
         <translation>das Profil kann nicht verwendet werden</translation>
-    </message>
-    <message>
-        <source>the profile file cannot be read</source>
-        <translation>die Profildatei kann nicht gelesen werden</translation>
     </message>
 </context>
 <context>
@@ -739,6 +762,11 @@
         <source>%1: no camera profile found; drawn through the camera&apos;s standard matrix</source>
         <comment>Image profile panel; %1 is the camera</comment>
         <translation>%1: kein Kameraprofil gefunden; dargestellt über die Standardmatrix der Kamera</translation>
+    </message>
+    <message>
+        <source>%1 cannot be used: %2</source>
+        <comment>Profile panel; %1 is the profile&apos;s file, %2 why</comment>
+        <translation>%1 kann nicht verwendet werden: %2</translation>
     </message>
 </context>
 <context>
@@ -1560,6 +1588,14 @@
             <numerusform>Das Bildprofil &apos;%1&apos; des Hotfolders liest die Pixel dieser Datei nicht (%n Kanal eines anderen Farbraums): legen Sie für sie einen Hotfolder aus einer Sammlung solcher Dateien an.</numerusform>
             <numerusform>Das Bildprofil &apos;%1&apos; des Hotfolders liest die Pixel dieser Datei nicht (%n Kanäle eines anderen Farbraums): legen Sie für sie einen Hotfolder aus einer Sammlung solcher Dateien an.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The image profile of the hot folder cannot be used: %1.</source>
+        <translation>Das Bildprofil des überwachten Ordners kann nicht verwendet werden: %1.</translation>
+    </message>
+    <message>
+        <source>The output profile of the hot folder cannot be used: %1.</source>
+        <translation>Das Ausgabeprofil des überwachten Ordners kann nicht verwendet werden: %1.</translation>
     </message>
 </context>
 <context>

@@ -329,6 +329,33 @@
     </message>
 </context>
 <context>
+    <name>ProfileFile</name>
+    <message>
+        <source>the profile file is larger than the program reads (%1 MB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read the profile file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the profile file cannot be read: it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the profile file gave fewer bytes than its size: it was cut short while it was read, or cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the profile file cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the program holds no such built-in profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QDialog</name>
     <message>
         <source>Save Curve as</source>
@@ -348,10 +375,6 @@
     </message>
     <message>
         <source>the profile cannot be used</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the profile file cannot be read</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -737,6 +760,11 @@
     <message>
         <source>%1: no camera profile found; drawn through the camera&apos;s standard matrix</source>
         <comment>Image profile panel; %1 is the camera</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be used: %2</source>
+        <comment>Profile panel; %1 is the profile&apos;s file, %2 why</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1559,6 +1587,14 @@
             <numerusform>The hot folder&apos;s image profile &apos;%1&apos; does not read this file&apos;s pixels (%n channel of another colour space): add a hot folder made from a collection of such files for it.</numerusform>
             <numerusform>The hot folder&apos;s image profile &apos;%1&apos; does not read this file&apos;s pixels (%n channels of another colour space): add a hot folder made from a collection of such files for it.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The image profile of the hot folder cannot be used: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output profile of the hot folder cannot be used: %1.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

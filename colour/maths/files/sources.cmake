@@ -35,3 +35,6 @@ list(APPEND TARVIK_MATHS_SOURCES
     files/CgatsBlockReaders.h
     files/CgatsBlockReaders.cpp
 )
+list(APPEND TARVIK_MATHS_SOURCES
+    files/ProfileLimit.h
+)

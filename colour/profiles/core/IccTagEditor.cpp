@@ -2,6 +2,7 @@
 #include "colour/framework/io/Qv_SaveFile.h"
 
 #include "colour/profiles/core/IccTagTable.h"
+#include "colour/profiles/core/ProfileFile.h"
 
 #include <QFile>
 
@@ -34,22 +35,13 @@ short ICC_PB_Read_Profile(Ovq_PROFILE* profile)
 {
     if (!profile || !profile->buffer.isNull() || !profile->path || !*profile->path)
         return kFailed;
-    QFile file(QFile::decodeName(profile->path));
-    if (!file.open(QIODevice::ReadOnly))
+    OpenedFile file;
+    if (!ProfileFile::open(QFile::decodeName(profile->path), &file) || file.size() == 0)
         return kFailed;
-    const qint64 size = file.size();
-    if (size <= 0 || size > std::numeric_limits<int>::max())
-        return kFailed;
-    try {
-        profile->buffer = QByteArray(int(size), '\0');
-    } catch (const std::bad_alloc&) {
-        profile->buffer = QByteArray();
-        return kNoMemory;
-    }
-    if (file.read(profile->buffer.data(), size) != size) {
-        profile->buffer = QByteArray();
-        return kFailed;
-    }
+    QByteArray bytes;
+    if (!ProfileFile::readAll(file, &bytes))
+        return file.fault() == OpenedFile::Fault::None ? kNoMemory : kFailed;
+    profile->buffer = bytes;
     return kOk;
 }
 

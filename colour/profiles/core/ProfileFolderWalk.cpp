@@ -1,16 +1,15 @@
 #include "colour/profiles/core/ProfileFolderWalk.h"
 
+#include "colour/maths/files/OpenedFile.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -36,25 +35,20 @@ bool sameFile(const ProfileFolderWalk::File& known, const struct stat& info)
            known.changedNs == nanoseconds(info.st_ctim);
 }
 
-// The first `count` bytes of an open file; empty when it has fewer.
-QByteArray readHeader(int fd, int count)
+// The first `count` bytes of an opened file; empty when it has fewer.
+QByteArray readHeader(OpenedFile& file, int count)
 {
     QByteArray header(count, '\0');
-    if (::pread(fd, header.data(), size_t(count), 0) != ssize_t(count))
+    if (!file.readAt(0, header.data(), size_t(count)))
         return {};
     return header;
 }
 
-// The whole of an open file of `size` bytes; empty when it cannot be read whole.
-QByteArray readWhole(int fd, qint64 size)
+// The whole of an opened file of `size` bytes; empty when it cannot be read whole.
+QByteArray readWhole(OpenedFile& file, qint64 size)
 {
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return {};
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return {};
-    QByteArray bytes = file.read(size);
-    if (file.error() != QFileDevice::NoError || bytes.size() != size)
+    QByteArray bytes(int(size), '\0');
+    if (size > 0 && !file.readAt(0, bytes.data(), size_t(size)))
         return {};
     return bytes;
 }
@@ -149,12 +143,9 @@ bool ProfileFolderWalk::look(const QString& path, const std::function<bool(const
 {
     if (path.isEmpty() || !goesOn(path))
         return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    OpenedFile opened(QFile::encodeName(path).constData());
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < m_kind.headerBytes ||
+    if (!opened.isOpen() || ::fstat(opened.fd(), &info) != 0 || info.st_size < m_kind.headerBytes ||
         info.st_size > kMaxFileBytes)
         return false;
     const FileKey key(quint64(info.st_dev), quint64(info.st_ino));
@@ -169,7 +160,7 @@ bool ProfileFolderWalk::look(const QString& path, const std::function<bool(const
         fresh.modifiedNs = nanoseconds(info.st_mtim);
         fresh.changedNs = nanoseconds(info.st_ctim);
         if (m_kind.headerBytes > 0) {
-            fresh.header = readHeader(fd, m_kind.headerBytes);
+            fresh.header = readHeader(opened, m_kind.headerBytes);
             if (fresh.header.isEmpty())
                 return false;
         }
@@ -184,7 +175,7 @@ bool ProfileFolderWalk::look(const QString& path, const std::function<bool(const
     if (!known->parsed || (digestDue && known->facts)) {
         if (!takeBytes(known->size, path))
             return false;
-        const QByteArray bytes = readWhole(fd, known->size);
+        const QByteArray bytes = readWhole(opened, known->size);
         if (bytes.isEmpty() && known->size > 0)
             return false; // not kept: a file being written may be whole next time
         ++m_cache.m_wholeReads;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colour/maths/files/ProfileLimit.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
@@ -27,7 +29,7 @@ class ProfileFolderWalk
 public:
     static constexpr int kMaxEntries = 20000;
     static constexpr int kMaxDepth = 8;
-    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = qint64(cMaxProfileBytes);
     static constexpr qint64 kMaxWalkBytes = 256 * 1024 * 1024;
     static constexpr qint64 kMaxWalkMs = 5000;
 

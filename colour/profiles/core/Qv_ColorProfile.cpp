@@ -1,6 +1,7 @@
 #include "colour/profiles/core/Qv_ColorProfile.h"
 #include "colour/framework/io/Qv_SaveFile.h"
 
+#include "colour/profiles/core/ProfileFile.h"
 #include "colour/profiles/core/Qv_ColorProfileDCPSeam.h"
 #include "colour/profiles/core/Qv_ColorResource.h"
 #include "colour/profiles/core/IccTagTable.h"
@@ -10,12 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <limits>
 #include <memory>
 
 QString Qv_ColorProfileIF::openFailure(const QByteArray& bytes)
@@ -32,10 +31,11 @@ QString Qv_ColorProfileIF::openFailure(const QByteArray& bytes)
 
 QString Qv_ColorProfileIF::openFailure(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<int>::max())
-        return QCoreApplication::translate("Qv_ColorProfile", "the profile file cannot be read");
-    return openFailure(file.readAll());
+    QByteArray bytes;
+    QString why;
+    if (!ProfileFile::read(path, &bytes, &why))
+        return why;
+    return openFailure(bytes);
 }
 
 bool Qv_ColorProfile::isDCP() const
@@ -115,11 +115,8 @@ bool Qv_ColorProfile::save(const QString& destination) const
         // Writing a file onto itself would have nothing left to copy from.
         if (sameFile(own, destination))
             return true;
-        QFile in(own);
-        if (!in.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError)
+        QByteArray bytes;
+        if (!ProfileFile::read(own, &bytes))
             return false;
         return writeAtomically(destination, bytes);
     }

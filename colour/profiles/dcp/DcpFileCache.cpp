@@ -1,11 +1,14 @@
 #include "colour/profiles/dcp/DcpFileCache.h"
 
+#include "colour/maths/files/OpenedFile.h"
+
 #include <QFile>
 
 #include <ctime>
 #include <limits>
 #include <list>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <sys/stat.h>
@@ -63,30 +66,24 @@ DcpFileCache::FileStamp DcpFileCache::stampOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? stampOfStat(st, taken) : FileStamp();
 }
 
-QByteArray DcpFileCache::readWhole(QFile& file)
+bool DcpFileCache::readWhole(OpenedFile& file, QByteArray* bytes)
 {
     thread_local std::vector<char> buffer;
-    constexpr std::size_t chunk = std::size_t(1) << 16;
-    // Room for the size the file has now, taken at once: grown chunk by chunk, the buffer
-    // would take fresh memory and copy what it holds at every step. The file may still grow
-    // while it is read; the loop follows it.
-    const qint64 expected = file.size();
-    if (expected > 0 && expected <= std::numeric_limits<int>::max() &&
-        buffer.size() < std::size_t(expected) + chunk)
-        buffer.resize(std::size_t(expected) + chunk);
-    std::size_t size = 0;
-    for (;;) {
-        if (buffer.size() < size + chunk)
-            buffer.resize(size + chunk);
-        const qint64 n = file.read(buffer.data() + size, qint64(chunk));
-        if (n <= 0)
-            break;
-        size += std::size_t(n);
-        // More than a byte array holds: as unreadable as it was to a whole read.
-        if (size > std::size_t(std::numeric_limits<int>::max()))
-            return QByteArray();
+    *bytes = QByteArray();
+    // The caller opened it within the profile limit, far below what a byte array holds.
+    if (file.size() > std::uint64_t(std::numeric_limits<int>::max()))
+        return false;
+    const std::size_t size = std::size_t(file.size());
+    try {
+        if (buffer.size() < size)
+            buffer.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    return QByteArray::fromRawData(buffer.data(), int(size));
+    if (size > 0 && !file.readAt(0, buffer.data(), size))
+        return false;
+    *bytes = QByteArray::fromRawData(buffer.data(), int(size));
+    return true;
 }
 
 bool DcpFileCache::findUnchanged(const QString& path, const FileStamp& now, DcpContent& content)

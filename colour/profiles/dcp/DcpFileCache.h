@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-class QFile;
+class OpenedFile;
 
 // What the last camera-profile files read were parsed into, so that the many profile objects
 // made of one file while a raw opens (the image tab, its panels, its clouds, the picture's
@@ -44,10 +44,11 @@ struct FileStamp
 FileStamp stampOf(int descriptor);
 FileStamp stampOf(const QString& path);
 
-// The whole of an open file, in a buffer of the calling thread's kept from call to call: memory
-// taken afresh for every reading of the same megabytes costs more, page by page, than the
-// reading. The bytes stay valid until the thread's next call.
-QByteArray readWhole(QFile& file);
+// The whole of an opened file, as large as it was when it was opened, in a buffer of the calling
+// thread's kept from call to call: memory taken afresh for every reading of the same megabytes
+// costs more, page by page, than the reading. The bytes stay valid until the thread's next
+// call. False, and no bytes, when the file gave fewer bytes than its size.
+bool readWhole(OpenedFile& file, QByteArray* bytes);
 // The content kept for path while the file stands as `now` says, unchanged since its kept
 // bytes were read and settled then; false when that cannot be told without reading it.
 bool findUnchanged(const QString& path, const FileStamp& now, DcpContent& content);

@@ -1,11 +1,12 @@
 #include "colour/profiles/dcp/Qv_ColorProfileDCP.h"
 
+#include "colour/profiles/core/ProfileFile.h"
+
 #include "colour/profiles/dcp/DcpByteEditor.h"
 #include "colour/profiles/dcp/DcpFileCache.h"
 #include "colour/profiles/dcp/DcpReader.h"
 #include "colour/profiles/dcp/DcpWriter.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <utility>
@@ -55,14 +56,21 @@ void Qv_ColorProfileDCP::readFile(const QString& path)
 {
     m_path = path;
     m_content.profileName = QFileInfo(path).completeBaseName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A file that cannot be read whole leaves no profile: its name alone is none.
+    OpenedFile file;
+    if (!ProfileFile::open(path, &file)) {
+        m_path.clear();
         return;
+    }
     // Taken before the bytes: a change while they are read then shows as another stamp.
-    m_stamp = DcpFileCache::stampOf(file.handle());
+    m_stamp = DcpFileCache::stampOf(file.fd());
     if (DcpFileCache::findUnchanged(path, m_stamp, m_content))
         return;
-    const QByteArray read = DcpFileCache::readWhole(file);
+    QByteArray read;
+    if (!DcpFileCache::readWhole(file, &read)) {
+        m_path.clear();
+        return;
+    }
     if (DcpFileCache::find(path, read, m_stamp, m_content))
         return;
     const QByteArray bytes(read.constData(), read.size());

@@ -1,6 +1,7 @@
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 
 #include "colour/profiles/core/IccTagEditor.h"
+#include "colour/profiles/core/ProfileFile.h"
 #include "colour/profiles/core/IccTagTable.h"
 #include "colour/profiles/lcms/IccTagParse.h"
 #include "colour/profiles/lcms/LcmsSharedBytes.h"
@@ -8,7 +9,6 @@
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 
 #include <limits>
 
@@ -24,14 +24,8 @@ static cmsHPROFILE openFromBytes(const QByteArray& bytes)
 
 static QByteArray readWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    if (file.size() > std::numeric_limits<int>::max())
-        return {};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
+    QByteArray bytes;
+    ProfileFile::read(path, &bytes);
     return bytes;
 }
 

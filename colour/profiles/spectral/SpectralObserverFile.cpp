@@ -1,8 +1,7 @@
 #include "colour/profiles/spectral/Qv_SpectralCMM_LCMS.h"
 
 #include "colour/framework/spectra/Qv_ColorSpectrum.h"
-
-#include <QFile>
+#include "colour/profiles/core/ProfileFile.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,7 +10,7 @@
 namespace {
 
 // Observer files are small tables; anything larger is not one.
-constexpr qint64 kMaxObserverFileSize = qint64(16) << 20;
+constexpr std::uint64_t kMaxObserverFileSize = std::uint64_t(16) << 20;
 
 // A whole field as a finite number in the C locale.
 bool number(const QByteArray& field, double* out)
@@ -38,16 +37,20 @@ QList<QByteArray> fieldsOf(QByteArray line)
 QVector<Qv_ColorSpectrumIF*> Qv_SpectralCMM_LCMS::createSpectralObserver(const QString& path)
 {
     QVector<Qv_ColorSpectrumIF*> result(3, nullptr);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxObserverFileSize)
+    OpenedFile file;
+    QByteArray text;
+    if (!ProfileFile::open(path, &file, nullptr, kMaxObserverFileSize) || !ProfileFile::readAll(file, &text))
         return result;
+    QList<QByteArray> lines = text.split('\n');
+    if (text.endsWith('\n'))
+        lines.removeLast();
 
     // First pass: the wavelengths.
     double smallest = 0.0;
     double largest = 0.0;
     qint64 n = 0;
-    while (!file.atEnd()) {
-        const QList<QByteArray> fields = fieldsOf(file.readLine(kMaxObserverFileSize));
+    for (const QByteArray& line : qAsConst(lines)) {
+        const QList<QByteArray> fields = fieldsOf(line);
         if (fields.first() == "TITLE")
             continue;
         double lambda = 0.0;
@@ -57,7 +60,7 @@ QVector<Qv_ColorSpectrumIF*> Qv_SpectralCMM_LCMS::createSpectralObserver(const Q
         largest = n == 0 ? lambda : std::max(largest, lambda);
         ++n;
     }
-    if (file.error() != QFileDevice::NoError || n < 2 || !(smallest > 0.0) || !(largest > smallest))
+    if (n < 2 || !(smallest > 0.0) || !(largest > smallest))
         return result;
 
     std::unique_ptr<Qv_ColorSpectrumIF> x(new Qv_ColorSpectrum(smallest, largest, int(n)));
@@ -65,11 +68,9 @@ QVector<Qv_ColorSpectrumIF*> Qv_SpectralCMM_LCMS::createSpectralObserver(const Q
     std::unique_ptr<Qv_ColorSpectrumIF> z(new Qv_ColorSpectrum(smallest, largest, int(n)));
 
     // Second pass: the data lines, on the equal steps the first pass found.
-    if (!file.seek(0))
-        return result;
     int i = 0;
-    while (!file.atEnd()) {
-        const QList<QByteArray> fields = fieldsOf(file.readLine(kMaxObserverFileSize));
+    for (const QByteArray& line : qAsConst(lines)) {
+        const QList<QByteArray> fields = fieldsOf(line);
         if (fields.first() == "TITLE" || fields.size() < 4)
             continue;
         double v[4];
@@ -83,8 +84,6 @@ QVector<Qv_ColorSpectrumIF*> Qv_SpectralCMM_LCMS::createSpectralObserver(const Q
         (*z)[i] = v[3];
         ++i;
     }
-    if (file.error() != QFileDevice::NoError)
-        return result;
     result = {x.release(), y.release(), z.release()};
     return result;
 }

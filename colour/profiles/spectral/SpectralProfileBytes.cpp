@@ -2,9 +2,8 @@
 
 #include "colour/maths/FourCC.h"
 #include "colour/profiles/core/IccTagTable.h"
+#include "colour/profiles/core/ProfileFile.h"
 #include "colour/profiles/spectral/IccFields.h"
-
-#include <QFile>
 
 #include <cstring>
 
@@ -26,12 +25,8 @@ bool SpectralProfileBytes::parse(const QByteArray& bytes, SpectralProfileBytes* 
 
 QByteArray SpectralProfileBytes::readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
-        return {};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
+    QByteArray bytes;
+    ProfileFile::read(path, &bytes);
     return bytes;
 }
 

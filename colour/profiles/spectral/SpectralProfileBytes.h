@@ -20,13 +20,12 @@ public:
     static constexpr int kProfileId = 84;
     static constexpr int kSpectralPcs = 100;
     static constexpr int kSpectralRange = 104;
-    // Profile files larger than this are not read.
-    static constexpr std::int64_t kMaxFileSize = std::int64_t(256) << 20;
 
     // False, out untouched, unless the bytes are a well-formed profile: its size field within
     // the data, the 'acsp' signature, and a tag table whose entries lie inside the data.
     static bool parse(const QByteArray& bytes, SpectralProfileBytes* out);
-    // The file's bytes (bounded by kMaxFileSize), empty when it cannot be read.
+    // The file's bytes, empty when it cannot be read whole (ProfileFile: a regular file within
+    // the profile limit).
     static QByteArray readFile(const QString& path);
 
     std::uint32_t headerU32(int offset) const;

@@ -656,6 +656,8 @@ private slots:
     void exiftoolWithinItsMemory();
     void fewColourOutputsSayWhy_data();
     void fewColourOutputsSayWhy();
+    void unusableOutputProfileSaysWhy_data();
+    void unusableOutputProfileSaysWhy();
     void largeMetadataNotHandedToExiftool();
     void eachKindToItsOwnHotFolder_data();
     void eachKindToItsOwnHotFolder();
@@ -2818,6 +2820,44 @@ void TestHotfolderWorker::fewColourOutputsSayWhy()
     QVERIFY(!worker.processImage(source, f.processed + "/few.tif"));
     const QString reason = worker.lastReason();
     QVERIFY2(reason.contains(QString::number(colours)) && reason.contains("RGB, CMYK"), qPrintable(reason));
+    QCOMPARE(entries(f.processed), QStringList());
+}
+
+void TestHotfolderWorker::unusableOutputProfileSaysWhy_data()
+{
+    QTest::addColumn<QString>("file"); // what the output profile's name leads to
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder"
+                            << "The output profile of the hot folder cannot be used: the profile file cannot be "
+                               "read: it is not a regular file.";
+    QTest::newRow("over the limit") << "over the limit"
+                                    << "The output profile of the hot folder cannot be used: the profile file is "
+                                       "larger than the program reads (64 MB).";
+}
+
+// A hot folder whose output profile is there but cannot be read says why with every file it
+// refuses.
+void TestHotfolderWorker::unusableOutputProfileSaysWhy()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    Folders f;
+    const QString profile = f.dir.filePath("printer.icc");
+    if (file == "folder") {
+        QVERIFY(QDir().mkpath(profile));
+    } else if (file == "over the limit") {
+        QFile huge(profile);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(64) << 20) + 1));
+    }
+    const QString source = f.input + "/picture.tif";
+    QVERIFY(writeTaggedTiff(source, "Someone", srgbBytes));
+    P p = workParameter();
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeCMYKPrinter);
+    p.setOutputProfilePath(profile);
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    QVERIFY(!worker.processImage(source, f.processed + "/picture.tif"));
+    QCOMPARE(worker.lastReason(), reason);
     QCOMPARE(entries(f.processed), QStringList());
 }
 

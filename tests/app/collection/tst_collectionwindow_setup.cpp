@@ -133,23 +133,48 @@ void TestCollectionWindowSetUp::newWindowState()
 void TestCollectionWindowSetUp::imageLabel_data()
 {
     QTest::addColumn<int>("type");
+    // What the set-up's profile path names: nothing, or a file made here.
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("default without embedded profile") << 0 << "Embedded / Default" << true;
-    QTest::newRow("input profile without path") << 1 << "Image Profile is empty" << true;
-    QTest::newRow("lab") << 6 << "Lab color space" << false;
-    QTest::newRow("spectral") << 7 << "Spectral data" << true;
+    QTest::newRow("default without embedded profile") << 0 << "" << "Embedded / Default" << true;
+    QTest::newRow("input profile without path") << 1 << "" << "Image Profile is empty" << true;
+    QTest::newRow("lab") << 6 << "" << "Lab color space" << false;
+    QTest::newRow("spectral") << 7 << "" << "Spectral data" << true;
+    // A named profile that is there but cannot be read says which and why; one that is gone
+    // leaves nothing to say.
+    QTest::newRow("input profile that is gone") << 1 << "gone" << "Image Profile is empty" << true;
+    QTest::newRow("input profile that is a folder")
+        << 1 << "folder" << "shelf.icc cannot be used: the profile file cannot be read: it is not a regular file"
+        << true;
+    QTest::newRow("input profile over the limit")
+        << 1 << "over the limit" << "huge.icc cannot be used: the profile file is larger than the program reads (64 MB)"
+        << true;
 }
 
 void TestCollectionWindowSetUp::imageLabel()
 {
     QFETCH(int, type);
+    QFETCH(QString, file);
     QFETCH(QString, text);
     QFETCH(bool, enabled);
+    QTemporaryDir dir;
+    QString path;
+    if (file == "gone") {
+        path = dir.filePath("gone.icc");
+    } else if (file == "folder") {
+        path = dir.filePath("shelf.icc");
+        QVERIFY(QDir().mkpath(path));
+    } else if (file == "over the limit") {
+        // Sparse: one byte over 64 MB, costing neither disk nor time.
+        path = dir.filePath("huge.icc");
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(64) << 20) + 1));
+    }
     Qv_Tarvik_CollectionWindow window;
     P p = window.imageParameter();
     p.setImageType(type);
-    p.setImageProfilePath(QString());
+    p.setImageProfilePath(path);
     window.setImageParameter(p);
     QCOMPARE(label(window, "lblImageProfile"), text);
     QCOMPARE(window.findChild<QGroupBox*>("grpImageProfile")->isEnabled(), enabled);
