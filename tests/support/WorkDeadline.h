@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QThread>
 #include <QtGlobal>
 #include <QtTest>
 
@@ -65,6 +66,17 @@ QString seenText(Number seen)
         return seen ? QStringLiteral("true") : QStringLiteral("false");
     else
         return QString::number(seen);
+}
+
+// Joins a thread that works on what its owner is about to destroy, by the deadline for baseMs
+// (scaled for the build). A thread still running then would go on using freed memory, and no
+// test could fail cleanly after that: the run ends, saying which thread (what) and how long it
+// was waited for.
+inline void joinOrEndRun(QThread& thread, const char* what, int baseMs = 60000)
+{
+    const int deadline = ms(baseMs);
+    if (!thread.wait(deadline))
+        qFatal("%s still ran %.0f s after it was asked to end", what, deadline / 1000.0);
 }
 
 } // namespace workdeadline
