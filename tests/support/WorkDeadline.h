@@ -40,6 +40,13 @@ inline int ms(int base = cBaseMs)
     return int(base * scale());
 }
 
+// How long a window may take to be shown or to become active (QtTest's own five seconds), scaled
+// for this build: under a virtual X server the sanitizer build is slower here too.
+inline int windowMs()
+{
+    return ms(5000);
+}
+
 // The words of a failed wait: what was awaited (the condition as written), how long, and what was
 // seen at the deadline.
 inline QString failure(const char* condition, int deadline, const QString& seen)
