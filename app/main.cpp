@@ -7,10 +7,6 @@
 
 #include <QDir>
 
-#ifdef TARVIK_KEEP_LIBRARIES_FOR_LEAK_CHECK
-#include "tests/support/LeakCheckLibraries.h"
-#endif
-
 int main(int argc, char** argv)
 {
     // The temporary files of this run and of the helpers it starts lie in a folder of its own,
@@ -28,10 +24,6 @@ int main(int argc, char** argv)
         const Qv_Tarvik_OutsideLinks links;
         Qv_init();
         exitCode = app.exec();
-#ifdef TARVIK_KEEP_LIBRARIES_FOR_LEAK_CHECK
-        // Before the application closes the display, which unloads the OpenGL driver.
-        keepLibrariesForLeakCheck();
-#endif
     }
     Qv_Tarvik_ProgramLog::stop();
     return exitCode;

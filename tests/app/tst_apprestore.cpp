@@ -18,6 +18,7 @@
 
 #include "FreshHome.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/WorkDeadline.h"
 
 static FreshHome freshHome;
 
@@ -320,8 +321,15 @@ int main(int argc, char** argv)
     QProcess first;
     first.setProcessChannelMode(QProcess::ForwardedChannels);
     first.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--first-run")});
-    if (!first.waitForFinished(120000) || first.exitStatus() != QProcess::NormalExit || first.exitCode() != 0) {
-        qCritical("the first run failed");
+    // Half the program's time limit (both scaled for the build): the second run has the rest.
+    const int firstRunMs = workdeadline::ms(60000);
+    if (!first.waitForFinished(firstRunMs)) {
+        qCritical("the first run did not end within %d s", firstRunMs / 1000);
+        return 1;
+    }
+    if (first.exitStatus() != QProcess::NormalExit || first.exitCode() != 0) {
+        qCritical("the first run failed (%s, exit code %d)",
+                  first.exitStatus() == QProcess::NormalExit ? "it returned" : "ended by a signal", first.exitCode());
         return 1;
     }
 

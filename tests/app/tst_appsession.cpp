@@ -292,7 +292,7 @@ void TestAppSession::keyRelayOncePerEvent()
     // Through the window system's path: the window first, then the focus widget.
     win->activateWindow();
     QApplication::setActiveWindow(win);
-    QVERIFY(QTest::qWaitForWindowActive(win));
+    QVERIFY(QTest::qWaitForWindowActive(win, workdeadline::windowMs()));
     edit->setFocus();
     QTest::keyClick(win->windowHandle(), Qt::Key_B);
     QCOMPARE(edit->text(), QStringLiteral("ab"));
@@ -318,7 +318,7 @@ void TestAppSession::shortcutsWorkInEveryWindow()
     target->show();
     target->activateWindow();
     QApplication::setActiveWindow(target);
-    QVERIFY(QTest::qWaitForWindowActive(target));
+    QVERIFY(QTest::qWaitForWindowActive(target, workdeadline::windowMs()));
     const int before = app->collections().size();
     QTest::keyClick(target, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(app->collections().size(), before + 1);
@@ -654,7 +654,7 @@ void TestAppSession::openingAnOpenCollectionBringsItForward()
     TARVIK_TRY_VERIFY(loadWarning(), "the missing image's warning did not come up");
     app->catchActionNew();
     Win* other = app->collections().last();
-    QVERIFY(QTest::qWaitForWindowExposed(other));
+    QVERIFY(QTest::qWaitForWindowExposed(other, workdeadline::windowMs()));
     // A window shown a moment ago may still be handed the activation after this request: the
     // request is made again until the new window holds it.
     TARVIK_TRY_VERIFY((other->activateWindow(), QApplication::activeWindow() == other),
@@ -730,7 +730,7 @@ void TestAppSession::minimizeTakesTheActiveCollection()
     win->showNormal();
     win->activateWindow();
     QApplication::setActiveWindow(win);
-    QVERIFY(QTest::qWaitForWindowActive(win));
+    QVERIFY(QTest::qWaitForWindowActive(win, workdeadline::windowMs()));
     entry(win, "Window", "&Minimize Window")->trigger();
     QVERIFY(win->isMinimized());
     // Its Window-menu entry brings it back.

@@ -1,4 +1,5 @@
 #include "TsCatalogue.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDir>
 #include <QProcess>
@@ -252,7 +253,9 @@ void TestCatalogues::cataloguesCoverTheSources()
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.setWorkingDirectory(QStringLiteral(TARVIK_SOURCE_DIR));
     run.start(lupdate, arguments);
-    QVERIFY2(run.waitForFinished(120000), "lupdate did not finish within 120 s");
+    const int lupdateMs = workdeadline::ms(120000);
+    QVERIFY2(run.waitForFinished(lupdateMs),
+             qPrintable(QStringLiteral("lupdate did not finish within %1 s").arg(lupdateMs / 1000)));
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
              qPrintable(QStringLiteral("lupdate failed: ") + QString::fromLocal8Bit(run.readAll())));
 

@@ -39,14 +39,14 @@ private:
 
 TestProgram::Call TestProgram::xdotool(const QStringList& arguments)
 {
-    const int timeoutMs = int(qBound<qint64>(1000, overall.remainingTime(), 30000));
+    const int timeoutMs = int(qBound<qint64>(1000, overall.remainingTime(), workdeadline::ms(30000)));
     Call call;
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
     if (!p.waitForFinished(timeoutMs)) {
         call.err = QStringLiteral("did not end within %1 ms").arg(timeoutMs);
         p.kill();
-        p.waitForFinished(5000);
+        p.waitForFinished(workdeadline::ms(5000));
         return call;
     }
     call.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -95,7 +95,8 @@ void TestProgram::startShowAndQuit()
     // kept and fails the run. The gamut view has its own tests, which keep the driver loaded.
     QSettings(QStringLiteral("Quorvel"), QStringLiteral("Tarvik")).setValue(QStringLiteral("viewProfiles"), false);
     program.start(QStringLiteral(TARVIK_PROGRAM), QStringList());
-    QVERIFY2(program.waitForStarted(10000), qPrintable(QStringLiteral("the program did not start: ") + program.errorString()));
+    QVERIFY2(program.waitForStarted(workdeadline::ms(10000)),
+             qPrintable(QStringLiteral("the program did not start: ") + program.errorString()));
 
     // The first collection window appears under its default title. A started program under a
     // sanitizer on a loaded machine takes its time: the search is repeated up to a deadline.

@@ -125,7 +125,7 @@ void TestWindowSizes::atTheirMinimum()
         w = own.get();
     QVERIFY(w);
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(QTest::qWaitForWindowExposed(w, workdeadline::windowMs()));
     // What the user can make it: the window's own minimum, else its layout's.
     const QSize minimum = w->minimumSize().isEmpty() ? w->minimumSizeHint() : w->minimumSize();
     // Room for a title bar and borders on a 1366 x 768 screen.

@@ -9,6 +9,7 @@
 #include "image/tagged/CBinaryFileAIX.h"
 #include "tests/support/BigEndianAppend.h"
 #include "tests/support/StandInProgram.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QDir>
 #include <QProcess>
@@ -1171,7 +1172,7 @@ void TestBinaryReaders::pdfFailures()
         QVERIFY(QDir().mkpath(made));
         QProcess real;
         real.start(CBinaryFilePDF::ghostscriptProgram(), CBinaryFilePDF::ghostscriptArguments(made, path("cancel.pdf")));
-        QVERIFY2(real.waitForFinished(60000), "Ghostscript did not finish the plain document");
+        QVERIFY2(real.waitForFinished(workdeadline::ms(60000)), "Ghostscript did not finish the plain document");
         QCOMPARE(real.exitCode(), 0);
         const auto handOver = [&made](bool reportsMissing) {
             return pdfPageSizeAnswer() + "for a; do case \"$a\" in -sOutputFile=*) out=\"${a#-sOutputFile=}\";; esac; done\n"

@@ -2,6 +2,7 @@
 // program is also the program that starts the helper: run with "--start-helper", it starts one
 // from the thread asked for, says its process id and waits to be killed.
 #include "image/core/LimitedProcess.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -27,7 +28,7 @@ void startHelper(std::unique_ptr<LimitedProcess>& helper)
 {
     helper.reset(new LimitedProcess(quint64(256) << 20, 600));
     helper->start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    if (!helper->waitForStarted(30000)) {
+    if (!helper->waitForStarted(workdeadline::ms(30000))) {
         std::fprintf(stdout, "failed\n");
     } else {
         std::fprintf(stdout, "%lld\n", static_cast<long long>(helper->processId()));
@@ -86,19 +87,19 @@ void TestLimitedProcess::endsWithTheProgram_data()
 }
 
 // The program that started the helper is killed outright (kill -9): the helper, which would run
-// for ten minutes, is gone within 5 s, not left behind without a parent.
+// for ten minutes, is gone within seconds, not left behind without a parent.
 void TestLimitedProcess::endsWithTheProgram()
 {
     QFETCH(QByteArray, from);
     QProcess starter;
     starter.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--start-helper"), QString::fromLatin1(from)});
-    QVERIFY2(starter.waitForStarted(30000), qPrintable(starter.errorString()));
+    QVERIFY2(starter.waitForStarted(workdeadline::ms(30000)), qPrintable(starter.errorString()));
     const auto killStarter = qScopeGuard([&] {
         starter.kill();
-        starter.waitForFinished(30000);
+        starter.waitForFinished(workdeadline::ms(30000));
     });
-    QDeadlineTimer said(30000);
+    QDeadlineTimer said(workdeadline::ms(30000));
     while (!starter.canReadLine() && !said.hasExpired() && starter.state() == QProcess::Running)
         starter.waitForReadyRead(int(said.remainingTime()));
     const QByteArray line = starter.readLine().trimmed();
@@ -112,12 +113,14 @@ void TestLimitedProcess::endsWithTheProgram()
     pollfd ended{handle, POLLIN, 0};
     QVERIFY2(::poll(&ended, 1, 0) == 0, "The helper ended before its starter was killed");
     QVERIFY(::kill(pid_t(starter.processId()), SIGKILL) == 0);
-    QVERIFY(starter.waitForFinished(30000));
-    const int ready = ::poll(&ended, 1, 5000);
+    QVERIFY(starter.waitForFinished(workdeadline::ms(30000)));
+    const int endMs = workdeadline::ms(5000);
+    const int ready = ::poll(&ended, 1, endMs);
     if (ready != 1) {
         ::kill(helper, SIGKILL);
         ::waitpid(helper, nullptr, 0);
-        QFAIL("The helper still ran 5 s after the program that started it was killed");
+        QFAIL(qPrintable(QStringLiteral("The helper still ran %1 s after the program that started it was killed")
+                             .arg(endMs / 1000)));
     }
     // Reaped here, where it was handed on.
     ::waitpid(helper, nullptr, 0);

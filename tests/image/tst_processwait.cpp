@@ -1,4 +1,5 @@
 #include "image/core/ProcessWait.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,7 +21,7 @@ void TestProcessWait::ends_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("script");
-    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("timeoutMs"); // in the optimised build, scaled for this one
     QTest::addColumn<int>("cancelAfter"); // asks answered "no" before the cancel; -1 never
     QTest::addColumn<ProcessEnd>("end");
     const QString sh = QStringLiteral("/bin/sh");
@@ -50,7 +51,8 @@ void TestProcessWait::ends()
     QProcess process;
     process.start(program, {QStringLiteral("-c"), script, mark});
     int asked = 0;
-    const ProcessEnd got = waitForProcess(process, timeoutMs, [&] { return cancelAfter >= 0 && asked++ >= cancelAfter; });
+    const ProcessEnd got = waitForProcess(process, workdeadline::ms(timeoutMs),
+                                          [&] { return cancelAfter >= 0 && asked++ >= cancelAfter; });
     QCOMPARE(got, end);
     // Whatever the end, the program is gone when the call returns, and a killed one was not
     // waited for: a minute-long program that had run to its end would have left its mark.

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "tests/support/WorkDeadline.h"
+
 #include <functional>
 #include <list>
 #include <memory>
@@ -29,7 +31,13 @@
 namespace modal_answer {
 
 constexpr int kPollMs = 20;
-constexpr int kBoundMs = 20000;
+
+// How long a queued answer waits for its dialog, and a dialog for its answer to close it, scaled
+// for the build: the dialog may come from work that the sanitizer build does several times slower.
+inline int boundMs()
+{
+    return workdeadline::ms(20000);
+}
 
 struct Pending
 {
@@ -125,7 +133,7 @@ inline void tick(Pending* p)
         if (p->deadline.hasExpired()) {
             const QString message = QStringLiteral("The %1 answered for %2 was still open %3 s later")
                                         .arg(describe(p->dialog), p->queuedIn)
-                                        .arg(kBoundMs / 1000);
+                                        .arg(boundMs() / 1000);
             forget(p);
             fail(message);
             return;
@@ -139,7 +147,7 @@ inline void tick(Pending* p)
         isFirstFor(p, modal)) {
         p->claimed = true;
         p->dialog = modal;
-        p->deadline.setRemainingTime(kBoundMs);
+        p->deadline.setRemainingTime(boundMs());
         p->answer(modal);
         return;
     }
@@ -147,7 +155,7 @@ inline void tick(Pending* p)
         const QString message = QStringLiteral("No %1 was shown within %2 s for the answer queued in %3 "
                                                "(modal window up: %4)")
                                     .arg(type)
-                                    .arg(kBoundMs / 1000)
+                                    .arg(boundMs() / 1000)
                                     .arg(p->queuedIn, describe(modal));
         forget(p);
         fail(message);
@@ -178,14 +186,14 @@ inline void guardUnanswered()
         }
         if (unanswered != modal) {
             unanswered = modal;
-            since.setRemainingTime(kBoundMs);
+            since.setRemainingTime(boundMs());
             return;
         }
         if (since.hasExpired()) {
             unanswered = nullptr;
             fail(QStringLiteral("A %1 came up in %2 with no answer queued for it and stayed %3 s")
                      .arg(describe(modal), testName())
-                     .arg(kBoundMs / 1000));
+                     .arg(boundMs() / 1000));
         }
     });
     guard->start();
@@ -200,7 +208,7 @@ template <typename Dialog> void answerModal(std::function<void(Dialog*)> answer)
     auto* p = new Pending;
     p->type = &Dialog::staticMetaObject;
     p->answer = [answer](QWidget* w) { answer(static_cast<Dialog*>(w)); };
-    p->deadline.setRemainingTime(kBoundMs);
+    p->deadline.setRemainingTime(boundMs());
     p->queuedIn = testName();
     queue().push_back(p);
     guardUnanswered();

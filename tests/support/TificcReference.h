@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/WorkDeadline.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -27,7 +29,7 @@ inline bool convert(const QString& input, const QString& outputProfile, int inte
     tificc.setProcessChannelMode(QProcess::MergedChannels);
     tificc.start(program(), {QStringLiteral("-c2"), QStringLiteral("-t%1").arg(intent), QStringLiteral("-w16"),
                              QStringLiteral("-o"), outputProfile, input, output});
-    const bool ok = tificc.waitForFinished(60000) && tificc.exitStatus() == QProcess::NormalExit &&
+    const bool ok = tificc.waitForFinished(workdeadline::ms(60000)) && tificc.exitStatus() == QProcess::NormalExit &&
                     tificc.exitCode() == 0;
     if (!ok && why)
         *why = QString::fromLocal8Bit(tificc.readAll()) + tificc.errorString();

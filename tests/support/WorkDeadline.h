@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QThread>
 #include <QtGlobal>
 #include <QtTest>
 
@@ -39,6 +40,13 @@ inline int ms(int base = cBaseMs)
     return int(base * scale());
 }
 
+// How long a window may take to be shown or to become active (QtTest's own five seconds), scaled
+// for this build: under a virtual X server the sanitizer build is slower here too.
+inline int windowMs()
+{
+    return ms(5000);
+}
+
 // The words of a failed wait: what was awaited (the condition as written), how long, and what was
 // seen at the deadline.
 inline QString failure(const char* condition, int deadline, const QString& seen)
@@ -65,6 +73,17 @@ QString seenText(Number seen)
         return seen ? QStringLiteral("true") : QStringLiteral("false");
     else
         return QString::number(seen);
+}
+
+// Joins a thread that works on what its owner is about to destroy, by the deadline for baseMs
+// (scaled for the build). A thread still running then would go on using freed memory, and no
+// test could fail cleanly after that: the run ends, saying which thread (what) and how long it
+// was waited for.
+inline void joinOrEndRun(QThread& thread, const char* what, int baseMs = 60000)
+{
+    const int deadline = ms(baseMs);
+    if (!thread.wait(deadline))
+        qFatal("%s still ran %.0f s after it was asked to end", what, deadline / 1000.0);
 }
 
 } // namespace workdeadline

@@ -6,6 +6,7 @@ same settings and profile folders, and fail now and then depending on the machin
 Usage: check-test-homes.py CTEST BUILD_DIR
 """
 import json
+import os
 import subprocess
 import sys
 
@@ -13,10 +14,17 @@ FOLDERS = ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DA
            "XDG_RUNTIME_DIR")
 
 
+def time_scale():
+    """The build's factor for time limits, which CTest sets; 1 where none is set."""
+    scale = os.environ.get("TARVIK_TEST_TIME_SCALE", "")
+    return int(scale) if scale.isdigit() and 1 <= int(scale) <= 99 else 1
+
+
 def main():
     ctest, build = sys.argv[1], sys.argv[2]
+    # Inside the test's own limit (120 s, scaled alike), so that a listing that hangs is named.
     listing = subprocess.run([ctest, "--test-dir", build, "--show-only=json-v1"],
-                             check=True, capture_output=True, text=True, timeout=120).stdout
+                             check=True, capture_output=True, text=True, timeout=90 * time_scale()).stdout
     owners = {}
     clashes = []
     checked = 0

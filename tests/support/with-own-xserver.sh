@@ -22,7 +22,13 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-# Up to 60 s for the server to come up: a loaded machine is slow, never silent.
+# Up to 60 s for the server to come up, times the build's time scale that CTest sets: a loaded
+# machine is slow, never silent.
+scale="${TARVIK_TEST_TIME_SCALE:-1}"
+case "$scale" in
+    [1-9] | [1-9][0-9]) ;;
+    *) scale=1 ;;
+esac
 tries=0
 while ! grep -q '^[0-9][0-9]*$' "$dir/display" 2>/dev/null; do
     if ! kill -0 "$server" 2>/dev/null; then
@@ -31,8 +37,8 @@ while ! grep -q '^[0-9][0-9]*$' "$dir/display" 2>/dev/null; do
         exit 1
     fi
     tries=$((tries + 1))
-    if [ "$tries" -gt 600 ]; then
-        echo "with-own-xserver: Xvfb took no display within 60 s" >&2
+    if [ "$tries" -gt $((600 * scale)) ]; then
+        echo "with-own-xserver: Xvfb took no display within $((60 * scale)) s" >&2
         exit 1
     fi
     sleep 0.1

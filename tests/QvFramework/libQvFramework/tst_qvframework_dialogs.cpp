@@ -338,10 +338,10 @@ void TestQvFrameworkDialogs::updateResults()
     QFETCH(QString, expected);
 
     server.reply = reply;
-    // Long enough for the request to reach the loopback server under any load, short enough
-    // to keep the test quick.
+    // Long enough for the request to reach the loopback server under any load (scaled for the
+    // build), short enough to keep the test quick.
     if (reply.isEmpty())
-        QvrSOAPRequest::setTimeoutMs(5000);
+        QvrSOAPRequest::setTimeoutMs(workdeadline::ms(5000));
     UpdateDialog dialog(nullptr, framework.get());
     QCOMPARE(runUpdate(dialog, installed), expected);
     QCOMPARE(server.requests.size(), 1);

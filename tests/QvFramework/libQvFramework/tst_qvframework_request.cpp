@@ -439,7 +439,8 @@ void TestQvrSOAPRequest::earlyReplyStopsTheTimer()
     server.reply = LoopbackServer::httpReply(200, soapReply("<GetProductDataResult><ProVersion>1</ProVersion>"
                                                             "</GetProductDataResult>"));
     QvrSOAPRequest request;
-    QvrSOAPRequest::setTimeoutMs(300);
+    // Short, yet scaled for the build: the reply must come before it.
+    QvrSOAPRequest::setTimeoutMs(workdeadline::ms(300));
     QSignalSpy spy(&request, &QvrSOAPRequest::finishedVersionRequest);
     QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
     request.VersionRequest(QStringLiteral("k"), QStringLiteral("p"));
@@ -539,14 +540,14 @@ void TestQvrSOAPRequest::endlessHeads()
     }
     const qint64 before = qMax(statusKb("VmRSS"), statusKb("VmHWM"));
     QVERIFY(before > 0);
-    // Long enough to tell a report at the bound from one at the time-out.
-    QvrSOAPRequest::setTimeoutMs(8000);
+    // Long enough to tell a report at the bound from one at the time-out; both scaled for the build.
+    QvrSOAPRequest::setTimeoutMs(workdeadline::ms(8000));
     QvrSOAPRequest request;
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()))), code);
     const qint64 took = clock.elapsed();
-    QVERIFY2(took < 3000, qPrintable(QStringLiteral("the report came after %1 ms").arg(took)));
+    QVERIFY2(took < workdeadline::ms(3000), qPrintable(QStringLiteral("the report came after %1 ms").arg(took)));
     const qint64 growthKb = statusKb("VmHWM") - before;
     QVERIFY2(growthKb < 32 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(growthKb / 1024)));
     // The connection was closed by the program, not by the peer running out of bytes.

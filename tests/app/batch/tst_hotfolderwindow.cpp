@@ -154,7 +154,7 @@ void TestHotfolderWindow::checkBoxAndDeleteButton()
     QVERIFY(QDir(dir.filePath("click/broken/done")).removeRecursively());
     Qv_Tarvik_HotfolderListWidget w(&list);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, workdeadline::windowMs()));
 
     QCheckBox* box = w.panel(id)->findChild<QCheckBox*>("cbxIsActive");
     QToolButton* del = w.panel(id)->findChild<QToolButton*>("tbnDelete");
@@ -187,7 +187,7 @@ void TestHotfolderWindow::closingHidesAndTells()
     Qv_Tarvik_HotfolderListWidget w(&list, nullptr, Qt::Tool);
     QSignalSpy closing(&w, &Qv_Tarvik_HotfolderListWidget::isClosing);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, workdeadline::windowMs()));
     QVERIFY(w.close());
     QCOMPARE(closing.size(), 1);
     QVERIFY(!w.isVisible());
@@ -307,7 +307,7 @@ void TestHotfolderWindow::wholeMessagesAndLogLines()
     Qv_Tarvik_HotfolderListWidget w(&list);
     w.resize(300, 400);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, workdeadline::windowMs()));
     Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
     if (report == "error") {
         item->catchWorkerError(QStringLiteral("a very long file name from a scanner 0001 with spaces.tif"),
@@ -517,7 +517,7 @@ void TestHotfolderWindow::emptyWindowSaysHowToAdd()
     Qv_Tarvik_HotfolderList list;
     Qv_Tarvik_HotfolderListWidget w(&list);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, workdeadline::windowMs()));
     auto* hint = w.findChild<QLabel*>("lblEmptyHint");
     QVERIFY(hint);
     QVERIFY(hint->isVisible());

@@ -369,7 +369,7 @@ QJsonObject tagsOf(const QString& path)
 {
     QProcess read;
     read.start(QStandardPaths::findExecutable("exiftool"), {"-j", "-G1", "-a", "-n", path});
-    if (!read.waitForFinished(60000) || read.exitCode() != 0)
+    if (!read.waitForFinished(workdeadline::ms(60000)) || read.exitCode() != 0)
         return QJsonObject();
     return QJsonDocument::fromJson(read.readAllStandardOutput()).array().first().toObject();
 }
@@ -380,7 +380,7 @@ QStringList validationWarnings(const QString& path)
 {
     QProcess read;
     read.start(QStandardPaths::findExecutable("exiftool"), {"-validate", "-warning", "-a", "-s", path});
-    if (!read.waitForFinished(60000) || read.exitCode() != 0)
+    if (!read.waitForFinished(workdeadline::ms(60000)) || read.exitCode() != 0)
         return QStringList();
     return QString::fromUtf8(read.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
@@ -585,8 +585,7 @@ struct Running
     {
         worker->requestCancel();
         // The worker uses the fixture's folders: it must end before they go.
-        if (!thread.wait(60000))
-            qFatal("The hot-folder worker still ran 60 s after it was cancelled");
+        workdeadline::joinOrEndRun(thread, "The hot-folder worker");
     }
 };
 
@@ -729,7 +728,7 @@ private:
                                         "-GPSLongitude=11.575", "-GPSLongitudeRef=E", "-XMP-dc:Title=Kept",
                                         "-XMP-dc:Creator=Someone", "-IPTC:Keywords=colour", "-IPTC:City=Somewhere",
                                         path});
-        return tag.waitForFinished(60000) && tag.exitCode() == 0;
+        return tag.waitForFinished(workdeadline::ms(60000)) && tag.exitCode() == 0;
     }
 
     QTemporaryDir dir;
@@ -831,9 +830,9 @@ void TestHotfolderWorker::changingFilesAreNotSettled()
     std::atomic<bool> writing{true};
     // Writes without pause until the worker has answered, so that however the threads are
     // scheduled the file changes within its settle interval; bounded: it stops by itself
-    // after 20 s whatever happens to the test.
+    // after 20 s (scaled for the build) whatever happens to the test.
     std::thread writer([&] {
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(workdeadline::ms(20000));
         while (writing && !deadline.hasExpired()) {
             QFile file(path);
             if (!file.open(sameSize ? QIODevice::WriteOnly : QIODevice::Append))
@@ -1972,7 +1971,7 @@ void TestHotfolderWorker::resultMetadataDescribesTheResult()
     tag.start(QStandardPaths::findExecutable("exiftool"),
               {"-q", "-overwrite_original", "-XMP-tiff:ImageWidth=16", "-XMP-tiff:BitsPerSample=8",
                "-XMP-tiff:SamplesPerPixel=3", "-XMP-exif:PixelXDimension=16", "-XMP-dc:Title=Kept", source});
-    QVERIFY(tag.waitForFinished(60000) && tag.exitCode() == 0);
+    QVERIFY(tag.waitForFinished(workdeadline::ms(60000)) && tag.exitCode() == 0);
     const P p = cmykParameter();
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
     const QString result = f.processed + "/tagged.tif";
@@ -1980,7 +1979,7 @@ void TestHotfolderWorker::resultMetadataDescribesTheResult()
     QCOMPARE(worker.metadataReason(), QString());
     QProcess read;
     read.start(QStandardPaths::findExecutable("exiftool"), {"-j", "-G1", "-a", "-n", result});
-    QVERIFY(read.waitForFinished(60000) && read.exitCode() == 0);
+    QVERIFY(read.waitForFinished(workdeadline::ms(60000)) && read.exitCode() == 0);
     const QJsonObject tags = QJsonDocument::fromJson(read.readAllStandardOutput()).array().first().toObject();
     QCOMPARE(tags.value("IFD0:Artist").toString(), QStringLiteral("Someone"));
     QCOMPARE(tags.value("XMP-dc:Title").toString(), QStringLiteral("Kept"));
@@ -2140,7 +2139,7 @@ void TestHotfolderWorker::splicedResultAsTheRewrittenOne()
     // tiffinfo reads every strip of it and says nothing but what it holds.
     QProcess info;
     info.start(tiffinfo, {"-D", "-s", spliced});
-    QVERIFY(info.waitForFinished(60000) && info.exitCode() == 0);
+    QVERIFY(info.waitForFinished(workdeadline::ms(60000)) && info.exitCode() == 0);
     const QByteArray complaints = info.readAllStandardError();
     QVERIFY2(complaints.isEmpty(), complaints.constData());
     QVERIFY(info.readAllStandardOutput().contains("Image Length: " + QByteArray::number(height)));

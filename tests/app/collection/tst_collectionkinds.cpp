@@ -290,7 +290,7 @@ void TestCollectionKinds::rawChosenFirstStaysARaw()
     Qv_Tarvik_CollectionWindow window;
     window.resize(1300, 740);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
     add(window, chosen, drop);
     settle(window);
     if (QTest::currentTestFailed())

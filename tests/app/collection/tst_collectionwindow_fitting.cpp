@@ -91,7 +91,7 @@ void TestCollectionWindowFitting::picturesFitTheirFramesWhenShown()
     Qv_Tarvik_CollectionWindow window;
     window.resize(1100, 700);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
@@ -138,7 +138,7 @@ void TestCollectionWindowFitting::fittedPictureFollowsTheWindow()
     Qv_Tarvik_CollectionWindow window;
     window.resize(1300, 760);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
     window.catchImagesDropped({QUrl::fromLocalFile(paths.first())});
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
     TARVIK_TRY_VERIFY(!tab->shownImagePath().isEmpty(), "the tab shows no image: " + tab->imagePath());

@@ -160,7 +160,7 @@ void TestImageViewer::resizeReportsOnlyRealChanges()
     Qv_Tarvik_ImageViewer viewer;
     viewer.resize(40, 30);
     viewer.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer, workdeadline::windowMs()));
     QSignalSpy resized(&viewer, &Qv_Tarvik_ImageViewer::resized);
     viewer.resize(40, 30);
     QCoreApplication::processEvents();

@@ -51,8 +51,7 @@ struct RunningLoad
     {
         thread->quit();
         // The thread works on this object's members: it must end before they go.
-        if (!thread->wait(60000))
-            qFatal("The image-loading thread still ran 60 s after it was asked to quit");
+        workdeadline::joinOrEndRun(*thread, "The image-loading thread");
         delete worker;
         delete thread;
     }
@@ -410,7 +409,7 @@ void TestLoadImageWorker::programStopEndsALongLoad()
                 return;
             QElapsedTimer held;
             held.start();
-            while (!Qv_Tarvik_WorkerThreads::stopRequested() && held.elapsed() < 10000)
+            while (!Qv_Tarvik_WorkerThreads::stopRequested() && held.elapsed() < workdeadline::ms(10000))
                 QThread::msleep(5);
         },
         Qt::DirectConnection);

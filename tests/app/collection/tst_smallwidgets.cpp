@@ -76,7 +76,7 @@ void TestSmallWidgets::elidedLabelFitsAndElides()
     const int wide = QFontMetrics(label.font()).horizontalAdvance(longPath) + 40;
     label.resize(wide, 20);
     label.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QVERIFY(QTest::qWaitForWindowExposed(&label, workdeadline::windowMs()));
     label.setElideMode(Qt::TextElideMode(mode));
     label.setText(text);
     if (narrow)
@@ -133,7 +133,7 @@ void TestSmallWidgets::elidedLabelModeChangeAndLayout()
     QCOMPARE(before, QFontMetrics(inLayout->font()).elidedText(longPath, Qt::ElideRight, inLayout->width()));
     window.resize(QFontMetrics(inLayout->font()).horizontalAdvance(longPath) + 80, 40);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
     TARVIK_TRY_COMPARE(inLayout->text(), longPath);
 }
 

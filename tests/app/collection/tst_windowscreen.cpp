@@ -8,6 +8,7 @@
 #include "app/dialogs/Qv_Tarvik_ScreenFit.h"
 #include "colour/profiles/platform/Qv_ColorPlatformIF.h"
 #include "colour/profiles/platform/Qv_ColorProfile_Linux.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -118,7 +119,7 @@ void TestWindowScreen::collectionWindowFits()
     Qv_Tarvik_CollectionWindow window;
     fitToScreen(&window, window.size(), QPoint(70, 70));
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
     const QRect framed = window.geometry().marginsAdded(windowFrameMargins(&window));
     const QString where = QStringLiteral("window %1x%2 at %3,%4 on a %5x%6 screen")
                               .arg(window.width()).arg(window.height()).arg(window.x()).arg(window.y())
@@ -176,7 +177,7 @@ void TestWindowScreen::dialogsFit()
             QStringLiteral("p"), QByteArray("Quorvel\0Exif\0<x/>\0wofl\0<y/>", 27));
     const QSize before = d->size();
     d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(d.get(), workdeadline::windowMs()));
     QCOMPARE(d->size(), before); // showing does not grow it again
     const QSize framed = QRect(QPoint(0, 0), d->size()).marginsAdded(windowFrameMargins(d.get())).size();
     QVERIFY2(framed.width() <= available.width() && framed.height() <= available.height(),

@@ -29,8 +29,7 @@ public:
     ~JoinedThread()
     {
         _unblock();
-        if (!_thread->wait(60000))
-            qFatal("A test thread still ran 60 s after its wait was released");
+        workdeadline::joinOrEndRun(*_thread, "A test thread whose wait was released");
         delete _thread;
     }
     JoinedThread(const JoinedThread&) = delete;
@@ -42,8 +41,14 @@ private:
     std::function<void()> _unblock;
 };
 
-// Long enough for any load, short enough to fail well inside the test's time-out.
+// Long enough for any load, short enough to fail well inside the test's time-out: the base in
+// the optimised build, which joinMs() scales for this build.
 constexpr int kJoinMs = 30000;
+
+static int joinMs()
+{
+    return workdeadline::ms(kJoinMs);
+}
 
 class TestAccessLimiter : public QObject
 {
@@ -128,7 +133,7 @@ void TestAccessLimiter::waiterOfEitherKindGetsTheGate()
     QVERIFY(!got.load());
     releasing = true;
     gate.releaseAccess();
-    QVERIFY2(waiter->wait(kJoinMs), "the waiter was not woken by the release");
+    QVERIFY2(waiter->wait(joinMs()), "the waiter was not woken by the release");
     QVERIFY(got.load());
     QVERIFY2(gotAfterRelease.load(), "the waiter got the gate while it was held");
     QCOMPARE(gate.waiting(), 0);
@@ -163,8 +168,7 @@ void TestAccessLimiter::manyWorkersNeverOverlapAndNeverHang()
         t->start();
     for (QThread* t : threads) {
         // A worker that never ends has the gate stuck; returning would leave it on this stack.
-        if (!t->wait(kJoinMs))
-            qFatal("A worker still waited for the gate after 30 s");
+        workdeadline::joinOrEndRun(*t, "A worker waiting for the gate", kJoinMs);
         delete t;
     }
     QCOMPARE(done.load(), 6 * 200);
@@ -193,10 +197,10 @@ void TestAccessLimiter::cancelledWaitTakesNothing()
                                     10);
                             }),
                             [&] { cancel = true; });
-        QVERIFY2(hasEntered.wait_for(std::chrono::milliseconds(kJoinMs)) == std::future_status::ready,
+        QVERIFY2(hasEntered.wait_for(std::chrono::milliseconds(joinMs())) == std::future_status::ready,
                  "the waiter did not enter its wait");
         cancel = true;
-        QVERIFY2(waiter->wait(kJoinMs), "the cancelled waiter did not return");
+        QVERIFY2(waiter->wait(joinMs()), "the cancelled waiter did not return");
         QVERIFY(!result.load());
     }
 
@@ -271,7 +275,7 @@ void TestAccessLimiter::stoppingAllWorkersEndsEveryWait()
     Qv_Tarvik_WorkerThreads::track(looping); // tracked once only
     // A failed check still stops the waiter before the gate it waits on goes.
     auto stopOnExit = qScopeGuard([] { Qv_Tarvik_WorkerThreads::stopAll(); });
-    QVERIFY(done->wait(kJoinMs));
+    QVERIFY(done->wait(joinMs()));
     TARVIK_TRY_COMPARE_WITHIN(Qv_Tarvik_WorkerThreads::count(), 2, kJoinMs);
 
     Qv_Tarvik_WorkerThreads::stopAll();
@@ -324,7 +328,7 @@ void TestAccessLimiter::cancelFlagAnswersEveryWayToStop()
     worker->start();
     auto joinWorker = qScopeGuard([worker] {
         worker->quit();
-        worker->wait();
+        workdeadline::joinOrEndRun(*worker, "The worker's thread", kJoinMs);
         delete worker;
     });
     std::atomic<bool> gotNamed{false}, gotUnnamed{false};

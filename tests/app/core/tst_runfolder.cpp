@@ -156,7 +156,7 @@ void TestRunFolder::temporaryFolderOfTheRunAndItsHelpers()
     QVERIFY2(own.path().startsWith(run.path() + '/'), qPrintable(own.path()));
     QProcess helper;
     helper.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf %s \"$TMPDIR\"")});
-    QVERIFY(helper.waitForFinished(30000));
+    QVERIFY(helper.waitForFinished(workdeadline::ms(30000)));
     QCOMPARE(QFile::decodeName(helper.readAllStandardOutput()), run.path());
     QCOMPARE(Qv_Tarvik_RunFolder::outsideEnvironment().value(QStringLiteral("TMPDIR")), parent.path());
     // A link goes to the desktop's opener with the temporary folder the run was given.

@@ -1,4 +1,5 @@
 #include "app/curves/SplineDisplayerWidget.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QtTest>
 
@@ -56,7 +57,7 @@ void TestSplineDrawing::drawsCurveOverGrid()
     SplineDisplayerWidget widget(1.0, true);
     widget.resize(400, 400);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, workdeadline::windowMs()));
     widget.setAE(&record);
     const QImage image = widget.grabFramebuffer();
     QVERIFY(!image.isNull());
@@ -111,7 +112,7 @@ void TestSplineDrawing::drawnLineIsBounded()
     SplineDisplayerWidget widget(1.0, true);
     widget.resize(400, 400);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, workdeadline::windowMs()));
     widget.setAE(&record);
     QVERIFY(!widget.grabFramebuffer().isNull());
     const int drawn = widget.drawnLinePoints();

@@ -100,7 +100,7 @@ void TestFixedDensiList::selectionAndScrolling()
     Qv_Tarvik_FixedDensiListWidget w;
     w.resize(400, 150);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, workdeadline::windowMs()));
     w.catchItemAdded(kRGB, 3);
     w.catchSelectItem(0);
     QVERIFY(flat(w, 0));

@@ -106,7 +106,7 @@ void TestSpectrumWidget::repaintsOnlyOnChange()
     CountingSpectrum w;
     w.resize(100, 60);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, workdeadline::windowMs()));
     TARVIK_TRY_VERIFY(w.paints > 0, "the widget was never painted");
     auto paintsAfter = [&](auto change) {
         QCoreApplication::processEvents();

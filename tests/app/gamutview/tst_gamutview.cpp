@@ -134,14 +134,14 @@ private:
 bool activate(const QWidget& widget)
 {
     XFocus user;
-    return user.giveTo(widget) && QTest::qWaitForWindowActive(widget.window());
+    return user.giveTo(widget) && QTest::qWaitForWindowActive(widget.window(), workdeadline::windowMs());
 }
 
 bool showView(QWidget& view, QSize size = QSize(160, 160))
 {
     view.resize(size);
     view.show();
-    return QTest::qWaitForWindowExposed(&view) && activate(view);
+    return QTest::qWaitForWindowExposed(&view, workdeadline::windowMs()) && activate(view);
 }
 
 } // namespace
@@ -468,14 +468,14 @@ private slots:
         QVERIFY(!view->isTurning());
         window.resize(500, 400);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
         QVERIFY(activate(window));
         TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
 
         window.hide();
         QVERIFY(!view->isTurning());
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
         QVERIFY(activate(window));
         TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
 
@@ -497,7 +497,7 @@ private slots:
         inner->setGeometry(0, 0, 280, 180);
         scroll->setWidget(contents);
         column.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QVERIFY(QTest::qWaitForWindowExposed(&column, workdeadline::windowMs()));
         QVERIFY(activate(column));
         TARVIK_TRY_VERIFY(inner->isTurning(), "the view in the column does not turn");
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -523,7 +523,7 @@ private slots:
         ProfileViewWidget* view = window.profileView();
         window.resize(500, 400);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
         QVERIFY(activate(window));
         TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
 
@@ -543,7 +543,7 @@ private slots:
         if (minimisedMeanwhile) {
             window.showMinimized();
             window.showNormal();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
             QVERIFY2(!view->isTurning(), "a view of an inactive program turns again once shown");
         }
         QVERIFY(activate(window));
@@ -567,8 +567,8 @@ private slots:
         other.resize(200, 200);
         other.move(600, 0);
         other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
+        QVERIFY(QTest::qWaitForWindowExposed(&other, workdeadline::windowMs()));
         QVERIFY(activate(window));
         TARVIK_TRY_VERIFY(view->isTurning(), "the view does not turn");
 
@@ -607,7 +607,7 @@ private slots:
         mouse(QEvent::MouseButtonPress, QPointF(50, 50), Qt::LeftButton);
         window.hide();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, workdeadline::windowMs()));
         QVERIFY(activate(other));
         TARVIK_TRY_VERIFY(!view->isTurning(), "the view still turns");
     }

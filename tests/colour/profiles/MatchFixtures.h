@@ -5,6 +5,7 @@
 
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "tests/support/LcmsProfiles.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -197,7 +198,7 @@ inline QVector<QVector<double>> transicc(const QString& input, const QString& ou
     p.setProcessEnvironment(env);
     p.start(program, {QStringLiteral("-i") + input, QStringLiteral("-o") + output,
                       QStringLiteral("-t%1").arg(intent), QStringLiteral("-c0"), QStringLiteral("-n")});
-    if (!p.waitForStarted(10000))
+    if (!p.waitForStarted(workdeadline::ms(10000)))
         return {};
     QByteArray in;
     for (const auto& v : values) {
@@ -208,7 +209,7 @@ inline QVector<QVector<double>> transicc(const QString& input, const QString& ou
     }
     p.write(in);
     p.closeWriteChannel();
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(workdeadline::ms(30000)) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     QVector<QVector<double>> result;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {

@@ -1,5 +1,6 @@
 #include "MatchFixtures.h"
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
+#include "tests/support/WorkDeadline.h"
 
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/records/CollectData.h"
@@ -1610,7 +1611,9 @@ void TestColourMatch::shippedCmykProfileMapsGamutPerceptually()
     check.start(QStringLiteral("profcheck"),
                 {QStringLiteral("-k"), QString::fromLatin1(kFogra39),
                  QStringLiteral(TARVIK_TEST_DATA "/../../resources/profiles/ISOcoated_v2_qvr.ICC")});
-    QVERIFY2(check.waitForFinished(120000), "profcheck (Debian's argyll) did not finish within 120 s");
+    const int checkMs = workdeadline::ms(120000);
+    QVERIFY2(check.waitForFinished(checkMs),
+             qPrintable(QStringLiteral("profcheck (Debian's argyll) did not finish within %1 s").arg(checkMs / 1000)));
     const QString report = QString::fromLocal8Bit(check.readAllStandardOutput() + check.readAllStandardError());
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("max\\. = ([0-9.]+), avg\\. = ([0-9.]+)")).match(report);

@@ -100,11 +100,16 @@ private:
     QStringList _asked;
 };
 
-// Generous: the answers come from a thread of this process, which a loaded machine may keep
-// waiting; the time-out path has its own row.
-constexpr int kAnswerMs = 20000;
-// The time-out of the row whose colord never answers.
+// Generous, and scaled for the build: the answers come from a thread of this process, which a
+// loaded machine may keep waiting; the time-out path has its own row.
+int answerMs()
+{
+    return workdeadline::ms(20000);
+}
+// The time-out of the row whose colord never answers: it is meant to run out.
 constexpr int kSilentMs = 300;
+// A lookup of that row that took this long waited for the bus's own time-out (25 s) instead.
+constexpr int kPastSilentMs = 10000;
 
 } // namespace
 
@@ -138,11 +143,13 @@ void TestProfileColord::initTestCase()
 
     _daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                   QStringLiteral("--print-address=1")});
-    QVERIFY2(_daemon.waitForStarted(10000), "dbus-daemon did not start");
-    QDeadlineTimer deadline(20000);
+    QVERIFY2(_daemon.waitForStarted(workdeadline::ms(10000)), "dbus-daemon did not start");
+    const int addressMs = workdeadline::ms(20000);
+    QDeadlineTimer deadline(addressMs);
     while (!_daemon.canReadLine() && !deadline.hasExpired() && _daemon.state() == QProcess::Running)
         _daemon.waitForReadyRead(200);
-    QVERIFY2(_daemon.canReadLine(), "dbus-daemon printed no address within 20 s");
+    QVERIFY2(_daemon.canReadLine(),
+             qPrintable(QStringLiteral("dbus-daemon printed no address within %1 s").arg(addressMs / 1000)));
     _address = QString::fromUtf8(_daemon.readLine()).trimmed();
 
     QDBusConnection serviceBus = QDBusConnection::connectToBus(_address, QStringLiteral("standin"));
@@ -162,7 +169,7 @@ void TestProfileColord::cleanupTestCase()
     QVERIFY2(_serviceThread.wait(workdeadline::ms()), "the stand-in's thread did not end");
     _service.reset();
     _daemon.terminate();
-    if (!_daemon.waitForFinished(10000))
+    if (!_daemon.waitForFinished(workdeadline::ms(10000)))
         _daemon.kill();
 }
 
@@ -202,13 +209,13 @@ void TestProfileColord::displayProfile()
 
     QDBusConnection client = QDBusConnection::connectToBus(_address, QStringLiteral("client"));
     QVERIFY(client.isConnected());
-    const Qv_ColorPlatform_Linux platform(client, silent ? kSilentMs : kAnswerMs);
+    const Qv_ColorPlatform_Linux platform(client, silent ? kSilentMs : answerMs());
     QElapsedTimer asking;
     asking.start();
     const QString shown = platform.displayProfilePath(0);
     // Only a hang is caught here: the bus's own default time-out is 25 s.
     if (silent)
-        QVERIFY2(asking.elapsed() < kAnswerMs / 2, "the lookup waited past its time-out for a colord that never answers");
+        QVERIFY2(asking.elapsed() < kPastSilentMs, "the lookup waited past its time-out for a colord that never answers");
     QCOMPARE(shown, found ? path : QString());
     if (found) {
         std::unique_ptr<Qv_ColorProfileIF> p(Qv_ColorProfileIF::createProfile(shown));
@@ -229,7 +236,7 @@ void TestProfileColord::noServiceOnTheBus()
     QDBusConnection other = QDBusConnection::connectToBus(_address, QStringLiteral("client"));
     QVERIFY(other.isConnected());
     QVERIFY(QDBusConnection(QStringLiteral("standin")).unregisterService(kManager));
-    const Qv_ColorPlatform_Linux platform(other, kAnswerMs);
+    const Qv_ColorPlatform_Linux platform(other, answerMs());
     QCOMPARE(platform.displayProfilePath(0), QString());
     QVERIFY(QDBusConnection(QStringLiteral("standin")).registerService(kManager));
 }

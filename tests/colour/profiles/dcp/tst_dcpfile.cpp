@@ -5,6 +5,7 @@
 #include "colour/profiles/dcp/DcpReader.h"
 #include "colour/profiles/dcp/DcpWriter.h"
 #include "tests/colour/profiles/dcp/DcpTestFile.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QtTest>
 #include <QJsonArray>
@@ -174,7 +175,7 @@ QString exiftoolStructureWarnings(const QString& exiftool, const QString& path)
 {
     QProcess p;
     p.start(exiftool, {QStringLiteral("-a"), QStringLiteral("-validate"), QStringLiteral("-warning"), path});
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(workdeadline::ms(30000)))
         return QStringLiteral("exiftool did not finish");
     QStringList bad;
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
@@ -574,7 +575,7 @@ private slots:
                                 "DNGPrivateData"})
             args << QStringLiteral("-") + QLatin1String(tag);
         p.start(exiftool, args << path);
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.waitForFinished(workdeadline::ms(30000)));
         QCOMPARE(p.exitCode(), 0);
         const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).array().at(0).toObject();
         QCOMPARE(o.value("UniqueCameraModel").toString(), QStringLiteral("Quorvel Q7 Mark II"));
@@ -625,7 +626,7 @@ private slots:
                 args << folder.filePath(n);
             QProcess p;
             p.start(exiftool, args);
-            QVERIFY(p.waitForFinished(120000));
+            QVERIFY(p.waitForFinished(workdeadline::ms(120000)));
             fromExiftool = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
             QCOMPARE(fromExiftool.size(), names.size());
         }
@@ -832,7 +833,7 @@ private slots:
         file.close();
         QProcess p;
         p.start(exiftool, {QStringLiteral("-j"), QStringLiteral("-ProfileName"), path});
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.waitForFinished(workdeadline::ms(30000)));
         const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).array().at(0).toObject();
         QCOMPARE(o.value("ProfileName").toString(), QStringLiteral("Renamed to something long enough"));
         QCOMPARE(exiftoolStructureWarnings(exiftool, path), QString());

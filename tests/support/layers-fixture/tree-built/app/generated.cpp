@@ -1,0 +1,2 @@
+// Generated into a build tree.
+#include "tests/support/WorkDeadline.h"
