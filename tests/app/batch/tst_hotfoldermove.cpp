@@ -109,8 +109,7 @@ struct Running
     ~Running()
     {
         worker->requestCancel();
-        if (!thread.wait(60000))
-            qFatal("The hot-folder worker still ran 60 s after it was cancelled");
+        workdeadline::joinOrEndRun(thread, "The hot-folder worker");
     }
 };
 

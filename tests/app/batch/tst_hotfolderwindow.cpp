@@ -572,7 +572,7 @@ void TestHotfolderWindow::linesReadWhole()
     w.setMinimumSize(500, 300);
     w.resize(size);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, workdeadline::windowMs()));
     TARVIK_TRY_COMPARE(w.size(), size);
     QCoreApplication::processEvents();
     struct Line
