@@ -82,7 +82,7 @@ int Image::loadImage(const QString& path)
     OpenedFile file(QFile::encodeName(path).constData());
     if (!file.isOpen()) {
         fail(openFailureReason(file));
-        return cLoadUnreadable;
+        return FileKinds::of(file, path).reader == FileReader::ByFirstBytes ? cLoadUnreadable : cLoadFailed;
     }
     QString why;
     const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(file, path, &why);
