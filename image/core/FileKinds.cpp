@@ -229,6 +229,11 @@ FileReader FileKinds::readerOf(const QString& path)
     return isMeasurementFile(path) ? FileReader::MeasurementChart : of(path).reader;
 }
 
+FileReader FileKinds::readerOf(OpenedFile& file, const QString& path)
+{
+    return isMeasurementFile(file) ? FileReader::MeasurementChart : of(file, path).reader;
+}
+
 bool FileKinds::isMeasurementText(const QByteArray& head)
 {
     if (head.isEmpty() || head.contains('\0'))

@@ -103,6 +103,9 @@ bool isCameraRawSuffix(const QString& suffix);
 // The reader a file goes to: a measurement file by its content, whatever its suffix, otherwise
 // the reader of()'s kind. Reads the first bytes of the file.
 FileReader readerOf(const QString& path);
+// The same for a file the caller opened (path names it, for its suffix): its first bytes are
+// read from that descriptor.
+FileReader readerOf(OpenedFile& file, const QString& path);
 
 // True when text begins like CGATS measurement data: no NUL byte, and a "CGATS" first line or a
 // line that starts with one of the keywords every measurement file carries.

@@ -76,10 +76,15 @@ LoadHooks Image::readerHooks()
 
 int Image::loadImage(const QString& path)
 {
-    reset();
     // Opened once: the sniff and the reader read this descriptor, so that what is shown is the
     // file that was checked, whatever is renamed over its name meanwhile.
     OpenedFile file(QFile::encodeName(path).constData());
+    return loadImage(file, path);
+}
+
+int Image::loadImage(OpenedFile& file, const QString& path)
+{
+    reset();
     if (!file.isOpen()) {
         fail(openFailureReason(file));
         return FileKinds::of(file, path).reader == FileReader::ByFirstBytes ? cLoadUnreadable : cLoadFailed;
