@@ -5,133 +5,23 @@
 #include "TestFiles.h"
 #include "TestJpeg.h"
 #include "TestTiff.h"
+#include "tests/support/SwapAfterOpen.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-
 // A stranger renames something over an image's name right after the program opened it: a FIFO
 // (which blocks whoever opens it until a writer comes) or another picture. The program reads the
 // file it opened and checked, whatever the name leads to afterwards: it never hangs on the FIFO
 // and never shows the other picture.
-//
-// This program replaces open, openat and fopen (and their 64-bit names) for the whole process, as
-// a stranger's timing would have it: the first open of the watched name that succeeds is followed
-// at once by the rename.
-
-namespace SwapAfterOpen {
-char watched[4096];
-char replacement[4096];
-std::atomic<bool> armed{false};
-
-void arm(const QString& name, const QString& with)
-{
-    std::snprintf(watched, sizeof watched, "%s", QFile::encodeName(name).constData());
-    std::snprintf(replacement, sizeof replacement, "%s", QFile::encodeName(with).constData());
-    armed = true;
-}
-
-void afterOpen(const char* path, bool opened)
-{
-    if (opened && path && armed.load() && std::strcmp(path, watched) == 0 && armed.exchange(false))
-        ::rename(replacement, watched);
-}
-
-template <class Function> Function next(const char* name)
-{
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-mode_t modeOf(int flags, va_list& rest)
-{
-    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(rest, int)) : 0;
-}
-} // namespace SwapAfterOpen
-
-extern "C" {
-int open(const char* path, int flags, ...)
-{
-    using Open = int (*)(const char*, int, ...);
-    static const Open real = SwapAfterOpen::next<Open>("open");
-    va_list rest;
-    va_start(rest, flags);
-    const mode_t mode = SwapAfterOpen::modeOf(flags, rest);
-    va_end(rest);
-    const int fd = real(path, flags, mode);
-    SwapAfterOpen::afterOpen(path, fd >= 0);
-    return fd;
-}
-
-int open64(const char* path, int flags, ...)
-{
-    using Open = int (*)(const char*, int, ...);
-    static const Open real = SwapAfterOpen::next<Open>("open64");
-    va_list rest;
-    va_start(rest, flags);
-    const mode_t mode = SwapAfterOpen::modeOf(flags, rest);
-    va_end(rest);
-    const int fd = real(path, flags, mode);
-    SwapAfterOpen::afterOpen(path, fd >= 0);
-    return fd;
-}
-
-int openat(int dir, const char* path, int flags, ...)
-{
-    using OpenAt = int (*)(int, const char*, int, ...);
-    static const OpenAt real = SwapAfterOpen::next<OpenAt>("openat");
-    va_list rest;
-    va_start(rest, flags);
-    const mode_t mode = SwapAfterOpen::modeOf(flags, rest);
-    va_end(rest);
-    const int fd = real(dir, path, flags, mode);
-    SwapAfterOpen::afterOpen(path, fd >= 0);
-    return fd;
-}
-
-int openat64(int dir, const char* path, int flags, ...)
-{
-    using OpenAt = int (*)(int, const char*, int, ...);
-    static const OpenAt real = SwapAfterOpen::next<OpenAt>("openat64");
-    va_list rest;
-    va_start(rest, flags);
-    const mode_t mode = SwapAfterOpen::modeOf(flags, rest);
-    va_end(rest);
-    const int fd = real(dir, path, flags, mode);
-    SwapAfterOpen::afterOpen(path, fd >= 0);
-    return fd;
-}
-
-FILE* fopen(const char* path, const char* mode)
-{
-    using FOpen = FILE* (*)(const char*, const char*);
-    static const FOpen real = SwapAfterOpen::next<FOpen>("fopen");
-    FILE* const file = real(path, mode);
-    SwapAfterOpen::afterOpen(path, file != nullptr);
-    return file;
-}
-
-FILE* fopen64(const char* path, const char* mode)
-{
-    using FOpen = FILE* (*)(const char*, const char*);
-    static const FOpen real = SwapAfterOpen::next<FOpen>("fopen64");
-    FILE* const file = real(path, mode);
-    SwapAfterOpen::afterOpen(path, file != nullptr);
-    return file;
-}
-}
 
 namespace {
 
