@@ -25,35 +25,25 @@ template <class Call> auto during(OpenedFile*& slot, OpenedFile& file, Call&& ca
 
 } // namespace
 
-bool ImageReader::openOnce(const QString& path, OpenedFile& into)
-{
-    into = OpenedFile(QFile::encodeName(path).constData());
-    return into.isOpen() || fail(openFailureReason(into));
-}
-
 bool ImageReader::header(const QString& path, ImageHeader& header)
 {
-    clearWhy();
-    OpenedFile opened;
-    if (!openOnce(path, opened)) {
-        header = ImageHeader();
-        return false;
-    }
+    OpenedFile opened(QFile::encodeName(path).constData());
     return this->header(opened, path, header);
 }
 
 bool ImageReader::header(OpenedFile& file, const QString& path, ImageHeader& header)
 {
     clearWhy();
+    if (!file.isOpen()) {
+        header = ImageHeader();
+        return fail(openFailureReason(file));
+    }
     return during(m_file, file, [&] { return readHeader(path, header); });
 }
 
 bool ImageReader::read(const QString& path, ImageHeader& header, RawImage& pixels, const LoadHooks& hooks)
 {
-    clearWhy();
-    OpenedFile opened;
-    if (!openOnce(path, opened))
-        return false;
+    OpenedFile opened(QFile::encodeName(path).constData());
     return read(opened, path, header, pixels, hooks);
 }
 
@@ -61,6 +51,8 @@ bool ImageReader::read(OpenedFile& file, const QString& path, ImageHeader& heade
                        const LoadHooks& hooks)
 {
     clearWhy();
+    if (!file.isOpen())
+        return fail(openFailureReason(file));
     m_hooks = hooks;
     const bool ok = during(m_file, file, [&] { return readImage(path, header, pixels); });
     m_hooks = LoadHooks();
@@ -72,16 +64,17 @@ bool ImageReader::read(OpenedFile& file, const QString& path, ImageHeader& heade
 
 std::unique_ptr<ImageRows> ImageReader::rows(const QString& path, ImageHeader& header)
 {
-    clearWhy();
-    OpenedFile opened;
-    if (!openOnce(path, opened))
-        return nullptr;
+    OpenedFile opened(QFile::encodeName(path).constData());
     return rows(opened, path, header);
 }
 
 std::unique_ptr<ImageRows> ImageReader::rows(OpenedFile& file, const QString& path, ImageHeader& header)
 {
     clearWhy();
+    if (!file.isOpen()) {
+        fail(openFailureReason(file));
+        return nullptr;
+    }
     return during(m_file, file, [&] { return readRows(path, header); });
 }
 

@@ -72,9 +72,6 @@ protected:
     QString openName() const;
 
 private:
-    // Whether path opened as a regular file, as file(); false, with the reason, when not.
-    bool openOnce(const QString& path, OpenedFile& into);
-
     QString m_why;
     LoadHooks m_hooks;
     OpenedFile* m_file = nullptr;
