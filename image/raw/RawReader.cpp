@@ -305,9 +305,6 @@ bool loadRawImage(const QString& path, const QString& openName, quint64 fileByte
     return true;
 }
 
-// Enough for the header and the data format of every measurement file.
-constexpr quint64 cMeasurementHead = 64 * 1024;
-
 } // namespace
 
 bool RawReader::camera(const QString& path, QString& make, QString& model)
@@ -338,10 +335,7 @@ bool RawReader::readImage(const QString& path, ImageHeader& header, RawImage& pi
 {
     // Charts are drawn into pictures by the image tab's loader; here they are no image. The
     // file's first bytes are read from the checked descriptor.
-    QByteArray head(int(std::min<quint64>(file().size(), cMeasurementHead)), '\0');
-    if (!file().readAt(0, head.data(), std::size_t(head.size())))
-        return fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
-    if (FileKinds::isMeasurementText(head))
+    if (FileKinds::isMeasurementFile(file()))
         return fail(QCoreApplication::translate("Image", "a measurement file, not an image"));
     RawLoad load{*this, header, pixels};
     return loadRawImage(path, openName(), file().size(), load);
