@@ -10,6 +10,7 @@
 #include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
+#include "colour/maths/files/OpenedFile.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/FileKinds.h"
 #include "image/core/Image.h"
@@ -21,6 +22,7 @@
 #include "image/writing/TiffSaveFile.h"
 #include "image/writing/TiffSpliceFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -120,8 +122,10 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
                                                          _imageType != IP::imageTypeSpectral && _imageProfile &&
                                                          _imageProfile->isDCP());
     if (!camera) {
-        if (const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(sourcePath))
-            rows = reader->rows(sourcePath, header);
+        // One open for the sniff and the rows, which keep a description of their own of it.
+        OpenedFile opened(QFile::encodeName(sourcePath).constData());
+        if (const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(opened, sourcePath))
+            rows = reader->rows(opened, sourcePath, header);
     }
     if (!rows)
         image.reset(loadImage(sourcePath));

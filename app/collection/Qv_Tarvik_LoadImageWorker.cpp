@@ -75,13 +75,11 @@ void Qv_Tarvik_LoadImageWorker::progressCallback(void* user, double fraction)
 bool Qv_Tarvik_LoadImageWorker::loadChosenFile()
 {
     // Measurement files are drawn as chart pictures first, and the picture is loaded: a chart
-    // description (QTX) is turned into measurement text before that. A measurement file is
-    // sniffed and read through one descriptor, so that what was taken for a chart is what is drawn.
+    // description (QTX) is turned into measurement text before that. The file is opened once: what
+    // its first bytes were taken for is what is drawn or loaded.
     QString loadPath = path;
     OpenedFile file(nativeUtf8(path).constData());
-    const FileReader reader =
-        FileKinds::isMeasurementFile(file) ? FileReader::MeasurementChart : FileKinds::of(path).reader;
-    switch (reader) {
+    switch (FileKinds::readerOf(file, path)) {
     case FileReader::ChartDescription: {
         QDir().mkpath(Qv_Tarvik_ApplicationPaths::CGATS_DirPath());
         const QString chartText = Qv_Tarvik_ApplicationPaths::CGATS_DirPath() + QLatin1Char('/') +
@@ -103,8 +101,12 @@ bool Qv_Tarvik_LoadImageWorker::loadChosenFile()
         if (!makeChartPicture(file, path, loadPath))
             return false;
         break;
-    default:
-        break;
+    default: {
+        const bool loaded = ownImage.loadImage(file, path) == Image::cLoadOk;
+        if (!loaded)
+            failure = ownImage.lastError();
+        return loaded;
+    }
     }
     const bool loaded = ownImage.loadImage(loadPath) == Image::cLoadOk;
     if (!loaded)

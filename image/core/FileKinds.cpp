@@ -2,6 +2,7 @@
 
 #include "colour/maths/files/OpenedFile.h"
 #include "image/core/ImageReader.h"
+#include "image/core/LoadReasons.h"
 #include "image/envi/EnviReader.h"
 #include "image/jpeg/JpegReader.h"
 #include "image/pdf/PdfReader.h"
@@ -18,6 +19,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -146,22 +148,28 @@ const ImageFormat* namedBy(const std::vector<ImageFormat>& rows, const QString& 
 }
 
 // The kind a file's first bytes give, for a name whose suffix does not decide.
-FileKind byFirstBytes(const std::vector<ImageFormat>& rows, const QString& path)
+FileKind byFirstBytes(const std::vector<ImageFormat>& rows, OpenedFile& opened)
 {
-    const QByteArray head = FileKinds::headOf(path);
+    const QByteArray head = FileKinds::headOf(opened);
     if (head.isEmpty())
         return cCameraRaw;
     for (const ImageFormat& row : rows) {
         if (!row.reader.make()->sniff(head))
             continue;
         if (row.holdsCameraRaw) {
-            QFile file(path);
+            // Through the descriptor, so that it is the sniffed file whose directory is read.
+            QFile file(QFile::decodeName(QByteArray::fromStdString(opened.descriptorPath())));
             if (!file.open(QIODevice::ReadOnly) || row.holdsCameraRaw(file, head))
                 return cCameraRaw;
         }
         return row.kind;
     }
     return cCameraRaw;
+}
+
+OpenedFile openForReading(const QString& path)
+{
+    return OpenedFile(QFile::encodeName(path).constData());
 }
 
 // Enough for the header and the data format of every measurement file.
@@ -203,12 +211,27 @@ FileKind FileKinds::of(const QString& path)
 {
     const std::vector<ImageFormat> rows = formats();
     const ImageFormat* named = namedBy(rows, suffixOf(path));
-    return named ? named->kind : byFirstBytes(rows, path);
+    if (named)
+        return named->kind;
+    OpenedFile opened = openForReading(path);
+    return byFirstBytes(rows, opened);
+}
+
+FileKind FileKinds::of(OpenedFile& file, const QString& path)
+{
+    const std::vector<ImageFormat> rows = formats();
+    const ImageFormat* named = namedBy(rows, suffixOf(path));
+    return named ? named->kind : byFirstBytes(rows, file);
 }
 
 FileReader FileKinds::readerOf(const QString& path)
 {
     return isMeasurementFile(path) ? FileReader::MeasurementChart : of(path).reader;
+}
+
+FileReader FileKinds::readerOf(OpenedFile& file, const QString& path)
+{
+    return isMeasurementFile(file) ? FileReader::MeasurementChart : of(file, path).reader;
 }
 
 bool FileKinds::isMeasurementText(const QByteArray& head)
@@ -245,14 +268,24 @@ bool FileKinds::isMeasurementFile(OpenedFile& file)
 
 QByteArray FileKinds::headOf(const QString& path, QString* why)
 {
-    // Only a regular file is opened: a pipe or a device would block or never end.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    OpenedFile file = openForReading(path);
+    return headOf(file, why);
+}
+
+QByteArray FileKinds::headOf(OpenedFile& file, QString* why)
+{
+    // Only a regular file is open: a pipe or a device would block or never end.
+    if (!file.isOpen()) {
+        if (why)
+            *why = openFailureReason(file);
+        return QByteArray();
+    }
+    QByteArray head(int(std::min<std::uint64_t>(file.size(), ImageReader::cHeadBytes)), '\0');
+    if (!file.readAt(0, head.data(), std::size_t(head.size()))) {
         if (why)
             *why = QCoreApplication::translate("Image", "the file cannot be opened for reading");
         return QByteArray();
     }
-    QByteArray head = file.read(ImageReader::cHeadBytes);
     if (head.size() < cMinimumHead) {
         if (why)
             *why = QCoreApplication::translate("Image", "the file is too short to hold an image");
@@ -290,10 +323,16 @@ std::unique_ptr<ImageReader> FileKinds::imageReader(FileReader reader, const QBy
 
 std::unique_ptr<ImageReader> FileKinds::imageReader(const QString& path, QString* why)
 {
-    const FileReader reader = of(path).reader;
+    OpenedFile file = openForReading(path);
+    return imageReader(file, path, why);
+}
+
+std::unique_ptr<ImageReader> FileKinds::imageReader(OpenedFile& file, const QString& path, QString* why)
+{
+    const FileReader reader = of(file, path).reader;
     QByteArray head;
     if (reader == FileReader::ByFirstBytes) {
-        head = headOf(path, why);
+        head = headOf(file, why);
         if (head.isEmpty())
             return nullptr;
     }

@@ -10,6 +10,7 @@
 class OpenedFile;
 
 class ImageReader;
+class OpenedFile;
 class QIODevice;
 
 // What a loaded image holds, as its header's kind says. The numbers are the ones the
@@ -92,6 +93,9 @@ FileKind bySuffix(const QString& path);
 // A TIFF that holds camera raw data (a DNG, or a first image marked as a reduced preview) is a
 // camera raw. Reads the first bytes of the file where the suffix does not decide.
 FileKind of(const QString& path);
+// The same for a file the caller opened (path names it, for its suffix): its first bytes are
+// read from that descriptor.
+FileKind of(OpenedFile& file, const QString& path);
 
 // True when the suffix names a camera raw format (suffixOf's form: lower case, no dot).
 bool isCameraRawSuffix(const QString& suffix);
@@ -99,6 +103,9 @@ bool isCameraRawSuffix(const QString& suffix);
 // The reader a file goes to: a measurement file by its content, whatever its suffix, otherwise
 // the reader of()'s kind. Reads the first bytes of the file.
 FileReader readerOf(const QString& path);
+// The same for a file the caller opened (path names it, for its suffix): its first bytes are
+// read from that descriptor.
+FileReader readerOf(OpenedFile& file, const QString& path);
 
 // True when text begins like CGATS measurement data: no NUL byte, and a "CGATS" first line or a
 // line that starts with one of the keywords every measurement file carries.
@@ -113,11 +120,16 @@ bool isMeasurementFile(OpenedFile& file);
 // whole file where it is shorter. Empty, with the reason in *why, when the file is no regular
 // file, cannot be read, or is too short to hold any image.
 QByteArray headOf(const QString& path, QString* why = nullptr);
+// The same from a file the caller opened; the reason of a failed open, where it did not open.
+QByteArray headOf(OpenedFile& file, QString* why = nullptr);
 
 // The reader of a file: the one its kind names or, where the kind leaves it to the first bytes
 // (a picture), the first registered picture reader whose sniff answers, and Qt's picture
 // plug-ins where none does. Null, with the reason in *why, when those first bytes cannot be read.
 std::unique_ptr<ImageReader> imageReader(const QString& path, QString* why = nullptr);
+// The same for a file the caller opened and is to hand the reader (path names it, for its
+// suffix): every byte looked at is read from that descriptor.
+std::unique_ptr<ImageReader> imageReader(OpenedFile& file, const QString& path, QString* why = nullptr);
 // The reader a kind of file goes to, for a file whose first bytes (headOf) are head (asked only
 // for the kind that leaves it to the first bytes).
 std::unique_ptr<ImageReader> imageReader(FileReader reader, const QByteArray& head);

@@ -1,8 +1,12 @@
 #include "image/core/Image.h"
 
+#include "colour/maths/files/OpenedFile.h"
 #include "image/core/ImageReader.h"
+#include "image/core/LoadReasons.h"
 #include "image/tiff/TiffOpen.h"
 #include "image/tiff/TiffReader.h"
+
+#include <QFile>
 
 #include <tiffio.h>
 #include <utility>
@@ -72,14 +76,26 @@ LoadHooks Image::readerHooks()
 
 int Image::loadImage(const QString& path)
 {
+    // Opened once: the sniff and the reader read this descriptor, so that what is shown is the
+    // file that was checked, whatever is renamed over its name meanwhile.
+    OpenedFile file(QFile::encodeName(path).constData());
+    return loadImage(file, path);
+}
+
+int Image::loadImage(OpenedFile& file, const QString& path)
+{
     reset();
+    if (!file.isOpen()) {
+        fail(openFailureReason(file));
+        return FileKinds::of(file, path).reader == FileReader::ByFirstBytes ? cLoadUnreadable : cLoadFailed;
+    }
     QString why;
-    const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(path, &why);
+    const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(file, path, &why);
     if (!reader) {
         fail(why);
         return cLoadUnreadable;
     }
-    const bool ok = reader->read(path, m_header, m_pixels, readerHooks());
+    const bool ok = reader->read(file, path, m_header, m_pixels, readerHooks());
     trimNames(m_header.make, m_header.model);
     if (ok)
         return cLoadOk;
@@ -102,10 +118,11 @@ void Image::getUniqueModel(const QString& path)
 {
     m_header.make.clear();
     m_header.model.clear();
-    const QByteArray head = FileKinds::headOf(path);
+    OpenedFile file(QFile::encodeName(path).constData());
+    const QByteArray head = FileKinds::headOf(file);
     if (head.isEmpty() || !TiffReader().sniff(head))
         return;
-    TIFF* tiff = openTiffForReading(path);
+    TIFF* tiff = openTiffForReading(QFile::decodeName(QByteArray::fromStdString(file.descriptorPath())));
     if (!tiff)
         return;
     char* text = nullptr;

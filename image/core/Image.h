@@ -23,6 +23,8 @@ struct ImagePreviews
     double prettyGamma = 1.0;
 };
 
+class OpenedFile;
+
 // One loaded image file: what the file says of itself (its header) and its pixels, loaded by the
 // reader the table of file kinds gives (FileKinds::imageReader), and the previews made of them.
 // An Image is a plain value used by one thread at a time (the hooks of a running load stay with
@@ -45,6 +47,9 @@ public:
     // 2 loaded, 1 not loaded, 0 a file of a sniffed kind that cannot be opened or holds no
     // first bytes. Why it failed is lastError().
     int loadImage(const QString& path);
+    // The same for a file the caller opened (path names it, for its suffix and the words of a
+    // failure): what is loaded is that descriptor.
+    int loadImage(OpenedFile& file, const QString& path);
     // The camera make and model a TIFF names, into the header; both empty for any other file.
     void getUniqueModel(const QString& path);
 

@@ -1,12 +1,60 @@
 #include "image/core/ImageReader.h"
 
+#include "colour/maths/files/OpenedFile.h"
+#include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
+
+#include <QFile>
+
+#include <utility>
+
+namespace {
+
+// Points the reader at a file for one call and away from it again, however the call ends.
+template <class Call> auto during(OpenedFile*& slot, OpenedFile& file, Call&& call)
+{
+    OpenedFile* const before = std::exchange(slot, &file);
+    struct Restore
+    {
+        OpenedFile*& slot;
+        OpenedFile* before;
+        ~Restore() { slot = before; }
+    } restore{slot, before};
+    return call();
+}
+
+} // namespace
+
+bool ImageReader::header(const QString& path, ImageHeader& header)
+{
+    OpenedFile opened(QFile::encodeName(path).constData());
+    return this->header(opened, path, header);
+}
+
+bool ImageReader::header(OpenedFile& file, const QString& path, ImageHeader& header)
+{
+    clearWhy();
+    if (!file.isOpen()) {
+        header = ImageHeader();
+        return fail(openFailureReason(file));
+    }
+    return during(m_file, file, [&] { return readHeader(path, header); });
+}
 
 bool ImageReader::read(const QString& path, ImageHeader& header, RawImage& pixels, const LoadHooks& hooks)
 {
+    OpenedFile opened(QFile::encodeName(path).constData());
+    return read(opened, path, header, pixels, hooks);
+}
+
+bool ImageReader::read(OpenedFile& file, const QString& path, ImageHeader& header, RawImage& pixels,
+                       const LoadHooks& hooks)
+{
     clearWhy();
+    if (!file.isOpen())
+        return fail(openFailureReason(file));
     m_hooks = hooks;
-    const bool ok = readImage(path, header, pixels);
+    const bool ok = during(m_file, file, [&] { return readImage(path, header, pixels); });
     m_hooks = LoadHooks();
     // A reason given on the way to a load that succeeded was not the end of it.
     if (ok)
@@ -14,10 +62,30 @@ bool ImageReader::read(const QString& path, ImageHeader& header, RawImage& pixel
     return ok;
 }
 
-std::unique_ptr<ImageRows> ImageReader::rows(const QString&, ImageHeader&)
+std::unique_ptr<ImageRows> ImageReader::rows(const QString& path, ImageHeader& header)
+{
+    OpenedFile opened(QFile::encodeName(path).constData());
+    return rows(opened, path, header);
+}
+
+std::unique_ptr<ImageRows> ImageReader::rows(OpenedFile& file, const QString& path, ImageHeader& header)
 {
     clearWhy();
+    if (!file.isOpen()) {
+        fail(openFailureReason(file));
+        return nullptr;
+    }
+    return during(m_file, file, [&] { return readRows(path, header); });
+}
+
+std::unique_ptr<ImageRows> ImageReader::readRows(const QString&, ImageHeader&)
+{
     return nullptr;
+}
+
+QString ImageReader::openName() const
+{
+    return m_file ? QFile::decodeName(QByteArray::fromStdString(m_file->descriptorPath())) : QString();
 }
 
 bool ImageReader::fail(const QString& reason)
@@ -27,11 +95,11 @@ bool ImageReader::fail(const QString& reason)
     return false;
 }
 
-bool WholeImageReader::header(const QString& path, ImageHeader& header)
+bool WholeImageReader::readHeader(const QString& path, ImageHeader& header)
 {
     RawImage pixels;
     header = ImageHeader();
-    if (!read(path, header, pixels))
+    if (!read(file(), path, header, pixels))
         return false;
     takeShapeOf(pixels, header);
     return true;

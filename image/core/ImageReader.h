@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class OpenedFile;
 class RawImage;
 
 // One image format: whether a file's first bytes are of it, what a file of it says of itself
@@ -28,15 +29,24 @@ public:
     // Whether the first bytes of a file (cHeadBytes of them, or the whole file where it is
     // shorter) are this format's. Looks at head alone, so that every reader can be asked.
     virtual bool sniff(const QByteArray& head) const = 0;
+    // Each call reads one file opened once: the one the caller opened and sniffed (file), or,
+    // given a path alone, one it opens itself. What is read is that descriptor, whatever is done
+    // to the name meanwhile; path stays for the words of a failure, the suffix and a side file.
+
     // What the file says of itself; false, with why(), when it cannot be read as this format.
-    virtual bool header(const QString& path, ImageHeader& header) = 0;
+    bool header(const QString& path, ImageHeader& header);
+    bool header(OpenedFile& file, const QString& path, ImageHeader& header);
     // The whole file: what it says of itself into header and its pixels into pixels, both of
     // which the caller emptied; the shape of the pixels is theirs alone (takeShapeOf). False,
     // with why(), when it cannot be read; a read asks hooks whether to stop and reports to them.
     bool read(const QString& path, ImageHeader& header, RawImage& pixels, const LoadHooks& hooks = {});
+    bool read(OpenedFile& file, const QString& path, ImageHeader& header, RawImage& pixels,
+              const LoadHooks& hooks = {});
     // The file's rows one by one, with its header into header; null where the format does not
-    // stream or the file's rows are not given as they stand (the whole load then reads it).
-    virtual std::unique_ptr<ImageRows> rows(const QString& path, ImageHeader& header);
+    // stream or the file's rows are not given as they stand (the whole load then reads it). The
+    // rows keep a descriptor of their own to the same file.
+    std::unique_ptr<ImageRows> rows(const QString& path, ImageHeader& header);
+    std::unique_ptr<ImageRows> rows(OpenedFile& file, const QString& path, ImageHeader& header);
 
     // Why the last call failed; empty after calls that succeeded.
     const QString& why() const { return m_why; }
@@ -49,12 +59,22 @@ public:
     void report(double fraction) const { m_hooks.report(fraction); }
 
 protected:
+    // The steps of a format, called while the file of the call is open (file(), openName()).
+    virtual bool readHeader(const QString& path, ImageHeader& header) = 0;
     virtual bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) = 0;
+    virtual std::unique_ptr<ImageRows> readRows(const QString& path, ImageHeader& header);
     void clearWhy() { m_why.clear(); }
+
+    // The file the current call reads.
+    OpenedFile& file() const { return *m_file; }
+    // A name that opens that very file ("/proc/self/fd/N"), for a library that opens by name:
+    // the kernel resolves it to the descriptor, not to what the path names now.
+    QString openName() const;
 
 private:
     QString m_why;
     LoadHooks m_hooks;
+    OpenedFile* m_file = nullptr;
 };
 
 // The header's shape fields (size, channels, bits per sample) from the pixels.
@@ -65,6 +85,6 @@ void takeShapeOf(const RawImage& pixels, ImageHeader& header);
 // are small.
 class WholeImageReader : public ImageReader
 {
-public:
-    bool header(const QString& path, ImageHeader& header) override;
+protected:
+    bool readHeader(const QString& path, ImageHeader& header) override;
 };

@@ -12,3 +12,8 @@ QString fileEndsEarlyReason();
 QString imageTooLargeReason(quint64 width, quint64 height);
 // The size is within the program's limit, but the memory for it could not be had.
 QString imageOutOfMemoryReason(quint64 width, quint64 height);
+
+class OpenedFile;
+// Why a file did not open for reading: it cannot be opened, or it is a pipe, a device or a
+// folder, which a load refuses at once rather than wait on.
+QString openFailureReason(const OpenedFile& file);

@@ -1,5 +1,6 @@
 #include "image/envi/CBinaryFileTulvo.h"
 
+#include "colour/maths/files/OpenedFile.h"
 #include "image/core/ContainerLimits.h"
 #include "image/core/RawImage.h"
 
@@ -267,12 +268,12 @@ bool CBinaryFileTulvo::readHeader(const char* path)
 
 bool CBinaryFileTulvo::checkData(const char* path)
 {
-    QFile file;
+    OpenedFile file;
     quint64 recordBytes = 0;
     return openData(path, file, recordBytes);
 }
 
-bool CBinaryFileTulvo::openData(const char* path, QFile& file, quint64& recordBytes)
+bool CBinaryFileTulvo::openData(const char* path, OpenedFile& file, quint64& recordBytes)
 {
     const int sampleBytes = bytesPerSample(_dataType);
     // Only the three encodings this reader knows: 32-bit float, 8-bit and 16-bit unsigned.
@@ -288,8 +289,8 @@ bool CBinaryFileTulvo::openData(const char* path, QFile& file, quint64& recordBy
     if (dataPath == headerPath)
         return false;  // the header itself is no data file
 
-    file.setFileName(dataPath);
-    if (!file.open(QIODevice::ReadOnly))
+    file = OpenedFile(QFile::encodeName(dataPath).constData());
+    if (!file.isOpen())
         return false;
 
     const quint64 width = quint64(_width);
@@ -306,7 +307,7 @@ bool CBinaryFileTulvo::openData(const char* path, QFile& file, quint64& recordBy
         return false;
     const quint64 recordSamples = bands * width;  // < 2^47: bands up to 2^16, width below 2^31
     recordBytes = recordSamples * quint64(sampleBytes);
-    const quint64 fileSize = quint64(file.size());
+    const quint64 fileSize = file.size();
     if (_headerOffset > fileSize || recordBytes > (fileSize - _headerOffset) / height)
         return false;
     // One line of every band is held at a time; a line longer than any buffer can be is refused.
@@ -317,7 +318,7 @@ bool CBinaryFileTulvo::openData(const char* path, QFile& file, quint64& recordBy
 
 bool CBinaryFileTulvo::readData(const char* path)
 {
-    QFile file;
+    OpenedFile file;
     quint64 recordBytes = 0;
     if (!openData(path, file, recordBytes))
         return false;
@@ -348,13 +349,11 @@ bool CBinaryFileTulvo::readData(const char* path)
         if (_interleave == cBSQ) {
             // One row of each band plane, gathered into the band-interleaved order.
             for (quint64 b = 0; b < bands; ++b) {
-                if (!file.seek(qint64(_headerOffset + (b * height + y) * rowBytes)) ||
-                    file.read(reinterpret_cast<char*>(record.get() + b * rowBytes), qint64(rowBytes)) != qint64(rowBytes))
+                if (!file.readAt(_headerOffset + (b * height + y) * rowBytes, record.get() + b * rowBytes, rowBytes))
                     return false;
             }
         } else {
-            if (!file.seek(qint64(_headerOffset + y * recordBytes)) ||
-                file.read(reinterpret_cast<char*>(record.get()), qint64(recordBytes)) != qint64(recordBytes))
+            if (!file.readAt(_headerOffset + y * recordBytes, record.get(), recordBytes))
                 return false;
         }
         quint16* out = _data.data() + y * width * cTargetBands;

@@ -4,7 +4,7 @@
 
 #include <QVector>
 
-class QFile;
+class OpenedFile;
 
 // Hyperspectral image given as an ENVI-style text header ("*.hdr") and the raw data beside it
 // (the same path with ".raw" for ".hdr"). The bands are resampled to 31 bands, 400 to 700 nm in
@@ -49,6 +49,7 @@ public:
 
 private:
     // Opens the data file into file after checking it against the header; recordBytes: one
-    // line of every band.
-    bool openData(const char* path, QFile& file, quint64& recordBytes);
+    // line of every band. Opened once, without waiting, and only a regular file: what is read
+    // is the file that was checked.
+    bool openData(const char* path, OpenedFile& file, quint64& recordBytes);
 };

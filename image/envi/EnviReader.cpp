@@ -12,11 +12,14 @@ namespace {
 
 // The header and the checks of the data file beside it, which the load and the header share;
 // false, with the reason kept by the image reader, when either cannot be used.
-bool openPair(CBinaryFileTulvo& reader, const QByteArray& native, ImageReader& into, bool readData)
+// The header is the checked file, read by its descriptor's name (checked); the data file is found
+// beside the header's name (native) and opened once there.
+bool openPair(CBinaryFileTulvo& reader, const QByteArray& checked, const QByteArray& native, ImageReader& into,
+              bool readData)
 {
-    if (!reader.open(native.constData()))
+    if (!reader.open(checked.constData()))
         return into.fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
-    if (!reader.readHeader(native.constData()))
+    if (!reader.readHeader(checked.constData()))
         return failedReader(into, reader,
                             QCoreApplication::translate("Image", "not a readable hyperspectral header"));
     if (!(readData ? reader.readData(native.constData()) : reader.checkData(native.constData())))
@@ -34,13 +37,12 @@ bool EnviReader::sniff(const QByteArray& head) const
     return head.startsWith("ENVI");
 }
 
-bool EnviReader::header(const QString& path, ImageHeader& header)
+bool EnviReader::readHeader(const QString& path, ImageHeader& header)
 {
-    clearWhy();
     RawImage none;
     return guarded(*this, none, [&]() -> bool {
         CBinaryFileTulvo reader;
-        if (!openPair(reader, nativePath(path), *this, false))
+        if (!openPair(reader, nativePath(openName()), nativePath(path), *this, false))
             return false;
         header = ImageHeader();
         header.width = quint32(reader._width);
@@ -57,7 +59,7 @@ bool EnviReader::readImage(const QString& path, ImageHeader& header, RawImage& p
     return guarded(*this, pixels, [&]() -> bool {
         CBinaryFileTulvo reader;
         connectCallbacks(reader, *this);
-        if (!openPair(reader, nativePath(path), *this, true))
+        if (!openPair(reader, nativePath(openName()), nativePath(path), *this, true))
             return false;
         if (!allocatePixels(pixels, reader._width, reader._height, reader._bands, 16))
             return fail(tooLargeReason());

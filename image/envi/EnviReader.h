@@ -8,9 +8,9 @@ class EnviReader : public WholeImageReader
 {
 public:
     bool sniff(const QByteArray& head) const override;
-    // From the text header, with the data file beside it checked but not read.
-    bool header(const QString& path, ImageHeader& header) override;
 
 protected:
+    // From the text header, with the data file beside it checked but not read.
+    bool readHeader(const QString& path, ImageHeader& header) override;
     bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };

@@ -123,19 +123,21 @@ bool JpegReader::sniff(const QByteArray& head) const
            uchar(head.at(2)) == 0xFF;
 }
 
-bool JpegReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
+bool JpegReader::readImage(const QString&, ImageHeader& header, RawImage& pixels)
 {
-    if (!loadJpegPixels(path, *this, header, pixels))
+    // libjpeg and the marker reader open the checked file by its descriptor's name.
+    const QString name = openName();
+    if (!loadJpegPixels(name, *this, header, pixels))
         return false;
-    readJpegMetadata(path, header, &header.make, &header.model);
+    readJpegMetadata(name, header, &header.make, &header.model);
     return true;
 }
 
-bool JpegReader::header(const QString& path, ImageHeader& header)
+bool JpegReader::readHeader(const QString&, ImageHeader& header)
 {
-    clearWhy();
+    const QString name = openName();
     // "e": the descriptor does not leak into a program started while the file is read.
-    FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    FILE* const file = std::fopen(QFile::encodeName(name).constData(), "rbe");
     if (!file)
         return fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
     jpeg_decompress_struct info{};
@@ -159,7 +161,7 @@ bool JpegReader::header(const QString& path, ImageHeader& header)
     std::fclose(file);
     if (!ok)
         return false;
-    readJpegMetadata(path, read, &read.make, &read.model);
+    readJpegMetadata(name, read, &read.make, &read.model);
     header = read;
     header.width = width;
     header.height = height;
@@ -169,10 +171,9 @@ bool JpegReader::header(const QString& path, ImageHeader& header)
     return true;
 }
 
-std::unique_ptr<ImageRows> JpegReader::rows(const QString& path, ImageHeader& header)
+std::unique_ptr<ImageRows> JpegReader::readRows(const QString& path, ImageHeader& header)
 {
-    clearWhy();
-    return JpegRows::open(path, header);
+    return JpegRows::open(file(), path, header);
 }
 
 bool loadICCProfileFromJPEG(const QString& path, QByteArray* profile, ExifInfo* exif, QString* make,

@@ -10,10 +10,10 @@ class JpegReader : public ImageReader
 {
 public:
     bool sniff(const QByteArray& head) const override;
-    bool header(const QString& path, ImageHeader& header) override;
-    std::unique_ptr<ImageRows> rows(const QString& path, ImageHeader& header) override;
 
 protected:
+    bool readHeader(const QString& path, ImageHeader& header) override;
+    std::unique_ptr<ImageRows> readRows(const QString& path, ImageHeader& header) override;
     bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };
 

@@ -1,5 +1,6 @@
 #include "image/jpeg/JpegRows.h"
 
+#include "colour/maths/files/OpenedFile.h"
 #include "image/core/FileKinds.h"
 #include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
@@ -64,14 +65,22 @@ JpegRows::~JpegRows() = default;
 
 std::unique_ptr<JpegRows> JpegRows::open(const QString& path, ImageHeader& header)
 {
+    OpenedFile file(QFile::encodeName(path).constData());
+    return file.isOpen() ? open(file, path, header) : nullptr;
+}
+
+std::unique_ptr<JpegRows> JpegRows::open(OpenedFile& file, const QString& path, ImageHeader& header)
+{
     // Only a file the loader reads as a JPEG: one whose name sends it to the reader chosen by
     // the first bytes, and whose first bytes are a JPEG's.
-    if (FileKinds::of(path).reader != FileReader::ByFirstBytes)
+    if (FileKinds::of(file, path).reader != FileReader::ByFirstBytes)
         return nullptr;
     std::unique_ptr<JpegRows> rows(new JpegRows);
     Decoder& d = *rows->m_decoder;
-    // "e": the descriptor does not leak into a program started while the file is read.
-    d.file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    // The descriptor's name: a description of its own on the checked file, which the rows keep
+    // after the call. "e": it does not leak into a program started while the file is read.
+    const QString name = QFile::decodeName(QByteArray::fromStdString(file.descriptorPath()));
+    d.file = std::fopen(QFile::encodeName(name).constData(), "rbe");
     if (!d.file || !isJpegFile(d.file))
         return nullptr;
     if (setjmp(d.error.back) != 0 || !startDecode(d.file, d.info, d.error, d.output))
@@ -84,7 +93,7 @@ std::unique_ptr<JpegRows> JpegRows::open(const QString& path, ImageHeader& heade
     // resolution. Camera names are left out: nothing that converts the rows asks for them.
     header = ImageHeader();
     jpegDensityInto(d.info, header.placement);
-    readJpegMetadata(path, header, nullptr, nullptr);
+    readJpegMetadata(name, header, nullptr, nullptr);
     header.width = rows->m_width;
     header.height = rows->m_height;
     header.channels = rows->m_channels;

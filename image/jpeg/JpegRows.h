@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class OpenedFile;
+
 // A JPEG file decoded row by row instead of whole, for a caller that converts it as it goes.
 // Its rows, metadata and failures are the whole-image loader's: the same decoding settings,
 // CMYK as ink amounts (Adobe's inverted form turned), the embedded profile gathered from its
@@ -19,6 +21,9 @@ public:
     // take (the loader then gives the reason). The file's header (its shape, what its samples
     // mean, its embedded profile and Exif values) is read into header.
     static std::unique_ptr<JpegRows> open(const QString& path, ImageHeader& header);
+    // The same from a file the caller opened (path names it, for its suffix); the rows read a
+    // description of their own of that file.
+    static std::unique_ptr<JpegRows> open(OpenedFile& file, const QString& path, ImageHeader& header);
     ~JpegRows() override;
     JpegRows(const JpegRows&) = delete;
     JpegRows& operator=(const JpegRows&) = delete;

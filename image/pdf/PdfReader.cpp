@@ -19,7 +19,9 @@ bool PdfReader::readImage(const QString& path, ImageHeader& header, RawImage& pi
         const QByteArray native = nativePath(path);
         CBinaryFilePDF reader;
         connectCallbacks(reader, *this);
-        if (!reader.open(native.constData()))
+        // The checked file, by its descriptor's name: Ghostscript is handed the descriptor of
+        // this open, never the name.
+        if (!reader.open(nativePath(openName()).constData()))
             return fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
         if (CBinaryFilePDF::ghostscriptProgram().isEmpty())
             return fail(QCoreApplication::translate(

@@ -157,16 +157,17 @@ bool decodePng(png_structp png, png_infop info, PngTarget& into)
     return true;
 }
 
-// Runs step on a libpng reader of the file, set up as the loader reads it; false with the
+// Runs step on a libpng reader of the file that openName opens (the checked file's descriptor
+// name), set up as the loader reads it; false with the
 // reason in the target's reader where the file cannot be opened or libpng stops.
-bool withPngReader(const QString& path, PngTarget& into,
+bool withPngReader(const QString& openName, PngTarget& into,
                    bool (*step)(png_structp, png_infop, PngTarget&, PngLayout&), PngLayout& layout)
 {
     ImageReader& reader = into.reader;
     // The chunks the file declares are held against its real size first: libpng would allocate
     // and wait for a chunk's declared length before it finds that the file is shorter.
     {
-        QFile file(path);
+        QFile file(openName);
         if (!file.open(QIODevice::ReadOnly))
             return reader.fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
         if (checkPictureLayout(file) == PictureLayout::Cut)
@@ -178,7 +179,7 @@ bool withPngReader(const QString& path, PngTarget& into,
         into.header.declared = colour.declared;
     }
     // "e": the descriptor does not leak into a program started while the file is read.
-    FILE* const file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    FILE* const file = std::fopen(QFile::encodeName(openName).constData(), "rbe");
     if (!file)
         return reader.fail(QCoreApplication::translate("Image", "the file cannot be opened for reading"));
     PngError error;
@@ -212,12 +213,12 @@ bool PngReader::sniff(const QByteArray& head) const
     return head.startsWith("\x89PNG\r\n\x1a\n");
 }
 
-bool PngReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
+bool PngReader::readImage(const QString&, ImageHeader& header, RawImage& pixels)
 {
     PngLayout layout;
     PngTarget into{*this, header, &pixels};
     const bool ok = withPngReader(
-        path, into,
+        openName(), into,
         [](png_structp png, png_infop info, PngTarget& target, PngLayout&) {
             return decodePng(png, info, target);
         },
@@ -227,14 +228,13 @@ bool PngReader::readImage(const QString& path, ImageHeader& header, RawImage& pi
     return ok;
 }
 
-bool PngReader::header(const QString& path, ImageHeader& header)
+bool PngReader::readHeader(const QString&, ImageHeader& header)
 {
-    clearWhy();
     header = ImageHeader();
     PngLayout layout;
     PngTarget into{*this, header, nullptr};
     const bool ok = withPngReader(
-        path, into,
+        openName(), into,
         [](png_structp png, png_infop info, PngTarget& target, PngLayout& found) {
             if (!readPngHeader(png, info, found, target.reader))
                 return false;

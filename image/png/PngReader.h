@@ -10,8 +10,8 @@ class PngReader : public ImageReader
 {
 public:
     bool sniff(const QByteArray& head) const override;
-    bool header(const QString& path, ImageHeader& header) override;
 
 protected:
+    bool readHeader(const QString& path, ImageHeader& header) override;
     bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };

@@ -69,17 +69,18 @@ void byContent(QImageReader& reader)
     reader.setDecideFormatFromContent(true);
 }
 
-bool loadPicture(const QString& path, ImageReader& into, ImageHeader& header, RawImage& pixels)
+// openName opens the checked file (its descriptor's name).
+bool loadPicture(const QString& openName, ImageReader& into, ImageHeader& header, RawImage& pixels)
 {
-    QImageReader reader(path);
+    QImageReader reader(openName);
     byContent(reader);
-    const QString failure = layoutFailure(path, reader);
+    const QString failure = layoutFailure(openName, reader);
     if (!failure.isEmpty())
         return into.fail(failure);
     const QImage picture = reader.read();
     // Qt's BMP reader keeps the rows it could not read as they were allocated and calls the
     // picture whole: a file its owner shortened while it was read is the short file it became.
-    QFile file(path);
+    QFile file(openName);
     if (file.open(QIODevice::ReadOnly) && checkPictureLayout(file) == PictureLayout::Cut)
         return into.fail(fileEndsEarlyReason());
     return takeQtPicture(picture, into, header, pixels);
@@ -93,12 +94,12 @@ bool PictureReader::sniff(const QByteArray& head) const
     return head.startsWith("BM");
 }
 
-bool PictureReader::header(const QString& path, ImageHeader& header)
+bool PictureReader::readHeader(const QString& path, ImageHeader& header)
 {
-    clearWhy();
-    QImageReader reader(path);
+    const QString name = openName();
+    QImageReader reader(name);
     byContent(reader);
-    const QString failure = layoutFailure(path, reader);
+    const QString failure = layoutFailure(name, reader);
     if (!failure.isEmpty())
         return fail(failure);
     const QSize size = reader.size();
@@ -110,7 +111,7 @@ bool PictureReader::header(const QString& path, ImageHeader& header)
     const bool known = format == int(QImage::Format_RGB32) || format == int(QImage::Format_ARGB32) ||
                        format == int(QImage::Format_ARGB32_Premultiplied);
     if (!size.isValid() || size.isEmpty() || !known)
-        return WholeImageReader::header(path, header);
+        return WholeImageReader::readHeader(path, header);
     header = ImageHeader();
     header.width = quint32(size.width());
     header.height = quint32(size.height());
@@ -122,11 +123,11 @@ bool PictureReader::header(const QString& path, ImageHeader& header)
 
 bool PictureReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
-    if (loadPicture(path, *this, header, pixels))
+    if (loadPicture(openName(), *this, header, pixels))
         return true;
     // A file that no reader recognises at all is named for a format it does not hold; the
     // reason of a format Qt knows (a truncated PNG) is kept.
-    QImageReader probe(path);
+    QImageReader probe(openName());
     byContent(probe);
     if (!probe.canRead()) {
         clearWhy();

@@ -11,11 +11,11 @@ class PictureReader : public WholeImageReader
 {
 public:
     bool sniff(const QByteArray& head) const override;
-    // From what Qt's plug-in says without decoding, where it says the size and a pixel format
-    // the load takes; else, as before, from the whole load.
-    bool header(const QString& path, ImageHeader& header) override;
 
 protected:
+    // From what Qt's plug-in says without decoding, where it says the size and a pixel format
+    // the load takes; else, as before, from the whole load.
+    bool readHeader(const QString& path, ImageHeader& header) override;
     bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };
 

@@ -1,6 +1,8 @@
 #include "image/raw/RawReader.h"
 
+#include "colour/maths/files/OpenedFile.h"
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
+#include "image/core/FileKinds.h"
 #include "image/core/PixelMemory.h"
 #include "image/core/RawImage.h"
 #include "image/raw/RawDecoding.h"
@@ -188,7 +190,7 @@ private:
     std::thread m_thread;
 };
 
-bool decodeRaw(RawLoad& load, const QString& path)
+bool decodeRaw(RawLoad& load, const QString& path, const QString& openName, quint64 fileBytes)
 {
     auto decoder = std::make_unique<LibRaw>(0);
     libraw_output_params_t& params = decoder->imgdata.params;
@@ -208,7 +210,7 @@ bool decodeRaw(RawLoad& load, const QString& path)
 
     bool ok = false;
     try {
-        int result = decoder->open_file(QFile::encodeName(path).constData());
+        int result = decoder->open_file(QFile::encodeName(openName).constData());
         const bool opened = result == 0;
         // The picture's memory is taken once its size is known, and its fresh pages are made
         // present on a thread of their own while LibRaw decodes, which leaves cores idle in its
@@ -222,7 +224,6 @@ bool decodeRaw(RawLoad& load, const QString& path)
             takeCameraMatrix(*decoder, load.header);
             takeCameraNames(*decoder, load.header);
             ahead = memoryFormatOf(*decoder);
-            const quint64 fileBytes = quint64(std::max<qint64>(QFileInfo(path).size(), 0));
             if (ahead.bytes() <= cAheadPerFileByte * fileBytes && allocateFor(ahead, load))
                 present.start(load.pixels.getRow8(0), ahead.bytes());
             result = decoder->unpack();
@@ -273,10 +274,12 @@ bool decodeRaw(RawLoad& load, const QString& path)
     return ok;
 }
 
-bool loadRawImage(const QString& path, RawLoad& load)
+// path names the file for the words of a failure; openName opens the checked file (its
+// descriptor's name), which LibRaw decodes and the cache knows by its digest.
+bool loadRawImage(const QString& path, const QString& openName, quint64 fileBytes, RawLoad& load)
 {
     Qv_Tarvik_RawConvCache* cache = Qv_Tarvik_RawConvCache::instance();
-    const QByteArray cached = cache ? cache->get(path) : QByteArray();
+    const QByteArray cached = cache ? cache->get(openName) : QByteArray();
     if (!cached.isEmpty()) {
         load.pixels.fromByteArray(cached);
         if (load.pixels.getSampleType() != 0 && !isRawConversion(load.pixels))
@@ -285,7 +288,7 @@ bool loadRawImage(const QString& path, RawLoad& load)
         // file's metadata, and a file whose metadata cannot be read is decoded (and refused
         // with its reason) as if nothing were cached.
         if (load.pixels.getSampleType() != 0) {
-            if (const std::unique_ptr<LibRaw> metadata = openMetadata(path)) {
+            if (const std::unique_ptr<LibRaw> metadata = openMetadata(openName)) {
                 takeCameraMatrix(*metadata, load.header);
                 takeCameraNames(*metadata, load.header);
             } else {
@@ -293,7 +296,7 @@ bool loadRawImage(const QString& path, RawLoad& load)
             }
         }
     }
-    if (load.pixels.getSampleType() == 0 && !decodeRaw(load, path))
+    if (load.pixels.getSampleType() == 0 && !decodeRaw(load, path, openName, fileBytes))
         return false;
     // Camera raws carry no resolution that LibRaw reports, and are upright once decoded.
     load.header.placement = Placement();
@@ -306,7 +309,13 @@ bool loadRawImage(const QString& path, RawLoad& load)
 
 bool RawReader::camera(const QString& path, QString& make, QString& model)
 {
-    const std::unique_ptr<LibRaw> decoder = openMetadata(path);
+    // Only a regular file, opened once without waiting: LibRaw reads the checked file by its
+    // descriptor's name.
+    const OpenedFile file(QFile::encodeName(path).constData());
+    if (!file.isOpen())
+        return false;
+    const std::unique_ptr<LibRaw> decoder =
+        openMetadata(QFile::decodeName(QByteArray::fromStdString(file.descriptorPath())));
     if (!decoder)
         return false;
     ImageHeader names;
@@ -324,9 +333,10 @@ bool RawReader::sniff(const QByteArray&) const
 
 bool RawReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
 {
-    // Charts are drawn into pictures by the image tab's loader; here they are no image.
-    if (FileKinds::isMeasurementFile(path))
+    // Charts are drawn into pictures by the image tab's loader; here they are no image. The
+    // file's first bytes are read from the checked descriptor.
+    if (FileKinds::isMeasurementFile(file()))
         return fail(QCoreApplication::translate("Image", "a measurement file, not an image"));
     RawLoad load{*this, header, pixels};
-    return loadRawImage(path, load);
+    return loadRawImage(path, openName(), file().size(), load);
 }

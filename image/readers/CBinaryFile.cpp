@@ -1,5 +1,7 @@
 #include "image/readers/CBinaryFile.h"
 
+#include "colour/maths/files/OpenedFile.h"
+
 #include <QCoreApplication>
 
 #include <cstring>
@@ -49,7 +51,15 @@ bool CBinaryFile::openWithMode(const char* path, const char* mode)
 
 bool CBinaryFile::open(const char* path)
 {
-    return openWithMode(path, "rb");
+    close();
+    _lastError.clear();
+    if (!path)
+        return false;
+    // Opened once without waiting, so that a FIFO or a device is refused rather than waited on;
+    // the stream then reads that very file through its descriptor's name, whatever is renamed
+    // over path meanwhile. "e": it does not leak into a program started while it is read.
+    const OpenedFile checked(path);
+    return checked.isOpen() && openWithMode(checked.descriptorPath().c_str(), "rbe");
 }
 
 bool CBinaryFile::openWrite(const char* path)

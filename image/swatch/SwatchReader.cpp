@@ -43,10 +43,11 @@ bool SwatchReader::sniff(const QByteArray& head) const
     return head.startsWith("ASEF");
 }
 
-bool SwatchReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
+bool SwatchReader::readImage(const QString&, ImageHeader& header, RawImage& pixels)
 {
     return guarded(*this, pixels, [&]() -> bool {
-        const QByteArray native = nativePath(path);
+        // The checked file, by its descriptor's name.
+        const QByteArray native = nativePath(openName());
         // Neither cancelled nor reported: swatch files are small.
         CBinaryFileASE reader;
         if (!reader.open(native.constData()))

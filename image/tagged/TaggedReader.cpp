@@ -13,10 +13,11 @@ bool TaggedReader::sniff(const QByteArray& head) const
     return head.startsWith("AIX ");
 }
 
-bool TaggedReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
+bool TaggedReader::readImage(const QString&, ImageHeader& header, RawImage& pixels)
 {
     return guarded(*this, pixels, [&]() -> bool {
-        const QByteArray native = nativePath(path);
+        // The checked file, by its descriptor's name.
+        const QByteArray native = nativePath(openName());
         CBinaryFileAIX reader;
         connectCallbacks(reader, *this);
         if (!reader.open(native.constData()))

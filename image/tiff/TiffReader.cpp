@@ -410,26 +410,28 @@ bool TiffReader::sniff(const QByteArray& head) const
            ((head.at(0) == 'I' && head.at(1) == 'I') || (head.at(0) == 'M' && head.at(1) == 'M'));
 }
 
-bool TiffReader::readImage(const QString& path, ImageHeader& header, RawImage& pixels)
+bool TiffReader::readImage(const QString&, ImageHeader& header, RawImage& pixels)
 {
-    TIFF* tiff = openTiffForReading(path);
+    // libtiff and the Exif reader open the checked file by its descriptor's name.
+    const QString name = openName();
+    TIFF* tiff = openTiffForReading(name);
     if (!tiff)
-        return fail(tiffOpenFailure(path));
+        return fail(tiffOpenFailure(name));
     TiffCloser closer{tiff};
     const bool ok = readTiffStrips(tiff, *this, header, pixels);
     if (ok)
-        readTiffMetadata(tiff, &path, header);
+        readTiffMetadata(tiff, &name, header);
     else
         pixels.freeData();
     return ok;
 }
 
-bool TiffReader::header(const QString& path, ImageHeader& header)
+bool TiffReader::readHeader(const QString&, ImageHeader& header)
 {
-    clearWhy();
-    TIFF* tiff = openTiffForReading(path);
+    const QString name = openName();
+    TIFF* tiff = openTiffForReading(name);
     if (!tiff)
-        return fail(tiffOpenFailure(path));
+        return fail(tiffOpenFailure(name));
     TiffCloser closer{tiff};
     TiffLayout layout;
     QString why;
@@ -442,13 +444,14 @@ bool TiffReader::header(const QString& path, ImageHeader& header)
             QCoreApplication::translate("Image", "the image is larger than the program can open (%1 × %2)")
                 .arg(layout.width)
                 .arg(layout.length));
-    header = tiffHeader(tiff, path, layout.width, layout.length, rule.outChannels, rule.outBits,
+    header = tiffHeader(tiff, name, layout.width, layout.length, rule.outChannels, rule.outBits,
                         contentKind(layout.spp, layout.photometric));
     return true;
 }
 
-std::unique_ptr<ImageRows> TiffReader::rows(const QString& path, ImageHeader& header)
+std::unique_ptr<ImageRows> TiffReader::readRows(const QString&, ImageHeader& header)
 {
-    clearWhy();
-    return TiffRows::open(path, header);
+    // The rows' own libtiff handle opens the descriptor's name: a description of its own on the
+    // checked file, which outlives this call.
+    return TiffRows::open(openName(), header);
 }

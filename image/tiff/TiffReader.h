@@ -11,10 +11,10 @@ class TiffReader : public ImageReader
 {
 public:
     bool sniff(const QByteArray& head) const override;
-    bool header(const QString& path, ImageHeader& header) override;
-    std::unique_ptr<ImageRows> rows(const QString& path, ImageHeader& header) override;
 
 protected:
+    bool readHeader(const QString& path, ImageHeader& header) override;
+    std::unique_ptr<ImageRows> readRows(const QString& path, ImageHeader& header) override;
     bool readImage(const QString& path, ImageHeader& header, RawImage& pixels) override;
 };
 

@@ -50,6 +50,10 @@
         <translation>die Datei kann nicht zum Lesen geöffnet werden</translation>
     </message>
     <message>
+        <source>the file is not a regular file (a pipe, a device or a folder)</source>
+        <translation>die Datei ist keine gewöhnliche Datei (eine Pipe, ein Gerät oder ein Ordner)</translation>
+    </message>
+    <message>
         <source>the file is too short to hold an image</source>
         <translation>die Datei ist zu kurz, um ein Bild zu enthalten</translation>
     </message>

@@ -50,6 +50,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>the file is not a regular file (a pipe, a device or a folder)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>the file is too short to hold an image</source>
         <translation type="unfinished"></translation>
     </message>

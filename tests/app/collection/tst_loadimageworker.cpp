@@ -7,6 +7,7 @@
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "tests/support/StandInProgram.h"
+#include "tests/support/SwapAfterOpen.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QElapsedTimer>
@@ -89,6 +90,7 @@ private slots:
     void rawGate_data();
     void rawGate();
     void loadsIntoTarget();
+    void pictureRenamedOverTheNameIsNotLoaded();
     void failedLoadLeavesTarget_data();
     void failedLoadLeavesTarget();
     void cancelDuringLoadHandsNothingOver();
@@ -152,6 +154,27 @@ void TestLoadImageWorker::loadsIntoTarget()
     QVERIFY(target.loadHooks().cancel == nullptr);
     QVERIFY(target.loadHooks().progress == nullptr);
     QVERIFY(target.loadHooks().user == nullptr);
+}
+
+// A stranger renames another picture over the name right after the worker first opened it: the
+// picture loaded is the one whose first bytes chose how to load it.
+void TestLoadImageWorker::pictureRenamedOverTheNameIsNotLoaded()
+{
+    const QString checked = path(QStringLiteral("checked.png")), other = path(QStringLiteral("intruder.png"));
+    QVERIFY(writePng(checked, 6, 4, qRgb(0, 255, 0)));
+    QVERIFY(writePng(other, 10, 8, qRgb(0, 0, 255)));
+    SwapAfterOpen::arm(checked, other);
+    Image target;
+    RunningLoad load(target, checked);
+    TARVIK_TRY_VERIFY(
+        load.done(),
+        QStringLiteral("%1 done, %2 failed").arg(load.success->count()).arg(load.failed->count()));
+    QVERIFY2(!QFile::exists(other), "the name was not renamed over: the worker never opened it");
+    QCOMPARE(load.success->count(), 1);
+    QCOMPARE(load.success->first().at(0).toBool(), true);
+    QCOMPARE(target.pixels().getWidth(), 6u);
+    QCOMPARE(target.pixels().getHeight(), 4u);
+    QCOMPARE(target.pixels().getValue8(0, 0, 1), uchar(255));
 }
 
 void TestLoadImageWorker::failedLoadLeavesTarget_data()
