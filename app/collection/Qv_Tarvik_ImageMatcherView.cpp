@@ -548,7 +548,11 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
     _ui->stxIlluminant->setVisible(spectral);
     if (spectral) {
         _ui->lblProfileInfo->setText(tr("Illuminant:"));
-        _ui->stxEmbeddedProfile->hide();
+        // A light file that cannot be weighed under is said beside its name: the picture, the
+        // clouds and the readouts are left empty for it.
+        _ui->stxEmbeddedProfile->setVisible(!_lightFailure.isEmpty());
+        _ui->stxEmbeddedProfile->setText(
+            _lightFailure.isEmpty() ? QString() : tr("<not used: %1>", "refused light file").arg(_lightFailure));
     } else {
         _ui->lblProfileInfo->setText(tr("Profile:"));
         _ui->stxEmbeddedProfile->show();
@@ -560,6 +564,14 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
         !_imageParameter.imageIlluminantName().isEmpty()
             ? _imageParameter.imageIlluminantName()
             : Qv_ColorimetryIF::illuminantName(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant())));
+}
+
+void Qv_Tarvik_ImageMatcher::setLightFailure(const QString& failure)
+{
+    if (failure == _lightFailure)
+        return;
+    _lightFailure = failure;
+    updateProfileInfo();
 }
 
 void Qv_Tarvik_ImageMatcher::showResult()
