@@ -688,7 +688,7 @@ void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& p
     }
     // Only spectra are weighed under a light.
     if (_imageParameter.imageType() != Qv_Tarvik_ImageParameter::imageTypeSpectral)
-        _lightFailure.clear();
+        setLightFailure(QString());
     updateProfileInfo();
     if (_imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
         calculateRawCloud();

@@ -548,11 +548,15 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
     _ui->stxIlluminant->setVisible(spectral);
     if (spectral) {
         _ui->lblProfileInfo->setText(tr("Illuminant:"));
-        // A light file that cannot be weighed under is said beside its name: the picture, the
-        // clouds and the readouts are left empty for it.
-        _ui->stxEmbeddedProfile->setVisible(!_lightFailure.isEmpty());
+        // A light file that cannot be weighed under is said with its name, shortened at the
+        // window's edge: the picture, the clouds and the readouts are left empty for it.
+        const bool refused = !_lightFailure.isEmpty();
+        _ui->stxEmbeddedProfile->setVisible(refused);
+        _ui->stxIlluminant->setVisible(!refused);
         _ui->stxEmbeddedProfile->setText(
-            _lightFailure.isEmpty() ? QString() : tr("<not used: %1>", "refused light file").arg(_lightFailure));
+            refused ? _imageParameter.imageIlluminantName() + QLatin1Char(' ') +
+                          tr("<not used: %1>", "refused light file").arg(_lightFailure)
+                    : QString());
     } else {
         _ui->lblProfileInfo->setText(tr("Profile:"));
         _ui->stxEmbeddedProfile->show();
@@ -572,6 +576,7 @@ void Qv_Tarvik_ImageMatcher::setLightFailure(const QString& failure)
         return;
     _lightFailure = failure;
     updateProfileInfo();
+    _ui->lblImage->setNoPictureReason(failure);
 }
 
 void Qv_Tarvik_ImageMatcher::showResult()

@@ -238,6 +238,10 @@ void TestCollectionObserver::aLightFileCutShortIsSaidNotReplaced()
     QVERIFY(said);
     QVERIFY2(said->isVisible() && said->fullText().contains(reason), qPrintable(said->fullText()));
     QVERIFY2(said->toolTip().contains(reason), qPrintable(said->toolTip()));
+    // And in place of the picture.
+    const auto* viewer = tab->findChild<QLabel*>(QStringLiteral("lblImage"));
+    QVERIFY(viewer);
+    QVERIFY2(viewer->text().contains(reason), qPrintable(viewer->text()));
     const C::LabColor read = readAtCentre(window);
     QVERIFY2(!(read.L >= 0.0), qPrintable(QStringLiteral("a reading under another light: ") + text(read)));
     const auto* panel = window.findChild<Qv_Tarvik_DensitometerWidget*>(QStringLiteral("wgtDensitometer"));
