@@ -272,7 +272,7 @@ void Qv_Tarvik_ResultWorker::makeResult()
     // The images go out shared: the worker writes neither again.
     if (!isCancelled()) {
         if (m_imageType == Parameter::imageTypeSpectral)
-            emit lightChecked(m_lightRefused ? m_lightFailure : QString());
+            emit lightChecked(m_lightFailure);
         emit result(m_result, m_gamutWarningMap);
     }
     emit finished();
@@ -295,8 +295,7 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source)
     const bool spectral = m_imageType == Parameter::imageTypeSpectral;
     // Spectra weighed under another light than the one chosen would be a wrong picture: there is
     // none, and the reason goes out with it.
-    m_lightRefused = spectral && !m_lightFailure.isEmpty();
-    if (m_lightRefused)
+    if (spectral && !m_lightFailure.isEmpty())
         return false;
     source.profile = readingProfile();
 

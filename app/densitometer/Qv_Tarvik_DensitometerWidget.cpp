@@ -61,7 +61,7 @@ struct Qv_Tarvik_DensitometerWidget::Form
     QFrame* sepOutCmp;
     QLabel *lblCustom, *lblCmpDE, *stxCmpDE;
     QLabel* stxRefusal;
-    QList<QLabel*> values; // every stx label
+    QList<QLabel*> values; // every stx label of a readout
 };
 
 Qv_Tarvik_DensitometerWidget::Qv_Tarvik_DensitometerWidget(QWidget* parent, Qt::WindowFlags flags)
