@@ -53,8 +53,9 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
     _xyzProfile = Qv_ColorProfileIF::createXYZProfile();
     _rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB));
     _cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK));
-    if (_imageType == IP::imageTypeSpectral && !p.imageIlluminantName().isEmpty())
-        _illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(p.imageIlluminantName()));
+    if (_imageType == IP::imageTypeSpectral)
+        _illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::lightFileFor(_imageObserver, _imageIlluminant,
+                                                                        p.imageIlluminantName(), &_lightFailure));
     _imageProfile = profileFromPath(p.imageProfilePath());
     if (p.useWorkProfile())
         _workProfile = profileFromPath(p.workProfilePath());

@@ -308,6 +308,8 @@ private:
     int _imageObserver;
     int _imageIlluminant;
     std::unique_ptr<SPECTRUM> _illuminantSpectrum;
+    // Why the light file named cannot be weighed under; empty when it can or none is named.
+    QString _lightFailure;
     Qv_ColorProfileIF* _imageProfile = nullptr;
     Qv_ColorProfileIF* _workProfile = nullptr;
     int _workRenderIntent;

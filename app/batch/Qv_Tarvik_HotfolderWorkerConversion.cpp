@@ -385,6 +385,9 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     namespace Steps = Qv_Tarvik_ConversionSteps;
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
+    // Never weighed under another light than the one chosen.
+    if (how.spectral && !_lightFailure.isEmpty())
+        return fail(_lightFailure);
     how.light =
         Qv_Tarvik_SpectralPixel::lightFor(_imageObserver, _imageIlluminant, _illuminantSpectrum.get());
     how.space = how.spectral ? int(Qv_ColorProfileIF::csXYZ)

@@ -95,6 +95,8 @@ Qv_Tarvik_CollectionWindow::Qv_Tarvik_CollectionWindow(QWidget* parent, Qt::Wind
     updateTabButtonsEnabled();
     connect(&_densitometer, &Qv_Tarvik_Densitometer::imagePixel, _wgtDensitometer,
             &Qv_Tarvik_DensitometerWidget::setImagePixel);
+    connect(&_densitometer, &Qv_Tarvik_Densitometer::lightChecked, _wgtDensitometer,
+            &Qv_Tarvik_DensitometerWidget::setRefusal);
     _densitometer.clearImagePixel();
     _densitometer.setImageParameter(_collectionParameter);
     showProgress(0);

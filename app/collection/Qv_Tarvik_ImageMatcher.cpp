@@ -686,6 +686,9 @@ void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& p
         for (Qv_Tarvik_Densitometer* model : _fixed.models)
             model->setImageParameter(_imageParameter);
     }
+    // Only spectra are weighed under a light.
+    if (_imageParameter.imageType() != Qv_Tarvik_ImageParameter::imageTypeSpectral)
+        setLightFailure(QString());
     updateProfileInfo();
     if (_imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
         calculateRawCloud();
@@ -751,6 +754,13 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
             if (request == _result.request)
                 _result.hasMap = withMap;
             catchResult(request, result, map);
+        },
+        Qt::QueuedConnection);
+    connect(
+        _result.worker, &Qv_Tarvik_ResultWorker::lightChecked, this,
+        [this, request](QString failure) {
+            if (request == _result.request)
+                setLightFailure(failure);
         },
         Qt::QueuedConnection);
     // After a change of profiles the picture shows at once; its map follows with the result.

@@ -74,6 +74,9 @@ public:
     const QImage& gamutWarningMap() const { return _result.map; }
     const QList<Qv_ColorimetryIF::LabColor>& resultCloud() const { return _clouds.result; }
     const QList<Qv_ColorimetryIF::LabColor>& imageCloud() const { return _clouds.image; }
+    // Why the light file of a spectral set-up cannot be weighed under, as its picture or its
+    // clouds last found; empty when it can or none is named. The tab then shows neither.
+    const QString& lightFailure() const { return _lightFailure; }
     void clearImageLoading();
 
     // What the shown image was accepted as.
@@ -245,6 +248,9 @@ private:
     bool _cloudsPending = false;
     // Refused by the collection or unreadable, with no image shown.
     bool _refused = false;
+    QString _lightFailure;
+    // Keeps what the picture or the clouds found of the light file, and says it in the tab.
+    void setLightFailure(const QString& failure);
     // The frame capacity the visible region was last scaled for.
     QSize _scaledFrame;
     Qv_Tarvik_ImageParameter _imageParameter;

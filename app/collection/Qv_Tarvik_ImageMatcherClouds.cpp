@@ -107,8 +107,17 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
         return;
     }
 
-    const std::unique_ptr<SPECTRUM> illuminantFile(
-        Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageParameter.imageIlluminantName()));
+    QString lightFailure;
+    const std::unique_ptr<SPECTRUM> illuminantFile(Qv_Tarvik_SpectralPixel::lightFileFor(
+        _imageParameter.imageObserver(), _imageParameter.imageIlluminant(), _imageParameter.imageIlluminantName(),
+        &lightFailure));
+    setLightFailure(lightFailure);
+    // Colours weighed under another light than the one chosen make no cloud.
+    if (!lightFailure.isEmpty()) {
+        delete _clouds.sampledImage;
+        _clouds.sampledImage = nullptr;
+        return;
+    }
     const Qv_Tarvik_SpectralPixel::SpectralLight light =
         Qv_Tarvik_SpectralPixel::lightFor(_imageParameter.imageObserver(), _imageParameter.imageIlluminant(),
                                           illuminantFile.get());

@@ -548,7 +548,15 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
     _ui->stxIlluminant->setVisible(spectral);
     if (spectral) {
         _ui->lblProfileInfo->setText(tr("Illuminant:"));
-        _ui->stxEmbeddedProfile->hide();
+        // A light file that cannot be weighed under is said with its name, shortened at the
+        // window's edge: the picture, the clouds and the readouts are left empty for it.
+        const bool refused = !_lightFailure.isEmpty();
+        _ui->stxEmbeddedProfile->setVisible(refused);
+        _ui->stxIlluminant->setVisible(!refused);
+        _ui->stxEmbeddedProfile->setText(
+            refused ? _imageParameter.imageIlluminantName() + QLatin1Char(' ') +
+                          tr("<not used: %1>", "refused light file").arg(_lightFailure)
+                    : QString());
     } else {
         _ui->lblProfileInfo->setText(tr("Profile:"));
         _ui->stxEmbeddedProfile->show();
@@ -560,6 +568,15 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
         !_imageParameter.imageIlluminantName().isEmpty()
             ? _imageParameter.imageIlluminantName()
             : Qv_ColorimetryIF::illuminantName(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant())));
+}
+
+void Qv_Tarvik_ImageMatcher::setLightFailure(const QString& failure)
+{
+    if (failure == _lightFailure)
+        return;
+    _lightFailure = failure;
+    updateProfileInfo();
+    _ui->lblImage->setNoPictureReason(failure);
 }
 
 void Qv_Tarvik_ImageMatcher::showResult()

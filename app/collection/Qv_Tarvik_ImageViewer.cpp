@@ -59,10 +59,20 @@ void Qv_Tarvik_ImageViewer::setImage(QImage image, QRect scaledImageFullRect)
     showImage();
 }
 
+void Qv_Tarvik_ImageViewer::setNoPictureReason(const QString& reason)
+{
+    if (reason == m_noPictureReason)
+        return;
+    m_noPictureReason = reason;
+    setWordWrap(!reason.isEmpty());
+    showImage();
+}
+
 void Qv_Tarvik_ImageViewer::showImage()
 {
     if (m_image.isNull())
-        setText(tr("Choose an Image, please!", "Placeholder for image in viewer"));
+        setText(m_noPictureReason.isEmpty() ? tr("Choose an Image, please!", "Placeholder for image in viewer")
+                                            : m_noPictureReason);
     else
         setPixmap(QPixmap::fromImage(m_image));
     if (m_dragging)

@@ -24,6 +24,9 @@ public:
     double devicePixelRatio() const;
 
     const QImage& image() const { return m_image; }
+    // What is shown in place of a picture that could not be made, instead of the request to
+    // choose an image; empty for that request.
+    void setNoPictureReason(const QString& reason);
     bool isDragging() const { return m_dragging; }
 
 public slots:
@@ -45,6 +48,7 @@ protected:
 
 private:
     QImage m_image;
+    QString m_noPictureReason;
     QRect m_scaledImageFullRect;
     bool m_dragging = false;
     bool m_pictureReplaced = false;

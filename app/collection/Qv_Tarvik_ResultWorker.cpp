@@ -153,7 +153,8 @@ Qv_Tarvik_ResultWorker::Qv_Tarvik_ResultWorker(
         m_activeChannels[i] = size_t(i) < active.size() && active[size_t(i)];
 
     if (m_imageType == Parameter::imageTypeSpectral)
-        m_illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(m_illuminantName));
+        m_illuminantSpectrum.reset(
+            Qv_Tarvik_SpectralPixel::lightFileFor(m_observer, m_illuminant, m_illuminantName, &m_lightFailure));
 
     if (m_outputType == Parameter::outputTypeCMYKandSpots || m_outputType == Parameter::outputTypeSpotsOnly)
         prepareSpotList(parameter, spotListPath);
@@ -269,8 +270,11 @@ void Qv_Tarvik_ResultWorker::makeResult()
         outputResult();
     emit progress(0);
     // The images go out shared: the worker writes neither again.
-    if (!isCancelled())
+    if (!isCancelled()) {
+        if (m_imageType == Parameter::imageTypeSpectral)
+            emit lightChecked(m_lightFailure);
         emit result(m_result, m_gamutWarningMap);
+    }
     emit finished();
 }
 
@@ -289,6 +293,10 @@ bool Qv_Tarvik_ResultWorker::prepareSource(Source& source)
     if (m_image.getSampleType() == 0 || m_image.getChannels() < m_mixChannels)
         return false;
     const bool spectral = m_imageType == Parameter::imageTypeSpectral;
+    // Spectra weighed under another light than the one chosen would be a wrong picture: there is
+    // none, and the reason goes out with it.
+    if (spectral && !m_lightFailure.isEmpty())
+        return false;
     source.profile = readingProfile();
 
     const int width = int(m_image.getWidth());

@@ -82,6 +82,9 @@ signals:
     // profiles): result() follows with the picture and its map.
     void picture(QImage result);
     void result(QImage result, QImage gamutWarningMap);
+    // Sent before each result of a spectral set-up: why the light file it names cannot be
+    // weighed under (a picture that would weigh under it is left empty), or empty.
+    void lightChecked(QString failure);
     void finished();
     void requestCancelStrip();
 
@@ -137,6 +140,8 @@ private:
     int m_outputIntent;
     int m_monitorIntent;
     std::unique_ptr<SPECTRUM> m_illuminantSpectrum;
+    // Why the light file named cannot be weighed under; empty when it can or none is named.
+    QString m_lightFailure;
     bool m_wantGamutWarningMap = true;
     int m_threads = 1;
     QThread* m_runThread = nullptr;

@@ -113,6 +113,7 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
     imageProfile.reset(Qv_Tarvik_SetUpProfile::imageProfileOf(imageParameter, cameraMatrixProfile.get()));
     setCameraTemperature();
     setupIlluminantSpectrum();
+    emit lightChecked(lightFailure);
     setupSpotList();
     workProfile.reset(imageParameter.useWorkProfile() ? profileFromPath(imageParameter.workProfilePath())
                                                       : nullptr);
@@ -374,7 +375,7 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
                           const QVector<double>& orgPixel, const Qv_ColorProfileIF* image,
                           const Qv_ColorProfileIF* embedded, const Qv_ColorProfileIF* rgb,
                           const Qv_ColorProfileIF* cmyk, const Qv_ColorProfileIF* pcsLab,
-                          const SPECTRUM* illuminantSpectrum, const QVector<double>& neutral)
+                          const SPECTRUM* illuminantSpectrum, bool lightRefused, const QVector<double>& neutral)
 {
     // Spectra are weighted here, on to the profiles as connection-space Lab.
     src.spectral = p.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral;
@@ -383,6 +384,9 @@ static bool prepareSource(Source& src, const Qv_Tarvik_ImageParameter& p, int or
     if (!src.profile || !pcsLab)
         return false;
     if (src.spectral) {
+        // Weighed under another light than the one chosen, the reading would be a wrong one.
+        if (lightRefused)
+            return false;
         QVector<double> percent(orgPixel.size());
         for (int k = 0; k < orgPixel.size(); ++k)
             percent[k] = orgPixel[k] * 100.0;
@@ -439,7 +443,7 @@ bool Qv_Tarvik_Densitometer::matchPixel()
     const Qv_ColorProfileIF* work = workProfile.get();
     Source src;
     if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, rgbFactors) ||
+                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, !lightFailure.isEmpty(), rgbFactors) ||
         !pcsLab)
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
@@ -472,7 +476,7 @@ bool Qv_Tarvik_Densitometer::outputPixel()
     Source src;
     if (!output || !pcsLab ||
         !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, rgbFactors))
+                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, !lightFailure.isEmpty(), rgbFactors))
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
     const int outputIntent = imageParameter.outputRenderIntent();
@@ -522,8 +526,11 @@ void Qv_Tarvik_Densitometer::setupIlluminantSpectrum()
 {
     delete illuminantSpectrum;
     illuminantSpectrum = nullptr;
+    lightFailure.clear();
     if (imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
-        illuminantSpectrum = Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(imageParameter.imageIlluminantName());
+        illuminantSpectrum = Qv_Tarvik_SpectralPixel::lightFileFor(
+            imageParameter.imageObserver(), imageParameter.imageIlluminant(), imageParameter.imageIlluminantName(),
+            &lightFailure);
 }
 
 void Qv_Tarvik_Densitometer::setupSpotList()

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 #include <QVector>
 
 #include <memory>
@@ -55,11 +56,16 @@ public:
     int computationCount() const { return computations; }
     bool hasSpotList() const { return spotList != nullptr; }
     bool hasIlluminantSpectrum() const { return illuminantSpectrum != nullptr; }
+    // Why the light file of a spectral set-up cannot be weighed under, which leaves its readings
+    // unavailable; empty when it can or none is named.
+    const QString& lightRefusal() const { return lightFailure; }
 
 signals:
     void customDeltaE(double deltaE);
     void outputDeltaE(double deltaE);
     void workDeltaE(double deltaE);
+    // Sent with each new set-up: what lightRefusal() says of it.
+    void lightChecked(QString failure);
     void imagePixel(QPoint imagePos, int orgSpace, QVector<double> orgPixel, Qv_ColorimetryIF::LabColor orgLab,
                     int workSpace, Qv_ColorimetryIF::rgbColor wrkRGB, Qv_ColorimetryIF::LabColor wrkLab,
                     int outSpace, QVector<double> outPixel, Qv_ColorimetryIF::LabColor outLab);
@@ -96,6 +102,7 @@ private:
     Qv_Tarvik_ImageParameter imageParameter;
     QVector<double> rgbFactors;
     SPECTRUM* illuminantSpectrum = nullptr;
+    QString lightFailure;
     SpotListIF* spotList = nullptr;
 
     QPoint imagePos;

@@ -60,7 +60,8 @@ struct Qv_Tarvik_DensitometerWidget::Form
     QLabel *lblOutL, *lblOutA, *lblOutB, *stxOutL, *stxOutA, *stxOutB, *lblOutDE, *stxOutDE;
     QFrame* sepOutCmp;
     QLabel *lblCustom, *lblCmpDE, *stxCmpDE;
-    QList<QLabel*> values; // every stx label
+    QLabel* stxRefusal;
+    QList<QLabel*> values; // every stx label of a readout
 };
 
 Qv_Tarvik_DensitometerWidget::Qv_Tarvik_DensitometerWidget(QWidget* parent, Qt::WindowFlags flags)
@@ -177,6 +178,10 @@ Qv_Tarvik_DensitometerWidget::Qv_Tarvik_DensitometerWidget(QWidget* parent, Qt::
     f.stxCmpDE = value("stxCmpDE", 4, 23);
     for (QLabel* l : {f.lblWrkDE, f.stxWrkDE, f.lblOutDE, f.stxOutDE, f.lblCmpDE, f.stxCmpDE})
         l->setFont(bold);
+    // Below the columns, over their whole width: why they hold no reading.
+    f.stxRefusal = caption("stxRefusal", 9, 0, 1, 24);
+    f.stxRefusal->setWordWrap(true);
+    f.stxRefusal->hide();
 
     retranslateUi();
 
@@ -195,6 +200,17 @@ Qv_Tarvik_DensitometerWidget::Qv_Tarvik_DensitometerWidget(QWidget* parent, Qt::
 Qv_Tarvik_DensitometerWidget::~Qv_Tarvik_DensitometerWidget()
 {
     delete ui;
+}
+
+void Qv_Tarvik_DensitometerWidget::setRefusal(const QString& reason)
+{
+    ui->stxRefusal->setText(reason);
+    ui->stxRefusal->setVisible(!reason.isEmpty());
+}
+
+QString Qv_Tarvik_DensitometerWidget::refusal() const
+{
+    return ui->stxRefusal->text();
 }
 
 void Qv_Tarvik_DensitometerWidget::retranslateUi()

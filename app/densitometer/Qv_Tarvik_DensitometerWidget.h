@@ -38,6 +38,8 @@ public:
     int outputColorSpace() const { return _outputColorSpace; }
     int visibleOriginalChannels() const { return _visibleOriginalChannels; }
     int visibleOutputChannels() const { return _visibleOutputChannels; }
+    // Why the readings are not available, as setRefusal() was given it; empty for none.
+    QString refusal() const;
 
 signals:
     void customLabEdited(double L, double a, double b);
@@ -59,6 +61,9 @@ public slots:
                        int outSpace, QVector<double> outPixel, Qv_ColorimetryIF::LabColor outLab);
     void setVisibleOriginalChannels(int channels);
     void setVisibleCustomColumn(bool isVisible);
+    // Shows why the model gives no readings (a light file that cannot be weighed under), under
+    // the columns; an empty reason shows nothing.
+    void setRefusal(const QString& reason);
     void catchCustomLabEdited();
 
 private:

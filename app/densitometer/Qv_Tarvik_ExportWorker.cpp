@@ -142,8 +142,9 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
     for (int i = 0; i < _mixChannelCount; ++i)
         _channelActive[i] = size_t(i) < active.size() && active[size_t(i)];
 
-    if (_imageType == IP::imageTypeSpectral && !_imageIlluminantName.isEmpty())
-        _illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_imageIlluminantName));
+    if (_imageType == IP::imageTypeSpectral)
+        _illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::lightFileFor(_imageObserver, _imageIlluminant,
+                                                                        _imageIlluminantName, &_lightFailure));
 
     if (!isSpotOutput(_outputType))
         return;
@@ -441,6 +442,9 @@ bool Qv_Tarvik_ExportWorker::writeConverted(TiffSaveFile& file, const Layout& l)
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
     if (how.spectral) {
+        // Never weighed under another light than the one chosen.
+        if (!_lightFailure.isEmpty())
+            return fail(_lightFailure);
         how.light =
             Qv_Tarvik_SpectralPixel::lightFor(_imageObserver, _imageIlluminant, _illuminantSpectrum.get());
         how.space = int(Qv_ColorProfileIF::csXYZ);

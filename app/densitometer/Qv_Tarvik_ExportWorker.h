@@ -144,6 +144,8 @@ private:
     int _outputRenderIntent;
     int _monitorRenderIntent;
     std::unique_ptr<SPECTRUM> _illuminantSpectrum;
+    // Why the light file named cannot be weighed under; empty when it can or none is named.
+    QString _lightFailure;
     SpotListIF* _spotList = nullptr;
     std::unique_ptr<bool[]> _channelActive;
     Qv_Tarvik_CancelFlag _cancel;

@@ -35,11 +35,6 @@ bool observerKnown(const SpectralLight& light)
     return light.observer == 0 || light.observer == 1;
 }
 
-bool fromTable(const SpectralLight& light)
-{
-    return observerKnown(light) && light.illuminantIndex >= 0 && light.illuminantIndex < kIlluminantTableSize;
-}
-
 bool isNumber(const XYZCol& v)
 {
     return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
@@ -82,6 +77,11 @@ void weigh(const SPECTRUM& s, const SpectralLight& light, const float scale[3], 
 }
 
 } // namespace
+
+bool fromTable(const SpectralLight& light)
+{
+    return observerKnown(light) && light.illuminantIndex >= 0 && light.illuminantIndex < kIlluminantTableSize;
+}
 
 bool toXYZ(const SPECTRUM& s, const SpectralLight& light, XYZCol* xyz)
 {

@@ -27,6 +27,10 @@ struct SpectralLight
     const SPECTRUM* spectrum = nullptr;
 };
 
+// Whether the light is weighed from the tables (a known observer and a table illuminant), which
+// come before its file: a light file is weighed under only where this is false.
+bool fromTable(const SpectralLight& light);
+
 // XYZ on the Y = 100 scale, in the connection space (D50). With a known observer and a table
 // illuminant, the table weighting under both: a white lit by that light keeps the light's
 // colour. Otherwise, with a light file, the weighting under its spectrum and the observer (2°

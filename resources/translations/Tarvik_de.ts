@@ -360,6 +360,21 @@
     </message>
 </context>
 <context>
+    <name>SpectralLight</name>
+    <message>
+        <source>The light file %1 cannot be read: %2.</source>
+        <translation>Die Lichtdatei %1 kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>The light file %1 holds no spectrum.</source>
+        <translation>Die Lichtdatei %1 enthält kein Spektrum.</translation>
+    </message>
+    <message>
+        <source>There is no light file &quot;%1&quot; in the illuminants folder %2.</source>
+        <translation>Im Ordner der Lichtarten %2 gibt es keine Lichtdatei „%1“.</translation>
+    </message>
+</context>
+<context>
     <name>QDialog</name>
     <message>
         <source>Save Curve as</source>
@@ -1945,6 +1960,11 @@
     <message>
         <source>&lt;not used: %1&gt;</source>
         <comment>refused embedded profile</comment>
+        <translation>&lt;nicht verwendet: %1&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;not used: %1&gt;</source>
+        <comment>refused light file</comment>
         <translation>&lt;nicht verwendet: %1&gt;</translation>
     </message>
     <message>

@@ -356,6 +356,20 @@
     </message>
     <message>
         <source>the program holds no such built-in profile</source>
+    </message>
+</context>
+<context>
+    <name>SpectralLight</name>
+    <message>
+        <source>The light file %1 cannot be read: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The light file %1 holds no spectrum.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no light file &quot;%1&quot; in the illuminants folder %2.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1943,6 +1957,11 @@
     <message>
         <source>&lt;not used: %1&gt;</source>
         <comment>refused embedded profile</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;not used: %1&gt;</source>
+        <comment>refused light file</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>

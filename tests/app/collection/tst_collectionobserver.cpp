@@ -1,5 +1,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
@@ -7,18 +9,21 @@
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include "../FreshHome.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 static FreshHome freshHome;
 
@@ -96,6 +101,7 @@ class TestCollectionObserver : public QObject
 private slots:
     void initTestCase();
     void eachCollectionReadsUnderItsOwnObserver();
+    void aLightFileCutShortIsSaidNotReplaced();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -106,6 +112,8 @@ private:
     // Sets observer and illuminant in the window's image set-up dialog, as the user does, and
     // presses OK.
     void chooseInDialog(Qv_Tarvik_CollectionWindow& window, int observer, int illuminant);
+    // Chooses the light file of that name (without its suffix) in the set-up dialog, and OK.
+    void chooseLightFile(Qv_Tarvik_CollectionWindow& window, const QString& name);
 
     QTemporaryDir m_dir;
 };
@@ -161,6 +169,85 @@ void TestCollectionObserver::chooseInDialog(Qv_Tarvik_CollectionWindow& window, 
     QVERIFY2(found, "the set-up dialog offers no such observer or illuminant");
     QCOMPARE(window.imageParameter().imageObserver(), observer);
     QCOMPARE(window.imageParameter().imageIlluminant(), illuminant);
+}
+
+void TestCollectionObserver::chooseLightFile(Qv_Tarvik_CollectionWindow& window, const QString& name)
+{
+    bool found = false;
+    answerModal<Qv_Tarvik_ImageProfileDialog>([&](Qv_Tarvik_ImageProfileDialog* dialog) {
+        auto* illuminants = dialog->findChild<QComboBox*>(QStringLiteral("cbbIlluminant"));
+        const int index = illuminants ? illuminants->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+        found = index >= 0;
+        if (found)
+            illuminants->setCurrentIndex(index);
+        dialog->accept();
+    });
+    window.catchChooseImageProfile();
+    QVERIFY2(found, "the set-up dialog offers no such light file");
+    QCOMPARE(window.imageParameter().imageIlluminantName(), name);
+}
+
+// A collection whose set-up names a light file that was cut short on disk shows neither a
+// picture, nor clouds, nor a reading under another light: the tab and the densitometer say why.
+void TestCollectionObserver::aLightFileCutShortIsSaidNotReplaced()
+{
+    // An equal-energy light at 10 nm.
+    QByteArray columns, values;
+    for (int k = 0; k < 31; ++k) {
+        columns += " nm" + QByteArray::number(400 + 10 * k);
+        values += " 100";
+    }
+    const QByteArray whole = "BEGIN_DATA_FORMAT\n" + columns + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\n";
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    QVERIFY(QDir().mkpath(folder));
+    QFile light(folder + QStringLiteral("/Even.txt"));
+    QVERIFY(light.open(QIODevice::WriteOnly));
+    QVERIFY(light.write(whole + "END_DATA\n") > 0);
+    light.close();
+
+    // The clouds of spectra are Lab, drawn through the Lab profile of the Preferences.
+    const std::unique_ptr<Qv_ColorProfileIF> lab(Qv_ColorProfileIF::createLabProfile());
+    QVERIFY(lab && lab->save(path("lab.icc")));
+    Qv_Tarvik_Settings::instance()->setDefaultLabProfilePath(path("lab.icc"));
+    {
+        Qv_Tarvik_CollectionWindow window;
+        QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
+        chooseLightFile(window, QStringLiteral("Even"));
+        Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+        TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture under the light file");
+        QVERIFY2(readAtCentre(window).L >= 0.0, "no reading under the light file");
+        QVERIFY2(tab->lightFailure().isEmpty(), qPrintable(tab->lightFailure()));
+        QVERIFY(!tab->imageCloud().isEmpty());
+    }
+
+    // The file cut short, and the collection opened again with the same set-up.
+    QVERIFY(light.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(light.write(whole) > 0);
+    light.close();
+    Qv_Tarvik_CollectionWindow window;
+    QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
+    chooseLightFile(window, QStringLiteral("Even"));
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    const QString reason = QStringLiteral("Even.txt cannot be read: the file is cut short");
+    TARVIK_TRY_VERIFY(!tab->isComputing() && tab->lightFailure().contains(reason),
+                      QStringLiteral("the tab says \"%1\"").arg(tab->lightFailure()));
+    TARVIK_TRY_VERIFY(!tab->isComputing() && tab->resultImage().isNull(), "a picture under another light");
+    QVERIFY2(tab->imageCloud().isEmpty() && tab->resultCloud().isEmpty(), "clouds under another light");
+    // Beside the light's name, shortened at the window's edge and whole on hover.
+    const auto* said = tab->findChild<Qv_Tarvik_ElidedLabel*>(QStringLiteral("stxEmbeddedProfile"));
+    QVERIFY(said);
+    QVERIFY2(said->isVisible() && said->fullText().contains(reason), qPrintable(said->fullText()));
+    QVERIFY2(said->toolTip().contains(reason), qPrintable(said->toolTip()));
+    // And in place of the picture.
+    const auto* viewer = tab->findChild<QLabel*>(QStringLiteral("lblImage"));
+    QVERIFY(viewer);
+    QVERIFY2(viewer->text().contains(reason), qPrintable(viewer->text()));
+    const C::LabColor read = readAtCentre(window);
+    QVERIFY2(!(read.L >= 0.0), qPrintable(QStringLiteral("a reading under another light: ") + text(read)));
+    const auto* panel = window.findChild<Qv_Tarvik_DensitometerWidget*>(QStringLiteral("wgtDensitometer"));
+    QVERIFY(panel);
+    QVERIFY2(panel->refusal().contains(reason), qPrintable(panel->refusal()));
+    QVERIFY(light.remove());
 }
 
 void TestCollectionObserver::eachCollectionReadsUnderItsOwnObserver()

@@ -157,6 +157,8 @@ private slots:
     void initTestCase();
     void screenDensitometerExportAndHotFolderAgree_data();
     void screenDensitometerExportAndHotFolderAgree();
+    void lightFileThatCannotServe_data();
+    void lightFileThatCannotServe();
 
 private:
     QTemporaryDir dir;
@@ -183,6 +185,10 @@ void TestSpectralPixel::initTestCase()
     QFile file(folder + QStringLiteral("/Lamp A.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("BEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\nEND_DATA\n");
+    // The same light, its file cut short before its data block ends.
+    QFile cut(folder + QStringLiteral("/Lamp cut.txt"));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write("BEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\n");
 }
 
 void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree_data()
@@ -350,6 +356,100 @@ void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree()
     QCOMPARE(QFile::exists(result), weighable);
     if (weighable)
         checkFile(result);
+}
+
+void TestSpectralPixel::lightFileThatCannotServe_data()
+{
+    QTest::addColumn<int>("imageType");
+    QTest::addColumn<int>("illuminant");
+    QTest::addColumn<QString>("lightFile");
+    QTest::addColumn<QString>("reason"); // what each path says, or empty where each gives its colour
+    const int spectral = P::imageTypeSpectral;
+    QTest::newRow("cut short") << spectral << 0 << QStringLiteral("Lamp cut")
+                               << QStringLiteral("Lamp cut.txt cannot be read: the file is cut short");
+    QTest::newRow("not in the folder") << spectral << 0 << QStringLiteral("Lamp gone")
+                                       << QStringLiteral("There is no light file \"Lamp gone\"");
+    QTest::newRow("a good light file") << spectral << 0 << QStringLiteral("Lamp A") << QString();
+    // Where the light file is not weighed under, it is not read: a table light with a known
+    // observer comes first, and only spectra are weighed at all.
+    QTest::newRow("table light first") << spectral << int(C::illuminantD65) << QStringLiteral("Lamp cut") << QString();
+    QTest::newRow("not a spectral set-up") << int(P::imageTypeDefault) << 0 << QStringLiteral("Lamp cut") << QString();
+}
+
+// A light file the set-up names but that cannot be weighed under (cut short, or not there) never
+// gives way to another light: the screen shows no picture, the densitometer no reading, and the
+// export and the hot folder write no file, each saying why.
+void TestSpectralPixel::lightFileThatCannotServe()
+{
+    QFETCH(int, imageType);
+    QFETCH(int, illuminant);
+    QFETCH(QString, lightFile);
+    QFETCH(QString, reason);
+    const bool refused = !reason.isEmpty();
+    P p;
+    p.setImageType(imageType);
+    p.setImageObserver(0);
+    p.setImageIlluminant(illuminant);
+    p.setImageIlluminantName(lightFile);
+    const bool spectral = imageType == P::imageTypeSpectral;
+    // A ramp of 31 bands, or an RGB picture of the same words read through sRGB.
+    const int channels = spectral ? 31 : 3;
+    const RawImage image = spectralImage(Reflector::Ramp, channels);
+    const Qv_ColorProfileIF* source = spectral ? nullptr : srgb.get();
+    const Qv_ColorProfileIF::eColorSpace space = spectral ? Qv_ColorProfileIF::csNAME : Qv_ColorProfileIF::csRGB;
+    QVector<double> pixel;
+    for (int k = 0; k < channels; ++k)
+        pixel << wordOf(Reflector::Ramp, k, channels) / 65535.0;
+    // What each path got wrong: all are tried, so that the message names every one.
+    QStringList faults;
+    auto check = [&faults, &reason](const char* path, bool made, const QString& said) {
+        const bool rightSaid = reason.isEmpty() ? said.isEmpty() : said.contains(reason);
+        if (made == !reason.isEmpty() || !rightSaid)
+            faults << QStringLiteral("%1 %2, saying \"%3\"")
+                          .arg(QLatin1String(path), made ? QStringLiteral("gave a colour") : QStringLiteral("gave none"),
+                               said);
+    };
+
+    Qv_Tarvik_ResultWorker screen(image, space, p, source, srgb.get(), nullptr, nullptr, QVector<double>{1.0, 1.0, 1.0},
+                                  nullptr, nullptr, QString(), false);
+    QSignalSpy results(&screen, &Qv_Tarvik_ResultWorker::result);
+    QSignalSpy lightChecked(&screen, &Qv_Tarvik_ResultWorker::lightChecked);
+    screen.makeResult();
+    QCOMPARE(results.count(), 1);
+    // Only spectral set-ups say anything of their light.
+    QCOMPARE(lightChecked.count(), spectral ? 1 : 0);
+    check("the screen", !results.at(0).at(0).value<QImage>().isNull(),
+          spectral ? lightChecked.at(0).at(0).toString() : QString());
+
+    Qv_Tarvik_Densitometer densitometer;
+    QSignalSpy densitometerChecked(&densitometer, &Qv_Tarvik_Densitometer::lightChecked);
+    C::LabColor read{-1.0, 0.0, 0.0};
+    connect(&densitometer, &Qv_Tarvik_Densitometer::imagePixel,
+            [&read](QPoint, int, QVector<double>, C::LabColor orgLab) { read = orgLab; });
+    densitometer.setImageParameter(p);
+    densitometer.setEmbeddedProfile(source);
+    densitometer.setImagePixel(QPoint(0, 0), int(space), pixel, QVector<double>{1.0, 1.0, 1.0});
+    QVERIFY(!densitometerChecked.isEmpty());
+    QCOMPARE(densitometerChecked.last().at(0).toString(), densitometer.lightRefusal());
+    check("the densitometer", read.L >= 0.0, densitometer.lightRefusal());
+
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString exported = dir.filePath(tag + QStringLiteral(" light.tif"));
+    Qv_Tarvik_ExportWorker exporter(exported, image, space, p, source, nullptr, nullptr, nullptr, nullptr, QString());
+    exporter.process();
+    QCOMPARE(QFile::exists(exported), exporter.succeeded());
+    check("the export", exporter.succeeded(), exporter.failure());
+
+    const QString hot = dir.filePath(tag + QStringLiteral(" light hot"));
+    for (const char* folder : {"in", "processed", "done", "error"})
+        QVERIFY(QDir().mkpath(hot + '/' + folder));
+    Qv_Tarvik_HotfolderWorker hotFolder(p, hot + "/in", hot + "/processed", hot + "/done", hot + "/error");
+    const QString result = hot + QStringLiteral("/processed/result.tif");
+    const bool converted = hotFolder.saveImage(&image, Placement(), source, nullptr, 0, result);
+    QCOMPARE(QFile::exists(result), converted);
+    check("the hot folder", converted, hotFolder.lastReason());
+
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestSpectralPixel)
