@@ -356,6 +356,7 @@
     </message>
     <message>
         <source>the program holds no such built-in profile</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
