@@ -6,6 +6,7 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
+#include "colour/maths/files/OpenedFile.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/SwapAfterOpen.h"
 #include "tests/support/WorkDeadline.h"
@@ -30,12 +31,14 @@ namespace {
 // The worker in a thread of its own, connected as an image tab connects it.
 struct RunningLoad
 {
+    // The reader the worker hands over with a loaded image; ChartDescription until it does.
+    FileReader reader = FileReader::ChartDescription;
     Qv_Tarvik_LoadImageWorker* worker;
     QThread* thread;
     std::unique_ptr<QSignalSpy> progress, success, failed, finished;
 
     RunningLoad(Image& target, const QString& path, bool start = true)
-        : worker(new Qv_Tarvik_LoadImageWorker(target, path)), thread(new QThread)
+        : worker(new Qv_Tarvik_LoadImageWorker(target, reader, path)), thread(new QThread)
     {
         worker->moveToThread(thread);
         QObject::connect(thread, &QThread::started, worker, &Qv_Tarvik_LoadImageWorker::loadImage);
@@ -133,7 +136,8 @@ void TestLoadImageWorker::rawGate()
 {
     QFETCH(QString, file);
     QFETCH(bool, gated);
-    QCOMPARE(Qv_Tarvik_LoadImageWorker::needsRawGate(file), gated);
+    OpenedFile opened(QFile::encodeName(file).constData());
+    QCOMPARE(Qv_Tarvik_LoadImageWorker::needsRawGate(opened, file), gated);
 }
 
 void TestLoadImageWorker::loadsIntoTarget()
