@@ -604,7 +604,8 @@ void TestCollectionKinds::loadedImageIsTheFileLoaded_data()
     const QString tail = QStringLiteral("; this collection holds RGB images; to view it, open it in a new collection "
                                         "(Collection > New).");
     QTest::newRow("PNG, a chart renamed over it")
-        << "untagged.png" << "rgb chart.txt" << "grey.png" << "Cannot open image grey.png:\nit is a greyscale image" + tail;
+        << "untagged.png" << "rgb chart.txt" << "grey.png"
+        << "Cannot open image grey.png:\nit is a greyscale image" + tail;
     QTest::newRow("JPEG, a chart renamed over it")
         << "photo.jpg" << "rgb chart.txt" << "cmyk.tif" << "Cannot open image cmyk.tif:\nit is a CMYK image" + tail;
 }

@@ -460,7 +460,8 @@ void TestLoadImageWorker::gateAndReaderAreThoseOfTheFileRead()
     gate->releaseAccess();
     TARVIK_TRY_VERIFY(load.done(), state());
     QVERIFY2(!QFile::exists(stranger), "the name was not renamed over: the worker never opened it");
-    QVERIFY2(load.failed->isEmpty(), qPrintable(load.failed->isEmpty() ? QString() : load.failed->first().at(0).toString()));
+    QVERIFY2(load.failed->isEmpty(),
+             qPrintable(load.failed->isEmpty() ? QString() : load.failed->first().at(0).toString()));
     QCOMPARE(load.success->count(), 1);
     QCOMPARE(load.reader, reader);
     if (width)
