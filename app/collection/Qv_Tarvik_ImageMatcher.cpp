@@ -399,6 +399,7 @@ void Qv_Tarvik_ImageMatcher::takeWaitingImage()
     if (_loading.waitingPath.isEmpty())
         return;
     const QString path = _loading.waitingPath;
+    const FileReader reader = _loading.waitingReader;
     _loading.waitingPath.clear();
     Image waiting;
     waiting.swap(_loading.waiting);
@@ -413,6 +414,7 @@ void Qv_Tarvik_ImageMatcher::takeWaitingImage()
     }
     _loading.image.swap(waiting);
     _loading.path = path;
+    _loading.reader = reader;
     lock.unlock();
     catchImageLoaded(true);
     lock.relock();
@@ -458,7 +460,7 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
     _loading.path = _imagePath;
     if (_collection && FileKinds::of(_imagePath).isCameraRaw())
         _collection->readCameraProfileAhead(_imagePath);
-    _loading.worker = new Qv_Tarvik_LoadImageWorker(_loading.image, _imagePath);
+    _loading.worker = new Qv_Tarvik_LoadImageWorker(_loading.image, _loading.reader, _imagePath);
     auto* thread = new QThread;
     _loading.thread = thread;
     _loading.worker->moveToThread(thread);
@@ -514,11 +516,11 @@ void Qv_Tarvik_ImageMatcher::catchImageLoadFailed(const QString& reason)
 
 namespace {
 
-// Where the values of the file at path come from, as the reader it went to says.
-Qv_Tarvik_ImageKindNames::Source sourceOf(const QString& path)
+// Where the values of a loaded file come from, as the reader it went to says.
+Qv_Tarvik_ImageKindNames::Source sourceOf(FileReader reader)
 {
     using Source = Qv_Tarvik_ImageKindNames::Source;
-    switch (FileKinds::readerOf(path)) {
+    switch (reader) {
     case FileReader::CameraRaw: return Source::CameraRaw;
     case FileReader::MeasurementChart:
     case FileReader::ChartDescription: return Source::Chart;
@@ -538,6 +540,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     const bool mayTake = !_collection || _collection->mayTakeImage(this);
     Image loaded;
     QString path;
+    FileReader reader = FileReader::ByFirstBytes;
     {
         QMutexLocker lock(&_loading.mutex);
         if (!mayTake) {
@@ -545,12 +548,15 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
             // image waits for that decision, whatever order the loads end in.
             _loading.waiting.swap(_loading.image);
             _loading.waitingPath = _loading.path;
+            _loading.waitingReader = _loading.reader;
             return;
         }
         loaded.swap(_loading.image);
         path = _loading.path;
+        reader = _loading.reader;
     }
-    const Qv_Tarvik_ImageKindNames::Source source = sourceOf(path);
+    // What the image is comes from the file the load read, not from whatever holds its name now.
+    const Qv_Tarvik_ImageKindNames::Source source = sourceOf(reader);
     const bool isRaw = source == Qv_Tarvik_ImageKindNames::Source::CameraRaw;
 
     const ImageHeader header = loaded.header();

@@ -3,6 +3,7 @@
 #include "app/pipeline/Qv_Tarvik_FileProfile.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
+#include "image/core/FileKinds.h"
 #include "image/core/Image.h"
 
 #include <QImage>
@@ -69,10 +70,14 @@ struct Loading
     // The file of the running (or last) load.
     QString path;
     Image image;
-    // A loaded image that waits for a file chosen before it to fix the collection's kind, and
-    // its file (empty while none waits).
+    // The reader the loaded file went to, as the load found it: what the image is, never asked
+    // of the file's name again.
+    FileReader reader = FileReader::ByFirstBytes;
+    // A loaded image that waits for a file chosen before it to fix the collection's kind, its
+    // file (empty while none waits) and the reader it went to.
     Image waiting;
     QString waitingPath;
+    FileReader waitingReader = FileReader::ByFirstBytes;
     QTimer timer;
     Qv_Tarvik_LoadImageWorker* worker = nullptr;
     QPointer<QThread> thread;

@@ -37,16 +37,16 @@ QByteArray nativeUtf8(const QString& path)
 
 } // namespace
 
-Qv_Tarvik_LoadImageWorker::Qv_Tarvik_LoadImageWorker(Image& into, const QString& file)
-    : QObject(nullptr), path(file), target(into)
+Qv_Tarvik_LoadImageWorker::Qv_Tarvik_LoadImageWorker(Image& into, FileReader& intoReader, const QString& file)
+    : QObject(nullptr), path(file), target(into), targetReader(intoReader)
 {
 }
 
 Qv_Tarvik_LoadImageWorker::~Qv_Tarvik_LoadImageWorker() = default;
 
-bool Qv_Tarvik_LoadImageWorker::needsRawGate(const QString& path)
+bool Qv_Tarvik_LoadImageWorker::needsRawGate(OpenedFile& file, const QString& path)
 {
-    return FileKinds::of(path).rawGate;
+    return FileKinds::of(file, path).rawGate;
 }
 
 void Qv_Tarvik_LoadImageWorker::requestCancel()
@@ -72,14 +72,13 @@ void Qv_Tarvik_LoadImageWorker::progressCallback(void* user, double fraction)
         emit static_cast<Qv_Tarvik_LoadImageWorker*>(user)->progress(fraction);
 }
 
-bool Qv_Tarvik_LoadImageWorker::loadChosenFile()
+bool Qv_Tarvik_LoadImageWorker::loadChosenFile(OpenedFile& file, FileReader reader)
 {
     // Measurement files are drawn as chart pictures first, and the picture is loaded: a chart
-    // description (QTX) is turned into measurement text before that. The file is opened once: what
-    // its first bytes were taken for is what is drawn or loaded.
+    // description (QTX) is turned into measurement text before that. What the file's first bytes
+    // were taken for is what is drawn or loaded.
     QString loadPath = path;
-    OpenedFile file(nativeUtf8(path).constData());
-    switch (FileKinds::readerOf(file, path)) {
+    switch (reader) {
     case FileReader::ChartDescription: {
         QDir().mkpath(Qv_Tarvik_ApplicationPaths::CGATS_DirPath());
         const QString chartText = Qv_Tarvik_ApplicationPaths::CGATS_DirPath() + QLatin1Char('/') +
@@ -163,21 +162,27 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
 
     failure.clear();
     bool loaded = false;
+    // The file is opened once: the kind that chooses the gate and the reader, and what the tab
+    // is told the image is, are those of the file that is read.
+    OpenedFile file(nativeUtf8(path).constData());
+    const FileReader reader = FileKinds::readerOf(file, path);
     {
         // The gate is waited for also by a cancelled load (the load itself then stops early);
         // only the program's stop interrupts the wait, so that it never waits for a decoder.
+        const bool gated = needsRawGate(file, path);
         Qv_Tarvik_AccessLimiter* gate = nullptr;
-        if (needsRawGate(path)) {
+        if (gated) {
             if (Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance())
                 gate = settings->dcrawAccessLimiter();
         }
         Qv_Tarvik_AccessHolder holder(gate, [] { return Qv_Tarvik_WorkerThreads::stopRequested(); });
-        if (!needsRawGate(path) || holder.isHeld())
-            loaded = loadChosenFile();
+        if (!gated || holder.isHeld())
+            loaded = loadChosenFile(file, reader);
     }
 
     if (loaded && !isCancelled()) {
         target.swap(ownImage);
+        targetReader = reader;
         emit progress(1.0);
         emit success(true);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Qv_Tarvik_CancelFlag.h"
+#include "image/core/FileKinds.h"
 #include "image/core/Image.h"
 
 #include <QObject>
@@ -11,20 +12,22 @@ class OpenedFile;
 // Loads one image file for one image tab, in a thread of its own. Measurement charts (QTX files,
 // and CGATS files whatever their name) become chart images first; every file that is not one of
 // the common picture kinds passes the program's raw-decoding gate, which admits one decoder at a
-// time. A load that fails says why. The loaded
-// image is swapped into the target only when the load succeeded and was not cancelled; the
-// target's owner must keep it alive until the worker has finished.
+// time. A load that fails says why. The file is opened once: its kind, its gate and its pixels
+// all come from that descriptor. The loaded image is swapped into the target, and the reader
+// the opened file went to into the target reader, only when the load succeeded and was not
+// cancelled; the owner of both must keep them alive until the worker has finished.
 class Qv_Tarvik_LoadImageWorker : public QObject
 {
     Q_OBJECT
 
 public:
-    Qv_Tarvik_LoadImageWorker(Image& target, const QString& path);
+    Qv_Tarvik_LoadImageWorker(Image& target, FileReader& targetReader, const QString& path);
     ~Qv_Tarvik_LoadImageWorker() override;
 
-    // True when a file of this path must pass the raw-decoding gate: its lower-case suffix is
-    // not one of the common picture suffixes.
-    static bool needsRawGate(const QString& path);
+    // True when the opened file (path names it, for its suffix) must pass the raw-decoding gate:
+    // its lower-case suffix is not one of the common picture suffixes, or, where the suffix does
+    // not decide, its first bytes are no common picture's.
+    static bool needsRawGate(OpenedFile& file, const QString& path);
 
 public slots:
     void loadImage();
@@ -40,7 +43,8 @@ signals:
 
 private:
     bool isCancelled();
-    bool loadChosenFile();
+    // Loads the opened file as the reader its first bytes chose.
+    bool loadChosenFile(OpenedFile& file, FileReader reader);
     // Converts a measurement file, read through the descriptor it was sniffed by, into its chart
     // picture; false, with the reason in failure, when no picture was made.
     bool makeChartPicture(OpenedFile& chart, const QString& chartName, const QString& picture);
@@ -50,6 +54,7 @@ private:
 
     const QString path;
     Image& target;
+    FileReader& targetReader;
     Image ownImage;
     QString failure;
     Qv_Tarvik_CancelFlag cancel;

@@ -2,6 +2,7 @@
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
+#include "app/core/Qv_Tarvik_AccessLimiter.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
@@ -15,6 +16,7 @@
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoisePicture.h"
+#include "tests/support/SwapAfterOpen.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 static FreshHome freshHome;
@@ -243,6 +246,10 @@ private slots:
     void onlyCameraRawsCountAsRaws_data();
     void onlyCameraRawsCountAsRaws();
     void eachWarningListsItsOwnAdd();
+    void waitingImageIsTheFileLoaded_data();
+    void waitingImageIsTheFileLoaded();
+    void loadedImageIsTheFileLoaded_data();
+    void loadedImageIsTheFileLoaded();
 };
 
 void TestCollectionKinds::initTestCase()
@@ -527,6 +534,116 @@ void TestCollectionKinds::eachWarningListsItsOwnAdd()
     add(one, {"cmyk2.tif"}, true);
     settle(one);
     TARVIK_TRY_COMPARE(warningText(), "Cannot open image cmyk2.tif:\nit is a CMYK image" + tail);
+}
+
+void TestCollectionKinds::waitingImageIsTheFileLoaded_data()
+{
+    QTest::addColumn<QString>("first");       // chosen first; it waits for the raw gate, which the test holds
+    QTest::addColumn<QString>("renamedOver"); // renamed over the picture chosen after it, once that has loaded
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("raws");
+    QTest::addColumn<QString>("refusal"); // empty: none
+    const QString refused = QStringLiteral("Cannot open image picture:\nit is an RGB image; this collection holds "
+                                           "camera raw files, read through a camera profile; to view it, open it "
+                                           "in a new collection (Collection > New).");
+    QTest::newRow("chart, then a picture a raw is renamed over")
+        << "rgb chart.txt" << "raw.dng" << QStringList{"rgb chart.txt", "picture"} << false << "";
+    QTest::newRow("raw, then a picture a raw is renamed over")
+        << "raw.dng" << "raw.dng" << QStringList{"raw.dng"} << true << refused;
+    QTest::newRow("raw, then a picture a chart is renamed over")
+        << "raw.dng" << "rgb chart.txt" << QStringList{"raw.dng"} << true << refused;
+}
+
+// A picture that loaded while a file chosen before it still decided the collection's kind waits
+// for that decision; a stranger renames a file of another kind over its name meanwhile. The
+// collection takes or refuses the picture that was loaded, as what it is.
+void TestCollectionKinds::waitingImageIsTheFileLoaded()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, renamedOver);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, raws);
+    QFETCH(QString, refusal);
+    // A name without a suffix: only the first bytes of the file say what it is.
+    const QString picture = path(QStringLiteral("picture")), stranger = path(QStringLiteral("stranger"));
+    QVERIFY(QFile::copy(path("untagged.png"), picture));
+    QVERIFY(QFile::copy(path(renamedOver), stranger));
+    const auto removed = qScopeGuard([&] {
+        QFile::remove(picture);
+        QFile::remove(stranger);
+    });
+    Qv_Tarvik_AccessLimiter* gate = Qv_Tarvik_Settings::instance()->dcrawAccessLimiter();
+    QVERIFY(gate->requestAccess());
+    auto released = qScopeGuard([gate] { gate->releaseAccess(); });
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(1300, 740);
+    window.show();
+    add(window, {first, "picture"}, true);
+    QCOMPARE(window.tabWidget()->count(), 2);
+    TARVIK_TRY_VERIFY(window.imageTab(1)->hasWaitingImage(), "the picture did not wait for the file chosen first");
+    QVERIFY(std::rename(QFile::encodeName(stranger).constData(), QFile::encodeName(picture).constData()) == 0);
+    released.dismiss();
+    gate->releaseAccess();
+    settle(window);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shownFiles(window), shown);
+    QCOMPARE(Qv_Tarvik_HotfolderWorker::takesCameraRaws(window.imageParameter().imageType()), raws);
+    if (refusal.isEmpty())
+        QVERIFY2(warningText().isEmpty(), qPrintable(warningText()));
+    else
+        TARVIK_TRY_COMPARE(warningText(), refusal);
+}
+
+void TestCollectionKinds::loadedImageIsTheFileLoaded_data()
+{
+    QTest::addColumn<QString>("loaded");      // copied to a name of its suffix, which the tab opens
+    QTest::addColumn<QString>("renamedOver"); // renamed over that name right after the load opened it
+    QTest::addColumn<QString>("later");       // added once the first has come in
+    QTest::addColumn<QString>("refusal");
+    const QString tail = QStringLiteral("; this collection holds RGB images; to view it, open it in a new collection "
+                                        "(Collection > New).");
+    QTest::newRow("PNG, a chart renamed over it")
+        << "untagged.png" << "rgb chart.txt" << "grey.png"
+        << "Cannot open image grey.png:\nit is a greyscale image" + tail;
+    QTest::newRow("JPEG, a chart renamed over it")
+        << "photo.jpg" << "rgb chart.txt" << "cmyk.tif" << "Cannot open image cmyk.tif:\nit is a CMYK image" + tail;
+}
+
+// A stranger renames a file of another kind over the name of a picture right after its load
+// opened it: the tab and the collection describe the picture that was read, and the collection
+// names itself after it when it refuses a file added later.
+void TestCollectionKinds::loadedImageIsTheFileLoaded()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, renamedOver);
+    QFETCH(QString, later);
+    QFETCH(QString, refusal);
+    const QString name = QStringLiteral("loaded.") + QFileInfo(loaded).suffix();
+    const QString stranger = path(QStringLiteral("stranger"));
+    QVERIFY(QFile::copy(path(loaded), path(name)));
+    QVERIFY(QFile::copy(path(renamedOver), stranger));
+    const auto removed = qScopeGuard([&] {
+        SwapAfterOpen::armed = false;
+        QFile::remove(path(name));
+        QFile::remove(stranger);
+    });
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(1300, 740);
+    window.show();
+    SwapAfterOpen::arm(path(name), stranger);
+    add(window, {name}, true);
+    settle(window);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!QFile::exists(stranger), "the name was not renamed over: the load never opened it");
+    QCOMPARE(shownFiles(window), QStringList{name});
+    add(window, {later}, true);
+    settle(window);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shownFiles(window), QStringList{name});
+    TARVIK_TRY_COMPARE(warningText(), refusal);
 }
 
 QTEST_MAIN(TestCollectionKinds)

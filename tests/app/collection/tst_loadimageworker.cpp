@@ -6,6 +6,7 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
+#include "colour/maths/files/OpenedFile.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/SwapAfterOpen.h"
 #include "tests/support/WorkDeadline.h"
@@ -25,17 +26,21 @@
 
 static FreshHome freshHome;
 
+Q_DECLARE_METATYPE(FileReader)
+
 namespace {
 
 // The worker in a thread of its own, connected as an image tab connects it.
 struct RunningLoad
 {
+    // The reader the worker hands over with a loaded image; ChartDescription until it does.
+    FileReader reader = FileReader::ChartDescription;
     Qv_Tarvik_LoadImageWorker* worker;
     QThread* thread;
     std::unique_ptr<QSignalSpy> progress, success, failed, finished;
 
     RunningLoad(Image& target, const QString& path, bool start = true)
-        : worker(new Qv_Tarvik_LoadImageWorker(target, path)), thread(new QThread)
+        : worker(new Qv_Tarvik_LoadImageWorker(target, reader, path)), thread(new QThread)
     {
         worker->moveToThread(thread);
         QObject::connect(thread, &QThread::started, worker, &Qv_Tarvik_LoadImageWorker::loadImage);
@@ -99,6 +104,8 @@ private slots:
     void measurementFilesAreKnownByContent_data();
     void measurementFilesAreKnownByContent();
     void rawLoadWaitsForTheGate();
+    void gateAndReaderAreThoseOfTheFileRead_data();
+    void gateAndReaderAreThoseOfTheFileRead();
     void programStopEndsALongLoad_data();
     void programStopEndsALongLoad();
 
@@ -133,7 +140,8 @@ void TestLoadImageWorker::rawGate()
 {
     QFETCH(QString, file);
     QFETCH(bool, gated);
-    QCOMPARE(Qv_Tarvik_LoadImageWorker::needsRawGate(file), gated);
+    OpenedFile opened(QFile::encodeName(file).constData());
+    QCOMPARE(Qv_Tarvik_LoadImageWorker::needsRawGate(opened, file), gated);
 }
 
 void TestLoadImageWorker::loadsIntoTarget()
@@ -389,6 +397,77 @@ void TestLoadImageWorker::rawLoadWaitsForTheGate()
     // The worker gave its place back.
     QVERIFY(gate->requestAccess());
     gate->releaseAccess();
+}
+
+void TestLoadImageWorker::gateAndReaderAreThoseOfTheFileRead_data()
+{
+    QTest::addColumn<QString>("kind");        // of the file loaded: "picture", "raw" or "chart"
+    QTest::addColumn<QString>("renamedOver"); // the kind renamed over its name right after the first open
+    QTest::addColumn<bool>("gated");          // the load waits for the raw gate
+    QTest::addColumn<FileReader>("reader");
+    QTest::addColumn<uint>("width");          // of the image loaded; 0: a chart picture, at least two patches wide
+    QTest::newRow("picture, a raw renamed over it") << "picture" << "raw" << false << FileReader::ByFirstBytes << 6u;
+    QTest::newRow("raw, a picture renamed over it") << "raw" << "picture" << true << FileReader::CameraRaw << 64u;
+    QTest::newRow("chart, a picture renamed over it")
+        << "chart" << "picture" << true << FileReader::MeasurementChart << 0u;
+    QTest::newRow("picture, a chart renamed over it")
+        << "picture" << "chart" << false << FileReader::ByFirstBytes << 6u;
+}
+
+// A stranger renames a file of another kind over the name right after the worker first opened
+// it (a name without a suffix, so that only the first bytes say what the file is): the gate the
+// load waits for, the image loaded and the reader handed over with it are all those of the file
+// that was opened.
+void TestLoadImageWorker::gateAndReaderAreThoseOfTheFileRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, renamedOver);
+    QFETCH(bool, gated);
+    QFETCH(FileReader, reader);
+    QFETCH(uint, width);
+    auto write = [this](const QString& what, const QString& file) {
+        if (what == QLatin1String("picture"))
+            return writePng(file, 6, 4, qRgb(255, 0, 0));
+        if (what == QLatin1String("raw"))
+            return writeTestDng(file, 64, 48, false, 16, knownDngCamera());
+        return writeFile(file, rgbChart());
+    };
+    const QString loaded = path(QStringLiteral("swapped")), stranger = path(QStringLiteral("stranger"));
+    QVERIFY(write(kind, loaded));
+    QVERIFY(write(renamedOver, stranger));
+    const auto removed = qScopeGuard([&] {
+        SwapAfterOpen::armed = false;
+        QFile::remove(loaded);
+        QFile::remove(stranger);
+        QFile::remove(Qv_Tarvik_ApplicationPaths::imagesDirPath() + QStringLiteral("/swapped.tif"));
+    });
+    Qv_Tarvik_AccessLimiter* gate = Qv_Tarvik_Settings::instance()->dcrawAccessLimiter();
+    QVERIFY(gate->requestAccess());
+    auto released = qScopeGuard([gate] { gate->releaseAccess(); });
+    SwapAfterOpen::arm(loaded, stranger);
+    Image target;
+    RunningLoad load(target, loaded);
+    auto state = [&load] {
+        return QStringLiteral("%1 done, %2 failed").arg(load.success->count()).arg(load.failed->count());
+    };
+    if (gated) {
+        TARVIK_TRY_VERIFY(gate->waiting() == 1, "the load did not wait for the gate");
+        QVERIFY(!load.done());
+    } else {
+        TARVIK_TRY_VERIFY(load.done(), "the load waited for the gate: " + state());
+    }
+    released.dismiss();
+    gate->releaseAccess();
+    TARVIK_TRY_VERIFY(load.done(), state());
+    QVERIFY2(!QFile::exists(stranger), "the name was not renamed over: the worker never opened it");
+    QVERIFY2(load.failed->isEmpty(),
+             qPrintable(load.failed->isEmpty() ? QString() : load.failed->first().at(0).toString()));
+    QCOMPARE(load.success->count(), 1);
+    QCOMPARE(load.reader, reader);
+    if (width)
+        QCOMPARE(target.pixels().getWidth(), width);
+    else
+        QVERIFY2(target.pixels().getWidth() >= 25u * 2, qPrintable(QString::number(target.pixels().getWidth())));
 }
 
 void TestLoadImageWorker::programStopEndsALongLoad_data()
