@@ -2518,6 +2518,9 @@ void TestHotfolderWorker::namesAsTheyAre()
     QFETCH(QByteArray, result);
     QFETCH(bool, full);
     Folders f;
+    // QTemporaryDir cannot remove a name that is not valid UTF-8, so the file left in the input
+    // folder is taken away by its bytes.
+    const auto removeLeftOver = qScopeGuard([&] { ::unlink((QFile::encodeName(f.input) + "/" + name).constData()); });
     std::unique_ptr<SmallDisk> disk;
     if (full) {
         disk.reset(new SmallDisk(f.processed, false));
