@@ -1,4 +1,5 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "colour/framework/io/OpenedFileNames.h"
 
 #include "app/batch/Qv_Tarvik_CarrierHandOver.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
@@ -123,7 +124,7 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
                                                          _imageProfile->isDCP());
     if (!camera) {
         // One open for the sniff and the rows, which keep a description of their own of it.
-        OpenedFile opened(QFile::encodeName(sourcePath).constData());
+        OpenedFile opened = openForReading(sourcePath);
         if (const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(opened, sourcePath))
             rows = reader->rows(opened, sourcePath, header);
     }

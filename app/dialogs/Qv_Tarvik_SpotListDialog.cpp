@@ -1,4 +1,5 @@
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
+#include "colour/framework/io/OpenedFileNames.h"
 #include "colour/framework/io/Qv_SaveFile.h"
 #include "ui_Qv_Tarvik_SpotListDialog.h"
 
@@ -331,7 +332,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
             continue;
         }
         // A list that cannot be read would be listed and show no spots: it is not copied.
-        OpenedFile source(QFile::encodeName(path).constData());
+        OpenedFile source = openForReading(path);
         std::string bytes;
         QString why = unusableListReason(source, path, &bytes);
         if (why.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "image/core/FileKinds.h"
+#include "colour/framework/io/OpenedFileNames.h"
 
 #include "colour/maths/files/OpenedFile.h"
 #include "image/core/ImageReader.h"
@@ -158,7 +159,7 @@ FileKind byFirstBytes(const std::vector<ImageFormat>& rows, OpenedFile& opened)
             continue;
         if (row.holdsCameraRaw) {
             // Through the descriptor, so that it is the sniffed file whose directory is read.
-            QFile file(QFile::decodeName(QByteArray::fromStdString(opened.descriptorPath())));
+            QFile file(descriptorName(opened));
             if (!file.open(QIODevice::ReadOnly) || row.holdsCameraRaw(file, head))
                 return cCameraRaw;
         }
@@ -167,9 +168,13 @@ FileKind byFirstBytes(const std::vector<ImageFormat>& rows, OpenedFile& opened)
     return cCameraRaw;
 }
 
-OpenedFile openForReading(const QString& path)
+// The first `most` bytes of an open file, or all of a shorter one, through its descriptor.
+bool firstBytes(OpenedFile& file, qint64 most, QByteArray* head)
 {
-    return OpenedFile(QFile::encodeName(path).constData());
+    if (!file.isOpen())
+        return false;
+    head->resize(int(std::min<std::uint64_t>(file.size(), std::uint64_t(most))));
+    return file.readAt(0, head->data(), std::size_t(head->size()));
 }
 
 // Enough for the header and the data format of every measurement file.
@@ -253,17 +258,15 @@ bool FileKinds::isMeasurementText(const QByteArray& head)
 
 bool FileKinds::isMeasurementFile(const QString& path)
 {
-    OpenedFile file(QFile::encodeName(path).constData());
+    OpenedFile file = openForReading(path);
     return isMeasurementFile(file);
 }
 
 bool FileKinds::isMeasurementFile(OpenedFile& file)
 {
     // Only a regular file is opened: a pipe or a device would block or never end.
-    if (!file.isOpen())
-        return false;
-    QByteArray head(int(std::min<std::uint64_t>(file.size(), cMeasurementHead)), '\0');
-    return file.readAt(0, head.data(), std::size_t(head.size())) && isMeasurementText(head);
+    QByteArray head;
+    return firstBytes(file, cMeasurementHead, &head) && isMeasurementText(head);
 }
 
 QByteArray FileKinds::headOf(const QString& path, QString* why)
@@ -280,8 +283,8 @@ QByteArray FileKinds::headOf(OpenedFile& file, QString* why)
             *why = openFailureReason(file);
         return QByteArray();
     }
-    QByteArray head(int(std::min<std::uint64_t>(file.size(), ImageReader::cHeadBytes)), '\0');
-    if (!file.readAt(0, head.data(), std::size_t(head.size()))) {
+    QByteArray head;
+    if (!firstBytes(file, ImageReader::cHeadBytes, &head)) {
         if (why)
             *why = QCoreApplication::translate("Image", "the file cannot be opened for reading");
         return QByteArray();

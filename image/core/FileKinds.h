@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-class OpenedFile;
-
 class ImageReader;
 class OpenedFile;
 class QIODevice;

@@ -1,4 +1,5 @@
 #include "image/core/Image.h"
+#include "colour/framework/io/OpenedFileNames.h"
 
 #include "colour/maths/files/OpenedFile.h"
 #include "image/core/ImageReader.h"
@@ -78,7 +79,7 @@ int Image::loadImage(const QString& path)
 {
     // Opened once: the sniff and the reader read this descriptor, so that what is shown is the
     // file that was checked, whatever is renamed over its name meanwhile.
-    OpenedFile file(QFile::encodeName(path).constData());
+    OpenedFile file = openForReading(path);
     return loadImage(file, path);
 }
 
@@ -118,11 +119,11 @@ void Image::getUniqueModel(const QString& path)
 {
     m_header.make.clear();
     m_header.model.clear();
-    OpenedFile file(QFile::encodeName(path).constData());
+    OpenedFile file = openForReading(path);
     const QByteArray head = FileKinds::headOf(file);
     if (head.isEmpty() || !TiffReader().sniff(head))
         return;
-    TIFF* tiff = openTiffForReading(QFile::decodeName(QByteArray::fromStdString(file.descriptorPath())));
+    TIFF* tiff = openTiffForReading(descriptorName(file));
     if (!tiff)
         return;
     char* text = nullptr;

@@ -1,4 +1,5 @@
 #include "image/core/ImageReader.h"
+#include "colour/framework/io/OpenedFileNames.h"
 
 #include "colour/maths/files/OpenedFile.h"
 #include "image/core/LoadReasons.h"
@@ -27,7 +28,7 @@ template <class Call> auto during(OpenedFile*& slot, OpenedFile& file, Call&& ca
 
 bool ImageReader::header(const QString& path, ImageHeader& header)
 {
-    OpenedFile opened(QFile::encodeName(path).constData());
+    OpenedFile opened = openForReading(path);
     return this->header(opened, path, header);
 }
 
@@ -43,7 +44,7 @@ bool ImageReader::header(OpenedFile& file, const QString& path, ImageHeader& hea
 
 bool ImageReader::read(const QString& path, ImageHeader& header, RawImage& pixels, const LoadHooks& hooks)
 {
-    OpenedFile opened(QFile::encodeName(path).constData());
+    OpenedFile opened = openForReading(path);
     return read(opened, path, header, pixels, hooks);
 }
 
@@ -64,7 +65,7 @@ bool ImageReader::read(OpenedFile& file, const QString& path, ImageHeader& heade
 
 std::unique_ptr<ImageRows> ImageReader::rows(const QString& path, ImageHeader& header)
 {
-    OpenedFile opened(QFile::encodeName(path).constData());
+    OpenedFile opened = openForReading(path);
     return rows(opened, path, header);
 }
 
@@ -85,7 +86,7 @@ std::unique_ptr<ImageRows> ImageReader::readRows(const QString&, ImageHeader&)
 
 QString ImageReader::openName() const
 {
-    return m_file ? QFile::decodeName(QByteArray::fromStdString(m_file->descriptorPath())) : QString();
+    return m_file ? descriptorName(*m_file) : QString();
 }
 
 bool ImageReader::fail(const QString& reason)

@@ -1,4 +1,5 @@
 #include "image/envi/CBinaryFileTulvo.h"
+#include "colour/framework/io/OpenedFileNames.h"
 
 #include "colour/maths/files/OpenedFile.h"
 #include "image/core/ContainerLimits.h"
@@ -289,7 +290,7 @@ bool CBinaryFileTulvo::openData(const char* path, OpenedFile& file, quint64& rec
     if (dataPath == headerPath)
         return false;  // the header itself is no data file
 
-    file = OpenedFile(QFile::encodeName(dataPath).constData());
+    file = openForReading(dataPath);
     if (!file.isOpen())
         return false;
 

@@ -1,4 +1,5 @@
 #include "image/jpeg/JpegRows.h"
+#include "colour/framework/io/OpenedFileNames.h"
 
 #include "colour/maths/files/OpenedFile.h"
 #include "image/core/FileKinds.h"
@@ -65,7 +66,7 @@ JpegRows::~JpegRows() = default;
 
 std::unique_ptr<JpegRows> JpegRows::open(const QString& path, ImageHeader& header)
 {
-    OpenedFile file(QFile::encodeName(path).constData());
+    OpenedFile file = openForReading(path);
     return file.isOpen() ? open(file, path, header) : nullptr;
 }
 
@@ -79,7 +80,7 @@ std::unique_ptr<JpegRows> JpegRows::open(OpenedFile& file, const QString& path, 
     Decoder& d = *rows->m_decoder;
     // The descriptor's name: a description of its own on the checked file, which the rows keep
     // after the call. "e": it does not leak into a program started while the file is read.
-    const QString name = QFile::decodeName(QByteArray::fromStdString(file.descriptorPath()));
+    const QString name = descriptorName(file);
     d.file = std::fopen(QFile::encodeName(name).constData(), "rbe");
     if (!d.file || !isJpegFile(d.file))
         return nullptr;

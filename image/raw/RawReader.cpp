@@ -1,4 +1,5 @@
 #include "image/raw/RawReader.h"
+#include "colour/framework/io/OpenedFileNames.h"
 
 #include "colour/maths/files/OpenedFile.h"
 #include "image/cache/Qv_Tarvik_RawConvCache.h"
@@ -311,11 +312,11 @@ bool RawReader::camera(const QString& path, QString& make, QString& model)
 {
     // Only a regular file, opened once without waiting: LibRaw reads the checked file by its
     // descriptor's name.
-    const OpenedFile file(QFile::encodeName(path).constData());
+    const OpenedFile file = openForReading(path);
     if (!file.isOpen())
         return false;
     const std::unique_ptr<LibRaw> decoder =
-        openMetadata(QFile::decodeName(QByteArray::fromStdString(file.descriptorPath())));
+        openMetadata(descriptorName(file));
     if (!decoder)
         return false;
     ImageHeader names;

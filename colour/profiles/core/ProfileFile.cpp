@@ -1,4 +1,5 @@
 #include "colour/profiles/core/ProfileFile.h"
+#include "colour/framework/io/OpenedFileNames.h"
 
 #include "colour/profiles/core/Qv_ColorResource.h"
 
@@ -54,7 +55,7 @@ QString ProfileFile::reason(const OpenedFile& file, std::uint64_t limit)
 
 bool ProfileFile::open(const QString& path, OpenedFile* file, QString* why, std::uint64_t limit)
 {
-    *file = OpenedFile(QFile::encodeName(path).constData());
+    *file = openForReading(path);
     if (!file->isOpen())
         return failed(reason(*file, limit), why);
     if (file->size() > limit) {

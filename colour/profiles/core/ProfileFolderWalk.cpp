@@ -1,4 +1,5 @@
 #include "colour/profiles/core/ProfileFolderWalk.h"
+#include "colour/framework/io/OpenedFileNames.h"
 
 #include "colour/maths/files/OpenedFile.h"
 
@@ -143,7 +144,7 @@ bool ProfileFolderWalk::look(const QString& path, const std::function<bool(const
 {
     if (path.isEmpty() || !goesOn(path))
         return false;
-    OpenedFile opened(QFile::encodeName(path).constData());
+    OpenedFile opened = openForReading(path);
     struct stat info;
     if (!opened.isOpen() || ::fstat(opened.fd(), &info) != 0 || info.st_size < m_kind.headerBytes ||
         info.st_size > kMaxFileBytes)

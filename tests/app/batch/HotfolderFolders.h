@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,3 +27,14 @@ struct Folders
     }
     QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 };
+
+// No outside program on the PATH (no exiftool), for tests of where and when files go rather than
+// of what a result carries: an empty folder of dir's becomes the whole PATH.
+inline bool withoutOutsidePrograms(const QTemporaryDir& dir)
+{
+    const QString none = dir.filePath(QStringLiteral("no-programs"));
+    if (!QDir().mkpath(none))
+        return false;
+    qputenv("PATH", QFile::encodeName(none));
+    return true;
+}

@@ -1,5 +1,6 @@
 // The way to a hot folder's folders, as another user on the machine may lay it: a link in a
 // sticky folder that everyone may write to is followed only where the saves follow one.
+#include "HotfolderFolders.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
@@ -80,9 +81,7 @@ void TestHotfolderLinks::initTestCase()
     QVERIFY(m_dir.isValid());
     m_srgb = densifixture::srgb(m_dir.path());
     QVERIFY(!m_srgb.isEmpty());
-    // No exiftool: what is tested here is where the files go.
-    QVERIFY(QDir().mkpath(m_dir.filePath("no-programs")));
-    qputenv("PATH", QFile::encodeName(m_dir.filePath("no-programs")));
+    QVERIFY(withoutOutsidePrograms(m_dir));
 }
 
 void TestHotfolderLinks::linksOnTheWay_data()

@@ -1,6 +1,7 @@
 // A source moved onto another file system, its mover killed part-way: no part of it stands under
 // its name, only a hidden temporary file that the hot folder's next start removes before it
 // converts the source again and moves it whole.
+#include "HotfolderFolders.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
@@ -140,9 +141,7 @@ void TestHotfolderMove::initTestCase()
     QVERIFY(m_dir.isValid());
     const QString srgb = densifixture::srgb(m_dir.path());
     QVERIFY(!srgb.isEmpty());
-    // No exiftool: what is tested here is where the files go.
-    QVERIFY(QDir().mkpath(m_dir.filePath("no-programs")));
-    qputenv("PATH", QFile::encodeName(m_dir.filePath("no-programs")));
+    QVERIFY(withoutOutsidePrograms(m_dir));
     // A few MB, so that the copy is well under way at the 1 MiB where the mover is stopped.
     TestTiff t;
     t.width = 1400;

@@ -94,9 +94,7 @@ void TestHotfolderQueue::initTestCase()
     QVERIFY(m_dir.isValid());
     const QString srgb = densifixture::srgb(m_dir.path());
     QVERIFY(!srgb.isEmpty());
-    // No exiftool: what is tested here is which files are taken, and when.
-    QVERIFY(QDir().mkpath(m_dir.filePath("no-programs")));
-    qputenv("PATH", QFile::encodeName(m_dir.filePath("no-programs")));
+    QVERIFY(withoutOutsidePrograms(m_dir));
     TestTiff t;
     t.width = 4;
     t.height = 2;

@@ -212,6 +212,19 @@ void settle(const Qv_Tarvik_CollectionWindow& window)
                              60000);
 }
 
+// The files the window kept, whether its kind takes camera raws, and the warning it gave (none
+// where refusal is empty).
+void keptAndRefused(const Qv_Tarvik_CollectionWindow& window, const QStringList& shown, bool raws,
+                    const QString& refusal)
+{
+    QCOMPARE(shownFiles(window), shown);
+    QCOMPARE(Qv_Tarvik_HotfolderWorker::takesCameraRaws(window.imageParameter().imageType()), raws);
+    if (refusal.isEmpty())
+        QVERIFY2(warningText().isEmpty(), qPrintable(warningText()));
+    else
+        TARVIK_TRY_COMPARE(warningText(), refusal);
+}
+
 QString panelText(const Qv_Tarvik_CollectionWindow& window)
 {
     auto* label = window.findChild<Qv_Tarvik_ElidedLabel*>("lblImageProfile");
@@ -500,12 +513,7 @@ void TestCollectionKinds::onlyCameraRawsCountAsRaws()
     settle(window);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(shownFiles(window), shown);
-    QCOMPARE(Qv_Tarvik_HotfolderWorker::takesCameraRaws(window.imageParameter().imageType()), raws);
-    if (refusal.isEmpty())
-        QVERIFY2(warningText().isEmpty(), qPrintable(warningText()));
-    else
-        TARVIK_TRY_COMPARE(warningText(), refusal);
+    keptAndRefused(window, shown, raws, refusal);
 }
 
 // Each warning lists the refusals of the add that caused it, in the order its files were
@@ -587,12 +595,7 @@ void TestCollectionKinds::waitingImageIsTheFileLoaded()
     settle(window);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(shownFiles(window), shown);
-    QCOMPARE(Qv_Tarvik_HotfolderWorker::takesCameraRaws(window.imageParameter().imageType()), raws);
-    if (refusal.isEmpty())
-        QVERIFY2(warningText().isEmpty(), qPrintable(warningText()));
-    else
-        TARVIK_TRY_COMPARE(warningText(), refusal);
+    keptAndRefused(window, shown, raws, refusal);
 }
 
 void TestCollectionKinds::loadedImageIsTheFileLoaded_data()
