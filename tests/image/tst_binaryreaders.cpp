@@ -97,6 +97,20 @@ QByteArray separationTiff(quint32 width, quint32 height, const QByteArray& rows 
     return out;
 }
 
+// The first sample in which a loaded cube differs from its reference, in words for a failure
+// message; empty where every sample is the same.
+QString cubeDifference(const RawImage& got, const RawImage& want, const QString& reference)
+{
+    for (uint y = 0; y < want.getHeight(); ++y)
+        for (uint x = 0; x < want.getWidth(); ++x)
+            for (uint t = 0; t < want.getChannels(); ++t)
+                if (got.getValue16(x, y, t) != want.getValue16(x, y, t))
+                    return QStringLiteral("pixel %1,%2 at %3 nm: %4, %5 %6")
+                        .arg(x).arg(y).arg(400 + 10 * t)
+                        .arg(got.getValue16(x, y, t)).arg(reference).arg(want.getValue16(x, y, t));
+    return QString();
+}
+
 // ---- Files that claim more than the buffers hold -----------------------------------------
 
 // The highest resident memory the process has had, in bytes.
@@ -162,8 +176,6 @@ private slots:
     void enviHeaderRules();
     void enviHeaderLayouts_data();
     void enviHeaderLayouts();
-    void enviHeaderRefusals_data();
-    void enviHeaderRefusals();
     void enviPairNames_data();
     void enviPairNames();
     void enviDataFileBesideHeader_data();
@@ -520,83 +532,8 @@ void TestBinaryReaders::enviHeaderLayouts()
     QCOMPARE(int(got.getWidth()), 3);
     QCOMPARE(int(got.getHeight()), 2);
     QCOMPARE(int(got.getChannels()), 31);
-    for (uint y = 0; y < 2; ++y)
-        for (uint x = 0; x < 3; ++x)
-            for (uint t = 0; t < 31; ++t)
-                QVERIFY2(got.getValue16(x, y, t) == want.getValue16(x, y, t),
-                         qPrintable(QStringLiteral("pixel %1,%2 at %3 nm: %4, laid out one value a line %5")
-                                        .arg(x).arg(y).arg(400 + 10 * t)
-                                        .arg(got.getValue16(x, y, t)).arg(want.getValue16(x, y, t))));
-}
-
-void TestBinaryReaders::enviHeaderRefusals_data()
-{
-    QTest::addColumn<QByteArray>("header");
-    QTest::addColumn<QString>("reason");
-
-    Envi envi;
-    envi.width = 2;
-    envi.height = 2;
-    const QByteArray good = envi.header();
-    auto with = [&](const QByteArray& from, const QByteArray& to) { return QByteArray(good).replace(from, to); };
-    const auto missing = [](const char* key) {
-        return QStringLiteral("the hyperspectral header gives no \"%1\"").arg(QLatin1String(key));
-    };
-    const auto wrong = [](const char* key, const QString& value) {
-        return QStringLiteral("the hyperspectral header's \"%1\" is \"%2\", which cannot be used")
-            .arg(QLatin1String(key), value);
-    };
-    const auto counted = [](int values) {
-        return QStringLiteral("the number of values in the hyperspectral header's \"wavelength\" list (%1) is not "
-                              "its number of bands (31)")
-            .arg(values);
-    };
-
-    QTest::newRow("no samples") << with("samples = 2\n", "") << missing("samples");
-    QTest::newRow("no lines") << with("lines = 2\n", "") << missing("lines");
-    QTest::newRow("no data type") << with("data type = 12\n", "") << missing("data type");
-    QTest::newRow("no wavelength") << with("wavelength = {", "lambda = {") << missing("wavelength");
-    QTest::newRow("samples in words") << with("samples = 2", "samples = two") << wrong("samples", "two");
-    QTest::newRow("no lines given") << with("lines = 2", "lines =") << wrong("lines", QString());
-    QTest::newRow("zero bands") << with("bands = 31", "bands = 0") << wrong("bands", "0");
-    QTest::newRow("more bands than can be told apart")
-        << with("bands = 31", "bands = 70000") << wrong("bands", "70000");
-    QTest::newRow("a long value is shortened")
-        << with("samples = 2", "samples = " + QByteArray(60, 'x')) << wrong("samples", QString(40, 'x') + QChar(0x2026));
-    QTest::newRow("unknown interleave") << (good + "interleave = tiled\n") << wrong("interleave", "tiled");
-    QTest::newRow("byte order 2") << (good + "byte order = 2\n") << wrong("byte order", "2");
-    QTest::newRow("negative header offset") << (good + "header offset = -4\n") << wrong("header offset", "-4");
-    QTest::newRow("30 wavelengths for 31 bands") << with(" 690.00,\n 700.00}", " 690.00}") << counted(30);
-    QTest::newRow("a value on the key's line is one of the list")
-        << with("wavelength = {\n", "wavelength = {999,\n") << counted(32);
-    Envi one = envi;
-    one.wavelengths = {500};
-    QTest::newRow("empty list") << one.header().replace("{\n 500.00}", "{}")
-        << QStringLiteral("the number of values in the hyperspectral header's \"wavelength\" list (0) is not its "
-                          "number of bands (1)");
-    QTest::newRow("wavelength not a number") << with(" 410.00,", " n/a,")
-        << QStringLiteral("the hyperspectral header's \"wavelength\" list holds \"n/a\", which is not a number");
-    QTest::newRow("unclosed wavelength list") << with(" 700.00}", " 700.00")
-        << QStringLiteral("the hyperspectral header's \"wavelength\" list has no closing brace");
-    QTest::newRow("unclosed list of another key") << (good + "Band Names = {one,\ntwo\n")
-        << QStringLiteral("the hyperspectral header's \"Band Names\" list has no closing brace");
-}
-
-void TestBinaryReaders::enviHeaderRefusals()
-{
-    QFETCH(QByteArray, header);
-    QFETCH(QString, reason);
-    Envi envi;
-    envi.width = 2;
-    envi.height = 2;
-    const QString base = path(QStringLiteral("refused-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
-    QVERIFY(writeFile(base + ".hdr", header));
-    QVERIFY(writeFile(base + ".raw", envi.data()));
-    Image image;
-    QCOMPARE(image.loadImage(base + ".hdr"), int(Image::cLoadFailed));
-    QCOMPARE(image.lastError(), reason);
-    QCOMPARE(image.pixels().getSampleType(), 0);
-    QCOMPARE(image.header().kind, ImageKind::None);
+    const QString difference = cubeDifference(got, want, QStringLiteral("laid out one value a line"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestBinaryReaders::enviPairNames_data()
@@ -747,13 +684,8 @@ void TestBinaryReaders::enviWavelengthUnits()
     QCOMPARE(int(want.getValue16(1, 1, 0)), encoded(11.0));
     QCOMPARE(int(want.getValue16(1, 1, 15)), encoded(1011.0));
     QCOMPARE(int(want.getValue16(1, 1, 30)), encoded(2011.0));
-    for (uint y = 0; y < 2; ++y)
-        for (uint x = 0; x < 3; ++x)
-            for (uint t = 0; t < 31; ++t)
-                QVERIFY2(got.getValue16(x, y, t) == want.getValue16(x, y, t),
-                         qPrintable(QStringLiteral("pixel %1,%2 at %3 nm: %4, its twin in nanometres %5")
-                                        .arg(x).arg(y).arg(400 + 10 * t)
-                                        .arg(got.getValue16(x, y, t)).arg(want.getValue16(x, y, t))));
+    const QString difference = cubeDifference(got, want, QStringLiteral("its twin in nanometres"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestBinaryReaders::enviProgressAndCancel()
@@ -792,44 +724,82 @@ void TestBinaryReaders::enviHostile_data()
 {
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<qint64>("dataBytes");  // -1: the right size; -2: no data file
+    QTest::addColumn<QString>("reason");    // empty: any reason
 
     Envi envi;
     envi.width = 2;
     envi.height = 2;
     const QByteArray good = envi.header();
     const qint64 right = envi.data().size();
-    auto with = [&](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
+    auto with = [&](const QByteArray& from, const QByteArray& to) { return QByteArray(good).replace(from, to); };
+    const auto missing = [](const char* key) {
+        return QStringLiteral("the hyperspectral header gives no \"%1\"").arg(QLatin1String(key));
+    };
+    const auto wrong = [](const char* key, const QString& value) {
+        return QStringLiteral("the hyperspectral header's \"%1\" is \"%2\", which cannot be used")
+            .arg(QLatin1String(key), value);
+    };
+    const auto counted = [](int values, int bands) {
+        return QStringLiteral("the number of values in the hyperspectral header's \"wavelength\" list (%1) is not "
+                              "its number of bands (%2)")
+            .arg(values)
+            .arg(bands);
+    };
+    const auto unclosed = [](const char* key) {
+        return QStringLiteral("the hyperspectral header's \"%1\" list has no closing brace").arg(QLatin1String(key));
+    };
+    const QString any;
+    const QString noHeader = QStringLiteral("not a readable hyperspectral header");
 
-    QTest::newRow("no data file") << good << qint64(-2);
-    QTest::newRow("data one byte short") << good << right - 1;
-    QTest::newRow("empty data") << good << qint64(0);
-    QTest::newRow("no samples key") << with("samples = ", "width = ") << right;
-    QTest::newRow("no wavelength key") << with("wavelength = {", "lambda = {") << right;
-    QTest::newRow("zero samples") << with("samples = 2", "samples = 0") << right;
-    QTest::newRow("negative lines") << with("lines = 2", "lines = -2") << right;
-    QTest::newRow("text count") << with("bands = 31", "bands = many") << right;
-    QTest::newRow("count beyond int") << with("samples = 2", "samples = 1e300") << right;
-    QTest::newRow("lines far beyond the data") << with("lines = 2", "lines = 2000000000") << right;
-    QTest::newRow("samples far beyond the data") << with("samples = 2", "samples = 2147483647") << right;
-    QTest::newRow("bands beyond the wavelength list") << with("bands = 31", "bands = 32") << right;
-    QTest::newRow("bands huge") << with("bands = 31", "bands = 2147483647") << right;
-    QTest::newRow("data type 2") << with("data type = 12", "data type = 2") << right;
-    QTest::newRow("data type 0") << with("data type = 12", "data type = 0") << right;
-    QTest::newRow("data type 13 (32-bit)") << with("data type = 12", "data type = 13") << right * 2;
-    QTest::newRow("data type 9 (complex)") << with("data type = 12", "data type = 9") << right * 8;
-    QTest::newRow("wavelength not a number") << with(" 410.00,", " n/a,") << right;
-    QTest::newRow("unknown interleave") << (good + "interleave = tiled\n") << right;
-    QTest::newRow("byte order 2") << (good + "byte order = 2\n") << right;
-    QTest::newRow("header offset beyond data") << (good + "header offset = 100000\n") << right;
-    QTest::newRow("negative header offset") << (good + "header offset = -4\n") << right;
-    QTest::newRow("empty header") << QByteArray() << right;
-    QTest::newRow("binary header") << QByteArray(300, '\xff') << right;
+    QTest::newRow("no data file") << good << qint64(-2) << any;
+    QTest::newRow("data one byte short") << good << right - 1 << any;
+    QTest::newRow("empty data") << good << qint64(0) << any;
+    QTest::newRow("no samples key") << with("samples = ", "width = ") << right << missing("samples");
+    QTest::newRow("no lines key") << with("lines = 2\n", "") << right << missing("lines");
+    QTest::newRow("no data type key") << with("data type = 12\n", "") << right << missing("data type");
+    QTest::newRow("no wavelength key") << with("wavelength = {", "lambda = {") << right << missing("wavelength");
+    QTest::newRow("zero samples") << with("samples = 2", "samples = 0") << right << wrong("samples", "0");
+    QTest::newRow("negative lines") << with("lines = 2", "lines = -2") << right << wrong("lines", "-2");
+    QTest::newRow("no lines given") << with("lines = 2", "lines =") << right << wrong("lines", QString());
+    QTest::newRow("text count") << with("bands = 31", "bands = many") << right << wrong("bands", "many");
+    QTest::newRow("count beyond int") << with("samples = 2", "samples = 1e300") << right << wrong("samples", "1e300");
+    QTest::newRow("a long value is shortened") << with("samples = 2", "samples = " + QByteArray(60, 'x')) << right
+                                               << wrong("samples", QString(40, 'x') + QChar(0x2026));
+    QTest::newRow("lines far beyond the data") << with("lines = 2", "lines = 2000000000") << right << any;
+    QTest::newRow("samples far beyond the data") << with("samples = 2", "samples = 2147483647") << right << any;
+    QTest::newRow("bands beyond the wavelength list") << with("bands = 31", "bands = 32") << right << counted(31, 32);
+    QTest::newRow("more bands than can be told apart")
+        << with("bands = 31", "bands = 70000") << right << wrong("bands", "70000");
+    QTest::newRow("bands huge") << with("bands = 31", "bands = 2147483647") << right << wrong("bands", "2147483647");
+    QTest::newRow("data type 2") << with("data type = 12", "data type = 2") << right << any;
+    QTest::newRow("data type 0") << with("data type = 12", "data type = 0") << right << wrong("data type", "0");
+    QTest::newRow("data type 13 (32-bit)") << with("data type = 12", "data type = 13") << right * 2 << any;
+    QTest::newRow("data type 9 (complex)") << with("data type = 12", "data type = 9") << right * 8 << any;
+    QTest::newRow("30 wavelengths for 31 bands") << with(" 690.00,\n 700.00}", " 690.00}") << right << counted(30, 31);
+    QTest::newRow("a value on the key's line is one of the list")
+        << with("wavelength = {\n", "wavelength = {999,\n") << right << counted(32, 31);
+    Envi one = envi;
+    one.wavelengths = {500};
+    QTest::newRow("empty list") << one.header().replace("{\n 500.00}", "{}") << right << counted(0, 1);
+    QTest::newRow("wavelength not a number")
+        << with(" 410.00,", " n/a,") << right
+        << QStringLiteral("the hyperspectral header's \"wavelength\" list holds \"n/a\", which is not a number");
+    QTest::newRow("unclosed wavelength list") << with(" 700.00}", " 700.00") << right << unclosed("wavelength");
+    QTest::newRow("unclosed list of another key") << (good + "Band Names = {one,\ntwo\n") << right
+                                                  << unclosed("Band Names");
+    QTest::newRow("unknown interleave") << (good + "interleave = tiled\n") << right << wrong("interleave", "tiled");
+    QTest::newRow("byte order 2") << (good + "byte order = 2\n") << right << wrong("byte order", "2");
+    QTest::newRow("header offset beyond data") << (good + "header offset = 100000\n") << right << any;
+    QTest::newRow("negative header offset") << (good + "header offset = -4\n") << right << wrong("header offset", "-4");
+    QTest::newRow("empty header") << QByteArray() << right << noHeader;
+    QTest::newRow("binary header") << QByteArray(300, '\xff') << right << noHeader;
 }
 
 void TestBinaryReaders::enviHostile()
 {
     QFETCH(QByteArray, header);
     QFETCH(qint64, dataBytes);
+    QFETCH(QString, reason);
     Envi envi;
     envi.width = 2;
     envi.height = 2;
@@ -846,6 +816,8 @@ void TestBinaryReaders::enviHostile()
     QCOMPARE(image.pixels().getSampleType(), 0);
     QCOMPARE(image.header().kind, ImageKind::None);
     QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
+    if (!reason.isEmpty())
+        QCOMPARE(image.lastError(), reason);
 }
 
 // ---- Tagged spectral container -------------------------------------------------------------
