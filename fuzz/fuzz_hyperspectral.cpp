@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "image/core/Image.h"
-#include "image/envi/CBinaryFileTulvo.h"
+#include "image/envi/EnviPair.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzSupport::split(data, size, &header, &body);
     const QString headerPath = FuzzSupport::writeInput(QStringLiteral("cube.hdr"), reinterpret_cast<const std::uint8_t*>(header.constData()), std::size_t(header.size()));
     const QString dataPath = FuzzSupport::writeInput(QStringLiteral("cube.raw"), reinterpret_cast<const std::uint8_t*>(body.constData()), std::size_t(body.size()));
-    if (headerPath.isEmpty() || dataPath.isEmpty() || CBinaryFileTulvo::dataPathFor(headerPath) != dataPath)
+    if (headerPath.isEmpty() || dataPath.isEmpty() || enviDataPathFor(headerPath) != dataPath)
         return 0;
     Image image;
     image.loadImage(headerPath);

@@ -1,4 +1,6 @@
 #include "image/envi/CBinaryFileTulvo.h"
+#include "image/envi/EnviHeader.h"
+#include "image/envi/EnviPair.h"
 #include "colour/framework/io/OpenedFileNames.h"
 
 #include "colour/maths/files/OpenedFile.h"
@@ -23,19 +25,13 @@ namespace {
 // A header is a short text; anything far larger is not one.
 constexpr qint64 cMaxHeaderBytes = 16 * 1024 * 1024;
 
-bool isBlank(char c)
+// The decimal number at the start of `text` (leading white space skipped; what follows it, as a
+// unit, is left alone), in the C locale whatever the user's locale.
+bool numberAt(const QByteArray& text, double* out)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-// A decimal number at `from` (leading white space skipped), in the C locale whatever the
-// user's locale.
-bool numberAt(const QByteArray& text, int from, double* out)
-{
-    const char* p = text.constData() + from;
-    const char* end = text.constData() + text.size();
-    while (p < end && isBlank(*p))
-        ++p;
+    const QByteArray trimmed = text.trimmed();
+    const char* p = trimmed.constData();
+    const char* end = p + trimmed.size();
     if (p < end && *p == '+')
         ++p;
     double value = 0.0;
@@ -46,58 +42,14 @@ bool numberAt(const QByteArray& text, int from, double* out)
     return true;
 }
 
-// The integer behind `key` at its first occurrence, truncated toward zero.
-bool countAfter(const QByteArray& text, const char* key, int* out)
+// A header's text for a reason: at most 40 characters of it on one line. It is the file's
+// text, not ours.
+QString shown(const QByteArray& text)
 {
-    const int at = text.indexOf(key);
-    double value = 0.0;
-    if (at < 0 || !numberAt(text, at + int(std::strlen(key)), &value))
-        return false;
-    if (!(value > -2147483648.0 && value < 2147483648.0))
-        return false;
-    *out = int(value);
-    return true;
-}
-
-// The word behind `key` (an optional key: absent gives an empty text).
-QByteArray wordAfter(const QByteArray& text, const char* key)
-{
-    const int at = text.indexOf(key);
-    if (at < 0)
-        return QByteArray();
-    int p = at + int(std::strlen(key));
-    while (p < text.size() && isBlank(text.at(p)))
-        ++p;
-    int e = p;
-    while (e < text.size() && !isBlank(text.at(e)))
-        ++e;
-    return text.mid(p, e - p).toLower();
-}
-
-// The value of the "wavelength units" key, trimmed, or an empty text where the header has no
-// such key. The key is matched at the start of a line in any case and with any blanks around
-// the equals sign, as the format's writers put it.
-QByteArray wavelengthUnits(const QByteArray& text)
-{
-    const QByteArray lower = text.toLower();
-    const QByteArray key = "wavelength units";
-    for (int at = lower.indexOf(key); at >= 0; at = lower.indexOf(key, at + 1)) {
-        int before = at - 1;
-        while (before >= 0 && (text.at(before) == ' ' || text.at(before) == '\t'))
-            --before;
-        if (before >= 0 && text.at(before) != '\n' && text.at(before) != '\r')
-            continue;
-        int p = at + key.size();
-        while (p < text.size() && (text.at(p) == ' ' || text.at(p) == '\t'))
-            ++p;
-        if (p >= text.size() || text.at(p) != '=')
-            continue;
-        int end = text.indexOf('\n', p);
-        if (end < 0)
-            end = text.size();
-        return text.mid(p + 1, end - p - 1).trimmed();
-    }
-    return QByteArray();
+    QString named = QString::fromUtf8(text.left(40)).simplified();
+    if (text.size() > 40)
+        named += QChar(0x2026);
+    return named;
 }
 
 // Nanometres per unit of the header's wavelengths, or 0 for a unit that is no length this
@@ -184,9 +136,7 @@ bool CBinaryFileTulvo::open(const char* path)
 
 QString CBinaryFileTulvo::dataPathFor(const QString& headerPath)
 {
-    QString dataPath = headerPath;
-    dataPath.replace(QLatin1String(".hdr"), QLatin1String(".raw"), Qt::CaseSensitive);
-    return dataPath;
+    return enviDataPathFor(headerPath);
 }
 
 bool CBinaryFileTulvo::readHeader(const char* path)
@@ -200,61 +150,90 @@ bool CBinaryFileTulvo::readHeader(const char* path)
     QFile file(QString::fromUtf8(path ? path : ""));
     if (!file.open(QIODevice::ReadOnly) || file.size() > cMaxHeaderBytes)
         return false;
-    const QByteArray text = file.readAll();
+    EnviHeader header({"samples", "lines", "bands", "data type", "wavelength", "wavelength units", "interleave",
+                       "byte order", "header offset"});
+    if (!header.parse(file.read(cMaxHeaderBytes)))
+        return fail(header.why());
+    // Text without a single key is no header at all: the caller says so.
+    if (!header.hasKeys())
+        return false;
 
-    int width = 0, bands = 0, height = 0, dataType = 0;
-    if (!countAfter(text, "samples = ", &width) || !countAfter(text, "bands = ", &bands) ||
-        !countAfter(text, "lines = ", &height) || !countAfter(text, "data type = ", &dataType))
-        return false;
-    if (width <= 0 || height <= 0 || bands <= 0 || dataType <= 0)
+    const auto missing = [this](const char* key) {
+        return fail(QCoreApplication::translate("Image", "the hyperspectral header gives no \"%1\"")
+                        .arg(QLatin1String(key)));
+    };
+    const auto wrong = [this, &header](const char* key) {
+        return fail(QCoreApplication::translate("Image", "the hyperspectral header's \"%1\" is \"%2\", which cannot "
+                                                         "be used")
+                        .arg(QLatin1String(key), shown(header.value(key))));
+    };
+    // An integer key from `least` to `most`; a number written with decimals is truncated toward
+    // zero, as the format's writers read it.
+    const auto whole = [&](const char* key, int least, int most, int* out) {
+        if (!header.has(key))
+            return missing(key);
+        double value = 0.0;
+        if (!numberAt(header.value(key), &value) || !(value > -2147483648.0 && value < 2147483648.0) ||
+            int(value) < least || int(value) > most)
+            return wrong(key);
+        *out = int(value);
+        return true;
+    };
+    constexpr int cMost = std::numeric_limits<int>::max();
+    int width = 0, height = 0, bands = 0, dataType = 0;
+    // The band lookup holds 16-bit band numbers: more bands than that cannot be addressed.
+    if (!whole("samples", 1, cMost, &width) || !whole("lines", 1, cMost, &height) ||
+        !whole("bands", 1, 65536, &bands) || !whole("data type", 1, cMost, &dataType))
         return false;
 
-    // One wavelength per line, starting on the line after the key; the first letter of the key
-    // is left out so that "Wavelength" and "wavelength" both match.
-    int at = text.indexOf("avelength = {");
-    if (at < 0)
-        return false;
-    const QByteArray units = wavelengthUnits(text);
+    if (!header.has("wavelength"))
+        return missing("wavelength");
+    const QByteArray units = header.value("wavelength units");
     const double scale = nanometresPer(units);
-    if (scale == 0.0) {
-        // The unit as the header writes it, shortened: it is the file's text, not ours.
-        QString named = QString::fromUtf8(units.left(40));
-        if (units.size() > 40)
-            named += QChar(0x2026);
+    if (scale == 0.0)
         return fail(QCoreApplication::translate("Image", "the hyperspectral header gives its wavelengths in "
                                                          "\"%1\": only nanometres or micrometres can be read")
-                        .arg(named));
-    }
+                        .arg(shown(units)));
+    // One wavelength a band, laid out in any way: counted before anything is split, so that the
+    // work is bounded by the bands.
+    const QByteArray list = header.value("wavelength");
+    const int values = list.isEmpty() ? 0 : list.count(',') + 1;
+    if (values != bands)
+        return fail(QCoreApplication::translate("Image", "the number of values in the hyperspectral header's "
+                                                         "\"wavelength\" list (%1) is not its number of bands (%2)")
+                        .arg(values)
+                        .arg(bands));
     QVector<float> wavelengths;
-    for (int b = 0; b < bands; ++b) {
-        const int lineFeed = text.indexOf('\n', at);
-        if (lineFeed < 0)
-            return false;  // fewer lines than bands: this also bounds the list by the text
-        at = lineFeed + 1;
+    wavelengths.reserve(bands);
+    for (const QByteArray& item : list.split(',')) {
         double value = 0.0;
-        if (!numberAt(text, at, &value))
-            return false;
+        if (!numberAt(item, &value))
+            return fail(QCoreApplication::translate("Image", "the hyperspectral header's \"wavelength\" list holds "
+                                                             "\"%1\", which is not a number")
+                            .arg(shown(item.trimmed())));
         wavelengths.append(float(value * scale));
     }
 
     // The sample order, byte order and data offset, when the header gives them; without them
     // the data are band-interleaved by line, little-endian, from the first byte.
-    const QByteArray interleave = wordAfter(text, "interleave = ");
-    if (interleave == "bsq")
-        _interleave = cBSQ;
-    else if (interleave == "bip")
-        _interleave = cBIP;
-    else if (!interleave.isEmpty() && interleave != "bil")
-        return false;
-    if (text.contains("byte order = ")) {
+    if (header.has("interleave")) {
+        const QByteArray interleave = header.value("interleave").toLower();
+        if (interleave == "bsq")
+            _interleave = cBSQ;
+        else if (interleave == "bip")
+            _interleave = cBIP;
+        else if (interleave != "bil")
+            return wrong("interleave");
+    }
+    if (header.has("byte order")) {
         int order = 0;
-        if (!countAfter(text, "byte order = ", &order) || (order != 0 && order != 1))
+        if (!whole("byte order", 0, 1, &order))
             return false;
         _bigEndianData = order == 1;
     }
-    if (text.contains("header offset = ")) {
+    if (header.has("header offset")) {
         int offset = 0;
-        if (!countAfter(text, "header offset = ", &offset) || offset < 0)
+        if (!whole("header offset", 0, cMost, &offset))
             return false;
         _headerOffset = quint64(offset);
     }
@@ -286,9 +265,9 @@ bool CBinaryFileTulvo::openData(const char* path, OpenedFile& file, quint64& rec
     if (_width <= 0 || _height <= 0 || _bands <= 0 || _wavelengths.size() != _bands)
         return false;
     const QString headerPath = QString::fromUtf8(path ? path : "");
-    const QString dataPath = dataPathFor(headerPath);
-    if (dataPath == headerPath)
-        return false;  // the header itself is no data file
+    const QString dataPath = enviDataPathFor(headerPath);
+    if (dataPath.isEmpty())
+        return false;  // a header not named "*.hdr" has no data file to go with it
 
     file = openForReading(dataPath);
     if (!file.isOpen())

@@ -7,7 +7,7 @@
 class OpenedFile;
 
 // Hyperspectral image given as an ENVI-style text header ("*.hdr") and the raw data beside it
-// (the same path with ".raw" for ".hdr"). The bands are resampled to 31 bands, 400 to 700 nm in
+// (the file name's suffix ".hdr" exchanged for ".raw", see EnviPair.h). The bands are resampled to 31 bands, 400 to 700 nm in
 // 10 nm steps, each value a 16-bit number on which 65535 stands for 100 %.
 class CBinaryFileTulvo : public CBinaryFile
 {
@@ -28,7 +28,7 @@ public:
     bool checkData(const char* path);
     bool readImage(int width, int height, int channels, short* out);
 
-    // The data file that belongs to a header path.
+    // The data file that belongs to a header path (enviDataPathFor()): empty where there is none.
     static QString dataPathFor(const QString& headerPath);
 
     int _width = 0;

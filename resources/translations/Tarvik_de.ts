@@ -276,6 +276,26 @@
         <source>the hyperspectral header gives its wavelengths in &quot;%1&quot;: only nanometres or micrometres can be read</source>
         <translation>der Hyperspektral-Header gibt seine Wellenlängen in „%1“ an: nur Nanometer oder Mikrometer können gelesen werden</translation>
     </message>
+    <message>
+        <source>the hyperspectral header gives no &quot;%1&quot;</source>
+        <translation>der Hyperspektral-Header gibt kein „%1“ an</translation>
+    </message>
+    <message>
+        <source>the hyperspectral header&apos;s &quot;%1&quot; is &quot;%2&quot;, which cannot be used</source>
+        <translation>„%1“ ist im Hyperspektral-Header „%2“, was nicht verwendet werden kann</translation>
+    </message>
+    <message>
+        <source>the number of values in the hyperspectral header&apos;s &quot;wavelength&quot; list (%1) is not its number of bands (%2)</source>
+        <translation>die Anzahl der Werte in der Liste „wavelength“ des Hyperspektral-Headers (%1) stimmt nicht mit seiner Anzahl der Bänder (%2) überein</translation>
+    </message>
+    <message>
+        <source>the hyperspectral header&apos;s &quot;wavelength&quot; list holds &quot;%1&quot;, which is not a number</source>
+        <translation>die Liste „wavelength“ des Hyperspektral-Headers enthält „%1“, was keine Zahl ist</translation>
+    </message>
+    <message>
+        <source>the hyperspectral header&apos;s &quot;%1&quot; list has no closing brace</source>
+        <translation>der Liste „%1“ des Hyperspektral-Headers fehlt die schließende geschweifte Klammer</translation>
+    </message>
 </context>
 <context>
     <name>MeasurementFile</name>

@@ -276,6 +276,26 @@
         <source>the hyperspectral header gives its wavelengths in &quot;%1&quot;: only nanometres or micrometres can be read</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the hyperspectral header gives no &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the hyperspectral header&apos;s &quot;%1&quot; is &quot;%2&quot;, which cannot be used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the number of values in the hyperspectral header&apos;s &quot;wavelength&quot; list (%1) is not its number of bands (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the hyperspectral header&apos;s &quot;wavelength&quot; list holds &quot;%1&quot;, which is not a number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the hyperspectral header&apos;s &quot;%1&quot; list has no closing brace</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MeasurementFile</name>

@@ -34,24 +34,65 @@ struct Envi {
     int bands() const { return wavelengths.isEmpty() ? 31 : wavelengths.size(); }
     double wavelength(int b) const { return wavelengths.isEmpty() ? 400.0 + 10.0 * b : wavelengths[b]; }
 
+    // How the header is laid out; every layout says the same.
+    enum class Layout {
+        OneValueALine,      // "key = value", one wavelength a line
+        OneLine,            // all wavelengths on the key's line
+        SeveralALine,       // four wavelengths a line, the closing brace on a line of its own
+        NoBlanksOtherCase,  // "KEY=value", keys in capitals or capitalised
+        CommentsAndCrLf,    // comment lines, tabs around "=", CR LF line ends, a description over
+                            // several lines holding text that looks like keys
+    };
+    Layout layout = Layout::OneValueALine;
+
     QByteArray header() const
     {
-        QByteArray h = "ENVI\ndescription = {test}\n";
-        h += "samples = " + QByteArray::number(width) + "\n";
-        h += "lines = " + QByteArray::number(height) + "\n";
-        h += "bands = " + QByteArray::number(bands()) + "\n";
-        h += "data type = " + QByteArray::number(dataType) + "\n";
+        const bool compact = layout == Layout::NoBlanksOtherCase;
+        const bool windows = layout == Layout::CommentsAndCrLf;
+        const QByteArray end = windows ? "\r\n" : "\n";
+        const auto line = [&](const char* key, const char* otherCase, const QByteArray& value) {
+            return compact ? QByteArray(otherCase) + "=" + value + end
+                           : QByteArray(key) + (windows ? "\t=\t" : " = ") + value + end;
+        };
+        QByteArray h = "ENVI" + end;
+        if (windows)
+            h += "; written for a test" + end + "description = {a cube" + end + "samples = 99" + end +
+                 "lines = 99}" + end;
+        else
+            h += line("description", "DESCRIPTION", "{test}");
+        h += line("samples", "SAMPLES", QByteArray::number(width));
+        h += line("lines", "Lines", QByteArray::number(height));
+        h += line("bands", "BANDS", QByteArray::number(bands()));
+        h += line("data type", "Data Type", QByteArray::number(dataType));
         if (!interleave.isEmpty())
-            h += "interleave = " + interleave + "\n";
+            h += line("interleave", "INTERLEAVE", interleave);
         if (byteOrder >= 0)
-            h += "byte order = " + QByteArray::number(byteOrder) + "\n";
+            h += line("byte order", "Byte Order", QByteArray::number(byteOrder));
         if (headerOffset)
-            h += "header offset = " + QByteArray::number(headerOffset) + "\n";
+            h += line("header offset", "HEADER OFFSET", QByteArray::number(headerOffset));
         h += extraHeader;
         h += unitsLine;
-        h += "wavelength = {\n";
-        for (int b = 0; b < bands(); ++b)
-            h += " " + QByteArray::number(wavelength(b), 'f', wavelengthDecimals) + (b + 1 < bands() ? ",\n" : "}\n");
+        QByteArray list;
+        for (int b = 0; b < bands(); ++b) {
+            const QByteArray value = QByteArray::number(wavelength(b), 'f', wavelengthDecimals);
+            const bool last = b + 1 == bands();
+            switch (layout) {
+            case Layout::OneValueALine:
+                list += (b == 0 ? "\n " : " ") + value + (last ? "" : ",\n");
+                break;
+            case Layout::OneLine:
+                list += value + (last ? "" : ", ");
+                break;
+            case Layout::NoBlanksOtherCase:
+                list += value + (last ? "" : ",");
+                break;
+            case Layout::SeveralALine:
+            case Layout::CommentsAndCrLf:
+                list += (b % 4 == 0 ? end + "  " : QByteArray(" ")) + value + (last ? end : ",");
+                break;
+            }
+        }
+        h += line("wavelength", "WAVELENGTH", "{" + list + "}");
         return h;
     }
 

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "image/core/Image.h"
 #include "image/envi/CBinaryFileTulvo.h"
+#include "image/envi/EnviPair.h"
 #include "image/pdf/CBinaryFilePDF.h"
 #include "image/readers/CBinaryFile.h"
 #include "image/swatch/CBinaryFileASE.h"
@@ -12,6 +13,7 @@
 #include "tests/support/WorkDeadline.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -95,6 +97,20 @@ QByteArray separationTiff(quint32 width, quint32 height, const QByteArray& rows 
     return out;
 }
 
+// The first sample in which a loaded cube differs from its reference, in words for a failure
+// message; empty where every sample is the same.
+QString cubeDifference(const RawImage& got, const RawImage& want, const QString& reference)
+{
+    for (uint y = 0; y < want.getHeight(); ++y)
+        for (uint x = 0; x < want.getWidth(); ++x)
+            for (uint t = 0; t < want.getChannels(); ++t)
+                if (got.getValue16(x, y, t) != want.getValue16(x, y, t))
+                    return QStringLiteral("pixel %1,%2 at %3 nm: %4, %5 %6")
+                        .arg(x).arg(y).arg(400 + 10 * t)
+                        .arg(got.getValue16(x, y, t)).arg(reference).arg(want.getValue16(x, y, t));
+    return QString();
+}
+
 // ---- Files that claim more than the buffers hold -----------------------------------------
 
 // The highest resident memory the process has had, in bytes.
@@ -158,6 +174,12 @@ private slots:
     void enviEncodings();
     void enviBandLookup();
     void enviHeaderRules();
+    void enviHeaderLayouts_data();
+    void enviHeaderLayouts();
+    void enviPairNames_data();
+    void enviPairNames();
+    void enviDataFileBesideHeader_data();
+    void enviDataFileBesideHeader();
     void enviWavelengthUnits_data();
     void enviWavelengthUnits();
     void enviProgressAndCancel();
@@ -431,46 +453,166 @@ void TestBinaryReaders::enviBandLookup()
 
 void TestBinaryReaders::enviHeaderRules()
 {
-    // A value written on the key's own line is not read; the list starts on the next line.
-    Envi envi;
-    envi.width = 1;
-    envi.height = 1;
-    envi.wavelengths = {390, 500};
-    QByteArray header = envi.header();
-    header.replace("wavelength = {\n 390.00,\n", "Wavelength = {999,\n 390.00,\n");
-    QVERIFY(writeFile(path("sameline.hdr"), header));
-    QVERIFY(writeFile(path("sameline.raw"), envi.data()));
-    CBinaryFileTulvo reader;
-    QVERIFY(reader.readHeader(path("sameline.hdr").toUtf8().constData()));
-    QCOMPARE(reader._wavelengths, QVector<float>({390.0f, 500.0f}));
-
     // Counts are read as numbers and truncated; other header text around them is fine.
     QVERIFY(writeFile(path("counts.hdr"), "samples =  2.9\nlines = 1e0\nbands = 1\ndata type = 12\n"
                                             "wavelength = {\n400 nm\n}\n"));
+    CBinaryFileTulvo reader;
     QVERIFY(reader.readHeader(path("counts.hdr").toUtf8().constData()));
     QCOMPARE(reader._width, 2);
     QCOMPARE(reader._height, 1);
+    QCOMPARE(reader._wavelengths, QVector<float>({400.0f}));
 
-    // ".hdr" is replaced wherever it occurs, and only in small letters.
-    QCOMPARE(CBinaryFileTulvo::dataPathFor(QStringLiteral("/data/set.hdr/cube.hdr")),
-             QStringLiteral("/data/set.raw/cube.raw"));
-    QCOMPARE(CBinaryFileTulvo::dataPathFor(QStringLiteral("/data/cube.HDR")), QStringLiteral("/data/cube.HDR"));
-    QDir(_dir.path()).mkdir(QStringLiteral("set.hdr"));
-    QDir(_dir.path()).mkdir(QStringLiteral("set.raw"));
-    Envi small;
-    small.width = 1;
-    small.height = 1;
-    const QString twice = small.write(path("set.hdr/cube"));
-    QVERIFY(QFile::rename(path("set.hdr/cube.raw"), path("set.raw/cube.raw")));
+    // A key given twice keeps its first value.
+    QVERIFY(writeFile(path("twice.hdr"), "samples = 3\nSamples = 5\nlines = 1\nbands = 1\ndata type = 12\n"
+                                           "wavelength = {500}\nwavelength = {600}\n"));
+    QVERIFY(reader.readHeader(path("twice.hdr").toUtf8().constData()));
+    QCOMPARE(reader._width, 3);
+    QCOMPARE(reader._wavelengths, QVector<float>({500.0f}));
+}
+
+void TestBinaryReaders::enviHeaderLayouts_data()
+{
+    using L = Envi::Layout;
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QByteArray>("interleave");
+    QTest::addColumn<int>("byteOrder");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("headerOffset");
+    const QVector<QPair<const char*, L>> layouts = {
+        {"one value a line", L::OneValueALine},
+        {"all wavelengths on one line", L::OneLine},
+        {"several to a line", L::SeveralALine},
+        {"no blanks, keys in other case", L::NoBlanksOtherCase},
+        {"comments, tabs and CR LF", L::CommentsAndCrLf},
+    };
+    for (const auto& l : layouts) {
+        QTest::addRow("%s, defaults", l.first) << int(l.second) << QByteArray() << -1 << 12 << 0;
+        QTest::addRow("%s, band planes, big-endian float after 7 bytes", l.first)
+            << int(l.second) << QByteArray("bsq") << 1 << 4 << 7;
+    }
+}
+
+// Every layout of the same header reads the same cube, sample for sample: the header laid out
+// one value a line, the values checked on their own, is the reference.
+void TestBinaryReaders::enviHeaderLayouts()
+{
+    QFETCH(int, layout);
+    QFETCH(QByteArray, interleave);
+    QFETCH(int, byteOrder);
+    QFETCH(int, dataType);
+    QFETCH(int, headerOffset);
+    Envi twin;
+    twin.width = 3;
+    twin.height = 2;
+    twin.interleave = interleave;
+    twin.byteOrder = byteOrder;
+    twin.dataType = dataType;
+    twin.headerOffset = headerOffset;
+    // 21 bands 15 nm apart: every target takes a band of its own, which shows in its samples.
+    for (int b = 0; b < 21; ++b)
+        twin.wavelengths.append(402.0 + 15.0 * b);
+    const double full = dataType == 4 ? 1.0 : 4095.0;
+    twin.sample = [full](int x, int y, int b) { return full * (b + 2 * x + 3 * y) / 40.0; };
+    Envi cube = twin;
+    cube.layout = Envi::Layout(layout);
+
+    Image reference;
+    QCOMPARE(reference.loadImage(twin.write(path("layout-twin"))), int(Image::cLoadOk));
+    // The reference itself: 550 nm comes from band 10 (552 nm).
+    const double exact = full * (10 + 2 + 3) / 40.0;
+    const int expected = dataType == 4 ? int(float(exact) * 100.0f * 655.35)
+                                       : int(float(double(quint16(exact)) / 40.95) * 655.35);
+    QVERIFY(std::abs(int(reference.pixels().getValue16(1, 1, 15)) - expected) <= 1);
+
     Image image;
-    QCOMPARE(image.loadImage(twice), int(Image::cLoadOk));
+    QCOMPARE(image.loadImage(cube.write(path("layout-cube"))), int(Image::cLoadOk));
+    QCOMPARE(image.lastError(), QString());
+    const RawImage& want = reference.pixels();
+    const RawImage& got = image.pixels();
+    QCOMPARE(int(got.getWidth()), 3);
+    QCOMPARE(int(got.getHeight()), 2);
+    QCOMPARE(int(got.getChannels()), 31);
+    const QString difference = cubeDifference(got, want, QStringLiteral("laid out one value a line"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
 
-    // Capital extension: dispatched like "hdr", but the header is never read as its own data.
-    QVERIFY(writeFile(path("upper.HDR"), small.header()));
-    QCOMPARE(image.loadImage(path("upper.HDR")), int(Image::cLoadFailed));
-    QVERIFY(writeFile(path("upper.raw"), small.data()));
-    QCOMPARE(image.loadImage(path("upper.HDR")), int(Image::cLoadFailed));
-    QCOMPARE(image.pixels().getSampleType(), 0);
+void TestBinaryReaders::enviPairNames_data()
+{
+    QTest::addColumn<QString>("header");  // empty: only the data file's header is asked for
+    QTest::addColumn<QString>("data");    // empty: the header has no data file
+    QTest::newRow("beside") << "/scans/cube.hdr" << "/scans/cube.raw";
+    QTest::newRow("folder named like a header") << "/scans/set.hdr.d/cube.hdr" << "/scans/set.hdr.d/cube.raw";
+    QTest::newRow("folder named like a data file") << "/scans/set.raw/cube.hdr" << "/scans/set.raw/cube.raw";
+    QTest::newRow("suffix twice") << "cube.hdr.hdr" << "cube.hdr.raw";
+    QTest::newRow("capitals") << "/SCANS/CUBE.HDR" << "/SCANS/CUBE.RAW";
+    QTest::newRow("capitalised") << "cube.Hdr" << "cube.Raw";
+    QTest::newRow("header of another suffix") << "cube.hdr.bak" << QString();
+    QTest::newRow("header without suffix") << "cube" << QString();
+    QTest::newRow("header in a folder with the suffix") << "/scans/cube.hdr/" << QString();
+    QTest::newRow("data of another suffix") << QString() << "cube.raw.bak";
+    QTest::newRow("data named only by a folder") << QString() << "/scans/set.raw/cube";
+}
+
+void TestBinaryReaders::enviPairNames()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, data);
+    if (!header.isEmpty()) {
+        QCOMPARE(enviDataPathFor(header), data);
+        QCOMPARE(CBinaryFileTulvo::dataPathFor(header), data);
+    }
+    if (!data.isEmpty())
+        QCOMPARE(enviHeaderPathFor(data), header);
+}
+
+void TestBinaryReaders::enviDataFileBesideHeader_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("data");   // where the cube's data are written; empty: nowhere
+    QTest::addColumn<QString>("other");  // where other data are written
+    QTest::newRow("a folder named like a header beside one named like its data")
+        << "scan.hdr.d/cube.hdr" << "scan.hdr.d/cube.raw" << "scan.raw.d/cube.raw";
+    QTest::newRow("suffix twice") << "twice/cube.hdr.hdr" << "twice/cube.hdr.raw" << "twice/cube.raw.raw";
+    QTest::newRow("capitals") << "caps/CUBE.HDR" << "caps/CUBE.RAW" << "caps/CUBE.raw";
+    QTest::newRow("capitalised") << "capitalised/cube.Hdr" << "capitalised/cube.Raw" << "capitalised/cube.raw";
+    QTest::newRow("capital header, data in small letters") << "small/cube.HDR" << QString() << "small/cube.raw";
+    QTest::newRow("header without suffix") << "bare/cube" << QString() << "bare/cube.raw";
+}
+
+// The data file of a header is the one its own name gives, whatever the folders around it are
+// called; the other data file beside it is never read.
+void TestBinaryReaders::enviDataFileBesideHeader()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, data);
+    QFETCH(QString, other);
+    Envi cube;
+    cube.width = 2;
+    cube.height = 1;
+    cube.sample = [](int x, int, int b) { return 100.0 * x + b; };
+    Envi stranger = cube;
+    stranger.sample = [](int, int, int) { return 4095.0; };
+    for (const QString& file : {header, data, other})
+        if (!file.isEmpty())
+            QVERIFY(QDir(_dir.path()).mkpath(QFileInfo(path(file)).path()));
+    QVERIFY(writeFile(path(header), cube.header()));
+    if (!data.isEmpty())
+        QVERIFY(writeFile(path(data), cube.data()));
+    QVERIFY(writeFile(path(other), stranger.data()));
+
+    Image image;
+    if (data.isEmpty()) {
+        QCOMPARE(image.loadImage(path(header)), int(Image::cLoadFailed));
+        QCOMPARE(image.lastError(),
+                 QStringLiteral("the hyperspectral data file beside the header is missing or does not match it"));
+        QCOMPARE(image.pixels().getSampleType(), 0);
+        return;
+    }
+    QCOMPARE(image.loadImage(path(header)), int(Image::cLoadOk));
+    // Band 0 at 400 nm: the sample 100 x, 16-bit on the 4095 scale.
+    for (uint x = 0; x < 2; ++x)
+        QCOMPARE(int(image.pixels().getValue16(x, 0, 0)), int(float(100.0 * x / 40.95) * 655.35));
+    QCOMPARE(int(image.pixels().getValue16(1, 0, 30)), int(float(130.0 / 40.95) * 655.35));
 }
 
 void TestBinaryReaders::enviWavelengthUnits_data()
@@ -542,13 +684,8 @@ void TestBinaryReaders::enviWavelengthUnits()
     QCOMPARE(int(want.getValue16(1, 1, 0)), encoded(11.0));
     QCOMPARE(int(want.getValue16(1, 1, 15)), encoded(1011.0));
     QCOMPARE(int(want.getValue16(1, 1, 30)), encoded(2011.0));
-    for (uint y = 0; y < 2; ++y)
-        for (uint x = 0; x < 3; ++x)
-            for (uint t = 0; t < 31; ++t)
-                QVERIFY2(got.getValue16(x, y, t) == want.getValue16(x, y, t),
-                         qPrintable(QStringLiteral("pixel %1,%2 at %3 nm: %4, its twin in nanometres %5")
-                                        .arg(x).arg(y).arg(400 + 10 * t)
-                                        .arg(got.getValue16(x, y, t)).arg(want.getValue16(x, y, t))));
+    const QString difference = cubeDifference(got, want, QStringLiteral("its twin in nanometres"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestBinaryReaders::enviProgressAndCancel()
@@ -587,44 +724,82 @@ void TestBinaryReaders::enviHostile_data()
 {
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<qint64>("dataBytes");  // -1: the right size; -2: no data file
+    QTest::addColumn<QString>("reason");    // empty: any reason
 
     Envi envi;
     envi.width = 2;
     envi.height = 2;
     const QByteArray good = envi.header();
     const qint64 right = envi.data().size();
-    auto with = [&](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
+    auto with = [&](const QByteArray& from, const QByteArray& to) { return QByteArray(good).replace(from, to); };
+    const auto missing = [](const char* key) {
+        return QStringLiteral("the hyperspectral header gives no \"%1\"").arg(QLatin1String(key));
+    };
+    const auto wrong = [](const char* key, const QString& value) {
+        return QStringLiteral("the hyperspectral header's \"%1\" is \"%2\", which cannot be used")
+            .arg(QLatin1String(key), value);
+    };
+    const auto counted = [](int values, int bands) {
+        return QStringLiteral("the number of values in the hyperspectral header's \"wavelength\" list (%1) is not "
+                              "its number of bands (%2)")
+            .arg(values)
+            .arg(bands);
+    };
+    const auto unclosed = [](const char* key) {
+        return QStringLiteral("the hyperspectral header's \"%1\" list has no closing brace").arg(QLatin1String(key));
+    };
+    const QString any;
+    const QString noHeader = QStringLiteral("not a readable hyperspectral header");
 
-    QTest::newRow("no data file") << good << qint64(-2);
-    QTest::newRow("data one byte short") << good << right - 1;
-    QTest::newRow("empty data") << good << qint64(0);
-    QTest::newRow("no samples key") << with("samples = ", "width = ") << right;
-    QTest::newRow("no wavelength key") << with("wavelength = {", "lambda = {") << right;
-    QTest::newRow("zero samples") << with("samples = 2", "samples = 0") << right;
-    QTest::newRow("negative lines") << with("lines = 2", "lines = -2") << right;
-    QTest::newRow("text count") << with("bands = 31", "bands = many") << right;
-    QTest::newRow("count beyond int") << with("samples = 2", "samples = 1e300") << right;
-    QTest::newRow("lines far beyond the data") << with("lines = 2", "lines = 2000000000") << right;
-    QTest::newRow("samples far beyond the data") << with("samples = 2", "samples = 2147483647") << right;
-    QTest::newRow("bands beyond the wavelength list") << with("bands = 31", "bands = 32") << right;
-    QTest::newRow("bands huge") << with("bands = 31", "bands = 2147483647") << right;
-    QTest::newRow("data type 2") << with("data type = 12", "data type = 2") << right;
-    QTest::newRow("data type 0") << with("data type = 12", "data type = 0") << right;
-    QTest::newRow("data type 13 (32-bit)") << with("data type = 12", "data type = 13") << right * 2;
-    QTest::newRow("data type 9 (complex)") << with("data type = 12", "data type = 9") << right * 8;
-    QTest::newRow("wavelength not a number") << with(" 410.00,", " n/a,") << right;
-    QTest::newRow("unknown interleave") << (good + "interleave = tiled\n") << right;
-    QTest::newRow("byte order 2") << (good + "byte order = 2\n") << right;
-    QTest::newRow("header offset beyond data") << (good + "header offset = 100000\n") << right;
-    QTest::newRow("negative header offset") << (good + "header offset = -4\n") << right;
-    QTest::newRow("empty header") << QByteArray() << right;
-    QTest::newRow("binary header") << QByteArray(300, '\xff') << right;
+    QTest::newRow("no data file") << good << qint64(-2) << any;
+    QTest::newRow("data one byte short") << good << right - 1 << any;
+    QTest::newRow("empty data") << good << qint64(0) << any;
+    QTest::newRow("no samples key") << with("samples = ", "width = ") << right << missing("samples");
+    QTest::newRow("no lines key") << with("lines = 2\n", "") << right << missing("lines");
+    QTest::newRow("no data type key") << with("data type = 12\n", "") << right << missing("data type");
+    QTest::newRow("no wavelength key") << with("wavelength = {", "lambda = {") << right << missing("wavelength");
+    QTest::newRow("zero samples") << with("samples = 2", "samples = 0") << right << wrong("samples", "0");
+    QTest::newRow("negative lines") << with("lines = 2", "lines = -2") << right << wrong("lines", "-2");
+    QTest::newRow("no lines given") << with("lines = 2", "lines =") << right << wrong("lines", QString());
+    QTest::newRow("text count") << with("bands = 31", "bands = many") << right << wrong("bands", "many");
+    QTest::newRow("count beyond int") << with("samples = 2", "samples = 1e300") << right << wrong("samples", "1e300");
+    QTest::newRow("a long value is shortened") << with("samples = 2", "samples = " + QByteArray(60, 'x')) << right
+                                               << wrong("samples", QString(40, 'x') + QChar(0x2026));
+    QTest::newRow("lines far beyond the data") << with("lines = 2", "lines = 2000000000") << right << any;
+    QTest::newRow("samples far beyond the data") << with("samples = 2", "samples = 2147483647") << right << any;
+    QTest::newRow("bands beyond the wavelength list") << with("bands = 31", "bands = 32") << right << counted(31, 32);
+    QTest::newRow("more bands than can be told apart")
+        << with("bands = 31", "bands = 70000") << right << wrong("bands", "70000");
+    QTest::newRow("bands huge") << with("bands = 31", "bands = 2147483647") << right << wrong("bands", "2147483647");
+    QTest::newRow("data type 2") << with("data type = 12", "data type = 2") << right << any;
+    QTest::newRow("data type 0") << with("data type = 12", "data type = 0") << right << wrong("data type", "0");
+    QTest::newRow("data type 13 (32-bit)") << with("data type = 12", "data type = 13") << right * 2 << any;
+    QTest::newRow("data type 9 (complex)") << with("data type = 12", "data type = 9") << right * 8 << any;
+    QTest::newRow("30 wavelengths for 31 bands") << with(" 690.00,\n 700.00}", " 690.00}") << right << counted(30, 31);
+    QTest::newRow("a value on the key's line is one of the list")
+        << with("wavelength = {\n", "wavelength = {999,\n") << right << counted(32, 31);
+    Envi one = envi;
+    one.wavelengths = {500};
+    QTest::newRow("empty list") << one.header().replace("{\n 500.00}", "{}") << right << counted(0, 1);
+    QTest::newRow("wavelength not a number")
+        << with(" 410.00,", " n/a,") << right
+        << QStringLiteral("the hyperspectral header's \"wavelength\" list holds \"n/a\", which is not a number");
+    QTest::newRow("unclosed wavelength list") << with(" 700.00}", " 700.00") << right << unclosed("wavelength");
+    QTest::newRow("unclosed list of another key") << (good + "Band Names = {one,\ntwo\n") << right
+                                                  << unclosed("Band Names");
+    QTest::newRow("unknown interleave") << (good + "interleave = tiled\n") << right << wrong("interleave", "tiled");
+    QTest::newRow("byte order 2") << (good + "byte order = 2\n") << right << wrong("byte order", "2");
+    QTest::newRow("header offset beyond data") << (good + "header offset = 100000\n") << right << any;
+    QTest::newRow("negative header offset") << (good + "header offset = -4\n") << right << wrong("header offset", "-4");
+    QTest::newRow("empty header") << QByteArray() << right << noHeader;
+    QTest::newRow("binary header") << QByteArray(300, '\xff') << right << noHeader;
 }
 
 void TestBinaryReaders::enviHostile()
 {
     QFETCH(QByteArray, header);
     QFETCH(qint64, dataBytes);
+    QFETCH(QString, reason);
     Envi envi;
     envi.width = 2;
     envi.height = 2;
@@ -641,6 +816,8 @@ void TestBinaryReaders::enviHostile()
     QCOMPARE(image.pixels().getSampleType(), 0);
     QCOMPARE(image.header().kind, ImageKind::None);
     QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
+    if (!reason.isEmpty())
+        QCOMPARE(image.lastError(), reason);
 }
 
 // ---- Tagged spectral container -------------------------------------------------------------
