@@ -10,14 +10,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
 
 #include "FreshHome.h"
+#include "SettingsOnDisk.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/WorkDeadline.h"
 
@@ -27,22 +25,6 @@ using Change = std::function<void(Qv_Tarvik_Application*)>;
 Q_DECLARE_METATYPE(Change)
 
 namespace {
-
-QString settingsFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + QStringLiteral("/Quorvel/Tarvik.conf");
-}
-
-// The value the settings file on disk holds for key, read from a copy under a name of its own.
-QString onDisk(const QString& key)
-{
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("copy.ini"));
-    if (!QFile::copy(settingsFile(), copy))
-        return QStringLiteral("<no settings file>");
-    const QSettings ini(copy, QSettings::IniFormat);
-    return ini.contains(key) ? ini.value(key).toString() : QStringLiteral("<no key>");
-}
 
 QString hotFolder(const QString& name)
 {
@@ -133,9 +115,9 @@ void TestSetupWritten::writtenWhenChanged()
     if (expected.isEmpty()) // what the program now holds
         expected = QString::number(firstCollection(app)->imageParameter().outputRenderIntent());
     if (atOnce)
-        QCOMPARE(onDisk(key), expected);
+        QCOMPARE(settings_on_disk::value(key), expected);
     else
-        TARVIK_TRY_COMPARE_WITHIN(onDisk(key), expected, 5000);
+        TARVIK_TRY_COMPARE_WITHIN(settings_on_disk::value(key), expected, 5000);
 }
 
 int main(int argc, char** argv)
