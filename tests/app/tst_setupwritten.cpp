@@ -16,6 +16,7 @@
 
 #include "FreshHome.h"
 #include "SettingsOnDisk.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/WorkDeadline.h"
 
@@ -49,6 +50,7 @@ private slots:
     void cleanup() { checkModalAnswers(); }
     void writtenWhenChanged_data();
     void writtenWhenChanged();
+    void aWriteThatFailsIsShownOnce();
 
 private:
     Qv_Tarvik_Application* app;
@@ -118,6 +120,29 @@ void TestSetupWritten::writtenWhenChanged()
         QCOMPARE(settings_on_disk::value(key), expected);
     else
         TARVIK_TRY_COMPARE_WITHIN(settings_on_disk::value(key), expected, 5000);
+}
+
+void TestSetupWritten::aWriteThatFailsIsShownOnce()
+{
+    QVERIFY(QFileInfo::exists(settings_on_disk::path()));
+    QString shown;
+    {
+        // No file may grow past a few bytes: the settings cannot be written.
+        FileSizeLimit limit(64);
+        QVERIFY(limit.active());
+        answerMessageBox(QMessageBox::Ok, &shown);
+        app->catchAddHotfolder(hotFolder("Unwritten"), {});
+        TARVIK_TRY_VERIFY_WITHIN(!shown.isEmpty(), "no message", 5000);
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(settings_on_disk::path())), qPrintable(shown));
+        // Once until a write succeeds: the next change fails alike, without a word more.
+        app->catchAddHotfolder(hotFolder("Unwritten too"), {});
+        TARVIK_TRY_COMPARE_WITHIN(Qv_Tarvik_Settings::instance()->hotfolderCount(),
+                                  app->hotFolderList()->const_map().size(), 5000);
+    }
+    // Writable again: the next change writes all that was kept meanwhile.
+    app->catchAddHotfolder(hotFolder("Written"), {});
+    const int size = app->hotFolderList()->const_map().size();
+    TARVIK_TRY_COMPARE_WITHIN(settings_on_disk::value(QStringLiteral("hotfolderList/size")), QString::number(size), 5000);
 }
 
 int main(int argc, char** argv)
