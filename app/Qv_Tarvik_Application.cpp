@@ -1,5 +1,6 @@
 #include "app/Qv_Tarvik_Application.h"
 
+#include "app/core/Qv_Tarvik_QuitOnSignals.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_Translators.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
@@ -20,12 +21,26 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Qv_Tarvik_Application::Qv_Tarvik_Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     installEventFilter(this);
+    // First of all: a shutdown or a logout that comes while the windows are being made ends the
+    // program through Quit as soon as its events run.
+    quitOnSignals = new Qv_Tarvik_QuitOnSignals(this);
+    connect(quitOnSignals, &Qv_Tarvik_QuitOnSignals::quitRequested, this, [this](int signalNumber) {
+        if (quitting || tearingDown)
+            return;
+        qInfo("quitting on signal %d", signalNumber);
+        catchActionQuit();
+    });
+    sessionWrite = new QTimer(this);
+    sessionWrite->setSingleShot(true);
+    sessionWrite->setInterval(0);
+    connect(sessionWrite, &QTimer::timeout, this, &Qv_Tarvik_Application::writeSession);
 
     setOrganizationName(vendorName());
     setApplicationName(productName());
@@ -48,6 +63,7 @@ Qv_Tarvik_Application::Qv_Tarvik_Application(int& argc, char** argv)
 Qv_Tarvik_Application::~Qv_Tarvik_Application()
 {
     tearingDown = true;
+    sessionWrite->stop();
     // Nothing may still run that reaches the settings or the raw-decoding gate they own, nor
     // report to a window that is about to go.
     Qv_Tarvik_WorkerThreads::stopAll();
@@ -111,6 +127,8 @@ void Qv_Tarvik_Application::setupHotfolderList()
                                   settings->hotfolderProcessedFolderPath(i), settings->hotfolderDoneFolderPath(i),
                                   settings->hotfolderErrorFolderPath(i), settings->hotfolderName(i));
         }
+        connect(hotfolderList, &Qv_Tarvik_HotfolderList::itemAdded, this, &Qv_Tarvik_Application::writeSessionSoon);
+        connect(hotfolderList, &Qv_Tarvik_HotfolderList::itemRemoved, this, &Qv_Tarvik_Application::writeSessionSoon);
     }
     if (!hotfolderListWidget) {
         hotfolderListWidget = new Qv_Tarvik_HotfolderListWidget(hotfolderList, nullptr, Qt::Tool);
@@ -232,30 +250,10 @@ QString Qv_Tarvik_Application::storedName(const Qv_Tarvik_CollectionWindow* win)
 
 void Qv_Tarvik_Application::catchActionQuit()
 {
-    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
-    for (int c = settings->collectionCount(); c >= 1; --c)
-        settings->removeCollection(c - 1);
-    settings->setCollectionCount(collectionWindows.size());
-    for (int i = 0; i < collectionWindows.size(); ++i) {
-        const Qv_Tarvik_CollectionWindow* win = collectionWindows.at(i);
-        settings->setCollection(i, win->geometry(), storedName(win), win->imageIndex(), win->imagePathList(),
-                                win->imageParameterList(), win->imageParameter(), win->fixedDensiPtsList(),
-                                win->wantSyncParameter());
-    }
-    if (hotfolderList) {
-        for (int h = settings->hotfolderCount(); h >= 1; --h)
-            settings->removeHotfolder(h - 1);
-        const auto& items = hotfolderList->const_map();
-        settings->setHotfolderCount(items.size());
-        int i = 0;
-        for (auto it = items.cbegin(); it != items.cend(); ++it, ++i) {
-            const Qv_Tarvik_HotfolderItem* item = it.value();
-            settings->setHotfolder(i, item->imageParameter(), item->inputFolderPath(), item->processedFolderPath(),
-                                   item->doneFolderPath(), item->errorFolderPath(), item->name());
-        }
-    }
-    if (!settings->sync())
-        qWarning("the settings could not be saved; the settings file keeps what it held before");
+    sessionWrite->stop();
+    storeCollections();
+    storeHotfolders();
+    writeSettings(false);
     quitting = true;
     quit();
 }

@@ -20,6 +20,8 @@ class Qv_Tarvik_CollectionWindow;
 class Qv_Tarvik_HotfolderList;
 class Qv_Tarvik_HotfolderListWidget;
 class Qv_Tarvik_ProfileViewWindow;
+class Qv_Tarvik_QuitOnSignals;
+class QTimer;
 
 // The application object: start and stop, the collection windows, the two tool windows, the
 // menus with the collection commands, and (through its base) the path helpers.
@@ -110,9 +112,22 @@ private:
     QString storedName(const Qv_Tarvik_CollectionWindow* win) const;
     void forgetMenuBarOwner(QObject* owner);
     void quitWhenNoWindowIsLeft();
+    // What the user set up is written when it changes, not only at Quit: the open collections
+    // and the hot folders are put into the settings and the settings written once the events of
+    // the moment are handled, so that a burst of edits is written once.
+    void writeSessionSoon();
+    void writeSession();
+    void storeCollections();
+    void storeHotfolders();
+    // Writes the settings file; a failure is logged and, with tellUser, shown once until a write
+    // succeeds again. At Quit nobody may be there to answer a message.
+    bool writeSettings(bool tellUser);
     Qv_Tarvik_CollectionWindow* activeCollection() const;
 
     bool quitting = false;
+    Qv_Tarvik_QuitOnSignals* quitOnSignals = nullptr;
+    QTimer* sessionWrite = nullptr;
+    bool settingsFailureShown = false;
     bool tearingDown = false;
     int collectionCounter = 0;
     QList<Qv_Tarvik_CollectionWindow*> collectionWindows;

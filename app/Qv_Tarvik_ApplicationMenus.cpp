@@ -156,6 +156,7 @@ void Qv_Tarvik_Application::catchActionNew()
     connect(win, &Qv_Tarvik_CollectionWindow::activeFixedDensiParent, this,
             &Qv_Tarvik_Application::catchActiveFixedDensiParent);
     connect(win, &Qv_Tarvik_CollectionWindow::isClosing, this, &Qv_Tarvik_Application::catchCollectionIsClosing);
+    connect(win, &Qv_Tarvik_CollectionWindow::setupChanged, this, &Qv_Tarvik_Application::writeSessionSoon);
     connect(win, &Qv_Tarvik_CollectionWindow::viewClouds, this, &Qv_Tarvik_Application::catchViewClouds);
     connect(win, &Qv_Tarvik_CollectionWindow::viewProfiles, this, &Qv_Tarvik_Application::catchViewProfiles);
 
@@ -411,6 +412,9 @@ void Qv_Tarvik_Application::catchActionPreferences()
 {
     Qv_Tarvik_PreferencesDialog dialog(nullptr, Qt::WindowFlags());
     dialog.exec();
+    // The dialog puts each choice into the settings as it is made (Cancel takes none back);
+    // they are written as the dialog is left.
+    writeSettings(true);
 }
 
 void Qv_Tarvik_Application::catchActionUpdate()

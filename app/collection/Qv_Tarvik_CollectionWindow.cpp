@@ -208,6 +208,7 @@ void Qv_Tarvik_CollectionWindow::setWantSyncParameter(bool want)
 void Qv_Tarvik_CollectionWindow::catchClickedAllImages(bool checked)
 {
     setWantSyncParameter(checked);
+    emit setupChanged();
 }
 
 void Qv_Tarvik_CollectionWindow::setImageParameter(const Qv_Tarvik_ImageParameter& parameter)

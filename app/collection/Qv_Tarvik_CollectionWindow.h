@@ -189,6 +189,10 @@ public slots:
 
 signals:
     void isClosing(Qv_Tarvik_CollectionWindow* win);
+    // The user changed the collection's set-up: an edit in the colour-management column, a
+    // set-up dialog left with OK, or the synchronisation switched. A dialog's previews are not
+    // changes until it is left with OK.
+    void setupChanged();
     void addHotfolder(const QString& path, const Qv_Tarvik_ImageParameter& imageParameter);
     void activeFixedDensiParent(QWidget* parent);
     void viewClouds(const QList<Qv_ColorimetryIF::LabColor>& original,

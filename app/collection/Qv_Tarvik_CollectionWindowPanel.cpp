@@ -273,6 +273,7 @@ void Qv_Tarvik_CollectionWindow::catchClickedUseWorkProfile(bool useIt)
     _collectionParameter.setUseWorkProfile(useIt);
     _chbUseWorkProfile->setChecked(useIt);
     pushParameter(false);
+    emit setupChanged();
 }
 
 void Qv_Tarvik_CollectionWindow::catchClickedUseOutputProfile(bool useIt)
@@ -282,6 +283,7 @@ void Qv_Tarvik_CollectionWindow::catchClickedUseOutputProfile(bool useIt)
     _collectionParameter.setUseOutputProfile(useIt);
     _chbUseOutputProfile->setChecked(useIt);
     pushParameter(false);
+    emit setupChanged();
 }
 
 void Qv_Tarvik_CollectionWindow::catchChangedWorkRendering(int index)
@@ -292,6 +294,7 @@ void Qv_Tarvik_CollectionWindow::catchChangedWorkRendering(int index)
         return;
     _collectionParameter.setWorkRenderIntent(intent);
     pushParameter(false);
+    emit setupChanged();
 }
 
 void Qv_Tarvik_CollectionWindow::catchChangedOutputRendering(int index)
@@ -302,6 +305,7 @@ void Qv_Tarvik_CollectionWindow::catchChangedOutputRendering(int index)
         return;
     _collectionParameter.setOutputRenderIntent(intent);
     pushParameter(false);
+    emit setupChanged();
 }
 
 void Qv_Tarvik_CollectionWindow::catchChangedMonitorRendering(int index)
@@ -312,6 +316,7 @@ void Qv_Tarvik_CollectionWindow::catchChangedMonitorRendering(int index)
         return;
     _collectionParameter.setMonitorRenderIntent(intent);
     pushParameter(false);
+    emit setupChanged();
 }
 
 // ---- set-up dialogs ----
@@ -355,8 +360,10 @@ void Qv_Tarvik_CollectionWindow::catchChooseImageProfile()
     const int ok = dialog.exec();
     disconnect(&dialog, &Qv_Tarvik_ImageProfileDialog::signalChanged, this,
                &Qv_Tarvik_CollectionWindow::catchChangedImageProfile);
-    if (ok)
+    if (ok) {
+        emit setupChanged();
         return;
+    }
     _useQvProfilesOnly = qvOnly;
     Parameter& q = _collectionParameter;
     bool changed = false;
@@ -427,8 +434,10 @@ void Qv_Tarvik_CollectionWindow::catchChooseWorkProfile()
     const int ok = dialog.exec();
     disconnect(&dialog, &Qv_Tarvik_WorkProfileDialog::signalChanged, this,
                &Qv_Tarvik_CollectionWindow::catchChangedWorkProfile);
-    if (ok)
+    if (ok) {
+        emit setupChanged();
         return;
+    }
     _useQvProfilesOnly = qvOnly;
     Parameter& q = _collectionParameter;
     bool changed = false;
@@ -488,8 +497,10 @@ void Qv_Tarvik_CollectionWindow::catchChooseOutputProfile()
     const int ok = dialog.exec();
     disconnect(&dialog, &Qv_Tarvik_OutputProfileDialog::signalChanged, this,
                &Qv_Tarvik_CollectionWindow::catchChangedOutputProfile);
-    if (ok)
+    if (ok) {
+        emit setupChanged();
         return;
+    }
     _useQvProfilesOnly = qvOnly;
     Parameter& q = _collectionParameter;
     bool changed = false;
@@ -564,7 +575,11 @@ void Qv_Tarvik_CollectionWindow::catchChooseMonitorProfile()
     const int ok = dialog.exec();
     disconnect(&dialog, &Qv_Tarvik_MonitorProfileDialog::signalChanged, this,
                &Qv_Tarvik_CollectionWindow::catchChangedMonitorProfile);
-    if (ok || _collectionParameter.monitorRenderIntent() == before)
+    if (ok) {
+        emit setupChanged();
+        return;
+    }
+    if (_collectionParameter.monitorRenderIntent() == before)
         return;
     _collectionParameter.setMonitorRenderIntent(before);
     updateMonitorRenderIntent();

@@ -64,6 +64,12 @@ bool Qv_Tarvik_Settings::sync()
     return s->status() == QSettings::NoError;
 }
 
+QString Qv_Tarvik_Settings::fileName() const
+{
+    QMutexLocker lock(&storeMutex);
+    return Qv_Tarvik_Xml::store()->fileName();
+}
+
 QString Qv_Tarvik_Settings::stringValue(const char* key) const
 {
     QMutexLocker lock(&storeMutex);

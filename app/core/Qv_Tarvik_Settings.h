@@ -122,6 +122,8 @@ public:
     // Writes pending changes to the settings file now; false when they could not be written
     // (the file keeps what it held before).
     bool sync();
+    // The settings file, for a message about it.
+    QString fileName() const;
 
 protected:
     Qv_Tarvik_Settings();

@@ -439,6 +439,16 @@
 <context>
     <name>Qv_Tarvik_Application</name>
     <message>
+        <source>Settings</source>
+        <comment>Dialog caption</comment>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>The settings could not be written to &apos;%1&apos;. The program keeps them while it runs and tries again at the next change and at Quit.</source>
+        <comment>Error message dialog text</comment>
+        <translation>Die Einstellungen konnten nicht in „%1“ geschrieben werden. Das Programm behält sie, solange es läuft, und versucht es bei der nächsten Änderung und beim Beenden erneut.</translation>
+    </message>
+    <message>
         <source>Hot Folders</source>
         <comment>Window title</comment>
         <translation>Überwachte Ordner</translation>
