@@ -1408,7 +1408,7 @@
     <message>
         <source>Takes:</source>
         <comment>HotFolder panel: the kind of file it converts</comment>
-        <translation>Verarbeitet:</translation>
+        <translation>Nimmt an:</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,19 @@ int addFolder(Qv_Tarvik_HotfolderList& list, const QString& input)
                        QFileInfo(input).fileName());
 }
 
+// Installs the program's catalogue of a language other than English.
+bool speak(QTranslator& translator, const QString& language)
+{
+    if (language == QLatin1String("en"))
+        return true;
+    const QString file = QStringLiteral(TARVIK_BUILD_RESOURCES "/Tarvik_%1.qm").arg(language);
+    if (!translator.load(file)) {
+        qWarning("Cannot load %s", qPrintable(file));
+        return false;
+    }
+    return QCoreApplication::installTranslator(&translator);
+}
+
 QString nameOf(Qv_Tarvik_HotfolderItemWidget* panel)
 {
     return panel->findChild<Qv_Tarvik_ElidedLabel*>("stxName")->fullText();
@@ -76,6 +89,8 @@ private slots:
     void emptyWindowSaysHowToAdd();
     void linesReadWhole_data();
     void linesReadWhole();
+    void labelsSayWhatTheLinesHold_data();
+    void labelsSayWhatTheLinesHold();
     void cleanupTestCase();
 
 private:
@@ -555,11 +570,7 @@ void TestHotfolderWindow::linesReadWhole()
     QFETCH(QSize, size);
     QFETCH(QString, name);
     QTranslator translator;
-    if (language != QLatin1String("en")) {
-        const QString file = QStringLiteral(TARVIK_BUILD_RESOURCES "/Tarvik_%1.qm").arg(language);
-        QVERIFY2(translator.load(file), qPrintable(file));
-        QVERIFY(QCoreApplication::installTranslator(&translator));
-    }
+    QVERIFY(speak(translator, language));
     const auto removing = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
     const QString base = dir.filePath("whole/" + QString(QTest::currentDataTag()).replace(' ', '-'));
     const QString elsewhere = base + "/failed files of the raws that came from the studio";
@@ -627,6 +638,28 @@ void TestHotfolderWindow::linesReadWhole()
         }
     }
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QLatin1Char('\n'))));
+}
+
+void TestHotfolderWindow::labelsSayWhatTheLinesHold_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    // The kind line says what the folder accepts, not what it has done.
+    QTest::newRow("en, kind") << "en" << "lblKind" << "Takes:";
+    QTest::newRow("de, kind") << "de" << "lblKind" << "Nimmt an:";
+}
+
+void TestHotfolderWindow::labelsSayWhatTheLinesHold()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QTranslator translator;
+    QVERIFY(speak(translator, language));
+    const auto removing = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    Qv_Tarvik_HotfolderItemWidget panel;
+    QCOMPARE(panel.findChild<QLabel*>(label)->text(), text);
 }
 
 #include "tst_hotfolderwindow.moc"
