@@ -1963,6 +1963,11 @@
         <translation>&lt;nicht verwendet: %1&gt;</translation>
     </message>
     <message>
+        <source>&lt;none: %1&gt;</source>
+        <comment>missing embedded profile; %1 says why</comment>
+        <translation>&lt;keins: %1&gt;</translation>
+    </message>
+    <message>
         <source>&lt;not used: %1&gt;</source>
         <comment>refused light file</comment>
         <translation>&lt;nicht verwendet: %1&gt;</translation>
@@ -2480,6 +2485,17 @@
         <source>%1 (assumed: the file names no colour space)</source>
         <comment>A profile in use; %1 is its name</comment>
         <translation>%1 (angenommen: die Datei nennt keinen Farbraum)</translation>
+    </message>
+    <message>
+        <source>the file has no colour profile of its own, and there is no default profile for grey images</source>
+        <translation>die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Graustufenbilder</translation>
+    </message>
+    <message numerus="yes">
+        <source>the file has no colour profile of its own, and there is no default profile for images of %n channel(s)</source>
+        <translation>
+            <numerusform>die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanal</numerusform>
+            <numerusform>die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanälen</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 (the collection&apos;s image profile, in place of the file&apos;s own)</source>
