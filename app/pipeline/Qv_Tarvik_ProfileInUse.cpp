@@ -13,11 +13,8 @@ QString Qv_Tarvik_ProfileInUse::assumed(const QString& description)
 
 QString Qv_Tarvik_ProfileInUse::noDefaultFor(int channels)
 {
-    return channels == 1 ? tr("the file has no colour profile of its own, and there is no default profile for "
-                              "grey images")
-                         : tr("the file has no colour profile of its own, and there is no default profile for "
-                              "images of %n channel(s)",
-                              nullptr, channels);
+    return channels == 1 ? tr("no default profile for grey images")
+                         : tr("no default profile for images of %n channel(s)", nullptr, channels);
 }
 
 QString Qv_Tarvik_ProfileInUse::inPlaceOfOwn(const QString& description)

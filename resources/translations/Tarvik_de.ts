@@ -2487,14 +2487,14 @@
         <translation>%1 (angenommen: die Datei nennt keinen Farbraum)</translation>
     </message>
     <message>
-        <source>the file has no colour profile of its own, and there is no default profile for grey images</source>
-        <translation>die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Graustufenbilder</translation>
+        <source>no default profile for grey images</source>
+        <translation>kein Standardprofil für Graustufenbilder</translation>
     </message>
     <message numerus="yes">
-        <source>the file has no colour profile of its own, and there is no default profile for images of %n channel(s)</source>
+        <source>no default profile for images of %n channel(s)</source>
         <translation>
-            <numerusform>die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanal</numerusform>
-            <numerusform>die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Bilder mit %n Kanälen</numerusform>
+            <numerusform>kein Standardprofil für Bilder mit %n Kanal</numerusform>
+            <numerusform>kein Standardprofil für Bilder mit %n Kanälen</numerusform>
         </translation>
     </message>
     <message>

@@ -2485,14 +2485,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the file has no colour profile of its own, and there is no default profile for grey images</source>
+        <source>no default profile for grey images</source>
         <translation type="unfinished"></translation>
     </message>
     <message numerus="yes">
-        <source>the file has no colour profile of its own, and there is no default profile for images of %n channel(s)</source>
+        <source>no default profile for images of %n channel(s)</source>
         <translation>
-            <numerusform>the file has no colour profile of its own, and there is no default profile for images of %n channel</numerusform>
-            <numerusform>the file has no colour profile of its own, and there is no default profile for images of %n channels</numerusform>
+            <numerusform>no default profile for images of %n channel</numerusform>
+            <numerusform>no default profile for images of %n channels</numerusform>
         </translation>
     </message>
     <message>

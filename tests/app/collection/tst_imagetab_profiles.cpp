@@ -193,8 +193,7 @@ void TestImageTabProfiles::panelsNameTheProfileInUse_data()
     // No default stands in for a grey file without a profile: the tab says so before an export
     // fails for it.
     QTest::newRow("untagged grey JPEG")
-        << QStringList{"grey.jpg"} << false << "Embedded / Default"
-        << "<none: the file has no colour profile of its own, and there is no default profile for grey images>";
+        << QStringList{"grey.jpg"} << false << "Embedded / Default" << "<none: no default profile for grey images>";
 }
 
 // The image panel and the tab name the profile an image is drawn through, and say why where the
