@@ -236,10 +236,7 @@ bool Qv_Tarvik_Application::saveCollection(Qv_Tarvik_CollectionWindow* win) cons
     QDir().mkpath(folder);
     const QString suggested = folder + QLatin1Char('/') + storedName(win);
     const QString path = Qv_Tarvik_SaveFileDialog::choosePath(
-        nullptr, tr("Save Collection", "Dialog caption"), suggested, QString(), QStringLiteral("xml"),
-        [](const QString& typed) {
-            return typed.toLower().endsWith(QLatin1String(".xml")) ? typed : typed + QLatin1String(".xml");
-        });
+        nullptr, tr("Save Collection", "Dialog caption"), suggested, QString(), QStringList{QStringLiteral("xml")});
     if (path.isEmpty())
         return false;
 

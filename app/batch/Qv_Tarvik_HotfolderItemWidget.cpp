@@ -28,8 +28,6 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
         w->setObjectName(QLatin1String(name));
         return w;
     };
-    QSizePolicy stretching(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    stretching.setHorizontalStretch(1);
     QSizePolicy ignored(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ignored.setHorizontalStretch(1);
     QFont italic = font();
@@ -41,10 +39,10 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
     lblName = new QLabel(this);
     named(lblName, "lblName");
     grid->addWidget(lblName, 0, 1);
-    stxName = new QLabel(this);
-    stxName->setTextFormat(Qt::PlainText); // a folder name
+    // A folder's name, of any length: shortened rather than widening every line of the window.
+    stxName = new Qv_Tarvik_ElidedLabel(this);
     named(stxName, "stxName");
-    stxName->setSizePolicy(stretching);
+    stxName->setSizePolicy(ignored);
     grid->addWidget(stxName, 0, 2);
     lblPath = new QLabel(this);
     named(lblPath, "lblPath");
@@ -131,6 +129,7 @@ Qv_Tarvik_HotfolderItemWidget::Qv_Tarvik_HotfolderItemWidget(QWidget* parent, Qt
     lblErrors->setText(tr("Errors:"));
     tbnDelete->setText(tr("Delete"));
 
+    stxName->setElideMode(Qt::ElideMiddle);
     stxPath->setElideMode(Qt::ElideMiddle);
     stxOutput->setElideMode(Qt::ElideRight);
     stxFolders->setElideMode(Qt::ElideMiddle);
@@ -169,6 +168,7 @@ void Qv_Tarvik_HotfolderItemWidget::showActiveState(bool active)
 void Qv_Tarvik_HotfolderItemWidget::setName(QString name)
 {
     stxName->setText(name.isEmpty() ? QStringLiteral("---") : name);
+    stxName->setToolTip(name);
 }
 
 void Qv_Tarvik_HotfolderItemWidget::setPath(QString path)

@@ -47,7 +47,7 @@ public slots:
 private:
     QCheckBox* cbxIsActive;
     QLabel* lblName;
-    QLabel* stxName;
+    Qv_Tarvik_ElidedLabel* stxName;
     QLabel* lblPath;
     Qv_Tarvik_ElidedLabel* stxPath;
     QLabel* lblOutput;

@@ -7,6 +7,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
 #include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
+#include "app/dialogs/Qv_Tarvik_SaveFileDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -31,19 +32,20 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
     if (start.isEmpty())
         start = Qv_Tarvik_ApplicationPaths::picturesDirPath();
     // The dialog offers a TIFF name beside the source image, or opens in the last export folder
-    // when the tab has no image yet. The dialog appends the suffix to a name typed without one
-    // before it asks about replacing a file, so that it asks about the file that is written.
-    QFileDialog dialog(this, tr("Choose image file to save"), start, tr("Image files (*.tif *.tiff)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("tif"));
+    // when the tab has no image yet.
     const QString source = _shown.path.isEmpty() ? _imagePath : _shown.path;
-    if (!source.isEmpty())
-        dialog.selectFile(Qv_Tarvik_ExportWorker::suggestedPath(source));
-    // Without an active output profile or an RGB working space the file holds CIELab and no
-    // profile, which is easily mistaken for a converted file: said before it is written.
-    if (exportWritesLab()) {
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    const bool writesLab = exportWritesLab();
+    const QString path = Qv_Tarvik_SaveFileDialog::choosePath(
+        this, tr("Choose image file to save"), start, tr("Image files (*.tif *.tiff)"),
+        QStringList{QStringLiteral("tif"), QStringLiteral("tiff")}, [&source, writesLab](QFileDialog& dialog) {
+            if (!source.isEmpty())
+                dialog.selectFile(Qv_Tarvik_ExportWorker::suggestedPath(source));
+            // Without an active output profile or an RGB working space the file holds CIELab
+            // and no profile, which is easily mistaken for a converted file: said before it is
+            // written.
+            auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+            if (!writesLab || !grid)
+                return;
             auto* note = new QLabel(tr("The file will hold 16-bit CIELab without a colour profile: the output "
                                        "profile is not active. Tick \"is active\" beside the output profile in the "
                                        "collection window to export into it."),
@@ -51,11 +53,7 @@ void Qv_Tarvik_ImageMatcher::catchClickedExport()
             note->setObjectName(QStringLiteral("lblExportNote"));
             note->setWordWrap(true);
             grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = Qv_Tarvik_ExportWorker::withTiffSuffix(dialog.selectedFiles().constFirst());
+        });
     if (path.isEmpty())
         return;
     if (settings)

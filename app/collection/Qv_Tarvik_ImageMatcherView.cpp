@@ -532,7 +532,16 @@ QString Qv_Tarvik_ImageMatcher::profileInUseText() const
     const Qv_ColorProfileIF* assumed =
         !shown || t != P::imageTypeDefault || _shown.colorSpace == Qv_ColorProfileIF::csLab ? nullptr
                                                                                              : ownOrAssumedProfile();
-    return assumed ? Qv_Tarvik_ProfileInUse::assumed(assumed->description()) : tr("<none>", "missing embedded profile");
+    if (assumed)
+        return Qv_Tarvik_ProfileInUse::assumed(assumed->description());
+    // Said at once, not first when an export fails for it.
+    const bool hasDefaultKind = _shown.colorSpace == Qv_ColorProfileIF::csRGB ||
+                                _shown.colorSpace == Qv_ColorProfileIF::csCMYK ||
+                                _shown.colorSpace == Qv_ColorProfileIF::csLab;
+    if (shown && t == P::imageTypeDefault && !hasDefaultKind && _shown.channels > 0)
+        return tr("<none: %1>", "missing embedded profile; %1 says why")
+            .arg(Qv_Tarvik_ProfileInUse::noDefaultFor(_shown.channels));
+    return tr("<none>", "missing embedded profile");
 }
 
 void Qv_Tarvik_ImageMatcher::updateProfileInfo()

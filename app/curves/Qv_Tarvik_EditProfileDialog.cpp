@@ -253,17 +253,12 @@ void Qv_Tarvik_EditProfileDialog::accept()
                                     : tr("Save ICC Profile", "Save dialog caption");
     const QString folder = m_isDCP ? Qv_ColorProfileDCPIF::dcpProfileBasePath()
                                    : Qv_ColorProfileIF::profileBasePath(Qv_ColorProfileIF::domainUser);
-    const bool dcp = m_isDCP;
+    // The program takes a camera profile by its lower-case suffix alone.
+    using Qv_Tarvik_SaveFileDialog::SuffixCase;
     const QString name = Qv_Tarvik_SaveFileDialog::choosePath(
-        this, caption, folder, QString(), dcp ? QStringLiteral("dcp") : QStringLiteral("icc"),
-        [dcp](const QString& typed) {
-            if (dcp)
-                return typed.endsWith(QLatin1String(".dcp")) ? typed : typed + QLatin1String(".dcp");
-            const QString lower = typed.toLower();
-            return lower.endsWith(QLatin1String(".icc")) || lower.endsWith(QLatin1String(".icm"))
-                       ? typed
-                       : typed + QLatin1String(".icc");
-        });
+        this, caption, folder, QString(),
+        m_isDCP ? QStringList{QStringLiteral("dcp")} : QStringList{QStringLiteral("icc"), QStringLiteral("icm")},
+        Qv_Tarvik_SaveFileDialog::Prepare(), m_isDCP ? SuffixCase::AsKind : SuffixCase::AsTyped);
     if (name.isEmpty())
         return;
 
@@ -315,9 +310,7 @@ void Qv_Tarvik_EditProfileDialog::on_ged_saveCurve_PBN_clicked()
         QDir().mkdir(folder);
     const QString name = Qv_Tarvik_SaveFileDialog::choosePath(
         this, QCoreApplication::translate("QDialog", "Save Curve as", "Save dialog caption"), folder, QString(),
-        QStringLiteral("curv"), [](const QString& typed) {
-            return typed.endsWith(QLatin1String(".curv")) ? typed : typed + QLatin1String(".curv");
-        });
+        QStringList{QStringLiteral("curv")});
     if (!name.isEmpty()) {
         QString why;
         if (!Qv_Tarvik_CurveFile::write(name, m_splines, &why)) {

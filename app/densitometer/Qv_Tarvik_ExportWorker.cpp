@@ -381,13 +381,6 @@ QString Qv_Tarvik_ExportWorker::suggestedPath(const QString& source)
     return isSameFile(beside, source) ? stem + QStringLiteral("_1.tif") : beside;
 }
 
-QString Qv_Tarvik_ExportWorker::withTiffSuffix(const QString& path)
-{
-    if (path.endsWith(QLatin1Char('.')))
-        return path + QStringLiteral("tif");
-    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".tif") : path;
-}
-
 const Qv_ColorProfileIF* Qv_Tarvik_ExportWorker::sourceProfileForMatch() const
 {
     Qv_Tarvik_FileReading::Offered offered;

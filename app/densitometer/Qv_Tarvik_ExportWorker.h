@@ -82,8 +82,6 @@ public:
     // The name the export dialog offers for a source image: "<name>.tif" beside it, or
     // "<name>_1.tif" when that is the source itself.
     static QString suggestedPath(const QString& source);
-    // The chosen name with ".tif" appended when it has no suffix.
-    static QString withTiffSuffix(const QString& path);
     bool mixBuffer(void* buffer);
 
     // Outcome of the last process(): whether the file was written.

@@ -1,26 +1,38 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
-// The dialog that asks where a file is to be saved. A name typed without a suffix takes the file
-// kind's suffix before the dialog asks about replacing a file, so that the question names the
-// file that will be written, not the name as typed.
+// The dialog that asks where a file is to be saved. The name typed is completed with the file
+// kind's suffix before anything is asked, and the question about replacing a file names the
+// completed name: the file that will be written, whatever the folders above it are called.
 namespace Qv_Tarvik_SaveFileDialog {
 
-// Gives the name that is written for the name the dialog returned: the name itself where it
-// already ends in a suffix of the kind, else the name with the kind's suffix added.
-using Completion = std::function<QString(const QString&)>;
+// How a suffix typed in another case than the kind's is written: as typed, or in the kind's
+// spelling where the program reads files of the kind only by that spelling (camera profiles).
+enum class SuffixCase { AsTyped, AsKind };
 
-// The path to write, complete with its suffix; empty when the dialog was cancelled or the user
-// would not replace a file. `start` is a folder or a proposed path, `filter` the dialog's name
-// filter (may be empty), `suffix` the kind's suffix without its dot. A name that has another
-// suffix comes back through `complete`; when that gives a name of a file that is there, the
-// user is asked about replacing it, as the dialog asks for the names it completes itself.
+// The name written for a typed name: the name itself where its file name ends in one of
+// `suffixes` (without their dots, compared without regard to case; with AsKind, that suffix
+// then takes the kind's spelling), else the name with the first of them added. A name ending
+// in a dot takes the suffix after that dot ("x." gives "x.tif"): the user began a suffix and
+// left it for the dialog to fill in.
+QString completed(const QString& typed, const QStringList& suffixes, SuffixCase suffixCase = SuffixCase::AsTyped);
+
+// Lets a caller offer a name or add a note to the dialog before it is shown.
+using Prepare = std::function<void(QFileDialog&)>;
+
+// The path to write, completed as above; empty when the dialog was cancelled. `start` is a
+// folder or a proposed path, `filter` the dialog's name filter (may be empty). Where the
+// completed name is taken, the user is asked about replacing it while the dialog is still open:
+// no leaves the dialog open for another name. The caller writes exactly the path returned.
 QString choosePath(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
-                   const QString& suffix, const Completion& complete);
+                   const QStringList& suffixes, const Prepare& prepare = Prepare(),
+                   SuffixCase suffixCase = SuffixCase::AsTyped);
 
 } // namespace Qv_Tarvik_SaveFileDialog

@@ -48,11 +48,6 @@ QString spotListFilter()
     return Qv_Tarvik_SpotListDialog::tr("Spot List files (*.CIE)", "File dialog filter");
 }
 
-QString withSpotListSuffix(const QString& typed)
-{
-    return typed.endsWith(QLatin1String(".CIE")) ? typed : typed + QLatin1String(".CIE");
-}
-
 // Prepares the tint models of the first `count` spots, which also sets their default opacities.
 short initModels(SpotListIF& list, int count)
 {
@@ -404,8 +399,8 @@ void Qv_Tarvik_SpotListDialog::catchClickedExport(int spotIndex)
     if (spotIndex < 0 || !_spotList || spotIndex >= _spotList->mGetSpotCount())
         return;
     const QString path = Qv_Tarvik_SaveFileDialog::choosePath(
-        this, tr("Choose file name for Export of Single Spot"), documentsDir(), spotListFilter(), QStringLiteral("CIE"),
-        withSpotListSuffix);
+        this, tr("Choose file name for Export of Single Spot"), documentsDir(), spotListFilter(),
+        QStringList{QStringLiteral("CIE")});
     if (path.isEmpty())
         return;
     const QByteArray name(_spotList->mGetSpotName(spotIndex));
@@ -417,8 +412,8 @@ void Qv_Tarvik_SpotListDialog::catchClickedExportAll()
     if (!_spotList)
         return;
     const QString path = Qv_Tarvik_SaveFileDialog::choosePath(
-        this, tr("Choose file name for Export of All Spots"), documentsDir(), spotListFilter(), QStringLiteral("CIE"),
-        withSpotListSuffix);
+        this, tr("Choose file name for Export of All Spots"), documentsDir(), spotListFilter(),
+        QStringList{QStringLiteral("CIE")});
     if (path.isEmpty())
         return;
     _spotList->mExportAllMixParams(utf8(path).c_str());

@@ -11,6 +11,12 @@ QString Qv_Tarvik_ProfileInUse::assumed(const QString& description)
     return tr("%1 (assumed: the file names no colour space)", "A profile in use; %1 is its name").arg(description);
 }
 
+QString Qv_Tarvik_ProfileInUse::noDefaultFor(int channels)
+{
+    return channels == 1 ? tr("no default profile for grey images")
+                         : tr("no default profile for images of %n channel(s)", nullptr, channels);
+}
+
 QString Qv_Tarvik_ProfileInUse::inPlaceOfOwn(const QString& description)
 {
     return tr("%1 (the collection's image profile, in place of the file's own)", "A profile in use; %1 is its name")

@@ -15,6 +15,9 @@ class Qv_Tarvik_ProfileInUse
 public:
     // A default taken for a file that names no colour space of its own.
     static QString assumed(const QString& description);
+    // Why an image of `channels` channels that names no colour space has no profile to be read
+    // through: the Preferences give defaults for RGB and CMYK images only.
+    static QString noDefaultFor(int channels);
     // The collection's image profile, which the set-up puts in place of the one the file gives.
     static QString inPlaceOfOwn(const QString& description);
     // Whether path names the profile a collection takes for images of colour space s that name

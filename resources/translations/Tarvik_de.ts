@@ -1438,7 +1438,7 @@
     <message>
         <source>Takes:</source>
         <comment>HotFolder panel: the kind of file it converts</comment>
-        <translation>Verarbeitet:</translation>
+        <translation>Nimmt an:</translation>
     </message>
 </context>
 <context>
@@ -1993,6 +1993,11 @@
         <translation>&lt;nicht verwendet: %1&gt;</translation>
     </message>
     <message>
+        <source>&lt;none: %1&gt;</source>
+        <comment>missing embedded profile; %1 says why</comment>
+        <translation>&lt;keins: %1&gt;</translation>
+    </message>
+    <message>
         <source>&lt;not used: %1&gt;</source>
         <comment>refused light file</comment>
         <translation>&lt;nicht verwendet: %1&gt;</translation>
@@ -2510,6 +2515,17 @@
         <source>%1 (assumed: the file names no colour space)</source>
         <comment>A profile in use; %1 is its name</comment>
         <translation>%1 (angenommen: die Datei nennt keinen Farbraum)</translation>
+    </message>
+    <message>
+        <source>no default profile for grey images</source>
+        <translation>kein Standardprofil für Graustufenbilder</translation>
+    </message>
+    <message numerus="yes">
+        <source>no default profile for images of %n channel(s)</source>
+        <translation>
+            <numerusform>kein Standardprofil für Bilder mit %n Kanal</numerusform>
+            <numerusform>kein Standardprofil für Bilder mit %n Kanälen</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 (the collection&apos;s image profile, in place of the file&apos;s own)</source>

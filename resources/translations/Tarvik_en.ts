@@ -1991,6 +1991,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>&lt;none: %1&gt;</source>
+        <comment>missing embedded profile; %1 says why</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&lt;not used: %1&gt;</source>
         <comment>refused light file</comment>
         <translation type="unfinished"></translation>
@@ -2508,6 +2513,17 @@
         <source>%1 (assumed: the file names no colour space)</source>
         <comment>A profile in use; %1 is its name</comment>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no default profile for grey images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>no default profile for images of %n channel(s)</source>
+        <translation>
+            <numerusform>no default profile for images of %n channel</numerusform>
+            <numerusform>no default profile for images of %n channels</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 (the collection&apos;s image profile, in place of the file&apos;s own)</source>

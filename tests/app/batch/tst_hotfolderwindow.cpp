@@ -34,9 +34,22 @@ int addFolder(Qv_Tarvik_HotfolderList& list, const QString& input)
                        QFileInfo(input).fileName());
 }
 
+// Installs the program's catalogue of a language other than English.
+bool speak(QTranslator& translator, const QString& language)
+{
+    if (language == QLatin1String("en"))
+        return true;
+    const QString file = QStringLiteral(TARVIK_BUILD_RESOURCES "/Tarvik_%1.qm").arg(language);
+    if (!translator.load(file)) {
+        qWarning("Cannot load %s", qPrintable(file));
+        return false;
+    }
+    return QCoreApplication::installTranslator(&translator);
+}
+
 QString nameOf(Qv_Tarvik_HotfolderItemWidget* panel)
 {
-    return panel->findChild<QLabel*>("stxName")->text();
+    return panel->findChild<Qv_Tarvik_ElidedLabel*>("stxName")->fullText();
 }
 
 QString pathOf(Qv_Tarvik_HotfolderItemWidget* panel)
@@ -76,6 +89,8 @@ private slots:
     void emptyWindowSaysHowToAdd();
     void linesReadWhole_data();
     void linesReadWhole();
+    void labelsSayWhatTheLinesHold_data();
+    void labelsSayWhatTheLinesHold();
     void cleanupTestCase();
 
 private:
@@ -533,10 +548,16 @@ void TestHotfolderWindow::linesReadWhole_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("name"); // of the second folder
+    // 85 characters, wider than the window at its minimum.
+    const QString longName =
+        QStringLiteral("Scans of the family albums from the attic, sorted by decade, by album, then by a page");
     for (const char* language : {"en", "de"}) {
         // The window's minimum, as the program sets it, and a wider one.
-        QTest::addRow("%s, 500 x 300", language) << language << QSize(500, 300);
-        QTest::addRow("%s, 900 x 300", language) << language << QSize(900, 300);
+        QTest::addRow("%s, 500 x 300", language) << language << QSize(500, 300) << "Pictures";
+        QTest::addRow("%s, 900 x 300", language) << language << QSize(900, 300) << "Pictures";
+        QTest::addRow("%s, 500 x 300, long name", language) << language << QSize(500, 300) << longName;
+        QTest::addRow("%s, 600 x 300, long name", language) << language << QSize(600, 300) << longName;
     }
 }
 
@@ -547,12 +568,9 @@ void TestHotfolderWindow::linesReadWhole()
 {
     QFETCH(QString, language);
     QFETCH(QSize, size);
+    QFETCH(QString, name);
     QTranslator translator;
-    if (language != QLatin1String("en")) {
-        const QString file = QStringLiteral(TARVIK_BUILD_RESOURCES "/Tarvik_%1.qm").arg(language);
-        QVERIFY2(translator.load(file), qPrintable(file));
-        QVERIFY(QCoreApplication::installTranslator(&translator));
-    }
+    QVERIFY(speak(translator, language));
     const auto removing = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
     const QString base = dir.filePath("whole/" + QString(QTest::currentDataTag()).replace(' ', '-'));
     const QString elsewhere = base + "/failed files of the raws that came from the studio";
@@ -565,7 +583,7 @@ void TestHotfolderWindow::linesReadWhole()
     for (const QString& sub : {rawInput, rawInput + "/processed", rawInput + "/done", elsewhere})
         QVERIFY(QDir().mkpath(sub));
     const int rawId = list.append(raws, rawInput, rawInput + "/processed", rawInput + "/done", elsewhere, "Raws");
-    const int pictureId = addFolder(list, base + "/Pictures");
+    const int pictureId = addFolder(list, base + "/" + name);
     Qv_Tarvik_HotfolderListWidget w(&list);
     // One shown as running: its panel's own style sheet polishes its lines anew.
     w.panel(rawId)->showActiveState(true);
@@ -583,11 +601,12 @@ void TestHotfolderWindow::linesReadWhole()
     QStringList unreadable;
     for (const int id : {rawId, pictureId}) {
         Qv_Tarvik_HotfolderItemWidget* panel = w.panel(id);
-        for (const Line& expected :
-             {Line{"stxKind", true}, Line{"stxUntagged", true}, Line{"stxFolders", false}}) {
-            auto* line = panel->findChild<Qv_Tarvik_ElidedLabel*>(expected.name);
+        for (const Line& expected : {Line{"stxKind", true}, Line{"stxUntagged", true}, Line{"stxFolders", false},
+                                     Line{"stxName", false}, Line{"stxPath", false}}) {
+            auto* line = panel->findChild<QLabel*>(expected.name);
             QVERIFY(line && line->isVisible());
-            const QString whole = line->fullText();
+            const auto* elided = qobject_cast<Qv_Tarvik_ElidedLabel*>(line);
+            const QString whole = elided ? elided->fullText() : line->text();
             QVERIFY(!whole.isEmpty());
             // The text as drawn in the line: all of it, within the line's width and height (the
             // panel gives a wrapped line the height it needs).
@@ -597,9 +616,18 @@ void TestHotfolderWindow::linesReadWhole()
             const bool shown = line->text() == whole && drawn.width() <= room.width() &&
                                drawn.height() <= room.height() &&
                                panel->rect().contains(QRect(line->mapTo(panel, QPoint(0, 0)), line->size()));
+            // No line reaches past the window's right edge, where nothing of it could be seen.
+            const int right = line->mapTo(&w, QPoint(line->width(), 0)).x();
+            if (right > w.width()) {
+                unreadable << QStringLiteral("%1 ends at %2 px in a window of %3 px")
+                                  .arg(QLatin1String(expected.name))
+                                  .arg(right)
+                                  .arg(w.width());
+                continue;
+            }
             if (shown || (!expected.shownWhole && line->toolTip() == whole))
                 continue;
-            const QString which = id == rawId ? QStringLiteral("Raws") : QStringLiteral("Pictures");
+            const QString which = id == rawId ? QStringLiteral("Raws") : name;
             unreadable << QStringLiteral("%1 of %2: shows \"%3\" (%4 x %5 px in %6 x %7), tooltip \"%8\", whole \"%9\"")
                               .arg(QLatin1String(expected.name), which, line->text())
                               .arg(drawn.width())
@@ -610,6 +638,28 @@ void TestHotfolderWindow::linesReadWhole()
         }
     }
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QLatin1Char('\n'))));
+}
+
+void TestHotfolderWindow::labelsSayWhatTheLinesHold_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    // The kind line says what the folder accepts, not what it has done.
+    QTest::newRow("en, kind") << "en" << "lblKind" << "Takes:";
+    QTest::newRow("de, kind") << "de" << "lblKind" << "Nimmt an:";
+}
+
+void TestHotfolderWindow::labelsSayWhatTheLinesHold()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QTranslator translator;
+    QVERIFY(speak(translator, language));
+    const auto removing = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    Qv_Tarvik_HotfolderItemWidget panel;
+    QCOMPARE(panel.findChild<QLabel*>(label)->text(), text);
 }
 
 #include "tst_hotfolderwindow.moc"

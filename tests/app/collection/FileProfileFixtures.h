@@ -319,9 +319,10 @@ protected:
         QTest::newRow("JPEG uncalibrated with InteropIndex R98")
             << "odd.jpg" << D::withApp1(jpeg, D::exifBlock(0xFFFF, "R98")) << Origin::None << QByteArray()
             << none;
+        // Adobe RGB says nothing of grey pixels, and no default stands in for them: the tab says so.
         QTest::newRow("grey JPEG uncalibrated with InteropIndex R03")
             << "greyadobe.jpg" << D::withApp1(greyJpeg, D::exifBlock(0xFFFF, "R03")) << Origin::None
-            << QByteArray() << none;
+            << QByteArray() << "<none: no default profile for grey images>";
         // A PNG's gamma, with its chromaticities or sRGB's.
         QTest::newRow("PNG gamma 1.0 with chromaticities")
             << "linear.png" << D::png(cSamples, false, {linear, D::chrmChunk(cWideXy)}) << Origin::DeclaredGamma

@@ -19,6 +19,8 @@ private slots:
     void exportNeedsAnImage();
     void exportDialogNames_data();
     void exportDialogNames();
+    void exportAsksAboutTheFileItWrites_data();
+    void exportAsksAboutTheFileItWrites();
     void exportDialogSaysWhenItWritesLab_data();
     void exportDialogSaysWhenItWritesLab();
     void exportKeepsItsPixelsWhileTheTabShowsAnother();
@@ -165,7 +167,9 @@ void TestImageTabExport::exportDialogNames_data()
     QTest::newRow("typed with another suffix") << "other.png" << "kept.tiff" << false << "other.tif" << "kept.tiff";
     QTest::newRow("folder with a dot, name without a suffix")
         << "other.png" << "sub.d/inner" << false << "other.tif" << "sub.d/inner.tif";
-    QTest::newRow("the source itself") << "other.png" << "other.png" << true << "other.tif" << "";
+    QTest::newRow("typed with another kind's suffix")
+        << "other.png" << "picture.jpg" << false << "other.tif" << "picture.jpg.tif";
+    QTest::newRow("the source itself") << "source.tif" << "source.tif" << true << "source_1.tif" << "";
 }
 
 void TestImageTabExport::exportDialogNames()
@@ -183,6 +187,12 @@ void TestImageTabExport::exportDialogNames()
     }
     if (!written.isEmpty())
         QFile::remove(path(written));
+    QByteArray sourceBytes;
+    {
+        QFile file(path(source));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        sourceBytes = file.readAll();
+    }
     auto tab = loadedTab(path(source));
     QVERIFY(tab);
     tab->setImageParameter(srgbImageParameter(), false);
@@ -204,9 +214,9 @@ void TestImageTabExport::exportDialogNames()
     if (written.isEmpty()) {
         QVERIFY(shownWarning());
         QCOMPARE(shownWarning()->text(), QStringLiteral("Cannot overwrite source image file!"));
-        Image untouched;
-        QCOMPARE(untouched.loadImage(path(source)), int(Image::cLoadOk));
-        QCOMPARE(untouched.pixels().getWidth(), 20u);
+        QFile untouched(path(source));
+        QVERIFY(untouched.open(QIODevice::ReadOnly));
+        QCOMPARE(untouched.readAll(), sourceBytes);
         return;
     }
     QVERIFY2(QFileInfo::exists(path(written)), qPrintable(path(written)));
@@ -214,6 +224,59 @@ void TestImageTabExport::exportDialogNames()
         QVERIFY(!QFileInfo::exists(path(typed)));
     Image exported;
     QCOMPARE(exported.loadImage(path(written)), int(Image::cLoadOk));
+}
+
+void TestImageTabExport::exportAsksAboutTheFileItWrites_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("there");  // the file there before, which the name typed leads to
+    QTest::addColumn<int>("answer");
+    const int yes = int(QMessageBox::Yes);
+    const int no = int(QMessageBox::No);
+    QTest::newRow("folder named with a dot, kept") << "2024.06 Wedding" << "raw_export" << "raw_export.tif" << no;
+    QTest::newRow("folder named with a dot, replaced") << "2024.06 Wedding" << "raw_export" << "raw_export.tif" << yes;
+    QTest::newRow("hidden folder, kept") << ".local/exports" << "raw_export" << "raw_export.tif" << no;
+    QTest::newRow("trailing dot, kept") << "plain" << "x." << "x.tif" << no;
+    QTest::newRow("suffix in capitals, replaced") << "plain" << "Scan.TIF" << "Scan.TIF" << yes;
+}
+
+// Export... over a file that is there asks about that file, whatever the folder is called and
+// whatever of the suffix was typed; told no, the file is kept and nothing else is written.
+void TestImageTabExport::exportAsksAboutTheFileItWrites()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, typed);
+    QFETCH(QString, there);
+    QFETCH(int, answer);
+    const QString inFolder = path(folder);
+    QVERIFY(QDir().mkpath(inFolder));
+    const auto cleanUp = qScopeGuard([&] { QDir(path(folder.section(QLatin1Char('/'), 0, 0))).removeRecursively(); });
+    const QByteArray kept("kept");
+    {
+        QFile old(inFolder + QLatin1Char('/') + there);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(kept);
+    }
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    tab->setImageParameter(srgbImageParameter(), false);
+    answerFileDialogOnce(inFolder + QLatin1Char('/') + typed);
+    QString question;
+    answerMessageBox(QMessageBox::StandardButton(answer), &question);
+    tab->findChild<QPushButton*>("pbnExport")->click();
+    QCOMPARE(question, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(there));
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export did not finish");
+    QCOMPARE(QDir(inFolder).entryList(QDir::Files), QStringList{there});
+    QFile file(inFolder + QLatin1Char('/') + there);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (answer == int(QMessageBox::No)) {
+        QCOMPARE(file.readAll(), kept);
+        return;
+    }
+    file.close();
+    Image exported;
+    QCOMPARE(exported.loadImage(file.fileName()), int(Image::cLoadOk));
 }
 
 void TestImageTabExport::exportDialogSaysWhenItWritesLab_data()

@@ -198,8 +198,12 @@ void TestImageTabLoading::failedLoadKeepsTheShownImageAndItsPath()
 {
     const auto closing = qScopeGuard([] { closeWarnings(); });
     closeWarnings();
-    const QString good = path("good.png");
-    QVERIFY(writePng(good, 20, 10, QImage::Format_RGB888, qRgb(10, 20, 30)));
+    // A TIFF: the export dialog completes any other name with a TIFF suffix.
+    const QString good = path("good.tif");
+    TestTiff tiff;
+    tiff.width = 20;
+    tiff.height = 10;
+    QVERIFY(tiff.write(good));
     auto tab = loadedTab(good);
     QVERIFY(tab);
     auto* field = tab->findChild<QLineEdit*>("ledImagePath");

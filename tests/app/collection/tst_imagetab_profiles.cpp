@@ -190,6 +190,10 @@ void TestImageTabProfiles::panelsNameTheProfileInUse_data()
         << QStringList{"embedded.tif"} << true << "%S"
         << "%S (the collection's image profile, in place of the file's own)";
     QTest::newRow("camera raw") << QStringList{"camera.dng"} << false << "Own Camera" << "Own Camera";
+    // No default stands in for a grey file without a profile: the tab says so before an export
+    // fails for it.
+    QTest::newRow("untagged grey JPEG")
+        << QStringList{"grey.jpg"} << false << "Embedded / Default" << "<none: no default profile for grey images>";
 }
 
 // The image panel and the tab name the profile an image is drawn through, and say why where the

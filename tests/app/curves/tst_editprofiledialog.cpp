@@ -351,7 +351,10 @@ void TestEditProfileDialog::saveProfile_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("saved");
     QTest::newRow("dcp") << dcpBytes(sCurve) << "Studio.daylight.dcp" << "Studio.daylight.dcp";
-    QTest::newRow("dcp, other case") << dcpBytes(sCurve, true) << "curve.DCP" << "curve.DCP.dcp";
+    // The program takes a camera profile by its lower-case suffix alone: one typed in capitals
+    // is written in lower case, not followed by a second one.
+    QTest::newRow("dcp, other case") << dcpBytes(sCurve, true) << "curve.DCP" << "curve.dcp";
+    QTest::newRow("dcp, another suffix") << dcpBytes(sCurve, true) << "curve.txt" << "curve.txt.dcp";
     QTest::newRow("big-endian dcp of the earlier magic") << dcpBytes(sCurve, true, "MMRC") << "old" << "old.dcp";
     QTest::newRow("icc branch keeps .ICM") << QByteArray("no profile") << "sample.ICM" << "sample.ICM";
     QTest::newRow("icc branch appends") << QByteArray("no profile") << "sample" << "sample.icc";
@@ -393,7 +396,9 @@ void TestEditProfileDialog::saveProfileAsksBeforeReplacing_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("there");
     QTest::newRow("dcp without its suffix") << dcpBytes(sCurve) << "studio" << "studio.dcp";
-    QTest::newRow("dcp with another suffix") << dcpBytes(sCurve) << "curve.DCP" << "curve.DCP.dcp";
+    QTest::newRow("dcp with its suffix in capitals") << dcpBytes(sCurve) << "curve.DCP" << "curve.dcp";
+    QTest::newRow("dcp with another suffix") << dcpBytes(sCurve) << "curve.txt" << "curve.txt.dcp";
+    QTest::newRow("icc with its suffix in capitals") << QByteArray("no profile") << "sample.ICC" << "sample.ICC";
     QTest::newRow("icc without its suffix") << QByteArray("no profile") << "sample" << "sample.icc";
 }
 
@@ -611,7 +616,7 @@ void TestEditProfileDialog::saveLoadDelete()
     answerFileDialog(curvesDir() + QStringLiteral("/Mixed.CURV"));
     save->click();
     QCOMPARE(menu->count(), 2);
-    QCOMPARE(menu->itemText(0), QStringLiteral("Mixed.CURV.curv"));
+    QCOMPARE(menu->itemText(0), QStringLiteral("Mixed.CURV"));
     QCOMPARE(menu->itemText(1), QStringLiteral("mycurve.curv"));
     QCOMPARE(menu->itemData(1).toString(), curvesDir() + QStringLiteral("/mycurve.curv"));
     QFile written(curvesDir() + QStringLiteral("/mycurve.curv"));
@@ -626,7 +631,7 @@ void TestEditProfileDialog::saveLoadDelete()
     // Delete removes the chosen file at once.
     menu->setCurrentIndex(0);
     dialog.findChild<QPushButton*>(QStringLiteral("ged_deleteCurve_PBN"))->click();
-    QVERIFY(!QFile::exists(curvesDir() + QStringLiteral("/Mixed.CURV.curv")));
+    QVERIFY(!QFile::exists(curvesDir() + QStringLiteral("/Mixed.CURV")));
     QCOMPARE(menu->count(), 1);
     QCOMPARE(menu->itemText(0), QStringLiteral("mycurve.curv"));
 }
@@ -657,10 +662,14 @@ void TestEditProfileDialog::curveSaveAsksBeforeReplacing_data()
     QTest::newRow("name of a curve file without its suffix, kept") << "name" << "name.curv" << int(QMessageBox::No);
     QTest::newRow("name of a curve file without its suffix, replaced")
         << "name" << "name.curv" << int(QMessageBox::Yes);
-    // A name with another suffix still takes ".curv" after the dialog: the editor asks itself.
-    QTest::newRow("name with another suffix, kept") << "Mixed.CURV" << "Mixed.CURV.curv" << int(QMessageBox::No);
+    // The suffix typed in capitals is the curve suffix: no second one is added.
+    QTest::newRow("suffix in capitals, kept") << "Mixed.CURV" << "Mixed.CURV" << int(QMessageBox::No);
+    QTest::newRow("suffix in capitals, replaced") << "Tone.CURV" << "Tone.CURV" << int(QMessageBox::Yes);
+    QTest::newRow("suffix in lower case, kept") << "tone.curv" << "tone.curv" << int(QMessageBox::No);
+    // A name with another suffix takes ".curv" as well, and the question names the whole name.
+    QTest::newRow("name with another suffix, kept") << "notes.txt" << "notes.txt.curv" << int(QMessageBox::No);
     QTest::newRow("name with another suffix, replaced")
-        << "Mixed.CURV" << "Mixed.CURV.curv" << int(QMessageBox::Yes);
+        << "notes.txt" << "notes.txt.curv" << int(QMessageBox::Yes);
     QTest::newRow("new name") << "fresh" << "" << 0;
 }
 

@@ -425,15 +425,16 @@ void TestSpotListDialog::exportNames_data()
     const int yes = int(QMessageBox::Yes);
     const int no = int(QMessageBox::No);
     QTest::newRow("all, lower-case extension")
-        << true << "spots.cie" << "spots.cie.CIE" << spotfiles::numbered("B", 20) << none;
+        << true << "spots.cie" << "spots.cie" << spotfiles::numbered("B", 20) << none;
+    QTest::newRow("one, another extension") << false << "one.txt" << "one.txt.CIE" << QStringList{"B2"} << none;
     QTest::newRow("one, no extension") << false << "one" << "one.CIE" << QStringList{"B2"} << none;
     QTest::newRow("one, extension") << false << "two.CIE" << "two.CIE" << QStringList{"B2"} << none;
     // The question names the file written, whether the dialog or the export adds its suffix.
     QTest::newRow("one, no extension, over a file kept") << false << "one" << "one.CIE" << QStringList() << no;
     QTest::newRow("all, lower-case extension, over a file replaced")
-        << true << "spots.cie" << "spots.cie.CIE" << spotfiles::numbered("B", 20) << yes;
+        << true << "spots.cie" << "spots.cie" << spotfiles::numbered("B", 20) << yes;
     QTest::newRow("all, lower-case extension, over a file kept")
-        << true << "spots.cie" << "spots.cie.CIE" << QStringList() << no;
+        << true << "spots.cie" << "spots.cie" << QStringList() << no;
 }
 
 void TestSpotListDialog::exportNames()
