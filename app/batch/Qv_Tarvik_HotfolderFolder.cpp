@@ -1,5 +1,6 @@
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 
+#include "colour/maths/files/DescriptorPaths.h"
 #include "colour/maths/files/FileReplacement.h"
 #include "colour/maths/files/HeldReplacement.h"
 #include "image/writing/FileSyncer.h"
@@ -108,7 +109,7 @@ bool Qv_Tarvik_HotfolderFolder::open(const QString& path, bool followLink, QStri
     struct stat own;
     m_viaLink = followLink && ::lstat(encoded(path).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     // Through the process id rather than "self", so that exiftool finds the same folder.
-    m_handle = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(m_fd);
+    m_handle = QString::fromStdString(processDescriptorPath(m_fd));
     return true;
 }
 

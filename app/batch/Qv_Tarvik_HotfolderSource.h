@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colour/maths/files/DescriptorPaths.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
@@ -26,7 +28,7 @@ struct Descriptor
 // a path.
 inline QString descriptorPath(int fd)
 {
-    return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd);
+    return QString::fromStdString(processDescriptorPath(fd));
 }
 
 // ".suffix" of the name when it is plain letters and digits, else nothing: the readers choose

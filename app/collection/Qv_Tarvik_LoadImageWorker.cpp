@@ -12,6 +12,7 @@
 #include "image/chart/QTX2Target.h"
 #include "image/writing/Target2TIFF.h"
 #include "image/core/FileKinds.h"
+#include "image/core/LoadReasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +84,7 @@ bool Qv_Tarvik_LoadImageWorker::loadChosenFile(OpenedFile& file, FileReader read
         QDir().mkpath(Qv_Tarvik_ApplicationPaths::CGATS_DirPath());
         const QString chartText = Qv_Tarvik_ApplicationPaths::CGATS_DirPath() + QLatin1Char('/') +
                                   stemOf(path) + QStringLiteral(".txt");
-        if (QTX2Target(nativeUtf8(path).constData(), nativeUtf8(chartText).constData()) != 0) {
+        if (QTX2Target(file, nativeUtf8(chartText).constData()) != 0) {
             failure = tr("the chart description cannot be read", "Reason a file could not be opened");
             return false;
         }
@@ -166,7 +167,10 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
     // is told the image is, are those of the file that is read.
     OpenedFile file(nativeUtf8(path).constData());
     const FileReader reader = FileKinds::readerOf(file, path);
-    {
+    if (!file.isOpen()) {
+        // A FIFO or a device is refused at once, without waiting at the raw-decoding gate.
+        failure = openFailureReason(file);
+    } else {
         // The gate is waited for also by a cancelled load (the load itself then stops early);
         // only the program's stop interrupts the wait, so that it never waits for a decoder.
         const bool gated = needsRawGate(file, path);

@@ -1,7 +1,9 @@
 #include "app/core/Qv_Tarvik_CollectionXml.h"
 
+#include "colour/framework/io/OpenedFileNames.h"
 #include "colour/framework/io/Qv_SaveFile.h"
 #include "colour/framework/settings/Qv_XmlFile.h"
+#include "colour/maths/files/OpenedFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,6 +11,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -29,10 +35,77 @@ private:
 
 } // namespace
 
+struct Qv_Tarvik_CollectionXml::Read
+{
+    QSettings* store = nullptr;
+    std::unique_ptr<QTemporaryDir> copy;
+    QString failure;
+};
+
+namespace {
+
+QString readFailure(const OpenedFile& file)
+{
+    switch (file.fault()) {
+    case OpenedFile::Fault::CannotOpen:
+        if (file.error() == ENOENT)
+            return QCoreApplication::translate("Qv_Tarvik_CollectionXml", "the file does not exist");
+        break;
+    case OpenedFile::Fault::NotRegular:
+        return QCoreApplication::translate("Qv_Tarvik_CollectionXml",
+                                           "the file is not a regular file (a pipe, a device or a folder)");
+    case OpenedFile::Fault::TooLarge:
+        return QCoreApplication::translate("Qv_Tarvik_CollectionXml",
+                                           "the file is larger than any collection (more than %1 MB)")
+            .arg(Qv_XmlFile::kMaxFileBytes >> 20);
+    case OpenedFile::Fault::Shortened:
+        return QCoreApplication::translate("Qv_Tarvik_CollectionXml", "the file became shorter while it was read");
+    default:
+        break;
+    }
+    return QCoreApplication::translate("Qv_Tarvik_CollectionXml", "the file cannot be read");
+}
+
+} // namespace
+
+Qv_Tarvik_CollectionXml::Read Qv_Tarvik_CollectionXml::readOnce(const QString& path)
+{
+    // QSettings opens the name it is given, and waits on a FIFO for good: it is given a private
+    // copy of the bytes read through the one descriptor.
+    Read read;
+    read.copy = std::make_unique<QTemporaryDir>();
+    const QString copy =
+        read.copy->isValid() ? read.copy->filePath(QStringLiteral("collection.xml")) : QString();
+    OpenedFile file = openForReading(path);
+    std::string bytes;
+    if (!file.isOpen() || !file.readAll(&bytes, std::uint64_t(Qv_XmlFile::kMaxFileBytes))) {
+        read.failure = readFailure(file);
+    } else {
+        QFile written(copy);
+        if (copy.isEmpty() || !written.open(QIODevice::WriteOnly) ||
+            written.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !written.flush())
+            read.failure = QCoreApplication::translate("Qv_Tarvik_CollectionXml", "the file cannot be read");
+    }
+    // A file that could not be read leaves no copy, and an empty store: its readers give an empty
+    // collection.
+    read.store = new QSettings(copy, Qv_XmlFile::xmlFormat());
+    return read;
+}
+
 Qv_Tarvik_CollectionXml::Qv_Tarvik_CollectionXml(const QString& path)
-    : Qv_Tarvik_Xml(path)
+    : Qv_Tarvik_CollectionXml(path, readOnce(path))
 {
 }
+
+Qv_Tarvik_CollectionXml::Qv_Tarvik_CollectionXml(const QString& path, Read read)
+    : Qv_Tarvik_Xml(read.store),
+      m_path(QFileInfo(path).absoluteFilePath()),
+      m_readFailure(read.failure),
+      m_copy(std::move(read.copy))
+{
+}
+
+Qv_Tarvik_CollectionXml::~Qv_Tarvik_CollectionXml() = default;
 
 QString Qv_Tarvik_CollectionXml::imageCountFailure(int count)
 {
@@ -46,15 +119,9 @@ QString Qv_Tarvik_CollectionXml::imageCountFailure(int count)
 
 QString Qv_Tarvik_CollectionXml::failure() const
 {
-    const QString path = store()->fileName();
-    const QFileInfo file(path);
-    if (!file.exists())
-        return QCoreApplication::translate("Qv_Tarvik_CollectionXml", "the file does not exist");
-    if (file.size() > Qv_XmlFile::kMaxFileBytes)
-        return QCoreApplication::translate("Qv_Tarvik_CollectionXml",
-                                           "the file is larger than any collection (more than %1 MB)")
-            .arg(Qv_XmlFile::kMaxFileBytes >> 20);
-    if (store()->status() == QSettings::AccessError || !file.isReadable())
+    if (!m_readFailure.isEmpty())
+        return m_readFailure;
+    if (store()->status() == QSettings::AccessError)
         return QCoreApplication::translate("Qv_Tarvik_CollectionXml", "the file cannot be read");
     if (store()->status() != QSettings::NoError || !store()->childGroups().contains(cGroup))
         return QCoreApplication::translate("Qv_Tarvik_CollectionXml", "not a readable collection file");
@@ -135,5 +202,5 @@ bool Qv_Tarvik_CollectionXml::write(int currentImageIndex, const QStringList& im
     const QByteArray bytes = text.readAll();
     if (text.error() != QFileDevice::NoError)
         return false;
-    return Qv_SaveFile::write(store()->fileName(), bytes);
+    return Qv_SaveFile::write(m_path, bytes);
 }

@@ -2,12 +2,22 @@
 
 #include "app/core/Qv_Tarvik_Xml.h"
 
+#include <QString>
+
+#include <memory>
+
+class QTemporaryDir;
+
 // A collection file: the collection key tree under the group "collection" of a file in the
-// "xml" settings format. One object serves one save or one open.
+// "xml" settings format. One object serves one save or one open. The file is opened once, by
+// the constructor, and read whole through that descriptor: a FIFO or a device is refused at
+// once rather than waited on, and what is read is the file that was opened, whatever is renamed
+// over its name meanwhile.
 class Qv_Tarvik_CollectionXml : public Qv_Tarvik_Xml
 {
 public:
     explicit Qv_Tarvik_CollectionXml(const QString& path);
+    ~Qv_Tarvik_CollectionXml() override;
 
     // The most images one collection holds. Every image of a collection is a tab of its window
     // with an image loaded, and the whole file is held in memory while it is read or written;
@@ -36,4 +46,16 @@ public:
     bool write(int currentImageIndex, const QStringList& imagePaths,
                const QList<Qv_Tarvik_ImageParameter>& parameterList, const Qv_Tarvik_ImageParameter& parameter,
                const QList<QList<QPointF> >& fixedDensiPtsList, bool wantSyncParameter);
+
+private:
+    // What the one read of the file gave: the store of a private copy of its bytes (empty where
+    // it could not be read), the folder that holds the copy, and why it could not be read.
+    struct Read;
+    static Read readOnce(const QString& path);
+    Qv_Tarvik_CollectionXml(const QString& path, Read read);
+
+    // The file's name as given, made absolute: where a save writes.
+    QString m_path;
+    QString m_readFailure;
+    std::unique_ptr<QTemporaryDir> m_copy;
 };

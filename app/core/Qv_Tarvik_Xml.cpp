@@ -36,6 +36,11 @@ Qv_Tarvik_Xml::Qv_Tarvik_Xml(const QString& path)
 {
 }
 
+Qv_Tarvik_Xml::Qv_Tarvik_Xml(QSettings* own)
+    : settings(own)
+{
+}
+
 Qv_Tarvik_Xml::~Qv_Tarvik_Xml()
 {
     delete settings;

@@ -64,6 +64,9 @@ public:
     static constexpr int kMaxHeldWindows = 256;
 
 protected:
+    // A store the derived class made; it becomes this object's.
+    explicit Qv_Tarvik_Xml(QSettings* own);
+
     QSettings* store() const { return settings; }
     // Opens the array for reading and answers the elements the store holds, by index from 0,
     // rising: those within the stored size and below `cap`. A size is only a claim of the

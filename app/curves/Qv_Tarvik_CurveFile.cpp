@@ -1,11 +1,16 @@
 #include "app/curves/Qv_Tarvik_CurveFile.h"
+#include "colour/framework/io/OpenedFileNames.h"
 #include "colour/framework/io/Qv_SaveFile.h"
+#include "colour/maths/files/OpenedFile.h"
 
-#include <QFile>
+#include <QCoreApplication>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -166,6 +171,28 @@ void parseRecord(const QByteArray& text, aaAaa::aaSpline& spline)
     spline.points = std::move(read);
 }
 
+// Why a curve file could not be read, in words for the user.
+QString readFailure(const OpenedFile& file)
+{
+    switch (file.fault()) {
+    case OpenedFile::Fault::CannotOpen:
+        return QString::fromLocal8Bit(std::strerror(file.error()));
+    case OpenedFile::Fault::NotRegular:
+        return QCoreApplication::translate("Qv_Tarvik_CurveFile",
+                                           "it is not a regular file (a pipe, a device or a folder)");
+    case OpenedFile::Fault::TooLarge:
+        return QCoreApplication::translate("Qv_Tarvik_CurveFile", "it is larger than any curve file (%1 KB)")
+            .arg(Qv_Tarvik_CurveFile::maxFileSize / 1024);
+    case OpenedFile::Fault::Shortened:
+        return QCoreApplication::translate("Qv_Tarvik_CurveFile", "it became shorter while it was read");
+    case OpenedFile::Fault::OutOfMemory:
+        return QCoreApplication::translate("Qv_Tarvik_CurveFile", "there is not enough memory to read it");
+    case OpenedFile::Fault::None:
+        break;
+    }
+    return QCoreApplication::translate("Qv_Tarvik_CurveFile", "it is empty");
+}
+
 } // namespace
 
 QByteArray Qv_Tarvik_CurveFile::header()
@@ -192,18 +219,15 @@ bool Qv_Tarvik_CurveFile::write(const QString& path, const std::vector<aaAaa::aa
     return Qv_SaveFile::write(path, format(splines), why);
 }
 
-bool Qv_Tarvik_CurveFile::readText(const QString& path, QByteArray* text, bool* opened)
+bool Qv_Tarvik_CurveFile::readText(const QString& path, QByteArray* text, QString* why)
 {
-    QFile file(path);
-    *opened = file.open(QIODevice::ReadOnly);
-    if (!*opened)
+    OpenedFile file = openForReading(path);
+    std::string read;
+    if (!file.isOpen() || file.size() == 0 || !file.readAll(&read, std::uint64_t(maxFileSize))) {
+        *why = readFailure(file);
         return false;
-    const qint64 size = file.size();
-    if (size <= 0 || size > maxFileSize)
-        return false;
-    QByteArray bytes = file.read(size);
-    if (bytes.isEmpty())
-        return false;
+    }
+    QByteArray bytes = QByteArray::fromStdString(read);
     // The text ends at the first NUL, as a C string would.
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)

@@ -22,9 +22,10 @@ public:
     // reason in *why when it is given.
     static bool write(const QString& path, const std::vector<aaAaa::aaSpline>& splines, QString* why = nullptr);
 
-    // Reads the file's text; false (and no text) when it does not open, cannot be sized, is
-    // empty or larger than maxFileSize. opened tells whether it opened at all.
-    static bool readText(const QString& path, QByteArray* text, bool* opened);
+    // Reads the file's text, opened once and read through that descriptor; false (and no text),
+    // with the reason in *why, when it does not open, is no regular file (a FIFO is not waited
+    // on), is empty, larger than maxFileSize or gives fewer bytes than its size.
+    static bool readText(const QString& path, QByteArray* text, QString* why);
     // Applies the records of a file's text to the curves whose name they carry. A curve whose
     // record is missing stays as it is, and so does every value that cannot be read. False,
     // with no curve changed, when the text is no curve file.

@@ -291,10 +291,10 @@ void Qv_Tarvik_EditProfileDialog::accept()
     else
         text = m_isDCP ? tr("Could not save DCP profile '%1': %2", "Error message dialog text")
                        : tr("Could not save ICC profile '%1': %2", "Error message dialog text");
-    showSaveFailure(why.isEmpty() ? text.arg(info.fileName()) : text.arg(info.fileName(), why));
+    showFailure(why.isEmpty() ? text.arg(info.fileName()) : text.arg(info.fileName(), why));
 }
 
-void Qv_Tarvik_EditProfileDialog::showSaveFailure(const QString& text)
+void Qv_Tarvik_EditProfileDialog::showFailure(const QString& text)
 {
     // Shown without waiting; modal itself, so that it can be answered while the editor runs.
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Error", "Error message dialog title"), text, QMessageBox::Ok);
@@ -316,7 +316,7 @@ void Qv_Tarvik_EditProfileDialog::on_ged_saveCurve_PBN_clicked()
         if (!Qv_Tarvik_CurveFile::write(name, m_splines, &why)) {
             qDebug() << "Error, cannot create curve file";
             const QString file = QFileInfo(name).fileName();
-            showSaveFailure(why.isEmpty()
+            showFailure(why.isEmpty()
                                 ? tr("Could not save curve file '%1'!", "Error message dialog text").arg(file)
                                 : tr("Could not save curve file '%1': %2", "Error message dialog text").arg(file, why));
             return;
@@ -331,14 +331,17 @@ void Qv_Tarvik_EditProfileDialog::on_ged_loadCurve_PBN_clicked()
     if (path.isEmpty())
         return;
     QByteArray text;
-    bool opened = false;
-    if (!Qv_Tarvik_CurveFile::readText(path, &text, &opened)) {
-        if (!opened)
-            qDebug() << "Error, cannot open curve file";
-        return;
-    }
-    Qv_Tarvik_CurveFile::parse(text, m_splines);
-    emit signalSplineChanged();
+    QString why;
+    const bool read = Qv_Tarvik_CurveFile::readText(path, &text, &why);
+    if (read && !Qv_Tarvik_CurveFile::parse(text, m_splines))
+        why = tr("it is not a curve file", "Reason a curve file could not be loaded");
+    if (!why.isEmpty())
+        showFailure(tr("Could not load curve file '%1': %2", "Error message dialog text")
+                        .arg(QFileInfo(path).fileName(), why));
+    // A file of another kind changes no curve; the tone curve is rewritten from the curves as
+    // they stand.
+    if (read)
+        emit signalSplineChanged();
 }
 
 void Qv_Tarvik_EditProfileDialog::on_ged_menuCurve_PBN_activated(QString)

@@ -63,8 +63,8 @@ private:
     void initialize();
     void setupSplines();
     void fillCurveComboBox();
-    // A warning that a save failed, shown without waiting while the editor stays open.
-    void showSaveFailure(const QString& text);
+    // A warning that a save or a load failed, shown without waiting while the editor stays open.
+    void showFailure(const QString& text);
     bool findCurve();
     float readFloat(const QByteArray& bytes, qint64 at) const;
     void writeFloat(QByteArray& bytes, qint64 at, float value) const;

@@ -2,12 +2,15 @@
 
 #include "colour/maths/FourCC.h"
 #include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/files/OpenedFile.h"
 #include "colour/maths/records/CollectData.h"
 #include "colour/maths/records/FixedText.h"
 #include "colour/maths/records/MeasurementStatus.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <charconv>
+#include <cstdint>
+#include <string>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -15,7 +18,7 @@
 namespace {
 
 // A QTX file is a short text; anything far larger is refused as too large to hold.
-constexpr qint64 cMaxQtxBytes = 64 * 1024 * 1024;
+constexpr std::uint64_t cMaxQtxBytes = 64 * 1024 * 1024;
 
 struct Cursor {
     const char* p;
@@ -54,23 +57,25 @@ bool integerAt(const char* p, const char* end, int* out)
 
 int QTX2Target(const char* inPath, const char* outPath)
 {
-    QFile file(QFile::decodeName(inPath ? inPath : ""));
-    if (!inPath || !file.open(QIODevice::ReadOnly))
+    if (!inPath)
         return -1;
-    const qint64 size = file.size();
-    if (size < 0)
-        return -2;
-    if (size > cMaxQtxBytes)
-        return kStatusOutOfMemory;
-    const QByteArray text = file.read(size);
-    if (text.size() != size)
-        return -3;
+    OpenedFile file(inPath);
+    return QTX2Target(file, outPath);
+}
+
+int QTX2Target(OpenedFile& in, const char* outPath)
+{
+    if (!in.isOpen())
+        return -1;
+    std::string text;
+    if (!in.readAll(&text, cMaxQtxBytes))
+        return in.fault() == OpenedFile::Fault::Shortened ? -3 : kStatusOutOfMemory;
 
     std::vector<G_COLOR> patches;
     QByteArray name;
     int points = -1, interval = -1, low = -1;
 
-    Cursor c{text.constData(), text.constData() + text.size()};
+    Cursor c{text.data(), text.data() + text.size()};
     while (c.p < c.end) {
         while (c.p < c.end && (*c.p == ' ' || *c.p == '\t'))
             ++c.p;

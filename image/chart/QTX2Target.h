@@ -1,8 +1,13 @@
 #pragma once
 
 // Converts a QTX spectral measurement file into a CGATS file with names and spectra. 0 on
-// success; -1 when the input cannot be opened, -2 when its size cannot be found, -108 when it
-// is too large to hold or has more than kMaxMeasurementPatches records, -3 when it cannot be
-// read, -32756 when a record's wavelengths run past what a spectrum holds, otherwise the
+// success; -1 when the input cannot be opened or is no regular file (a FIFO is not waited on),
+// -108 when it is too large to hold or has more than kMaxMeasurementPatches records, -3 when it
+// gave fewer bytes than its size (cut while it was read), -32756 when a record's wavelengths run past what a spectrum holds, otherwise the
 // CGATS writer's result.
 int QTX2Target(const char* inPath, const char* outPath);
+
+class OpenedFile;
+// The same for a file the caller opened (and checked): it is read through that descriptor, never
+// opened again by its name. -1 when it did not open.
+int QTX2Target(OpenedFile& in, const char* outPath);

@@ -39,7 +39,7 @@ bool ImageReader::header(OpenedFile& file, const QString& path, ImageHeader& hea
         header = ImageHeader();
         return fail(openFailureReason(file));
     }
-    return during(m_file, file, [&] { return readHeader(path, header); });
+    return afterRead(file, during(m_file, file, [&] { return readHeader(path, header); }));
 }
 
 bool ImageReader::read(const QString& path, ImageHeader& header, RawImage& pixels, const LoadHooks& hooks)
@@ -55,7 +55,7 @@ bool ImageReader::read(OpenedFile& file, const QString& path, ImageHeader& heade
     if (!file.isOpen())
         return fail(openFailureReason(file));
     m_hooks = hooks;
-    const bool ok = during(m_file, file, [&] { return readImage(path, header, pixels); });
+    const bool ok = afterRead(file, during(m_file, file, [&] { return readImage(path, header, pixels); }));
     m_hooks = LoadHooks();
     // A reason given on the way to a load that succeeded was not the end of it.
     if (ok)
@@ -82,6 +82,18 @@ std::unique_ptr<ImageRows> ImageReader::rows(OpenedFile& file, const QString& pa
 std::unique_ptr<ImageRows> ImageReader::readRows(const QString&, ImageHeader&)
 {
     return nullptr;
+}
+
+bool ImageReader::afterRead(const OpenedFile& file, bool read)
+{
+    // Libraries that read by name, or take a short read for the end of their data, give a file
+    // cut while they read it as a whole one with rows they never filled.
+    if (read && file.shrank()) {
+        // Whatever was said on the way to the read it took for a success is not why it failed.
+        clearWhy();
+        return fail(fileShortenedReason());
+    }
+    return read;
 }
 
 QString ImageReader::openName() const

@@ -72,6 +72,9 @@ protected:
     QString openName() const;
 
 private:
+    // A read that succeeded is refused when the file is shorter now than when it was opened.
+    bool afterRead(const OpenedFile& file, bool read);
+
     QString m_why;
     LoadHooks m_hooks;
     OpenedFile* m_file = nullptr;

@@ -9,6 +9,11 @@ QString fileEndsEarlyReason()
     return QCoreApplication::translate("Image", "the file ends before its image data");
 }
 
+QString fileShortenedReason()
+{
+    return QCoreApplication::translate("Image", "the file became shorter while it was read");
+}
+
 QString imageTooLargeReason(quint64 width, quint64 height)
 {
     return QCoreApplication::translate("Image", "the image is larger than the program can open (%1 × %2)")

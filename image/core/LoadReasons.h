@@ -8,6 +8,9 @@
 
 // The file stops before the pixels it declares are all there (cut off, or still being copied).
 QString fileEndsEarlyReason();
+// The file is shorter after its read than it was when it was opened: what was read may be a
+// part of it taken for the whole.
+QString fileShortenedReason();
 // The declared size passes the largest pixel buffer the program allocates.
 QString imageTooLargeReason(quint64 width, quint64 height);
 // The size is within the program's limit, but the memory for it could not be had.

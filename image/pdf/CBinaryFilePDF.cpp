@@ -1,5 +1,6 @@
 #include "image/pdf/CBinaryFilePDF.h"
 
+#include "colour/maths/files/DescriptorPaths.h"
 #include "image/core/ContainerLimits.h"
 #include "image/core/LimitedProcess.h"
 #include "image/core/ProcessWait.h"
@@ -196,7 +197,7 @@ bool CBinaryFilePDF::readPDF(const char* path)
     const InheritedFile checked(_file);
     if (checked.fd < 0)
         return false;
-    const QString checkedPath = QStringLiteral("/proc/self/fd/%1").arg(checked.fd);
+    const QString checkedPath = QString::fromStdString(selfDescriptorPath(checked.fd));
 
     // A private folder of its own for every conversion, removed with its content on every path.
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/TarvikPDF-XXXXXX"));

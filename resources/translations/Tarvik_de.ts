@@ -296,6 +296,10 @@
         <source>the hyperspectral header&apos;s &quot;%1&quot; list has no closing brace</source>
         <translation>der Liste „%1“ des Hyperspektral-Headers fehlt die schließende geschweifte Klammer</translation>
     </message>
+    <message>
+        <source>the file became shorter while it was read</source>
+        <translation>die Datei wurde kürzer, während sie gelesen wurde</translation>
+    </message>
 </context>
 <context>
     <name>MeasurementFile</name>
@@ -377,6 +381,29 @@
     <message>
         <source>the program holds no such built-in profile</source>
         <translation>das Programm enthält kein solches eingebautes Profil</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_CurveFile</name>
+    <message>
+        <source>it is not a regular file (a pipe, a device or a folder)</source>
+        <translation>sie ist keine gewöhnliche Datei (eine Pipe, ein Gerät oder ein Ordner)</translation>
+    </message>
+    <message>
+        <source>it is larger than any curve file (%1 KB)</source>
+        <translation>sie ist größer als jede Kurvendatei (%1 KB)</translation>
+    </message>
+    <message>
+        <source>it became shorter while it was read</source>
+        <translation>sie wurde kürzer, während sie gelesen wurde</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it</source>
+        <translation>es ist nicht genug Speicher frei, um sie zu lesen</translation>
+    </message>
+    <message>
+        <source>it is empty</source>
+        <translation>sie ist leer</translation>
     </message>
 </context>
 <context>
@@ -840,6 +867,14 @@
         <source>the file is larger than any collection (more than %1 MB)</source>
         <translation>die Datei ist größer als jede Sammlung (mehr als %1 MB)</translation>
     </message>
+    <message>
+        <source>the file is not a regular file (a pipe, a device or a folder)</source>
+        <translation>die Datei ist keine gewöhnliche Datei (eine Pipe, ein Gerät oder ein Ordner)</translation>
+    </message>
+    <message>
+        <source>the file became shorter while it was read</source>
+        <translation>die Datei wurde kürzer, während sie gelesen wurde</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_DensitometerWidget</name>
@@ -1067,6 +1102,16 @@
         <source>Could not save curve file &apos;%1&apos;: %2</source>
         <comment>Error message dialog text</comment>
         <translation>Die Kurvendatei „%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>it is not a curve file</source>
+        <comment>Reason a curve file could not be loaded</comment>
+        <translation>sie ist keine Kurvendatei</translation>
+    </message>
+    <message>
+        <source>Could not load curve file &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation>Die Kurvendatei „%1“ konnte nicht geladen werden: %2</translation>
     </message>
 </context>
 <context>

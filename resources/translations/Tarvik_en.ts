@@ -296,6 +296,10 @@
         <source>the hyperspectral header&apos;s &quot;%1&quot; list has no closing brace</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the file became shorter while it was read</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MeasurementFile</name>
@@ -376,6 +380,29 @@
     </message>
     <message>
         <source>the program holds no such built-in profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_CurveFile</name>
+    <message>
+        <source>it is not a regular file (a pipe, a device or a folder)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is larger than any curve file (%1 KB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it became shorter while it was read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is empty</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -839,6 +866,14 @@
         <source>the file is larger than any collection (more than %1 MB)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the file is not a regular file (a pipe, a device or a folder)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file became shorter while it was read</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_DensitometerWidget</name>
@@ -1064,6 +1099,16 @@
     </message>
     <message>
         <source>Could not save curve file &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a curve file</source>
+        <comment>Reason a curve file could not be loaded</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not load curve file &apos;%1&apos;: %2</source>
         <comment>Error message dialog text</comment>
         <translation type="unfinished"></translation>
     </message>

@@ -1,11 +1,17 @@
 #include "image/core/FileWindow.h"
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
+#include "TestTiff.h"
+#include "tests/support/CutWhileRead.h"
 #include "tests/support/DeclaredColourFiles.h"
+#include "tests/support/NoisePicture.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -215,6 +221,55 @@ private slots:
         });
         QVERIFY2(report.exitedNormally, qPrintable(describe(report)));
         QVERIFY2(!report.loaded && reasons.contains(report.reason), qPrintable(describe(report)));
+    }
+
+    // The file's owner cuts it short in the middle of the decoder's read (once a read reaches past
+    // its middle), to nothing, to less than any header or to half: the load is refused with a
+    // reason whichever reader had it, never shown as a whole picture of rows it never read.
+    void cutWhileRead_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("keep"); // bytes left; -1: half the file
+        for (const char* format : {"BMP", "PNG", "JPEG", "TIFF"})
+            for (const int keep : {0, 30, -1}) {
+                const QString row = QStringLiteral("%1 cut to %2")
+                                        .arg(QString::fromLatin1(format),
+                                             keep < 0 ? QStringLiteral("half") : QStringLiteral("%1 bytes").arg(keep));
+                QTest::newRow(qPrintable(row)) << QString::fromLatin1(format) << keep;
+            }
+    }
+    void cutWhileRead()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, keep);
+        // Noise, so that no format compresses it below the buffers its reader fills at once.
+        const QImage picture = noisePicture(256, 256, QImage::Format_RGB32);
+        const QString path = m_dir.filePath(QStringLiteral("cut.") + format.toLower());
+        if (format == QLatin1String("TIFF")) {
+            TestTiff tiff;
+            tiff.width = 256;
+            tiff.height = 256;
+            tiff.rowsPerStrip = 8;
+            QVERIFY(tiff.write(path));
+        } else {
+            QVERIFY(picture.save(path, format.toLatin1().constData(), 95));
+        }
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY2(size > 64 * 1024, qPrintable(QString::number(size)));
+        {
+            Image whole;
+            QVERIFY2(whole.loadImage(path) == Image::cLoadOk, qPrintable(whole.lastError()));
+        }
+        QVERIFY(CutWhileRead::arm(path, size / 2, keep < 0 ? size / 2 : keep));
+        const auto disarmed = qScopeGuard([] { CutWhileRead::disarm(); });
+        Image image;
+        const bool loaded = image.loadImage(path) == Image::cLoadOk;
+        QVERIFY2(CutWhileRead::cut, "the file was not cut: no read reached its middle");
+        QVERIFY2(!loaded, qPrintable(QStringLiteral("loaded %1 × %2 from a file of %3 bytes")
+                                         .arg(image.header().width)
+                                         .arg(image.header().height)
+                                         .arg(QFileInfo(path).size())));
+        QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
     }
 
     // A colour chunk that claims more than any profile the program takes is refused with its

@@ -1,5 +1,7 @@
 #include "colour/maths/files/HeldReplacement.h"
 
+#include "colour/maths/files/DescriptorPaths.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -84,7 +86,7 @@ std::string HeldReplacement::heldName() const
 {
     if (m_fd < 0)
         return std::string();
-    const std::string held = "/proc/self/fd/" + std::to_string(m_fd);
+    const std::string held = selfDescriptorPath(m_fd);
     // Without /proc the path is all there is; the commit still checks where it led.
     struct stat own, named;
     const bool usable = ::fstat(m_fd, &own) == 0 && ::stat(held.c_str(), &named) == 0 && own.st_dev == named.st_dev

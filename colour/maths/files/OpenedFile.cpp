@@ -1,5 +1,7 @@
 #include "colour/maths/files/OpenedFile.h"
 
+#include "colour/maths/files/DescriptorPaths.h"
+
 #include <cerrno>
 #include <new>
 #include <utility>
@@ -66,7 +68,7 @@ void OpenedFile::close()
 
 std::string OpenedFile::descriptorPath() const
 {
-    return m_fd < 0 ? std::string() : "/proc/self/fd/" + std::to_string(m_fd);
+    return m_fd < 0 ? std::string() : selfDescriptorPath(m_fd);
 }
 
 bool OpenedFile::isNamedBy(const char* path) const
@@ -74,6 +76,12 @@ bool OpenedFile::isNamedBy(const char* path) const
     struct stat st;
     return m_fd >= 0 && path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == m_device
            && st.st_ino == m_inode;
+}
+
+bool OpenedFile::shrank() const
+{
+    struct stat st;
+    return m_fd >= 0 && (::fstat(m_fd, &st) != 0 || st.st_size < 0 || std::uint64_t(st.st_size) < m_size);
 }
 
 bool OpenedFile::readAt(std::uint64_t at, void* out, std::size_t count)

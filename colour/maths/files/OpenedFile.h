@@ -67,6 +67,10 @@ public:
     // The whole file into *out; false, with the fault, when it is larger than `limit` bytes,
     // does not fit in memory or gave fewer bytes than its size. *out is empty after a failure.
     bool readAll(std::string* out, std::uint64_t limit);
+    // Whether the file is shorter now than when it was opened (or can no longer be measured):
+    // a reader that reads by name, or that takes a short read for the end of its data, cannot
+    // tell a file cut while it read from a whole one, so a read is held against this after it.
+    bool shrank() const;
 
 private:
     void close();

@@ -37,4 +37,5 @@ list(APPEND TARVIK_MATHS_SOURCES
 )
 list(APPEND TARVIK_MATHS_SOURCES
     files/ProfileLimit.h
+    files/DescriptorPaths.h
 )

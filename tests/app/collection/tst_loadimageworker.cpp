@@ -24,6 +24,10 @@
 #include <atomic>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 static FreshHome freshHome;
 
 Q_DECLARE_METATYPE(FileReader)
@@ -84,6 +88,18 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A chart description of `patches` spectra of 36 points from 380 nm.
+QByteArray chartDescription(int patches)
+{
+    QByteArray text = "[Header]\r\nSTD_REFLPOINTS=36\r\nSTD_REFLINTERVAL=10\r\nSTD_REFLLOW=380\r\n";
+    for (int p = 0; p < patches; ++p) {
+        text += "STD_NAME=P" + QByteArray::number(p) + "\r\nSTD_R=";
+        for (int i = 0; i < 36; ++i)
+            text += QByteArray::number(20 + p * 5 + i * 0.5) + (i + 1 < 36 ? "," : "\r\n");
+    }
+    return text;
+}
+
 } // namespace
 
 class TestLoadImageWorker : public QObject
@@ -108,6 +124,9 @@ private slots:
     void gateAndReaderAreThoseOfTheFileRead();
     void programStopEndsALongLoad_data();
     void programStopEndsALongLoad();
+    void noRegularFileIsRefusedAtOnce_data();
+    void noRegularFileIsRefusedAtOnce();
+    void chartDescriptionRenamedOverIsNotRead();
 
 private:
     QTemporaryDir dir;
@@ -533,6 +552,96 @@ void TestLoadImageWorker::programStopEndsALongLoad()
     QCOMPARE(load.success->count(), 0);
     QCOMPARE(target.pixels().getWidth(), 3u);
     QCOMPARE(load.finished->count(), 1);
+}
+
+void TestLoadImageWorker::noRegularFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind"); // "fifo", or "device" (a link to /dev/zero)
+    QTest::newRow("FIFO named as a chart description") << "fifo.qtx" << "fifo";
+    QTest::newRow("FIFO named as a measurement chart") << "fifo.txt" << "fifo";
+    QTest::newRow("FIFO named as a picture") << "fifo.png" << "fifo";
+    QTest::newRow("FIFO named as a camera raw") << "fifo.nef" << "fifo";
+    QTest::newRow("device named as a chart description") << "zero.qtx" << "device";
+}
+
+// A FIFO or a device given as the image, whatever its name says it is, is refused at once with
+// the reason, while another decoder holds the raw gate: it neither waits for a writer nor
+// queues at the gate for a file that cannot be read.
+void TestLoadImageWorker::noRegularFileIsRefusedAtOnce()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    const QByteArray name = QFile::encodeName(path(file));
+    QFile::remove(path(file));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else
+        QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    const auto removed = qScopeGuard([&] { QFile::remove(path(file)); });
+    Qv_Tarvik_AccessLimiter* gate = Qv_Tarvik_Settings::instance()->dcrawAccessLimiter();
+    QVERIFY(gate->requestAccess());
+    auto released = qScopeGuard([gate] { gate->releaseAccess(); });
+    Image target;
+    RunningLoad load(target, path(file));
+    const bool done = QTest::qWaitFor([&load] { return load.done(); }, workdeadline::ms(5000));
+    if (!done) {
+        // A load that went on to wait: the gate, then a writer that comes and goes, end it.
+        released.dismiss();
+        gate->releaseAccess();
+        const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    QVERIFY2(done, gate->waiting() ? "the load waited for the raw gate" : "the load waited for the file");
+    QCOMPARE(load.success->count(), 0);
+    QCOMPARE(load.failed->count(), 1);
+    QCOMPARE(load.failed->first().at(0).toString(),
+             QCoreApplication::translate("Image", "the file is not a regular file (a pipe, a device or a folder)"));
+}
+
+// A stranger renames another chart description over the name right after the worker opened it:
+// the chart drawn is the one that was opened.
+void TestLoadImageWorker::chartDescriptionRenamedOverIsNotRead()
+{
+    const QString checked = path(QStringLiteral("checked-chart.qtx")), other = path(QStringLiteral("other.qtx"));
+    const QString picture = Qv_Tarvik_ApplicationPaths::imagesDirPath() + QStringLiteral("/checked-chart.tif");
+    const auto removed = qScopeGuard([&] {
+        SwapAfterOpen::armed = false;
+        QFile::remove(checked);
+        QFile::remove(other);
+        QFile::remove(picture);
+    });
+    // The size of the chart picture drawn of a chart description; empty where none was drawn.
+    auto drawn = [](const QString& chart) {
+        Image target;
+        RunningLoad load(target, chart);
+        if (!QTest::qWaitFor([&load] { return load.done(); }, workdeadline::ms()) || load.success->count() != 1)
+            return QSize();
+        return QSize(int(target.pixels().getWidth()), int(target.pixels().getHeight()));
+    };
+    QVERIFY(writeFile(checked, chartDescription(2)));
+    const QSize checkedSize = drawn(checked);
+    QVERIFY(writeFile(checked, chartDescription(12)));
+    const QSize otherSize = drawn(checked);
+    QVERIFY2(!checkedSize.isEmpty() && !otherSize.isEmpty() && otherSize != checkedSize,
+             qPrintable(QStringLiteral("%1 × %2 and %3 × %4 pixels")
+                            .arg(checkedSize.width())
+                            .arg(checkedSize.height())
+                            .arg(otherSize.width())
+                            .arg(otherSize.height())));
+
+    QVERIFY(writeFile(checked, chartDescription(2)));
+    QVERIFY(writeFile(other, chartDescription(12)));
+    SwapAfterOpen::arm(checked, other);
+    Image target;
+    RunningLoad load(target, checked);
+    TARVIK_TRY_VERIFY(load.done(), "the load did not end");
+    QVERIFY2(!QFile::exists(other), "the name was not renamed over: the worker never opened it");
+    QVERIFY2(load.failed->isEmpty(),
+             qPrintable(load.failed->isEmpty() ? QString() : load.failed->first().at(0).toString()));
+    QCOMPARE(load.success->count(), 1);
+    QCOMPARE(QSize(int(target.pixels().getWidth()), int(target.pixels().getHeight())), checkedSize);
 }
 
 QTEST_MAIN(TestLoadImageWorker)

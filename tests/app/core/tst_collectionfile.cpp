@@ -3,6 +3,8 @@
 #include "colour/framework/settings/Qv_XmlFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkedSaveTarget.h"
+#include "tests/support/SwapAfterOpen.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,7 +15,13 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "../FreshHome.h"
 
@@ -47,6 +55,9 @@ private slots:
     void collectionsOfTheMostImages();
     void filesBeyondAnyCollection_data();
     void filesBeyondAnyCollection();
+    void noRegularFileIsRefusedAtOnce_data();
+    void noRegularFileIsRefusedAtOnce();
+    void collectionRenamedOverAfterTheOpenIsNotRead();
     void cleanupTestCase();
 
 private:
@@ -520,6 +531,99 @@ void TestCollectionFile::filesBeyondAnyCollection()
     QCOMPARE(xml.failure(), failure);
     if (failure.startsWith(QLatin1String("the file is larger")))
         QCOMPARE(xml.imageList(), QStringList());
+}
+
+void TestCollectionFile::noRegularFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");   // what the name leads to
+    QTest::addColumn<bool>("save");      // a save over it, else an open
+    QTest::addColumn<QString>("failure"); // of the open
+    const QString notRegular = QStringLiteral("the file is not a regular file (a pipe, a device or a folder)");
+    QTest::newRow("FIFO, opened") << "fifo" << false << notRegular;
+    QTest::newRow("link to a FIFO, opened") << "link to a fifo" << false << notRegular;
+    QTest::newRow("link to /dev/zero, opened") << "link to /dev/zero" << false << notRegular;
+    QTest::newRow("folder, opened") << "folder" << false << notRegular;
+    // The save dialog asked before: the collection takes the FIFO's name.
+    QTest::newRow("FIFO, saved over") << "fifo" << true << QString();
+}
+
+// A name that leads to no regular file is refused at once with the reason, on an open and on a
+// save over it: the window never waits for a FIFO's writer, nor reads a device without end.
+void TestCollectionFile::noRegularFileIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, save);
+    QFETCH(QString, failure);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("collection.xml"));
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray fifo = kind.contains(QLatin1String("fifo")) ? QFile::encodeName(folder.filePath("fifo"))
+                                                                  : QByteArray();
+    if (!fifo.isEmpty())
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::rename(fifo.constData(), name.constData()), 0);
+    else if (kind == QLatin1String("link to a fifo"))
+        QCOMPARE(::symlink(fifo.constData(), name.constData()), 0);
+    else if (kind == QLatin1String("link to /dev/zero"))
+        QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    else
+        QVERIFY(QDir().mkpath(path));
+
+    // On a thread of its own, so that a call that waits for a writer fails here by the deadline.
+    struct Shared
+    {
+        std::atomic<bool> done{false};
+        QString failure;
+        bool written = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread asking([shared, path, save] {
+        Qv_Tarvik_CollectionXml xml(path);
+        if (save)
+            shared->written = xml.write(0, {"/a/one.tif"}, {P()}, P(), {{}}, false);
+        else
+            shared->failure = xml.failure();
+        shared->done = true;
+    });
+    const int deadline = workdeadline::ms(5000);
+    const bool answered = QTest::qWaitFor([&] { return shared->done.load(); }, deadline);
+    if (!answered && !fifo.isEmpty()) {
+        // A writer that comes and goes gives the waiting reader its end of file.
+        const QByteArray opened = QFileInfo(path).isSymLink() ? fifo : name;
+        const int writer = ::open(opened.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    // A device read without end is not waited for: the run ends with the thread.
+    if (answered || !fifo.isEmpty())
+        asking.join();
+    else
+        asking.detach();
+    QVERIFY2(answered, qPrintable(QStringLiteral("not answered within %1 s").arg(deadline / 1000.0)));
+    if (save) {
+        QVERIFY(shared->written);
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(Qv_Tarvik_CollectionXml(path).imageList(), QStringList{"/a/one.tif"});
+    } else {
+        QCOMPARE(shared->failure, failure);
+    }
+}
+
+// A stranger renames another collection over the name right after the open: the collection read
+// is the one that was opened.
+void TestCollectionFile::collectionRenamedOverAfterTheOpenIsNotRead()
+{
+    const QString path = dir.filePath(QStringLiteral("Opened.xml")), other = dir.filePath(QStringLiteral("Other.xml"));
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, {"/opened.tif"}, {P()}, P(), {{}}, false));
+    QVERIFY(Qv_Tarvik_CollectionXml(other).write(0, {"/other.tif", "/more.tif"}, {P(), P()}, P(), {{}, {}}, false));
+    SwapAfterOpen::arm(path, other);
+    Qv_Tarvik_CollectionXml xml(path);
+    SwapAfterOpen::armed = false;
+    QVERIFY2(!QFile::exists(other), "the name was not renamed over: the collection was never opened");
+    QCOMPARE(xml.failure(), QString());
+    QCOMPARE(xml.imageList(), QStringList{"/opened.tif"});
 }
 
 void TestCollectionFile::cleanupTestCase()

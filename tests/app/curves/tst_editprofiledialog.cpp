@@ -18,9 +18,17 @@
 #include <lcms2.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static FreshHome freshHome;
 
@@ -183,6 +191,7 @@ private slots:
     void curveSaveFailureSaysWhy();
     void curveSaveAsksBeforeReplacing_data();
     void curveSaveAsksBeforeReplacing();
+    void loadProblems_data();
     void loadProblems();
 };
 
@@ -577,8 +586,8 @@ void TestEditProfileDialog::parse()
         f.write(text);
     }
     QByteArray read;
-    bool opened = false;
-    QVERIFY(Qv_Tarvik_CurveFile::readText(path, &read, &opened));
+    QString why;
+    QVERIFY2(Qv_Tarvik_CurveFile::readText(path, &read, &why), qPrintable(why));
     aaSpline s;
     s.name = "RGB";
     s.clamp = true;
@@ -702,39 +711,93 @@ void TestEditProfileDialog::curveSaveAsksBeforeReplacing()
     QCOMPARE(QDir(curvesDir()).entryList(QDir::Files), QStringList{target});
 }
 
+void TestEditProfileDialog::loadProblems_data()
+{
+    QTest::addColumn<QString>("file");    // chosen in the curve-file menu; empty: none is listed
+    QTest::addColumn<QString>("made");    // how: "gone" once listed, "empty", "huge", "fifo" (a link to
+                                          // one), "other" (a text of another kind)
+    QTest::addColumn<QString>("reason");  // the reason the warning gives; empty: no warning
+    QTest::addColumn<int>("changes");     // of the tone curve
+    QTest::newRow("no entry") << "" << "" << "" << 0;
+    QTest::newRow("file that went away") << "gone.curv" << "gone" << QString::fromLocal8Bit(std::strerror(ENOENT)) << 0;
+    QTest::newRow("empty file") << "empty.curv" << "empty" << "it is empty" << 0;
+    QTest::newRow("file larger than any curve file")
+        << "huge.curv" << "huge" << "it is larger than any curve file (1024 KB)" << 0;
+    QTest::newRow("link to a FIFO")
+        << "pipe.curv" << "fifo" << "it is not a regular file (a pipe, a device or a folder)" << 0;
+    // Another header changes no curve, but the tone curve is rewritten from the current one.
+    QTest::newRow("text of another kind") << "other.curv" << "other" << "it is not a curve file" << 1;
+}
+
+// A curve file that cannot be loaded changes no curve, and the editor says which and why at
+// once: a FIFO is not waited on.
 void TestEditProfileDialog::loadProblems()
 {
+    QFETCH(QString, file);
+    QFETCH(QString, made);
+    QFETCH(QString, reason);
+    QFETCH(int, changes);
     QByteArray profile = dcpBytes(sCurve);
     Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
     QSignalSpy changed(&dialog, &Qv_Tarvik_EditProfileDialog::signalChanged);
     auto* menu = dialog.findChild<QComboBox*>(QStringLiteral("ged_menuCurve_PBN"));
     auto* load = dialog.findChild<QPushButton*>(QStringLiteral("ged_loadCurve_PBN"));
-
-    // No entry: nothing happens.
-    QCOMPARE(menu->count(), 0);
-    load->click();
-    QCOMPARE(changed.count(), 0);
-
-    // A file that went away.
-    writeCurveFile(QStringLiteral("gone.curv"), curveText({{0, 0}, {255, 255}}));
+    const QString path = curvesDir() + QLatin1Char('/') + file;
+    QTemporaryDir elsewhere;
+    const QByteArray fifo = QFile::encodeName(elsewhere.filePath(QStringLiteral("fifo")));
+    if (made == QLatin1String("gone") || made == QLatin1String("other"))
+        writeCurveFile(file, made == QLatin1String("gone")
+                                 ? curveText({{0, 0}, {255, 255}})
+                                 : QByteArray("Some other curve\n\nRGB(0,0-255,255):2:0,255,255,0;"));
+    else if (made == QLatin1String("empty"))
+        writeCurveFile(file, QByteArray());
+    else if (made == QLatin1String("huge"))
+        writeCurveFile(file, curveText({{0, 0}, {255, 255}}) + QByteArray(int(Qv_Tarvik_CurveFile::maxFileSize), ' '));
+    if (made == QLatin1String("fifo")) {
+        QVERIFY(QDir().mkpath(curvesDir()));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QCOMPARE(::symlink(fifo.constData(), QFile::encodeName(path).constData()), 0);
+    }
+    const auto removed = qScopeGuard([path] { QFile::remove(path); });
     refillMenu(dialog);
-    QFile::remove(curvesDir() + QStringLiteral("/gone.curv"));
-    QTest::ignoreMessage(QtDebugMsg, "Error, cannot open curve file");
+    if (made == QLatin1String("gone"))
+        QVERIFY(QFile::remove(path));
+    if (!file.isEmpty()) {
+        const int index = menu->findText(file);
+        QVERIFY2(index >= 0, qPrintable(file));
+        menu->setCurrentIndex(index);
+    } else {
+        QCOMPARE(menu->count(), 0);
+    }
+
+    // A load that waits for a FIFO's writer holds this thread: a writer that comes and goes at the
+    // deadline ends the wait, and the test fails.
+    std::mutex mutex;
+    std::condition_variable loaded;
+    bool returned = false, waitedFor = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (loaded.wait_for(lock, std::chrono::milliseconds(workdeadline::ms(5000)), [&] { return returned; }))
+            return;
+        waitedFor = true;
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    });
+    QString shown;
+    if (!reason.isEmpty())
+        answerMessageBox(QMessageBox::Ok, &shown);
     load->click();
-    QCOMPARE(changed.count(), 0);
-
-    // Empty and oversized files are not read.
-    writeCurveFile(QStringLiteral("empty.curv"), QByteArray());
-    loadCurve(dialog, QStringLiteral("empty.curv"));
-    writeCurveFile(QStringLiteral("huge.curv"),
-                   curveText({{0, 0}, {255, 255}}) + QByteArray(int(Qv_Tarvik_CurveFile::maxFileSize), ' '));
-    loadCurve(dialog, QStringLiteral("huge.curv"));
-    QCOMPARE(changed.count(), 0);
-
-    // Another header changes no curve, but the tone curve is rewritten from the current one.
-    writeCurveFile(QStringLiteral("other.curv"), QByteArray("Some other curve\n\nRGB(0,0-255,255):2:0,255,255,0;"));
-    loadCurve(dialog, QStringLiteral("other.curv"));
-    QCOMPARE(changed.count(), 1);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        returned = true;
+    }
+    loaded.notify_all();
+    watchdog.join();
+    QVERIFY2(!waitedFor, "the load waited for the FIFO's writer");
+    if (!reason.isEmpty())
+        TARVIK_TRY_COMPARE(shown, QStringLiteral("Could not load curve file '%1': %2").arg(file, reason));
+    QCOMPARE(changed.count(), changes);
     QCOMPARE(toneCurve(profile), sCurve);
 }
 

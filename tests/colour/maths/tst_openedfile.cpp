@@ -1,5 +1,9 @@
 #include "colour/maths/files/OpenedFile.h"
 
+#include "colour/maths/files/DescriptorPaths.h"
+#include "tests/support/WorkDeadline.h"
+
+#include <QProcess>
 #include <QtTest>
 
 #include <string>
@@ -116,6 +120,66 @@ private slots:
         QVERIFY(file.readAt(999, &byte, 1));
         QVERIFY(!file.readAt(1000, &byte, 1));
         QVERIFY(!file.readAt(4096, &byte, 1));
+    }
+
+    // A file cut while it was read shows when the read is over: its size now is below the size it
+    // was opened with; a file that grew did not shrink.
+    void shrankSaysWhetherTheFileIsShorterNow_data()
+    {
+        QTest::addColumn<int>("now");
+        QTest::newRow("as opened") << 4096;
+        QTest::newRow("grown") << 5000;
+        QTest::newRow("one byte shorter") << 4095;
+        QTest::newRow("emptied") << 0;
+    }
+    void shrankSaysWhetherTheFileIsShorterNow()
+    {
+        QFETCH(int, now);
+        const QByteArray path = write("shrinking.txt", QByteArray(4096, 's'));
+        OpenedFile file(path.constData());
+        QVERIFY(file.isOpen());
+        QCOMPARE(::truncate(path.constData(), off_t(now)), 0);
+        QCOMPARE(file.shrank(), now < 4096);
+        QVERIFY(!OpenedFile().shrank());
+    }
+
+    // The names of a descriptor: "self" opens it from this process, or from a program that
+    // inherits it; a program started without it reaches it through this process's id alone.
+    void descriptorNamesReachTheOpenedFile_data()
+    {
+        QTest::addColumn<bool>("started"); // read by a program this one starts, else by this process
+        QTest::addColumn<bool>("byId");    // the name with this process's id, else "self"
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("this process, self") << false << false << true;
+        QTest::newRow("this process, by id") << false << true << true;
+        QTest::newRow("started program, by id") << true << true << true;
+        // The descriptor is not inherited (close-on-exec): "self" is the program's own.
+        QTest::newRow("started program, self") << true << false << false;
+    }
+    void descriptorNamesReachTheOpenedFile()
+    {
+        QFETCH(bool, started);
+        QFETCH(bool, byId);
+        QFETCH(bool, reached);
+        const QByteArray path = write("reached.txt", "opened");
+        OpenedFile file(path.constData());
+        QVERIFY(file.isOpen());
+        QCOMPARE(::unlink(path.constData()), 0);
+        const QString name = QString::fromStdString(byId ? processDescriptorPath(file.fd())
+                                                         : selfDescriptorPath(file.fd()));
+        QByteArray read;
+        if (started) {
+            QProcess cat;
+            cat.start(QStringLiteral("cat"), {name});
+            QVERIFY2(cat.waitForFinished(workdeadline::ms(10000)), "cat did not end");
+            if (cat.exitStatus() == QProcess::NormalExit && cat.exitCode() == 0)
+                read = cat.readAllStandardOutput();
+        } else {
+            QFile again(name);
+            if (again.open(QIODevice::ReadOnly))
+                read = again.readAll();
+        }
+        QCOMPARE(read, reached ? QByteArray("opened") : QByteArray());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "colour/profiles/spectral/Qv_SpectralCMM_LCMS.h"
 #include "colour/profiles/spectral/SpectralProfileBytes.h"
 #include "tests/colour/profiles/ProfileFixtures.h"
+#include "tests/colour/profiles/dcp/DcpTestFile.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QElapsedTimer>
@@ -35,6 +36,18 @@ long peakKb()
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// A small camera profile: its camera, one colour matrix under one illuminant, and its name.
+QByteArray cameraProfile()
+{
+    DcpTestFile f;
+    f.text(50708, "Quorvel Q7");
+    const double matrix[3][3] = {{0.8498, -0.2633, -0.0295}, {-0.5423, 1.2869, 0.2860}, {-0.0777, 0.1077, 0.8124}};
+    f.matrix(50721, matrix);
+    f.shortValue(50778, 21);
+    f.text(50936, "Q7 Fixture");
+    return f.bytes();
 }
 
 // How an entry point answered a file: whether it took it, and the reason it gave where it gives one.
@@ -121,9 +134,8 @@ private slots:
                     << QString::fromLatin1(e.name) << kindName << false << why;
             }
             // The same entry takes a real file, so a refusal above is the kind's, not the entry's.
-            if (QByteArray(e.name) != "dcp")
-                QTest::newRow(qPrintable(QStringLiteral("%1: regular").arg(e.name)))
-                    << QString::fromLatin1(e.name) << "regular" << true << QString();
+            QTest::newRow(qPrintable(QStringLiteral("%1: regular").arg(e.name)))
+                << QString::fromLatin1(e.name) << "regular" << true << QString();
         }
     }
 
@@ -149,6 +161,8 @@ private slots:
             QCOMPARE(::truncate(file.constData(), off_t(cMaxProfileBytes + 1)), 0);
         } else if (entry == "observer") {
             QVERIFY(fixtures::writeFile(name, "400 0.1 0.2 0.3\n410 0.4 0.5 0.6\n"));
+        } else if (entry == "dcp") {
+            QVERIFY(fixtures::writeFile(name, cameraProfile()));
         } else {
             QVERIFY(fixtures::writeFile(name, fixtures::rgb(4.3, "Regular")));
         }

@@ -1,0 +1,122 @@
+#pragma once
+
+// Lets a test cut a file short while the program reads it, as its owner would who truncates it
+// in the middle of a load: once armed, the first read of the watched file (through any of its
+// descriptors: read, pread, fread and their fortified and 64-bit names) that reaches past `from`
+// bytes into it is followed at once by the file's truncation to `keep` bytes. Include this in
+// one source file of a test program: it replaces those calls for the whole program and hands
+// each on to the one it replaces.
+
+#include <QFile>
+#include <QString>
+
+#include <dlfcn.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace CutWhileRead {
+inline char watched[4096];
+inline dev_t device = 0;
+inline ino_t inode = 0;
+inline off_t from = 0;
+inline off_t keep = 0;
+inline std::atomic<bool> armed{false};
+// Whether the armed cut came.
+inline std::atomic<bool> cut{false};
+
+// From now on, the first read of the file at `path` that reaches past `reachPast` bytes cuts it
+// to `keepBytes`. False when the file cannot be found.
+inline bool arm(const QString& path, qint64 reachPast, qint64 keepBytes)
+{
+    std::snprintf(watched, sizeof watched, "%s", QFile::encodeName(path).constData());
+    struct stat st;
+    if (::stat(watched, &st) != 0)
+        return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    from = off_t(reachPast);
+    keep = off_t(keepBytes);
+    cut = false;
+    armed = true;
+    return true;
+}
+
+inline void disarm()
+{
+    armed = false;
+}
+
+// After a read through fd that ended `end` bytes into its file.
+inline void afterRead(int fd, off_t end)
+{
+    if (!armed.load() || end <= from)
+        return;
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != device || st.st_ino != inode)
+        return;
+    if (armed.exchange(false) && ::truncate(watched, keep) == 0)
+        cut = true;
+}
+
+inline off_t positionOf(int fd)
+{
+    return armed.load() ? ::lseek(fd, 0, SEEK_CUR) : 0;
+}
+
+template <class Function> inline Function next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+} // namespace CutWhileRead
+
+extern "C" {
+ssize_t read(int fd, void* buffer, size_t count)
+{
+    using Read = ssize_t (*)(int, void*, size_t);
+    static const Read real = CutWhileRead::next<Read>("read");
+    const ssize_t n = real(fd, buffer, count);
+    if (n > 0)
+        CutWhileRead::afterRead(fd, CutWhileRead::positionOf(fd));
+    return n;
+}
+
+ssize_t __read_chk(int fd, void* buffer, size_t count, size_t)
+{
+    return read(fd, buffer, count);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t at)
+{
+    using PRead = ssize_t (*)(int, void*, size_t, off_t);
+    static const PRead real = CutWhileRead::next<PRead>("pread");
+    const ssize_t n = real(fd, buffer, count, at);
+    if (n > 0)
+        CutWhileRead::afterRead(fd, at + off_t(n));
+    return n;
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t at)
+{
+    return pread(fd, buffer, count, at);
+}
+
+size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
+{
+    using FRead = size_t (*)(void*, size_t, size_t, FILE*);
+    static const FRead real = CutWhileRead::next<FRead>("fread");
+    const size_t n = real(buffer, size, count, stream);
+    if (n > 0 && CutWhileRead::armed.load())
+        CutWhileRead::afterRead(fileno(stream), ::ftello(stream));
+    return n;
+}
+
+size_t __fread_chk(void* buffer, size_t, size_t size, size_t count, FILE* stream)
+{
+    return fread(buffer, size, count, stream);
+}
+}
