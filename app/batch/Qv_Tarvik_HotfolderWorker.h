@@ -132,6 +132,10 @@ public:
     void startExiftool();
     // The milliseconds the worker measures its waits in (a steady clock); set before process().
     void setClock(std::function<qint64()> clock) { _clock = std::move(clock); }
+    // Called in the worker's thread with a source's name just before that name is taken away
+    // from the input folder (as the source is moved out); set before process(). Tests put another
+    // file under the name there.
+    void setBeforeMove(std::function<void(const QString& name)> hook) { _beforeMove = std::move(hook); }
 
 public slots:
     void process();
@@ -345,6 +349,7 @@ private:
     };
     QHash<QString, Held> _held;
     std::function<qint64()> _clock;
+    std::function<void(const QString& name)> _beforeMove;
     // The file name stayed as held for cIncompleteHoldMs.
     bool heldLongEnough(const QString& name, const FileState& now) const;
     // The last file failed for want of room in the processed folder.

@@ -26,6 +26,8 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
     if (!_input->open(_inputFolderPath, true, why) || !_processed->open(_processedFolderPath, false, why)
         || !_done->open(_doneFolderPath, false, why) || (_error && !_error->open(_errorFolderPath, false, why)))
         return false;
+    // A run killed while it moved a source out may have left it under a private name.
+    _input->putBackTaken();
     // A run killed while it wrote a result or moved a file onto another file system left a
     // hidden temporary file behind; a running hot folder's own are held, and stay.
     for (const auto* folder : {_processed.get(), _done.get(), _error.get()})
@@ -141,9 +143,15 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     QString why;
     if (!foldersInPlace(&why))
         return;
-    if (!Files::moveFile(sourcePath, source.fd, target->handlePath() + QLatin1Char('/') + name, &why)) {
-        // Reported once; taken again only once it has changed.
-        _stuck.insert(name, _settled);
+    std::function<void()> beforeTaking;
+    if (_beforeMove)
+        beforeTaking = [this, &name] { _beforeMove(name); };
+    if (!Files::moveFile(sourcePath, source.fd, target->handlePath() + QLatin1Char('/') + name, &why,
+                         beforeTaking)) {
+        // Reported once; taken again only once it has changed. A file that took its name
+        // meanwhile is another, taken on its own.
+        if (Files::isSameFile(sourcePath, source.fd))
+            _stuck.insert(name, _settled);
         emit error(name, tr("The file could not be moved to '%1': %2").arg(target->path(), why));
     }
 }

@@ -1437,6 +1437,10 @@
         <translation>Die Datei konnte nicht nach „%1“ verschoben werden: %2</translation>
     </message>
     <message>
+        <source>another file took its name in the input folder; that file stays there, to be taken on its own</source>
+        <translation>eine andere Datei hat im Eingangsordner ihren Namen angenommen; jene Datei bleibt dort und wird für sich umgewandelt</translation>
+    </message>
+    <message>
         <source>The file could not be read as an image.</source>
         <translation>Die Datei konnte nicht als Bild gelesen werden.</translation>
     </message>

@@ -1436,6 +1436,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>another file took its name in the input folder; that file stays there, to be taken on its own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The file could not be read as an image.</source>
         <translation type="unfinished"></translation>
     </message>
