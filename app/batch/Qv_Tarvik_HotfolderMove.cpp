@@ -1,4 +1,5 @@
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+#include "app/batch/Qv_Tarvik_HotfolderSource.h"
 
 #include "colour/maths/files/FileReplacement.h"
 #include "colour/maths/files/HeldReplacement.h"
@@ -30,6 +31,8 @@
 
 namespace {
 
+using Qv_Tarvik_HotfolderSource::Descriptor;
+
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -39,17 +42,6 @@ std::string encoded(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
 }
-
-// Closes a descriptor when it goes out of scope.
-struct Held
-{
-    int fd = -1;
-    ~Held()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // Ends the private name of a source being taken out of its folder.
 constexpr char cTakenMark[] = ".tarvik-take";
@@ -196,7 +188,7 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     if (error != 0)
         return error;
     // What the target's name will hold, to take the copy away again should the source stay.
-    Held written{::fcntl(copy.descriptor(), F_DUPFD_CLOEXEC, 0)};
+    Descriptor written{::fcntl(copy.descriptor(), F_DUPFD_CLOEXEC, 0)};
     if (written.fd < 0 || !copy.commit()) {
         error = written.fd < 0 ? errno
                 // A name taken meanwhile is tried anew under the next one.
@@ -230,7 +222,7 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why,
     const int slash = from.lastIndexOf(QLatin1Char('/'));
     const std::string name = encoded(from.mid(slash + 1));
     // The source's folder, held for every step: its name is taken and given back there.
-    Held folder{::open(slash < 0 ? "." : encoded(from.left(slash)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    Descriptor folder{::open(slash < 0 ? "." : encoded(from.left(slash)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
     if (folder.fd < 0 || ::fstat(fd, &source) != 0) {
         *why = systemReason(errno);
         return false;

@@ -2,6 +2,7 @@
 // its name, only a hidden temporary file that the hot folder's next start removes before it
 // converts the source again and moves it whole.
 #include "HotfolderFolders.h"
+#include "HotfolderRun.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
@@ -15,9 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <atomic>
@@ -90,35 +89,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
-
-// A worker running in a thread of its own for the length of a test; prepare, when given, sets it
-// up before it starts.
-struct Running
-{
-    std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
-    QThread thread;
-    std::unique_ptr<QSignalSpy> failed, converted;
-
-    Running(const Qv_Tarvik_ImageParameter& p, const QString& input, const QString& processed, const QString& done,
-            const QString& error, const std::function<void(Qv_Tarvik_HotfolderWorker&)>& prepare = {})
-        : worker(new Qv_Tarvik_HotfolderWorker(p, input, processed, done, error))
-    {
-        failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
-        converted.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::succeeded));
-        if (prepare)
-            prepare(*worker);
-        Qv_Tarvik_HotfolderWorker* w = worker.get();
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::started, w, &Qv_Tarvik_HotfolderWorker::process);
-        QObject::connect(w, &Qv_Tarvik_HotfolderWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
-        thread.start();
-    }
-    ~Running()
-    {
-        worker->requestCancel();
-        workdeadline::joinOrEndRun(thread, "The hot-folder worker");
-    }
-};
 
 } // namespace
 
@@ -241,7 +211,7 @@ void TestHotfolderMove::killedWhileMovingAcross()
     if (!sourceStays)
         QVERIFY(QFile::remove(input + "/big.tif"));
 
-    Running run(m_parameter, input, processed, done, error);
+    HotfolderRun run(m_parameter, input, processed, done, error);
     if (sourceStays) {
         // Converted again and moved whole under its own name: no "big_1.tif" in the done
         // folder. Its result takes a free name beside the one the killed run made.
@@ -293,18 +263,18 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
 
     // Once, as the source's name is about to be taken from the input folder.
     auto renamed = std::make_shared<std::atomic<int>>(0);
-    Running run(m_parameter, input, processed, done, error, [&](Qv_Tarvik_HotfolderWorker& worker) {
+    HotfolderRun run(m_parameter, input, processed, done, error, [&](Qv_Tarvik_HotfolderWorker& worker) {
         worker.setBeforeMove([renamed, stranger, input](const QString& name) {
             if (name == "x.tif" && renamed->fetch_add(1) == 0)
                 ::rename(QFile::encodeName(stranger).constData(), QFile::encodeName(input + "/x.tif").constData());
         });
     });
     const int results = converts ? 2 : 1;
-    TARVIK_TRY_VERIFY(run.converted->size() == results && entries(done) == QStringList{"x.tif"} &&
+    TARVIK_TRY_VERIFY(run.succeeded->size() == results && entries(done) == QStringList{"x.tif"} &&
                           !QFile::exists(input + "/x.tif") && entries(processed).size() == results,
                       "done: " + entries(done).join(", ") + "; input: " + entries(input).join(", ") +
                           "; processed: " + entries(processed).join(", ") + "; error: " +
-                          entries(error).join(", ") + "; converted " + QString::number(run.converted->size()) +
+                          entries(error).join(", ") + "; converted " + QString::number(run.succeeded->size()) +
                           " times");
     // Asked once as the source was to go, once as the stranger went.
     QCOMPARE(renamed->load(), 2);
@@ -335,7 +305,7 @@ void TestHotfolderMove::killedWhileTakingTheName()
     QVERIFY(writeFile(f.input + "/.y.tif.QwErTy.tarvik-take", m_small));
     QVERIFY(writeFile(f.input + "/y.tif", m_stranger));
     QVERIFY(writeFile(f.input + "/.notes", "kept"));
-    Running run(m_parameter, f.input, f.processed, f.done, f.error);
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
     TARVIK_TRY_VERIFY(entries(f.done) == QStringList({"x.tif", "y.tif", "y_1.tif"}),
                       "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", "));
     QCOMPARE(entries(f.input), QStringList({".notes", "done", "error", "processed"}));
