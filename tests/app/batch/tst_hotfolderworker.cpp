@@ -28,6 +28,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -556,6 +557,48 @@ long residentMegabytes()
     return fields.size() > 1 ? fields[1].toLong() * (::sysconf(_SC_PAGESIZE) / 1024) / 1024 : 0;
 }
 
+// The messages the program logs (qDebug and its kind) while this lives, from any thread; each is
+// passed on as well.
+struct LoggedMessages
+{
+    static QMutex& mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QStringList& seen()
+    {
+        static QStringList s;
+        return s;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler p = nullptr;
+        return p;
+    }
+    static void keep(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        {
+            QMutexLocker lock(&mutex());
+            seen() << text;
+        }
+        if (previous())
+            previous()(type, context, text);
+    }
+    LoggedMessages()
+    {
+        QMutexLocker lock(&mutex());
+        seen().clear();
+        previous() = qInstallMessageHandler(keep);
+    }
+    ~LoggedMessages() { qInstallMessageHandler(previous()); }
+    QStringList all() const
+    {
+        QMutexLocker lock(&mutex());
+        return seen();
+    }
+};
+
 // Runs a worker in a thread of its own for the length of a test.
 struct Running
 {
@@ -868,6 +911,9 @@ void TestHotfolderWorker::fileStillWrittenWaits()
     }
     const QString path = f.input + "/late.tif";
     const P p = workParameter();
+    // What libtiff says of the cut file is no news for the user (the status says it waits), and
+    // names a descriptor rather than the file.
+    const LoggedMessages logged;
     Running run(p, f);
     std::atomic<int> attempts{0};
     // Runs in the worker's thread as it takes the file, before it reads it.
@@ -885,6 +931,9 @@ void TestHotfolderWorker::fileStillWrittenWaits()
     QVERIFY(f.files(f.error).isEmpty());
     QCOMPARE(int(attempts), 2);
     QCOMPARE(run.failed->size(), 0);
+    const QStringList messages =
+        logged.all().filter(QRegularExpression(QStringLiteral("/proc/|TIFF[A-Z][A-Za-z]+:")));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 }
 
 void TestHotfolderWorker::convertsIntoWorkingSpace()
