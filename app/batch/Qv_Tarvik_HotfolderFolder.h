@@ -122,5 +122,7 @@ bool isSameFile(const QString& path, int fd);
 // taken (a test puts another file under it there).
 bool moveFile(const QString& from, int fd, const QString& to, QString* why,
               const std::function<void()>& beforeTaking = {});
+// Why a file was not moved out: another took its name meanwhile.
+QString replacedReason();
 
 } // namespace Qv_Tarvik_HotfolderFiles

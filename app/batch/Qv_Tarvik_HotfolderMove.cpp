@@ -215,6 +215,13 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
 
 namespace Qv_Tarvik_HotfolderFiles {
 
+QString replacedReason()
+{
+    return QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                       "another file took its name in the input folder; that file stays there, "
+                                       "to be taken on its own");
+}
+
 bool moveFile(const QString& from, int fd, const QString& to, QString* why,
               const std::function<void()>& beforeTaking)
 {
@@ -238,9 +245,7 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why,
             error = copyAcross(folder.fd, name, fd, source, candidate(to, i), beforeTaking);
     }
     if (error == ESTALE)
-        *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
-                                           "another file took its name in the input folder; that file stays "
-                                           "there, to be taken on its own");
+        *why = replacedReason();
     else if (error != 0)
         *why = systemReason(error);
     return error == 0;

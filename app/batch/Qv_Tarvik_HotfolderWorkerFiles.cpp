@@ -165,12 +165,17 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
 void Qv_Tarvik_HotfolderWorker::moveOut(const QString& name, const QString& path, int fd, const FileState& state,
                                         const Qv_Tarvik_HotfolderFolder& target)
 {
-    if (!Files::isSameFile(path, fd))
+    QString why;
+    // Another file took the name since it was read: it stays, to be taken on its own; a file
+    // taken away by the user is no news.
+    if (!Files::isSameFile(path, fd)) {
+        if (Files::isTaken(path))
+            emit error(name, tr("The file could not be moved to '%1': %2").arg(target.path(), Files::replacedReason()));
         return;
+    }
     std::function<void()> beforeTaking;
     if (_beforeMove)
         beforeTaking = [this, &name] { _beforeMove(name); };
-    QString why;
     if (!Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + name, &why, beforeTaking)) {
         // Reported once; taken again only once it has changed. A file that took its name
         // meanwhile is another, taken on its own.

@@ -234,10 +234,15 @@ void TestHotfolderMove::nameTakenBeforeTheMove_data()
 {
     QTest::addColumn<bool>("across");
     QTest::addColumn<bool>("converts");
-    QTest::newRow("to done on the same file system") << false << true;
-    QTest::newRow("to done on another file system") << true << true;
-    QTest::newRow("to error on the same file system") << false << false;
-    QTest::newRow("to error on another file system") << true << false;
+    // The other file comes as the source is being converted, rather than as it is moved.
+    QTest::addColumn<bool>("early");
+    for (const bool early : {false, true}) {
+        const QString when = early ? " while converted" : " as it is moved";
+        QTest::newRow(qPrintable("to done on the same file system" + when)) << false << true << early;
+        QTest::newRow(qPrintable("to done on another file system" + when)) << true << true << early;
+        QTest::newRow(qPrintable("to error on the same file system" + when)) << false << false << early;
+        QTest::newRow(qPrintable("to error on another file system" + when)) << true << false << early;
+    }
 }
 
 // Another user renames a file of theirs over the source's name just as the source is to leave
@@ -247,6 +252,7 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
 {
     QFETCH(bool, across);
     QFETCH(bool, converts);
+    QFETCH(bool, early);
     if (across && m_elsewhere.isEmpty())
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
     const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
@@ -261,13 +267,19 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
     const QString stranger = base + "/stranger.tif";
     QVERIFY(writeFile(stranger, m_stranger));
 
-    // Once, as the source's name is about to be taken from the input folder.
+    // Once, as the source's name is about to be taken from the input folder, or as the source is
+    // taken to be converted.
     auto renamed = std::make_shared<std::atomic<int>>(0);
+    const auto renameOver = [renamed, stranger, input](const QString& name) {
+        if (name == "x.tif" && renamed->fetch_add(1) == 0)
+            ::rename(QFile::encodeName(stranger).constData(), QFile::encodeName(input + "/x.tif").constData());
+    };
     HotfolderRun run(m_parameter, input, processed, done, error, [&](Qv_Tarvik_HotfolderWorker& worker) {
-        worker.setBeforeMove([renamed, stranger, input](const QString& name) {
-            if (name == "x.tif" && renamed->fetch_add(1) == 0)
-                ::rename(QFile::encodeName(stranger).constData(), QFile::encodeName(input + "/x.tif").constData());
-        });
+        if (early)
+            QObject::connect(&worker, &Qv_Tarvik_HotfolderWorker::processing, &worker, renameOver,
+                             Qt::DirectConnection);
+        else
+            worker.setBeforeMove(renameOver);
     });
     const int results = converts ? 2 : 1;
     TARVIK_TRY_VERIFY(run.succeeded->size() == results && entries(done) == QStringList{"x.tif"} &&
@@ -276,7 +288,7 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
                           "; processed: " + entries(processed).join(", ") + "; error: " +
                           entries(error).join(", ") + "; converted " + QString::number(run.succeeded->size()) +
                           " times");
-    // Asked once as the source was to go, once as the stranger went.
+    // Asked once for the source, once for the stranger.
     QCOMPARE(renamed->load(), 2);
     // The stranger went to done only once it was converted itself.
     QCOMPARE(bytesOf(done + "/x.tif"), m_stranger);
@@ -289,10 +301,12 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
             inside << QFileInfo(folder).fileName();
     inside.sort();
     QCOMPARE(entries(input), inside);
-    // The source is reported as not moved, with the stranger in its place (a source that failed
-    // first as failed).
-    QCOMPARE(run.failed->size(), converts ? 1 : 2);
-    QVERIFY(run.failed->last().at(1).toString().contains("another file took its name"));
+    // The source converted is reported as not moved, with the stranger in its place; a source that
+    // failed, as failed first. (One that failed while the stranger came is taken for a file still
+    // being written, and the stranger in its place is what is taken next.)
+    QCOMPARE(run.failed->size(), converts ? 1 : early ? 0 : 2);
+    if (!run.failed->isEmpty())
+        QVERIFY(run.failed->last().at(1).toString().contains("another file took its name"));
 }
 
 // A run killed between taking a source's name and moving it out left the source under its
