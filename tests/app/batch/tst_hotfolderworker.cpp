@@ -449,12 +449,15 @@ QByteArray samplesOf(const QString& path)
     return all;
 }
 
-// The messages of the hot folder's log while it lives.
+// The messages of the hot folder's log while it lives, from any thread; with `kept` empty, every
+// message the program logs (qDebug and its kind). Others are passed on.
 struct HotfolderLog
 {
-    HotfolderLog()
+    explicit HotfolderLog(const char* kept = "tarvik.hotfolder")
     {
+        QMutexLocker lock(&mutex());
         lines().clear();
+        category() = kept;
         previous() = qInstallMessageHandler(&HotfolderLog::handle);
     }
     ~HotfolderLog() { qInstallMessageHandler(previous()); }
@@ -463,17 +466,35 @@ struct HotfolderLog
         static QStringList said;
         return said;
     }
+    // A copy of lines(), while the worker may still add to them.
+    static QStringList said()
+    {
+        QMutexLocker lock(&mutex());
+        return lines();
+    }
     static QtMessageHandler& previous()
     {
         static QtMessageHandler handler = nullptr;
         return handler;
     }
+    static QByteArray& category()
+    {
+        static QByteArray kept;
+        return kept;
+    }
+    static QMutex& mutex()
+    {
+        static QMutex m;
+        return m;
+    }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (context.category && qstrcmp(context.category, "tarvik.hotfolder") == 0)
+        if (category().isEmpty() || (context.category && category() == context.category)) {
+            QMutexLocker lock(&mutex());
             lines() << message;
-        else if (previous())
+        } else if (previous()) {
             previous()(type, context, message);
+        }
     }
 };
 
@@ -556,48 +577,6 @@ long residentMegabytes()
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLong() * (::sysconf(_SC_PAGESIZE) / 1024) / 1024 : 0;
 }
-
-// The messages the program logs (qDebug and its kind) while this lives, from any thread; each is
-// passed on as well.
-struct LoggedMessages
-{
-    static QMutex& mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList& seen()
-    {
-        static QStringList s;
-        return s;
-    }
-    static QtMessageHandler& previous()
-    {
-        static QtMessageHandler p = nullptr;
-        return p;
-    }
-    static void keep(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        {
-            QMutexLocker lock(&mutex());
-            seen() << text;
-        }
-        if (previous())
-            previous()(type, context, text);
-    }
-    LoggedMessages()
-    {
-        QMutexLocker lock(&mutex());
-        seen().clear();
-        previous() = qInstallMessageHandler(keep);
-    }
-    ~LoggedMessages() { qInstallMessageHandler(previous()); }
-    QStringList all() const
-    {
-        QMutexLocker lock(&mutex());
-        return seen();
-    }
-};
 
 // Runs a worker in a thread of its own for the length of a test.
 struct Running
@@ -913,7 +892,7 @@ void TestHotfolderWorker::fileStillWrittenWaits()
     const P p = workParameter();
     // What libtiff says of the cut file is no news for the user (the status says it waits), and
     // names a descriptor rather than the file.
-    const LoggedMessages logged;
+    const HotfolderLog logged("");
     Running run(p, f);
     std::atomic<int> attempts{0};
     // Runs in the worker's thread as it takes the file, before it reads it.
@@ -932,7 +911,7 @@ void TestHotfolderWorker::fileStillWrittenWaits()
     QCOMPARE(int(attempts), 2);
     QCOMPARE(run.failed->size(), 0);
     const QStringList messages =
-        logged.all().filter(QRegularExpression(QStringLiteral("/proc/|TIFF[A-Z][A-Za-z]+:")));
+        HotfolderLog::said().filter(QRegularExpression(QStringLiteral("/proc/|TIFF[A-Z][A-Za-z]+:")));
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 }
 
