@@ -2,16 +2,12 @@
 
 #include "colour/maths/files/DescriptorPaths.h"
 #include "colour/maths/files/FileReplacement.h"
-#include "colour/maths/files/HeldReplacement.h"
-#include "image/writing/FileSyncer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 std::string encoded(const QString& path)
 {
@@ -226,103 +217,6 @@ int openRegular(const QString& path)
 bool isSameFile(const QString& path, int fd)
 {
     return FileReplacement::namesDescriptor(encoded(path), fd);
-}
-
-namespace {
-
-// Copies the file behind fd into the file open as out, sending it on to the disk while the rest
-// is read; 0, or the errno of the failure. The last part is the caller's to sync.
-int copyInto(int fd, int out)
-{
-    std::vector<char> buffer(1 << 20);
-    std::unique_ptr<FileSyncer> syncer;
-    std::uint64_t unsent = 0;
-    int error = 0;
-    for (off_t at = 0; !error;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t done = 0; done < n && !error;) {
-            const ssize_t w = ::write(out, buffer.data() + done, std::size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                error = w < 0 ? errno : ENOSPC;
-            else
-                done += w;
-        }
-        at += n;
-        if (!error)
-            FileSyncer::wrote(syncer, out, unsent, std::uint64_t(n));
-    }
-    if (syncer && !syncer->stop() && !error)
-        error = syncer->error() ? syncer->error() : EIO;
-    return error;
-}
-
-// Moves the file at `from` (open as fd) onto another file system, to `target` unless that name
-// is taken (EEXIST): copied under a temporary name of the target's folder, synced and renamed, as
-// every result is put in place, and the source removed only then. Killed at any moment, it
-// leaves the source where it was and at most that temporary file, hidden from every listing of
-// the folder, which the next start of a hot folder there removes. 0, or the errno of the
-// failure, after which nothing is left at the target.
-int copyAcross(const QString& from, int fd, const struct stat& source, const QString& target)
-{
-    if (isTaken(target))
-        return EEXIST;
-    // The copy keeps the source's permission bits as far as the creation mask lets it, as the
-    // copy of a move does; the user may always read and write it, and so remove a left-over.
-    HeldReplacement copy(encoded(target), HeldReplacement::Place::NewOnly, FileReplacement::TempName::Hidden,
-                         (source.st_mode & 0777) | S_IRUSR | S_IWUSR);
-    if (!copy.isOpen())
-        return copy.error() ? copy.error() : EIO;
-    int error = copyInto(fd, copy.descriptor());
-    // The source goes only while its name still holds it: else not even the copy is put in place.
-    if (!error && !isSameFile(from, fd))
-        error = ESTALE;
-    if (error)
-        return error;
-    // What the target's name will hold, to take the copy away again should the source stay.
-    const int written = ::fcntl(copy.descriptor(), F_DUPFD_CLOEXEC, 0);
-    if (written < 0)
-        return errno;
-    if (!copy.commit()) {
-        ::close(written);
-        // A name taken meanwhile is tried anew under the next one.
-        return copy.failure() == HeldReplacement::Failure::System ? copy.error() : ESTALE;
-    }
-    if (::unlink(QFile::encodeName(from).constData()) != 0) {
-        error = errno;
-        if (FileReplacement::namesDescriptor(encoded(target), written))
-            ::unlink(encoded(target).c_str());
-    }
-    ::close(written);
-    return error;
-}
-
-} // namespace
-
-bool moveFile(const QString& from, int fd, const QString& to, QString* why)
-{
-    struct stat source;
-    if (::fstat(fd, &source) != 0) {
-        *why = systemReason(errno);
-        return false;
-    }
-    int error = EEXIST;
-    for (int i = 0; i < cNameCandidates && error == EEXIST; ++i) {
-        const QString target = candidate(to, i);
-        error = FileReplacement::renameNew(encoded(from), encoded(target));
-        if (error == EXDEV)
-            error = copyAcross(from, fd, source, target);
-    }
-    if (error != 0)
-        *why = systemReason(error);
-    return error == 0;
 }
 
 } // namespace Qv_Tarvik_HotfolderFiles

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // One folder of a running hot folder, held open. Whoever may drop files into a hot folder may also
@@ -63,6 +65,10 @@ public:
     // program was killed (FileReplacement::removeStale: only the user's own, marked as made by
     // the program, that no running writer holds); answers how many went.
     int removeLeftOvers() const;
+    // Gives the files that a move out of the folder left under a private name when the program
+    // was killed (Qv_Tarvik_HotfolderFiles::moveFile) their own names back, or a free name like
+    // it; answers how many were renamed.
+    int putBackTaken() const;
 
     // What making room in the folder changes: the bytes free for the user on its disk, and the
     // time its entries last changed.
@@ -105,10 +111,18 @@ int openRegular(const QString& path);
 // The path still names the file open as fd.
 bool isSameFile(const QString& path, int fd);
 // Moves the file at `from` (open as fd) to a free name of the form uniqueFilePath gives for
-// `to`, without replacing or following anything: renamed, or across file systems copied under a
-// hidden temporary name beside the target, synced, renamed, and the source removed only then; a
-// kill meanwhile leaves the source and at most that temporary (removeLeftOvers()). False, with
-// the reason, when it cannot be moved; then nothing is left at the target.
-bool moveFile(const QString& from, int fd, const QString& to, QString* why);
+// `to`, without replacing or following anything, and only while `from` still leads to that very
+// file: its name is first taken under a private name of its folder and checked there; a file that
+// took the name meanwhile keeps it, untouched. Then renamed, or across file systems copied under
+// a hidden temporary name beside the target, synced and renamed, and the source removed only
+// then; a kill meanwhile leaves the source (under its name, or its private one, which
+// putBackTaken() renames back) and at most that temporary (removeLeftOvers()). False, with the
+// reason, when it cannot be moved; then nothing is left at the target, and the file at `from`,
+// whichever it is, keeps that name. beforeTaking, when set, is called just before the name is
+// taken (a test puts another file under it there).
+bool moveFile(const QString& from, int fd, const QString& to, QString* why,
+              const std::function<void()>& beforeTaking = {});
+// Why a file was not moved out: another took its name meanwhile.
+QString replacedReason();
 
 } // namespace Qv_Tarvik_HotfolderFiles

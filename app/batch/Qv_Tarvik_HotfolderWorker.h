@@ -132,6 +132,10 @@ public:
     void startExiftool();
     // The milliseconds the worker measures its waits in (a steady clock); set before process().
     void setClock(std::function<qint64()> clock) { _clock = std::move(clock); }
+    // Called in the worker's thread with a source's name just before that name is taken away
+    // from the input folder (as the source is moved out); set before process(). Tests put another
+    // file under the name there.
+    void setBeforeMove(std::function<void(const QString& name)> hook) { _beforeMove = std::move(hook); }
 
 public slots:
     void process();
@@ -252,18 +256,30 @@ private:
     bool failWriting(int error, const QString& reason);
     // Files whose names Qt cannot hand on unchanged are reported, once each.
     void reportUndecodableNames(const QList<QByteArray>& names);
+    using FileState = Qv_Tarvik_HotfolderFolder::FileState;
     // Reads the input folder twice, the settling time apart, and queues the files that stayed as
     // they were.
     void queueSettledFiles();
+    // Queues the files of the second look at the input folder (now) that stayed as they were in
+    // the first (before): a hyperspectral header with its data file, once both settled, and the
+    // data file never on its own while its header is there; a file that may be the data of a
+    // header still to come, only once it stayed without one for the settling time.
+    void queueSettled(const QHash<QString, FileState>& before,
+                      const QVector<Qv_Tarvik_HotfolderFolder::Entry>& now);
+    // The data file that belongs to the hyperspectral header `name`, or empty where `name` names
+    // none (as the hyperspectral reader finds it beside its header).
+    static QString dataNameOf(const QString& name);
+    // Whether `name` may be the data file of a hyperspectral header not (yet) in the folder.
+    static bool mayBeData(const QString& name);
     // The regular files of the input folder, counted in _listings.
     bool listInput(QVector<Qv_Tarvik_HotfolderFolder::Entry>* files, QList<QByteArray>* undecodable);
     // The files waiting for room are taken again once room was made in the processed folder.
     void retryWhenRoom();
 
-    using FileState = Qv_Tarvik_HotfolderFolder::FileState;
     // The regular file `name` of the input folder is still as it was when imageNameToProcess()
-    // found it settled.
+    // found it settled; the second form, still as state says.
     bool isUnchanged(const QString& name) const;
+    bool isUnchanged(const QString& name, const FileState& state) const;
     bool isCancelled() const;
     // Cancelled, or the program asked the worker's thread own to stop.
     bool isCancelled(const QThread* own) const;
@@ -290,6 +306,10 @@ private:
     bool foldersInPlace(QString* why) const;
     // Takes, converts and moves out the settled file name.
     void processFile(const QString& name);
+    // Moves the file `name` of the input folder (at path, open as fd, settled as state) to
+    // target, while its name still holds it; says why it could not.
+    void moveOut(const QString& name, const QString& path, int fd, const FileState& state,
+                 const Qv_Tarvik_HotfolderFolder& target);
     static bool cancelCallback(void* user);
     static void progressCallback(void* user, double fraction);
 
@@ -322,8 +342,17 @@ private:
     // What the pixels of the file being converted are; none: as their channel count says.
     Qv_ColorProfileIF::eColorSpace _pixelSpace = Qv_ColorProfileIF::csNone;
     FileState _settled;
+    // The data file of the hyperspectral header handed out, as it settled; no name for any other
+    // file, and for a header whose data file has not come.
+    Qv_Tarvik_HotfolderFolder::Entry _settledData;
+    // A settled file, with the data file that goes with it (a hyperspectral header's).
+    struct Settled
+    {
+        Qv_Tarvik_HotfolderFolder::Entry file;
+        Qv_Tarvik_HotfolderFolder::Entry data;
+    };
     // The settled files of the last look at the input folder not yet handed out, oldest first.
-    std::deque<Qv_Tarvik_HotfolderFolder::Entry> _queue;
+    std::deque<Settled> _queue;
     std::atomic<int> _listings{0};
     mutable QString _reason; // a failed load keeps the reader's
     QString _metadataReason;
@@ -344,7 +373,13 @@ private:
         qint64 since = 0;
     };
     QHash<QString, Held> _held;
+    // Files that may be the data of a hyperspectral header still to come, as they settled and
+    // since when (on _clock).
+    QHash<QString, Held> _loneData;
+    // Headers held (among _held) for want of their data file: taken as soon as it has come.
+    QSet<QString> _dataAwaited;
     std::function<qint64()> _clock;
+    std::function<void(const QString& name)> _beforeMove;
     // The file name stayed as held for cIncompleteHoldMs.
     bool heldLongEnough(const QString& name, const FileState& now) const;
     // The last file failed for want of room in the processed folder.

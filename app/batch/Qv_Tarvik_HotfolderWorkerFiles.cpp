@@ -26,6 +26,8 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
     if (!_input->open(_inputFolderPath, true, why) || !_processed->open(_processedFolderPath, false, why)
         || !_done->open(_doneFolderPath, false, why) || (_error && !_error->open(_errorFolderPath, false, why)))
         return false;
+    // A run killed while it moved a source out may have left it under a private name.
+    _input->putBackTaken();
     // A run killed while it wrote a result or moved a file onto another file system left a
     // hidden temporary file behind; a running hot folder's own are held, and stay.
     for (const auto* folder : {_processed.get(), _done.get(), _error.get()})
@@ -57,25 +59,30 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     // Checked again as it is taken: a file written to meanwhile waits for the next round.
     if (source.fd < 0 || !isUnchanged(name))
         return;
+    // A hyperspectral header's data file, settled with it, is read and checked the same way.
+    const Qv_Tarvik_HotfolderFolder::Entry dataFile = _settledData;
+    const QString dataPath = dataFile.name.isEmpty() ? QString() : _input->handlePath() + QLatin1Char('/') + dataFile.name;
+    Descriptor data;
+    if (!dataPath.isEmpty()) {
+        data.fd = Files::openRegular(dataPath);
+        if (data.fd < 0 || !isUnchanged(dataFile.name, dataFile.state))
+            return;
+    }
     _reason.clear();
     // A file of no bytes is a copy whose data have not begun to arrive: it waits as a paused copy
-    // does, and goes to the error folder as one if nothing comes.
+    // does, and goes to the error folder as one if nothing comes. So does a header whose data
+    // file has not come, or has not begun to.
     const bool empty = _settled.size == 0;
+    const QString awaited = dataFile.name.isEmpty() || dataFile.state.size == 0 ? dataNameOf(name) : QString();
     QTemporaryDir aliases;
     const QString alias = aliases.filePath(QStringLiteral("source") + plainSuffix(name));
-    if (!empty) {
+    if (!empty && awaited.isEmpty()) {
         emit progress(0.0);
         emit processing(name);
     }
     const QString outputPath = uniqueFilePath(tifFilePath(_processed->handlePath() + QLatin1Char('/') + name));
-    // A hyperspectral header's data file lies beside it under a name of its own: read the same
-    // way, when it is a regular file of the input folder.
-    Descriptor data;
-    const QString dataName = CBinaryFileTulvo::dataPathFor(name);
-    if (dataName != name)
-        data.fd = Files::openRegular(_input->handlePath() + QLatin1Char('/') + dataName);
     bool ok = false;
-    if (empty)
+    if (empty || !awaited.isEmpty())
         _reason = fileEndsEarlyReason();
     else if (!aliases.isValid() || !QFile::link(descriptorPath(source.fd), alias)
         || (data.fd >= 0 && !QFile::link(descriptorPath(data.fd), CBinaryFileTulvo::dataPathFor(alias))))
@@ -95,7 +102,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         target = _done.get();
     } else if (isCancelled()) {
         emit progress(0.0);
-    } else if (!isUnchanged(name)) {
+    } else if (!isUnchanged(name) || (data.fd >= 0 && !isUnchanged(dataFile.name, dataFile.state))) {
         // It failed because it was still being written: it is taken again once it settles.
         emit progress(0.0);
     } else if (_noRoom) {
@@ -116,12 +123,22 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         const auto it = _held.constFind(name);
         if (it == _held.constEnd() || !(it->state == _settled))
             _held.insert(name, Held{_settled, _clock()});
+        if (!awaited.isEmpty())
+            _dataAwaited.insert(name);
         emit progress(0.0);
-        emit held(name, empty ? tr("no data yet", "Why a hot folder's file waits") : _reason);
+        emit held(name, empty               ? tr("no data yet", "Why a hot folder's file waits")
+                        : awaited.isEmpty() ? _reason
+                                            : tr("its data file '%1' has not come", "Why a hot folder's file waits")
+                                                  .arg(awaited));
     } else {
         // Held for long enough, a file that ends early is taken for a copy that stopped: what it
         // is, and what the operator does about it, rather than a reader's words on its bytes.
-        if (_reason == fileEndsEarlyReason())
+        if (_reason == fileEndsEarlyReason() && !awaited.isEmpty() && !empty)
+            _reason = tr("Its data file '%1' did not come within %2 s: put the header and its data file into "
+                         "the folder together.")
+                          .arg(awaited)
+                          .arg(cIncompleteHoldMs / 1000);
+        else if (_reason == fileEndsEarlyReason())
             _reason = tr("Its data stopped arriving for %1 s before the end of its image data: if it was "
                          "still being copied, put it into the folder again once it is whole.")
                           .arg(cIncompleteHoldMs / 1000);
@@ -131,20 +148,40 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     if (target == _done.get())
         _stuck.remove(name);
     _waitingForRoom.remove(name);
-    if (target)
+    if (target) {
         _held.remove(name);
-    // Moved only while its name still holds the file converted, and only into the folder opened
-    // at the start, still in its place.
-    if (!target || !Files::isSameFile(sourcePath, source.fd))
-        return;
-    // No fault of the file: the hot folder stops (process()) and says why.
+        _dataAwaited.remove(name);
+    }
+    // Only into the folder opened at the start, still in its place.
     QString why;
-    if (!foldersInPlace(&why))
+    if (!target || !foldersInPlace(&why))
         return;
-    if (!Files::moveFile(sourcePath, source.fd, target->handlePath() + QLatin1Char('/') + name, &why)) {
-        // Reported once; taken again only once it has changed.
-        _stuck.insert(name, _settled);
-        emit error(name, tr("The file could not be moved to '%1': %2").arg(target->path(), why));
+    // A header and its data file go together, each while its name still holds the file read.
+    moveOut(name, sourcePath, source.fd, _settled, *target);
+    if (data.fd >= 0)
+        moveOut(dataFile.name, dataPath, data.fd, dataFile.state, *target);
+}
+
+void Qv_Tarvik_HotfolderWorker::moveOut(const QString& name, const QString& path, int fd, const FileState& state,
+                                        const Qv_Tarvik_HotfolderFolder& target)
+{
+    QString why;
+    // Another file took the name since it was read: it stays, to be taken on its own; a file
+    // taken away by the user is no news.
+    if (!Files::isSameFile(path, fd)) {
+        if (Files::isTaken(path))
+            emit error(name, tr("The file could not be moved to '%1': %2").arg(target.path(), Files::replacedReason()));
+        return;
+    }
+    std::function<void()> beforeTaking;
+    if (_beforeMove)
+        beforeTaking = [this, &name] { _beforeMove(name); };
+    if (!Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + name, &why, beforeTaking)) {
+        // Reported once; taken again only once it has changed. A file that took its name
+        // meanwhile is another, taken on its own.
+        if (Files::isSameFile(path, fd))
+            _stuck.insert(name, state);
+        emit error(name, tr("The file could not be moved to '%1': %2").arg(target.path(), why));
     }
 }
 
@@ -191,15 +228,7 @@ void Qv_Tarvik_HotfolderWorker::queueSettledFiles()
         states.insert(e.name, e.state);
     if (!pause(cSettleMs) || !listInput(&second, nullptr))
         return;
-    for (const auto& e : qAsConst(second)) {
-        const auto it = states.constFind(e.name);
-        if (it != states.constEnd() && it.value() == e.state)
-            _queue.push_back(e);
-    }
-    // Oldest first, as the files came.
-    std::sort(_queue.begin(), _queue.end(), [](const auto& a, const auto& b) {
-        return a.state.modified != b.state.modified ? a.state.modified < b.state.modified : a.name < b.name;
-    });
+    queueSettled(states, second);
 }
 
 QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
@@ -216,12 +245,14 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
     if (_queue.empty())
         queueSettledFiles();
     while (!_queue.empty()) {
-        const Qv_Tarvik_HotfolderFolder::Entry e = _queue.front();
+        const Settled settled = _queue.front();
+        const Qv_Tarvik_HotfolderFolder::Entry& e = settled.file;
         _queue.pop_front();
         // Checked again as it is handed out: changed, gone or replaced since, it waits for the
-        // next look at the folder.
+        // next look at the folder; so does a header whose data file changed.
         FileState now;
-        if (!_input->stateOf(e.name, &now) || !(now == e.state))
+        if (!_input->stateOf(e.name, &now) || !(now == e.state) ||
+            (!settled.data.name.isEmpty() && !isUnchanged(settled.data.name, settled.data.state)))
             continue;
         const auto stuck = _stuck.constFind(e.name);
         if (stuck != _stuck.constEnd() && stuck.value() == now)
@@ -231,6 +262,7 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
         if (held != _held.constEnd() && held->state == now && !heldLongEnough(e.name, now))
             continue;
         _settled = now;
+        _settledData = settled.data;
         return e.name;
     }
     return QString();
@@ -244,8 +276,13 @@ bool Qv_Tarvik_HotfolderWorker::heldLongEnough(const QString& name, const FileSt
 
 bool Qv_Tarvik_HotfolderWorker::isUnchanged(const QString& name) const
 {
+    return isUnchanged(name, _settled);
+}
+
+bool Qv_Tarvik_HotfolderWorker::isUnchanged(const QString& name, const FileState& state) const
+{
     FileState now;
-    return _input->stateOf(name, &now) && now == _settled;
+    return _input->stateOf(name, &now) && now == state;
 }
 
 QString Qv_Tarvik_HotfolderWorker::tifFilePath(const QString& path)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,13 +14,21 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+// libtiff's own words, for whoever looks into a failed read: the reason the user sees is the
+// reader's. They name the file as it was opened (a descriptor's name, often), and a file still
+// being copied gives some at every look, so they are off unless asked for
+// (QT_LOGGING_RULES="tarvik.tiff.library.debug=true").
+Q_LOGGING_CATEGORY(lcLibtiff, "tarvik.tiff.library", QtInfoMsg)
+
 namespace {
 
 int reportTiffMessage(TIFF*, void*, const char* module, const char* format, va_list args)
 {
+    if (!lcLibtiff().isDebugEnabled())
+        return 1;
     char text[512];
     std::vsnprintf(text, sizeof(text), format, args);
-    qDebug("TIFF: %s: %s", module ? module : "", text);
+    qCDebug(lcLibtiff, "TIFF: %s: %s", module ? module : "", text);
     return 1;
 }
 

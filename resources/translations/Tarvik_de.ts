@@ -1512,6 +1512,10 @@
         <translation>Die Datei konnte nicht nach „%1“ verschoben werden: %2</translation>
     </message>
     <message>
+        <source>another file took its name in the input folder; that file stays there, to be taken on its own</source>
+        <translation>eine andere Datei hat im Eingangsordner ihren Namen angenommen; jene Datei bleibt dort und wird für sich umgewandelt</translation>
+    </message>
+    <message>
         <source>The file could not be read as an image.</source>
         <translation>Die Datei konnte nicht als Bild gelesen werden.</translation>
     </message>
@@ -1624,6 +1628,10 @@
         <translation>Ihre Daten kamen %1 s lang nicht weiter, bevor ihre Bilddaten zu Ende waren: Wurde sie noch kopiert, legen Sie sie erneut in den Ordner, sobald sie vollständig ist.</translation>
     </message>
     <message>
+        <source>Its data file &apos;%1&apos; did not come within %2 s: put the header and its data file into the folder together.</source>
+        <translation>Ihre Datendatei „%1“ kam nicht innerhalb von %2 s: Legen Sie die Kopfdatei und ihre Datendatei zusammen in den Ordner.</translation>
+    </message>
+    <message>
         <source>The file has no colour profile of its own, and there is no default profile for grey images. Embed a grey profile in the file, or choose a grey image profile in a collection window, delete this hot folder and add its folder again from that window.</source>
         <translation>Die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Graustufenbilder. Betten Sie ein Graustufenprofil in die Datei ein, oder wählen Sie ein Graustufen-Bildprofil in einem Sammlungsfenster, löschen Sie diesen überwachten Ordner und fügen Sie seinen Ordner aus diesem Fenster erneut hinzu.</translation>
     </message>
@@ -1646,6 +1654,11 @@
         <source>no data yet</source>
         <comment>Why a hot folder&apos;s file waits</comment>
         <translation>noch keine Daten</translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; has not come</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>ihre Datendatei „%1“ ist noch nicht da</translation>
     </message>
     <message>
         <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>

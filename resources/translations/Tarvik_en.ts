@@ -1511,6 +1511,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>another file took its name in the input folder; that file stays there, to be taken on its own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The file could not be read as an image.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1623,6 +1627,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Its data file &apos;%1&apos; did not come within %2 s: put the header and its data file into the folder together.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The file has no colour profile of its own, and there is no default profile for grey images. Embed a grey profile in the file, or choose a grey image profile in a collection window, delete this hot folder and add its folder again from that window.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1643,6 +1651,11 @@
     </message>
     <message>
         <source>no data yet</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; has not come</source>
         <comment>Why a hot folder&apos;s file waits</comment>
         <translation type="unfinished"></translation>
     </message>

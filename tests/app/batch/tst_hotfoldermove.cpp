@@ -2,6 +2,7 @@
 // its name, only a hidden temporary file that the hot folder's next start removes before it
 // converts the source again and moves it whole.
 #include "HotfolderFolders.h"
+#include "HotfolderRun.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
@@ -15,12 +16,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <signal.h>
@@ -89,31 +90,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// A worker running in a thread of its own for the length of a test.
-struct Running
-{
-    std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
-    QThread thread;
-    std::unique_ptr<QSignalSpy> failed;
-
-    Running(const Qv_Tarvik_ImageParameter& p, const QString& input, const QString& processed, const QString& done,
-            const QString& error)
-        : worker(new Qv_Tarvik_HotfolderWorker(p, input, processed, done, error))
-    {
-        failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
-        Qv_Tarvik_HotfolderWorker* w = worker.get();
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::started, w, &Qv_Tarvik_HotfolderWorker::process);
-        QObject::connect(w, &Qv_Tarvik_HotfolderWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
-        thread.start();
-    }
-    ~Running()
-    {
-        worker->requestCancel();
-        workdeadline::joinOrEndRun(thread, "The hot-folder worker");
-    }
-};
-
 } // namespace
 
 class TestHotfolderMove : public QObject
@@ -125,6 +101,9 @@ private slots:
     void cleanupTestCase();
     void killedWhileMovingAcross_data();
     void killedWhileMovingAcross();
+    void nameTakenBeforeTheMove_data();
+    void nameTakenBeforeTheMove();
+    void killedWhileTakingTheName();
 
 private:
     QTemporaryDir m_dir;
@@ -133,6 +112,8 @@ private:
     QString m_mounted;
     std::unique_ptr<QTemporaryDir> m_shm;
     QByteArray m_tiff;
+    // Two small pictures: a source, and another user's file that takes its name.
+    QByteArray m_small, m_stranger;
     Qv_Tarvik_ImageParameter m_parameter;
 };
 
@@ -151,6 +132,15 @@ void TestHotfolderMove::initTestCase()
     QVERIFY(!t.icc.isEmpty());
     QVERIFY(t.write(m_dir.filePath("big.tif")));
     m_tiff = bytesOf(m_dir.filePath("big.tif"));
+    t.width = 4;
+    t.height = 3;
+    t.rowsPerStrip = 2;
+    QVERIFY(t.write(m_dir.filePath("small.tif")));
+    m_small = bytesOf(m_dir.filePath("small.tif"));
+    t.width = 5;
+    QVERIFY(t.write(m_dir.filePath("stranger.tif")));
+    m_stranger = bytesOf(m_dir.filePath("stranger.tif"));
+    QVERIFY(!m_small.isEmpty() && !m_stranger.isEmpty() && m_small != m_stranger);
     QVERIFY(m_tiff.size() > (4 << 20));
     m_parameter.setUseWorkProfile(true);
     m_parameter.setWorkProfilePath(srgb);
@@ -221,7 +211,7 @@ void TestHotfolderMove::killedWhileMovingAcross()
     if (!sourceStays)
         QVERIFY(QFile::remove(input + "/big.tif"));
 
-    Running run(m_parameter, input, processed, done, error);
+    HotfolderRun run(m_parameter, input, processed, done, error);
     if (sourceStays) {
         // Converted again and moved whole under its own name: no "big_1.tif" in the done
         // folder. Its result takes a free name beside the one the killed run made.
@@ -238,6 +228,103 @@ void TestHotfolderMove::killedWhileMovingAcross()
     }
     QCOMPARE(entries(error), QStringList());
     QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->first().at(1).toString()));
+}
+
+void TestHotfolderMove::nameTakenBeforeTheMove_data()
+{
+    QTest::addColumn<bool>("across");
+    QTest::addColumn<bool>("converts");
+    // The other file comes as the source is being converted, rather than as it is moved.
+    QTest::addColumn<bool>("early");
+    for (const bool early : {false, true}) {
+        const QString when = early ? " while converted" : " as it is moved";
+        QTest::newRow(qPrintable("to done on the same file system" + when)) << false << true << early;
+        QTest::newRow(qPrintable("to done on another file system" + when)) << true << true << early;
+        QTest::newRow(qPrintable("to error on the same file system" + when)) << false << false << early;
+        QTest::newRow(qPrintable("to error on another file system" + when)) << true << false << early;
+    }
+}
+
+// Another user renames a file of theirs over the source's name just as the source is to leave
+// the input folder: it is neither moved out unconverted nor removed; it stays where it was put
+// and is converted on its own, and done holds only what was converted.
+void TestHotfolderMove::nameTakenBeforeTheMove()
+{
+    QFETCH(bool, across);
+    QFETCH(bool, converts);
+    QFETCH(bool, early);
+    if (across && m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
+    const QString base = m_dir.filePath("taken-" + tag);
+    const QString input = base + "/in", processed = input + "/processed";
+    // The folder the source is to go to lies on the other file system in the rows across.
+    const QString away = across ? m_elsewhere + "/taken-" + tag : input;
+    const QString done = (converts ? away : input) + "/done", error = (converts ? input : away) + "/error";
+    for (const QString& folder : {input, processed, error, done})
+        QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(input + "/x.tif", converts ? m_small : QByteArray("no picture at all")));
+    const QString stranger = base + "/stranger.tif";
+    QVERIFY(writeFile(stranger, m_stranger));
+
+    // Once, as the source's name is about to be taken from the input folder, or as the source is
+    // taken to be converted.
+    auto renamed = std::make_shared<std::atomic<int>>(0);
+    const auto renameOver = [renamed, stranger, input](const QString& name) {
+        if (name == "x.tif" && renamed->fetch_add(1) == 0)
+            ::rename(QFile::encodeName(stranger).constData(), QFile::encodeName(input + "/x.tif").constData());
+    };
+    HotfolderRun run(m_parameter, input, processed, done, error, [&](Qv_Tarvik_HotfolderWorker& worker) {
+        if (early)
+            QObject::connect(&worker, &Qv_Tarvik_HotfolderWorker::processing, &worker, renameOver,
+                             Qt::DirectConnection);
+        else
+            worker.setBeforeMove(renameOver);
+    });
+    const int results = converts ? 2 : 1;
+    TARVIK_TRY_VERIFY(run.succeeded->size() == results && entries(done) == QStringList{"x.tif"} &&
+                          !QFile::exists(input + "/x.tif") && entries(processed).size() == results,
+                      "done: " + entries(done).join(", ") + "; input: " + entries(input).join(", ") +
+                          "; processed: " + entries(processed).join(", ") + "; error: " +
+                          entries(error).join(", ") + "; converted " + QString::number(run.succeeded->size()) +
+                          " times");
+    // Asked once for the source, once for the stranger.
+    QCOMPARE(renamed->load(), 2);
+    // The stranger went to done only once it was converted itself.
+    QCOMPARE(bytesOf(done + "/x.tif"), m_stranger);
+    // Nothing else went anywhere: no copy or private name is left behind.
+    QCOMPARE(entries(error), QStringList());
+    QCOMPARE(entries(done), QStringList{"x.tif"});
+    QStringList inside;
+    for (const QString& folder : {done, error, processed})
+        if (folder.startsWith(input + "/"))
+            inside << QFileInfo(folder).fileName();
+    inside.sort();
+    QCOMPARE(entries(input), inside);
+    // The source converted is reported as not moved, with the stranger in its place; a source that
+    // failed, as failed first. (One that failed while the stranger came is taken for a file still
+    // being written, and the stranger in its place is what is taken next.)
+    QCOMPARE(run.failed->size(), converts ? 1 : early ? 0 : 2);
+    if (!run.failed->isEmpty())
+        QVERIFY(run.failed->last().at(1).toString().contains("another file took its name"));
+}
+
+// A run killed between taking a source's name and moving it out left the source under its
+// private, hidden name: the next start gives it its name back (or a free one like it, where its
+// own was taken since), and it is converted and moved as any other. Other hidden files stay.
+void TestHotfolderMove::killedWhileTakingTheName()
+{
+    Folders f;
+    QVERIFY(writeFile(f.input + "/.x.tif.AbC123.tarvik-take", m_small));
+    QVERIFY(writeFile(f.input + "/.y.tif.QwErTy.tarvik-take", m_small));
+    QVERIFY(writeFile(f.input + "/y.tif", m_stranger));
+    QVERIFY(writeFile(f.input + "/.notes", "kept"));
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
+    TARVIK_TRY_VERIFY(entries(f.done) == QStringList({"x.tif", "y.tif", "y_1.tif"}),
+                      "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", "));
+    QCOMPARE(entries(f.input), QStringList({".notes", "done", "error", "processed"}));
+    QCOMPARE(bytesOf(f.done + "/x.tif"), m_small);
+    QVERIFY(run.failed->isEmpty());
 }
 
 int main(int argc, char** argv)

@@ -28,6 +28,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -448,12 +449,15 @@ QByteArray samplesOf(const QString& path)
     return all;
 }
 
-// The messages of the hot folder's log while it lives.
+// The messages of the hot folder's log while it lives, from any thread; with `kept` empty, every
+// message the program logs (qDebug and its kind). Others are passed on.
 struct HotfolderLog
 {
-    HotfolderLog()
+    explicit HotfolderLog(const char* kept = "tarvik.hotfolder")
     {
+        QMutexLocker lock(&mutex());
         lines().clear();
+        category() = kept;
         previous() = qInstallMessageHandler(&HotfolderLog::handle);
     }
     ~HotfolderLog() { qInstallMessageHandler(previous()); }
@@ -462,17 +466,35 @@ struct HotfolderLog
         static QStringList said;
         return said;
     }
+    // A copy of lines(), while the worker may still add to them.
+    static QStringList said()
+    {
+        QMutexLocker lock(&mutex());
+        return lines();
+    }
     static QtMessageHandler& previous()
     {
         static QtMessageHandler handler = nullptr;
         return handler;
     }
+    static QByteArray& category()
+    {
+        static QByteArray kept;
+        return kept;
+    }
+    static QMutex& mutex()
+    {
+        static QMutex m;
+        return m;
+    }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (context.category && qstrcmp(context.category, "tarvik.hotfolder") == 0)
+        if (category().isEmpty() || (context.category && category() == context.category)) {
+            QMutexLocker lock(&mutex());
             lines() << message;
-        else if (previous())
+        } else if (previous()) {
             previous()(type, context, message);
+        }
     }
 };
 
@@ -868,6 +890,9 @@ void TestHotfolderWorker::fileStillWrittenWaits()
     }
     const QString path = f.input + "/late.tif";
     const P p = workParameter();
+    // What libtiff says of the cut file is no news for the user (the status says it waits), and
+    // names a descriptor rather than the file.
+    const HotfolderLog logged("");
     Running run(p, f);
     std::atomic<int> attempts{0};
     // Runs in the worker's thread as it takes the file, before it reads it.
@@ -885,6 +910,9 @@ void TestHotfolderWorker::fileStillWrittenWaits()
     QVERIFY(f.files(f.error).isEmpty());
     QCOMPARE(int(attempts), 2);
     QCOMPARE(run.failed->size(), 0);
+    const QStringList messages =
+        HotfolderLog::said().filter(QRegularExpression(QStringLiteral("/proc/|TIFF[A-Z][A-Za-z]+:")));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 }
 
 void TestHotfolderWorker::convertsIntoWorkingSpace()

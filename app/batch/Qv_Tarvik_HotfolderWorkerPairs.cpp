@@ -1,0 +1,86 @@
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+
+#include "image/core/FileKinds.h"
+#include "image/envi/CBinaryFileTulvo.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+// A hyperspectral image is two files, a text header and its data file beside it: the hot folder
+// takes them as one picture. Which name is whose data comes from the reader alone.
+
+QString Qv_Tarvik_HotfolderWorker::dataNameOf(const QString& name)
+{
+    if (FileKinds::bySuffix(name).reader != FileReader::Hyperspectral)
+        return QString();
+    const QString data = CBinaryFileTulvo::dataPathFor(name);
+    return data == name || data.contains(QLatin1Char('/')) ? QString() : data;
+}
+
+bool Qv_Tarvik_HotfolderWorker::mayBeData(const QString& name)
+{
+    // The header a data file would have: its name with the last suffix made the header's.
+    const QString base = QFileInfo(name).completeBaseName();
+    if (base.isEmpty() || !name.contains(QLatin1Char('.')))
+        return false;
+    for (const QString& header : {base + QStringLiteral(".hdr"), base + QStringLiteral(".HDR")})
+        if (header != name && dataNameOf(header) == name)
+            return true;
+    return false;
+}
+
+void Qv_Tarvik_HotfolderWorker::queueSettled(const QHash<QString, FileState>& before,
+                                             const QVector<Qv_Tarvik_HotfolderFolder::Entry>& now)
+{
+    QHash<QString, FileState> present;
+    present.reserve(now.size());
+    for (const auto& e : now)
+        present.insert(e.name, e.state);
+    auto settled = [&](const QString& name) {
+        const auto was = before.constFind(name);
+        const auto is = present.constFind(name);
+        return was != before.constEnd() && is != present.constEnd() && was.value() == is.value();
+    };
+    // The data files of the headers in the folder: each goes with its header, never alone.
+    QSet<QString> paired;
+    for (const auto& e : now) {
+        const QString data = dataNameOf(e.name);
+        if (!data.isEmpty() && present.contains(data))
+            paired.insert(data);
+    }
+    QHash<QString, Held> lone;
+    for (const auto& e : now) {
+        if (!settled(e.name) || paired.contains(e.name))
+            continue;
+        const QString data = dataNameOf(e.name);
+        if (!data.isEmpty() && present.contains(data)) {
+            // A header is taken once its data file has settled too; held for want of it, it is
+            // taken now.
+            if (!settled(data))
+                continue;
+            if (_dataAwaited.remove(e.name))
+                _held.remove(e.name);
+            _queue.push_back(Settled{e, {data, present.value(data)}});
+            continue;
+        }
+        if (data.isEmpty() && mayBeData(e.name)) {
+            // The data file may have come before its header: it is taken on its own only once it
+            // has stayed without one for the settling time.
+            const auto it = _loneData.constFind(e.name);
+            const Held since = it != _loneData.constEnd() && it->state == e.state ? *it : Held{e.state, _clock()};
+            lone.insert(e.name, since);
+            if (_clock() - since.since < cSettleMs)
+                continue;
+        }
+        // A header whose data file has not come is taken too: it waits for it (processFile()).
+        _queue.push_back(Settled{e, {}});
+    }
+    _loneData = lone;
+    // Oldest first, as the files came.
+    std::sort(_queue.begin(), _queue.end(), [](const Settled& a, const Settled& b) {
+        return a.file.state.modified != b.file.state.modified ? a.file.state.modified < b.file.state.modified
+                                                              : a.file.name < b.file.name;
+    });
+}

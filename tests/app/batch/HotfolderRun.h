@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "tests/support/WorkDeadline.h"
+
+#include <QSignalSpy>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+// A hot folder's worker running in a thread of its own for the length of a test, with what it
+// reports; prepare, when given, sets it up before it starts.
+struct HotfolderRun
+{
+    std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
+    QThread thread;
+    std::unique_ptr<QSignalSpy> succeeded, failed, held;
+
+    HotfolderRun(const Qv_Tarvik_ImageParameter& p, const QString& input, const QString& processed,
+                 const QString& done, const QString& error,
+                 const std::function<void(Qv_Tarvik_HotfolderWorker&)>& prepare = {})
+        : worker(new Qv_Tarvik_HotfolderWorker(p, input, processed, done, error))
+    {
+        succeeded.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::succeeded));
+        failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
+        held.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::held));
+        if (prepare)
+            prepare(*worker);
+        Qv_Tarvik_HotfolderWorker* w = worker.get();
+        worker->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, w, &Qv_Tarvik_HotfolderWorker::process);
+        QObject::connect(w, &Qv_Tarvik_HotfolderWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+        thread.start();
+    }
+    ~HotfolderRun()
+    {
+        worker->requestCancel();
+        // The worker uses the test's folders: it must end before they go.
+        workdeadline::joinOrEndRun(thread, "The hot-folder worker");
+    }
+};
