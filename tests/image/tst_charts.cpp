@@ -8,6 +8,7 @@
 #include "image/writing/ChartPicture.h"
 #include "image/writing/TiffCurveCopy.h"
 #include "image/core/Image.h"
+#include "tests/support/TiffFixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -676,15 +677,8 @@ void TestCharts::tiffHelpers()
     // Curves through an 8-bit RGB picture of 2 x 2 pixels, pixel i (i, 255, 0): channel 0
     // inverted, channel 1 without a curve, channel 2 through a short curve that leaves the values
     // beyond it alone.
-    TIFF* rgb = TIFF_Init_Write(local("rgb1.tif").constData());
+    TIFF* rgb = createRgbTiff(path("rgb1.tif"), 2, 2, 8, 1);
     QVERIFY(rgb);
-    TIFFSetField(rgb, TIFFTAG_IMAGEWIDTH, 2);
-    TIFFSetField(rgb, TIFFTAG_IMAGELENGTH, 2);
-    TIFFSetField(rgb, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(rgb, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(rgb, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(rgb, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(rgb, TIFFTAG_ROWSPERSTRIP, 1);
     for (uint32_t y = 0; y < 2; ++y) {
         uchar line[6] = {uchar(2 * y), 255, 0, uchar(2 * y + 1), 255, 0};
         QVERIFY(TIFFWriteScanline(rgb, line, y, 0) >= 0);

@@ -795,6 +795,34 @@ private slots:
 
     // A file is read whole or refused: its data block ends with END_DATA and holds the rows its
     // NUMBER_OF_SETS gives. A 24-set Lab chart, whole and cut as files are cut.
+    // Text in memory, its byte-complemented form and text a caller read (a light file read for
+    // its first spectrum) are read or refused as the file was, for the same reason.
+    void readAlikeEverywhere(const QByteArray& text, short status, const CgatsRefusal& why)
+    {
+        auto fromMemory = std::make_unique<CollectData>();
+        CollectData* raw = fromMemory.get();
+        QCOMPARE(CollectTheDataBuffer(const_cast<char*>(text.constData()), text.size(), &raw), status);
+        std::string copy(text.constData(), size_t(text.size()));
+        auto fromText = std::make_unique<CollectData>();
+        raw = fromText.get();
+        CgatsRefusal textWhy;
+        QCOMPARE(CollectTheDataText(copy, &raw, &textWhy), status);
+        const QByteArray ciex = write("alike.CIEX", complemented(text)).toLocal8Bit();
+        auto fromCiex = std::make_unique<CollectData>();
+        raw = fromCiex.get();
+        CgatsRefusal ciexWhy;
+        QCOMPARE(CollectTheData(ciex.constData(), &raw, &ciexWhy), status);
+        for (const CgatsRefusal* other : {&textWhy, &ciexWhy}) {
+            QCOMPARE(int(other->fault), int(why.fault));
+            QCOMPARE(other->setsFound, why.setsFound);
+            QCOMPARE(other->setsDeclared, why.setsDeclared);
+            QCOMPARE(other->unended, why.unended);
+            QCOMPARE(other->row, why.row);
+            QCOMPARE(other->rowId, why.rowId);
+            QCOMPARE(other->rowValues, why.rowValues);
+        }
+    }
+
     void wholeOrCutShort_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -861,23 +889,7 @@ private slots:
             QCOMPARE(set->patches[1].lab.b, 17.81f);
             QCOMPARE(set->patches[23].lab.L, 54.25f);
         }
-        // Text in memory and the byte-complemented form are held to the same rule.
-        auto fromMemory = std::make_unique<CollectData>();
-        raw = fromMemory.get();
-        QCOMPARE(CollectTheDataBuffer(text.data(), text.size(), &raw), status);
-        const QByteArray ciex = write("cut.CIEX", complemented(text)).toLocal8Bit();
-        auto fromCiex = std::make_unique<CollectData>();
-        raw = fromCiex.get();
-        CgatsRefusal ciexWhy;
-        QCOMPARE(CollectTheData(ciex.constData(), &raw, &ciexWhy), status);
-        QCOMPARE(int(ciexWhy.fault), fault);
-        // A light or measurement file read for its first spectrum is refused alike.
-        std::string copy(text.constData(), size_t(text.size()));
-        auto fromText = std::make_unique<CollectData>();
-        raw = fromText.get();
-        CgatsRefusal textWhy;
-        QCOMPARE(CollectTheDataText(copy, &raw, &textWhy), status);
-        QCOMPARE(textWhy.setsFound, why.setsFound);
+        readAlikeEverywhere(text, status, why);
     }
 
     // A row holds one value for each field the format names: one more is refused as one fewer
@@ -944,24 +956,7 @@ private slots:
             QCOMPARE(set->count, 0); // the set is left as it was
             QVERIFY(!set->patches);
         }
-        // Text in memory, the byte-complemented form and the text a caller read are held to the
-        // same rule.
-        auto fromMemory = std::make_unique<CollectData>();
-        raw = fromMemory.get();
-        QCOMPARE(CollectTheDataBuffer(text.data(), text.size(), &raw), status);
-        const QByteArray ciex = write("rows.CIEX", complemented(text)).toLocal8Bit();
-        auto fromCiex = std::make_unique<CollectData>();
-        raw = fromCiex.get();
-        CgatsRefusal ciexWhy;
-        QCOMPARE(CollectTheData(ciex.constData(), &raw, &ciexWhy), status);
-        QCOMPARE(int(ciexWhy.fault), fault);
-        QCOMPARE(ciexWhy.row, row);
-        std::string copy(text.constData(), size_t(text.size()));
-        auto fromText = std::make_unique<CollectData>();
-        raw = fromText.get();
-        CgatsRefusal textWhy;
-        QCOMPARE(CollectTheDataText(copy, &raw, &textWhy), status);
-        QCOMPARE(QByteArray::fromStdString(textWhy.rowId), rowId);
+        readAlikeEverywhere(text, status, why);
     }
 
     void generalWriterGolden()
