@@ -1,12 +1,17 @@
 // Chart descriptions as the chart import takes them: a QTX file turned into measurement text,
-// and measurement text drawn as chart pictures (square patches with a border, and one pixel
-// per patch). The input is tried both as QTX and as measurement text.
+// and measurement text drawn as the chart picture the program loads (square patches with a
+// border), read once and drawn from that text as the load does. The input is tried both as QTX
+// and as measurement text.
 #include "FuzzSupport.h"
 
 #include "image/chart/QTX2Target.h"
-#include "image/writing/Target2TIFF.h"
+#include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/files/MeasurementText.h"
+#include "image/writing/ChartPicture.h"
 
 #include <QFile>
+
+#include <string>
 
 namespace {
 
@@ -14,10 +19,13 @@ namespace {
 // TIFF writer.
 constexpr int cPatchSize = 2;
 
-void drawCharts(const QByteArray& measurements, const QByteArray& picture)
+void drawChart(const QByteArray& measurements, const QByteArray& picture)
 {
-    Target2TIFF(measurements.constData(), picture.constData(), -1, -1, cPatchSize);
-    Target2TIFF(measurements.constData(), picture.constData(), -1, -1);
+    std::string text;
+    if (readMeasurementText(measurements.constData(), &text) != 0)
+        return;
+    CgatsRefusal why;
+    chartPicture(text, picture.constData(), -1, -1, cPatchSize, &why);
 }
 
 } // namespace
@@ -33,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QFile::remove(QFile::decodeName(converted));
     if (QTX2Target(in.constData(), converted.constData()) == 0)
-        drawCharts(converted, picture);
-    drawCharts(in, picture);
+        drawChart(converted, picture);
+    drawChart(in, picture);
     return 0;
 }

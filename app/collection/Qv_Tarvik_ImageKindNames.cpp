@@ -28,8 +28,16 @@ QString Qv_Tarvik_ImageKindNames::one(const Kind& kind)
         case Space::csGRAY: return tr("a measurement chart of grey values", "What a refused file is");
         case Space::csRGB: return tr("a measurement chart of RGB values", "What a refused file is");
         case Space::csCMYK: return tr("a measurement chart of CMYK values", "What a refused file is");
-        case Space::csLab: return tr("a measurement chart of Lab values", "What a refused file is");
-        case Space::csNAME: return tr("a measurement chart of spectra in %n bands", "What a refused file is", kind.channels);
+        // A chart drawn from its measurements leaves out the device values it may hold beside
+        // them (a measured RGB or CMYK target): the refusal says which columns were read.
+        case Space::csLab:
+            return tr("a measurement chart of Lab values, drawn from its measured columns (Lab or XYZ), not from "
+                      "device values beside them",
+                      "What a refused file is");
+        case Space::csNAME:
+            return tr("a measurement chart of spectra in %n bands, drawn from its spectral columns, not from device "
+                      "values beside them",
+                      "What a refused file is", kind.channels);
         default: return tr("a measurement chart of %n colour channels", "What a refused file is", kind.channels);
         }
     case Source::Picture:

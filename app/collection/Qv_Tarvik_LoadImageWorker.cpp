@@ -10,7 +10,7 @@
 #include "colour/maths/files/OpenedFile.h"
 #include "colour/maths/records/MeasurementStatus.h"
 #include "image/chart/QTX2Target.h"
-#include "image/writing/Target2TIFF.h"
+#include "image/writing/ChartPicture.h"
 #include "image/core/FileKinds.h"
 #include "image/core/LoadReasons.h"
 
@@ -123,9 +123,11 @@ bool Qv_Tarvik_LoadImageWorker::makeChartPicture(OpenedFile& chart, const QStrin
     };
     std::string text;
     const short read = readMeasurementText(chart, nativeUtf8(chartName).constData(), &text);
-    if (read != 0)
-        return unreadable(
-            {read == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable, 0, -1, false});
+    if (read != 0) {
+        CgatsRefusal unread;
+        unread.fault = read == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable;
+        return unreadable(unread);
+    }
     const QString folder = QFileInfo(picture).absolutePath();
     QDir().mkpath(folder);
     const QFileInfo place(folder);

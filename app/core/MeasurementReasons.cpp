@@ -4,7 +4,9 @@
 
 QString measurementFaultReason(CgatsFault fault)
 {
-    return measurementFaultReason(CgatsRefusal{fault, 0, -1, false});
+    CgatsRefusal refusal;
+    refusal.fault = fault;
+    return measurementFaultReason(refusal);
 }
 
 QString measurementFaultReason(const CgatsRefusal& refusal)
@@ -27,6 +29,18 @@ QString measurementFaultReason(const CgatsRefusal& refusal)
         return QCoreApplication::translate("MeasurementFile",
                                            "a data line holds fewer values than the data format names "
                                            "(the file may be cut short)");
+    case CgatsFault::LongLine:
+        if (!refusal.rowId.empty())
+            return QCoreApplication::translate("MeasurementFile",
+                                               "set %1 (%2) holds %3 values where the data format names %4")
+                .arg(refusal.row)
+                .arg(QString::fromUtf8(refusal.rowId.data(), int(refusal.rowId.size())))
+                .arg(refusal.rowValues)
+                .arg(refusal.fieldCount);
+        return QCoreApplication::translate("MeasurementFile", "set %1 holds %2 values where the data format names %3")
+            .arg(refusal.row)
+            .arg(refusal.rowValues)
+            .arg(refusal.fieldCount);
     case CgatsFault::DecimalComma:
         return QCoreApplication::translate("MeasurementFile",
                                            "its numbers are written with a decimal comma; measurement "

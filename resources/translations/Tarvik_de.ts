@@ -340,6 +340,14 @@
         <translation>die Datei enthält keine Messwerte</translation>
     </message>
     <message>
+        <source>set %1 (%2) holds %3 values where the data format names %4</source>
+        <translation>Satz %1 (%2) enthält %3 Werte, wo das Datenformat %4 nennt</translation>
+    </message>
+    <message>
+        <source>set %1 holds %2 values where the data format names %3</source>
+        <translation>Satz %1 enthält %2 Werte, wo das Datenformat %3 nennt</translation>
+    </message>
+    <message>
         <source>the file is cut short: %1 of %2 sets</source>
         <translation>die Datei ist abgeschnitten: %1 von %2 Sätzen</translation>
     </message>
@@ -1849,16 +1857,16 @@
         <translation>eine Messtafel mit CMYK-Werten</translation>
     </message>
     <message>
-        <source>a measurement chart of Lab values</source>
+        <source>a measurement chart of Lab values, drawn from its measured columns (Lab or XYZ), not from device values beside them</source>
         <comment>What a refused file is</comment>
-        <translation>eine Messtafel mit Lab-Werten</translation>
+        <translation>eine Messtafel mit Lab-Werten, gezeichnet aus ihren Messwert-Spalten (Lab oder XYZ), nicht aus Gerätewerten daneben</translation>
     </message>
     <message numerus="yes">
-        <source>a measurement chart of spectra in %n bands</source>
+        <source>a measurement chart of spectra in %n bands, drawn from its spectral columns, not from device values beside them</source>
         <comment>What a refused file is</comment>
         <translation>
-            <numerusform>eine Messtafel mit Spektren in %n Band</numerusform>
-            <numerusform>eine Messtafel mit Spektren in %n Bändern</numerusform>
+            <numerusform>eine Messtafel mit Spektren in %n Band, gezeichnet aus ihren Spektral-Spalten, nicht aus Gerätewerten daneben</numerusform>
+            <numerusform>eine Messtafel mit Spektren in %n Bändern, gezeichnet aus ihren Spektral-Spalten, nicht aus Gerätewerten daneben</numerusform>
         </translation>
     </message>
     <message numerus="yes">

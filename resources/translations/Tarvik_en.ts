@@ -340,6 +340,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>set %1 (%2) holds %3 values where the data format names %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>set %1 holds %2 values where the data format names %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>the file is cut short: %1 of %2 sets</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1848,12 +1856,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>a measurement chart of Lab values</source>
+        <source>a measurement chart of Lab values, drawn from its measured columns (Lab or XYZ), not from device values beside them</source>
         <comment>What a refused file is</comment>
         <translation type="unfinished"></translation>
     </message>
     <message numerus="yes">
-        <source>a measurement chart of spectra in %n bands</source>
+        <source>a measurement chart of spectra in %n bands, drawn from its spectral columns, not from device values beside them</source>
         <comment>What a refused file is</comment>
         <translation>
             <numerusform>a measurement chart of spectra in %n band</numerusform>

@@ -2,14 +2,19 @@
 #include "colour/maths/FourCC.h"
 #include "colour/maths/curves/Curves.h"
 #include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/files/MeasurementText.h"
 #include "colour/maths/records/CollectData.h"
 #include "image/chart/QTX2Target.h"
-#include "image/writing/Target2TIFF.h"
+#include "image/writing/ChartPicture.h"
+#include "image/writing/TiffCurveCopy.h"
 #include "image/core/Image.h"
+#include "tests/support/TiffFixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <lcms2.h>
 #include <memory>
+#include <string>
 #include <tiffio.h>
 
 namespace {
@@ -94,7 +99,9 @@ private slots:
     void grid();
     void rgbScale_data();
     void rgbScale();
-    void labAndXyz();
+    void lab();
+    void xyzAsLab_data();
+    void xyzAsLab();
     void cmykAndNames();
     void spectral();
     void frameIsNeutral_data();
@@ -107,13 +114,23 @@ private slots:
     void qtxErrors();
     void qtxRefused_data();
     void qtxRefused();
-    void onePixel_data();
-    void onePixel();
+    void deviceValues_data();
+    void deviceValues();
     void tiffHelpers();
 
 private:
     QString path(const QString& name) const { return _dir.filePath(name); }
     QByteArray local(const QString& name) const { return QFile::encodeName(path(name)); }
+    // Draws a measurement file as the program does: read once, and its text drawn. False when
+    // either fails; *why then says what the measurement reader refused.
+    bool draw(const QString& chart, const QString& picture, int columns, int rows, int patch,
+              CgatsRefusal* why = nullptr) const
+    {
+        std::string text;
+        if (readMeasurementText(local(chart).constData(), &text) != 0)
+            return false;
+        return chartPicture(text, local(picture).constData(), columns, rows, patch, why);
+    }
     QTemporaryDir _dir;
 };
 
@@ -147,7 +164,7 @@ void TestCharts::grid()
     QFETCH(int, patch);
     QVERIFY(writeFile(path("grid.txt"), rgbChart(count, header)));
     QFile::remove(path("grid.tif"));
-    QCOMPARE(Target2TIFF(local("grid.txt").constData(), local("grid.tif").constData(), -1, -1, 10), 0);
+    QVERIFY(draw("grid.txt", "grid.tif", -1, -1, 10));
     Picture picture;
     QVERIFY(picture.read(path("grid.tif")));
     QCOMPARE(int(picture.width), columns * patch + 100);
@@ -186,7 +203,7 @@ void TestCharts::rgbScale()
     QFETCH(QByteArray, header);
     QFETCH(double, scale);
     QVERIFY(writeFile(path("scale.txt"), cgats(header, "SAMPLE_LOC RGB_R RGB_G RGB_B", {"A 50 100 300"})));
-    QCOMPARE(Target2TIFF(local("scale.txt").constData(), local("scale.tif").constData(), -1, -1, 4), 0);
+    QVERIFY(draw("scale.txt", "scale.tif", -1, -1, 4));
     Picture picture;
     QVERIFY(picture.read(path("scale.tif")));
     QCOMPARE(int(picture.cell(0, 0, 16, 0)), int(50 * (65535.0 / scale)));
@@ -195,10 +212,10 @@ void TestCharts::rgbScale()
     QCOMPARE(int(picture.cell(0, 0, 16, 2)), qMin(65535, int(300 * (65535.0 / scale))));
 }
 
-void TestCharts::labAndXyz()
+void TestCharts::lab()
 {
     QVERIFY(writeFile(path("lab.txt"), labChart({{50, -20.5, 10}, {100, 127, -128}, {0, 200, -300}})));
-    QCOMPARE(Target2TIFF(local("lab.txt").constData(), local("lab.tif").constData(), -1, -1, 5), 0);
+    QVERIFY(draw("lab.txt", "lab.tif", -1, -1, 5));
     Picture picture;
     QVERIFY(picture.read(path("lab.tif")));
     QCOMPARE(int(picture.photometric), PHOTOMETRIC_CIELAB);
@@ -217,17 +234,121 @@ void TestCharts::labAndXyz()
     QCOMPARE(image.loadImage(path("lab.tif")), int(Image::cLoadOk));
     QCOMPARE(image.header().kind, ImageKind::Lab);
 
-    // XYZ: Lab against the first patch as white.
-    QVERIFY(writeFile(path("xyz.txt"), cgats(QByteArray(), "SAMPLE_LOC XYZ_X XYZ_Y XYZ_Z",
-                                             {"W 80 90 70", "G 16 18 14"})));
-    QCOMPARE(Target2TIFF(local("xyz.txt").constData(), local("xyz.tif").constData(), -1, -1, 5), 0);
+}
+
+namespace {
+
+// The D50 of measurement files and of ICC's PCS (Little CMS's own constant rounds Z to 0.8249).
+const cmsCIEXYZ cD50{0.96422, 1.0, 0.82521};
+
+QByteArray xyzLine(const QByteArray& lead, const cmsCIEXYZ& xyz)
+{
+    return lead + " " + QByteArray::number(xyz.X, 'f', 6) + " " + QByteArray::number(xyz.Y, 'f', 6) + " " +
+           QByteArray::number(xyz.Z, 'f', 6);
+}
+
+// The Lab Little CMS gives XYZ (0-100) against a white (0-100; D50 when none is given).
+QVector<double> referenceLab(const cmsCIEXYZ& xyz, const cmsCIEXYZ* white = nullptr)
+{
+    const cmsCIEXYZ in{xyz.X / 100.0, xyz.Y / 100.0, xyz.Z / 100.0};
+    const cmsCIEXYZ w = white ? cmsCIEXYZ{white->X / 100.0, white->Y / 100.0, white->Z / 100.0} : cD50;
+    cmsCIELab lab;
+    cmsXYZ2Lab(&w, &lab, &in);
+    return {lab.L, lab.a, lab.b};
+}
+
+// The Lab of each cell of a chart picture, in line order.
+QVector<cmsCIELab> pictureLabs(const Picture& picture, int patch, int count)
+{
+    QVector<cmsCIELab> labs;
+    const int columns = int(picture.width - 100) / patch;
+    for (int k = 0; k < count; ++k) {
+        const int c = k % columns, r = k / columns;
+        labs.append({picture.cell(c, r, patch, 0) * 100.0 / 65535.0, qint16(picture.cell(c, r, patch, 1)) / 256.0,
+                     qint16(picture.cell(c, r, patch, 2)) / 256.0});
+    }
+    return labs;
+}
+
+} // namespace
+
+void TestCharts::xyzAsLab_data()
+{
+    // A chart in XYZ is drawn as the measurement reader reads XYZ: against D50 on the 0-100
+    // scale, XYZ in absolute units against the brightest patch, whichever patch comes first.
+    // Little CMS gives each patch's Lab; a chart and its Lab twin draw alike.
+    QTest::addColumn<QByteArray>("chart");
+    QTest::addColumn<QByteArray>("twin"); // the same chart in Lab, where there is one
+    QTest::addColumn<QVector<QVector<double>>>("expected");
+
+    const QVector<QVector<double>> labs{{20.5, 1.2, -3.4},  {95.1, -0.5, 2.1},      {50.0, 60.0, -40.0},
+                                         {65.7, 18.1, 17.8}, {49.93, -4.88, -21.93}, {30.0, -20.0, 40.0}};
+    QVector<QByteArray> xyzLines, labLines;
+    for (int i = 0; i < labs.size(); ++i) {
+        const cmsCIELab lab{labs[i][0], labs[i][1], labs[i][2]};
+        cmsCIEXYZ xyz;
+        cmsLab2XYZ(&cD50, &xyz, &lab);
+        xyzLines << xyzLine("P" + QByteArray::number(i), {xyz.X * 100.0, xyz.Y * 100.0, xyz.Z * 100.0});
+        labLines << "P" + QByteArray::number(i) + " " + QByteArray::number(labs[i][0]) + " " +
+                        QByteArray::number(labs[i][1]) + " " + QByteArray::number(labs[i][2]);
+    }
+    QTest::newRow("chart in XYZ, dark patch first")
+        << cgats(QByteArray(), "SAMPLE_LOC XYZ_X XYZ_Y XYZ_Z", xyzLines)
+        << cgats(QByteArray(), "SAMPLE_LOC LAB_L LAB_A LAB_B", labLines) << labs;
+
+    // A display measured in cd/m2, black first: its white (the brightest patch) reads L* 100.
+    const QVector<cmsCIEXYZ> display{{0.31, 0.33, 0.36}, {114.06, 120.0, 130.66}, {49.5, 25.5, 2.3}, {22.8, 24.0, 26.1}};
+    const QVector<QByteArray> rgb{"0 0 0", "255 255 255", "255 0 0", "128 128 128"};
+    auto displayChart = [&](const QByteArray& header, double scale) {
+        QVector<QByteArray> lines;
+        QVector<QVector<double>> expected;
+        const cmsCIEXYZ white{display[1].X * scale, display[1].Y * scale, display[1].Z * scale};
+        for (int i = 0; i < display.size(); ++i) {
+            const cmsCIEXYZ xyz{display[i].X * scale, display[i].Y * scale, display[i].Z * scale};
+            lines << xyzLine(QByteArray::number(i + 1) + " " + rgb[i], xyz);
+            expected << referenceLab(xyz, &white);
+        }
+        return qMakePair(cgats(header, "SAMPLE_ID RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z", lines), expected);
+    };
+    const QByteArray absolute = "NORMALIZED_TO_Y_100 \"NO\"\n";
+    auto measured = displayChart(absolute, 1.0);
+    QTest::newRow("display in cd/m2, black first") << measured.first << QByteArray() << measured.second;
+    measured = displayChart(QByteArray(), 1.0);
+    QTest::newRow("display in cd/m2, black first, not said absolute")
+        << measured.first << QByteArray() << measured.second;
+    measured = displayChart(absolute, 0.5);
+    QTest::newRow("dim display, said absolute") << measured.first << QByteArray() << measured.second;
+}
+
+void TestCharts::xyzAsLab()
+{
+    QFETCH(QByteArray, chart);
+    QFETCH(QByteArray, twin);
+    QFETCH(QVector<QVector<double>>, expected);
+    const int patch = 5;
+    QVERIFY(writeFile(path("xyz.txt"), chart));
+    QVERIFY(draw("xyz.txt", "xyz.tif", -1, -1, patch));
+    Picture picture;
     QVERIFY(picture.read(path("xyz.tif")));
     QCOMPARE(int(picture.photometric), PHOTOMETRIC_CIELAB);
-    QCOMPARE(int(picture.cell(0, 0, 5, 0)), 65535);
-    QVERIFY(std::abs(int(qint16(picture.cell(0, 0, 5, 1)))) <= 1);
-    // Y/Yn = 0.2: L* = 116 × 0.2^(1/3) − 16.
-    const double L = 116.0 * std::cbrt(0.2) - 16.0;
-    QVERIFY(std::abs(int(picture.cell(0, 1, 5, 0)) - int(L * 65535.0 / 100.0)) <= 2);
+    const QVector<cmsCIELab> drawn = pictureLabs(picture, patch, expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const cmsCIELab want{expected[i][0], expected[i][1], expected[i][2]};
+        const double dE = cmsCIE2000DeltaE(&drawn[i], &want, 1, 1, 1);
+        QVERIFY2(dE <= 0.05, qPrintable(QStringLiteral("patch %1 drawn %2 %3 %4, expected %5 %6 %7: %8 dE00")
+                                            .arg(i).arg(drawn[i].L).arg(drawn[i].a).arg(drawn[i].b)
+                                            .arg(want.L).arg(want.a).arg(want.b).arg(dE)));
+    }
+    if (twin.isEmpty())
+        return;
+    QVERIFY(writeFile(path("twin.txt"), twin));
+    QVERIFY(draw("twin.txt", "twin.tif", -1, -1, patch));
+    Picture twinPicture;
+    QVERIFY(twinPicture.read(path("twin.tif")));
+    QCOMPARE(twinPicture.width, picture.width);
+    const QVector<cmsCIELab> twinDrawn = pictureLabs(twinPicture, patch, expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(cmsCIE2000DeltaE(&drawn[i], &twinDrawn[i], 1, 1, 1) <= 0.05, qPrintable(QString::number(i)));
 }
 
 void TestCharts::cmykAndNames()
@@ -236,7 +357,7 @@ void TestCharts::cmykAndNames()
     const QByteArray header = "DataRange=100\nCameraMake=Maker\nUniqueCameraModel=Maker Cam One\n";
     QVERIFY(writeFile(path("cmyk.txt"), cgats(header, "SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K",
                                               {"A 100 50 0 25", "B 0 0 0 100"})));
-    QCOMPARE(Target2TIFF(local("cmyk.txt").constData(), local("cmyk.tif").constData(), -1, -1, 6), 0);
+    QVERIFY(draw("cmyk.txt", "cmyk.tif", -1, -1, 6));
     Picture picture;
     QVERIFY(picture.read(path("cmyk.tif")));
     QCOMPARE(int(picture.photometric), PHOTOMETRIC_SEPARATED);
@@ -249,7 +370,7 @@ void TestCharts::cmykAndNames()
     QCOMPARE(picture.model, QByteArray(""));
     QVERIFY(writeFile(path("cmyk.txt"), cgats(header + "CameraModel=Cam One\n", "SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K",
                                               {"A 100 50 0 25"})));
-    QCOMPARE(Target2TIFF(local("cmyk.txt").constData(), local("cmyk.tif").constData(), -1, -1, 6), 0);
+    QVERIFY(draw("cmyk.txt", "cmyk.tif", -1, -1, 6));
     QVERIFY(picture.read(path("cmyk.tif")));
     QCOMPARE(picture.model, QByteArray("Cam One"));
     Image image;
@@ -286,7 +407,7 @@ void TestCharts::frameIsNeutral()
     QFETCH(QVector<int>, frame);
     QVERIFY(writeFile(path("frame.txt"), chart));
     QFile::remove(path("frame.tif"));
-    QCOMPARE(Target2TIFF(local("frame.txt").constData(), local("frame.tif").constData(), -1, -1, 4), 0);
+    QVERIFY(draw("frame.txt", "frame.tif", -1, -1, 4));
     Picture picture;
     QVERIFY(picture.read(path("frame.tif")));
     QCOMPARE(int(picture.channels), frame.size());
@@ -313,7 +434,7 @@ void TestCharts::spectral()
         lines.append(line);
     }
     QVERIFY(writeFile(path("spectral.txt"), cgats(QByteArray(), columns, lines)));
-    QCOMPARE(Target2TIFF(local("spectral.txt").constData(), local("spectral.tif").constData(), -1, -1, 4), 0);
+    QVERIFY(draw("spectral.txt", "spectral.tif", -1, -1, 4));
     Picture picture;
     QVERIFY(picture.read(path("spectral.tif")));
     QCOMPARE(int(picture.channels), 31);
@@ -333,7 +454,7 @@ void TestCharts::chart288()
     for (int i = 0; i < 288; ++i)
         labs.append({double(i % 100), double(i / 100), 1.0});
     QVERIFY(writeFile(path("c288.txt"), labChart(labs)));
-    QCOMPARE(Target2TIFF(local("c288.txt").constData(), local("c288.tif").constData(), -1, -1, 25), 0);
+    QVERIFY(draw("c288.txt", "c288.tif", -1, -1, 25));
     Picture picture;
     QVERIFY(picture.read(path("c288.tif")));
     QCOMPARE(int(picture.width), 700);
@@ -360,7 +481,7 @@ void TestCharts::columnOrder()
 {
     // Six patches measured by columns of two rows come out in line order.
     QVERIFY(writeFile(path("columns.txt"), rgbChart(6, "LGOROWLENGTH 3\nTOP_LEFT BY_COLUMNS\n")));
-    QCOMPARE(Target2TIFF(local("columns.txt").constData(), local("columns.tif").constData(), 3, 2, 4), 0);
+    QVERIFY(draw("columns.txt", "columns.tif", 3, 2, 4));
     Picture picture;
     QVERIFY(picture.read(path("columns.tif")));
     const int expected[6] = {0, 2, 4, 1, 3, 5};
@@ -368,12 +489,12 @@ void TestCharts::columnOrder()
         QCOMPARE(int(picture.cell(k % 3, k / 3, 4, 0)), int(expected[k] * (65535.0 / 255.0)));
     // Without the two texts the order stays.
     QVERIFY(writeFile(path("lines.txt"), rgbChart(6)));
-    QCOMPARE(Target2TIFF(local("lines.txt").constData(), local("lines.tif").constData(), 3, 2, 4), 0);
+    QVERIFY(draw("lines.txt", "lines.tif", 3, 2, 4));
     QVERIFY(picture.read(path("lines.tif")));
     QCOMPARE(int(picture.cell(1, 0, 4, 0)), int(1 * (65535.0 / 255.0)));
     // A row count of at least the patch count cannot be a column layout: no reordering.
     QVERIFY(writeFile(path("many.txt"), rgbChart(3, "TOP_LEFT BY_COLUMNS\n")));
-    QCOMPARE(Target2TIFF(local("many.txt").constData(), local("many.tif").constData(), 3, 5, 4), 0);
+    QVERIFY(draw("many.txt", "many.tif", 3, 5, 4));
     QVERIFY(picture.read(path("many.tif")));
     QCOMPARE(int(picture.cell(2, 0, 4, 0)), int(2 * (65535.0 / 255.0)));
 }
@@ -383,11 +504,16 @@ void TestCharts::refused_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("patchSize");
     QTest::addColumn<QString>("out");
-    QTest::newRow("no patches") << cgats(QByteArray(), "SAMPLE_LOC RGB_R RGB_G RGB_B", {}) << 10 << "r.tif";
-    QTest::newRow("not a measurement file") << QByteArray("\x01\x02 binary") << 10 << "r.tif";
-    QTest::newRow("patch size 0") << rgbChart(4) << 0 << "r.tif";
-    QTest::newRow("huge patches") << rgbChart(4) << 1000000 << "r.tif";
-    QTest::newRow("no such folder") << rgbChart(4) << 10 << "missing/r.tif";
+    QTest::addColumn<int>("fault"); // what the measurement reader refused, if it did
+    const int none = int(CgatsFault::None);
+    QTest::newRow("no patches") << cgats(QByteArray(), "SAMPLE_LOC RGB_R RGB_G RGB_B", {}) << 10 << "r.tif" << none;
+    QTest::newRow("not a measurement file") << QByteArray("\x01\x02 binary") << 10 << "r.tif" << none;
+    QTest::newRow("patch size 0") << rgbChart(4) << 0 << "r.tif" << none;
+    QTest::newRow("huge patches") << rgbChart(4) << 1000000 << "r.tif" << none;
+    QTest::newRow("no such folder") << rgbChart(4) << 10 << "missing/r.tif" << none;
+    QTest::newRow("a row of one value more")
+        << cgats(QByteArray(), "SAMPLE_LOC RGB_R RGB_G RGB_B", {"A 1 2 3", "B 4 5 6 7"}) << 10 << "r.tif"
+        << int(CgatsFault::LongLine);
 }
 
 void TestCharts::refused()
@@ -395,12 +521,16 @@ void TestCharts::refused()
     QFETCH(QByteArray, text);
     QFETCH(int, patchSize);
     QFETCH(QString, out);
+    QFETCH(int, fault);
     QVERIFY(writeFile(path("refused.txt"), text));
     QFile::remove(path(out));
-    QCOMPARE(Target2TIFF(local("refused.txt").constData(), local(out).constData(), -1, -1, patchSize), 0);
+    CgatsRefusal why;
+    why.fault = CgatsFault::BadFormat;
+    QVERIFY(!draw("refused.txt", out, -1, -1, patchSize, &why));
+    QCOMPARE(int(why.fault), fault);
     QVERIFY(!QFile::exists(path(out)));
     QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral(".chart-*")}, QDir::Files | QDir::Hidden), QStringList());
-    QCOMPARE(Target2TIFF(local("missing.txt").constData(), local(out).constData(), -1, -1, 10), 0);
+    QVERIFY(!draw("missing.txt", out, -1, -1, 10));
     QVERIFY(!QFile::exists(path(out)));
 }
 
@@ -431,7 +561,7 @@ void TestCharts::qtx()
     QCOMPARE(set.patches[1].spectrum.values[20], 10.25);
 
     // The converted file draws as a spectral chart.
-    QCOMPARE(Target2TIFF(local("out.txt").constData(), local("out.tif").constData(), -1, -1, 4), 0);
+    QVERIFY(draw("out.txt", "out.tif", -1, -1, 4));
     Picture picture;
     QVERIFY(picture.read(path("out.tif")));
     QCOMPARE(int(picture.channels), 31);
@@ -481,68 +611,59 @@ void TestCharts::qtxRefused()
     QVERIFY(!QFile::exists(path("refused-qtx.txt")));
 }
 
-void TestCharts::onePixel_data()
+void TestCharts::deviceValues_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("result");
     QTest::addColumn<int>("photometric");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QVector<int>>("first");  // samples of pixel 0
+    QTest::addColumn<QSize>("grid");
+    QTest::addColumn<QVector<int>>("first"); // samples of the first cell
     QTest::addColumn<QVector<int>>("beyond"); // samples of the last cell (after the last patch)
-    // A comment of 2 makes 2 columns; without one, 39 columns of at least one row.
+    // A comment of 2 makes 2 columns; the full scale is 255 (no DataRange).
     const QByteArray comment = "BEGIN_COMMENT\n2\nEND_COMMENT\n";
-    QTest::newRow("CMYK to the nearest integer")
+    QTest::newRow("CMYK")
         << cgats(comment, "SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K", {"A 10 50 100 0.2", "B 0 0 0 0", "C 1 1 1 1"})
-        << 0 << int(PHOTOMETRIC_SEPARATED) << QSize(2, 2) << QVector<int>{26, 127, 255, 1} << QVector<int>{0, 0, 0, 0};
-    QTest::newRow("CMY inverted")
-        << cgats(comment, "SAMPLE_LOC CMY_C CMY_M CMY_Y", {"A 100 0 50", "B 0 0 0", "C 0 0 0"})
-        << 0 << int(PHOTOMETRIC_RGB) << QSize(2, 2) << QVector<int>{0, 255, 128} << QVector<int>{255, 255, 255};
+        << int(PHOTOMETRIC_SEPARATED) << QSize(2, 2) << QVector<int>{2570, 12850, 25700, 51}
+        << QVector<int>{257, 257, 257, 257};
     QTest::newRow("RGB without a comment")
-        << cgats(QByteArray(), "SAMPLE_LOC RGB_R RGB_G RGB_B", {"A 10.5 300 -3"})
-        << -1 << int(PHOTOMETRIC_RGB) << QSize(39, 1) << QVector<int>{11, 255, 0} << QVector<int>{255, 255, 255};
+        << cgats(QByteArray(), "SAMPLE_LOC RGB_R RGB_G RGB_B", {"A 10.5 300 -3"}) << int(PHOTOMETRIC_RGB)
+        << QSize(1, 1) << QVector<int>{2698, 65535, 0} << QVector<int>{2698, 65535, 0};
     QTest::newRow("Lab") << cgats(comment, "SAMPLE_LOC LAB_L LAB_A LAB_B", {"A 50 -20.5 10.9", "B 0 0 0", "C 1 1 1"})
-                         << 0 << int(PHOTOMETRIC_CIELAB) << QSize(2, 2) << QVector<int>{127, 236, 10}
-                         << QVector<int>{255, 0, 0};
+                         << int(PHOTOMETRIC_CIELAB) << QSize(2, 2) << QVector<int>{32767, -5248, 2790}
+                         << QVector<int>{655, 256, 256};
     // Columns beyond the patches would only be empty: the comment asks for at most one a patch.
     QTest::newRow("comment asks for two million columns")
         << cgats("BEGIN_COMMENT\n2000000\nEND_COMMENT\n", "SAMPLE_LOC RGB_R RGB_G RGB_B", {"A 10.5 300 -3", "B 1 2 3"})
-        << 0 << int(PHOTOMETRIC_RGB) << QSize(2, 1) << QVector<int>{11, 255, 0} << QVector<int>{1, 2, 3};
+        << int(PHOTOMETRIC_RGB) << QSize(2, 1) << QVector<int>{2698, 65535, 0} << QVector<int>{257, 514, 771};
 }
 
-void TestCharts::onePixel()
+void TestCharts::deviceValues()
 {
     QFETCH(QByteArray, text);
-    QFETCH(int, result);
     QFETCH(int, photometric);
-    QFETCH(QSize, size);
+    QFETCH(QSize, grid);
     QFETCH(QVector<int>, first);
     QFETCH(QVector<int>, beyond);
-    QVERIFY(writeFile(path("pixel.txt"), text));
-    QFile::remove(path("pixel.tif"));
-    QCOMPARE(Target2TIFF(local("pixel.txt").constData(), local("pixel.tif").constData(), -1, -1), result);
-    TIFF* tiff = TIFF_Init_Read(local("pixel.tif").constData());
+    QVERIFY(writeFile(path("device.txt"), text));
+    QFile::remove(path("device.tif"));
+    const int patch = 4;
+    QVERIFY(draw("device.txt", "device.tif", -1, -1, patch));
+    Picture picture;
+    QVERIFY(picture.read(path("device.tif")));
+    QCOMPARE(int(picture.photometric), photometric);
+    QCOMPARE(int(picture.channels), first.size());
+    // One patch alone is drawn four times as large.
+    const int edge = grid == QSize(1, 1) ? 4 * patch : patch;
+    QCOMPARE(QSize(int(picture.width - 100) / edge, int(picture.height - 100) / edge), grid);
+    auto sample = [&](int column, int row, int c) {
+        const quint16 v = picture.cell(column, row, edge, c);
+        return photometric == PHOTOMETRIC_CIELAB && c > 0 ? int(qint16(v)) : int(v);
+    };
+    for (int c = 0; c < first.size(); ++c) {
+        QCOMPARE(sample(0, 0, c), first[c]);
+        QCOMPARE(sample(grid.width() - 1, grid.height() - 1, c), beyond[c]);
+    }
+    TIFF* tiff = TIFF_Init_Read(local("device.tif").constData());
     QVERIFY(tiff);
-    uint32_t width = 0, height = 0;
-    uint16_t photo = 0, compression = 0, samples = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photo);
-    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    QCOMPARE(int(photo), photometric);
-    QCOMPARE(int(compression), COMPRESSION_NONE);
-    QCOMPARE(int(samples), first.size());
-    QCOMPARE(int(width), size.width());
-    QCOMPARE(int(height), size.height());
-    QByteArray row(int(TIFFScanlineSize(tiff)), '\0');
-    QVERIFY(TIFFReadScanline(tiff, row.data(), 0, 0) >= 0);
-    for (int c = 0; c < first.size(); ++c)
-        QCOMPARE(int(photometric == PHOTOMETRIC_CIELAB && c > 0 ? int(qint8(row[c])) & 0xFF : uchar(row[c])),
-                 first[c] & 0xFF);
-    const int lastCell = int(width * height) - 1;
-    QVERIFY(TIFFReadScanline(tiff, row.data(), uint32_t(lastCell / int(width)), 0) >= 0);
-    for (int c = 0; c < beyond.size(); ++c)
-        QCOMPARE(int(uchar(row[(lastCell % int(width)) * first.size() + c])), beyond[c]);
     unsigned int space = 0;
     QCOMPARE(TIFF_Check(tiff, &space), photometric == PHOTOMETRIC_CIELAB ? -32765 : 0);
     QCOMPARE(space, photometric == PHOTOMETRIC_RGB        ? fourcc("RGB ")
@@ -553,18 +674,16 @@ void TestCharts::onePixel()
 
 void TestCharts::tiffHelpers()
 {
-    // An XYZ set is not drawn one pixel per patch; a missing file gives the reader's error.
-    QVERIFY(writeFile(path("xyzonly.txt"), cgats(QByteArray(), "SAMPLE_LOC XYZ_X XYZ_Y XYZ_Z", {"A 1 2 3"})));
-    QFile::remove(path("xyzonly.tif"));
-    QCOMPARE(Target2TIFF(local("xyzonly.txt").constData(), local("xyzonly.tif").constData(), -1, -1), 0);
-    QVERIFY(!QFile::exists(path("xyzonly.tif")));
-    QVERIFY(Target2TIFF(local("nothing.txt").constData(), local("nothing.tif").constData(), -1, -1) != 0);
-    QVERIFY(writeFile(path("rgb1.txt"), rgbChart(4)));
-    QCOMPARE(Target2TIFF(local("rgb1.txt").constData(), local("none/rgb1.tif").constData(), -1, -1), -99);
-
-    // Curves through an 8-bit RGB picture: channel 0 inverted, channel 1 without a curve, channel
-    // 2 through a short curve that leaves the values beyond it alone.
-    QCOMPARE(Target2TIFF(local("rgb1.txt").constData(), local("rgb1.tif").constData(), 2, 2), -1);
+    // Curves through an 8-bit RGB picture of 2 x 2 pixels, pixel i (i, 255, 0): channel 0
+    // inverted, channel 1 without a curve, channel 2 through a short curve that leaves the values
+    // beyond it alone.
+    TIFF* rgb = createRgbTiff(path("rgb1.tif"), 2, 2, 8, 1);
+    QVERIFY(rgb);
+    for (uint32_t y = 0; y < 2; ++y) {
+        uchar line[6] = {uchar(2 * y), 255, 0, uchar(2 * y + 1), 255, 0};
+        QVERIFY(TIFFWriteScanline(rgb, line, y, 0) >= 0);
+    }
+    TIFF_DeInit(rgb);
     short err = 0;
     Curves invert(256, &err), shortCurve(2, &err);
     for (int v = 0; v < 256; ++v)
@@ -588,16 +707,16 @@ void TestCharts::tiffHelpers()
     QCOMPARE(xRes, 72.0f);
     QByteArray row(6, '\0');
     QVERIFY(TIFFReadScanline(check, row.data(), 0, 0) >= 0);
-    // Patch 1 is (1, 255, 0).
+    // Pixel 1 is (1, 255, 0).
     QCOMPARE(int(uchar(row[3])), 254);
     QCOMPARE(int(uchar(row[4])), 255);
     QCOMPARE(int(uchar(row[5])), 7);
     QCOMPARE(int(uchar(row[1])), 255);
     TIFF_DeInit(check);
 
-    // A Lab picture is not copied.
+    // A Lab chart picture (and any 16-bit one) is not copied.
     QVERIFY(writeFile(path("lab1.txt"), labChart({{50, 0, 0}})));
-    QVERIFY(Target2TIFF(local("lab1.txt").constData(), local("lab1.tif").constData(), -1, -1) <= 0);
+    QVERIFY(draw("lab1.txt", "lab1.tif", -1, -1, 4));
     in = TIFF_Init_Read(local("lab1.tif").constData());
     out = TIFF_Init_Write(local("lab2.tif").constData());
     QCOMPARE(TIFF_CopyWithCurves(in, out, curves), -32765);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the measurement reader learns of a text before it fills a patch: the columns and their
@@ -38,8 +39,10 @@ struct Layout
     int minWavelength = 10000, maxWavelength = 0;
     double blockStart = 0, blockEnd = 0, blockInc = 0;
     bool hasBlock = false;
-    int dataLines = 0;
-    std::size_t fewestValues = SIZE_MAX; // values on the shortest data line
+    // The data rows of the table read, in order (views into the scanned text): the pass that
+    // fills the patches reads these and no other lines.
+    std::vector<std::string_view> rows;
+    bool absoluteXyz = false; // NORMALIZED_TO_Y_100 "NO": XYZ in absolute units
     // Derived:
     int specStart = -1, specEnd = -1, specStep = -1; // grid of the format's wavelength columns
     int seqStart = -1, seqEnd = -1, seqStep = -1;    // grid of sequential wavelength columns
@@ -53,8 +56,8 @@ struct Layout
 // or the list is longer than a set can use. Each block starts a new list.
 bool readFormatBlock(char** cursor, long* remaining, Layout* layout);
 
-// Pass 1: the field list, the keyword list, the spectrum block and the number of data lines.
-// Every data line must hold a value for every field. A file may carry several tables (a
+// Pass 1: the field list, the keyword list, the spectrum block and the data rows. Every data
+// row must hold one value for every field, no fewer and no more. A file may carry several tables (a
 // format and its data blocks each); only the first is read: a format that follows a finished
 // data block ends the read, and so do the keyword declarations of the later tables.
 // kStatusFileError, with layout->fault, for a text the reader refuses.

@@ -89,6 +89,37 @@ bool weighable(const SPECTRUM& s)
     return s.step == 5 || ((s.step == 10 || s.step == 20) && samples <= kMaxSamplesToHalve);
 }
 
+bool hasLabColumns(const Layout& layout)
+{
+    for (const Field& f : layout.fields)
+        if (f.role == Role::LabL || f.role == Role::LabA || f.role == Role::LabB)
+            return true;
+    return false;
+}
+
+// Every patch's Lab from its XYZ. XYZ on the 0–100 scale are read against D50; XYZ in absolute
+// units (said so, or shown by a Y above 100) against the brightest patch, the first of the
+// largest Y: its XYZ is the white, so it reads L* 100, a* 0, b* 0 and the others relative to it
+// (as a display's measurements are read relative to its white). Never against a patch for
+// its place in the file.
+void labFromXyz(CollectData* set, bool absolute)
+{
+    if (set->count < 1)
+        return;
+    int brightest = 0;
+    for (int i = 1; i < set->count; ++i)
+        if (set->patches[i].xyz.Y > set->patches[brightest].xyz.Y)
+            brightest = i;
+    const XYZCol white = set->patches[brightest].xyz;
+    const bool relative = (absolute || white.Y > 100.0f) && white.Y > 0.0f;
+    for (int i = 0; i < set->count; ++i) {
+        if (relative)
+            XYZ2Lab(&set->patches[i].xyz, &set->patches[i].lab, &white);
+        else
+            XYZ2Lab(&set->patches[i].xyz, &set->patches[i].lab);
+    }
+}
+
 } // namespace
 
 short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& p, ReadState& st, bool* spectral)
@@ -259,19 +290,8 @@ void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool
             Spectral2XYZ(&s, &p.xyz, Illuminants, kIlluminantD50, Observers, kObserver2);
             XYZ2Lab(&p.xyz, &p.lab);
         }
-    } else if (set->deviceSpace == fourcc("XYZ ")) {
-        int brightest = 0;
-        for (int i = 1; i < set->count; ++i)
-            if (set->patches[i].xyz.Y > set->patches[brightest].xyz.Y)
-                brightest = i;
-        if (set->count > 0 && set->patches[brightest].xyz.Y > 100.0f) {
-            const XYZCol white = set->patches[brightest].xyz;
-            for (int i = 0; i < set->count; ++i)
-                XYZ2Lab(&set->patches[i].xyz, &set->patches[i].lab, &white);
-        } else {
-            for (int i = 0; i < set->count; ++i)
-                XYZ2Lab(&set->patches[i].xyz, &set->patches[i].lab);
-        }
+    } else if (set->deviceSpace == fourcc("XYZ ") || (set->measSpace == fourcc("XYZ ") && !hasLabColumns(layout))) {
+        labFromXyz(set, layout.absoluteXyz);
     } else if (set->deviceSpace == fourcc("Lab ")) {
         for (int i = 0; i < set->count; ++i)
             Lab2XYZ(&set->patches[i].lab, &set->patches[i].xyz);

@@ -16,7 +16,8 @@ namespace {
 
 using namespace CgatsRead;
 
-// Both passes over measurement text; requireData refuses a text without data lines.
+// The scan of measurement text, then its data rows into patches; requireData refuses a text
+// without data rows.
 short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusal* refusal)
 {
     Layout layout;
@@ -34,14 +35,14 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
         refusal->fault = CgatsFault::OutOfMemory;
         return kStatusOutOfMemory;
     }
-    if (requireData && layout.dataLines == 0) {
+    if (requireData && layout.rows.empty()) {
         refusal->fault = CgatsFault::NoData;
         return kStatusFileError;
     }
 
     G_COLOR* patches = nullptr;
-    if (layout.dataLines > 0) {
-        patches = new (std::nothrow) G_COLOR[static_cast<std::size_t>(layout.dataLines)];
+    if (!layout.rows.empty()) {
+        patches = new (std::nothrow) G_COLOR[layout.rows.size()];
         if (!patches) {
             refusal->fault = CgatsFault::OutOfMemory;
             return kStatusOutOfMemory;
@@ -49,42 +50,16 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
     }
     ReadState st;
     bool hasSpectra = false;
-    int index = 0;
-    char* cursor = &text[0];
-    long remaining = static_cast<long>(text.size());
-    bool inData = false;
     try {
-        for (;;) {
-            std::string_view line = lineAt(cursor, remaining);
-            if (!inData && startsWith(line, keyword(kBeginDataFormat))) {
-                Layout ignored;
-                readFormatBlock(&cursor, &remaining, &ignored);
-                line = lineAt(cursor, remaining);
-            } else if (!inData && startsWith(line, keyword(kBeginSpectrum))) {
-                bool ended = false;
-                for (int k = 0; k < 3 && !ended; ++k)
-                    ended = GetNextLine(&cursor, &remaining);
-                if (ended || GetNextLine(&cursor, &remaining))
-                    break;
-                continue;
+        for (std::size_t index = 0; index < layout.rows.size(); ++index) {
+            bool spectral = false;
+            const int i = static_cast<int>(index);
+            if (fillPatch(layout, layout.rows[index], i, patches[index], st, &spectral) != kStatusOk) {
+                delete[] patches;
+                refusal->fault = st.fault;
+                return kStatusFileError;
             }
-            if (endsDataBlock(line)) {
-                inData = false;
-            } else if (!inData) {
-                if (beginsDataBlock(line))
-                    inData = true;
-            } else if (!line.empty() && line[0] != '#' && !isBlankLine(line) && index < layout.dataLines) {
-                bool spectral = false;
-                if (fillPatch(layout, line, index, patches[index], st, &spectral) != kStatusOk) {
-                    delete[] patches;
-                    refusal->fault = st.fault;
-                    return kStatusFileError;
-                }
-                hasSpectra = hasSpectra || spectral;
-                ++index;
-            }
-            if (GetNextLine(&cursor, &remaining))
-                break;
+            hasSpectra = hasSpectra || spectral;
         }
     } catch (const std::bad_alloc&) {
         delete[] patches;
@@ -93,7 +68,7 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
     }
 
     set->patches = patches;
-    set->count = layout.dataLines;
+    set->count = static_cast<int>(layout.rows.size());
     set->customCount = static_cast<short>(set->customCount + layout.extraDeclared);
     for (const Field& f : layout.fields)
         if (f.storesSlotName && f.channel >= 0 && f.channel < kFieldNameSlots)

@@ -19,6 +19,7 @@ enum class CgatsFault
     TooManyPatches, // more data lines than kMaxMeasurementPatches
     BadFormat,      // the data format names no usable columns, or its spectral columns no grid
     ShortLine,      // a data line holds fewer values than the format names (a file cut short)
+    LongLine,       // a data line holds more values than the format names
     DecimalComma,   // a number written with a decimal comma where the format wants a point
     NotANumber,     // a value that is no number in a column of numbers
     NoColour,       // a chromaticity or a spectrum that gives no colour
@@ -28,13 +29,17 @@ enum class CgatsFault
 };
 
 // A refusal and, for a data block of the wrong length, how long it was: a file cut short says
-// how short ("2 of 24 sets").
+// how short ("2 of 24 sets"); for a row of the wrong length, which row it is.
 struct CgatsRefusal
 {
     CgatsFault fault = CgatsFault::None;
     int setsFound = 0;     // whole rows of the refused block (a row the text ends inside is none)
     int setsDeclared = -1; // its NUMBER_OF_SETS; -1 where the file gives none
     bool unended = false;  // the text ends inside the data block, or before it
+    int row = 0;           // the refused row, counted from 1 over the data rows; 0 for none
+    std::string rowId;     // its SAMPLE_ID (or SAMPLE_LOC) value; empty where it has none
+    int rowValues = 0;     // the values the row holds
+    int fieldCount = 0;    // the values the data format names
 };
 
 // Reads a CGATS measurement file (".CIEX" files are undone first) into *set, which must be a

@@ -14,6 +14,7 @@ namespace {
 constexpr int kMaxFields = 119;
 constexpr int kMaxFieldName = 63;
 constexpr int kMaxKeywords = 119;
+constexpr std::size_t kMaxRowId = 63; // of a refused row's id, as a patch name holds it
 
 // The tokens of a SAMPLE_ID line, appended to the field list.
 bool readFieldLine(std::string_view line, long remainingAfterLine, Layout* layout)
@@ -47,21 +48,26 @@ std::string keywordValue(const char* line, Keyword k)
     return std::string(reinterpret_cast<const char*>(value + 1), value[0]);
 }
 
-// The count a NUMBER_OF_SETS line gives (its value bare or in double quotes); -1 for a line that
-// is none, or whose value is no count.
-int setCountOf(std::string_view line)
+// The value a header line gives its keyword, bare or in double quotes; empty when the line is
+// not that keyword's.
+std::string_view headerValue(std::string_view line, std::string_view name)
 {
-    constexpr std::string_view kNumberOfSets = "NUMBER_OF_SETS";
-    if (!startsWith(line, kNumberOfSets) || line.size() == kNumberOfSets.size() ||
-        (line[kNumberOfSets.size()] != ' ' && line[kNumberOfSets.size()] != '\t'))
-        return -1;
-    std::string_view value = line.substr(kNumberOfSets.size());
+    if (!startsWith(line, name) || line.size() == name.size() || (line[name.size()] != ' ' && line[name.size()] != '\t'))
+        return {};
+    std::string_view value = line.substr(name.size());
     const std::size_t begin = value.find_first_not_of(" \t");
     if (begin == std::string_view::npos)
-        return -1;
+        return {};
     value = value.substr(begin, value.find_last_not_of(" \t") - begin + 1);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The count a NUMBER_OF_SETS line gives; -1 for a line that is none, or whose value is no count.
+int setCountOf(std::string_view line)
+{
+    const std::string_view value = headerValue(line, "NUMBER_OF_SETS");
     if (value.empty() || value.size() > 9)
         return -1;
     int count = 0;
@@ -71,6 +77,33 @@ int setCountOf(std::string_view line)
         count = count * 10 + (c - '0');
     }
     return count;
+}
+
+// Whether a line says the file's XYZ are not scaled to Y = 100 (NORMALIZED_TO_Y_100 "NO"), as
+// instruments that measure light (a display, a lamp) write them: in cd/m² or other units.
+bool saysAbsoluteXyz(std::string_view line)
+{
+    const std::string_view value = headerValue(line, "NORMALIZED_TO_Y_100");
+    return value.size() == 2 && (value[0] == 'N' || value[0] == 'n') && (value[1] == 'O' || value[1] == 'o');
+}
+
+// A data row whose values are not one for each field: its values would be misread as those of
+// other columns. The row is named by its number and, where the format has one, its sample id.
+short refuseRow(Layout* layout, std::size_t row, std::size_t values)
+{
+    layout->refusal.fault = values < layout->fields.size() ? CgatsFault::ShortLine : CgatsFault::LongLine;
+    layout->refusal.row = static_cast<int>(row + 1);
+    layout->refusal.rowValues = static_cast<int>(values);
+    layout->refusal.fieldCount = static_cast<int>(layout->fields.size());
+    const std::vector<std::string> rowValues = splitValues(layout->rows[row]);
+    for (std::size_t f = 0; f < layout->fields.size() && f < rowValues.size(); ++f) {
+        const std::string& name = layout->fields[f].name;
+        if (name == CgatsColumns::kSampleId || name == CgatsColumns::kSampleLoc) {
+            layout->refusal.rowId = rowValues[f].substr(0, kMaxRowId);
+            break;
+        }
+    }
+    return kStatusFileError;
 }
 
 // A data block of the wrong length: the file was cut short (or holds more than it says).
@@ -175,6 +208,8 @@ short scan(std::string& text, Layout* layout)
                 if (static_cast<int>(layout->keywords.size()) < kMaxKeywords)
                     layout->keywords.push_back(name);
                 layout->declared.push_back(name);
+            } else if (!tableRead && saysAbsoluteXyz(line)) {
+                layout->absoluteXyz = true;
             } else if (const int sets = setCountOf(line); sets >= 0) {
                 pendingSets = sets;
             }
@@ -194,14 +229,13 @@ short scan(std::string& text, Layout* layout)
                 pendingSets = -1;
                 blockRows = 0;
             }
-        } else if (!line.empty() && line[0] != '#' && !isBlankLine(line)) {
+        } else if (isDataLine(line)) {
             // Counting stops at the limit: the rest of a file that is refused is not read.
-            if (layout->dataLines >= kMaxMeasurementPatches) {
+            if (static_cast<int>(layout->rows.size()) >= kMaxMeasurementPatches) {
                 layout->refusal.fault = CgatsFault::TooManyPatches;
                 return kStatusFileError;
             }
-            layout->fewestValues = std::min(layout->fewestValues, splitValues(line).size());
-            ++layout->dataLines;
+            layout->rows.push_back(line);
             // A row the text ends inside is no whole set (its last value may be cut in its digits).
             if (remaining > static_cast<long>(line.size()))
                 ++blockRows;
@@ -216,12 +250,14 @@ short scan(std::string& text, Layout* layout)
         return refuseBlock(layout, CgatsFault::CutShort, blockRows, blockSets, true);
     if (!blockMet && pendingSets > 0)
         return refuseBlock(layout, CgatsFault::CutShort, 0, pendingSets, true);
-    // A short line: its values would be misread as those of other columns. Data without any
-    // field list cannot be read at all.
-    if (layout->dataLines > 0 && (layout->fields.empty() || layout->fewestValues < layout->fields.size())) {
-        layout->refusal.fault = layout->fields.empty() ? CgatsFault::BadFormat : CgatsFault::ShortLine;
+    // Data without any field list cannot be read at all.
+    if (!layout->rows.empty() && layout->fields.empty()) {
+        layout->refusal.fault = CgatsFault::BadFormat;
         return kStatusFileError;
     }
+    for (std::size_t row = 0; row < layout->rows.size(); ++row)
+        if (const std::size_t values = splitValues(layout->rows[row]).size(); values != layout->fields.size())
+            return refuseRow(layout, row, values);
     return kStatusOk;
 }
 

@@ -34,6 +34,12 @@ bool isBlankLine(std::string_view line)
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+bool isDataLine(std::string_view line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != std::string_view::npos && line[first] != '#';
+}
+
 std::vector<std::string> splitValues(std::string_view line)
 {
     std::vector<std::string> out;
@@ -41,7 +47,7 @@ std::vector<std::string> splitValues(std::string_view line)
     while (true) {
         while (p < line.size() && (line[p] == ' ' || line[p] == '\t'))
             ++p;
-        if (p >= line.size())
+        if (p >= line.size() || line[p] == '#')
             break;
         std::string value;
         if (line[p] == '"') {

@@ -39,9 +39,14 @@ std::string_view lineAt(const char* cursor, long remaining);
 bool beginsDataBlock(std::string_view line);
 bool endsDataBlock(std::string_view line);
 bool isBlankLine(std::string_view line);
+// Whether a line inside a data block is a row of values: neither blank nor a comment (a '#'
+// before any value). Both
+// passes of the reader take their rows from this one test.
+bool isDataLine(std::string_view line);
 
 // The values of a data line: blank-separated; a value in double quotes runs to the closing
 // quote on the same line (so names may hold blanks), and two quotes within it stand for one.
+// A '#' that opens a value outside quotes starts a comment that runs to the line end.
 std::vector<std::string> splitValues(std::string_view line);
 
 // A whole value read as a number in the C locale; false for anything that is not one.

@@ -64,10 +64,15 @@ QByteArray chart(const QByteArray& kind)
 {
     QByteArray columns = "SAMPLE_LOC";
     QList<QByteArray> lines{"A", "B"};
-    if (kind == "rgb") {
+    if (kind == "rgb" || kind == "measured rgb") {
         columns += " RGB_R RGB_G RGB_B";
         lines[0] += " 200 50 50";
         lines[1] += " 20 120 220";
+        if (kind == "measured rgb") {
+            columns += " LAB_L LAB_A LAB_B";
+            lines[0] += " 48.2 58.1 36.4";
+            lines[1] += " 50.3 -3.2 -52.7";
+        }
     } else if (kind == "cmyk") {
         columns += " CMYK_C CMYK_M CMYK_Y CMYK_K";
         lines[0] += " 100 0 0 0";
@@ -136,7 +141,8 @@ bool writeFixtures()
            writeBytes(path("declared.png"),
                       DeclaredColourFiles::png(QByteArray("\xC8\x32\x32", 3), false, {DeclaredColourFiles::srgbChunk()})) &&
            writeTestDng(path("raw.dng"), 600, 400, false, 16, knownDngCamera()) &&
-           writeBytes(path("rgb chart.txt"), chart("rgb")) && writeBytes(path("cmyk chart.txt"), chart("cmyk")) &&
+           writeBytes(path("rgb chart.txt"), chart("rgb")) &&
+           writeBytes(path("measured rgb chart.txt"), chart("measured rgb")) && writeBytes(path("cmyk chart.txt"), chart("cmyk")) &&
            writeBytes(path("spectral chart.txt"), chart("spectral")) && QFileInfo(spectral.write(path("spectral"))).isFile();
 }
 
@@ -487,6 +493,11 @@ void TestCollectionKinds::onlyCameraRawsCountAsRaws_data()
         << "spectral chart.txt" << QStringList{"photo.jpg"} << QStringList{"spectral chart.txt"} << false
         << "Cannot open image photo.jpg:\nit is an RGB image; this collection holds measurement charts of spectra "
            "in 31 bands" + tail;
+    // A measured RGB target is drawn from its Lab columns: it is no RGB picture, and says so.
+    QTest::newRow("RGB picture, then a measured RGB chart")
+        << "photo.jpg" << QStringList{"measured rgb chart.txt"} << QStringList{"photo.jpg"} << false
+        << "Cannot open image measured rgb chart.txt:\nit is a measurement chart of Lab values, drawn from its measured "
+           "columns (Lab or XYZ), not from device values beside them; this collection holds RGB images" + tail;
     QTest::newRow("PDF with spot colours, then an RGB picture")
         << "spots.pdf" << QStringList{"photo.jpg"} << QStringList{"spots.pdf"} << false
         << "Cannot open image photo.jpg:\nit is an RGB image; this collection holds PDF documents of 6 "

@@ -238,6 +238,10 @@ void TestLoadImageWorker::failedLoadLeavesTarget_data()
         << "short-line-chart.txt" << lab + "1 50.5 -2.25 3.5\n2 60.0\nEND_DATA\n" << false
         << "the measurement file cannot be read: a data line holds fewer values than the data format names "
            "(the file may be cut short)";
+    // A row of one value more: the stray value is no patch's, and the row is named.
+    QTest::newRow("chart with a row of one value more")
+        << "long-line-chart.txt" << lab + "A01 50.5 -2.25 3.5\nA02 60.0 1.0 0.5 7.5\nEND_DATA\n" << true
+        << "the measurement file cannot be read: set 2 (A02) holds 5 values where the data format names 4";
     // A 24-set chart cut where every line it still holds is whole: read as success before.
     QByteArray counted = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
                          "NUMBER_OF_SETS 24\nBEGIN_DATA\n";

@@ -9,6 +9,7 @@
 #include "tests/support/LinkedSaveTarget.h"
 
 #include <QtTest>
+#include <lcms2.h>
 
 #include <cmath>
 #include <cstring>
@@ -331,32 +332,59 @@ private slots:
         QCOMPARE(QByteArray(set->patches[1].name), QByteArray("P1"));
     }
 
+    // XYZ against D50 on their 0-100 scale; XYZ in absolute units (said so, or with a Y above
+    // 100) against the brightest patch, whichever comes first. Little CMS gives the reference.
     void xyzOnly_data()
     {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("device");
         QTest::addColumn<double>("brightest");
-        QTest::newRow("Y 95: against D50") << 95.0;
-        QTest::newRow("Y 250: against the brightest") << 250.0;
+        QTest::addColumn<bool>("relative");
+        const QByteArray absolute = "NORMALIZED_TO_Y_100 \"NO\"\n";
+        QTest::newRow("Y 95: against D50") << QByteArray() << QByteArray() << 95.0 << false;
+        QTest::newRow("Y 250: against the brightest") << QByteArray() << QByteArray() << 250.0 << true;
+        QTest::newRow("Y 80, said absolute: against the brightest") << absolute << QByteArray() << 80.0 << true;
+        QTest::newRow("Y 95, said normalised: against D50")
+            << QByteArray("NORMALIZED_TO_Y_100 YES\n") << QByteArray() << 95.0 << false;
+        QTest::newRow("RGB and XYZ, Y 95: against D50") << QByteArray() << QByteArray("RGB_R RGB_G RGB_B ") << 95.0 << false;
+        QTest::newRow("RGB and XYZ in cd/m2: against the brightest")
+            << absolute << QByteArray("RGB_R RGB_G RGB_B ") << 160.0 << true;
     }
     void xyzOnly()
     {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, device);
         QFETCH(double, brightest);
-        const QByteArray text = "BEGIN_DATA_FORMAT\nXYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\nBEGIN_DATA\n20 20 20\n" +
-                                QByteArray::number(brightest * 0.9642) + " " + QByteArray::number(brightest) + " " +
-                                QByteArray::number(brightest * 0.8252) + "\nEND_DATA\n";
+        QFETCH(bool, relative);
+        // A dark patch first, the brightest (of a bluish white) second, a colour third.
+        const QByteArray values = device.isEmpty() ? QByteArray() : QByteArray("128 128 128 ");
+        const double white[3] = {brightest * 0.9505, brightest, brightest * 1.089};
+        const double xyz[3][3] = {{2.0, 2.1, 1.9}, {white[0], white[1], white[2]}, {30.0, 20.0, 10.0}};
+        QByteArray text = "CTI3\n" + header + "BEGIN_DATA_FORMAT\n" + device + "XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        for (const auto& p : xyz)
+            text += values + QByteArray::number(p[0], 'g', 9) + " " + QByteArray::number(p[1], 'g', 9) + " " +
+                    QByteArray::number(p[2], 'g', 9) + "\n";
+        text += "END_DATA\n";
         short status = -5;
         auto set = read(text, &status);
         QCOMPARE(status, short(0));
-        QCOMPARE(set->deviceSpace, fourcc("XYZ "));
-        QCOMPARE(set->channelCount, short(0));
-        LABCol expected;
-        if (brightest > 100) {
-            const XYZCol white = set->patches[1].xyz;
-            XYZ2Lab(&set->patches[0].xyz, &expected, &white);
-            QCOMPARE(set->patches[1].lab.L, 100.0f);
-        } else {
-            XYZ2Lab(&set->patches[0].xyz, &expected);
+        QCOMPARE(set->channelCount, short(device.isEmpty() ? 0 : 3));
+        QCOMPARE(device.isEmpty() ? set->deviceSpace : set->measSpace, fourcc("XYZ "));
+        // The D50 of the measurement files (and of ICC's PCS): Z 0.82521, where Little CMS's
+        // constant rounds it to 0.8249.
+        const cmsCIEXYZ d50 = {0.96422, 1.0, 0.82521};
+        const cmsCIEXYZ reference = {white[0] / 100.0, white[1] / 100.0, white[2] / 100.0};
+        for (int i = 0; i < 3; ++i) {
+            const cmsCIEXYZ in = {xyz[i][0] / 100.0, xyz[i][1] / 100.0, xyz[i][2] / 100.0};
+            cmsCIELab expected;
+            cmsXYZ2Lab(relative ? &reference : &d50, &expected, &in);
+            const LABCol& got = set->patches[i].lab;
+            const QString where = QStringLiteral("patch %1: %2 %3 %4, expected %5 %6 %7")
+                                      .arg(i).arg(got.L).arg(got.a).arg(got.b).arg(expected.L).arg(expected.a).arg(expected.b);
+            QVERIFY2(std::abs(got.L - expected.L) < 0.01 && std::abs(got.a - expected.a) < 0.01 &&
+                         std::abs(got.b - expected.b) < 0.01,
+                     qPrintable(where));
         }
-        QCOMPARE(set->patches[0].lab.L, expected.L);
     }
 
     void complementedFiles()
@@ -427,7 +455,9 @@ private slots:
         QTest::newRow("blank line with blanks") << QByteArray("1 2\n\n \t \n\n\n3 4\n") << short(0) << 2;
         QTest::newRow("CR LF") << QByteArray("1 2\r\n\r\n\r\n3 4\r\n") << short(0) << 2;
         QTest::newRow("short line") << QByteArray("1 2\n3\n5 6\n") << short(-1) << 0;
-        QTest::newRow("extra values") << QByteArray("1 2 9\n3 4\n") << short(0) << 2;
+        QTest::newRow("extra values") << QByteArray("1 2 9\n3 4\n") << short(-1) << 0;
+        QTest::newRow("comment after the values") << QByteArray("1 2 # remeasured\n3 4\n") << short(0) << 2;
+        QTest::newRow("indented comment line") << QByteArray("1 2\n  # remeasured\n3 4\n") << short(0) << 2;
     }
     void dataLines()
     {
@@ -765,6 +795,34 @@ private slots:
 
     // A file is read whole or refused: its data block ends with END_DATA and holds the rows its
     // NUMBER_OF_SETS gives. A 24-set Lab chart, whole and cut as files are cut.
+    // Text in memory, its byte-complemented form and text a caller read (a light file read for
+    // its first spectrum) are read or refused as the file was, for the same reason.
+    void readAlikeEverywhere(const QByteArray& text, short status, const CgatsRefusal& why)
+    {
+        auto fromMemory = std::make_unique<CollectData>();
+        CollectData* raw = fromMemory.get();
+        QCOMPARE(CollectTheDataBuffer(const_cast<char*>(text.constData()), text.size(), &raw), status);
+        std::string copy(text.constData(), size_t(text.size()));
+        auto fromText = std::make_unique<CollectData>();
+        raw = fromText.get();
+        CgatsRefusal textWhy;
+        QCOMPARE(CollectTheDataText(copy, &raw, &textWhy), status);
+        const QByteArray ciex = write("alike.CIEX", complemented(text)).toLocal8Bit();
+        auto fromCiex = std::make_unique<CollectData>();
+        raw = fromCiex.get();
+        CgatsRefusal ciexWhy;
+        QCOMPARE(CollectTheData(ciex.constData(), &raw, &ciexWhy), status);
+        for (const CgatsRefusal* other : {&textWhy, &ciexWhy}) {
+            QCOMPARE(int(other->fault), int(why.fault));
+            QCOMPARE(other->setsFound, why.setsFound);
+            QCOMPARE(other->setsDeclared, why.setsDeclared);
+            QCOMPARE(other->unended, why.unended);
+            QCOMPARE(other->row, why.row);
+            QCOMPARE(other->rowId, why.rowId);
+            QCOMPARE(other->rowValues, why.rowValues);
+        }
+    }
+
     void wholeOrCutShort_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -831,23 +889,74 @@ private slots:
             QCOMPARE(set->patches[1].lab.b, 17.81f);
             QCOMPARE(set->patches[23].lab.L, 54.25f);
         }
-        // Text in memory and the byte-complemented form are held to the same rule.
-        auto fromMemory = std::make_unique<CollectData>();
-        raw = fromMemory.get();
-        QCOMPARE(CollectTheDataBuffer(text.data(), text.size(), &raw), status);
-        const QByteArray ciex = write("cut.CIEX", complemented(text)).toLocal8Bit();
-        auto fromCiex = std::make_unique<CollectData>();
-        raw = fromCiex.get();
-        CgatsRefusal ciexWhy;
-        QCOMPARE(CollectTheData(ciex.constData(), &raw, &ciexWhy), status);
-        QCOMPARE(int(ciexWhy.fault), fault);
-        // A light or measurement file read for its first spectrum is refused alike.
-        std::string copy(text.constData(), size_t(text.size()));
-        auto fromText = std::make_unique<CollectData>();
-        raw = fromText.get();
-        CgatsRefusal textWhy;
-        QCOMPARE(CollectTheDataText(copy, &raw, &textWhy), status);
-        QCOMPARE(textWhy.setsFound, why.setsFound);
+        readAlikeEverywhere(text, status, why);
+    }
+
+    // A row holds one value for each field the format names: one more is refused as one fewer
+    // is, naming the row, through every path a file is read by. Names in quotes may hold blanks,
+    // and a comment may close a row.
+    void rowLengths_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("rowId");
+        QTest::addColumn<int>("values");
+        auto chart = [](const QByteArray& third, const QByteArray& format = "SAMPLE_ID LAB_L LAB_A LAB_B",
+                        const char* sets = "4") {
+            QByteArray t = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\n" + format + "\nEND_DATA_FORMAT\n";
+            if (sets)
+                t += QByteArray("NUMBER_OF_SETS ") + sets + "\n";
+            return t + "BEGIN_DATA\nA01 50.00 1.00 2.00\nA02 60.00 3.00 4.00\n" + third +
+                   "\nA04 70.00 5.00 6.00\nEND_DATA\n";
+        };
+        const int none = int(CgatsFault::None);
+        const int longLine = int(CgatsFault::LongLine);
+        const int shortLine = int(CgatsFault::ShortLine);
+        QTest::newRow("whole") << chart("A03 49.93 -4.88 -21.93") << none << 0 << QByteArray() << 0;
+        QTest::newRow("one value more") << chart("A03 49.93 -4.88 -21.93 7.5") << longLine << 3 << QByteArray("A03") << 5;
+        QTest::newRow("one value more, without NUMBER_OF_SETS")
+            << chart("A03 49.93 -4.88 -21.93 7.5", "SAMPLE_ID LAB_L LAB_A LAB_B", nullptr) << longLine << 3
+            << QByteArray("A03") << 5;
+        QTest::newRow("one value fewer") << chart("A03 49.93 -4.88") << shortLine << 3 << QByteArray("A03") << 3;
+        QTest::newRow("id in quotes with blanks") << chart("\"A 03\" 49.93 -4.88 -21.93") << none << 0 << QByteArray() << 0;
+        QTest::newRow("id in quotes with blanks, one value more")
+            << chart("\"A 03\" 49.93 -4.88 -21.93 7.5") << longLine << 3 << QByteArray("A 03") << 5;
+        QTest::newRow("id in quotes holding a #") << chart("\"A#03\" 49.93 -4.88 -21.93") << none << 0 << QByteArray() << 0;
+        QTest::newRow("comment after the values") << chart("A03 49.93 -4.88 -21.93 # remeasured") << none << 0
+                                                  << QByteArray() << 0;
+        QTest::newRow("sample location names the row")
+            << chart("A03 49.93 -4.88 -21.93 7.5", "SAMPLE_LOC LAB_L LAB_A LAB_B") << longLine << 3 << QByteArray("A03") << 5;
+        QTest::newRow("no id column: the row's number alone")
+            << chart("49.93 -4.88 -21.93 7.5 1", "LAB_L LAB_A LAB_B DE2000") << longLine << 3 << QByteArray() << 5;
+    }
+    void rowLengths()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, fault);
+        QFETCH(int, row);
+        QFETCH(QByteArray, rowId);
+        QFETCH(int, values);
+        const short status = fault == int(CgatsFault::None) ? short(0) : short(-1);
+        const QByteArray path = write("rows.txt", text).toLocal8Bit();
+        auto set = std::make_unique<CollectData>();
+        CollectData* raw = set.get();
+        CgatsRefusal why;
+        QCOMPARE(CollectTheData(path.constData(), &raw, &why), status);
+        QCOMPARE(int(why.fault), fault);
+        QCOMPARE(why.row, row);
+        QCOMPARE(QByteArray::fromStdString(why.rowId), rowId);
+        QCOMPARE(why.rowValues, values);
+        if (status == 0) {
+            QCOMPARE(set->count, 4);
+            QCOMPARE(set->patches[2].lab.b, -21.93f);
+            QCOMPARE(set->patches[3].lab.L, 70.0f);
+        } else {
+            QCOMPARE(why.fieldCount, 4);
+            QCOMPARE(set->count, 0); // the set is left as it was
+            QVERIFY(!set->patches);
+        }
+        readAlikeEverywhere(text, status, why);
     }
 
     void generalWriterGolden()

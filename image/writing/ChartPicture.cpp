@@ -1,25 +1,20 @@
-#include "image/writing/Target2TIFF.h"
+#include "image/writing/ChartPicture.h"
 
 #include "colour/maths/FourCC.h"
 #include "colour/maths/conversions/LabConversions.h"
-#include "colour/maths/curves/Curves.h"
 #include "colour/maths/files/CgatsProbes.h"
 #include "colour/maths/files/CgatsReader.h"
-#include "colour/maths/files/MeasurementText.h"
 #include "colour/maths/records/CollectData.h"
-#include "colour/maths/records/MeasurementStatus.h"
 #include "colour/maths/toolkit/SpectrumTools.h"
 #include "image/core/RawImage.h"
 #include "image/writing/TiffSaveFile.h"
 
 #include <QFile>
 #include <algorithm>
-#include <limits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <tiffio.h>
 #include <vector>
@@ -156,22 +151,6 @@ void relay288(CollectData& set)
 
 } // namespace
 
-TIFF* TIFF_Init_Write(const char* path)
-{
-    return path ? TIFFOpen(path, "w") : nullptr;
-}
-
-TIFF* TIFF_Init_Read(const char* path)
-{
-    return path ? TIFFOpen(path, "rm") : nullptr;
-}
-
-void TIFF_DeInit(TIFF* tiff)
-{
-    if (tiff)
-        TIFFClose(tiff);
-}
-
 namespace {
 
 // What the measurement file says about its picture besides the patches.
@@ -230,34 +209,25 @@ struct PixelLayout
     uint16_t photometric = PHOTOMETRIC_RGB;
 };
 
-// The picture's pixels from what the set measured; XYZ is drawn as Lab against the first
-// patch's white.
-PixelLayout pixelLayoutOf(CollectData& data)
+// The picture's pixels from what the set measured. XYZ are drawn as the Lab the measurement
+// reader gives them, so that a chart reads alike in XYZ and in Lab.
+PixelLayout pixelLayoutOf(const CollectData& data)
 {
     PixelLayout l;
     const uint32_t blank = fourcc("    ");
-    bool fromXYZ = false;
+    const auto measured = [&](uint32_t code) {
+        return data.measSpace == code || (data.measSpace == blank && data.deviceSpace == code);
+    };
     if (data.hasSpectra) {
         l.kind = PixelKind::Spectral;
         l.channels = cSpectralBands;
-    } else if (data.measSpace == fourcc("XYZ ") || (data.measSpace == blank && data.deviceSpace == fourcc("XYZ "))) {
+    } else if (measured(fourcc("XYZ ")) || measured(fourcc("Lab "))) {
         l.kind = PixelKind::Lab;
-        fromXYZ = true;
-    } else if (data.measSpace == fourcc("Lab ") || (data.measSpace == blank && data.deviceSpace == fourcc("Lab "))) {
-        l.kind = PixelKind::Lab;
+        l.photometric = PHOTOMETRIC_CIELAB;
     } else if (data.measSpace == blank && data.deviceSpace == fourcc("CMYK")) {
         l.kind = PixelKind::CMYK;
         l.channels = 4;
         l.photometric = PHOTOMETRIC_SEPARATED;
-    }
-    if (l.kind == PixelKind::Lab)
-        l.photometric = PHOTOMETRIC_CIELAB;
-    if (fromXYZ) {
-        const XYZCol white = data.patches[0].xyz;
-        for (int i = 0; i < data.count; ++i) {
-            const XYZCol xyz = data.patches[i].xyz;
-            XYZ2LabNoLimit(&xyz, &data.patches[i].lab, &white);
-        }
     }
     return l;
 }
@@ -374,14 +344,6 @@ bool writeChartLines(TIFF* tiff, const PixelLayout& l, const std::vector<quint16
 
 } // namespace
 
-int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows, int patchSize)
-{
-    std::string text;
-    if (inPath && readMeasurementText(inPath, &text) == kStatusOk)
-        chartPicture(text, outPath, columns, rows, patchSize, nullptr);
-    return 0;
-}
-
 bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
                   CgatsRefusal* why)
 {
@@ -427,239 +389,3 @@ bool chartPicture(std::string& text, const char* outPath, int columns, int rows,
     return true;
 }
 
-namespace {
-
-int roundHalfAway(double v)
-{
-    // A measurement file's value can be anything: beyond int's range the conversion would be
-    // undefined, so the value is held at its ends first (every caller clamps further).
-    if (std::isnan(v))
-        return 0;
-    const double rounded = v < 0.0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);
-    return int(std::min(double(std::numeric_limits<int>::max()), std::max(double(std::numeric_limits<int>::min()), rounded)));
-}
-
-uchar clamp8(int v)
-{
-    return uchar(std::min(255, std::max(0, v)));
-}
-
-uchar truncated8(double v)
-{
-    if (!(v > 0.0))
-        return 0;
-    return v >= 255.0 ? 255 : uchar(v);
-}
-
-qint8 truncatedSigned8(double v)
-{
-    if (!(v > -128.0))
-        return v != v ? 0 : -128;
-    return v >= 127.0 ? 127 : qint8(v);
-}
-
-} // namespace
-
-int Target2TIFF(const char* inPath, const char* outPath, int columns, int rows)
-{
-    if (!inPath || !outPath)
-        return kStatusFileError;
-    std::string text;
-    short status = readMeasurementText(inPath, &text);
-    if (status != 0)
-        return status;
-    CollectData data;
-    CollectData* set = &data;
-    status = CollectTheDataText(text, &set, nullptr);
-    if (status != 0)
-        return status;
-    if (data.count < 1 || !data.patches)
-        return kStatusNoPatches;
-    const int n = data.count;
-
-    qint64 gridColumns = 39;
-    qint64 gridRows = n / 39;
-    const int commentStatus = commentColumns(text, n, &gridColumns) ? 0 : -1;
-    if (commentStatus == 0)
-        gridRows = (n + gridColumns - 1) / gridColumns;
-    if (columns > 0)
-        gridColumns = columns;
-    if (rows >= 1)
-        gridRows = rows;
-    // Fewer patches than one row of the default grid still make one row.
-    gridRows = std::max<qint64>(gridRows, 1);
-
-    const uint32_t code = data.deviceSpace;
-    enum { kCMYK, kCMY, kRGB, kLab, kSpectral } kind;
-    if (code == fourcc("CMYK"))
-        kind = kCMYK;
-    else if (code == fourcc("CMY "))
-        kind = kCMY;
-    else if (code == fourcc("RGB "))
-        kind = kRGB;
-    else if (code == fourcc("Lab "))
-        kind = data.hasSpectra ? kSpectral : kLab;
-    else
-        return 0;
-    const int channels = kind == kCMYK ? 4 : kind == kSpectral ? cSpectralBands : 3;
-    const int bits = kind == kSpectral ? 16 : 8;
-    const uint16_t photometric = kind == kCMYK ? PHOTOMETRIC_SEPARATED : kind == kLab ? PHOTOMETRIC_CIELAB : PHOTOMETRIC_RGB;
-    if (gridColumns > (1 << 24) || gridRows > (1 << 24) ||
-        RawImage::bufferBytes(kind == kSpectral ? 2 : 1, quint64(gridColumns), quint64(gridRows), quint64(channels)) == 0) {
-        std::fprintf(stderr, "Error, cannot create %s\n", outPath);
-        return -99;
-    }
-
-    TiffSaveFile pending(QFile::decodeName(outPath));
-    TIFF* tiff = pending.tiff();
-    if (!tiff) {
-        std::fprintf(stderr, "Error, cannot create %s\n", outPath);
-        return -99;
-    }
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(gridColumns));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(gridRows));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
-    if (kind == kSpectral) {
-        std::vector<uint16_t> extra(size_t(channels - 3), EXTRASAMPLE_UNSPECIFIED);
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(extra.size()), extra.data());
-    }
-
-    const size_t rowSamples = size_t(gridColumns) * size_t(channels);
-    std::vector<uchar> line8(kind == kSpectral ? 0 : rowSamples);
-    std::vector<quint16> line16(kind == kSpectral ? rowSamples : 0);
-    bool ok = true;
-    for (qint64 r = 0; r < gridRows && ok; ++r) {
-        for (qint64 c = 0; c < gridColumns; ++c) {
-            const qint64 k = r * gridColumns + c;
-            const size_t at = size_t(c) * size_t(channels);
-            if (kind == kSpectral) {
-                SPECTRUM s = data.patches[std::min<qint64>(k, n - 1)].spectrum;
-                Spectral2Spectral(&s, 400, 700, 10);
-                for (int b = 0; b < channels; ++b)
-                    line16[at + size_t(b)] = limitedUnsigned(s.values[b] * 655.35);
-                continue;
-            }
-            uchar* px = line8.data() + at;
-            if (k >= n) {
-                const uchar white[4] = {255, 255, 255, 0};
-                const uchar none[4] = {0, 0, 0, 0};
-                const uchar lab[3] = {255, 0, 0};
-                std::memcpy(px, kind == kCMYK ? none : kind == kLab ? lab : white, size_t(channels));
-                continue;
-            }
-            const G_COLOR& p = data.patches[k];
-            switch (kind) {
-            case kCMYK:
-                for (int i = 0; i < 4; ++i)
-                    px[i] = clamp8(roundHalfAway(double(p.channels[i]) * 2.55));
-                break;
-            case kCMY:
-                for (int i = 0; i < 3; ++i)
-                    px[i] = clamp8(roundHalfAway(255.0 - double(p.channels[i]) * 2.55));
-                break;
-            case kRGB:
-                for (int i = 0; i < 3; ++i)
-                    px[i] = clamp8(roundHalfAway(double(p.channels[i])));
-                break;
-            default:
-                px[0] = truncated8(double(p.lab.L) * 2.55);
-                px[1] = uchar(truncatedSigned8(double(p.lab.a)));
-                px[2] = uchar(truncatedSigned8(double(p.lab.b)));
-                break;
-            }
-        }
-        ok = TIFFWriteScanline(tiff, kind == kSpectral ? static_cast<void*>(line16.data()) : line8.data(),
-                               uint32_t(r), 0) >= 0;
-    }
-    if (!ok || !pending.commit())
-        std::fprintf(stderr, "Error, cannot create %s\n", outPath);
-    return commentStatus;
-}
-
-int TIFF_Check(TIFF* tiff, unsigned int* colorSpace)
-{
-    uint16_t photometric = 0;
-    if (tiff)
-        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    unsigned int code = fourcc("????");
-    int result = kStatusWrongSpace;
-    if (photometric == PHOTOMETRIC_RGB) {
-        code = fourcc("RGB ");
-        result = 0;
-    } else if (photometric == PHOTOMETRIC_SEPARATED) {
-        code = fourcc("CMYK");
-        result = 0;
-    }
-    if (colorSpace)
-        *colorSpace = code;
-    return result;
-}
-
-int TIFF_CopyWithCurves(TIFF* in, TIFF* out, Curves** curves)
-{
-    if (!in || !out)
-        return kStatusWrongSpace;
-    uint16_t photometric = 0, bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG, unit = RESUNIT_INCH, orientation = 0;
-    uint32_t width = 0, height = 0;
-    float xRes = 72.0f, yRes = 72.0f;
-    TIFFGetField(in, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(in, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(in, TIFFTAG_PLANARCONFIG, &planar);
-    const int channels = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_SEPARATED ? 4 : 0;
-    // Only pixel-interleaved pictures of exactly the colour channels are copied sample by sample.
-    if (channels == 0 || bits != 8 || samples != channels || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(in))
-        return kStatusWrongSpace;
-    if (TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width) != 1 || TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height) != 1)
-        return kStatusWrongSpace;
-    TIFFGetField(in, TIFFTAG_XRESOLUTION, &xRes);
-    TIFFGetField(in, TIFFTAG_YRESOLUTION, &yRes);
-    TIFFGetField(in, TIFFTAG_RESOLUTIONUNIT, &unit);
-    const bool hasOrientation = TIFFGetField(in, TIFFTAG_ORIENTATION, &orientation) == 1;
-
-    // Each channel's table from its curve's 16-bit entries; a missing or short curve leaves the
-    // values it does not cover unchanged.
-    uchar table[4][256];
-    for (int c = 0; c < channels; ++c) {
-        const Curves* curve = curves ? curves[c] : nullptr;
-        for (int v = 0; v < 256; ++v)
-            table[c][v] = (curve && curve->table16 && curve->length > v) ? uchar(curve->table16[v] & 0xFF) : uchar(v);
-    }
-
-    const tmsize_t lineSize = TIFFScanlineSize(in);
-    if (lineSize < tmsize_t(width) * channels)
-        return kStatusWrongSpace;
-    std::unique_ptr<uchar[]> line(new (std::nothrow) uchar[size_t(lineSize)]);
-    if (!line)
-        return kStatusOutOfMemory;
-
-    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(out, TIFFTAG_XRESOLUTION, xRes);
-    TIFFSetField(out, TIFFTAG_YRESOLUTION, yRes);
-    TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, unit);
-    TIFFSetField(out, TIFFTAG_PLANARCONFIG, planar);
-    if (hasOrientation)
-        TIFFSetField(out, TIFFTAG_ORIENTATION, orientation);
-    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 1);
-    for (uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(in, line.get(), y, 0) < 0)
-            return kStatusFileError;
-        uchar* p = line.get();
-        for (uint32_t x = 0; x < width; ++x)
-            for (int c = 0; c < channels; ++c, ++p)
-                *p = table[c][*p];
-        if (TIFFWriteScanline(out, line.get(), y, 0) < 0)
-            return kStatusFileError;
-    }
-    return 0;
-}
