@@ -102,6 +102,7 @@ private slots:
     void initTestCase();
     void eachCollectionReadsUnderItsOwnObserver();
     void aLightFileCutShortIsSaidNotReplaced();
+    void aLightFileDeletedIsSaidWhenNextDrawn();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -248,6 +249,48 @@ void TestCollectionObserver::aLightFileCutShortIsSaidNotReplaced()
     QVERIFY(panel);
     QVERIFY2(panel->refusal().contains(reason), qPrintable(panel->refusal()));
     QVERIFY(light.remove());
+}
+
+// A light file deleted while a collection is shown under it: the next picture says the light is
+// gone, as the export does, the clouds go with it, and the next reading gives no Lab but why.
+void TestCollectionObserver::aLightFileDeletedIsSaidWhenNextDrawn()
+{
+    QByteArray columns, values;
+    for (int k = 0; k < 31; ++k) {
+        columns += " nm" + QByteArray::number(400 + 10 * k);
+        values += " 100";
+    }
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    QVERIFY(QDir().mkpath(folder));
+    QFile light(folder + QStringLiteral("/Brief.txt"));
+    QVERIFY(light.open(QIODevice::WriteOnly));
+    QVERIFY(light.write("BEGIN_DATA_FORMAT\n" + columns + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values +
+                        "\nEND_DATA\n") > 0);
+    light.close();
+    const std::unique_ptr<Qv_ColorProfileIF> lab(Qv_ColorProfileIF::createLabProfile());
+    QVERIFY(lab && lab->save(path("lab.icc")));
+    Qv_Tarvik_Settings::instance()->setDefaultLabProfilePath(path("lab.icc"));
+
+    Qv_Tarvik_CollectionWindow window;
+    QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
+    chooseLightFile(window, QStringLiteral("Brief"));
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture under the light file");
+    QVERIFY2(readAtCentre(window).L >= 0.0, "no reading under the light file");
+    QVERIFY(!tab->imageCloud().isEmpty());
+
+    QVERIFY(light.remove());
+    QVERIFY(tab->setZoomFactor(tab->zoomFactor() * 2.0));
+    const QString reason = QStringLiteral("There is no light file \"Brief\"");
+    TARVIK_TRY_VERIFY(!tab->isComputing() && tab->lightFailure().contains(reason),
+                      QStringLiteral("the tab says \"%1\"").arg(tab->lightFailure()));
+    QVERIFY2(tab->resultImage().isNull(), "a picture under a light that is gone");
+    QVERIFY2(tab->imageCloud().isEmpty() && tab->resultCloud().isEmpty(), "clouds under a light that is gone");
+    const C::LabColor read = readAtCentre(window);
+    QVERIFY2(!(read.L >= 0.0), qPrintable(QStringLiteral("a reading under a light that is gone: ") + text(read)));
+    const auto* panel = window.findChild<Qv_Tarvik_DensitometerWidget*>(QStringLiteral("wgtDensitometer"));
+    QVERIFY(panel);
+    QVERIFY2(panel->refusal().contains(reason), qPrintable(panel->refusal()));
 }
 
 void TestCollectionObserver::eachCollectionReadsUnderItsOwnObserver()
