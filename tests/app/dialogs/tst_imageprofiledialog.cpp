@@ -2,7 +2,7 @@
 #include "ProfileFixtures.h"
 #include "SpotListFiles.h"
 #include "tests/support/ModalAnswer.h"
-#include "tests/support/UnreadableFile.h"
+#include "tests/support/WithdrawnRights.h"
 
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
@@ -715,10 +715,10 @@ void TestImageProfileDialog::lightFileThatCannotServe()
         QVERIFY(writeSpotFile(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".txt"),
                               {patch("L", "", 0, [](int w) { return 10.0 + w; })}));
     const QString shown = chosen.isEmpty() ? setUp : chosen;
-    std::unique_ptr<UnreadableFile> unreadable;
+    std::unique_ptr<WithdrawnRights> unreadable;
     if (fault == QLatin1String("unreadable")) {
-        unreadable = std::make_unique<UnreadableFile>(folder + QLatin1Char('/') + shown + QStringLiteral(".txt"));
-        QVERIFY(unreadable->holds());
+        unreadable = std::make_unique<WithdrawnRights>(folder + QLatin1Char('/') + shown + QStringLiteral(".txt"), 0);
+        QVERIFY(unreadable->unreadable());
     } else if (fault == QLatin1String("deleted before")) {
         QVERIFY(QFile::remove(folder + QLatin1Char('/') + shown + QStringLiteral(".txt")));
     }

@@ -11,7 +11,7 @@
 #include "image/core/RawImage.h"
 #include "tests/support/ColordSpectra.h"
 #include "tests/support/TiffLabPixel.h"
-#include "tests/support/UnreadableFile.h"
+#include "tests/support/WithdrawnRights.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -392,11 +392,11 @@ void TestSpectralPixel::lightFileThatCannotServe()
     QFETCH(QString, lightFile);
     QFETCH(QString, reason);
     const bool refused = !reason.isEmpty();
-    std::unique_ptr<UnreadableFile> unreadable;
+    std::unique_ptr<WithdrawnRights> unreadable;
     if (lightFile == QLatin1String("Lamp locked")) {
-        unreadable = std::make_unique<UnreadableFile>(Qv_Tarvik_ApplicationPaths::illuminantsDirPath() +
-                                                      QStringLiteral("/Lamp locked.txt"));
-        QVERIFY(unreadable->holds());
+        unreadable = std::make_unique<WithdrawnRights>(
+            Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + QStringLiteral("/Lamp locked.txt"), 0);
+        QVERIFY(unreadable->unreadable());
     }
     P p;
     p.setImageType(imageType);
