@@ -452,7 +452,8 @@ bool Qv_Tarvik_Densitometer::matchPixel()
     const Qv_ColorProfileIF* work = workProfile.get();
     Source src;
     if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, light.spectrum(), !light.failure().isEmpty(), rgbFactors) ||
+                       rgbProfile, cmykProfile, pcsLab, light.spectrum(), !light.failure().isEmpty(),
+                       rgbFactors) ||
         !pcsLab)
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
@@ -485,7 +486,8 @@ bool Qv_Tarvik_Densitometer::outputPixel()
     Source src;
     if (!output || !pcsLab ||
         !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, light.spectrum(), !light.failure().isEmpty(), rgbFactors))
+                       rgbProfile, cmykProfile, pcsLab, light.spectrum(), !light.failure().isEmpty(),
+                       rgbFactors))
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
     const int outputIntent = imageParameter.outputRenderIntent();

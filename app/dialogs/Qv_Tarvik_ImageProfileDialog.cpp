@@ -464,7 +464,8 @@ void Qv_Tarvik_ImageProfileDialog::updateIlluminantSpectrum()
     } else {
         // Read as the work under it reads it, saying why where it cannot serve: never the curve
         // of the light shown before.
-        const std::unique_ptr<SPECTRUM> s(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_illuminantName, &problem));
+        const std::unique_ptr<SPECTRUM> s(
+            Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_illuminantName, &problem));
         if (s)
             _spectrum = samplesOf(*s);
     }

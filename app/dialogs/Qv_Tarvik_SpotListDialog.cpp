@@ -357,9 +357,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
 {
     const QStringList paths =
         QFileDialog::getOpenFileNames(this, tr("Choose Spot List(s) to import"), documentsDir(), spotListFilter());
-    auto tell = [this](QMessageBox::Icon icon, const QString& text) {
-        this->tell(icon, tr("Choose Spot List to import"), text);
-    };
+    const QString title = tr("Choose Spot List to import");
     QString imported;
     for (const QString& path : paths) {
         if (path.isEmpty() || !QFileInfo::exists(path))
@@ -369,7 +367,8 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
         if (target.isEmpty())
             continue;
         if (QFileInfo::exists(target)) {
-            tell(QMessageBox::Information, tr("Cannot import Spot List '%1' because it is already present!").arg(name));
+            tell(QMessageBox::Information, title,
+                 tr("Cannot import Spot List '%1' because it is already present!").arg(name));
             continue;
         }
         // A list that cannot be read would be listed and show no spots: it is not copied.
@@ -382,7 +381,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
             Qv_SaveFile::write(target, QByteArray::fromStdString(bytes), &why, Qv_SaveFile::Place::NewOnly);
         }
         if (!why.isEmpty()) {
-            tell(QMessageBox::Warning, tr("Cannot import Spot List '%1': %2").arg(name, why));
+            tell(QMessageBox::Warning, title, tr("Cannot import Spot List '%1': %2").arg(name, why));
             continue;
         }
         imported = name;
@@ -457,7 +456,8 @@ void Qv_Tarvik_SpotListDialog::catchClickedDelete(int spotIndex)
     updateSpotList();
 }
 
-bool Qv_Tarvik_SpotListDialog::rewriteSpotList(const QString& title, const std::function<short(const char*)>& write)
+bool Qv_Tarvik_SpotListDialog::rewriteSpotList(const QString& title,
+                                               const std::function<short(const char*)>& write)
 {
     const QString why = writeSpotFile(write, Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName));
     if (!why.isEmpty())
@@ -476,7 +476,8 @@ void Qv_Tarvik_SpotListDialog::catchClickedExport(int spotIndex)
         return;
     const QByteArray name(_spotList->mGetSpotName(spotIndex));
     SpotListIF& list = *_spotList;
-    exportTo(title, path, [&list, &name](const char* file) { return list.mExportMixParams(name.constData(), file); });
+    exportTo(title, path,
+             [&list, &name](const char* file) { return list.mExportMixParams(name.constData(), file); });
 }
 
 void Qv_Tarvik_SpotListDialog::catchClickedExportAll()

@@ -84,8 +84,8 @@ SPECTRUM* lightFileFor(int observer, int illuminant, const QString& name, QStrin
 
 bool HeldLight::Stamp::operator==(const Stamp& other) const
 {
-    return device == other.device && inode == other.inode && size == other.size && modified == other.modified &&
-           changed == other.changed;
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified == other.modified && changed == other.changed;
 }
 
 HeldLight::Stamp HeldLight::Stamp::of(const QString& path)
@@ -116,15 +116,11 @@ bool HeldLight::update(int observer, int illuminant, const QString& name)
     // changed changes itself.
     if (sameSetUp && (!underFile || (Stamp::of(folder) == m_folder && Stamp::of(m_path) == m_file)))
         return false;
+    clear();
     m_held = true;
     m_observer = observer;
     m_illuminant = illuminant;
     m_name = name;
-    m_spectrum.reset();
-    m_failure.clear();
-    m_path.clear();
-    m_folder = Stamp();
-    m_file = Stamp();
     if (!underFile)
         return true;
     // Stamped before they are read: a change while they are read is found at the next update.

@@ -672,11 +672,13 @@ void TestImageProfileDialog::illuminantFiles()
     QCOMPARE(spy.count(), 1);
     QVERIFY(d->illuminantSpectrum().isEmpty());
     QVERIFY(!problem->isHidden());
-    QVERIFY2(problem->text().endsWith(QStringLiteral("/Broken.txt holds no spectrum.")), qPrintable(problem->text()));
+    QVERIFY2(problem->text().endsWith(QStringLiteral("/Broken.txt holds no spectrum.")),
+             qPrintable(problem->text()));
     illuminants->setCurrentIndex(illuminants->findText(QStringLiteral("Cut")));
     QVERIFY(d->illuminantSpectrum().isEmpty());
-    QVERIFY2(problem->text().endsWith(QStringLiteral("/Cut.txt cannot be read: the file is cut short: its data breaks "
-                                                     "off after set 1 of 1, without END_DATA.")),
+    QVERIFY2(problem->text().endsWith(
+                 QStringLiteral("/Cut.txt cannot be read: the file is cut short: its data breaks "
+                                "off after set 1 of 1, without END_DATA.")),
              qPrintable(problem->text()));
     illuminants->setCurrentIndex(illuminants->findText(QStringLiteral("Lamp")));
     QVERIFY(!d->illuminantSpectrum().isEmpty());
@@ -692,11 +694,18 @@ void TestImageProfileDialog::lightFileThatCannotServe_data()
     QTest::addColumn<QString>("reason");
     const QString gone = QStringLiteral("There is no light file \"Gone\" in the illuminants folder");
     const QString locked = QStringLiteral("Locked.txt cannot be read: the file cannot be read");
-    QTest::newRow("the set-up's file deleted") << "Gone" << "" << "deleted before" << gone;
-    QTest::newRow("a file deleted while the dialog is open, chosen")
-        << "Lamp" << "Gone" << "deleted while open" << gone;
-    QTest::newRow("the set-up's file unreadable") << "Locked" << "" << "unreadable" << locked;
-    QTest::newRow("an unreadable file chosen") << "Lamp" << "Locked" << "unreadable" << locked;
+    QTest::newRow("the set-up's file deleted") << "Gone"
+                                               << ""
+                                               << "deleted before" << gone;
+    QTest::newRow("a file deleted while the dialog is open, chosen") << "Lamp"
+                                                                     << "Gone"
+                                                                     << "deleted while open" << gone;
+    QTest::newRow("the set-up's file unreadable") << "Locked"
+                                                  << ""
+                                                  << "unreadable" << locked;
+    QTest::newRow("an unreadable file chosen") << "Lamp"
+                                               << "Locked"
+                                               << "unreadable" << locked;
 }
 
 // The dialog shows the light the set-up names and says why it cannot serve, through the lookup
@@ -717,7 +726,8 @@ void TestImageProfileDialog::lightFileThatCannotServe()
     const QString shown = chosen.isEmpty() ? setUp : chosen;
     std::unique_ptr<WithdrawnRights> unreadable;
     if (fault == QLatin1String("unreadable")) {
-        unreadable = std::make_unique<WithdrawnRights>(folder + QLatin1Char('/') + shown + QStringLiteral(".txt"), 0);
+        unreadable =
+            std::make_unique<WithdrawnRights>(folder + QLatin1Char('/') + shown + QStringLiteral(".txt"), 0);
         QVERIFY(unreadable->unreadable());
     } else if (fault == QLatin1String("deleted before")) {
         QVERIFY(QFile::remove(folder + QLatin1Char('/') + shown + QStringLiteral(".txt")));

@@ -35,6 +35,12 @@ int shownRows(QDialog& d)
     return n;
 }
 
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 QByteArray contents(const QString& path)
 {
     QFile f(path);
@@ -371,10 +377,8 @@ void TestSpotListDialog::importRefusesUnreadableLists()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    QFile bad(outside.filePath(QStringLiteral("bad.CIE")));
-    QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(bad.write(bytes), qint64(bytes.size()));
-    bad.close();
+    const QString bad = outside.filePath(QStringLiteral("bad.CIE"));
+    QVERIFY(writeBytes(bad, bytes));
     QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("next.CIE")), spotfiles::numbered("N", 2)));
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
 
@@ -423,15 +427,13 @@ void TestSpotListDialog::appendRefusesUnreadableLists()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    QFile bad(outside.filePath(QStringLiteral("bad.CIE")));
-    QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(bad.write(bytes), qint64(bytes.size()));
-    bad.close();
+    const QString bad = outside.filePath(QStringLiteral("bad.CIE"));
+    QVERIFY(writeBytes(bad, bytes));
     const QByteArray before = contents(inFolder(QStringLiteral("my.list.CIE")));
 
     Qv_Tarvik_SpotListDialog d(QStringLiteral("my.list.CIE"), {0.5, 0.5});
     QString message;
-    answerFileDialog(bad.fileName());
+    answerFileDialog(bad);
     answerMessageBox(QMessageBox::Ok, &message);
     d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"))->click();
     QCOMPARE(message, QStringLiteral("Cannot append Spot List 'bad.CIE': ") + reason);
@@ -582,9 +584,12 @@ void TestSpotListDialog::exportThatFails_data()
     QTest::addColumn<bool>("all");
     QTest::addColumn<QString>("place"); // under the target folder
     QTest::addColumn<QString>("reason");
-    QTest::newRow("all, under a file") << true << "file/spots.CIE" << "Not a directory";
-    QTest::newRow("one, under a file") << false << "file/one.CIE" << "Not a directory";
-    QTest::newRow("all, into a read-only folder") << true << "spots.CIE" << "Permission denied";
+    QTest::newRow("all, under a file") << true << "file/spots.CIE"
+                                       << "Not a directory";
+    QTest::newRow("one, under a file") << false << "file/one.CIE"
+                                       << "Not a directory";
+    QTest::newRow("all, into a read-only folder") << true << "spots.CIE"
+                                                  << "Permission denied";
 }
 
 // An export into a place that cannot be written says why and writes nothing.

@@ -1,9 +1,9 @@
 #include "../FreshHome.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/core/Qv_Tarvik_Settings.h"
-#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
-#include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
@@ -186,7 +186,8 @@ void TestSpectralPixel::initTestCase()
     for (const char* name : {"/Lamp A.txt", "/Lamp locked.txt"}) {
         QFile file(folder + QLatin1String(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("BEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\nEND_DATA\n");
+        file.write("BEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values +
+                   "\nEND_DATA\n");
     }
     // The same light, its file cut short before its data block ends.
     QFile cut(folder + QStringLiteral("/Lamp cut.txt"));
