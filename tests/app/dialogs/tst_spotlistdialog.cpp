@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 static FreshHome freshHome;
 
 namespace {
@@ -472,7 +475,9 @@ void TestSpotListDialog::rewriteThatFailsKeepsTheList()
             rowWidget<QPushButton>(d, "pbnDeleteSpot", 3)->click();
         }
     }
-    QCOMPARE(message, QStringLiteral("Cannot change Spot List 'a.CIE': Permission denied"));
+    // The system's reason, in the words of the system's language.
+    QCOMPARE(message, QStringLiteral("Cannot change Spot List 'a.CIE': ") +
+                          QString::fromLocal8Bit(std::strerror(EACCES)));
     QCOMPARE(contents(inFolder(QStringLiteral("a.CIE"))), before);
     QCOMPARE(shownRows(d), 10);
     QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 3)->text(), QStringLiteral("A3"));
@@ -583,13 +588,10 @@ void TestSpotListDialog::exportThatFails_data()
 {
     QTest::addColumn<bool>("all");
     QTest::addColumn<QString>("place"); // under the target folder
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("all, under a file") << true << "file/spots.CIE"
-                                       << "Not a directory";
-    QTest::newRow("one, under a file") << false << "file/one.CIE"
-                                       << "Not a directory";
-    QTest::newRow("all, into a read-only folder") << true << "spots.CIE"
-                                                  << "Permission denied";
+    QTest::addColumn<int>("error");     // whose system reason is said
+    QTest::newRow("all, under a file") << true << "file/spots.CIE" << ENOTDIR;
+    QTest::newRow("one, under a file") << false << "file/one.CIE" << ENOTDIR;
+    QTest::newRow("all, into a read-only folder") << true << "spots.CIE" << EACCES;
 }
 
 // An export into a place that cannot be written says why and writes nothing.
@@ -597,7 +599,7 @@ void TestSpotListDialog::exportThatFails()
 {
     QFETCH(bool, all);
     QFETCH(QString, place);
-    QFETCH(QString, reason);
+    QFETCH(int, error);
     QTemporaryDir target;
     QFile file(target.filePath(QStringLiteral("file")));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("a file, not a folder") > 0);
@@ -619,7 +621,9 @@ void TestSpotListDialog::exportThatFails()
             rowWidget<QPushButton>(d, "pbnExportSpot", 2)->click();
     }
     const QString where = QDir::toNativeSeparators(path);
-    QCOMPARE(message, QStringLiteral("Cannot export to '%1': %2").arg(where, reason));
+    QCOMPARE(
+        message,
+        QStringLiteral("Cannot export to '%1': %2").arg(where, QString::fromLocal8Bit(std::strerror(error))));
     QCOMPARE(d.findChild<QLabel*>(QStringLiteral("stxExported"))->text(),
              QStringLiteral("Export failed; %1 was not written.").arg(where));
     QVERIFY(!QFileInfo::exists(path));
