@@ -766,7 +766,7 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
         _result.worker, &Qv_Tarvik_ResultWorker::lightChecked, this,
         [this, request](QString failure) {
             if (request == _result.request)
-                setLightFailure(failure);
+                takePictureLight(failure);
         },
         Qt::QueuedConnection);
     // After a change of profiles the picture shows at once; its map follows with the result.

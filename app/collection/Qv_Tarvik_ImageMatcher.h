@@ -251,6 +251,9 @@ private:
     QString _lightFailure;
     // Keeps what the picture or the clouds found of the light file, and says it in the tab.
     void setLightFailure(const QString& failure);
+    // What a picture found of its light: where that changed, the clouds and the fixed points
+    // are worked out again under the light as it is now.
+    void takePictureLight(const QString& failure);
     // The frame capacity the visible region was last scaled for.
     QSize _scaledFrame;
     Qv_Tarvik_ImageParameter _imageParameter;

@@ -588,6 +588,23 @@ void Qv_Tarvik_ImageMatcher::setLightFailure(const QString& failure)
     _ui->lblImage->setNoPictureReason(failure);
 }
 
+void Qv_Tarvik_ImageMatcher::takePictureLight(const QString& failure)
+{
+    if (failure == _lightFailure)
+        return;
+    setLightFailure(failure);
+    // The light file changed on disk since the clouds and the fixed points were worked out
+    // (deleted, rewritten, made unreadable): they follow the picture.
+    if (!_cloudsPending) {
+        calculateRawCloud();
+        calculateImageCloud();
+        calculateResultCloud();
+    }
+    QMutexLocker lock(&_fixed.mutex);
+    for (Qv_Tarvik_Densitometer* model : qAsConst(_fixed.models))
+        model->recheckLight();
+}
+
 void Qv_Tarvik_ImageMatcher::showResult()
 {
     const double dpr = viewerDevicePixelRatio();

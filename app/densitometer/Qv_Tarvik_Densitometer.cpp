@@ -90,7 +90,6 @@ Qv_Tarvik_Densitometer::Qv_Tarvik_Densitometer()
 Qv_Tarvik_Densitometer::~Qv_Tarvik_Densitometer()
 {
     delete spotList;
-    delete illuminantSpectrum;
     delete embeddedProfile;
     delete labProfile;
     delete pcsLab;
@@ -113,7 +112,7 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
     imageProfile.reset(Qv_Tarvik_SetUpProfile::imageProfileOf(imageParameter, cameraMatrixProfile.get()));
     setCameraTemperature();
     setupIlluminantSpectrum();
-    emit lightChecked(lightFailure);
+    emit lightChecked(light.failure());
     setupSpotList();
     workProfile.reset(imageParameter.useWorkProfile() ? profileFromPath(imageParameter.workProfilePath())
                                                       : nullptr);
@@ -192,6 +191,16 @@ void Qv_Tarvik_Densitometer::setImagePixel(const QPoint& pos, int space, const Q
         if (imageProfile && imageProfile->isDCP())
             forgetLastPixel();
     }
+    takeChangedLight();
+    calcLabPixel();
+    emitImagePixel();
+    emitDeltaEs();
+}
+
+void Qv_Tarvik_Densitometer::recheckLight()
+{
+    if (!takeChangedLight())
+        return;
     calcLabPixel();
     emitImagePixel();
     emitDeltaEs();
@@ -443,7 +452,8 @@ bool Qv_Tarvik_Densitometer::matchPixel()
     const Qv_ColorProfileIF* work = workProfile.get();
     Source src;
     if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, !lightFailure.isEmpty(), rgbFactors) ||
+                       rgbProfile, cmykProfile, pcsLab, light.spectrum(), !light.failure().isEmpty(),
+                       rgbFactors) ||
         !pcsLab)
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
@@ -476,7 +486,8 @@ bool Qv_Tarvik_Densitometer::outputPixel()
     Source src;
     if (!output || !pcsLab ||
         !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, illuminantSpectrum, !lightFailure.isEmpty(), rgbFactors))
+                       rgbProfile, cmykProfile, pcsLab, light.spectrum(), !light.failure().isEmpty(),
+                       rgbFactors))
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
     const int outputIntent = imageParameter.outputRenderIntent();
@@ -524,13 +535,22 @@ bool Qv_Tarvik_Densitometer::mixPixel()
 
 void Qv_Tarvik_Densitometer::setupIlluminantSpectrum()
 {
-    delete illuminantSpectrum;
-    illuminantSpectrum = nullptr;
-    lightFailure.clear();
+    light.clear();
     if (imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
-        illuminantSpectrum = Qv_Tarvik_SpectralPixel::lightFileFor(
-            imageParameter.imageObserver(), imageParameter.imageIlluminant(), imageParameter.imageIlluminantName(),
-            &lightFailure);
+        light.update(imageParameter.imageObserver(), imageParameter.imageIlluminant(),
+                     imageParameter.imageIlluminantName());
+}
+
+bool Qv_Tarvik_Densitometer::takeChangedLight()
+{
+    if (imageParameter.imageType() != Qv_Tarvik_ImageParameter::imageTypeSpectral ||
+        !light.update(imageParameter.imageObserver(), imageParameter.imageIlluminant(),
+                      imageParameter.imageIlluminantName()))
+        return false;
+    // The same pixel reads otherwise now, or not at all, and the panel says why.
+    forgetLastPixel();
+    emit lightChecked(light.failure());
+    return true;
 }
 
 void Qv_Tarvik_Densitometer::setupSpotList()

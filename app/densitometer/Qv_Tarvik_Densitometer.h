@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 
 #include <QObject>
@@ -49,22 +50,27 @@ public:
     // L < 0 means no reference.
     void setCustomLab(double L, double a, double b);
     void clearImagePixel();
+    // Reads the pixel again where the light file of a spectral set-up changed since the last
+    // reading (deleted, rewritten, made unreadable): what is read out follows what is on disk.
+    void recheckLight();
     void emitDeltaEs();
 
     // How many times the colour work actually ran (a readout of equal channel values reuses the
     // previous one); for owners that want to know, and for tests.
     int computationCount() const { return computations; }
     bool hasSpotList() const { return spotList != nullptr; }
-    bool hasIlluminantSpectrum() const { return illuminantSpectrum != nullptr; }
+    bool hasIlluminantSpectrum() const { return light.spectrum() != nullptr; }
     // Why the light file of a spectral set-up cannot be weighed under, which leaves its readings
-    // unavailable; empty when it can or none is named.
-    const QString& lightRefusal() const { return lightFailure; }
+    // unavailable; empty when it can or none is named. Each reading looks again whether the file
+    // still serves.
+    const QString& lightRefusal() const { return light.failure(); }
 
 signals:
     void customDeltaE(double deltaE);
     void outputDeltaE(double deltaE);
     void workDeltaE(double deltaE);
-    // Sent with each new set-up: what lightRefusal() says of it.
+    // Sent with each new set-up, and with a reading that found the light file changed: what
+    // lightRefusal() says of it.
     void lightChecked(QString failure);
     void imagePixel(QPoint imagePos, int orgSpace, QVector<double> orgPixel, Qv_ColorimetryIF::LabColor orgLab,
                     int workSpace, Qv_ColorimetryIF::rgbColor wrkRGB, Qv_ColorimetryIF::LabColor wrkLab,
@@ -77,6 +83,9 @@ private:
     bool mixPixel();
     void setCameraTemperature();
     void setupIlluminantSpectrum();
+    // Reads the light file again where it changed since it was read; true, the last pixel
+    // forgotten and the light's refusal sent, when it was.
+    bool takeChangedLight();
     void setupSpotList();
     void clearOrgPixel();
     void clearOutPixel();
@@ -101,8 +110,7 @@ private:
     int channelCount = 0;
     Qv_Tarvik_ImageParameter imageParameter;
     QVector<double> rgbFactors;
-    SPECTRUM* illuminantSpectrum = nullptr;
-    QString lightFailure;
+    Qv_Tarvik_SpectralPixel::HeldLight light;
     SpotListIF* spotList = nullptr;
 
     QPoint imagePos;

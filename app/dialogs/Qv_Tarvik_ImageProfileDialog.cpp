@@ -1,14 +1,13 @@
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "ui_Qv_Tarvik_ImageProfileDialog.h"
 
-#include "app/core/MeasurementReasons.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/dialogs/Qv_Tarvik_CurveEditorLauncher.h"
 #include "app/dialogs/Qv_Tarvik_ProfileEntries.h"
 #include "app/dialogs/Qv_Tarvik_ProfileKinds.h"
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
-#include "colour/maths/files/CgatsReader.h"
+#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/maths/spectral/SpectralRefinement.h"
 #include "colour/maths/spectral/StandardTables.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
@@ -427,19 +426,28 @@ void Qv_Tarvik_ImageProfileDialog::fillIlluminantComboBox()
         add(id);
     combo->insertSeparator(combo->count());
 
+    // Files the user may not read are offered too: chosen, they say why they cannot serve.
     const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
-    const QFileInfoList files = folder.isEmpty() ? QFileInfoList()
-                                                 : QDir(folder).entryInfoList({QStringLiteral("*.txt")},
-                                                                              QDir::Files | QDir::Readable, QDir::Name);
+    const QFileInfoList files =
+        folder.isEmpty() ? QFileInfoList()
+                         : QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     if (!files.isEmpty())
         combo->insertSeparator(combo->count());
     for (const QFileInfo& file : files)
         combo->addItem(file.completeBaseName());
+    // The light the set-up names is shown, also where its file is gone: the dialog says why it
+    // cannot serve rather than showing another light.
+    const auto exact = Qt::MatchExactly | Qt::MatchCaseSensitive;
+    if (_illuminant == 0 && !_illuminantName.isEmpty() && combo->findText(_illuminantName, exact) < 0) {
+        if (files.isEmpty())
+            combo->insertSeparator(combo->count());
+        combo->addItem(_illuminantName);
+    }
     combo->setEnabled(combo->count() > 0);
 
     int index = _illuminant != 0 ? combo->findData(_illuminant) : -1;
     if (index < 0 && !_illuminantName.isEmpty())
-        index = combo->findText(_illuminantName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        index = combo->findText(_illuminantName, exact);
     if (index >= 0)
         combo->setCurrentIndex(index);
     _isFilling = false;
@@ -448,28 +456,18 @@ void Qv_Tarvik_ImageProfileDialog::fillIlluminantComboBox()
 void Qv_Tarvik_ImageProfileDialog::updateIlluminantSpectrum()
 {
     QString problem;
+    _spectrum.clear();
     if (_illuminant != 0) {
         SPECTRUM s{};
         Illu2Spectral(&illuminantTable(_illuminant), &s);
         _spectrum = samplesOf(s);
     } else {
-        const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
-        const QFileInfoList files =
-            folder.isEmpty() ? QFileInfoList() : QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-        for (const QFileInfo& file : files) {
-            if (file.completeBaseName() != _illuminantName)
-                continue;
-            CgatsRefusal why;
-            const std::unique_ptr<SPECTRUM> s(
-                CreateSpectrum(QFile::encodeName(file.absoluteFilePath()).constData(), &why));
-            _spectrum = s ? samplesOf(*s) : QVector<double>();
-            // A light file that cannot serve says why, rather than leaving the curve empty.
-            if (!s)
-                problem = why.fault != CgatsFault::None
-                              ? tr("the light file cannot be read: %1").arg(measurementFaultReason(why))
-                              : tr("the light file holds no spectrum");
-            break;
-        }
+        // Read as the work under it reads it, saying why where it cannot serve: never the curve
+        // of the light shown before.
+        const std::unique_ptr<SPECTRUM> s(
+            Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_illuminantName, &problem));
+        if (s)
+            _spectrum = samplesOf(*s);
     }
     _ui->stxIlluminantProblem->setText(problem);
     _ui->stxIlluminantProblem->setVisible(!problem.isEmpty());

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -63,6 +64,41 @@ short initModels(SpotListIF& list, int count)
     return list.mMixSpotsInit(pointers.data(), short(count));
 }
 
+// Why a spot list's writer gave that status, in the user's words.
+QString writerReason(short status)
+{
+    if (status == kStatusOutOfMemory)
+        return measurementFaultReason(CgatsFault::OutOfMemory);
+    if (status == kStatusFileError)
+        return Qv_Tarvik_SpotListDialog::tr("its text cannot be put in a temporary file");
+    return Qv_Tarvik_SpotListDialog::tr("the tint model of a spot cannot be worked out from its tint ramp");
+}
+
+// Puts what `write` writes (a spot list's export into the file it is given) at `path` in one
+// replacement: the file there is whole and new, or left as it was. Empty, or why not.
+QString writeSpotFile(const std::function<short(const char*)>& write, const QString& path)
+{
+    // The writer gives only a status: it writes into a private folder, and the replacement of the
+    // user's file says the system's reason where it fails.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return Qv_Tarvik_SpotListDialog::tr("no temporary folder can be made: %1").arg(scratch.errorString());
+    const QString written = scratch.filePath(QStringLiteral("list.CIE"));
+    const short status = write(QFile::encodeName(written).constData());
+    if (status != kStatusOk)
+        return writerReason(status);
+    QFile file(written);
+    if (!file.open(QIODevice::ReadOnly))
+        return writerReason(kStatusFileError);
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return writerReason(kStatusFileError);
+    QString why;
+    if (!Qv_SaveFile::write(path, bytes, &why))
+        return why.isEmpty() ? Qv_Tarvik_SpotListDialog::tr("the file cannot be written") : why;
+    return QString();
+}
+
 // Copies `from` over `to` so that `to` is either whole and new or left as it was.
 bool replaceFile(const QString& from, const QString& to)
 {
@@ -101,6 +137,10 @@ Qv_Tarvik_SpotListDialog::Qv_Tarvik_SpotListDialog(const QString& spotListName,
         connect(_resetButtons[i], &QPushButton::clicked, this, [this, i] { catchClickedReset(i); });
     }
     connect(_ui->cbbSpotList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Qv_Tarvik_SpotListDialog::catchChangedSpotList);
+    // The item shown may be chosen while another list is loaded (the built-in one, or one whose
+    // file is gone): choosing it changes no index, and it is taken all the same.
+    connect(_ui->cbbSpotList, QOverload<int>::of(&QComboBox::activated), this,
             &Qv_Tarvik_SpotListDialog::catchChangedSpotList);
     connect(_ui->pbnImport, &QPushButton::clicked, this, &Qv_Tarvik_SpotListDialog::catchClickedImportSpotList);
     connect(_ui->pbnAppendList, &QPushButton::clicked, this, &Qv_Tarvik_SpotListDialog::catchClickedAppendList);
@@ -232,7 +272,10 @@ void Qv_Tarvik_SpotListDialog::catchChangedSpotList(int index)
 {
     if (index < 0 || _isFilling || index >= _ui->cbbSpotList->count())
         return;
-    takeSpotList(QFileInfo(_ui->cbbSpotList->currentData().toString()).fileName());
+    // The list loaded chosen again keeps its opacities.
+    const QString name = QFileInfo(_ui->cbbSpotList->itemData(index).toString()).fileName();
+    if (name != _spotListName)
+        takeSpotList(name);
 }
 
 void Qv_Tarvik_SpotListDialog::takeSpotList(const QString& name)
@@ -309,11 +352,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
 {
     const QStringList paths =
         QFileDialog::getOpenFileNames(this, tr("Choose Spot List(s) to import"), documentsDir(), spotListFilter());
-    auto tell = [this](QMessageBox::Icon icon, const QString& text) {
-        QMessageBox box(icon, tr("Choose Spot List to import"), text, QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText); // a file name, shown as it is
-        box.exec();
-    };
+    const QString title = tr("Choose Spot List to import");
     QString imported;
     for (const QString& path : paths) {
         if (path.isEmpty() || !QFileInfo::exists(path))
@@ -323,7 +362,8 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
         if (target.isEmpty())
             continue;
         if (QFileInfo::exists(target)) {
-            tell(QMessageBox::Information, tr("Cannot import Spot List '%1' because it is already present!").arg(name));
+            tell(QMessageBox::Information, title,
+                 tr("Cannot import Spot List '%1' because it is already present!").arg(name));
             continue;
         }
         // A list that cannot be read would be listed and show no spots: it is not copied.
@@ -336,7 +376,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
             Qv_SaveFile::write(target, QByteArray::fromStdString(bytes), &why, Qv_SaveFile::Place::NewOnly);
         }
         if (!why.isEmpty()) {
-            tell(QMessageBox::Warning, tr("Cannot import Spot List '%1': %2").arg(name, why));
+            tell(QMessageBox::Warning, title, tr("Cannot import Spot List '%1': %2").arg(name, why));
             continue;
         }
         imported = name;
@@ -357,22 +397,36 @@ void Qv_Tarvik_SpotListDialog::catchClickedAppendList()
 {
     if (!_spotList)
         return;
-    const QString chosen =
-        QFileDialog::getOpenFileName(this, tr("Choose Spot List to append"), documentsDir(), spotListFilter());
+    const QString title = tr("Choose Spot List to append");
+    const QString chosen = QFileDialog::getOpenFileName(this, title, documentsDir(), spotListFilter());
     if (chosen.isEmpty())
         return;
     const QString current = Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName);
     if (current.isEmpty())
         return;
+    // A list the reader refuses says why, as an import does; the user's list is not touched.
+    OpenedFile source = openForReading(chosen);
+    std::string bytes;
+    QString why = unusableListReason(source, chosen, &bytes);
     short error = -1;
-    std::unique_ptr<SpotListIF> merged(SpotListIF::createSpotList(utf8(current), utf8(chosen), &error));
-    if (!merged || error != 0)
+    std::unique_ptr<SpotListIF> merged;
+    if (why.isEmpty()) {
+        merged.reset(SpotListIF::createSpotList(utf8(current), source.descriptorPath(), &error));
+        if (error == kStatusOutOfMemory)
+            why = measurementFaultReason(CgatsFault::OutOfMemory);
+        else if (!merged || error != 0)
+            why = tr("its spots cannot be read together with those of the list");
+        // The mixing slots end at 48; the rewrite below computes the models of any later spots.
+        else if (initModels(*merged, std::min(merged->mGetSpotCount(), 48)) != 0)
+            why = writerReason(kStatusUnusableData);
+    }
+    if (!why.isEmpty()) {
+        tell(QMessageBox::Warning, title,
+             tr("Cannot append Spot List '%1': %2").arg(QFileInfo(chosen).fileName(), why));
         return;
-    // The mixing slots end at 48; the rewrite below computes the models of any later spots.
-    if (initModels(*merged, std::min(merged->mGetSpotCount(), 48)) != 0)
-        return;
+    }
     rememberSpotListFileForRestauration(current);
-    merged->mExportAllMixParams(utf8(current).c_str());
+    rewriteSpotList(title, [&merged](const char* path) { return merged->mExportAllMixParams(path); });
     setupSpotList();
     updateSpotList();
 }
@@ -387,36 +441,71 @@ void Qv_Tarvik_SpotListDialog::catchClickedDelete(int spotIndex)
     if (_spotList->mDeleteSpot(spotIndex) != 0)
         return;
     rememberSpotListFileForRestauration(path);
-    _spotList->mExportAllMixParams(utf8(path).c_str());
-    if (size_t(spotIndex) < _opacities.size())
+    SpotListIF& shortened = *_spotList;
+    if (rewriteSpotList(tr("Delete Spot"),
+                        [&shortened](const char* file) { return shortened.mExportAllMixParams(file); }) &&
+        size_t(spotIndex) < _opacities.size())
         _opacities.erase(_opacities.begin() + spotIndex);
+    // What is shown is what the file holds: the list changed, or as it was.
     setupSpotList();
     updateSpotList();
+}
+
+bool Qv_Tarvik_SpotListDialog::rewriteSpotList(const QString& title,
+                                               const std::function<short(const char*)>& write)
+{
+    const QString why = writeSpotFile(write, Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName));
+    if (!why.isEmpty())
+        tell(QMessageBox::Warning, title, tr("Cannot change Spot List '%1': %2").arg(_spotListName, why));
+    return why.isEmpty();
 }
 
 void Qv_Tarvik_SpotListDialog::catchClickedExport(int spotIndex)
 {
     if (spotIndex < 0 || !_spotList || spotIndex >= _spotList->mGetSpotCount())
         return;
-    const QString path = Qv_Tarvik_SaveFileDialog::choosePath(
-        this, tr("Choose file name for Export of Single Spot"), documentsDir(), spotListFilter(),
-        QStringList{QStringLiteral("CIE")});
+    const QString title = tr("Choose file name for Export of Single Spot");
+    const QString path = Qv_Tarvik_SaveFileDialog::choosePath(this, title, documentsDir(), spotListFilter(),
+                                                              QStringList{QStringLiteral("CIE")});
     if (path.isEmpty())
         return;
     const QByteArray name(_spotList->mGetSpotName(spotIndex));
-    _spotList->mExportMixParams(name.constData(), utf8(path).c_str());
+    SpotListIF& list = *_spotList;
+    exportTo(title, path,
+             [&list, &name](const char* file) { return list.mExportMixParams(name.constData(), file); });
 }
 
 void Qv_Tarvik_SpotListDialog::catchClickedExportAll()
 {
     if (!_spotList)
         return;
-    const QString path = Qv_Tarvik_SaveFileDialog::choosePath(
-        this, tr("Choose file name for Export of All Spots"), documentsDir(), spotListFilter(),
-        QStringList{QStringLiteral("CIE")});
+    const QString title = tr("Choose file name for Export of All Spots");
+    const QString path = Qv_Tarvik_SaveFileDialog::choosePath(this, title, documentsDir(), spotListFilter(),
+                                                              QStringList{QStringLiteral("CIE")});
     if (path.isEmpty())
         return;
-    _spotList->mExportAllMixParams(utf8(path).c_str());
+    SpotListIF& list = *_spotList;
+    exportTo(title, path, [&list](const char* file) { return list.mExportAllMixParams(file); });
+}
+
+void Qv_Tarvik_SpotListDialog::exportTo(const QString& title, const QString& path,
+                                        const std::function<short(const char*)>& write)
+{
+    const QString why = writeSpotFile(write, path);
+    const QString where = QDir::toNativeSeparators(path);
+    const QString said = why.isEmpty() ? tr("Exported to %1", "Where the export was written").arg(where)
+                                       : tr("Export failed; %1 was not written.", "Export end").arg(where);
+    _ui->stxExported->setText(said);
+    _ui->stxExported->setToolTip(said);
+    if (!why.isEmpty())
+        tell(QMessageBox::Warning, title, tr("Cannot export to '%1': %2").arg(where, why));
+}
+
+void Qv_Tarvik_SpotListDialog::tell(QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText); // file names and reasons, shown as they are
+    box.exec();
 }
 
 void Qv_Tarvik_SpotListDialog::rememberSpotListFileForRestauration(const QString& path)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,8 @@ class Qv_Tarvik_SpotListDialog;
 // Chooses the spot list of the spot outputs and the opacity of its first 16 spots, and manages
 // the files of the spot-list folder (import, append, delete single spots, export). Files change
 // on disk at once; Cancel puts back every file the dialog rewrote, as it was before its first
-// change. Imported and exported files stay.
+// change. Imported and exported files stay. Work on a file that fails says why and leaves the
+// file as it was; an export says where it wrote.
 class Qv_Tarvik_SpotListDialog : public QDialog
 {
     Q_OBJECT
@@ -57,6 +60,12 @@ private:
     // Why the spot list opened as source from `path` cannot serve (its reading fails, or it
     // holds no spot); empty when it can, with the file's bytes in *bytes.
     QString unusableListReason(OpenedFile& source, const QString& path, std::string* bytes);
+    // Rewrites the chosen list's file with what `write` writes; false, saying why under `title`,
+    // where the file was left as it was. The caller then loads what the file holds.
+    bool rewriteSpotList(const QString& title, const std::function<short(const char*)>& write);
+    // Writes what `write` writes to path, saying where it wrote or why it did not.
+    void exportTo(const QString& title, const QString& path, const std::function<short(const char*)>& write);
+    void tell(QMessageBox::Icon icon, const QString& title, const QString& text);
     void fillSpotListComboBox();
     void updateSpotListComboBox();
     void setupSpotList();

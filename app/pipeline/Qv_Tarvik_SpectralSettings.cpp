@@ -11,6 +11,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace Qv_Tarvik_SpectralPixel {
 
@@ -20,25 +23,27 @@ SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile)
             Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(illuminant)), lightFile};
 }
 
-SPECTRUM* loadIlluminantSpectrum(const QString& name)
-{
-    return loadIlluminantSpectrum(name, nullptr);
-}
+namespace {
 
-SPECTRUM* loadIlluminantSpectrum(const QString& name, QString* why)
+// loadIlluminantSpectrum, telling `found` (where given) which file it reads before it reads it.
+SPECTRUM* readLight(const QString& name, QString* why, const std::function<void(const QString&)>& found = {})
 {
     QString reason;
     SPECTRUM* spectrum = nullptr;
     const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    // Files the user may not read are looked for too: such a light is there, and says so.
     const QFileInfoList files = name.isEmpty() || folder.isEmpty()
                                     ? QFileInfoList()
-                                    : QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+                                    : QDir(folder).entryInfoList(QDir::Files, QDir::Name);
     auto named = std::find_if(files.cbegin(), files.cend(),
-                              [&name](const QFileInfo& file) { return file.completeBaseName() == name; });
+                              [&name](const QFileInfo& info) { return info.completeBaseName() == name; });
     if (named != files.cend()) {
+        const QString file = named->absoluteFilePath();
+        if (found)
+            found(file);
         CgatsRefusal refusal;
-        spectrum = CreateSpectrum(QFile::encodeName(named->absoluteFilePath()).constData(), &refusal);
-        const QString where = QDir::toNativeSeparators(named->absoluteFilePath());
+        spectrum = CreateSpectrum(QFile::encodeName(file).constData(), &refusal);
+        const QString where = QDir::toNativeSeparators(file);
         if (!spectrum)
             reason = refusal.fault != CgatsFault::None
                          ? QCoreApplication::translate("SpectralLight", "The light file %1 cannot be read: %2.")
@@ -55,13 +60,86 @@ SPECTRUM* loadIlluminantSpectrum(const QString& name, QString* why)
     return spectrum;
 }
 
+// Whether a set-up of that observer, illuminant and light name weighs under a file at all.
+bool weighsUnderFile(int observer, int illuminant, const QString& name)
+{
+    return !name.isEmpty() && !fromTable(lightFor(observer, illuminant, nullptr));
+}
+
+} // namespace
+
+SPECTRUM* loadIlluminantSpectrum(const QString& name, QString* why)
+{
+    return readLight(name, why);
+}
+
 SPECTRUM* lightFileFor(int observer, int illuminant, const QString& name, QString* why)
 {
     if (why)
         why->clear();
-    if (name.isEmpty() || fromTable(lightFor(observer, illuminant, nullptr)))
+    if (!weighsUnderFile(observer, illuminant, name))
         return nullptr;
     return loadIlluminantSpectrum(name, why);
+}
+
+bool HeldLight::Stamp::operator==(const Stamp& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified == other.modified && changed == other.changed;
+}
+
+HeldLight::Stamp HeldLight::Stamp::of(const QString& path)
+{
+    Stamp stamp;
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.modified = ns(st.st_mtim);
+    stamp.changed = ns(st.st_ctim);
+    return stamp;
+}
+
+HeldLight::HeldLight() = default;
+
+HeldLight::~HeldLight() = default;
+
+bool HeldLight::update(int observer, int illuminant, const QString& name)
+{
+    const bool sameSetUp = m_held && observer == m_observer && illuminant == m_illuminant && name == m_name;
+    const bool underFile = weighsUnderFile(observer, illuminant, name);
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    // A file added, removed or renamed changes the folder; one rewritten or whose rights
+    // changed changes itself.
+    if (sameSetUp && (!underFile || (Stamp::of(folder) == m_folder && Stamp::of(m_path) == m_file)))
+        return false;
+    clear();
+    m_held = true;
+    m_observer = observer;
+    m_illuminant = illuminant;
+    m_name = name;
+    if (!underFile)
+        return true;
+    // Stamped before they are read: a change while they are read is found at the next update.
+    m_folder = Stamp::of(folder);
+    m_spectrum.reset(readLight(name, &m_failure, [this](const QString& file) {
+        m_path = file;
+        m_file = Stamp::of(file);
+    }));
+    return true;
+}
+
+void HeldLight::clear()
+{
+    m_held = false;
+    m_spectrum.reset();
+    m_failure.clear();
+    m_path.clear();
+    m_folder = Stamp();
+    m_file = Stamp();
 }
 
 } // namespace Qv_Tarvik_SpectralPixel

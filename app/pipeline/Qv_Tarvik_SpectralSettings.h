@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // The light of spectral images as an image's set-up and the program's illuminants folder give
 // it: the part of the spectral pixel reading that knows the program.
 namespace Qv_Tarvik_SpectralPixel {
@@ -16,13 +18,13 @@ namespace Qv_Tarvik_SpectralPixel {
 // from a setting shared by every collection.
 SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile);
 
-// A new spectrum read from the first readable file of the illuminants folder (sorted by name)
-// whose name without its last suffix is exactly name; null when none is found or it does not
-// read. The caller deletes it.
-SPECTRUM* loadIlluminantSpectrum(const QString& name);
-// The same, saying in *why (when given) why there is none for a name that is not empty: no file
-// of that name is in the folder, or the one there is cut short, cannot be read or holds no
-// spectrum. *why is emptied when the spectrum is read, and for an empty name.
+// A new spectrum read from the first file of the illuminants folder (sorted by name) whose name
+// without its last suffix is exactly name; null when none is found or it does not read, saying
+// in *why (when given) why there is none for a name that is not empty: no file of that name is
+// in the folder, or the one there is cut short, cannot be read (also where its user may not
+// read it) or holds no spectrum. *why is emptied when the spectrum is read, and for an empty
+// name. The caller deletes it. The set-up dialog, the tab, the densitometer, the export and the
+// hot folders all read lights through it.
 SPECTRUM* loadIlluminantSpectrum(const QString& name, QString* why);
 
 // The light file that a spectral set-up of that observer, illuminant and light name weighs its
@@ -31,5 +33,54 @@ SPECTRUM* loadIlluminantSpectrum(const QString& name, QString* why);
 // come first); null, with *why saying why, where the file it names cannot serve. The work that
 // would weigh under that file fails with the reason, never weighing under another light.
 SPECTRUM* lightFileFor(int observer, int illuminant, const QString& name, QString* why);
+
+// The light file of a spectral set-up as lightFileFor reads it, held between readings for as
+// long as it is what the folder holds: each update() looks at the illuminants folder and at the
+// file read (which file, its size and its times of change) and reads again where either
+// changed, so that a light file deleted, replaced, rewritten or made unreadable meanwhile is
+// never weighed under. Used in one thread.
+class HeldLight
+{
+public:
+    HeldLight();
+    ~HeldLight();
+    HeldLight(const HeldLight&) = delete;
+    HeldLight& operator=(const HeldLight&) = delete;
+
+    // Takes the light of that set-up; true when what it holds may have changed (another set-up,
+    // or its file was read again), false where the light held is still the folder's.
+    bool update(int observer, int illuminant, const QString& name);
+    // Holds no light, as for a set-up that is not spectral.
+    void clear();
+
+    // Null where the set-up weighs under no file, or its file cannot serve.
+    const SPECTRUM* spectrum() const { return m_spectrum.get(); }
+    // Why the file the set-up names cannot serve; empty when it can or none is named.
+    const QString& failure() const { return m_failure; }
+
+private:
+    // What a folder or a file was when the light was read: which one it was, its size and its
+    // times of change (in nanoseconds); all zero where there was none.
+    struct Stamp
+    {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = 0;
+        long long modified = 0;
+        long long changed = 0;
+        bool operator==(const Stamp& other) const;
+        static Stamp of(const QString& path);
+    };
+
+    bool m_held = false;
+    int m_observer = 0;
+    int m_illuminant = 0;
+    QString m_name;
+    QString m_path; // of the file read; empty where none was found
+    Stamp m_folder;
+    Stamp m_file;
+    std::unique_ptr<SPECTRUM> m_spectrum;
+    QString m_failure;
+};
 
 } // namespace Qv_Tarvik_SpectralPixel

@@ -2104,14 +2104,6 @@
 <context>
     <name>Qv_Tarvik_ImageProfileDialog</name>
     <message>
-        <source>the light file cannot be read: %1</source>
-        <translation>die Lichtdatei kann nicht gelesen werden: %1</translation>
-    </message>
-    <message>
-        <source>the light file holds no spectrum</source>
-        <translation>die Lichtdatei enthält kein Spektrum</translation>
-    </message>
-    <message>
         <source>Choose Image Profile</source>
         <translation>Bildprofil wählen</translation>
     </message>
@@ -2850,6 +2842,52 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Cannot import Spot List &apos;%1&apos;: %2</source>
         <translation>Die Sonderfarbenliste „%1“ kann nicht importiert werden: %2</translation>
+    </message>
+    <message>
+        <source>its text cannot be put in a temporary file</source>
+        <translation>ihr Text kann nicht in eine temporäre Datei geschrieben werden</translation>
+    </message>
+    <message>
+        <source>the tint model of a spot cannot be worked out from its tint ramp</source>
+        <translation>das Tonwertmodell einer Sonderfarbe lässt sich nicht aus ihrer Tonwertreihe ermitteln</translation>
+    </message>
+    <message>
+        <source>no temporary folder can be made: %1</source>
+        <translation>es kann kein temporärer Ordner angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>the file cannot be written</source>
+        <translation>die Datei kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>its spots cannot be read together with those of the list</source>
+        <translation>ihre Sonderfarben können nicht zusammen mit denen der Liste gelesen werden</translation>
+    </message>
+    <message>
+        <source>Cannot append Spot List &apos;%1&apos;: %2</source>
+        <translation>Die Sonderfarbenliste „%1“ kann nicht angehängt werden: %2</translation>
+    </message>
+    <message>
+        <source>Delete Spot</source>
+        <translation>Sonderfarbe löschen</translation>
+    </message>
+    <message>
+        <source>Cannot change Spot List &apos;%1&apos;: %2</source>
+        <translation>Die Sonderfarbenliste „%1“ kann nicht geändert werden: %2</translation>
+    </message>
+    <message>
+        <source>Exported to %1</source>
+        <comment>Where the export was written</comment>
+        <translation>Exportiert nach %1</translation>
+    </message>
+    <message>
+        <source>Export failed; %1 was not written.</source>
+        <comment>Export end</comment>
+        <translation>Export fehlgeschlagen; %1 wurde nicht geschrieben.</translation>
+    </message>
+    <message>
+        <source>Cannot export to &apos;%1&apos;: %2</source>
+        <translation>Export nach „%1“ nicht möglich: %2</translation>
     </message>
 </context>
 <context>

@@ -2102,14 +2102,6 @@
 <context>
     <name>Qv_Tarvik_ImageProfileDialog</name>
     <message>
-        <source>the light file cannot be read: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the light file holds no spectrum</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Choose Image Profile</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2846,6 +2838,52 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>Cannot import Spot List &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its text cannot be put in a temporary file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the tint model of a spot cannot be worked out from its tint ramp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no temporary folder can be made: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file cannot be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its spots cannot be read together with those of the list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot append Spot List &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Spot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot change Spot List &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exported to %1</source>
+        <comment>Where the export was written</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export failed; %1 was not written.</source>
+        <comment>Export end</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot export to &apos;%1&apos;: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,7 +1,6 @@
 #include "colour/profiles/spectral/Qv_SpectralCMM_LCL.h"
 
 #include "colour/maths/conversions/LabConversions.h"
-#include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
 #include "colour/maths/spectral/StandardTables.h"
 
@@ -32,19 +31,11 @@ Qv_SpectralCMM_LCL::Qv_SpectralCMM_LCL(Qv_ColorimetryIF::eObserver observer, Qv_
 {
 }
 
-Qv_SpectralCMM_LCL::Qv_SpectralCMM_LCL(const QString& illuminantFile)
-    : m_spectrum(CreateSpectrum(illuminantFile.toUtf8().constData()))
-{
-}
-
-Qv_SpectralCMM_LCL::~Qv_SpectralCMM_LCL()
-{
-    delete m_spectrum;
-}
+Qv_SpectralCMM_LCL::~Qv_SpectralCMM_LCL() = default;
 
 bool Qv_SpectralCMM_LCL::isValid() const
 {
-    return (m_observer >= 0 && m_illuminant >= 0) || m_spectrum;
+    return m_observer >= 0 && m_illuminant >= 0;
 }
 
 template <typename Out>
@@ -55,17 +46,13 @@ bool Qv_SpectralCMM_LCL::match(const QVector<double>* spectra, Out* out, int cou
     const int n = spectra[0].size();
     if (n < 2 || n > kSpectrumSamples)
         return false;
-    const bool tables = m_observer >= 0 && m_illuminant >= 0;
     SPECTRUM record;
     // The weighting gives (0, 0, 0) for a grid it cannot weight; a perfect reflector on the
     // same grid tells that apart from a black sample.
     {
         toRecord(QVector<double>(n, 1.0), n, &record);
         XYZCol white{0.0f, 0.0f, 0.0f};
-        if (tables)
-            Spectral2XYZ(&record, &white, Illuminants, short(m_illuminant), Observers, short(m_observer));
-        else
-            Spectral2XYZ(&record, &white, m_spectrum, Observers, kObserver2);
+        Spectral2XYZ(&record, &white, Illuminants, short(m_illuminant), Observers, short(m_observer));
         if (!(white.Y > 0.0f))
             return false;
     }
@@ -75,14 +62,8 @@ bool Qv_SpectralCMM_LCL::match(const QVector<double>* spectra, Out* out, int cou
         toRecord(spectra[i], n, &record);
         XYZCol xyz{0.0f, 0.0f, 0.0f};
         LABCol lab{0.0f, 0.0f, 0.0f};
-        if (tables) {
-            Spectral2XYZ(&record, &xyz, Illuminants, short(m_illuminant), Observers, short(m_observer));
-            XYZ2Lab(&xyz, &lab);
-        } else if constexpr (std::is_same<Out, Qv_ColorimetryIF::LabColor>::value) {
-            Spectral2XYZLAB(&record, &xyz, &lab, m_spectrum);
-        } else {
-            Spectral2XYZ(&record, &xyz, m_spectrum, Observers, kObserver2);
-        }
+        Spectral2XYZ(&record, &xyz, Illuminants, short(m_illuminant), Observers, short(m_observer));
+        XYZ2Lab(&xyz, &lab);
         if (!std::isfinite(xyz.X) || !std::isfinite(xyz.Y) || !std::isfinite(xyz.Z))
             return false;
         if constexpr (std::is_same<Out, Qv_ColorimetryIF::LabColor>::value)
@@ -101,12 +82,4 @@ bool Qv_SpectralCMM_LCL::matchColors(const QVector<double>* spectra, Qv_Colorime
 bool Qv_SpectralCMM_LCL::matchColors(const QVector<double>* spectra, Qv_ColorimetryIF::xyzColor* out, int count) const
 {
     return match(spectra, out, count);
-}
-
-QFileInfoList Qv_SpectralCMM_LCL::getSpectralIlluminantInfoList(const QDir& folder)
-{
-    QDir d(folder);
-    d.setFilter(QDir::Files | QDir::Readable);
-    d.setSorting(QDir::Name);
-    return d.entryInfoList();
 }

@@ -2,29 +2,22 @@
 
 #include "colour/profiles/spectral/Qv_SpectralCMM.h"
 
-struct SPECTRUM;
-
 // The spectral CMM on the measurement library's tables: spectra are weighted with an entry of
-// its illuminant and observer tables, or with an illuminant spectrum read from a measurement
-// file (and the 2° observer). Needs no profiles; the interface's factories do not make it.
+// its illuminant and observer tables. Needs no profiles; the interface's factories do not make it.
 // Spectra are taken from 400 to 700 nm in equal whole-nanometre steps; 2 to 120 samples.
 class Qv_SpectralCMM_LCL : public Qv_SpectralCMM
 {
 public:
     Qv_SpectralCMM_LCL(Qv_ColorimetryIF::eObserver observer, Qv_ColorimetryIF::eIlluminant illuminant);
-    explicit Qv_SpectralCMM_LCL(const QString& illuminantFile);
     ~Qv_SpectralCMM_LCL() override;
     Qv_SpectralCMM_LCL(const Qv_SpectralCMM_LCL&) = delete;
     Qv_SpectralCMM_LCL& operator=(const Qv_SpectralCMM_LCL&) = delete;
 
     bool isValid() const override;
-    // Lab against D50 for table weighting, against the illuminant's own white for a file.
+    // Lab against D50.
     bool matchColors(const QVector<double>* spectra, Qv_ColorimetryIF::LabColor* out, int count) const override;
     // XYZ / 100 of the same weighting (a perfect reflector has Y = 1).
     bool matchColors(const QVector<double>* spectra, Qv_ColorimetryIF::xyzColor* out, int count) const override;
-
-    // The folder's readable files under its own name filters, sorted by name.
-    static QFileInfoList getSpectralIlluminantInfoList(const QDir& folder);
 
 private:
     template <typename Out>
@@ -32,5 +25,4 @@ private:
 
     int m_observer = -1;
     int m_illuminant = -1;
-    SPECTRUM* m_spectrum = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +89,17 @@ C::LabColor fixedPointLab(const Qv_Tarvik_ImageMatcher* tab)
     return C::LabColor{lab[0], lab[1], lab[2]};
 }
 
+// An equal-energy light at 10 nm, up to the end of its data block.
+QByteArray evenLightUnended()
+{
+    QByteArray columns, values;
+    for (int k = 0; k < 31; ++k) {
+        columns += " nm" + QByteArray::number(400 + 10 * k);
+        values += " 100";
+    }
+    return "BEGIN_DATA_FORMAT\n" + columns + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\n";
+}
+
 } // namespace
 
 // Each collection reads its spectral images under the observer and light of its own image
@@ -102,6 +114,7 @@ private slots:
     void initTestCase();
     void eachCollectionReadsUnderItsOwnObserver();
     void aLightFileCutShortIsSaidNotReplaced();
+    void aLightFileDeletedIsSaidWhenNextDrawn();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -114,6 +127,9 @@ private:
     void chooseInDialog(Qv_Tarvik_CollectionWindow& window, int observer, int illuminant);
     // Chooses the light file of that name (without its suffix) in the set-up dialog, and OK.
     void chooseLightFile(Qv_Tarvik_CollectionWindow& window, const QString& name);
+    // Writes a light file into the illuminants folder, and a Lab profile into the Preferences:
+    // the clouds of spectra are Lab, drawn through it.
+    void writeLightWithLabProfile(QFile& light, const QByteArray& bytes);
 
     QTemporaryDir m_dir;
 };
@@ -187,28 +203,26 @@ void TestCollectionObserver::chooseLightFile(Qv_Tarvik_CollectionWindow& window,
     QCOMPARE(window.imageParameter().imageIlluminantName(), name);
 }
 
+void TestCollectionObserver::writeLightWithLabProfile(QFile& light, const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(light.fileName()).absolutePath()));
+    QVERIFY(light.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(light.write(bytes), qint64(bytes.size()));
+    light.close();
+    const std::unique_ptr<Qv_ColorProfileIF> lab(Qv_ColorProfileIF::createLabProfile());
+    QVERIFY(lab && lab->save(path("lab.icc")));
+    Qv_Tarvik_Settings::instance()->setDefaultLabProfilePath(path("lab.icc"));
+}
+
 // A collection whose set-up names a light file that was cut short on disk shows neither a
 // picture, nor clouds, nor a reading under another light: the tab and the densitometer say why.
 void TestCollectionObserver::aLightFileCutShortIsSaidNotReplaced()
 {
-    // An equal-energy light at 10 nm.
-    QByteArray columns, values;
-    for (int k = 0; k < 31; ++k) {
-        columns += " nm" + QByteArray::number(400 + 10 * k);
-        values += " 100";
-    }
-    const QByteArray whole = "BEGIN_DATA_FORMAT\n" + columns + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\n";
-    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
-    QVERIFY(QDir().mkpath(folder));
-    QFile light(folder + QStringLiteral("/Even.txt"));
-    QVERIFY(light.open(QIODevice::WriteOnly));
-    QVERIFY(light.write(whole + "END_DATA\n") > 0);
-    light.close();
-
-    // The clouds of spectra are Lab, drawn through the Lab profile of the Preferences.
-    const std::unique_ptr<Qv_ColorProfileIF> lab(Qv_ColorProfileIF::createLabProfile());
-    QVERIFY(lab && lab->save(path("lab.icc")));
-    Qv_Tarvik_Settings::instance()->setDefaultLabProfilePath(path("lab.icc"));
+    const QByteArray whole = evenLightUnended();
+    QFile light(Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + QStringLiteral("/Even.txt"));
+    writeLightWithLabProfile(light, whole + "END_DATA\n");
+    if (QTest::currentTestFailed())
+        return;
     {
         Qv_Tarvik_CollectionWindow window;
         QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
@@ -248,6 +262,39 @@ void TestCollectionObserver::aLightFileCutShortIsSaidNotReplaced()
     QVERIFY(panel);
     QVERIFY2(panel->refusal().contains(reason), qPrintable(panel->refusal()));
     QVERIFY(light.remove());
+}
+
+// A light file deleted while a collection is shown under it: the next picture says the light is
+// gone, as the export does, the clouds go with it, and the next reading gives no Lab but why.
+void TestCollectionObserver::aLightFileDeletedIsSaidWhenNextDrawn()
+{
+    QFile light(Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + QStringLiteral("/Brief.txt"));
+    writeLightWithLabProfile(light, evenLightUnended() + "END_DATA\n");
+    if (QTest::currentTestFailed())
+        return;
+
+    Qv_Tarvik_CollectionWindow window;
+    QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
+    chooseLightFile(window, QStringLiteral("Brief"));
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture under the light file");
+    QVERIFY2(readAtCentre(window).L >= 0.0, "no reading under the light file");
+    QVERIFY(!tab->imageCloud().isEmpty());
+
+    QVERIFY(light.remove());
+    QVERIFY(tab->setZoomFactor(tab->zoomFactor() * 2.0));
+    const QString reason = QStringLiteral("There is no light file \"Brief\"");
+    TARVIK_TRY_VERIFY(!tab->isComputing() && tab->lightFailure().contains(reason),
+                      QStringLiteral("the tab says \"%1\"").arg(tab->lightFailure()));
+    QVERIFY2(tab->resultImage().isNull(), "a picture under a light that is gone");
+    QVERIFY2(tab->imageCloud().isEmpty() && tab->resultCloud().isEmpty(),
+             "clouds under a light that is gone");
+    const C::LabColor read = readAtCentre(window);
+    QVERIFY2(!(read.L >= 0.0),
+             qPrintable(QStringLiteral("a reading under a light that is gone: ") + text(read)));
+    const auto* panel = window.findChild<Qv_Tarvik_DensitometerWidget*>(QStringLiteral("wgtDensitometer"));
+    QVERIFY(panel);
+    QVERIFY2(panel->refusal().contains(reason), qPrintable(panel->refusal()));
 }
 
 void TestCollectionObserver::eachCollectionReadsUnderItsOwnObserver()

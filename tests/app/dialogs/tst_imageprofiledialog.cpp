@@ -2,6 +2,7 @@
 #include "ProfileFixtures.h"
 #include "SpotListFiles.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/WithdrawnRights.h"
 
 #include "tests/colour/profiles/dcp/DcpFixtures.h"
 
@@ -156,6 +157,8 @@ private slots:
     void emptyPathFilledLater();
     void spectralLists();
     void illuminantFiles();
+    void lightFileThatCannotServe_data();
+    void lightFileThatCannotServe();
     void observerChoice();
     void curveEditor();
     void privateDataViewer();
@@ -669,15 +672,89 @@ void TestImageProfileDialog::illuminantFiles()
     QCOMPARE(spy.count(), 1);
     QVERIFY(d->illuminantSpectrum().isEmpty());
     QVERIFY(!problem->isHidden());
-    QCOMPARE(problem->text(), QStringLiteral("the light file holds no spectrum"));
+    QVERIFY2(problem->text().endsWith(QStringLiteral("/Broken.txt holds no spectrum.")),
+             qPrintable(problem->text()));
     illuminants->setCurrentIndex(illuminants->findText(QStringLiteral("Cut")));
     QVERIFY(d->illuminantSpectrum().isEmpty());
-    QCOMPARE(problem->text(), QStringLiteral("the light file cannot be read: the file is cut short: its data breaks "
-                                             "off after set 1 of 1, without END_DATA"));
+    QVERIFY2(problem->text().endsWith(
+                 QStringLiteral("/Cut.txt cannot be read: the file is cut short: its data breaks "
+                                "off after set 1 of 1, without END_DATA.")),
+             qPrintable(problem->text()));
     illuminants->setCurrentIndex(illuminants->findText(QStringLiteral("Lamp")));
     QVERIFY(!d->illuminantSpectrum().isEmpty());
     QVERIFY(problem->isHidden());
     QDir(folder).removeRecursively();
+}
+
+void TestImageProfileDialog::lightFileThatCannotServe_data()
+{
+    QTest::addColumn<QString>("setUp");  // the light file the set-up names
+    QTest::addColumn<QString>("chosen"); // the one then chosen in the dialog; empty for none
+    QTest::addColumn<QString>("fault");  // what became of the file of the light shown last
+    QTest::addColumn<QString>("reason");
+    const QString gone = QStringLiteral("There is no light file \"Gone\" in the illuminants folder");
+    const QString locked = QStringLiteral("Locked.txt cannot be read: the file cannot be read");
+    QTest::newRow("the set-up's file deleted") << "Gone"
+                                               << ""
+                                               << "deleted before" << gone;
+    QTest::newRow("a file deleted while the dialog is open, chosen") << "Lamp"
+                                                                     << "Gone"
+                                                                     << "deleted while open" << gone;
+    QTest::newRow("the set-up's file unreadable") << "Locked"
+                                                  << ""
+                                                  << "unreadable" << locked;
+    QTest::newRow("an unreadable file chosen") << "Lamp"
+                                               << "Locked"
+                                               << "unreadable" << locked;
+}
+
+// The dialog shows the light the set-up names and says why it cannot serve, through the lookup
+// that the work under it uses: never another light's name or curve in its place.
+void TestImageProfileDialog::lightFileThatCannotServe()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, chosen);
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    QVERIFY(QDir().mkpath(folder));
+    const auto removeFolder = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
+    using namespace spotfixture;
+    for (const char* name : {"Lamp", "Gone", "Locked"})
+        QVERIFY(writeSpotFile(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".txt"),
+                              {patch("L", "", 0, [](int w) { return 10.0 + w; })}));
+    const QString shown = chosen.isEmpty() ? setUp : chosen;
+    std::unique_ptr<WithdrawnRights> unreadable;
+    if (fault == QLatin1String("unreadable")) {
+        unreadable =
+            std::make_unique<WithdrawnRights>(folder + QLatin1Char('/') + shown + QStringLiteral(".txt"), 0);
+        QVERIFY(unreadable->unreadable());
+    } else if (fault == QLatin1String("deleted before")) {
+        QVERIFY(QFile::remove(folder + QLatin1Char('/') + shown + QStringLiteral(".txt")));
+    }
+
+    Setup s;
+    s.space = CS::csNAME;
+    s.type = P::imageTypeSpectral;
+    s.illuminant = 0;
+    s.illuminantName = setUp;
+    auto d = s.make();
+    auto* illuminants = child<QComboBox>(*d, "cbbIlluminant");
+    auto* problem = child<QLabel>(*d, "stxIlluminantProblem");
+    if (!chosen.isEmpty()) {
+        QVERIFY(!d->illuminantSpectrum().isEmpty());
+        if (fault == QLatin1String("deleted while open"))
+            QVERIFY(QFile::remove(folder + QLatin1Char('/') + chosen + QStringLiteral(".txt")));
+        const int index = illuminants->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        QVERIFY(index >= 0);
+        illuminants->setCurrentIndex(index);
+    }
+    QCOMPARE(illuminants->currentText(), shown);
+    QCOMPARE(int(d->imageIlluminant()), 0);
+    QCOMPARE(d->imageIlluminantName(), shown);
+    QVERIFY2(d->illuminantSpectrum().isEmpty(), "a curve of another light");
+    QVERIFY(!problem->isHidden());
+    QVERIFY2(problem->text().contains(reason), qPrintable(problem->text()));
 }
 
 void TestImageProfileDialog::observerChoice()

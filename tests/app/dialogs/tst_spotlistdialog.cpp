@@ -2,6 +2,7 @@
 #include "SpotListFiles.h"
 #include "tests/support/MarkupCheck.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/WithdrawnRights.h"
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_SpotListDialog.h"
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 static FreshHome freshHome;
 
@@ -32,6 +36,12 @@ int shownRows(QDialog& d)
     for (int i = 0; i < 16; ++i)
         n += rowWidget<QLabel>(d, "lblNameSpot", i)->isVisibleTo(&d) ? 1 : 0;
     return n;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 QByteArray contents(const QString& path)
@@ -81,9 +91,16 @@ private slots:
     void importRefusesUnreadableLists_data();
     void importRefusesUnreadableLists();
     void appendList();
+    void appendRefusesUnreadableLists_data();
+    void appendRefusesUnreadableLists();
+    void rewriteThatFailsKeepsTheList_data();
+    void rewriteThatFailsKeepsTheList();
+    void onlyListChosenAfterCancel();
     void namesShowAsWritten();
     void exportNames_data();
     void exportNames();
+    void exportThatFails_data();
+    void exportThatFails();
 };
 
 void TestSpotListDialog::initTestCase()
@@ -363,10 +380,8 @@ void TestSpotListDialog::importRefusesUnreadableLists()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    QFile bad(outside.filePath(QStringLiteral("bad.CIE")));
-    QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(bad.write(bytes), qint64(bytes.size()));
-    bad.close();
+    const QString bad = outside.filePath(QStringLiteral("bad.CIE"));
+    QVERIFY(writeBytes(bad, bytes));
     QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("next.CIE")), spotfiles::numbered("N", 2)));
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
 
@@ -402,6 +417,102 @@ void TestSpotListDialog::appendList()
     QCOMPARE(d.spotOpacityList()[0], 0.5);
     d.reject();
     QCOMPARE(contents(inFolder(QStringLiteral("my.list.CIE"))), before);
+}
+
+void TestSpotListDialog::appendRefusesUnreadableLists_data()
+{
+    importRefusesUnreadableLists_data();
+}
+
+// A list the reader refuses is not appended: the dialog says why, as an import does, and the
+// user's list stays as it was, on disk and in the dialog.
+void TestSpotListDialog::appendRefusesUnreadableLists()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString bad = outside.filePath(QStringLiteral("bad.CIE"));
+    QVERIFY(writeBytes(bad, bytes));
+    const QByteArray before = contents(inFolder(QStringLiteral("my.list.CIE")));
+
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("my.list.CIE"), {0.5, 0.5});
+    QString message;
+    answerFileDialog(bad);
+    answerMessageBox(QMessageBox::Ok, &message);
+    d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"))->click();
+    QCOMPARE(message, QStringLiteral("Cannot append Spot List 'bad.CIE': ") + reason);
+    QCOMPARE(contents(inFolder(QStringLiteral("my.list.CIE"))), before);
+    QCOMPARE(shownRows(d), 2);
+    QCOMPARE(d.spotOpacityList().size(), size_t(2));
+}
+
+void TestSpotListDialog::rewriteThatFailsKeepsTheList_data()
+{
+    QTest::addColumn<bool>("append"); // else a spot is deleted
+    QTest::newRow("append") << true;
+    QTest::newRow("delete") << false;
+}
+
+// The user's list is rewritten after Append and Delete; where its folder refuses the new file,
+// the dialog says why, and the list stays as it was, on disk and in the dialog.
+void TestSpotListDialog::rewriteThatFailsKeepsTheList()
+{
+    QFETCH(bool, append);
+    QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("more.CIE")), spotfiles::numbered("Q", 3)));
+    const QByteArray before = contents(inFolder(QStringLiteral("a.CIE")));
+    std::vector<double> values;
+    for (int i = 0; i < 10; ++i)
+        values.push_back(0.05 * (i + 1));
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("a.CIE"), values);
+    QString message;
+    {
+        WithdrawnRights readOnly(folder, 0555);
+        QVERIFY(readOnly.unwritable());
+        answerMessageBox(QMessageBox::Ok, &message);
+        if (append) {
+            answerFileDialog(outside.filePath(QStringLiteral("more.CIE")));
+            d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"))->click();
+        } else {
+            rowWidget<QPushButton>(d, "pbnDeleteSpot", 3)->click();
+        }
+    }
+    // The system's reason, in the words of the system's language.
+    QCOMPARE(message, QStringLiteral("Cannot change Spot List 'a.CIE': ") +
+                          QString::fromLocal8Bit(std::strerror(EACCES)));
+    QCOMPARE(contents(inFolder(QStringLiteral("a.CIE"))), before);
+    QCOMPARE(shownRows(d), 10);
+    QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 3)->text(), QStringLiteral("A3"));
+    QCOMPARE(d.spotOpacityList().size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        QVERIFY(qAbs(d.spotOpacityList()[i] - values[i]) < 1e-12);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, (QStringList{"a.CIE", "b.CIE", "my.list.CIE", "plain"}));
+}
+
+// The only list of the folder, shown while the built-in list is loaded (as after an import that
+// was cancelled), is taken when chosen, though choosing it changes no index.
+void TestSpotListDialog::onlyListChosenAfterCancel()
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QVERIFY(spotfiles::write(inFolder(QStringLiteral("only.CIE")), spotfiles::numbered("O", 5)));
+    {
+        Qv_Tarvik_SpotListDialog cancelled(QString(), {});
+        cancelled.reject();
+    }
+    Qv_Tarvik_SpotListDialog d(QString(), {});
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+    QCOMPARE(combo->count(), 1);
+    QCOMPARE(combo->currentText(), QStringLiteral("only"));
+    QCOMPARE(shownRows(d), 3); // the built-in list
+    emit combo->activated(0);
+    QCOMPARE(d.spotListName(), QStringLiteral("only.CIE"));
+    QCOMPARE(shownRows(d), 5);
+    QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 4)->text(), QStringLiteral("O4"));
+    // Chosen again, the list loaded is not loaded anew.
+    const std::vector<double> kept = d.spotOpacityList();
+    emit combo->activated(0);
+    QCOMPARE(d.spotOpacityList(), kept);
 }
 
 void TestSpotListDialog::namesShowAsWritten()
@@ -461,13 +572,64 @@ void TestSpotListDialog::exportNames()
         rowWidget<QPushButton>(d, "pbnExportSpot", 2)->click();
     if (replacing)
         QCOMPARE(question, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(written));
+    const QString said = d.findChild<QLabel*>(QStringLiteral("stxExported"))->text();
     if (replacing == int(QMessageBox::No)) {
         QFile old(target.filePath(written));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("kept"));
+        QVERIFY2(said.isEmpty(), qPrintable(said));
     } else {
         QCOMPARE(spotfiles::read(target.filePath(written)), spots);
+        // A success says where it wrote, in the dialog, without a message to answer.
+        QCOMPARE(said, QStringLiteral("Exported to ") + QDir::toNativeSeparators(target.filePath(written)));
     }
+}
+
+void TestSpotListDialog::exportThatFails_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("place"); // under the target folder
+    QTest::addColumn<int>("error");     // whose system reason is said
+    QTest::newRow("all, under a file") << true << "file/spots.CIE" << ENOTDIR;
+    QTest::newRow("one, under a file") << false << "file/one.CIE" << ENOTDIR;
+    QTest::newRow("all, into a read-only folder") << true << "spots.CIE" << EACCES;
+}
+
+// An export into a place that cannot be written says why and writes nothing.
+void TestSpotListDialog::exportThatFails()
+{
+    QFETCH(bool, all);
+    QFETCH(QString, place);
+    QFETCH(int, error);
+    QTemporaryDir target;
+    QFile file(target.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("a file, not a folder") > 0);
+    file.close();
+    const QString path = target.filePath(place);
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("b.CIE"), {0.5});
+    QString message;
+    {
+        std::unique_ptr<WithdrawnRights> readOnly;
+        if (!place.contains(QLatin1Char('/'))) {
+            readOnly = std::make_unique<WithdrawnRights>(target.path(), 0555);
+            QVERIFY(readOnly->unwritable());
+        }
+        answerFileDialogOnce(path);
+        answerMessageBox(QMessageBox::Ok, &message);
+        if (all)
+            d.findChild<QPushButton*>(QStringLiteral("pbnExportAll"))->click();
+        else
+            rowWidget<QPushButton>(d, "pbnExportSpot", 2)->click();
+    }
+    const QString where = QDir::toNativeSeparators(path);
+    QCOMPARE(
+        message,
+        QStringLiteral("Cannot export to '%1': %2").arg(where, QString::fromLocal8Bit(std::strerror(error))));
+    QCOMPARE(d.findChild<QLabel*>(QStringLiteral("stxExported"))->text(),
+             QStringLiteral("Export failed; %1 was not written.").arg(where));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("file")});
 }
 
 QTEST_MAIN(TestSpotListDialog)

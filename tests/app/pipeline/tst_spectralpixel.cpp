@@ -1,9 +1,9 @@
 #include "../FreshHome.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/core/Qv_Tarvik_Settings.h"
-#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
-#include "app/collection/Qv_Tarvik_ResultWorker.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_ExportWorker.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
@@ -11,6 +11,7 @@
 #include "image/core/RawImage.h"
 #include "tests/support/ColordSpectra.h"
 #include "tests/support/TiffLabPixel.h"
+#include "tests/support/WithdrawnRights.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -182,9 +183,12 @@ void TestSpectralPixel::initTestCase()
     }
     const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
     QVERIFY(QDir().mkpath(folder));
-    QFile file(folder + QStringLiteral("/Lamp A.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("BEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\nEND_DATA\n");
+    for (const char* name : {"/Lamp A.txt", "/Lamp locked.txt"}) {
+        QFile file(folder + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values +
+                   "\nEND_DATA\n");
+    }
     // The same light, its file cut short before its data block ends.
     QFile cut(folder + QStringLiteral("/Lamp cut.txt"));
     QVERIFY(cut.open(QIODevice::WriteOnly));
@@ -369,6 +373,9 @@ void TestSpectralPixel::lightFileThatCannotServe_data()
                                << QStringLiteral("Lamp cut.txt cannot be read: the file is cut short");
     QTest::newRow("not in the folder") << spectral << 0 << QStringLiteral("Lamp gone")
                                        << QStringLiteral("There is no light file \"Lamp gone\"");
+    // A file the user may not read is there: it is said to be unreadable, not missing.
+    QTest::newRow("unreadable") << spectral << 0 << QStringLiteral("Lamp locked")
+                                << QStringLiteral("Lamp locked.txt cannot be read: the file cannot be read");
     QTest::newRow("a good light file") << spectral << 0 << QStringLiteral("Lamp A") << QString();
     // Where the light file is not weighed under, it is not read: a table light with a known
     // observer comes first, and only spectra are weighed at all.
@@ -386,6 +393,12 @@ void TestSpectralPixel::lightFileThatCannotServe()
     QFETCH(QString, lightFile);
     QFETCH(QString, reason);
     const bool refused = !reason.isEmpty();
+    std::unique_ptr<WithdrawnRights> unreadable;
+    if (lightFile == QLatin1String("Lamp locked")) {
+        unreadable = std::make_unique<WithdrawnRights>(
+            Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + QStringLiteral("/Lamp locked.txt"), 0);
+        QVERIFY(unreadable->unreadable());
+    }
     P p;
     p.setImageType(imageType);
     p.setImageObserver(0);

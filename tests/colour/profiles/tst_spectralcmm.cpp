@@ -988,43 +988,6 @@ private slots:
         QCOMPARE(out[1].L, 7.0);
     }
 
-    // An illuminant read from a measurement file: Lab against the file illuminant's own white,
-    // xyz on the Y = 1 scale.
-    void tablesIlluminantFile()
-    {
-        QByteArray text = "BEGIN_DATA_FORMAT\n";
-        QByteArray row;
-        std::unique_ptr<Qv_ColorSpectrumIF> a(Qv_CIEStandardIF::createIlluminant(C::illuminantA, 380, 780, 41));
-        for (int i = 0; i < 41; ++i) {
-            text += "nm" + QByteArray::number(380 + 10 * i) + (i < 40 ? " " : "\n");
-            row += QByteArray::number(a->at(i), 'f', 4) + (i < 40 ? " " : "\n");
-        }
-        text += "END_DATA_FORMAT\nBEGIN_DATA\n" + row + "END_DATA\n";
-        QVERIFY(writeFile(path("A.txt"), text));
-        Qv_SpectralCMM_LCL c(path("A.txt"));
-        QVERIFY(c.isValid());
-        QVector<QVector<double>> spectra{reflectance(0), reflectance(2)};
-        C::LabColor lab[2];
-        C::xyzColor xyz[2];
-        QVERIFY(c.matchColors(spectra.constData(), lab, 2));
-        QVERIFY(c.matchColors(spectra.constData(), xyz, 2));
-        QVERIFY2(deltaE(lab[0], C::LabColor{100, 0, 0}) < 0.05, qPrintable(labText(lab[0])));
-        QVERIFY(std::fabs(xyz[0].y - 1.0) < 1e-3);
-        QVERIFY(std::fabs(xyz[0].x - 1.0985) < 5e-3); // A's white, 2°
-        const C::XYZColor F = frameworkXYZ(C::CIE_1931_2deg, C::illuminantA, spectra[1]);
-        QVERIFY(std::fabs(xyz[1].y - F.Y / 100.0) < 5e-3);
-
-        Qv_SpectralCMM_LCL missing(path("absent.txt"));
-        QVERIFY(!missing.isValid());
-        QVERIFY(!missing.matchColors(spectra.constData(), lab, 1));
-
-        QVERIFY(writeFile(path("b.icc"), "x"));
-        QStringList names;
-        for (const QFileInfo& i : Qv_SpectralCMM_LCL::getSpectralIlluminantInfoList(QDir(m_dir->path())))
-            names << i.fileName();
-        QCOMPARE(names, QStringList({"A.txt", "b.icc"}));
-    }
-
     // --- the folder the program ships ---
 
     // The committed files are what the codec writes.
