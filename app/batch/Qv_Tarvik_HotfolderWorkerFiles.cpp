@@ -3,7 +3,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 #include "image/core/LoadReasons.h"
-#include "image/envi/CBinaryFileTulvo.h"
+#include "image/envi/EnviPair.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -85,7 +85,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     if (empty || !awaited.isEmpty())
         _reason = fileEndsEarlyReason();
     else if (!aliases.isValid() || !QFile::link(descriptorPath(source.fd), alias)
-        || (data.fd >= 0 && !QFile::link(descriptorPath(data.fd), CBinaryFileTulvo::dataPathFor(alias))))
+        || (data.fd >= 0 && !QFile::link(descriptorPath(data.fd), enviDataPathFor(alias))))
         fail(tr("No private temporary folder could be made."));
     else
         ok = processImage(alias, outputPath);

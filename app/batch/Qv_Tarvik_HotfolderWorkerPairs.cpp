@@ -1,9 +1,8 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
 #include "image/core/FileKinds.h"
-#include "image/envi/CBinaryFileTulvo.h"
+#include "image/envi/EnviPair.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -15,20 +14,15 @@ QString Qv_Tarvik_HotfolderWorker::dataNameOf(const QString& name)
 {
     if (FileKinds::bySuffix(name).reader != FileReader::Hyperspectral)
         return QString();
-    const QString data = CBinaryFileTulvo::dataPathFor(name);
+    const QString data = enviDataPathFor(name);
     return data == name || data.contains(QLatin1Char('/')) ? QString() : data;
 }
 
 bool Qv_Tarvik_HotfolderWorker::mayBeData(const QString& name)
 {
-    // The header a data file would have: its name with the last suffix made the header's.
-    const QString base = QFileInfo(name).completeBaseName();
-    if (base.isEmpty() || !name.contains(QLatin1Char('.')))
-        return false;
-    for (const QString& header : {base + QStringLiteral(".hdr"), base + QStringLiteral(".HDR")})
-        if (header != name && dataNameOf(header) == name)
-            return true;
-    return false;
+    // The header a data file would have, kept only where that header would name this file.
+    const QString header = enviHeaderPathFor(name);
+    return !header.isEmpty() && header != name && dataNameOf(header) == name;
 }
 
 void Qv_Tarvik_HotfolderWorker::queueSettled(const QHash<QString, FileState>& before,

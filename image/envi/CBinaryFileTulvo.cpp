@@ -134,11 +134,6 @@ bool CBinaryFileTulvo::open(const char* path)
     return CBinaryFile::open(path);
 }
 
-QString CBinaryFileTulvo::dataPathFor(const QString& headerPath)
-{
-    return enviDataPathFor(headerPath);
-}
-
 bool CBinaryFileTulvo::readHeader(const char* path)
 {
     _width = _height = _dataType = _bands = 0;

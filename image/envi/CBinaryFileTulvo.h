@@ -28,9 +28,6 @@ public:
     bool checkData(const char* path);
     bool readImage(int width, int height, int channels, short* out);
 
-    // The data file that belongs to a header path (enviDataPathFor()): empty where there is none.
-    static QString dataPathFor(const QString& headerPath);
-
     int _width = 0;
     int _height = 0;
     int _dataType = 0;

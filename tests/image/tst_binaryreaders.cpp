@@ -559,7 +559,6 @@ void TestBinaryReaders::enviPairNames()
     QFETCH(QString, data);
     if (!header.isEmpty()) {
         QCOMPARE(enviDataPathFor(header), data);
-        QCOMPARE(CBinaryFileTulvo::dataPathFor(header), data);
     }
     if (!data.isEmpty())
         QCOMPARE(enviHeaderPathFor(data), header);
@@ -1605,8 +1604,8 @@ void TestBinaryReaders::sizesBeyondTheBuffersFailCleanly()
         const QByteArray header = "ENVI\nsamples = 6000\nlines = 6000\nbands = 1\ndata type = 4\n"
                                   "interleave = bsq\nwavelength = {\n 550.0}\n";
         QVERIFY(writeFile(file, header));
-        QVERIFY(writeFile(CBinaryFileTulvo::dataPathFor(file), QByteArray()));
-        QVERIFY(extendSparse(CBinaryFileTulvo::dataPathFor(file), qint64(6000) * 6000 * 4));
+        QVERIFY(writeFile(enviDataPathFor(file), QByteArray()));
+        QVERIFY(extendSparse(enviDataPathFor(file), qint64(6000) * 6000 * 4));
         break;
     }
     case Oversized::EnviLongLine: {
@@ -1617,8 +1616,8 @@ void TestBinaryReaders::sizesBeyondTheBuffersFailCleanly()
         for (int b = 0; b < 65536; ++b)
             envi.wavelengths.append(400.0 + b * 0.01);
         QVERIFY(writeFile(file, envi.header()));
-        QVERIFY(writeFile(CBinaryFileTulvo::dataPathFor(file), QByteArray()));
-        QVERIFY(extendSparse(CBinaryFileTulvo::dataPathFor(file), qint64(65536) * 8200 * 4));
+        QVERIFY(writeFile(enviDataPathFor(file), QByteArray()));
+        QVERIFY(extendSparse(enviDataPathFor(file), qint64(65536) * 8200 * 4));
         break;
     }
     case Oversized::AixFrameBeyondContainer:
