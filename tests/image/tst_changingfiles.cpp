@@ -1,4 +1,7 @@
+#include "image/core/FileKinds.h"
 #include "image/core/FileWindow.h"
+#include "image/core/ImageReader.h"
+#include "image/core/ImageRows.h"
 #include "image/core/Image.h"
 #include "image/core/LoadReasons.h"
 #include "TestTiff.h"
@@ -230,18 +233,26 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<int>("keep"); // bytes left; -1: half the file
+        QTest::addColumn<bool>("streamed"); // read row by row, as the export and hot folders do
         for (const char* format : {"BMP", "PNG", "JPEG", "TIFF"})
-            for (const int keep : {0, 30, -1}) {
-                const QString row = QStringLiteral("%1 cut to %2")
-                                        .arg(QString::fromLatin1(format),
-                                             keep < 0 ? QStringLiteral("half") : QStringLiteral("%1 bytes").arg(keep));
-                QTest::newRow(qPrintable(row)) << QString::fromLatin1(format) << keep;
-            }
+            for (const int keep : {0, 30, -1})
+                for (const bool streamed : {false, true}) {
+                    // Only JPEG and TIFF are converted as they are read.
+                    if (streamed && qstrcmp(format, "JPEG") != 0 && qstrcmp(format, "TIFF") != 0)
+                        continue;
+                    const QString row =
+                        QStringLiteral("%1 cut to %2%3")
+                            .arg(QString::fromLatin1(format),
+                                 keep < 0 ? QStringLiteral("half") : QStringLiteral("%1 bytes").arg(keep),
+                                 streamed ? QStringLiteral(", row by row") : QString());
+                    QTest::newRow(qPrintable(row)) << QString::fromLatin1(format) << keep << streamed;
+                }
     }
     void cutWhileRead()
     {
         QFETCH(QString, format);
         QFETCH(int, keep);
+        QFETCH(bool, streamed);
         // Noise, so that no format compresses it below the buffers its reader fills at once.
         const QImage picture = noisePicture(256, 256, QImage::Format_RGB32);
         const QString path = m_dir.filePath(QStringLiteral("cut.") + format.toLower());
@@ -260,8 +271,27 @@ private slots:
             Image whole;
             QVERIFY2(whole.loadImage(path) == Image::cLoadOk, qPrintable(whole.lastError()));
         }
-        QVERIFY(CutWhileRead::arm(path, size / 2, keep < 0 ? size / 2 : keep));
         const auto disarmed = qScopeGuard([] { CutWhileRead::disarm(); });
+        if (streamed) {
+            // Cut once the rows are under way: a file cut before they start is loaded whole.
+            const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(path);
+            QVERIFY(reader);
+            ImageHeader header;
+            const std::unique_ptr<ImageRows> rows = reader->rows(path, header);
+            QVERIFY2(rows, qPrintable(reader->why()));
+            QVERIFY(CutWhileRead::arm(path, size / 2, keep < 0 ? size / 2 : keep));
+            const quint64 rowBytes = quint64(rows->width()) * quint64(rows->channels()) * quint64(rows->bitsPerSample() / 8);
+            std::vector<unsigned char> band(size_t(rowBytes) * 16);
+            bool whole = true;
+            for (quint32 y = 0; whole && y < rows->height(); y += 16)
+                whole = rows->read(qMin<quint32>(16, rows->height() - y), band.data());
+            whole = whole && rows->readToEnd();
+            QVERIFY2(CutWhileRead::cut, "the file was not cut: no read reached its middle");
+            QVERIFY2(!whole, qPrintable(QStringLiteral("every row read from a file of %1 bytes").arg(QFileInfo(path).size())));
+            QVERIFY2(!rows->failure().isEmpty(), "refused without a reason");
+            return;
+        }
+        QVERIFY(CutWhileRead::arm(path, size / 2, keep < 0 ? size / 2 : keep));
         Image image;
         const bool loaded = image.loadImage(path) == Image::cLoadOk;
         QVERIFY2(CutWhileRead::cut, "the file was not cut: no read reached its middle");
