@@ -28,6 +28,11 @@
 // Every window the program shows, at its minimum size, in the language of the locale the test
 // runs under (English, and German in its de_DE twin): no button's text is cut, the collection
 // window's colour panel lies inside it, and the minimum fits a 1366 x 768 screen.
+
+// The program writes what the test sets up (its hot folder, its collection with a picture) when
+// it changes: every run starts from an empty settings store, or the next run restores the last.
+static FreshHome freshHome;
+
 class TestWindowSizes : public QObject
 {
     Q_OBJECT
