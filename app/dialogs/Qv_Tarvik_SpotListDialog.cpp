@@ -74,6 +74,25 @@ QString writerReason(short status)
     return Qv_Tarvik_SpotListDialog::tr("the tint model of a spot cannot be worked out from its tint ramp");
 }
 
+// Copies `from` over `to` so that `to` is either whole and new or left as it was; false, with
+// the reason in *why where one is asked for, when it could not.
+bool replaceFile(const QString& from, const QString& to, QString* why = nullptr)
+{
+    QFile source(from);
+    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    if (!source.isOpen() || bytes.size() != source.size()) {
+        if (why)
+            *why = writerReason(kStatusFileError);
+        return false;
+    }
+    QString reason;
+    if (Qv_SaveFile::write(to, bytes, &reason))
+        return true;
+    if (why)
+        *why = reason.isEmpty() ? Qv_Tarvik_SpotListDialog::tr("the file cannot be written") : reason;
+    return false;
+}
+
 // Puts what `write` writes (a spot list's export into the file it is given) at `path` in one
 // replacement: the file there is whole and new, or left as it was. Empty, or why not.
 QString writeSpotFile(const std::function<short(const char*)>& write, const QString& path)
@@ -87,29 +106,11 @@ QString writeSpotFile(const std::function<short(const char*)>& write, const QStr
     const short status = write(QFile::encodeName(written).constData());
     if (status != kStatusOk)
         return writerReason(status);
-    QFile file(written);
-    if (!file.open(QIODevice::ReadOnly))
-        return writerReason(kStatusFileError);
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        return writerReason(kStatusFileError);
     QString why;
-    if (!Qv_SaveFile::write(path, bytes, &why))
-        return why.isEmpty() ? Qv_Tarvik_SpotListDialog::tr("the file cannot be written") : why;
-    return QString();
+    replaceFile(written, path, &why);
+    return why;
 }
 
-// Copies `from` over `to` so that `to` is either whole and new or left as it was.
-bool replaceFile(const QString& from, const QString& to)
-{
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    if (bytes.size() != source.size())
-        return false;
-    return Qv_SaveFile::write(to, bytes);
-}
 } // namespace
 
 Qv_Tarvik_SpotListDialog::Qv_Tarvik_SpotListDialog(const QString& spotListName,
