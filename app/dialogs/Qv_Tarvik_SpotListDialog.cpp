@@ -13,6 +13,7 @@
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,7 +24,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -182,18 +182,32 @@ void Qv_Tarvik_SpotListDialog::fillSpotListComboBox()
     updateSpotListComboBox();
 }
 
+int Qv_Tarvik_SpotListDialog::listedIndex() const
+{
+    if (_spotListName.isEmpty())
+        return -1;
+    return _ui->cbbSpotList->findData(Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName), Qt::UserRole,
+                                      Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
 void Qv_Tarvik_SpotListDialog::updateSpotListComboBox()
 {
     _isFilling = true;
-    const int index = _ui->cbbSpotList->findData(Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName),
-                                                 Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    // The combo shows the list loaded, and only that: the built-in list, or a chosen list whose
-    // file is gone, is named in place of an item, so that every item of the folder is a change of
-    // list when chosen and OK gives what was shown.
-    _ui->cbbSpotList->setCurrentIndex(index);
-    const QString unlisted = _spotListName.isEmpty() ? tr("Default", "The built-in spot list")
-                                                     : _spotListName.section(QLatin1Char('.'), 0, 0);
-    _ui->cbbSpotList->setPlaceholderText(index < 0 ? unlisted : QString());
+    QComboBox* combo = _ui->cbbSpotList;
+    // The combo shows the list loaded, and only that. The built-in list, or a chosen list whose
+    // file is gone, is named by an item of its own at the top, without a path, while it is
+    // loaded: every item of the folder is then a change of list when chosen, and OK gives what
+    // was shown.
+    if (combo->count() > 0 && combo->itemData(0).toString().isEmpty())
+        combo->removeItem(0);
+    int index = listedIndex();
+    if (index < 0) {
+        const QString unlisted = _spotListName.isEmpty() ? tr("Default", "The built-in spot list")
+                                                         : _spotListName.section(QLatin1Char('.'), 0, 0);
+        combo->insertItem(0, unlisted, QString());
+        index = 0;
+    }
+    combo->setCurrentIndex(index);
     _isFilling = false;
 }
 
@@ -286,10 +300,14 @@ void Qv_Tarvik_SpotListDialog::catchChangedSpotList(int index)
 {
     if (index < 0 || _isFilling || index >= _ui->cbbSpotList->count())
         return;
-    // The list loaded chosen again keeps its opacities.
-    const QString name = QFileInfo(_ui->cbbSpotList->itemData(index).toString()).fileName();
-    if (name != _spotListName)
-        takeSpotList(name);
+    // The list loaded chosen again keeps its opacities; the item naming a list of no file of the
+    // folder is that list.
+    const QString path = _ui->cbbSpotList->itemData(index).toString();
+    const QString name = QFileInfo(path).fileName();
+    if (path.isEmpty() || name == _spotListName)
+        return;
+    takeSpotList(name);
+    updateSpotListComboBox();
 }
 
 void Qv_Tarvik_SpotListDialog::takeSpotList(const QString& name)
@@ -398,9 +416,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
     }
     // The current list stays where it is one of the folder's. Otherwise (the built-in list, or a
     // list whose file is gone) the imported list is taken: it is what the user brought in to use.
-    if (!imported.isEmpty()
-        && _ui->cbbSpotList->findData(Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName), Qt::UserRole,
-                                      Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+    if (!imported.isEmpty() && listedIndex() < 0) {
         takeSpotList(imported);
         updateSpotListComboBox();
     }

@@ -68,6 +68,8 @@ private:
     void exportTo(const QString& title, const QString& path, const std::function<short(const char*)>& write);
     void tell(QMessageBox::Icon icon, const QString& title, const QString& text);
     void fillSpotListComboBox();
+    // The combo's item of the chosen list's file; -1 for the built-in list or a file not listed.
+    int listedIndex() const;
     void updateSpotListComboBox();
     void setupSpotList();
     void updateSpotList();

@@ -138,26 +138,24 @@ void TestSpotListDialog::builtInList()
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i)
         texts << combo->itemText(i);
-    QCOMPARE(texts, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("my"), QStringLiteral("plain")}));
-    QCOMPARE(combo->currentIndex(), -1);
-    QCOMPARE(combo->placeholderText(), QStringLiteral("Default"));
+    // The built-in list is named while it is loaded, never shown as the folder's first list.
+    QCOMPARE(texts, (QStringList{QStringLiteral("Default"), QStringLiteral("a"), QStringLiteral("b"),
+                                 QStringLiteral("my"), QStringLiteral("plain")}));
+    QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(shownRows(d), 3);
     QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 2)->text(), QStringLiteral("Built2"));
     // Without opacities no opacity column, at any time.
     QVERIFY(!d.findChild<QLabel*>(QStringLiteral("lblOpacity"))->isVisibleTo(&d));
     QVERIFY(!rowWidget<QLineEdit>(d, "ledOpacitySpot", 0)->isVisibleTo(&d));
     QCOMPARE(d.spotOpacityList().size(), size_t(3));
-    combo->setCurrentIndex(1);
+    combo->setCurrentIndex(combo->findText(QStringLiteral("b")));
     QCOMPARE(shownRows(d), 16);
     QVERIFY(!rowWidget<QLineEdit>(d, "ledOpacitySpot", 0)->isVisibleTo(&d));
     QVERIFY(!d.findChild<QPushButton*>(QStringLiteral("pbnResetAll"))->isVisibleTo(&d));
     QCOMPARE(d.spotListName(), QStringLiteral("b.CIE"));
-
-    // The first item is a list like any other: chosen, it is loaded.
-    Qv_Tarvik_SpotListDialog d2(QString(), {});
-    d2.findChild<QComboBox*>(QStringLiteral("cbbSpotList"))->setCurrentIndex(0);
-    QCOMPARE(d2.spotListName(), QStringLiteral("a.CIE"));
-    QCOMPARE(shownRows(d2), 10);
+    // Once a list of the folder is chosen, the built-in list's item goes.
+    QCOMPARE(combo->count(), 4);
+    QCOMPARE(combo->currentText(), QStringLiteral("b"));
 }
 
 void TestSpotListDialog::rowsAndOpacities_data()
@@ -532,14 +530,23 @@ void TestSpotListDialog::shownListIsLoaded()
     }
     Qv_Tarvik_SpotListDialog d(list, {});
     auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
-    QCOMPARE(combo->currentIndex() >= 0, listed);
-    QCOMPARE(listed ? combo->currentText() : combo->placeholderText(), shown);
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(combo->count(), (onlyOne ? 1 : 4) + (listed ? 0 : 1));
     QCOMPARE(shownRows(d), rows);
     QCOMPARE(d.spotListName(), list);
+    // The list loaded chosen again is no change.
+    combo->setCurrentIndex(-1);
+    combo->setCurrentIndex(combo->findText(shown));
+    QCOMPARE(d.spotListName(), list);
+    QCOMPARE(shownRows(d), rows);
     const QString first = onlyOne ? QStringLiteral("only.CIE") : QStringLiteral("a.CIE");
-    combo->setCurrentIndex(0);
+    const QString firstShown = first.section(QLatin1Char('.'), 0, 0);
+    if (firstShown != shown) {
+        combo->setCurrentIndex(combo->findText(firstShown));
+        QCOMPARE(combo->count(), onlyOne ? 1 : 4);
+    }
     QCOMPARE(d.spotListName(), first);
-    QCOMPARE(combo->currentText(), first.section(QLatin1Char('.'), 0, 0));
+    QCOMPARE(combo->currentText(), firstShown);
     QCOMPARE(shownRows(d), onlyOne ? 5 : 10);
     QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 4)->text(), onlyOne ? QStringLiteral("O4") : QStringLiteral("A4"));
     d.accept();
