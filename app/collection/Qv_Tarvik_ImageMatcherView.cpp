@@ -14,6 +14,7 @@
 
 #include <QEvent>
 #include <QIcon>
+#include <QLocale>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QSpacerItem>
@@ -234,8 +235,16 @@ void Qv_Tarvik_ImageMatcher::catchEditedZoomPercent()
     QString text = _ui->ledZoomPercent->text();
     while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char('%')))
         text.chop(1);
+    // The user's decimal separator, as the field shows it, or a point, as every locale takes it;
+    // never a group separator ("1.000" in German is not a thousand).
+    QLocale user;
+    user.setNumberOptions(QLocale::RejectGroupSeparator);
+    QLocale point = QLocale::c();
+    point.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = text.toDouble(&ok);
+    double value = user.toDouble(text, &ok);
+    if (!ok)
+        value = point.toDouble(text, &ok);
     if (ok)
         setZoomFactor(value / 100.0);
 }
@@ -269,7 +278,9 @@ void Qv_Tarvik_ImageMatcher::updateZoomPercent()
     }
     const double p = _view.zoom * 100.0;
     const int d = p > 100.0 ? 0 : p > 10.0 ? 1 : p > 5.0 ? 2 : 3;
-    _ui->ledZoomPercent->setText(QString::number(p, 'f', d) + QStringLiteral(" %"));
+    QLocale user;
+    user.setNumberOptions(QLocale::OmitGroupSeparator);
+    _ui->ledZoomPercent->setText(user.toString(p, 'f', d) + QStringLiteral(" %"));
 }
 
 void Qv_Tarvik_ImageMatcher::clampZoomCenter()

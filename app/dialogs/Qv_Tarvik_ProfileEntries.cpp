@@ -4,8 +4,9 @@
 #include "app/dialogs/Qv_Tarvik_MakerProfileFilter.h"
 
 #include <QComboBox>
-#include <QFileInfo>
+#include <QDir>
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +15,29 @@ namespace {
 bool holdsPath(const QComboBox* box, const QString& path)
 {
     return box->findData(path, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
+}
+
+// The last `count` parts of a path ("colord/sRGB.icc" for two), the whole path where it has no more.
+QString lastParts(const QString& path, int count)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    return parts.mid(std::max(0, int(parts.size()) - count)).join(QLatin1Char('/'));
+}
+
+// The shortest end of `path` that no other of `paths` ends in: its file name where that is its
+// own, else as many folders before it as set it apart ("colord/sRGB.icc").
+QString distinctEnd(const QString& path, const QStringList& paths)
+{
+    const int parts = int(path.count(QLatin1Char('/'))) + 1;
+    for (int count = 1; count < parts; ++count) {
+        const QString end = lastParts(path, count);
+        const bool shared = std::any_of(paths.cbegin(), paths.cend(), [&](const QString& other) {
+            return other != path && lastParts(other, count) == end;
+        });
+        if (!shared)
+            return end;
+    }
+    return path;
 }
 } // namespace
 
@@ -30,13 +54,16 @@ Qv_ColorProfileIF::ProfileList kindProfileList(const Qv_ColorProfileIF::ProfileC
         list.insert(at, entry);
     }
     // Profiles of one description (makers ship several under one name) are told apart by their
-    // file names.
-    QHash<QString, int> named;
+    // file names, and where those agree too (a profile folder and one below it), by as many of
+    // their folders as it takes.
+    QHash<QString, QStringList> named;
     for (const auto& e : list)
-        ++named[e.first];
-    for (auto& e : list)
-        if (named.value(e.first) > 1)
-            e.first = QStringLiteral("%1 (%2)").arg(e.first, QFileInfo(e.second).fileName());
+        named[e.first] << e.second;
+    for (auto& e : list) {
+        const QStringList& alike = named[e.first];
+        if (alike.size() > 1)
+            e.first = QStringLiteral("%1 (%2)").arg(e.first, QDir::toNativeSeparators(distinctEnd(e.second, alike)));
+    }
     return list;
 }
 

@@ -12,7 +12,8 @@ class QComboBox;
 // The installed profiles of the classes and spaces together with the program's own (those of
 // its resources folder). The profile at `inUse`, when it is of that kind but lies elsewhere, is
 // listed too, so that a dialog always shows the profile in use as the chosen one. Profiles that
-// share a description are named with their file name after it.
+// share a description are named with their file name after it, and with the folders that set
+// them apart where their file names agree too.
 Qv_ColorProfileIF::ProfileList kindProfileList(const Qv_ColorProfileIF::ProfileClassSet& classes,
                                                const Qv_ColorProfileIF::ColorSpaceSet& spaces,
                                                const QString& inUse = QString());

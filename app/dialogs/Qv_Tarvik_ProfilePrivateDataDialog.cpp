@@ -3,11 +3,14 @@
 #include "ui_Qv_Tarvik_ProfilePrivateDataDialog.h"
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "app/dialogs/Qv_Tarvik_SaveFileDialog.h"
 #include "app/dialogs/Qv_Tarvik_ScreenFit.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -72,9 +75,19 @@ void Qv_Tarvik_ProfilePrivateDataDialog::catchSaveBtnClicked(int row)
     if (proposal.isEmpty())
         return;
     const QString tag = QString::fromUtf8(_parts.at(2 * row + 1));
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save '%1' tag into Text File").arg(tag), proposal);
+    const QString title = tr("Save '%1' tag into Text File").arg(tag);
+    // The proposal's suffix is the kind of text the tag holds.
+    const QStringList suffixes{QFileInfo(proposal).suffix()};
+    const QString path = Qv_Tarvik_SaveFileDialog::choosePath(this, title, proposal, QString(), suffixes);
     if (path.isEmpty())
         return;
     // Written whole or not at all, so a failed write never leaves half a file in place of an old one.
-    Qv_SaveFile::write(path, _parts.at(2 * row + 2));
+    QString why;
+    if (Qv_SaveFile::write(path, _parts.at(2 * row + 2), &why))
+        return;
+    QMessageBox box(QMessageBox::Warning, title,
+                    tr("Cannot save the '%1' tag to '%2': %3").arg(tag, QDir::toNativeSeparators(path), why),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText); // a tag name from the profile, and a path, shown as they are
+    box.exec();
 }

@@ -44,6 +44,11 @@ protected:
             return;
         }
         const QString path = Qv_Tarvik_SaveFileDialog::completed(typed, m_suffixes, m_suffixCase);
+        // A folder under the completed name (or a link to one) is never replaced by a file.
+        if (QFileInfo(path).isDir()) {
+            sayFolder(path);
+            return;  // open for another name
+        }
         if (isTaken(path) && !mayReplace(path))
             return;  // open for another name
         m_path = path;
@@ -51,6 +56,19 @@ protected:
     }
 
 private:
+    void sayFolder(const QString& path)
+    {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QCoreApplication::translate("Qv_Tarvik_SaveFileDialog",
+                                                    "%1 is a folder: a file cannot be saved in its place.\n"
+                                                    "Please choose another name.",
+                                                    "Save dialog message")
+                            .arg(QFileInfo(path).fileName()),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);  // a file name, shown as it is
+        box.exec();
+    }
+
     bool mayReplace(const QString& path)
     {
         QMessageBox box(QMessageBox::Warning, windowTitle(),

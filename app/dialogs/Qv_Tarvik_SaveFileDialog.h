@@ -30,7 +30,8 @@ using Prepare = std::function<void(QFileDialog&)>;
 // The path to write, completed as above; empty when the dialog was cancelled. `start` is a
 // folder or a proposed path, `filter` the dialog's name filter (may be empty). Where the
 // completed name is taken, the user is asked about replacing it while the dialog is still open:
-// no leaves the dialog open for another name. The caller writes exactly the path returned.
+// no leaves the dialog open for another name; a folder there is said to be one, and the dialog
+// stays open. The caller writes exactly the path returned.
 QString choosePath(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
                    const QStringList& suffixes, const Prepare& prepare = Prepare(),
                    SuffixCase suffixCase = SuffixCase::AsTyped);

@@ -13,6 +13,7 @@
 #include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -75,22 +77,31 @@ QString writerReason(short status)
 }
 
 // Copies `from` over `to` so that `to` is either whole and new or left as it was; false, with
-// the reason in *why where one is asked for, when it could not.
-bool replaceFile(const QString& from, const QString& to, QString* why = nullptr)
+// the reason in *why, when it could not.
+bool replaceFile(const QString& from, const QString& to, QString* why)
 {
-    QFile source(from);
-    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-    if (!source.isOpen() || bytes.size() != source.size()) {
-        if (why)
-            *why = writerReason(kStatusFileError);
+    OpenedFile source = openForReading(from);
+    std::string bytes;
+    if (!source.readAll(&bytes, 0x7fffffffULL)) {
+        const OpenedFile::Fault fault = source.fault();
+        if (fault == OpenedFile::Fault::CannotOpen)
+            *why = QString::fromLocal8Bit(std::strerror(source.error()));
+        else if (fault == OpenedFile::Fault::OutOfMemory || fault == OpenedFile::Fault::TooLarge)
+            *why = measurementFaultReason(CgatsFault::OutOfMemory);
+        else
+            *why = Qv_Tarvik_SpotListDialog::tr("the file cannot be read whole");
         return false;
     }
     QString reason;
-    if (Qv_SaveFile::write(to, bytes, &reason))
+    if (Qv_SaveFile::write(to, QByteArray::fromStdString(bytes), &reason))
         return true;
-    if (why)
-        *why = reason.isEmpty() ? Qv_Tarvik_SpotListDialog::tr("the file cannot be written") : reason;
+    *why = reason.isEmpty() ? Qv_Tarvik_SpotListDialog::tr("the file cannot be written") : reason;
     return false;
+}
+
+QString noTemporaryFolder(const QTemporaryDir& dir)
+{
+    return Qv_Tarvik_SpotListDialog::tr("no temporary folder can be made: %1").arg(dir.errorString());
 }
 
 // Puts what `write` writes (a spot list's export into the file it is given) at `path` in one
@@ -101,7 +112,7 @@ QString writeSpotFile(const std::function<short(const char*)>& write, const QStr
     // user's file says the system's reason where it fails.
     QTemporaryDir scratch;
     if (!scratch.isValid())
-        return Qv_Tarvik_SpotListDialog::tr("no temporary folder can be made: %1").arg(scratch.errorString());
+        return noTemporaryFolder(scratch);
     const QString written = scratch.filePath(QStringLiteral("list.CIE"));
     const short status = write(QFile::encodeName(written).constData());
     if (status != kStatusOk)
@@ -139,10 +150,6 @@ Qv_Tarvik_SpotListDialog::Qv_Tarvik_SpotListDialog(const QString& spotListName,
     }
     connect(_ui->cbbSpotList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &Qv_Tarvik_SpotListDialog::catchChangedSpotList);
-    // The item shown may be chosen while another list is loaded (the built-in one, or one whose
-    // file is gone): choosing it changes no index, and it is taken all the same.
-    connect(_ui->cbbSpotList, QOverload<int>::of(&QComboBox::activated), this,
-            &Qv_Tarvik_SpotListDialog::catchChangedSpotList);
     connect(_ui->pbnImport, &QPushButton::clicked, this, &Qv_Tarvik_SpotListDialog::catchClickedImportSpotList);
     connect(_ui->pbnAppendList, &QPushButton::clicked, this, &Qv_Tarvik_SpotListDialog::catchClickedAppendList);
     connect(_ui->pbnExportAll, &QPushButton::clicked, this, &Qv_Tarvik_SpotListDialog::catchClickedExportAll);
@@ -175,12 +182,32 @@ void Qv_Tarvik_SpotListDialog::fillSpotListComboBox()
     updateSpotListComboBox();
 }
 
+int Qv_Tarvik_SpotListDialog::listedIndex() const
+{
+    if (_spotListName.isEmpty())
+        return -1;
+    return _ui->cbbSpotList->findData(Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName), Qt::UserRole,
+                                      Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
 void Qv_Tarvik_SpotListDialog::updateSpotListComboBox()
 {
     _isFilling = true;
-    const int index = _ui->cbbSpotList->findData(Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName),
-                                                 Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    _ui->cbbSpotList->setCurrentIndex(index >= 0 ? index : 0);
+    QComboBox* combo = _ui->cbbSpotList;
+    // The combo shows the list loaded, and only that. The built-in list, or a chosen list whose
+    // file is gone, is named by an item of its own at the top, without a path, while it is
+    // loaded: every item of the folder is then a change of list when chosen, and OK gives what
+    // was shown.
+    if (combo->count() > 0 && combo->itemData(0).toString().isEmpty())
+        combo->removeItem(0);
+    int index = listedIndex();
+    if (index < 0) {
+        const QString unlisted = _spotListName.isEmpty() ? tr("Default", "The built-in spot list")
+                                                         : _spotListName.section(QLatin1Char('.'), 0, 0);
+        combo->insertItem(0, unlisted, QString());
+        index = 0;
+    }
+    combo->setCurrentIndex(index);
     _isFilling = false;
 }
 
@@ -273,10 +300,14 @@ void Qv_Tarvik_SpotListDialog::catchChangedSpotList(int index)
 {
     if (index < 0 || _isFilling || index >= _ui->cbbSpotList->count())
         return;
-    // The list loaded chosen again keeps its opacities.
-    const QString name = QFileInfo(_ui->cbbSpotList->itemData(index).toString()).fileName();
-    if (name != _spotListName)
-        takeSpotList(name);
+    // The list loaded chosen again keeps its opacities; the item naming a list of no file of the
+    // folder is that list.
+    const QString path = _ui->cbbSpotList->itemData(index).toString();
+    const QString name = QFileInfo(path).fileName();
+    if (path.isEmpty() || name == _spotListName)
+        return;
+    takeSpotList(name);
+    updateSpotListComboBox();
 }
 
 void Qv_Tarvik_SpotListDialog::takeSpotList(const QString& name)
@@ -384,11 +415,8 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
         fillSpotListComboBox();
     }
     // The current list stays where it is one of the folder's. Otherwise (the built-in list, or a
-    // list whose file is gone) the combo now shows a file that is not loaded and that, as its
-    // current item, cannot be chosen: the imported list is taken instead.
-    if (!imported.isEmpty()
-        && _ui->cbbSpotList->findData(Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName), Qt::UserRole,
-                                      Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+    // list whose file is gone) the imported list is taken: it is what the user brought in to use.
+    if (!imported.isEmpty() && listedIndex() < 0) {
         takeSpotList(imported);
         updateSpotListComboBox();
     }
@@ -426,7 +454,8 @@ void Qv_Tarvik_SpotListDialog::catchClickedAppendList()
              tr("Cannot append Spot List '%1': %2").arg(QFileInfo(chosen).fileName(), why));
         return;
     }
-    rememberSpotListFileForRestauration(current);
+    if (!keepForCancel(title, current))
+        return;
     rewriteSpotList(title, [&merged](const char* path) { return merged->mExportAllMixParams(path); });
     setupSpotList();
     updateSpotList();
@@ -439,11 +468,14 @@ void Qv_Tarvik_SpotListDialog::catchClickedDelete(int spotIndex)
     const QString path = Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName);
     if (path.isEmpty())
         return;
+    const QString title = tr("Delete Spot");
+    // Nothing changes, not even the list in memory, before Cancel has a copy to put back.
+    if (!keepForCancel(title, path))
+        return;
     if (_spotList->mDeleteSpot(spotIndex) != 0)
         return;
-    rememberSpotListFileForRestauration(path);
     SpotListIF& shortened = *_spotList;
-    if (rewriteSpotList(tr("Delete Spot"),
+    if (rewriteSpotList(title,
                         [&shortened](const char* file) { return shortened.mExportAllMixParams(file); }) &&
         size_t(spotIndex) < _opacities.size())
         _opacities.erase(_opacities.begin() + spotIndex);
@@ -509,34 +541,58 @@ void Qv_Tarvik_SpotListDialog::tell(QMessageBox::Icon icon, const QString& title
     box.exec();
 }
 
-void Qv_Tarvik_SpotListDialog::rememberSpotListFileForRestauration(const QString& path)
+bool Qv_Tarvik_SpotListDialog::keepForCancel(const QString& title, const QString& path)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (name.isEmpty() || _savedFiles.contains(name))
-        return;
-    if (!_savedDir) {
-        _savedDir = std::make_unique<QTemporaryDir>();
-        if (!_savedDir->isValid()) {
-            _savedDir.reset();
-            return;
-        }
-    }
-    const QString copy = _savedDir->filePath(name);
-    QFile::remove(copy);
-    if (QFile::copy(Qv_Tarvik_ApplicationPaths::spotListDirPath() + QLatin1Char('/') + name, copy))
-        _savedFiles << name;
+    const QString why = rememberSpotListFileForRestauration(path);
+    if (!why.isEmpty())
+        tell(QMessageBox::Warning, title,
+             tr("Cannot change Spot List '%1': no copy of it can be kept for Cancel to put back: %2")
+                 .arg(QFileInfo(path).fileName(), why));
+    return why.isEmpty();
 }
 
-void Qv_Tarvik_SpotListDialog::restaurateSpotListFiles()
+QString Qv_Tarvik_SpotListDialog::rememberSpotListFileForRestauration(const QString& path)
 {
-    if (!_savedDir)
-        return;
-    for (const QString& name : qAsConst(_savedFiles))
-        replaceFile(_savedDir->filePath(name), Qv_Tarvik_ApplicationPaths::spotListDirPath() + QLatin1Char('/') + name);
+    const QString name = QFileInfo(path).fileName();
+    if (_savedFiles.contains(name))
+        return QString();
+    if (!_savedDir) {
+        auto made = std::make_unique<QTemporaryDir>();
+        if (!made->isValid())
+            return noTemporaryFolder(*made);
+        _savedDir = std::move(made);
+    }
+    QString why;
+    if (!replaceFile(path, _savedDir->filePath(name), &why))
+        return why;
+    _savedFiles << name;
+    return QString();
+}
+
+bool Qv_Tarvik_SpotListDialog::restaurateSpotListFiles()
+{
+    QStringList failures;
+    for (const QString& name : QStringList(_savedFiles)) {
+        QString why;
+        if (replaceFile(_savedDir->filePath(name), Qv_Tarvik_ApplicationPaths::spotListFilePath(name), &why))
+            _savedFiles.removeAll(name);
+        else
+            failures << tr("Cannot restore Spot List '%1': %2").arg(name, why);
+    }
+    if (failures.isEmpty())
+        return true;
+    // The dialog stays: its copies are the only ones, and they go with it.
+    tell(QMessageBox::Warning, windowTitle(),
+         failures.join(QLatin1Char('\n')) + QLatin1Char('\n')
+             + tr("The dialog stays open: Cancel tries again, OK keeps the changes."));
+    // What is shown is what the files hold, the lists put back included.
+    setupSpotList();
+    updateSpotList();
+    return false;
 }
 
 void Qv_Tarvik_SpotListDialog::reject()
 {
-    restaurateSpotListFiles();
-    QDialog::reject();
+    if (restaurateSpotListFiles())
+        QDialog::reject();
 }

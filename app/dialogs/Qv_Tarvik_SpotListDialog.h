@@ -24,8 +24,9 @@ class Qv_Tarvik_SpotListDialog;
 // Chooses the spot list of the spot outputs and the opacity of its first 16 spots, and manages
 // the files of the spot-list folder (import, append, delete single spots, export). Files change
 // on disk at once; Cancel puts back every file the dialog rewrote, as it was before its first
-// change. Imported and exported files stay. Work on a file that fails says why and leaves the
-// file as it was; an export says where it wrote.
+// change; where that fails it says which list it could not put back and stays open. A list is
+// changed only once its copy for Cancel is kept. Imported and exported files stay. Work on a
+// file that fails says why and leaves the file as it was; an export says where it wrote.
 class Qv_Tarvik_SpotListDialog : public QDialog
 {
     Q_OBJECT
@@ -67,14 +68,21 @@ private:
     void exportTo(const QString& title, const QString& path, const std::function<short(const char*)>& write);
     void tell(QMessageBox::Icon icon, const QString& title, const QString& text);
     void fillSpotListComboBox();
+    // The combo's item of the chosen list's file; -1 for the built-in list or a file not listed.
+    int listedIndex() const;
     void updateSpotListComboBox();
     void setupSpotList();
     void updateSpotList();
     void updateSpotOpacity(int i);
     void updateSpotOpacityDefault(int i);
     void applyOpacity(int i);
-    void rememberSpotListFileForRestauration(const QString& path);
-    void restaurateSpotListFiles();
+    // Keeps a copy of the list at path for Cancel, once; false, saying why under `title`, where
+    // none can be kept: the list is then not to be changed.
+    bool keepForCancel(const QString& title, const QString& path);
+    // The copy itself: empty, or why it could not be made.
+    QString rememberSpotListFileForRestauration(const QString& path);
+    // Puts back every list kept; false, having said which could not be put back and why.
+    bool restaurateSpotListFiles();
 
     Ui::Qv_Tarvik_SpotListDialog* _ui;
     QLabel* _nameLabels[cRows];

@@ -2610,6 +2610,10 @@
         <source>Save &apos;%1&apos; tag into Text File</source>
         <translation>Tag „%1“ in eine Textdatei speichern</translation>
     </message>
+    <message>
+        <source>Cannot save the &apos;%1&apos; tag to &apos;%2&apos;: %3</source>
+        <translation>Das Tag „%1“ kann nicht unter „%2“ gespeichert werden: %3</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ProfileViewWindow</name>
@@ -2686,6 +2690,13 @@ Do you want to replace it?</source>
         <comment>Save dialog question</comment>
         <translation>%1 existiert bereits.
 Möchten Sie die Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>%1 is a folder: a file cannot be saved in its place.
+Please choose another name.</source>
+        <comment>Save dialog message</comment>
+        <translation>%1 ist ein Ordner: An seiner Stelle kann keine Datei gespeichert werden.
+Bitte wählen Sie einen anderen Namen.</translation>
     </message>
 </context>
 <context>
@@ -2888,6 +2899,27 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Cannot export to &apos;%1&apos;: %2</source>
         <translation>Export nach „%1“ nicht möglich: %2</translation>
+    </message>
+    <message>
+        <source>the file cannot be read whole</source>
+        <translation>die Datei kann nicht vollständig gelesen werden</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <comment>The built-in spot list</comment>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Cannot change Spot List &apos;%1&apos;: no copy of it can be kept for Cancel to put back: %2</source>
+        <translation>Die Sonderfarbenliste „%1“ kann nicht geändert werden: Für „Abbrechen“ kann keine Kopie von ihr aufbewahrt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot restore Spot List &apos;%1&apos;: %2</source>
+        <translation>Die Sonderfarbenliste „%1“ kann nicht wiederhergestellt werden: %2</translation>
+    </message>
+    <message>
+        <source>The dialog stays open: Cancel tries again, OK keeps the changes.</source>
+        <translation>Der Dialog bleibt offen: „Abbrechen“ versucht es erneut, „OK“ behält die Änderungen.</translation>
     </message>
 </context>
 <context>

@@ -2608,6 +2608,10 @@
         <source>Save &apos;%1&apos; tag into Text File</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cannot save the &apos;%1&apos; tag to &apos;%2&apos;: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ProfileViewWindow</name>
@@ -2682,6 +2686,12 @@
         <source>%1 already exists.
 Do you want to replace it?</source>
         <comment>Save dialog question</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a folder: a file cannot be saved in its place.
+Please choose another name.</source>
+        <comment>Save dialog message</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2884,6 +2894,27 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>Cannot export to &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file cannot be read whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <comment>The built-in spot list</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot change Spot List &apos;%1&apos;: no copy of it can be kept for Cancel to put back: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot restore Spot List &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The dialog stays open: Cancel tries again, OK keeps the changes.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

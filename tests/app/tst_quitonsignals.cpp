@@ -176,6 +176,10 @@ void TestQuitOnSignals::programQuitsOnSignal()
                         + program.readAll()));
     QCOMPARE(QDir(temporary.path()).entryList({QStringLiteral("Tarvik-run-*")}, QDir::Dirs).size(), 1);
 
+    // What the test set up, and what the program wrote as it started, goes: what the file holds
+    // after the signal is what the program wrote on its way out.
+    QVERIFY(QFile::remove(settings_on_disk::path()));
+
     QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
     if (!program.waitForFinished(workdeadline::ms(30000))) {
         program.kill();
@@ -184,7 +188,8 @@ void TestQuitOnSignals::programQuitsOnSignal()
     }
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
              qPrintable(described(program) + QStringLiteral(", printed: ") + program.readAll()));
-    // What Quit writes: the open collection, and the hot folder the program held.
+    // What Quit writes: the open collection, and the hot folder the program held (read from the
+    // file the test wrote, which is gone).
     QCOMPARE(settings_on_disk::value(QStringLiteral("collectionList/size")), QStringLiteral("1"));
     QCOMPARE(settings_on_disk::value(QStringLiteral("hotfolderList/size")), QStringLiteral("1"));
     QCOMPARE(settings_on_disk::value(QStringLiteral("hotfolderList/1/inputFolderPath")), hot);

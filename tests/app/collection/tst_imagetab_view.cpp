@@ -2,6 +2,9 @@
 
 #include "ImageTabFixtures.h"
 
+#include <QLocale>
+#include <QScopeGuard>
+
 static FreshHome freshHome;
 
 class TestImageTabView : public ImageTabTest
@@ -28,14 +31,21 @@ void TestImageTabView::zoomClampsAndFormats_data()
     QTest::addColumn<double>("asked");
     QTest::addColumn<double>("zoom");
     QTest::addColumn<QString>("text");
-    QTest::newRow("below the range") << 0.0 << 0.01 << "1.000 %";
-    QTest::newRow("above the range") << 20.0 << 8.0 << "800 %";
-    QTest::newRow("100") << 1.0 << 1.0 << "100.0 %";
-    QTest::newRow("150") << 1.5 << 1.5 << "150 %";
-    QTest::newRow("12.5") << 0.125 << 0.125 << "12.5 %";
-    QTest::newRow("10") << 0.1 << 0.1 << "10.00 %";
-    QTest::newRow("6.25") << 0.0625 << 0.0625 << "6.25 %";
-    QTest::newRow("5") << 0.05 << 0.05 << "5.000 %";
+    QTest::addColumn<QString>("locale"); // the user's
+    QTest::newRow("below the range") << 0.0 << 0.01 << "1.000 %" << "C";
+    QTest::newRow("above the range") << 20.0 << 8.0 << "800 %" << "C";
+    QTest::newRow("100") << 1.0 << 1.0 << "100.0 %" << "C";
+    QTest::newRow("150") << 1.5 << 1.5 << "150 %" << "C";
+    QTest::newRow("12.5") << 0.125 << 0.125 << "12.5 %" << "C";
+    QTest::newRow("10") << 0.1 << 0.1 << "10.00 %" << "C";
+    QTest::newRow("6.25") << 0.0625 << 0.0625 << "6.25 %" << "C";
+    // The user's decimal separator: a German "3.748 %" would read as three thousand.
+    QTest::newRow("3.748, German") << 0.03748 << 0.03748 << "3,748 %" << "de";
+    QTest::newRow("12.5, German") << 0.125 << 0.125 << "12,5 %" << "de";
+    QTest::newRow("below the range, German") << 0.0 << 0.01 << "1,000 %" << "de";
+    QTest::newRow("above the range, German") << 20.0 << 8.0 << "800 %" << "de";
+    QTest::newRow("12.5, English") << 0.125 << 0.125 << "12.5 %" << "en";
+    QTest::newRow("5") << 0.05 << 0.05 << "5.000 %" << "C";
 }
 
 void TestImageTabView::zoomClampsAndFormats()
@@ -43,6 +53,10 @@ void TestImageTabView::zoomClampsAndFormats()
     QFETCH(double, asked);
     QFETCH(double, zoom);
     QFETCH(QString, text);
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
     static std::unique_ptr<Qv_Tarvik_ImageMatcher> tab;
     if (!tab)
         tab = loadedTab(path("rgb.png"));
@@ -89,26 +103,37 @@ void TestImageTabView::zoomSteps()
 void TestImageTabView::percentFieldInput_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("zoom");
-    QTest::newRow("with blank and sign") << "50 %" << 0.5;
-    QTest::newRow("with sign") << "50%" << 0.5;
-    QTest::newRow("number") << "50" << 0.5;
-    QTest::newRow("letters") << "abc" << 2.0;
+    QTest::addColumn<double>("zoom");   // 2: the text is not taken
+    QTest::addColumn<QString>("locale"); // the user's
+    QTest::newRow("with blank and sign") << "50 %" << 0.5 << "C";
+    QTest::newRow("with sign") << "50%" << 0.5 << "C";
+    QTest::newRow("number") << "50" << 0.5 << "C";
+    QTest::newRow("letters") << "abc" << 2.0 << "C";
+    QTest::newRow("decimal point") << "50.5 %" << 0.505 << "C";
+    QTest::newRow("decimal comma, German") << "50,5 %" << 0.505 << "de";
+    QTest::newRow("decimal point, German") << "50.5" << 0.505 << "de";
+    QTest::newRow("as shown, German") << "3,748 %" << 0.03748 << "de";
+    QTest::newRow("group separator, German") << "1.000,5" << 2.0 << "de";
+    QTest::newRow("decimal comma, English") << "50,5" << 2.0 << "en";
 }
 
 void TestImageTabView::percentFieldInput()
 {
     QFETCH(QString, typed);
     QFETCH(double, zoom);
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
     tab->setZoomFactor(2.0);
     tab->catchClickedZoomFull();
     const bool fit = tab->isZoomFullSize();
+    const double fitted = tab->zoomFactor();
     tab->findChild<QLineEdit*>("ledZoomPercent")->setText(typed);
     tab->catchEditedZoomPercent();
-    if (zoom != 2.0)
-        QCOMPARE(tab->zoomFactor(), zoom);
+    QCOMPARE(tab->zoomFactor(), zoom != 2.0 ? zoom : fitted);
     QCOMPARE(tab->isZoomFullSize(), fit);
 }
 

@@ -89,6 +89,7 @@ private slots:
     void givenType_data();
     void givenType();
     void profileLists();
+    void repeatedDescriptionsShowTheirFileNames_data();
     void repeatedDescriptionsShowTheirFileNames();
     void defaultAndProfileInUse_data();
     void defaultAndProfileInUse();
@@ -228,32 +229,53 @@ void TestOutputProfileDialog::profileLists()
     QCOMPARE(d->outputProfilePath(), cmykPrinter);
 }
 
+void TestOutputProfileDialog::repeatedDescriptionsShowTheirFileNames_data()
+{
+    QTest::addColumn<QString>("first");  // below the user's profile folder
+    QTest::addColumn<QString>("second"); // the profile in use
+    QTest::addColumn<QString>("firstShown");
+    QTest::addColumn<QString>("secondShown");
+    QTest::newRow("file names differ") << "twin.icc" << "Other Maker/twin_k.icc" << "Twin Press (twin.icc)"
+                                       << "Twin Press (twin_k.icc)";
+    // As the system's profile folder holds sRGB.icc, and colord's folder below it one of its own.
+    const QString folder = QDir(dir).dirName();
+    QTest::newRow("same file name, one folder below the other")
+        << "twin.icc" << "colord/twin.icc" << QStringLiteral("Twin Press (%1/twin.icc)").arg(folder)
+        << "Twin Press (colord/twin.icc)";
+    QTest::newRow("same file name, folders of one name below others")
+        << "A/icc/twin.icc" << "B/icc/twin.icc" << "Twin Press (A/icc/twin.icc)" << "Twin Press (B/icc/twin.icc)";
+}
+
 void TestOutputProfileDialog::repeatedDescriptionsShowTheirFileNames()
 {
-    const QString first = dir + QStringLiteral("twin.icc");
-    const QString second = dir + QStringLiteral("Other Maker/twin_k.icc");
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, firstShown);
+    QFETCH(QString, secondShown);
+    const QString firstPath = dir + first;
+    const QString secondPath = dir + second;
     const auto cleanUp = qScopeGuard([&] {
-        QFile::remove(first);
-        QFile::remove(second);
+        QFile::remove(firstPath);
+        QFile::remove(secondPath);
     });
-    QVERIFY(fixtures::writePrinter(first, QStringLiteral("Twin Press"), 4));
-    QVERIFY(QDir().mkpath(dir + QStringLiteral("Other Maker")));
-    QVERIFY(fixtures::writePrinter(second, QStringLiteral("Twin Press"), 4));
+    QVERIFY(QDir().mkpath(QFileInfo(firstPath).path()));
+    QVERIFY(fixtures::writePrinter(firstPath, QStringLiteral("Twin Press"), 4));
+    QVERIFY(QDir().mkpath(QFileInfo(secondPath).path()));
+    QVERIFY(fixtures::writePrinter(secondPath, QStringLiteral("Twin Press"), 4));
     // Another profile of the same name (its header names another rendering intent): a copy of
     // the same bytes would be listed once.
-    QFile twin(second);
+    QFile twin(secondPath);
     QVERIFY(twin.open(QIODevice::ReadWrite) && twin.seek(67) && twin.write("\x01", 1) == 1);
     twin.close();
     Setup s;
-    s.path = second;
+    s.path = secondPath;
     auto d = s.make();
     auto* combo = child<QComboBox>(*d, "cbbProfile");
     const QStringList shown = texts(combo);
-    QVERIFY2(shown.contains(QStringLiteral("Twin Press (twin.icc)")) &&
-                 shown.contains(QStringLiteral("Twin Press (twin_k.icc)")) && shown.contains(QStringLiteral("CMYK Press")),
+    QVERIFY2(shown.contains(firstShown) && shown.contains(secondShown) && shown.contains(QStringLiteral("CMYK Press")),
              qPrintable(shown.join(QStringLiteral(" | "))));
-    QCOMPARE(combo->currentText(), QStringLiteral("Twin Press (twin_k.icc)"));
-    QCOMPARE(d->outputProfilePath(), second);
+    QCOMPARE(combo->currentText(), secondShown);
+    QCOMPARE(d->outputProfilePath(), secondPath);
 }
 
 void TestOutputProfileDialog::defaultAndProfileInUse_data()

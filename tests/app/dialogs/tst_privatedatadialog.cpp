@@ -1,5 +1,6 @@
 #include "../FreshHome.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/WithdrawnRights.h"
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
@@ -12,6 +13,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 static FreshHome freshHome;
 
@@ -54,6 +59,8 @@ private slots:
     void proposedFiles();
     void savesBytesUnchanged();
     void cancelledSaveWritesNothing();
+    void saveNamesAndFailures_data();
+    void saveNamesAndFailures();
 };
 
 void TestPrivateDataDialog::pairsAndStretch()
@@ -146,6 +153,82 @@ void TestPrivateDataDialog::cancelledSaveWritesNothing()
     QVERIFY(!QFile::exists(d.proposedFilePath(0)));
     // A row without a pair asks nothing.
     d.catchSaveBtnClicked(3);
+}
+
+void TestPrivateDataDialog::saveNamesAndFailures_data()
+{
+    QTest::addColumn<int>("row");        // 0: the Exif tag (XML), 1: the targ tag (text)
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // empty: nothing written
+    QTest::addColumn<QString>("there");   // a file there before, kept unless replaced; empty: none
+    QTest::addColumn<int>("answer");      // the answer about replacing it
+    QTest::addColumn<int>("error");       // the system's reason said; 0: none
+    const int yes = int(QMessageBox::Yes);
+    const int no = int(QMessageBox::No);
+    QTest::newRow("text, no suffix typed") << 1 << "notes" << "notes.txt" << "" << 0 << 0;
+    QTest::newRow("XML, no suffix typed") << 0 << "exif" << "exif.xml" << "" << 0 << 0;
+    QTest::newRow("text, suffix in capitals") << 1 << "NOTES.TXT" << "NOTES.TXT" << "" << 0 << 0;
+    QTest::newRow("over a file under the completed name, kept") << 1 << "notes" << "" << "notes.txt" << no << 0;
+    QTest::newRow("over a file under the completed name, replaced")
+        << 1 << "notes" << "notes.txt" << "notes.txt" << yes << 0;
+    QTest::newRow("under a file") << 1 << "file/notes.txt" << "" << "" << 0 << ENOTDIR;
+    QTest::newRow("into a read-only folder") << 1 << "notes.txt" << "" << "" << 0 << EACCES;
+}
+
+// A tag is saved through the program's save dialog: the name is completed with the suffix of the
+// text the tag holds, the question names the file written, and a write that fails says why.
+void TestPrivateDataDialog::saveNamesAndFailures()
+{
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QString, there);
+    QFETCH(int, answer);
+    QFETCH(int, error);
+    const QByteArray text = "<x>tag text</x>";
+    Qv_Tarvik_ProfilePrivateDataDialog d(QStringLiteral("P"), block({"Quorvel", "Exif", text, "targ", text}));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("a file, not a folder") > 0);
+    file.close();
+    if (!there.isEmpty()) {
+        QFile old(dir.filePath(there));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("kept") == 4);
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QString question;
+    QString message;
+    {
+        std::unique_ptr<WithdrawnRights> readOnly;
+        if (error == EACCES) {
+            readOnly = std::make_unique<WithdrawnRights>(dir.path(), 0555);
+            QVERIFY(readOnly->unwritable());
+        }
+        answerFileDialogOnce(dir.filePath(typed));
+        if (answer)
+            answerMessageBox(QMessageBox::StandardButton(answer), &question);
+        if (error)
+            answerMessageBox(QMessageBox::Ok, &message);
+        d.catchSaveBtnClicked(row);
+    }
+    if (answer)
+        QCOMPARE(question, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(there));
+    if (error)
+        QCOMPARE(message, QStringLiteral("Cannot save the 'targ' tag to '%1': %2")
+                              .arg(QDir::toNativeSeparators(dir.filePath(typed)),
+                                   QString::fromLocal8Bit(std::strerror(error))));
+    if (!written.isEmpty()) {
+        QFile saved(dir.filePath(written));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), text);
+    } else {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+        if (!there.isEmpty()) {
+            QFile old(dir.filePath(there));
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("kept"));
+        }
+    }
 }
 
 QTEST_MAIN(TestPrivateDataDialog)

@@ -24,6 +24,8 @@ private slots:
     void cleanup() { checkModalAnswers(); }
     void asksAboutTheFileItGives_data();
     void asksAboutTheFileItGives();
+    void folderUnderTheCompletedName_data();
+    void folderUnderTheCompletedName();
 };
 
 void TestSaveFileDialog::asksAboutTheFileItGives_data()
@@ -94,6 +96,43 @@ void TestSaveFileDialog::asksAboutTheFileItGives()
                                                  asKind ? SuffixCase::AsKind : SuffixCase::AsTyped)
                  .section(QLatin1Char('/'), -1),
              given.isEmpty() ? there : given);
+}
+
+void TestSaveFileDialog::folderUnderTheCompletedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("folder"); // what lies under the completed name
+    QTest::addColumn<bool>("link");      // a link to a folder elsewhere, else the folder itself
+    QTest::newRow("no suffix typed, a folder with the suffix") << "raw_export" << "raw_export.tif" << false;
+    QTest::newRow("trailing dot, a folder with the suffix") << "Scans." << "Scans.tif" << false;
+    QTest::newRow("no suffix typed, a link to a folder") << "linked" << "linked.tif" << true;
+}
+
+// A folder under the completed name is said to be a folder, with no question about replacing it;
+// the dialog stays open for another name, and the folder is left as it was.
+void TestSaveFileDialog::folderUnderTheCompletedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, folder);
+    QFETCH(bool, link);
+    QTemporaryDir root;
+    const QString target = root.filePath(folder);
+    if (link) {
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("elsewhere/inside"))));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("elsewhere")), target));
+    } else {
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+    }
+    answerFileDialogOnce(root.filePath(typed));
+    QString message;
+    answerMessageBox(QMessageBox::Ok, &message);
+    const QString path = Qv_Tarvik_SaveFileDialog::choosePath(nullptr, QStringLiteral("Save"), root.path(), QString(),
+                                                              {QStringLiteral("tif"), QStringLiteral("tiff")});
+    QCOMPARE(message, QStringLiteral("%1 is a folder: a file cannot be saved in its place.\nPlease choose another name.")
+                          .arg(folder));
+    QVERIFY(path.isEmpty());
+    QVERIFY(QFileInfo(target).isDir());
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("inside")});
 }
 
 QTEST_MAIN(TestSaveFileDialog)

@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <QScopeGuard>
+
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 static FreshHome freshHome;
 
@@ -95,7 +98,12 @@ private slots:
     void appendRefusesUnreadableLists();
     void rewriteThatFailsKeepsTheList_data();
     void rewriteThatFailsKeepsTheList();
-    void onlyListChosenAfterCancel();
+    void shownListIsLoaded_data();
+    void shownListIsLoaded();
+    void changeWithoutCopyForCancel_data();
+    void changeWithoutCopyForCancel();
+    void cancelThatCannotRestore_data();
+    void cancelThatCannotRestore();
     void namesShowAsWritten();
     void exportNames_data();
     void exportNames();
@@ -130,7 +138,9 @@ void TestSpotListDialog::builtInList()
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i)
         texts << combo->itemText(i);
-    QCOMPARE(texts, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("my"), QStringLiteral("plain")}));
+    // The built-in list is named while it is loaded, never shown as the folder's first list.
+    QCOMPARE(texts, (QStringList{QStringLiteral("Default"), QStringLiteral("a"), QStringLiteral("b"),
+                                 QStringLiteral("my"), QStringLiteral("plain")}));
     QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(shownRows(d), 3);
     QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 2)->text(), QStringLiteral("Built2"));
@@ -138,17 +148,14 @@ void TestSpotListDialog::builtInList()
     QVERIFY(!d.findChild<QLabel*>(QStringLiteral("lblOpacity"))->isVisibleTo(&d));
     QVERIFY(!rowWidget<QLineEdit>(d, "ledOpacitySpot", 0)->isVisibleTo(&d));
     QCOMPARE(d.spotOpacityList().size(), size_t(3));
-    combo->setCurrentIndex(1);
+    combo->setCurrentIndex(combo->findText(QStringLiteral("b")));
     QCOMPARE(shownRows(d), 16);
     QVERIFY(!rowWidget<QLineEdit>(d, "ledOpacitySpot", 0)->isVisibleTo(&d));
     QVERIFY(!d.findChild<QPushButton*>(QStringLiteral("pbnResetAll"))->isVisibleTo(&d));
     QCOMPARE(d.spotListName(), QStringLiteral("b.CIE"));
-
-    // The shown item chosen again is no change: the built-in list stays.
-    Qv_Tarvik_SpotListDialog d2(QString(), {});
-    d2.findChild<QComboBox*>(QStringLiteral("cbbSpotList"))->setCurrentIndex(0);
-    QVERIFY(d2.spotListName().isEmpty());
-    QCOMPARE(shownRows(d2), 3);
+    // Once a list of the folder is chosen, the built-in list's item goes.
+    QCOMPARE(combo->count(), 4);
+    QCOMPARE(combo->currentText(), QStringLiteral("b"));
 }
 
 void TestSpotListDialog::rowsAndOpacities_data()
@@ -489,30 +496,184 @@ void TestSpotListDialog::rewriteThatFailsKeepsTheList()
     QCOMPARE(left, (QStringList{"a.CIE", "b.CIE", "my.list.CIE", "plain"}));
 }
 
-// The only list of the folder, shown while the built-in list is loaded (as after an import that
-// was cancelled), is taken when chosen, though choosing it changes no index.
-void TestSpotListDialog::onlyListChosenAfterCancel()
+void TestSpotListDialog::shownListIsLoaded_data()
 {
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    QVERIFY(spotfiles::write(inFolder(QStringLiteral("only.CIE")), spotfiles::numbered("O", 5)));
+    QTest::addColumn<QString>("list");   // the chosen list; empty: the built-in one
+    QTest::addColumn<bool>("onlyOne");   // the folder holds only.CIE alone, else the four lists
+    QTest::addColumn<QString>("shown");  // the combo's text
+    QTest::addColumn<bool>("listed");    // shown as an item of the folder
+    QTest::addColumn<int>("rows");
+    QTest::newRow("built-in list, one list in the folder") << QString() << true << "Default" << false << 3;
+    QTest::newRow("built-in list, four lists in the folder") << QString() << false << "Default" << false << 3;
+    QTest::newRow("list gone, one list in the folder") << "gone.CIE" << true << "gone" << false << 0;
+    QTest::newRow("the one list of the folder") << "only.CIE" << true << "only" << true << 5;
+    QTest::newRow("a list of the folder") << "b.CIE" << false << "b" << true << 16;
+}
+
+// The combo shows the list loaded: never an item of the folder while another list is loaded.
+// The first item, chosen, is loaded (as after a dialog that was cancelled), and OK gives it.
+void TestSpotListDialog::shownListIsLoaded()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, onlyOne);
+    QFETCH(QString, shown);
+    QFETCH(bool, listed);
+    QFETCH(int, rows);
+    if (onlyOne) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QVERIFY(spotfiles::write(inFolder(QStringLiteral("only.CIE")), spotfiles::numbered("O", 5)));
+    }
     {
-        Qv_Tarvik_SpotListDialog cancelled(QString(), {});
+        Qv_Tarvik_SpotListDialog cancelled(list, {});
         cancelled.reject();
     }
-    Qv_Tarvik_SpotListDialog d(QString(), {});
+    Qv_Tarvik_SpotListDialog d(list, {});
     auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
-    QCOMPARE(combo->count(), 1);
-    QCOMPARE(combo->currentText(), QStringLiteral("only"));
-    QCOMPARE(shownRows(d), 3); // the built-in list
-    emit combo->activated(0);
-    QCOMPARE(d.spotListName(), QStringLiteral("only.CIE"));
-    QCOMPARE(shownRows(d), 5);
-    QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 4)->text(), QStringLiteral("O4"));
-    // Chosen again, the list loaded is not loaded anew.
-    const std::vector<double> kept = d.spotOpacityList();
-    emit combo->activated(0);
-    QCOMPARE(d.spotOpacityList(), kept);
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(combo->count(), (onlyOne ? 1 : 4) + (listed ? 0 : 1));
+    QCOMPARE(shownRows(d), rows);
+    QCOMPARE(d.spotListName(), list);
+    // The list loaded chosen again is no change.
+    combo->setCurrentIndex(-1);
+    combo->setCurrentIndex(combo->findText(shown));
+    QCOMPARE(d.spotListName(), list);
+    QCOMPARE(shownRows(d), rows);
+    const QString first = onlyOne ? QStringLiteral("only.CIE") : QStringLiteral("a.CIE");
+    const QString firstShown = first.section(QLatin1Char('.'), 0, 0);
+    if (firstShown != shown) {
+        combo->setCurrentIndex(combo->findText(firstShown));
+        QCOMPARE(combo->count(), onlyOne ? 1 : 4);
+    }
+    QCOMPARE(d.spotListName(), first);
+    QCOMPARE(combo->currentText(), firstShown);
+    QCOMPARE(shownRows(d), onlyOne ? 5 : 10);
+    QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 4)->text(), onlyOne ? QStringLiteral("O4") : QStringLiteral("A4"));
+    d.accept();
+    QCOMPARE(d.spotListName(), first);
+}
+
+void TestSpotListDialog::changeWithoutCopyForCancel_data()
+{
+    QTest::addColumn<bool>("append");        // else a spot is deleted
+    QTest::addColumn<QString>("hindrance");  // "unreadable list" or "no temporary folder"
+    QTest::addColumn<QString>("reason");     // what the message ends with; empty: a folder's reason
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    QTest::newRow("delete, unreadable list") << false << "unreadable list" << denied;
+    QTest::newRow("delete, no temporary folder") << false << "no temporary folder" << QString();
+    QTest::newRow("append, no temporary folder") << true << "no temporary folder" << QString();
+}
+
+// A list whose copy for Cancel cannot be kept is not changed: the dialog says why, and the list
+// stays as it was, on disk and in the dialog.
+void TestSpotListDialog::changeWithoutCopyForCancel()
+{
+    QFETCH(bool, append);
+    QFETCH(QString, hindrance);
+    QFETCH(QString, reason);
+    QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("more.CIE")), spotfiles::numbered("Q", 3)));
+    const QString list = inFolder(QStringLiteral("a.CIE"));
+    const QByteArray before = contents(list);
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("a.CIE"), std::vector<double>(10, 0.3));
+    QString message;
+    {
+        // No temporary folder: TMPDIR names a folder that takes no new one. (A TMPDIR that is no
+        // folder at all would not serve: Qt then makes its temporary folders in the root.)
+        const QByteArray tmp = qgetenv("TMPDIR");
+        const auto restoreTmp = qScopeGuard([&] { qputenv("TMPDIR", tmp); });
+        std::unique_ptr<WithdrawnRights> withdrawn;
+        if (hindrance == QLatin1String("unreadable list")) {
+            withdrawn = std::make_unique<WithdrawnRights>(list, 0);
+            QVERIFY(withdrawn->unreadable());
+        } else {
+            const QString locked = outside.filePath(QStringLiteral("locked"));
+            QVERIFY(QDir().mkpath(locked));
+            qputenv("TMPDIR", QFile::encodeName(locked));
+            withdrawn = std::make_unique<WithdrawnRights>(locked, 0555);
+            QVERIFY(withdrawn->unwritable());
+        }
+        if (append)
+            answerFileDialog(outside.filePath(QStringLiteral("more.CIE")));
+        answerMessageBox(QMessageBox::Ok, &message);
+        if (append)
+            d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"))->click();
+        else
+            rowWidget<QPushButton>(d, "pbnDeleteSpot", 3)->click();
+    }
+    const QString said = QStringLiteral("Cannot change Spot List 'a.CIE': no copy of it can be kept for Cancel to put "
+                                        "back: ");
+    if (reason.isEmpty())
+        QVERIFY2(message.startsWith(said + QStringLiteral("no temporary folder can be made: ")), qPrintable(message));
+    else
+        QCOMPARE(message, said + reason);
+    QCOMPARE(contents(list), before);
+    QCOMPARE(shownRows(d), 10);
+    QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 3)->text(), QStringLiteral("A3"));
+    QCOMPARE(d.spotOpacityList(), std::vector<double>(10, 0.3));
+    // Nothing changed, nothing to put back.
+    d.reject();
+    QCOMPARE(contents(list), before);
+}
+
+void TestSpotListDialog::cancelThatCannotRestore_data()
+{
+    QTest::addColumn<QString>("hindrance"); // "read-only folder" or "a folder in its place"
+    QTest::addColumn<QString>("failed");    // the list that could not be put back
+    QTest::addColumn<int>("error");
+    QTest::newRow("read-only folder") << "read-only folder" << "a.CIE" << EACCES;
+    QTest::newRow("a folder in the place of one of two lists") << "a folder in its place" << "b.CIE" << EISDIR;
+}
+
+// Cancel puts back what it can; a list it cannot put back is named with the reason, and the
+// dialog stays open with what the files hold. Cancel, once the list can be written, puts it back.
+void TestSpotListDialog::cancelThatCannotRestore()
+{
+    QFETCH(QString, hindrance);
+    QFETCH(QString, failed);
+    QFETCH(int, error);
+    const QByteArray a = contents(inFolder(QStringLiteral("a.CIE")));
+    const QByteArray b = contents(inFolder(QStringLiteral("b.CIE")));
+    Qv_Tarvik_SpotListDialog d(QStringLiteral("a.CIE"), {});
+    d.show();
+    rowWidget<QPushButton>(d, "pbnDeleteSpot", 3)->click();
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+    const bool both = hindrance == QLatin1String("a folder in its place");
+    if (both) {
+        combo->setCurrentIndex(combo->findText(QStringLiteral("b")));
+        rowWidget<QPushButton>(d, "pbnDeleteSpot", 0)->click();
+        QCOMPARE(spotfiles::read(inFolder(QStringLiteral("b.CIE"))).size(), 19);
+    }
+    const QString blocked = inFolder(failed);
+    QString message;
+    {
+        std::unique_ptr<WithdrawnRights> readOnly;
+        if (both) {
+            QVERIFY(QFile::remove(blocked));
+            QVERIFY(QDir().mkdir(blocked));
+        } else {
+            readOnly = std::make_unique<WithdrawnRights>(folder, 0555);
+            QVERIFY(readOnly->unwritable());
+        }
+        answerMessageBox(QMessageBox::Ok, &message);
+        d.reject();
+    }
+    QCOMPARE(message, QStringLiteral("Cannot restore Spot List '%1': %2\nThe dialog stays open: Cancel tries again, "
+                                     "OK keeps the changes.")
+                          .arg(failed, QString::fromLocal8Bit(std::strerror(error))));
+    QVERIFY(d.isVisible());
+    if (both) {
+        // The other list is back, and shown as it is back.
+        QCOMPARE(contents(inFolder(QStringLiteral("a.CIE"))), a);
+        QVERIFY(QDir().rmdir(blocked));
+        QCOMPARE(shownRows(d), 0);
+    } else {
+        QCOMPARE(spotfiles::read(inFolder(QStringLiteral("a.CIE"))).size(), 9);
+        QCOMPARE(shownRows(d), 9);
+    }
+    d.reject();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(contents(inFolder(QStringLiteral("a.CIE"))), a);
+    QCOMPARE(contents(inFolder(QStringLiteral("b.CIE"))), b);
 }
 
 void TestSpotListDialog::namesShowAsWritten()
