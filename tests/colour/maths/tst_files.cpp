@@ -332,6 +332,50 @@ private slots:
         QCOMPARE(QByteArray(set->patches[1].name), QByteArray("P1"));
     }
 
+    // A file is spectral where the first table's format names wavelength columns that the
+    // reader takes as a spectrum: no other marker in the file counts.
+    void spectralFormat_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("spectral");
+        QTest::newRow("R_ on the id line")
+            << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID R_380 R_390\nEND_DATA_FORMAT\nBEGIN_DATA\n1 0.1 0.2\nEND_DATA\n")
+            << true;
+        QTest::newRow("nm after a tab")
+            << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID\tnm380\tnm390\nEND_DATA_FORMAT\nBEGIN_DATA\n1\t0.1\t0.2\nEND_DATA\n")
+            << true;
+        QTest::newRow("SPECTRAL_ columns")
+            << QByteArray("BEGIN_DATA_FORMAT\nSPECTRAL_380 SPECTRAL_390\nEND_DATA_FORMAT\nBEGIN_DATA\n10 20\nEND_DATA\n")
+            << true;
+        QTest::newRow("SPEC_ columns beside RGB")
+            << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B SPEC_400 SPEC_410\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                          "1 2 3 10 20\nEND_DATA\n")
+            << true;
+        QTest::newRow("CMYK and Lab")
+            << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                          "BEGIN_DATA\n1 0 0 0 0 95 0 0\nEND_DATA\n")
+            << false;
+        QTest::newRow("marker only before the format")
+            << QByteArray("DESCRIPTOR SPECTRAL_x\nBEGIN_DATA_FORMAT\nRGB_R\nEND_DATA_FORMAT\nBEGIN_DATA\n1\nEND_DATA\n")
+            << false;
+        QTest::newRow("a spectral format without data") << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID nm380 nm390\nEND_DATA_FORMAT\n")
+                                                        << false;
+        // Only the first table is read, so only its format counts.
+        QTest::newRow("spectra in a later table")
+            << QByteArray("BEGIN_DATA_FORMAT\nRGB_R LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n"
+                          "BEGIN_DATA_FORMAT\nSAMPLE_ID nm400\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n")
+            << false;
+    }
+    void spectralFormat()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, spectral);
+        short status = -5;
+        auto set = read(text, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(set->hasSpectra, spectral);
+    }
+
     // XYZ against D50 on their 0-100 scale; XYZ in absolute units (said so, or with a Y above
     // 100) against the brightest patch, whichever comes first. Little CMS gives the reference.
     void xyzOnly_data()
