@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 static FreshHome freshHome;
 
 using C = Qv_ColorimetryIF;
@@ -199,6 +201,9 @@ void TestSpectralPixel::initTestCase()
     QVERIFY(put("/Lamp B.txt", lightText(a)));
     QVERIFY(put("/Lamp B.bak", lightText(d65)));
     QVERIFY(put("/Lamp C.txt~", lightText(a)));
+    // A light file that claims three gigabytes (sparse: it takes no disk).
+    QVERIFY(put("/Lamp huge.txt", lightText(a)));
+    QCOMPARE(::truncate(QFile::encodeName(folder + QStringLiteral("/Lamp huge.txt")).constData(), off_t(3) << 30), 0);
     // The same light, its file cut short before its data block ends.
     const QByteArray whole = lightText(a);
     QVERIFY(put("/Lamp cut.txt", whole.left(whole.indexOf("END_DATA\n", whole.indexOf("BEGIN_DATA\n")))));
@@ -391,6 +396,9 @@ void TestSpectralPixel::lightFileThatCannotServe_data()
     // A file the user may not read is there: it is said to be unreadable, not missing.
     QTest::newRow("unreadable") << spectral << 0 << QStringLiteral("Lamp locked")
                                 << QStringLiteral("Lamp locked.txt cannot be read: the file cannot be read");
+    QTest::newRow("three gigabytes") << spectral << 0 << QStringLiteral("Lamp huge")
+                                     << QStringLiteral("Lamp huge.txt cannot be read: the file is larger than any "
+                                                       "measurement file (more than 512 MB)");
     QTest::newRow("a good light file") << spectral << 0 << QStringLiteral("Lamp A") << QString();
     // Where the light file is not weighed under, it is not read: a table light with a known
     // observer comes first, and only spectra are weighed at all.
