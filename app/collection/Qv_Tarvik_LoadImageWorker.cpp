@@ -125,7 +125,7 @@ bool Qv_Tarvik_LoadImageWorker::makeChartPicture(OpenedFile& chart, const QStrin
     const short read = readMeasurementText(chart, nativeUtf8(chartName).constData(), &text);
     if (read != 0) {
         CgatsRefusal unread;
-        unread.fault = read == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable;
+        unread.fault = measurementTextFault(chart, read);
         return unreadable(unread);
     }
     const QString folder = QFileInfo(picture).absolutePath();

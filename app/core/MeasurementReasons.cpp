@@ -1,5 +1,7 @@
 #include "app/core/MeasurementReasons.h"
 
+#include "colour/maths/files/MeasurementText.h"
+
 #include <QCoreApplication>
 
 QString measurementFaultReason(CgatsFault fault)
@@ -17,6 +19,10 @@ QString measurementFaultReason(const CgatsRefusal& refusal)
         break;
     case CgatsFault::Unreadable:
         return QCoreApplication::translate("MeasurementFile", "the file cannot be read, or it is empty");
+    case CgatsFault::TooLarge:
+        return QCoreApplication::translate("MeasurementFile",
+                                           "the file is larger than any measurement file (more than %1 MB)")
+            .arg(kMaxMeasurementBytes >> 20);
     case CgatsFault::OutOfMemory:
         return QCoreApplication::translate("MeasurementFile", "there is not enough memory to read the file");
     case CgatsFault::TooManyPatches:
@@ -66,6 +72,17 @@ QString measurementFaultReason(const CgatsRefusal& refusal)
         return QCoreApplication::translate("MeasurementFile",
                                            "the file is cut short: its data breaks off after set %1, without END_DATA")
             .arg(refusal.setsFound);
+    case CgatsFault::NoWhite:
+        if (!refusal.rowId.empty())
+            return QCoreApplication::translate("MeasurementFile",
+                                               "its XYZ are absolute and read against their brightest patch, but "
+                                               "that patch, set %1 (%2), has an X, Y or Z of 0 or less: it is no white")
+                .arg(refusal.row)
+                .arg(QString::fromUtf8(refusal.rowId.data(), int(refusal.rowId.size())));
+        return QCoreApplication::translate("MeasurementFile",
+                                           "its XYZ are absolute and read against their brightest patch, but that "
+                                           "patch, set %1, has an X, Y or Z of 0 or less: it is no white")
+            .arg(refusal.row);
     case CgatsFault::ExtraSets:
         return QCoreApplication::translate("MeasurementFile",
                                            "the file holds %1 sets where its NUMBER_OF_SETS gives %2")

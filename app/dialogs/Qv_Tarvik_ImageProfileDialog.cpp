@@ -426,15 +426,13 @@ void Qv_Tarvik_ImageProfileDialog::fillIlluminantComboBox()
         add(id);
     combo->insertSeparator(combo->count());
 
-    // Files the user may not read are offered too: chosen, they say why they cannot serve.
-    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
-    const QFileInfoList files =
-        folder.isEmpty() ? QFileInfoList()
-                         : QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    // The lights the work reads, by the same rule: files the user may not read are offered too,
+    // and chosen, they say why they cannot serve.
+    const QFileInfoList files = Qv_Tarvik_SpectralPixel::lightFiles();
     if (!files.isEmpty())
         combo->insertSeparator(combo->count());
     for (const QFileInfo& file : files)
-        combo->addItem(file.completeBaseName());
+        combo->addItem(Qv_Tarvik_SpectralPixel::lightName(file));
     // The light the set-up names is shown, also where its file is gone: the dialog says why it
     // cannot serve rather than showing another light.
     const auto exact = Qt::MatchExactly | Qt::MatchCaseSensitive;

@@ -356,7 +356,7 @@ QString Qv_Tarvik_SpotListDialog::unusableListReason(OpenedFile& source, const Q
     // the bytes imported.
     const short read = readMeasurementText(source, QFile::encodeName(path).constData(), bytes);
     if (read != 0)
-        return measurementFaultReason(read == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable);
+        return measurementFaultReason(measurementTextFault(source, read));
     // The measurement reader's own fault first: it names the cause (a decimal comma, a file cut
     // short and by how much) where the spot list's status only says that the reading failed.
     {

@@ -23,6 +23,19 @@ SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile)
             Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(illuminant)), lightFile};
 }
 
+QFileInfoList lightFiles()
+{
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+}
+
+QString lightName(const QFileInfo& file)
+{
+    return file.completeBaseName();
+}
+
 namespace {
 
 // loadIlluminantSpectrum, telling `found` (where given) which file it reads before it reads it.
@@ -31,12 +44,9 @@ SPECTRUM* readLight(const QString& name, QString* why, const std::function<void(
     QString reason;
     SPECTRUM* spectrum = nullptr;
     const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
-    // Files the user may not read are looked for too: such a light is there, and says so.
-    const QFileInfoList files = name.isEmpty() || folder.isEmpty()
-                                    ? QFileInfoList()
-                                    : QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    const QFileInfoList files = name.isEmpty() ? QFileInfoList() : lightFiles();
     auto named = std::find_if(files.cbegin(), files.cend(),
-                              [&name](const QFileInfo& info) { return info.completeBaseName() == name; });
+                              [&name](const QFileInfo& info) { return lightName(info) == name; });
     if (named != files.cend()) {
         const QString file = named->absoluteFilePath();
         if (found)

@@ -2,6 +2,7 @@
 
 #include "colour/pipeline/Qv_Tarvik_SpectralPixel.h"
 
+#include <QFileInfoList>
 #include <QString>
 
 #include <memory>
@@ -18,11 +19,19 @@ namespace Qv_Tarvik_SpectralPixel {
 // from a setting shared by every collection.
 SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile);
 
-// A new spectrum read from the first file of the illuminants folder (sorted by name) whose name
-// without its last suffix is exactly name; null when none is found or it does not read, saying
-// in *why (when given) why there is none for a name that is not empty: no file of that name is
-// in the folder, or the one there is cut short, cannot be read (also where its user may not
-// read it) or holds no spectrum. *why is emptied when the spectrum is read, and for an empty
+// The light files of the program's illuminants folder, sorted by name: its files named "*.txt"
+// (the suffix in any case), each a light of the name lightName() gives it. What is not one of
+// them (a backup such as "Lamp.bak" or "Lamp.txt~", a table of another kind) is neither offered
+// as a light nor read as one. Files the user may not read are listed too: such a light is there,
+// and says why it cannot serve.
+QFileInfoList lightFiles();
+// The name a light file is offered and stored by: its file name without the ".txt".
+QString lightName(const QFileInfo& file);
+
+// A new spectrum read from the first of lightFiles() whose lightName() is exactly name; null
+// when none is found or it does not read, saying in *why (when given) why there is none for a
+// name that is not empty: no light file of that name is in the folder, or the one there is cut
+// short, cannot be read (also where its user may not read it) or holds no spectrum. *why is emptied when the spectrum is read, and for an empty
 // name. The caller deletes it. The set-up dialog, the tab, the densitometer, the export and the
 // hot folders all read lights through it.
 SPECTRUM* loadIlluminantSpectrum(const QString& name, QString* why);

@@ -363,6 +363,18 @@
         <source>the file holds %1 sets where its NUMBER_OF_SETS gives %2</source>
         <translation>die Datei enthält %1 Sätze, wo ihr NUMBER_OF_SETS %2 angibt</translation>
     </message>
+    <message>
+        <source>the file is larger than any measurement file (more than %1 MB)</source>
+        <translation>die Datei ist größer als jede Messdatei (mehr als %1 MB)</translation>
+    </message>
+    <message>
+        <source>its XYZ are absolute and read against their brightest patch, but that patch, set %1 (%2), has an X, Y or Z of 0 or less: it is no white</source>
+        <translation>ihre XYZ-Werte sind absolut und werden gegen ihr hellstes Feld gelesen, doch dieses Feld, Satz %1 (%2), hat ein X, Y oder Z von 0 oder weniger: es ist kein Weiß</translation>
+    </message>
+    <message>
+        <source>its XYZ are absolute and read against their brightest patch, but that patch, set %1, has an X, Y or Z of 0 or less: it is no white</source>
+        <translation>ihre XYZ-Werte sind absolut und werden gegen ihr hellstes Feld gelesen, doch dieses Feld, Satz %1, hat ein X, Y oder Z von 0 oder weniger: es ist kein Weiß</translation>
+    </message>
 </context>
 <context>
     <name>ProfileFile</name>

@@ -363,6 +363,18 @@
         <source>the file holds %1 sets where its NUMBER_OF_SETS gives %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the file is larger than any measurement file (more than %1 MB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its XYZ are absolute and read against their brightest patch, but that patch, set %1 (%2), has an X, Y or Z of 0 or less: it is no white</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its XYZ are absolute and read against their brightest patch, but that patch, set %1, has an X, Y or Z of 0 or less: it is no white</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ProfileFile</name>

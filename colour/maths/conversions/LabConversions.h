@@ -9,7 +9,10 @@ constexpr float kD50X = 96.422f;
 constexpr float kD50Y = 100.0f;
 constexpr float kD50Z = 82.521f;
 
-// L* limited to 0..100, a* and b* to -128..127.996.
+// L* limited to 0..100, a* and b* to -128..127.996; an a* or b* that is no number (NaN) stays
+// one rather than taking a value of no colour. A white with an X, Y or Z of 0 or less is none:
+// what is read against it is no colour (a* or b* NaN, or pressed to a limit), so the caller
+// refuses such a white, as the measurement reader refuses its file.
 void XYZ2Lab(const XYZCol* xyz, LABCol* lab);
 void XYZ2Lab(const XYZCol* xyz, LABCol* lab, const XYZCol* white);
 // D50 form: no limits. White form: L* limited to 0..100, a* and b* unlimited.

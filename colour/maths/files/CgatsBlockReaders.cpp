@@ -2,6 +2,7 @@
 
 #include "colour/maths/curves/Curves.h"
 #include "colour/maths/files/CgatsText.h"
+#include "colour/maths/files/CgatsValues.h"
 #include "colour/maths/files/MeasurementText.h"
 #include "colour/maths/records/MeasurementStatus.h"
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -29,11 +29,6 @@ bool lineBegins(const char* cursor, long remaining, const char* word)
 {
     const std::size_t n = std::strlen(word);
     return static_cast<std::size_t>(remaining) >= n && std::memcmp(cursor, word, n) == 0;
-}
-
-bool beginsDataBlock(const char* cursor, long remaining)
-{
-    return lineBegins(cursor, remaining, "BEGIN_DATA") && !lineBegins(cursor, remaining, "BEGIN_DATA_FORMAT");
 }
 
 // A text walk over a whole file read into memory (always NUL-terminated by std::string).
@@ -56,6 +51,8 @@ struct TextWalk
     }
     bool nextLine() { return GetNextLine(&cursor, &remaining); }
     bool begins(const char* word) const { return lineBegins(cursor, remaining, word); }
+    // Where the header ends, as the reader of the data sees it.
+    bool beginsDataBlock() const { return CgatsRead::beginsDataBlock(CgatsRead::lineAt(cursor, remaining)); }
 };
 
 // An integer after the keyword at the cursor and the blanks after it; false when none follows.
@@ -177,7 +174,7 @@ short CollectTheHeader(const char* path, CD_refHdr* header)
         {"MATERIAL", header->material},
     };
     for (;;) {
-        if (beginsDataBlock(w.cursor, w.remaining))
+        if (w.beginsDataBlock())
             break;
         for (const Slot& s : slots) {
             unsigned char value[kHeaderFieldSize];
@@ -188,30 +185,6 @@ short CollectTheHeader(const char* path, CD_refHdr* header)
             break;
     }
     return kStatusOk;
-}
-
-bool hasSpectrum(const char* path)
-{
-    TextWalk w;
-    if (w.read(path) != kStatusOk)
-        return false;
-    for (;;) {
-        if (w.begins("BEGIN_DATA_FORMAT")) {
-            if (w.nextLine())
-                return false;
-            // The format block of the first table only: that is the table the reader reads.
-            std::string_view rest(w.cursor, static_cast<std::size_t>(w.remaining));
-            rest = rest.substr(0, rest.find("END_DATA_FORMAT"));
-            for (const char* marker : {"SPECTRAL_", "SPEC_", " R_", " nm", "\tR_", "\tnm"})
-                if (rest.find(marker) != std::string_view::npos)
-                    return true;
-            return false;
-        }
-        if (w.begins("BEGIN_DATA"))
-            return false;
-        if (w.nextLine())
-            return false;
-    }
 }
 
 short CollectTheChannel(const char* path, short channel, char* name, std::size_t nameSize)
@@ -281,7 +254,7 @@ short CollectTheLin(const char* path, Curves** curves, bool withBlack)
     if (status != kStatusOk)
         return status;
     for (;;) {
-        if (beginsDataBlock(w.cursor, w.remaining))
+        if (w.beginsDataBlock())
             return status;
         if (w.begins("LINEARIZATION")) {
             if (w.nextLine())

@@ -14,10 +14,6 @@ class Curves;
 // with the same keyword wins). 0 whether or not any keyword was found.
 short CollectTheHeader(const char* path, CD_refHdr* header);
 
-// True when the file's data format announces spectral columns; false otherwise or when the
-// file cannot be read.
-bool hasSpectrum(const char* path);
-
 // Copies into name (NUL-terminated, at most nameSize - 1 characters) the first word of the
 // value of "COLOR_CHANNEL_<channel + 1>" found within the file's first 5000 bytes. -1 also when
 // the word does not fit (name then holds an empty text).

@@ -63,6 +63,10 @@ bool readFormatBlock(char** cursor, long* remaining, Layout* layout);
 // kStatusFileError, with layout->fault, for a text the reader refuses.
 short scan(std::string& text, Layout* layout);
 
+// The SAMPLE_ID (or SAMPLE_LOC) value of data row `row` (from 0), as a refusal names the row;
+// empty where the format has neither.
+std::string rowIdOf(const Layout& layout, std::size_t row);
+
 // Decides each column's role once; false when the spectral columns do not form a grid the
 // record can hold.
 bool classify(Layout* layout);

@@ -101,23 +101,47 @@ bool hasLabColumns(const Layout& layout)
 // units (said so, or shown by a Y above 100) against the brightest patch, the first of the
 // largest Y: its XYZ is the white, so it reads L* 100, a* 0, b* 0 and the others relative to it
 // (as a display's measurements are read relative to its white). Never against a patch for
-// its place in the file.
-void labFromXyz(CollectData* set, bool absolute)
+// its place in the file. A brightest patch with an X, Y or Z of 0 or below is no white (each
+// a* or b* against it would be no number): the set is refused, naming that patch.
+bool labFromXyz(G_COLOR* patches, int count, const Layout& layout, CgatsRefusal* refusal)
 {
-    if (set->count < 1)
-        return;
+    if (count < 1)
+        return true;
     int brightest = 0;
-    for (int i = 1; i < set->count; ++i)
-        if (set->patches[i].xyz.Y > set->patches[brightest].xyz.Y)
+    for (int i = 1; i < count; ++i)
+        if (patches[i].xyz.Y > patches[brightest].xyz.Y)
             brightest = i;
-    const XYZCol white = set->patches[brightest].xyz;
-    const bool relative = (absolute || white.Y > 100.0f) && white.Y > 0.0f;
-    for (int i = 0; i < set->count; ++i) {
-        if (relative)
-            XYZ2Lab(&set->patches[i].xyz, &set->patches[i].lab, &white);
-        else
-            XYZ2Lab(&set->patches[i].xyz, &set->patches[i].lab);
+    const XYZCol white = patches[brightest].xyz;
+    const bool relative = layout.absoluteXyz || white.Y > 100.0f;
+    if (relative && !(white.X > 0.0f && white.Y > 0.0f && white.Z > 0.0f)) {
+        refusal->fault = CgatsFault::NoWhite;
+        refusal->row = brightest + 1;
+        refusal->rowId = rowIdOf(layout, static_cast<std::size_t>(brightest));
+        return false;
     }
+    for (int i = 0; i < count; ++i) {
+        if (relative)
+            XYZ2Lab(&patches[i].xyz, &patches[i].lab, &white);
+        else
+            XYZ2Lab(&patches[i].xyz, &patches[i].lab);
+    }
+    return true;
+}
+
+// The device and measurement spaces a set takes from what its columns set (the set's own
+// measurement space stays where the columns give none).
+struct Spaces
+{
+    std::uint32_t device;
+    std::uint32_t meas;
+};
+
+Spaces spacesOf(const CollectData& set, const ReadState& st, bool hasSpectra)
+{
+    const std::uint32_t m = hasSpectra ? fourcc("Lab ") : st.meas;
+    if (st.device == kNoSpace)
+        return {m, set.measSpace};
+    return {st.device, m != kNoSpace ? m : set.measSpace};
 }
 
 } // namespace
@@ -261,24 +285,13 @@ short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR&
     return kStatusOk;
 }
 
-void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool hasSpectra)
+bool finishPatches(G_COLOR* patches, int count, const CollectData& set, const Layout& layout, const ReadState& st,
+                   bool hasSpectra, CgatsRefusal* refusal)
 {
-    const std::uint32_t m = hasSpectra ? fourcc("Lab ") : st.meas;
-    if (st.device == kNoSpace) {
-        set->deviceSpace = m;
-    } else {
-        set->deviceSpace = st.device;
-        if (m != kNoSpace)
-            set->measSpace = m;
-    }
-    set->channelCount = static_cast<short>(layout.deviceCount);
-    if (set->measSpace != kNoSpace)
-        set->pcsCount = 3;
-    set->hasSpectra = hasSpectra;
-
+    const Spaces spaces = spacesOf(set, st, hasSpectra);
     if (hasSpectra) {
-        for (int i = 0; i < set->count; ++i) {
-            G_COLOR& p = set->patches[i];
+        for (int i = 0; i < count; ++i) {
+            G_COLOR& p = patches[i];
             SPECTRUM& s = p.spectrum;
             if (st.spectralScale == 100.0) {
                 const int n = spectrumSampleCount(s);
@@ -290,15 +303,28 @@ void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool
             Spectral2XYZ(&s, &p.xyz, Illuminants, kIlluminantD50, Observers, kObserver2);
             XYZ2Lab(&p.xyz, &p.lab);
         }
-    } else if (set->deviceSpace == fourcc("XYZ ") || (set->measSpace == fourcc("XYZ ") && !hasLabColumns(layout))) {
-        labFromXyz(set, layout.absoluteXyz);
-    } else if (set->deviceSpace == fourcc("Lab ")) {
-        for (int i = 0; i < set->count; ++i)
-            Lab2XYZ(&set->patches[i].lab, &set->patches[i].xyz);
+    } else if (spaces.device == fourcc("XYZ ") || (spaces.meas == fourcc("XYZ ") && !hasLabColumns(layout))) {
+        if (!labFromXyz(patches, count, layout, refusal))
+            return false;
+    } else if (spaces.device == fourcc("Lab ")) {
+        for (int i = 0; i < count; ++i)
+            Lab2XYZ(&patches[i].lab, &patches[i].xyz);
     }
     if (!st.zeroBasedIds)
-        for (int i = 0; i < set->count; ++i)
-            --set->patches[i].id;
+        for (int i = 0; i < count; ++i)
+            --patches[i].id;
+    return true;
+}
+
+void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool hasSpectra)
+{
+    const Spaces spaces = spacesOf(*set, st, hasSpectra);
+    set->deviceSpace = spaces.device;
+    set->measSpace = spaces.meas;
+    set->channelCount = static_cast<short>(layout.deviceCount);
+    if (set->measSpace != kNoSpace)
+        set->pcsCount = 3;
+    set->hasSpectra = hasSpectra;
     if (st.colourNumber >= 2 && st.colourNumber <= 8)
         set->deviceSpace = colourCode(st.colourNumber);
 }

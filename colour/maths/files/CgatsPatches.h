@@ -30,8 +30,14 @@ struct ReadState
 // names no colour, or a spectrum that cannot be weighted (st.fault says which).
 short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& p, ReadState& st, bool* spectral);
 
-// The set's spaces, its channel count and, from the patches' spectra, XYZ or Lab, their XYZ
-// and Lab from each other, and ids counted from 0.
+// The patches' XYZ and Lab from their spectra, or from each other as the spaces the set will
+// take say (spectra weighed under D50, XYZ read against D50 or against the brightest patch),
+// and ids counted from 0; done before the patches are the set's. False, with *refusal saying
+// why, for absolute XYZ whose brightest patch cannot serve as their white.
+bool finishPatches(G_COLOR* patches, int count, const CollectData& set, const Layout& layout, const ReadState& st,
+                   bool hasSpectra, CgatsRefusal* refusal);
+
+// The set's spaces and its channel count, once the patches finished are the set's.
 void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool hasSpectra);
 
 } // namespace CgatsRead

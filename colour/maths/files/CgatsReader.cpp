@@ -4,6 +4,7 @@
 #include "colour/maths/files/CgatsPatches.h"
 #include "colour/maths/files/CgatsValues.h"
 #include "colour/maths/files/MeasurementText.h"
+#include "colour/maths/files/OpenedFile.h"
 #include "colour/maths/records/MeasurementStatus.h"
 
 #include <cstring>
@@ -67,13 +68,19 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
         return kStatusOutOfMemory;
     }
 
+    const int count = static_cast<int>(layout.rows.size());
+    hasSpectra = hasSpectra && count > 0;
+    if (!finishPatches(patches, count, *set, layout, st, hasSpectra, refusal)) {
+        delete[] patches;
+        return kStatusFileError;
+    }
     set->patches = patches;
-    set->count = static_cast<int>(layout.rows.size());
+    set->count = count;
     set->customCount = static_cast<short>(set->customCount + layout.extraDeclared);
     for (const Field& f : layout.fields)
         if (f.storesSlotName && f.channel >= 0 && f.channel < kFieldNameSlots)
             std::memcpy(set->fieldNames[f.channel], f.slotName, kFieldNameSize);
-    finishSet(set, layout, st, hasSpectra && set->count > 0);
+    finishSet(set, layout, st, hasSpectra);
     return kStatusOk;
 }
 
@@ -94,12 +101,20 @@ short CollectTheData(const char* path, CollectData** setPtr, CgatsRefusal* why)
         return kStatusFileError;
     }
     std::string text;
-    const short status = readMeasurementText(path, &text);
+    OpenedFile file(path);
+    const short status = readMeasurementText(file, path, &text);
     if (status != kStatusOk) {
-        refusal.fault = status == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable;
+        refusal.fault = measurementTextFault(file, status);
         return status;
     }
     return readSet(text, *setPtr, false, &refusal);
+}
+
+CgatsFault measurementTextFault(const OpenedFile& file, short status)
+{
+    if (file.fault() == OpenedFile::Fault::TooLarge)
+        return CgatsFault::TooLarge;
+    return status == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable;
 }
 
 short CollectTheDataText(std::string& text, CollectData** setPtr, CgatsRefusal* why)

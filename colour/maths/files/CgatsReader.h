@@ -5,6 +5,8 @@
 
 #include <string>
 
+class OpenedFile;
+
 // Most patches a measurement file may hold: far above any real chart (the largest have a few
 // thousand), and low enough that the patch records (about 1.1 KB each) stay near 100 MB. A file
 // with more data lines is refused with -1 before any patch is allocated.
@@ -26,6 +28,8 @@ enum class CgatsFault
     NoData,         // no data lines where they are required
     CutShort,       // the data block ends without END_DATA, or holds fewer rows than its NUMBER_OF_SETS
     ExtraSets,      // the data block holds more rows than its NUMBER_OF_SETS
+    TooLarge,       // the file is larger than kMaxMeasurementBytes (MeasurementText.h)
+    NoWhite,        // absolute XYZ whose brightest patch (row) has an X, Y or Z of 0 or less
 };
 
 // A refusal and, for a data block of the wrong length, how long it was: a file cut short says
@@ -47,9 +51,11 @@ struct CgatsRefusal
 // each patch its spectrum (in percent, 20 nm data refined to 10 nm) with XYZ and Lab under D50
 // and the 2° observer. A file is read whole or refused: its data block ends with END_DATA, and
 // where the header before it gives NUMBER_OF_SETS (a count; another value is passed over), the
-// block holds that many rows. 0; -1 when the file cannot be read, is cut short, its format
-// cannot be used or it holds more than kMaxMeasurementPatches patches (the set is then
-// unchanged); -108 out of memory.
+// block holds that many rows. XYZ on the 0-100 scale are read against D50; absolute XYZ (said
+// so, or with a Y above 100) against their brightest patch. 0; -1 when the file cannot be read,
+// is cut short, its format cannot be used, its XYZ are absolute and their brightest patch is no
+// white (an X, Y or Z of 0 or less), it is larger than kMaxMeasurementBytes or it holds more
+// than kMaxMeasurementPatches patches (the set is then unchanged); -108 out of memory.
 short CollectTheData(const char* path, CollectData** set);
 // The same; *why (when given) says what refused the file, None after a read that succeeded.
 short CollectTheData(const char* path, CollectData** set, CgatsRefusal* why);
@@ -63,6 +69,10 @@ short CollectTheDataText(std::string& text, CollectData** set, CgatsRefusal* why
 // reader cannot use or more than kMaxMeasurementPatches patches (the set is then unchanged);
 // -108 out of memory.
 short CollectTheDataBuffer(void* text, int length, CollectData** set);
+
+// What kept readMeasurementText from the file it was given, by the status it returned (not 0)
+// and the file's fault: TooLarge, OutOfMemory or Unreadable.
+CgatsFault measurementTextFault(const OpenedFile& file, short status);
 
 // A new copy of the first patch's spectrum of a measurement file (the caller deletes it), or
 // null when the file cannot be read or has no patch with a spectrum.

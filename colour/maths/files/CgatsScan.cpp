@@ -95,14 +95,7 @@ short refuseRow(Layout* layout, std::size_t row, std::size_t values)
     layout->refusal.row = static_cast<int>(row + 1);
     layout->refusal.rowValues = static_cast<int>(values);
     layout->refusal.fieldCount = static_cast<int>(layout->fields.size());
-    const std::vector<std::string> rowValues = splitValues(layout->rows[row]);
-    for (std::size_t f = 0; f < layout->fields.size() && f < rowValues.size(); ++f) {
-        const std::string& name = layout->fields[f].name;
-        if (name == CgatsColumns::kSampleId || name == CgatsColumns::kSampleLoc) {
-            layout->refusal.rowId = rowValues[f].substr(0, kMaxRowId);
-            break;
-        }
-    }
+    layout->refusal.rowId = rowIdOf(*layout, row);
     return kStatusFileError;
 }
 
@@ -123,6 +116,19 @@ double numberOr(const std::string& text, double fallback)
 }
 
 } // namespace
+
+std::string rowIdOf(const Layout& layout, std::size_t row)
+{
+    if (row >= layout.rows.size())
+        return {};
+    const std::vector<std::string> rowValues = splitValues(layout.rows[row]);
+    for (std::size_t f = 0; f < layout.fields.size() && f < rowValues.size(); ++f) {
+        const std::string& name = layout.fields[f].name;
+        if (name == CgatsColumns::kSampleId || name == CgatsColumns::kSampleLoc)
+            return rowValues[f].substr(0, kMaxRowId);
+    }
+    return {};
+}
 
 bool readFormatBlock(char** cursor, long* remaining, Layout* layout)
 {

@@ -34,11 +34,9 @@ short readMeasurementText(OpenedFile& file, const char* name, std::string* text)
     text->clear();
     if (!file.isOpen() || file.size() == 0)
         return kStatusFileError;
-    // A measurement file is text held whole in memory; the length must fit the cursor count.
-    if (!file.readAll(text, 0x7fffffffULL))
-        return file.fault() == OpenedFile::Fault::OutOfMemory || file.fault() == OpenedFile::Fault::TooLarge
-                   ? kStatusOutOfMemory
-                   : kStatusFileError;
+    // A measurement file is text held whole in memory: its size is checked before it is read.
+    if (!file.readAll(text, kMaxMeasurementBytes))
+        return file.fault() == OpenedFile::Fault::OutOfMemory ? kStatusOutOfMemory : kStatusFileError;
     if (name && isComplementedName(name))
         for (char& c : *text)
             c = static_cast<char>(255 - static_cast<unsigned char>(c));

@@ -114,6 +114,7 @@ private slots:
     void pictureRenamedOverTheNameIsNotLoaded();
     void failedLoadLeavesTarget_data();
     void failedLoadLeavesTarget();
+    void chartBeyondTheByteBound();
     void cancelDuringLoadHandsNothingOver();
     void cancelBeforeStartIsForgotten();
     void chartFileBecomesChartImage();
@@ -258,6 +259,14 @@ void TestLoadImageWorker::failedLoadLeavesTarget_data()
     QTest::newRow("chart with END_DATA after 12 of 24 sets")
         << "twelve-chart.txt" << counted + "END_DATA\n" << true
         << "the measurement file cannot be read: the file is cut short: 12 of 24 sets";
+    // A display's chart in absolute units whose brightest patch cannot be its white.
+    QTest::newRow("absolute XYZ chart whose brightest patch has X 0")
+        << "white-chart.txt"
+        << QByteArray("CGATS.17\nNORMALIZED_TO_Y_100 \"NO\"\nBEGIN_DATA_FORMAT\nSAMPLE_ID XYZ_X XYZ_Y XYZ_Z\n"
+                      "END_DATA_FORMAT\nBEGIN_DATA\nK 0.5 0.5 0.6\nW 0 160 170\nR 40 20 2\nEND_DATA\n")
+        << true
+        << "the measurement file cannot be read: its XYZ are absolute and read against their brightest patch, "
+           "but that patch, set 2 (W), has an X, Y or Z of 0 or less: it is no white";
 }
 
 void TestLoadImageWorker::failedLoadLeavesTarget()
@@ -294,6 +303,27 @@ void TestLoadImageWorker::failedLoadLeavesTarget()
                      .entryList({"." + QFileInfo(picture).fileName() + "*"}, QDir::AllEntries | QDir::Hidden),
                  QStringList());
     }
+}
+
+// A chart that claims gigabytes is refused by its size before it is read, saying so (the file
+// is sparse: it takes no disk).
+void TestLoadImageWorker::chartBeyondTheByteBound()
+{
+    const QString huge = path(QStringLiteral("huge-chart.txt"));
+    QVERIFY(writeFile(huge, rgbChart()));
+    const auto remove = qScopeGuard([huge] { QFile::remove(huge); });
+    QCOMPARE(::truncate(QFile::encodeName(huge).constData(), off_t(3) << 30), 0);
+    Image target;
+    QCOMPARE(target.loadImage(path("blue.png")), int(Image::cLoadOk));
+    RunningLoad load(target, huge);
+    TARVIK_TRY_VERIFY(
+        load.done(),
+        QStringLiteral("%1 done, %2 failed").arg(load.success->count()).arg(load.failed->count()));
+    QCOMPARE(load.failed->count(), 1);
+    QCOMPARE(load.failed->first().at(0).toString(),
+             QStringLiteral("the measurement file cannot be read: the file is larger than any measurement file "
+                            "(more than 512 MB)"));
+    QCOMPARE(target.pixels().getWidth(), 3u);
 }
 
 void TestLoadImageWorker::cancelDuringLoadHandsNothingOver()

@@ -640,8 +640,11 @@ void TestImageProfileDialog::illuminantFiles()
     QDir().mkpath(folder);
     using namespace spotfixture;
     QVERIFY(writeSpotFile(folder + QStringLiteral("/Lamp.txt"), {patch("L", "", 0, [](int w) { return 10.0 + w; })}));
-    QVERIFY(writeSpotFile(folder + QStringLiteral("/Lamp.csv"),
+    // An older light kept beside it, whose name comes first, and an editor's backup of a light
+    // that is gone: neither is a light file.
+    QVERIFY(writeSpotFile(folder + QStringLiteral("/Lamp.bak"),
                           {patch("L", "", 0, [](int w) { return 50.0 - w; }, 3)}));
+    QVERIFY(writeSpotFile(folder + QStringLiteral("/Old.txt~"), {patch("L", "", 0, [](int w) { return 10.0 + w; })}));
     QVERIFY(writeFile(folder + QStringLiteral("/Broken.txt"), "not a measurement file"));
     // A light file cut at a line end, before its END_DATA: its one spectrum may lack samples.
     QFile lamp(folder + QStringLiteral("/Lamp.txt"));
@@ -660,9 +663,9 @@ void TestImageProfileDialog::illuminantFiles()
     QCOMPARE(illuminants->currentText(), QStringLiteral("Lamp"));
     QCOMPARE(int(d->imageIlluminant()), 0);
     QCOMPARE(d->imageIlluminantName(), QStringLiteral("Lamp"));
-    // The first file of that base name, by name, is read: the .csv one.
-    QCOMPARE(d->illuminantSpectrum().size(), 3);
-    QVERIFY(d->illuminantSpectrum().at(0) > d->illuminantSpectrum().at(2));
+    // The light file offered is the one read, not the backup beside it.
+    QCOMPARE(d->illuminantSpectrum().size(), kWaves);
+    QVERIFY(d->illuminantSpectrum().first() < d->illuminantSpectrum().last());
 
     auto* problem = child<QLabel>(*d, "stxIlluminantProblem");
     QVERIFY(problem->isHidden());
@@ -700,6 +703,9 @@ void TestImageProfileDialog::lightFileThatCannotServe_data()
     QTest::newRow("a file deleted while the dialog is open, chosen") << "Lamp"
                                                                      << "Gone"
                                                                      << "deleted while open" << gone;
+    QTest::newRow("the set-up's file kept only as an editor's backup") << "Gone"
+                                                                       << ""
+                                                                       << "backup only" << gone;
     QTest::newRow("the set-up's file unreadable") << "Locked"
                                                   << ""
                                                   << "unreadable" << locked;
@@ -731,6 +737,9 @@ void TestImageProfileDialog::lightFileThatCannotServe()
         QVERIFY(unreadable->unreadable());
     } else if (fault == QLatin1String("deleted before")) {
         QVERIFY(QFile::remove(folder + QLatin1Char('/') + shown + QStringLiteral(".txt")));
+    } else if (fault == QLatin1String("backup only")) {
+        QVERIFY(QFile::rename(folder + QLatin1Char('/') + shown + QStringLiteral(".txt"),
+                              folder + QLatin1Char('/') + shown + QStringLiteral(".txt~")));
     }
 
     Setup s;

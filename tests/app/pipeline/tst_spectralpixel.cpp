@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 static FreshHome freshHome;
 
 using C = Qv_ColorimetryIF;
@@ -173,26 +175,38 @@ void TestSpectralPixel::initTestCase()
     Profile lab(Qv_ColorProfileIF::createLabProfile());
     QVERIFY(srgb && lab && lab->save(dir.filePath("lab.icc")));
     Qv_Tarvik_Settings::instance()->setDefaultLabProfilePath(dir.filePath("lab.icc"));
-    // The light file: CIE A at 5 nm, in the illuminant folder.
-    const std::vector<double> a = colordLight("A");
+    // The light files: CIE A at 5 nm, in the illuminant folder.
+    const std::vector<double> a = colordLight("A"), d65 = colordLight("D65");
     QCOMPARE(a.size(), size_t(85));
-    QByteArray names, values;
-    for (size_t i = 0; i < a.size(); ++i) {
+    QCOMPARE(d65.size(), size_t(85));
+    QByteArray names;
+    for (size_t i = 0; i < a.size(); ++i)
         names += " nm" + QByteArray::number(360 + 5 * int(i));
-        values += ' ' + QByteArray::number(a[i] * 100.0, 'f', 4);
-    }
+    auto lightText = [&names](const std::vector<double>& light) {
+        QByteArray values;
+        for (const double v : light)
+            values += ' ' + QByteArray::number(v * 100.0, 'f', 4);
+        return "BEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\nEND_DATA\n";
+    };
     const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
     QVERIFY(QDir().mkpath(folder));
-    for (const char* name : {"/Lamp A.txt", "/Lamp locked.txt"}) {
+    auto put = [&folder](const char* name, const QByteArray& text) {
         QFile file(folder + QLatin1String(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("BEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values +
-                   "\nEND_DATA\n");
-    }
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QVERIFY(put("/Lamp A.txt", lightText(a)));
+    QVERIFY(put("/Lamp locked.txt", lightText(a)));
+    // The same light beside an older copy of another light (D65), whose name comes first; and
+    // a light there only as an editor's backup.
+    QVERIFY(put("/Lamp B.txt", lightText(a)));
+    QVERIFY(put("/Lamp B.bak", lightText(d65)));
+    QVERIFY(put("/Lamp C.txt~", lightText(a)));
+    // A light file that claims three gigabytes (sparse: it takes no disk).
+    QVERIFY(put("/Lamp huge.txt", lightText(a)));
+    QCOMPARE(::truncate(QFile::encodeName(folder + QStringLiteral("/Lamp huge.txt")).constData(), off_t(3) << 30), 0);
     // The same light, its file cut short before its data block ends.
-    QFile cut(folder + QStringLiteral("/Lamp cut.txt"));
-    QVERIFY(cut.open(QIODevice::WriteOnly));
-    cut.write("BEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\n");
+    const QByteArray whole = lightText(a);
+    QVERIFY(put("/Lamp cut.txt", whole.left(whole.indexOf("END_DATA\n", whole.indexOf("BEGIN_DATA\n")))));
 }
 
 void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree_data()
@@ -228,6 +242,9 @@ void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree_data()
     QTest::newRow("light file, perfect white") << 31 << 0 << lamp << 0 << white << true << 96.42 << 82.49;
     QTest::newRow("light file, 10 degrees, 20 nm, perfect white") << 16 << 0 << lamp << 1 << white << true << 96.42
                                                                   << 82.49;
+    // A backup of another light beside the light file, its name first: the light file is read.
+    QTest::newRow("light file beside a backup, ramp") << 31 << 0 << QStringLiteral("Lamp B") << 0 << ramp << true
+                                                      << 0.0 << 0.0;
     // No colour at all: one band is no spectrum, and 100 nm bands do not pair with the tables
     // or a light file.
     QTest::newRow("one band") << 1 << int(C::illuminantD65) << none << 0 << half << false << 0.0 << 0.0;
@@ -373,9 +390,15 @@ void TestSpectralPixel::lightFileThatCannotServe_data()
                                << QStringLiteral("Lamp cut.txt cannot be read: the file is cut short");
     QTest::newRow("not in the folder") << spectral << 0 << QStringLiteral("Lamp gone")
                                        << QStringLiteral("There is no light file \"Lamp gone\"");
+    // An editor's backup is no light file, though its name without the last suffix is the light's.
+    QTest::newRow("only an editor's backup") << spectral << 0 << QStringLiteral("Lamp C")
+                                             << QStringLiteral("There is no light file \"Lamp C\"");
     // A file the user may not read is there: it is said to be unreadable, not missing.
     QTest::newRow("unreadable") << spectral << 0 << QStringLiteral("Lamp locked")
                                 << QStringLiteral("Lamp locked.txt cannot be read: the file cannot be read");
+    QTest::newRow("three gigabytes") << spectral << 0 << QStringLiteral("Lamp huge")
+                                     << QStringLiteral("Lamp huge.txt cannot be read: the file is larger than any "
+                                                       "measurement file (more than 512 MB)");
     QTest::newRow("a good light file") << spectral << 0 << QStringLiteral("Lamp A") << QString();
     // Where the light file is not weighed under, it is not read: a table light with a known
     // observer comes first, and only spectra are weighed at all.

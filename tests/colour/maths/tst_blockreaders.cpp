@@ -143,29 +143,6 @@ private slots:
         QCOMPARE(CollectTheHeader(missing().constData(), &h), short(-1));
     }
 
-    void spectralFormat_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<bool>("spectral");
-        QTest::newRow("R_ on the id line") << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID R_380 R_390\nEND_DATA_FORMAT\nBEGIN_DATA\n1 0.1 0.2\nEND_DATA\n") << true;
-        QTest::newRow("nm after a tab") << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID\tnm380\nEND_DATA_FORMAT\n") << true;
-        QTest::newRow("SPECTRAL_ columns") << QByteArray("BEGIN_DATA_FORMAT\nSPECTRAL_380 SPECTRAL_390\nEND_DATA_FORMAT\n") << true;
-        QTest::newRow("CMYK and Lab") << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0 95 0 0\nEND_DATA\n") << false;
-        QTest::newRow("marker only before the format") << QByteArray("DESCRIPTOR SPECTRAL_x\nBEGIN_DATA\nEND_DATA\nBEGIN_DATA_FORMAT\nRGB_R\nEND_DATA_FORMAT\n") << false;
-        QTest::newRow("no format block") << QByteArray("CGATS.17\nSAMPLE_ID R_380\n") << false;
-        QTest::newRow("SPEC_ columns") << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B SPEC_400 SPEC_410\nEND_DATA_FORMAT\n") << true;
-        // Only the first table is read, so only its format counts.
-        QTest::newRow("spectra in a later table")
-            << QByteArray("BEGIN_DATA_FORMAT\nRGB_R LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n"
-                          "BEGIN_DATA_FORMAT\nSAMPLE_ID nm400\nEND_DATA_FORMAT\n") << false;
-    }
-    void spectralFormat()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(bool, spectral);
-        QCOMPARE(hasSpectrum(write("s.txt", text).constData()), spectral);
-    }
-
     void channelNames()
     {
         const QByteArray text = "CGATS.17\nCOLOR_CHANNEL_1 \"Pantone Orange\"\nCOLOR_CHANNEL_2 Green\nCOLOR_CHANNEL_12 Twelve\n";

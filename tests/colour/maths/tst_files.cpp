@@ -3,6 +3,8 @@
 #include "colour/maths/files/CgatsProbes.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/files/CgatsText.h"
+#include "colour/maths/files/MeasurementText.h"
+#include "colour/maths/files/OpenedFile.h"
 #include "colour/maths/records/CollectData.h"
 #include "colour/maths/records/MeasurementStatus.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
@@ -17,6 +19,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -332,6 +335,50 @@ private slots:
         QCOMPARE(QByteArray(set->patches[1].name), QByteArray("P1"));
     }
 
+    // A file is spectral where the first table's format names wavelength columns that the
+    // reader takes as a spectrum: no other marker in the file counts.
+    void spectralFormat_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("spectral");
+        QTest::newRow("R_ on the id line")
+            << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID R_380 R_390\nEND_DATA_FORMAT\nBEGIN_DATA\n1 0.1 0.2\nEND_DATA\n")
+            << true;
+        QTest::newRow("nm after a tab")
+            << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID\tnm380\tnm390\nEND_DATA_FORMAT\nBEGIN_DATA\n1\t0.1\t0.2\nEND_DATA\n")
+            << true;
+        QTest::newRow("SPECTRAL_ columns")
+            << QByteArray("BEGIN_DATA_FORMAT\nSPECTRAL_380 SPECTRAL_390\nEND_DATA_FORMAT\nBEGIN_DATA\n10 20\nEND_DATA\n")
+            << true;
+        QTest::newRow("SPEC_ columns beside RGB")
+            << QByteArray("BEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B SPEC_400 SPEC_410\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                          "1 2 3 10 20\nEND_DATA\n")
+            << true;
+        QTest::newRow("CMYK and Lab")
+            << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                          "BEGIN_DATA\n1 0 0 0 0 95 0 0\nEND_DATA\n")
+            << false;
+        QTest::newRow("marker only before the format")
+            << QByteArray("DESCRIPTOR SPECTRAL_x\nBEGIN_DATA_FORMAT\nRGB_R\nEND_DATA_FORMAT\nBEGIN_DATA\n1\nEND_DATA\n")
+            << false;
+        QTest::newRow("a spectral format without data") << QByteArray("BEGIN_DATA_FORMAT\nSAMPLE_ID nm380 nm390\nEND_DATA_FORMAT\n")
+                                                        << false;
+        // Only the first table is read, so only its format counts.
+        QTest::newRow("spectra in a later table")
+            << QByteArray("BEGIN_DATA_FORMAT\nRGB_R LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n"
+                          "BEGIN_DATA_FORMAT\nSAMPLE_ID nm400\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n")
+            << false;
+    }
+    void spectralFormat()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, spectral);
+        short status = -5;
+        auto set = read(text, &status);
+        QCOMPARE(status, short(0));
+        QCOMPARE(set->hasSpectra, spectral);
+    }
+
     // XYZ against D50 on their 0-100 scale; XYZ in absolute units (said so, or with a Y above
     // 100) against the brightest patch, whichever comes first. Little CMS gives the reference.
     void xyzOnly_data()
@@ -385,6 +432,98 @@ private slots:
                          std::abs(got.b - expected.b) < 0.01,
                      qPrintable(where));
         }
+    }
+
+    // Absolute XYZ are read against their brightest patch; one with an X, Y or Z of 0 is no
+    // white, and the file is refused naming it, the set left as it was. XYZ on the 0-100 scale
+    // are read against D50 whatever their brightest patch holds.
+    void absoluteXyzWithoutWhite_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QVector<double>>("brightest"); // X, Y, Z of the second of three patches
+        QTest::addColumn<int>("row");                   // the patch refused, from 1; 0: read
+        const QByteArray absolute = "NORMALIZED_TO_Y_100 \"NO\"\n";
+        QTest::newRow("said absolute, brightest X 0") << absolute << QVector<double>{0, 80, 70} << 2;
+        QTest::newRow("said absolute, brightest Z 0") << absolute << QVector<double>{76, 80, 0} << 2;
+        QTest::newRow("Y 250, brightest X and Z 0") << QByteArray() << QVector<double>{0, 250, 0} << 2;
+        // Nothing brighter than black: the first of them is the brightest.
+        QTest::newRow("said absolute, all black") << absolute << QVector<double>{0, 0, 0} << 1;
+        QTest::newRow("Y 95, X 0: against D50") << QByteArray() << QVector<double>{0, 95, 70} << 0;
+    }
+    void absoluteXyzWithoutWhite()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QVector<double>, brightest);
+        QFETCH(int, row);
+        const double dark = brightest[1] > 0 ? 2.0 : 0.0;
+        const QVector<double> xyz[3] = {{dark, dark, dark}, brightest, {dark, dark, dark}};
+        QByteArray text = "CTI3\n" + header +
+                          "BEGIN_DATA_FORMAT\nSAMPLE_ID XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        for (int i = 0; i < 3; ++i)
+            text += "P" + QByteArray::number(i + 1) + " " + QByteArray::number(xyz[i][0]) + " " +
+                    QByteArray::number(xyz[i][1]) + " " + QByteArray::number(xyz[i][2]) + "\n";
+        text += "END_DATA\n";
+        const QByteArray path = write("white.txt", text).toLocal8Bit();
+        auto set = std::make_unique<CollectData>();
+        CollectData* raw = set.get();
+        CgatsRefusal why;
+        const short status = CollectTheData(path.constData(), &raw, &why);
+        if (row == 0) {
+            QCOMPARE(status, short(0));
+            QCOMPARE(int(why.fault), int(CgatsFault::None));
+            // The patch of X 0 against D50, by Little CMS (its a* beyond the limit is not compared).
+            const cmsCIEXYZ d50 = {0.96422, 1.0, 0.82521};
+            const cmsCIEXYZ in = {0.0, brightest[1] / 100.0, brightest[2] / 100.0};
+            cmsCIELab expected;
+            cmsXYZ2Lab(&d50, &expected, &in);
+            const LABCol& got = set->patches[1].lab;
+            QVERIFY2(std::abs(got.L - expected.L) < 0.01 && std::abs(got.b - expected.b) < 0.01 && got.a == -128.0f,
+                     qPrintable(QStringLiteral("%1 %2 %3, expected %4 %5").arg(got.L).arg(got.a).arg(got.b)
+                                    .arg(expected.L).arg(expected.b)));
+            return;
+        }
+        QCOMPARE(status, short(-1));
+        QCOMPARE(int(why.fault), int(CgatsFault::NoWhite));
+        QCOMPARE(why.row, row);
+        QCOMPARE(why.rowId, "P" + std::to_string(row));
+        QCOMPARE(set->count, 0);
+        QVERIFY(!set->patches);
+    }
+
+    // A measurement file larger than the reader's bound is refused by its size, before it is
+    // read: the light files, the spot lists and the charts alike. The files are sparse.
+    void largerThanTheBound_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("one byte beyond the bound") << qint64(kMaxMeasurementBytes + 1);
+        QTest::newRow("three gigabytes") << qint64(3) * 1024 * 1024 * 1024;
+    }
+    void largerThanTheBound()
+    {
+        QFETCH(qint64, size);
+        // A spectral file of one patch at its head; the rest of the size is holes.
+        const QString name = dir.filePath(QStringLiteral("large.txt"));
+        write(QStringLiteral("large.txt"), "BEGIN_DATA_FORMAT\nnm400 nm410 nm420\nEND_DATA_FORMAT\n"
+                                           "BEGIN_DATA\n50 60 70\nEND_DATA\n");
+        const QByteArray path = QFile::encodeName(name);
+        QCOMPARE(::truncate(path.constData(), off_t(size)), 0);
+        std::string text = "before";
+        OpenedFile file(path.constData());
+        QVERIFY(file.isOpen());
+        const short status = readMeasurementText(file, path.constData(), &text);
+        QCOMPARE(status, short(-1));
+        QVERIFY(text.empty());
+        QCOMPARE(int(measurementTextFault(file, status)), int(CgatsFault::TooLarge));
+        auto set = std::make_unique<CollectData>();
+        CollectData* raw = set.get();
+        CgatsRefusal why;
+        QCOMPARE(CollectTheData(path.constData(), &raw, &why), short(-1));
+        QCOMPARE(int(why.fault), int(CgatsFault::TooLarge));
+        QCOMPARE(set->count, 0);
+        CgatsRefusal lightWhy;
+        QVERIFY(!std::unique_ptr<SPECTRUM>(CreateSpectrum(path.constData(), &lightWhy)));
+        QCOMPARE(int(lightWhy.fault), int(CgatsFault::TooLarge));
+        QVERIFY(QFile::remove(name));
     }
 
     void complementedFiles()
