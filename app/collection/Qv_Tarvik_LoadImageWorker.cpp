@@ -71,13 +71,14 @@ QString chartDescriptionFault(int status, const OpenedFile& file, const QString&
     }
 }
 
-// What the tab says of a chart whose picture clips the Lab of some patches; empty when it clips
-// none. The first few are named, with the one that lies furthest beyond.
+// What the tab says of a chart whose picture clips the Lab of some patches, short enough for its
+// line; empty when it clips none. The first few are named, with the one that lies furthest
+// beyond and its value as measured (the picture and its readout give the edge).
 QString clippingNote(const ChartClipping& clipped)
 {
     if (clipped.patches <= 0)
         return QString();
-    constexpr int cNamed = 5;
+    constexpr int cNamed = 3;
     QStringList ids;
     for (size_t i = 0; i < clipped.firstIds.size() && ids.size() < cNamed; ++i)
         ids << QString::fromUtf8(clipped.firstIds[i].data(), int(clipped.firstIds[i].size()));
@@ -86,10 +87,9 @@ QString clippingNote(const ChartClipping& clipped)
     const QString channel = clipped.furthestChannel == 'L'   ? QStringLiteral("L*")
                             : clipped.furthestChannel == 'a' ? QStringLiteral("a*")
                                                              : QStringLiteral("b*");
-    return Qv_Tarvik_LoadImageWorker::tr("Lab beyond the picture's range (a*, b* ±128, L* 0–100) is drawn at its edge "
-                                          "in %1 of the patches: %2; the furthest is %3 with %4 %5",
-                                          "A chart's patches drawn at the edge of the picture's range")
-        .arg(QString::number(clipped.patches), ids.join(QStringLiteral(", ")),
+    return Qv_Tarvik_LoadImageWorker::tr("Picture clips Lab in %1 of %2 patches: %3; furthest %4, %5 %6",
+                                          "A chart's patches whose Lab lies beyond what its picture holds")
+        .arg(QString::number(clipped.patches), QString::number(clipped.total), ids.join(QStringLiteral(", ")),
              QString::fromUtf8(clipped.furthestId.data(), int(clipped.furthestId.size())), channel,
              QString::number(clipped.furthestValue, 'f', 1));
 }

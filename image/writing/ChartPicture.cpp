@@ -360,6 +360,7 @@ bool writeChartLines(TIFF* tiff, const PixelLayout& l, const std::vector<quint16
 ChartClipping labClipping(const CollectData& data)
 {
     ChartClipping clipping;
+    clipping.total = data.count;
     double furthest = 0.0;
     for (int i = 0; i < data.count; ++i) {
         const LABCol& lab = data.patches[i].lab;

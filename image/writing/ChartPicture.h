@@ -8,8 +8,9 @@ struct CgatsRefusal;
 // The patches of a chart whose Lab its picture cannot hold, in the file's order.
 struct ChartClipping
 {
-    // How many patches were drawn at the edge of the picture's range.
+    // How many patches were drawn at the edge of the picture's range, of how many in all.
     int patches = 0;
+    int total = 0;
     // The ids of the first of them (their names, else their numbers counted from 1), at most
     // cMaxIds.
     static constexpr int cMaxIds = 12;

@@ -406,8 +406,7 @@ void TestImageTabLoading::chartPictureSaysWhatItClips()
     auto* note = tab->findChild<Qv_Tarvik_ElidedLabel*>("stxPictureNote");
     QVERIFY(note);
     QVERIFY(!note->isHidden());
-    const QString said = QStringLiteral("Lab beyond the picture's range (a*, b* ±128, L* 0–100) is drawn at its edge in "
-                                        "1 of the patches: red; the furthest is red with a* 208.9");
+    const QString said = QStringLiteral("Picture clips Lab in 1 of 2 patches: red; furthest red, a* 208.9");
     QCOMPARE(note->fullText(), said);
     QCOMPARE(note->toolTip(), said);
     QCOMPARE(note->textFormat(), Qt::PlainText);

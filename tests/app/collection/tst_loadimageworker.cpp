@@ -714,15 +714,14 @@ void TestLoadImageWorker::chartNoteIsHandedOver_data()
     QTest::addColumn<QString>("note");
     const QByteArray head = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
     QTest::newRow("a red of a* 208.9") << head + "white 95.1 -0.5 2.1\nred 54.3 208.9 102.4\nEND_DATA\n"
-                                       << "Lab beyond the picture's range (a*, b* ±128, L* 0–100) is drawn at its "
-                                          "edge in 1 of the patches: red; the furthest is red with a* 208.9";
-    QByteArray many = head;
+                                       << "Picture clips Lab in 1 of 2 patches: red; furthest red, a* 208.9";
+    QByteArray many = head + "white 95.1 -0.5 2.1\n";
     for (int i = 1; i <= 7; ++i)
         many += "P" + QByteArray::number(i) + " 50 0 " + QByteArray::number(-128 - i) + "\n";
-    QTest::newRow("seven beyond: five named") << many + "END_DATA\n"
-                                              << "Lab beyond the picture's range (a*, b* ±128, L* 0–100) is drawn at "
-                                                 "its edge in 7 of the patches: P1, P2, P3, P4, P5, …; the furthest "
-                                                 "is P7 with b* -135.0";
+    QTest::newRow("seven beyond: three named")
+        << many + "END_DATA\n" << "Picture clips Lab in 7 of 8 patches: P1, P2, P3, …; furthest P7, b* -135.0";
+    QTest::newRow("L* above 100") << head + "paper 100.4 0.1 -3\nEND_DATA\n"
+                                  << "Picture clips Lab in 1 of 1 patches: paper; furthest paper, L* 100.4";
     QTest::newRow("every patch within") << head + "1 100 127.99 -128\n2 0 -128 127.99\nEND_DATA\n" << QString();
     QTest::newRow("RGB chart") << rgbChart() << QString();
 }
