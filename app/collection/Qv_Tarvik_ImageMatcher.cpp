@@ -400,6 +400,7 @@ void Qv_Tarvik_ImageMatcher::takeWaitingImage()
         return;
     const QString path = _loading.waitingPath;
     const FileReader reader = _loading.waitingReader;
+    const QString note = _loading.waitingNote;
     _loading.waitingPath.clear();
     Image waiting;
     waiting.swap(_loading.waiting);
@@ -415,6 +416,7 @@ void Qv_Tarvik_ImageMatcher::takeWaitingImage()
     _loading.image.swap(waiting);
     _loading.path = path;
     _loading.reader = reader;
+    _loading.note = note;
     lock.unlock();
     catchImageLoaded(true);
     lock.relock();
@@ -460,7 +462,7 @@ void Qv_Tarvik_ImageMatcher::startImageLoading()
     _loading.path = _imagePath;
     if (_collection && FileKinds::of(_imagePath).isCameraRaw())
         _collection->readCameraProfileAhead(_imagePath);
-    _loading.worker = new Qv_Tarvik_LoadImageWorker(_loading.image, _loading.reader, _imagePath);
+    _loading.worker = new Qv_Tarvik_LoadImageWorker(_loading.image, _loading.reader, _loading.note, _imagePath);
     auto* thread = new QThread;
     _loading.thread = thread;
     _loading.worker->moveToThread(thread);
@@ -541,6 +543,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
     Image loaded;
     QString path;
     FileReader reader = FileReader::ByFirstBytes;
+    QString note;
     {
         QMutexLocker lock(&_loading.mutex);
         if (!mayTake) {
@@ -549,11 +552,13 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
             _loading.waiting.swap(_loading.image);
             _loading.waitingPath = _loading.path;
             _loading.waitingReader = _loading.reader;
+            _loading.waitingNote = _loading.note;
             return;
         }
         loaded.swap(_loading.image);
         path = _loading.path;
         reader = _loading.reader;
+        note = _loading.note;
     }
     // What the image is comes from the file the load read, not from whatever holds its name now.
     const Qv_Tarvik_ImageKindNames::Source source = sourceOf(reader);
@@ -587,6 +592,10 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         _ui->stxExported->setText(QString());
         _ui->stxExported->setToolTip(QString());
     }
+    // The line is narrow: the whole note is read on hover.
+    _ui->stxPictureNote->setText(note);
+    _ui->stxPictureNote->setToolTip(note);
+    _ui->stxPictureNote->setVisible(!note.isEmpty());
     {
         QMutexLocker imageLock(&_shown.mutex);
         _shown.image.swap(loaded);

@@ -26,6 +26,9 @@ struct Qv_Tarvik_ImageMatcher::Form
     QLabel* stxColorTemp = nullptr;
     QLabel* stxIlluminant = nullptr;
     QPushButton* pbnCreateProfile = nullptr;
+    // What the loaded picture does not show as the file holds it (a chart's Lab it clips);
+    // hidden while there is nothing to say.
+    Qv_Tarvik_ElidedLabel* stxPictureNote = nullptr;
     QFrame* frmImage = nullptr;
     QGridLayout* gridLayout = nullptr;
     Qv_Tarvik_ImageViewer* lblImage = nullptr;

@@ -73,11 +73,15 @@ struct Loading
     // The reader the loaded file went to, as the load found it: what the image is, never asked
     // of the file's name again.
     FileReader reader = FileReader::ByFirstBytes;
+    // What the load found the user must know of its picture (a chart's Lab it clips); empty for
+    // most.
+    QString note;
     // A loaded image that waits for a file chosen before it to fix the collection's kind, its
-    // file (empty while none waits) and the reader it went to.
+    // file (empty while none waits), the reader it went to and its note.
     Image waiting;
     QString waitingPath;
     FileReader waitingReader = FileReader::ByFirstBytes;
+    QString waitingNote;
     QTimer timer;
     Qv_Tarvik_LoadImageWorker* worker = nullptr;
     QPointer<QThread> thread;

@@ -87,6 +87,11 @@ void Qv_Tarvik_ImageMatcher::setupForm()
     f.glyImageInfo->addWidget(f.lblProfileInfo, 1, 0);
     f.glyImageInfo->addLayout(f.hlyProfileInfo, 1, 1);
     f.glyImageInfo->addWidget(f.pbnCreateProfile, 1, 2);
+    f.stxPictureNote = new Qv_Tarvik_ElidedLabel(this);
+    f.stxPictureNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    named(f.stxPictureNote, "stxPictureNote");
+    f.stxPictureNote->hide();
+    f.glyImageInfo->addWidget(f.stxPictureNote, 2, 1, 1, 2);
 
     f.frmImage = new QFrame(this);
     named(f.frmImage, "frmImage");

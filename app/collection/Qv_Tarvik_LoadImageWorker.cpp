@@ -36,10 +36,69 @@ QByteArray nativeUtf8(const QString& path)
     return QDir::toNativeSeparators(path).toUtf8();
 }
 
+// Why a chart description gave no measurements: what its read met, else what its conversion
+// (status) refused.
+QString chartDescriptionFault(int status, const OpenedFile& file, const QString& folder)
+{
+    switch (file.fault()) {
+    case OpenedFile::Fault::TooLarge:
+        return Qv_Tarvik_LoadImageWorker::tr("the file is larger than a chart description can be (%1 MB)",
+                                              "Reason a chart description could not be read")
+            .arg(cMaxChartDescriptionBytes / (1024 * 1024));
+    case OpenedFile::Fault::Shortened:
+        return fileShortenedReason();
+    case OpenedFile::Fault::OutOfMemory:
+        return Qv_Tarvik_LoadImageWorker::tr("there is not enough memory to read the file",
+                                              "Reason a chart description could not be read");
+    default:
+        break;
+    }
+    switch (status) {
+    case kStatusOutOfMemory:
+        return Qv_Tarvik_LoadImageWorker::tr("it holds more than %1 records",
+                                              "Reason a chart description could not be read")
+            .arg(kMaxMeasurementPatches);
+    case kStatusNoPatches:
+        return Qv_Tarvik_LoadImageWorker::tr("it holds no spectrum with its wavelengths: it is no chart description",
+                                              "Reason a chart description could not be read");
+    case kStatusUnusableData:
+        return Qv_Tarvik_LoadImageWorker::tr("a record's wavelengths run beyond what a spectrum can hold",
+                                              "Reason a chart description could not be read");
+    default:
+        return Qv_Tarvik_LoadImageWorker::tr("its measurements cannot be written into %1",
+                                              "Reason a chart description could not be read")
+            .arg(QDir::toNativeSeparators(folder));
+    }
+}
+
+// What the tab says of a chart whose picture clips the Lab of some patches, short enough for its
+// line; empty when it clips none. The first few are named, with the one that lies furthest
+// beyond and its value as measured (the picture and its readout give the edge).
+QString clippingNote(const ChartClipping& clipped)
+{
+    if (clipped.patches <= 0)
+        return QString();
+    constexpr int cNamed = 3;
+    QStringList ids;
+    for (size_t i = 0; i < clipped.firstIds.size() && ids.size() < cNamed; ++i)
+        ids << QString::fromUtf8(clipped.firstIds[i].data(), int(clipped.firstIds[i].size()));
+    if (clipped.patches > ids.size())
+        ids << QStringLiteral("…");
+    const QString channel = clipped.furthestChannel == 'L'   ? QStringLiteral("L*")
+                            : clipped.furthestChannel == 'a' ? QStringLiteral("a*")
+                                                             : QStringLiteral("b*");
+    return Qv_Tarvik_LoadImageWorker::tr("Picture clips Lab in %1 of %2 patches: %3; furthest %4, %5 %6",
+                                          "A chart's patches whose Lab lies beyond what its picture holds")
+        .arg(QString::number(clipped.patches), QString::number(clipped.total), ids.join(QStringLiteral(", ")),
+             QString::fromUtf8(clipped.furthestId.data(), int(clipped.furthestId.size())), channel,
+             QString::number(clipped.furthestValue, 'f', 1));
+}
+
 } // namespace
 
-Qv_Tarvik_LoadImageWorker::Qv_Tarvik_LoadImageWorker(Image& into, FileReader& intoReader, const QString& file)
-    : QObject(nullptr), path(file), target(into), targetReader(intoReader)
+Qv_Tarvik_LoadImageWorker::Qv_Tarvik_LoadImageWorker(Image& into, FileReader& intoReader, QString& intoNote,
+                                                     const QString& file)
+    : QObject(nullptr), path(file), target(into), targetReader(intoReader), targetNote(intoNote)
 {
 }
 
@@ -84,8 +143,10 @@ bool Qv_Tarvik_LoadImageWorker::loadChosenFile(OpenedFile& file, FileReader read
         QDir().mkpath(Qv_Tarvik_ApplicationPaths::CGATS_DirPath());
         const QString chartText = Qv_Tarvik_ApplicationPaths::CGATS_DirPath() + QLatin1Char('/') +
                                   stemOf(path) + QStringLiteral(".txt");
-        if (QTX2Target(file, nativeUtf8(chartText).constData()) != 0) {
-            failure = tr("the chart description cannot be read", "Reason a file could not be opened");
+        const int converted = QTX2Target(file, nativeUtf8(chartText).constData());
+        if (converted != 0) {
+            failure = tr("the chart description cannot be read: %1", "Reason a file could not be opened")
+                          .arg(chartDescriptionFault(converted, file, Qv_Tarvik_ApplicationPaths::CGATS_DirPath()));
             return false;
         }
         loadPath = Qv_Tarvik_ApplicationPaths::imagesDirPath() + QLatin1Char('/') + stemOf(chartText) +
@@ -139,7 +200,8 @@ bool Qv_Tarvik_LoadImageWorker::makeChartPicture(OpenedFile& chart, const QStrin
     // The picture is saved in one replacement of its own: only a picture made of this chart
     // replaces the one of the chart's name, and a failed conversion never shows an older chart.
     CgatsRefusal why;
-    if (!chartPicture(text, nativeUtf8(picture).constData(), -1, -1, 25, &why)) {
+    ChartClipping clipped;
+    if (!chartPicture(text, nativeUtf8(picture).constData(), -1, -1, 25, &why, &clipped)) {
         qDebug("No chart picture could be made of %s", qPrintable(chartName));
         if (why.fault != CgatsFault::None)
             return unreadable(why);
@@ -148,6 +210,7 @@ bool Qv_Tarvik_LoadImageWorker::makeChartPicture(OpenedFile& chart, const QStrin
         return false;
     }
     failure.clear();
+    note = clippingNote(clipped);
     return true;
 }
 
@@ -164,6 +227,7 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
     ownImage.setProgressSplit(1.0, 1.0);
 
     failure.clear();
+    note.clear();
     bool loaded = false;
     // The file is opened once: the kind that chooses the gate and the reader, and what the tab
     // is told the image is, are those of the file that is read.
@@ -189,6 +253,7 @@ void Qv_Tarvik_LoadImageWorker::loadImage()
     if (loaded && !isCancelled()) {
         target.swap(ownImage);
         targetReader = reader;
+        targetNote = note;
         emit progress(1.0);
         emit success(true);
     } else {

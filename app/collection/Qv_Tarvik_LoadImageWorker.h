@@ -13,15 +13,16 @@ class OpenedFile;
 // and CGATS files whatever their name) become chart images first; every file that is not one of
 // the common picture kinds passes the program's raw-decoding gate, which admits one decoder at a
 // time. A load that fails says why. The file is opened once: its kind, its gate and its pixels
-// all come from that descriptor. The loaded image is swapped into the target, and the reader
-// the opened file went to into the target reader, only when the load succeeded and was not
-// cancelled; the owner of both must keep them alive until the worker has finished.
+// all come from that descriptor. The loaded image is swapped into the target, the reader the
+// opened file went to into the target reader, and what the user must know of the picture (a
+// chart whose Lab its picture clips) into the target note, only when the load succeeded and was
+// not cancelled; the owner of all three must keep them alive until the worker has finished.
 class Qv_Tarvik_LoadImageWorker : public QObject
 {
     Q_OBJECT
 
 public:
-    Qv_Tarvik_LoadImageWorker(Image& target, FileReader& targetReader, const QString& path);
+    Qv_Tarvik_LoadImageWorker(Image& target, FileReader& targetReader, QString& targetNote, const QString& path);
     ~Qv_Tarvik_LoadImageWorker() override;
 
     // True when the opened file (path names it, for its suffix) must pass the raw-decoding gate:
@@ -46,7 +47,8 @@ private:
     // Loads the opened file as the reader its first bytes chose.
     bool loadChosenFile(OpenedFile& file, FileReader reader);
     // Converts a measurement file, read through the descriptor it was sniffed by, into its chart
-    // picture; false, with the reason in failure, when no picture was made.
+    // picture; false, with the reason in failure, when no picture was made. What the picture
+    // could not hold is said in note.
     bool makeChartPicture(OpenedFile& chart, const QString& chartName, const QString& picture);
 
     static bool cancelCallback(void* user);
@@ -55,7 +57,9 @@ private:
     const QString path;
     Image& target;
     FileReader& targetReader;
+    QString& targetNote;
     Image ownImage;
     QString failure;
+    QString note;
     Qv_Tarvik_CancelFlag cancel;
 };

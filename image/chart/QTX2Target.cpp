@@ -17,9 +17,6 @@
 
 namespace {
 
-// A QTX file is a short text; anything far larger is refused as too large to hold.
-constexpr std::uint64_t cMaxQtxBytes = 64 * 1024 * 1024;
-
 struct Cursor {
     const char* p;
     const char* end;
@@ -68,7 +65,7 @@ int QTX2Target(OpenedFile& in, const char* outPath)
     if (!in.isOpen())
         return -1;
     std::string text;
-    if (!in.readAll(&text, cMaxQtxBytes))
+    if (!in.readAll(&text, cMaxChartDescriptionBytes))
         return in.fault() == OpenedFile::Fault::Shortened ? -3 : kStatusOutOfMemory;
 
     std::vector<G_COLOR> patches;

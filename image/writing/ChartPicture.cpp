@@ -17,11 +17,13 @@
 #include <cstring>
 #include <string>
 #include <tiffio.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-enum class PixelKind { RGB, CMYK, Lab, Spectral };
+// CMY is drawn as the RGB it prints: paper white, full ink its complement at full strength.
+enum class PixelKind { RGB, CMY, CMYK, Lab, Spectral };
 
 constexpr int cBorder = 50;
 // The border's grey in the encoding of each kind of picture: neutral, so that it does not tint
@@ -162,16 +164,21 @@ struct ChartFacts
     QByteArray uniqueModel;
 };
 
-ChartFacts chartFacts(const std::string& chart)
+// Measurement files write CMYK and CMY in percent; RGB runs to 255. A file that gives its range
+// is read at that range.
+ChartFacts chartFacts(const std::string& chart, const CollectData& data)
 {
     ChartFacts facts;
+    const bool percent = data.deviceSpace == fourcc("CMYK") || data.deviceSpace == fourcc("CMY ");
+    facts.fullScale = percent ? 100.0 : 255.0;
     double value = 0.0;
+    double given = 0.0;
     if (keywordNumber(chart, "DataRange=", &value))
-        facts.fullScale = value;
+        given = value;
     if (keywordNumber(chart, "MaxValue=", &value))
-        facts.fullScale = std::max(value, 255.0);
-    if (!(facts.fullScale > 0.0))
-        facts.fullScale = 255.0; // a zero or negative range cannot scale anything
+        given = std::max(value, 255.0);
+    if (given > 0.0) // a zero or negative range cannot scale anything
+        facts.fullScale = given;
     facts.make = keywordText(chart, "CameraMake=");
     // "CameraModel=" is also the tail of "UniqueCameraModel=": only the key standing on its own
     // gives the model.
@@ -228,6 +235,8 @@ PixelLayout pixelLayoutOf(const CollectData& data)
         l.kind = PixelKind::CMYK;
         l.channels = 4;
         l.photometric = PHOTOMETRIC_SEPARATED;
+    } else if (data.measSpace == blank && data.deviceSpace == fourcc("CMY ")) {
+        l.kind = PixelKind::CMY;
     }
     return l;
 }
@@ -270,6 +279,10 @@ std::vector<quint16> cellColours(const CollectData& data, const PixelLayout& l, 
         case PixelKind::CMYK:
             for (int c = 0; c < channels; ++c)
                 out[c] = limitedUnsigned(double(p.channels[c]) * (65535.0 / fullScale));
+            break;
+        case PixelKind::CMY:
+            for (int c = 0; c < channels; ++c)
+                out[c] = limitedUnsigned(65535.0 - double(p.channels[c]) * (65535.0 / fullScale));
             break;
         case PixelKind::Lab:
             out[0] = limitedUnsigned(double(p.lab.L) * 65535.0 / 100.0);
@@ -342,23 +355,68 @@ bool writeChartLines(TIFF* tiff, const PixelLayout& l, const std::vector<quint16
     return ok;
 }
 
+// The Lab each patch would be drawn with lies within the picture's range; where it does not,
+// which patches lie beyond and how far.
+ChartClipping labClipping(const CollectData& data)
+{
+    ChartClipping clipping;
+    clipping.total = data.count;
+    double furthest = 0.0;
+    for (int i = 0; i < data.count; ++i) {
+        const LABCol& lab = data.patches[i].lab;
+        // Beyond the picture's range: L* · 655.35 outside 0 to 65535, a* · 256 and b* · 256
+        // outside the signed 16 bits. The distance past the edge, in the value's own unit.
+        const std::pair<char, double> values[3] = {{'L', double(lab.L)}, {'a', double(lab.a)}, {'b', double(lab.b)}};
+        bool beyond = false;
+        bool furthestSoFar = false;
+        for (const auto& [channel, v] : values) {
+            const double low = channel == 'L' ? 0.0 : -128.0;
+            const double high = channel == 'L' ? 100.0 : 32767.0 / 256.0;
+            const double past = v < low ? low - v : v > high ? v - high : 0.0;
+            if (!(past > 0.0))
+                continue;
+            beyond = true;
+            if (past > furthest) {
+                furthest = past;
+                clipping.furthestChannel = channel;
+                clipping.furthestValue = v;
+                furthestSoFar = true;
+            }
+        }
+        if (!beyond)
+            continue;
+        const char* name = data.patches[i].name;
+        const std::string id = name[0] ? std::string(name, strnlen(name, kPatchNameSize)) : std::to_string(i + 1);
+        if (furthestSoFar)
+            clipping.furthestId = id;
+        if (clipping.patches < ChartClipping::cMaxIds)
+            clipping.firstIds.push_back(id);
+        ++clipping.patches;
+    }
+    return clipping;
+}
+
 } // namespace
 
 bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
-                  CgatsRefusal* why)
+                  CgatsRefusal* why, ChartClipping* clipped)
 {
     CgatsRefusal ignored;
     CgatsRefusal& refusal = why ? *why : ignored;
     refusal = CgatsRefusal();
+    if (clipped)
+        *clipped = ChartClipping();
     if (!outPath)
         return false;
     CollectData data;
     CollectData* set = &data;
     if (CollectTheDataText(text, &set, &refusal) != 0 || data.count < 1 || !data.patches)
         return false;
-    const ChartFacts facts = chartFacts(text);
-    toLineOrder(data, text, rows);
+    const ChartFacts facts = chartFacts(text, data);
     const PixelLayout l = pixelLayoutOf(data);
+    // In the file's order, before the patches are laid out.
+    const ChartClipping clipping = l.kind == PixelKind::Lab ? labClipping(data) : ChartClipping();
+    toLineOrder(data, text, rows);
     qint64 gridColumns = 0;
     qint64 gridRows = 0;
     if (!chartGrid(data, text, columns, rows, &gridColumns, &gridRows) || patchSize < 1)
@@ -386,6 +444,8 @@ bool chartPicture(std::string& text, const char* outPath, int columns, int rows,
         std::fprintf(stderr, "Error, cannot create %s\n", outPath);
         return false;
     }
+    if (clipped)
+        *clipped = clipping;
     return true;
 }
 

@@ -1,8 +1,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct CgatsRefusal;
+
+// The patches of a chart whose Lab its picture cannot hold, in the file's order.
+struct ChartClipping
+{
+    // How many patches were drawn at the edge of the picture's range, of how many in all.
+    int patches = 0;
+    int total = 0;
+    // The ids of the first of them (their names, else their numbers counted from 1), at most
+    // cMaxIds.
+    static constexpr int cMaxIds = 12;
+    std::vector<std::string> firstIds;
+    // The one that lies furthest beyond: its id, which value ('L', 'a' or 'b') and that value.
+    std::string furthestId;
+    char furthestChannel = 0;
+    double furthestValue = 0.0;
+};
 
 // Chart pictures from measurement files: one square patch per measured sample, 16 bits per
 // sample, with a 50-pixel border, drawn from the text of a measurement file the caller has read
@@ -12,5 +29,12 @@ struct CgatsRefusal;
 // otherwise *why (when given) says what the measurement reader refused, None when the failure
 // was not the reader's (no patches, no grid, a picture that cannot be written). The text is
 // read, never changed.
+//
+// Device values are read at the range the file gives (DataRange=, MaxValue=), else CMYK and CMY
+// as percent and RGB to 255; CMY is drawn as the RGB it prints.
+//
+// The picture's CIELab holds L* from 0 to 100 and a*, b* from -128 to 127.996: a patch beyond is
+// drawn at that edge, and *clipped (when given) says which patches were, so that what the
+// picture shows of them is not taken for what was measured.
 bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
-                  CgatsRefusal* why);
+                  CgatsRefusal* why, ChartClipping* clipped = nullptr);

@@ -2199,9 +2199,44 @@
 <context>
     <name>Qv_Tarvik_LoadImageWorker</name>
     <message>
-        <source>the chart description cannot be read</source>
+        <source>the chart description cannot be read: %1</source>
         <comment>Reason a file could not be opened</comment>
-        <translation>die Beschreibung der Testtafel kann nicht gelesen werden</translation>
+        <translation>die Beschreibung der Testtafel kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the file is larger than a chart description can be (%1 MB)</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>die Datei ist größer, als eine Beschreibung einer Testtafel sein kann (%1 MB)</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read the file</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>es ist nicht genug Speicher vorhanden, um die Datei zu lesen</translation>
+    </message>
+    <message>
+        <source>it holds more than %1 records</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>sie enthält mehr als %1 Datensätze</translation>
+    </message>
+    <message>
+        <source>it holds no spectrum with its wavelengths: it is no chart description</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>sie enthält kein Spektrum mit seinen Wellenlängen: sie ist keine Beschreibung einer Testtafel</translation>
+    </message>
+    <message>
+        <source>a record&apos;s wavelengths run beyond what a spectrum can hold</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>die Wellenlängen eines Datensatzes reichen über das hinaus, was ein Spektrum fassen kann</translation>
+    </message>
+    <message>
+        <source>its measurements cannot be written into %1</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>ihre Messwerte können nicht in %1 geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Picture clips Lab in %1 of %2 patches: %3; furthest %4, %5 %6</source>
+        <comment>A chart&apos;s patches whose Lab lies beyond what its picture holds</comment>
+        <translation>Bild beschneidet Lab in %1 von %2 Feldern: %3; am weitesten %4, %5 %6</translation>
     </message>
     <message>
         <source>no chart picture could be made of the measurement file</source>

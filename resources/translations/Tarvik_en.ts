@@ -2197,8 +2197,43 @@
 <context>
     <name>Qv_Tarvik_LoadImageWorker</name>
     <message>
-        <source>the chart description cannot be read</source>
+        <source>the chart description cannot be read: %1</source>
         <comment>Reason a file could not be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is larger than a chart description can be (%1 MB)</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read the file</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds more than %1 records</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds no spectrum with its wavelengths: it is no chart description</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a record&apos;s wavelengths run beyond what a spectrum can hold</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its measurements cannot be written into %1</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Picture clips Lab in %1 of %2 patches: %3; furthest %4, %5 %6</source>
+        <comment>A chart&apos;s patches whose Lab lies beyond what its picture holds</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>

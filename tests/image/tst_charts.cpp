@@ -116,6 +116,10 @@ private slots:
     void qtxRefused();
     void deviceValues_data();
     void deviceValues();
+    void deviceScale_data();
+    void deviceScale();
+    void labBeyondPicture_data();
+    void labBeyondPicture();
     void tiffHelpers();
 
 private:
@@ -618,12 +622,12 @@ void TestCharts::deviceValues_data()
     QTest::addColumn<QSize>("grid");
     QTest::addColumn<QVector<int>>("first"); // samples of the first cell
     QTest::addColumn<QVector<int>>("beyond"); // samples of the last cell (after the last patch)
-    // A comment of 2 makes 2 columns; the full scale is 255 (no DataRange).
+    // A comment of 2 makes 2 columns; without DataRange, CMYK is in percent and RGB runs to 255.
     const QByteArray comment = "BEGIN_COMMENT\n2\nEND_COMMENT\n";
     QTest::newRow("CMYK")
         << cgats(comment, "SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K", {"A 10 50 100 0.2", "B 0 0 0 0", "C 1 1 1 1"})
-        << int(PHOTOMETRIC_SEPARATED) << QSize(2, 2) << QVector<int>{2570, 12850, 25700, 51}
-        << QVector<int>{257, 257, 257, 257};
+        << int(PHOTOMETRIC_SEPARATED) << QSize(2, 2) << QVector<int>{6553, 32767, 65535, 131}
+        << QVector<int>{655, 655, 655, 655};
     QTest::newRow("RGB without a comment")
         << cgats(QByteArray(), "SAMPLE_LOC RGB_R RGB_G RGB_B", {"A 10.5 300 -3"}) << int(PHOTOMETRIC_RGB)
         << QSize(1, 1) << QVector<int>{2698, 65535, 0} << QVector<int>{2698, 65535, 0};
@@ -670,6 +674,133 @@ void TestCharts::deviceValues()
                     : photometric == PHOTOMETRIC_SEPARATED ? fourcc("CMYK")
                                                            : fourcc("????"));
     TIFF_DeInit(tiff);
+}
+
+void TestCharts::deviceScale_data()
+{
+    // Measurement files write CMYK and CMY in percent, RGB to 255; a file that gives its range is
+    // read at it. A CMY chart is drawn as the RGB it prints, and draws as its RGB twin
+    // (255 - 2.55 × value) does.
+    QTest::addColumn<QByteArray>("chart");
+    QTest::addColumn<QByteArray>("twin"); // a chart that must draw alike, where there is one
+    QTest::addColumn<int>("photometric");
+    QTest::addColumn<QVector<int>>("samples"); // of the first patch
+    const QByteArray cmyk = "SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K";
+    const QVector<QByteArray> inks{"1 100 50 0 25", "2 0 0 0 100"};
+    const QVector<int> percent{65535, 32767, 0, 16383};
+    QTest::newRow("CMYK without a range") << cgats(QByteArray(), cmyk, inks) << QByteArray()
+                                          << int(PHOTOMETRIC_SEPARATED) << percent;
+    QTest::newRow("CMYK, DataRange=100") << cgats("DataRange=100\n", cmyk, inks) << QByteArray()
+                                         << int(PHOTOMETRIC_SEPARATED) << percent;
+    QTest::newRow("CMYK, DataRange=255") << cgats("DataRange=255\n", cmyk, inks) << QByteArray()
+                                         << int(PHOTOMETRIC_SEPARATED) << QVector<int>{25700, 12850, 0, 6425};
+    QTest::newRow("CMYK, MaxValue=100 stays 255") << cgats("MaxValue=100\n", cmyk, inks) << QByteArray()
+                                                  << int(PHOTOMETRIC_SEPARATED)
+                                                  << QVector<int>{25700, 12850, 0, 6425};
+    const QByteArray cmy = "SAMPLE_ID CMY_C CMY_M CMY_Y";
+    const QByteArray rgb = "SAMPLE_ID RGB_R RGB_G RGB_B";
+    const QVector<QByteArray> cmyInks{"1 100 0 0", "2 0 0 0", "3 100 100 100", "4 40 70 20"};
+    const QVector<QByteArray> rgbTwin{"1 0 255 255", "2 255 255 255", "3 0 0 0", "4 153 76.5 204"};
+    QTest::newRow("CMY without a range: full cyan prints as 0/255/255")
+        << cgats(QByteArray(), cmy, cmyInks) << cgats(QByteArray(), rgb, rgbTwin) << int(PHOTOMETRIC_RGB)
+        << QVector<int>{0, 65535, 65535};
+    QTest::newRow("CMY, DataRange=100") << cgats("DataRange=100\n", cmy, cmyInks) << cgats(QByteArray(), rgb, rgbTwin)
+                                        << int(PHOTOMETRIC_RGB) << QVector<int>{0, 65535, 65535};
+    QTest::newRow("CMY, DataRange=255: ink to 255")
+        << cgats("DataRange=255\n", cmy, {"1 255 0 51"}) << cgats(QByteArray(), rgb, {"1 0 255 204"})
+        << int(PHOTOMETRIC_RGB) << QVector<int>{0, 65535, 52428};
+    QTest::newRow("RGB, as before") << cgats(QByteArray(), rgb, {"1 0 255 255"}) << QByteArray() << int(PHOTOMETRIC_RGB)
+                                    << QVector<int>{0, 65535, 65535};
+}
+
+void TestCharts::deviceScale()
+{
+    QFETCH(QByteArray, chart);
+    QFETCH(QByteArray, twin);
+    QFETCH(int, photometric);
+    QFETCH(QVector<int>, samples);
+    const int patch = 4;
+    auto drawn = [&](const QByteArray& text, const QString& name, Picture* picture) {
+        QFile::remove(path(name + ".tif"));
+        return writeFile(path(name + ".txt"), text) && draw(name + ".txt", name + ".tif", -1, -1, patch) &&
+               picture->read(path(name + ".tif"));
+    };
+    Picture picture;
+    QVERIFY(drawn(chart, "scaled", &picture));
+    QCOMPARE(int(picture.photometric), photometric);
+    QCOMPARE(int(picture.channels), samples.size());
+    const int edge = picture.width == uint32_t(4 * patch + 100) ? 4 * patch : patch;
+    QVector<int> first;
+    for (int c = 0; c < samples.size(); ++c)
+        first << picture.cell(0, 0, edge, c);
+    QCOMPARE(first, samples);
+    if (twin.isEmpty())
+        return;
+    Picture twinPicture;
+    QVERIFY(drawn(twin, "scaled-twin", &twinPicture));
+    QCOMPARE(QSize(int(twinPicture.width), int(twinPicture.height)), QSize(int(picture.width), int(picture.height)));
+    for (int i = 0; i < picture.samples.size(); ++i)
+        QVERIFY2(qAbs(int(picture.samples[i]) - int(twinPicture.samples[i])) <= 1,
+                 qPrintable(QStringLiteral("sample %1: %2 where the RGB twin has %3")
+                                .arg(i)
+                                .arg(picture.samples[i])
+                                .arg(twinPicture.samples[i])));
+}
+
+void TestCharts::labBeyondPicture_data()
+{
+    // The picture's CIELab holds L* 0 to 100 and a*, b* -128 to 127.996: a patch beyond is drawn
+    // at the edge, and the drawing says which were.
+    QTest::addColumn<QByteArray>("chart");
+    QTest::addColumn<int>("patches");
+    QTest::addColumn<QStringList>("firstIds");
+    QTest::addColumn<QString>("furthest"); // id, channel and value
+    const QByteArray lab = "SAMPLE_ID LAB_L LAB_A LAB_B";
+    // A measured red beyond a* 128 among patches within the range.
+    QTest::newRow("a red of a* 208.9") << cgats(QByteArray(), lab, {"1 95.1 -0.5 2.1", "2 54.3 208.9 102.4", "3 50 127.9 -128"})
+                                       << 1 << QStringList{"2"} << "2 a 208.9";
+    QTest::newRow("every patch within") << cgats(QByteArray(), lab, {"1 100 127.99 -128", "2 0 -128 127.99"}) << 0
+                                        << QStringList() << "";
+    QTest::newRow("L* above 100 and b* below -128, the furthest last")
+        << cgats(QByteArray(), lab, {"A1 101.5 0 0", "A2 50 0 0", "A3 40 10 -131", "A4 30 -150 0"}) << 3
+        << QStringList{"A1", "A3", "A4"} << "A4 a -150";
+    // Without ids, patches are counted from 1; only the first twelve are named.
+    QByteArray xyz = "CGATS.17\nBEGIN_DATA_FORMAT\nLAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    QStringList twelve;
+    for (int i = 1; i <= 14; ++i) {
+        xyz += "50 " + QByteArray::number(130 + i) + " 0\n";
+        if (i <= 12)
+            twelve << QString::number(i);
+    }
+    QTest::newRow("fourteen beyond, without ids") << xyz + "END_DATA\n" << 14 << twelve << "14 a 144";
+    // Device values beyond their range are no Lab the picture clips.
+    QTest::newRow("RGB chart") << cgats(QByteArray(), "SAMPLE_ID RGB_R RGB_G RGB_B", {"1 300 -20 0"}) << 0
+                               << QStringList() << "";
+}
+
+void TestCharts::labBeyondPicture()
+{
+    QFETCH(QByteArray, chart);
+    QFETCH(int, patches);
+    QFETCH(QStringList, firstIds);
+    QFETCH(QString, furthest);
+    QVERIFY(writeFile(path("beyond.txt"), chart));
+    std::string text;
+    QCOMPARE(readMeasurementText(local("beyond.txt").constData(), &text), short(0));
+    ChartClipping clipped;
+    clipped.patches = -1;
+    QVERIFY(chartPicture(text, local("beyond.tif").constData(), -1, -1, 4, nullptr, &clipped));
+    QCOMPARE(clipped.patches, patches);
+    QStringList ids;
+    for (const std::string& id : clipped.firstIds)
+        ids << QString::fromStdString(id);
+    QCOMPARE(ids, firstIds);
+    const QString said = patches == 0 ? QString()
+                                      : QStringLiteral("%1 %2 %3")
+                                            .arg(QString::fromStdString(clipped.furthestId))
+                                            .arg(QLatin1Char(clipped.furthestChannel))
+                                            .arg(clipped.furthestValue, 0, 'g', 4);
+    QCOMPARE(said, furthest);
 }
 
 void TestCharts::tiffHelpers()

@@ -26,6 +26,7 @@ private slots:
     void channelsAndColourSpace_data();
     void channelsAndColourSpace();
     void textsFromFilesShowAsWritten();
+    void chartPictureSaysWhatItClips();
     void deletingATabStopsItsWorkers();
     void droppedLinksTakeLocalFilesOnly_data();
     void droppedLinksTakeLocalFilesOnly();
@@ -389,6 +390,32 @@ void TestImageTabLoading::textsFromFilesShowAsWritten()
     TARVIK_TRY_VERIFY(shownWarning(), "no warning about the missing file");
     QVERIFY(shownWarning()->text().contains(QStringLiteral("<img src=x width=9000>.png")));
     QCOMPARE(shownWarning()->textFormat(), Qt::PlainText);
+}
+
+// A chart whose Lab its picture cannot hold: the tab says which patches it draws at the edge,
+// the whole of it on hover, and the next picture takes the line away.
+void TestImageTabLoading::chartPictureSaysWhatItClips()
+{
+    const QByteArray chart = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                             "white 95.1 -0.5 2.1\nred 54.3 208.9 102.4\nEND_DATA\n";
+    QFile file(path("clipped-chart.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(chart) == chart.size());
+    file.close();
+    auto tab = loadedTab(path("clipped-chart.txt"));
+    QVERIFY(tab);
+    auto* note = tab->findChild<Qv_Tarvik_ElidedLabel*>("stxPictureNote");
+    QVERIFY(note);
+    QVERIFY(!note->isHidden());
+    const QString said = QStringLiteral("Picture clips Lab in 1 of 2 patches: red; furthest red, a* 208.9");
+    QCOMPARE(note->fullText(), said);
+    QCOMPARE(note->toolTip(), said);
+    QCOMPARE(note->textFormat(), Qt::PlainText);
+
+    QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
+    tab->setImagePath(path("rgb.png"), true);
+    QVERIFY2(loaded.wait(workdeadline::ms()), "the picture did not load");
+    QVERIFY(note->isHidden());
+    QCOMPARE(note->fullText(), QString());
 }
 
 void TestImageTabLoading::deletingATabStopsItsWorkers()

@@ -7,6 +7,8 @@
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "colour/maths/files/OpenedFile.h"
+#include "image/chart/QTX2Target.h"
+#include "tests/support/CutWhileRead.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/SwapAfterOpen.h"
 #include "tests/support/WorkDeadline.h"
@@ -39,12 +41,14 @@ struct RunningLoad
 {
     // The reader the worker hands over with a loaded image; ChartDescription until it does.
     FileReader reader = FileReader::ChartDescription;
+    // The note handed over with it; "unset" until it is.
+    QString note = QStringLiteral("unset");
     Qv_Tarvik_LoadImageWorker* worker;
     QThread* thread;
     std::unique_ptr<QSignalSpy> progress, success, failed, finished;
 
     RunningLoad(Image& target, const QString& path, bool start = true)
-        : worker(new Qv_Tarvik_LoadImageWorker(target, reader, path)), thread(new QThread)
+        : worker(new Qv_Tarvik_LoadImageWorker(target, reader, note, path)), thread(new QThread)
     {
         worker->moveToThread(thread);
         QObject::connect(thread, &QThread::started, worker, &Qv_Tarvik_LoadImageWorker::loadImage);
@@ -128,6 +132,10 @@ private slots:
     void noRegularFileIsRefusedAtOnce_data();
     void noRegularFileIsRefusedAtOnce();
     void chartDescriptionRenamedOverIsNotRead();
+    void chartDescriptionSaysWhy_data();
+    void chartDescriptionSaysWhy();
+    void chartNoteIsHandedOver_data();
+    void chartNoteIsHandedOver();
 
 private:
     QTemporaryDir dir;
@@ -219,7 +227,8 @@ void TestLoadImageWorker::failedLoadLeavesTarget_data()
     QTest::newRow("not a picture") << "garbage.png" << QByteArray("this is not a picture at all") << false
                                    << "not a PNG file";
     QTest::newRow("rejected qtx") << "broken.qtx" << QByteArray("xx") << false
-                                  << "the chart description cannot be read";
+                                  << "the chart description cannot be read: it holds no spectrum with its "
+                                     "wavelengths: it is no chart description";
     QTest::newRow("chart without patches, older picture there")
         << "empty-chart.txt" << QByteArray("CGATS.17\nBEGIN_DATA_FORMAT\nEND_DATA_FORMAT\n") << true
         << noChart;
@@ -676,6 +685,89 @@ void TestLoadImageWorker::chartDescriptionRenamedOverIsNotRead()
              qPrintable(load.failed->isEmpty() ? QString() : load.failed->first().at(0).toString()));
     QCOMPARE(load.success->count(), 1);
     QCOMPARE(QSize(int(target.pixels().getWidth()), int(target.pixels().getHeight())), checkedSize);
+}
+
+void TestLoadImageWorker::chartDescriptionSaysWhy_data()
+{
+    // Whatever stops a chart description, the load says it cannot be read, and why.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("size"); // the file's size, beyond its content as a hole; 0 for the content's
+    QTest::addColumn<qint64>("cutTo"); // bytes the file is cut to once its first bytes are read; -1 for none
+    QTest::addColumn<QString>("why");
+    QTest::newRow("too large") << chartDescription(1) << qint64(cMaxChartDescriptionBytes + 1) << qint64(-1)
+                               << "the file is larger than a chart description can be (64 MB)";
+    QTest::newRow("cut while it is read") << chartDescription(12) << qint64(0) << qint64(300)
+                                          << "the file became shorter while it was read";
+    QTest::newRow("text of another kind")
+        << QByteArray("Dear reader,\nthis is a letter, not a chart.\n") << qint64(0) << qint64(-1)
+        << "it holds no spectrum with its wavelengths: it is no chart description";
+    QTest::newRow("records without wavelengths") << QByteArray("STD_NAME=X\r\nSTD_R=1 2 3\r\n") << qint64(0)
+                                                 << qint64(-1)
+                                                 << "it holds no spectrum with its wavelengths: it is no chart description";
+    QTest::newRow("wavelengths beyond a spectrum")
+        << QByteArray("STD_NAME=X\nSTD_REFLPOINTS=3\nSTD_REFLINTERVAL=2000000000\nSTD_REFLLOW=380\nSTD_R=1 2 3\n")
+        << qint64(0) << qint64(-1) << "a record's wavelengths run beyond what a spectrum can hold";
+}
+
+void TestLoadImageWorker::chartDescriptionSaysWhy()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, size);
+    QFETCH(qint64, cutTo);
+    QFETCH(QString, why);
+    const QString file = path(QStringLiteral("refused-description.qtx"));
+    const auto removed = qScopeGuard([&] {
+        CutWhileRead::disarm();
+        QFile::remove(file);
+    });
+    QVERIFY(writeFile(file, content));
+    if (size > 0)
+        QVERIFY(QFile::resize(file, size));
+    if (cutTo >= 0)
+        QVERIFY(CutWhileRead::arm(file, 16, cutTo));
+    Image target;
+    RunningLoad load(target, file);
+    TARVIK_TRY_VERIFY(load.done(), "the load did not end");
+    if (cutTo >= 0)
+        QVERIFY2(CutWhileRead::cut, "the file was not cut: no read reached past its first bytes");
+    QCOMPARE(load.success->count(), 0);
+    QCOMPARE(load.failed->count(), 1);
+    QCOMPARE(load.failed->first().at(0).toString(), QStringLiteral("the chart description cannot be read: ") + why);
+    QCOMPARE(load.note, QStringLiteral("unset"));
+}
+
+void TestLoadImageWorker::chartNoteIsHandedOver_data()
+{
+    // A chart whose Lab its picture cannot hold is drawn at the picture's edge: the load says
+    // which patches, with the furthest.
+    QTest::addColumn<QByteArray>("chart");
+    QTest::addColumn<QString>("note");
+    const QByteArray head = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    QTest::newRow("a red of a* 208.9") << head + "white 95.1 -0.5 2.1\nred 54.3 208.9 102.4\nEND_DATA\n"
+                                       << "Picture clips Lab in 1 of 2 patches: red; furthest red, a* 208.9";
+    QByteArray many = head + "white 95.1 -0.5 2.1\n";
+    for (int i = 1; i <= 7; ++i)
+        many += "P" + QByteArray::number(i) + " 50 0 " + QByteArray::number(-128 - i) + "\n";
+    QTest::newRow("seven beyond: three named")
+        << many + "END_DATA\n" << "Picture clips Lab in 7 of 8 patches: P1, P2, P3, …; furthest P7, b* -135.0";
+    QTest::newRow("L* above 100") << head + "paper 100.4 0.1 -3\nEND_DATA\n"
+                                  << "Picture clips Lab in 1 of 1 patches: paper; furthest paper, L* 100.4";
+    QTest::newRow("every patch within") << head + "1 100 127.99 -128\n2 0 -128 127.99\nEND_DATA\n" << QString();
+    QTest::newRow("RGB chart") << rgbChart() << QString();
+}
+
+void TestLoadImageWorker::chartNoteIsHandedOver()
+{
+    QFETCH(QByteArray, chart);
+    QFETCH(QString, note);
+    const QString file = path(QStringLiteral("noted-chart.txt"));
+    QVERIFY(writeFile(file, chart));
+    Image target;
+    RunningLoad load(target, file);
+    TARVIK_TRY_VERIFY(load.done(), "the load did not end");
+    QVERIFY2(load.failed->isEmpty(), qPrintable(load.failed->isEmpty() ? QString() : load.failed->first().at(0).toString()));
+    QCOMPARE(load.success->count(), 1);
+    QCOMPARE(load.note, note);
 }
 
 QTEST_MAIN(TestLoadImageWorker)
