@@ -1,9 +1,13 @@
+#include "colour/framework/io/OpenedFileNames.h"
+#include "colour/maths/files/OpenedFile.h"
 #include "image/core/FileKinds.h"
 #include "image/core/FileWindow.h"
 #include "image/core/ImageReader.h"
 #include "image/core/ImageRows.h"
 #include "image/core/Image.h"
+#include "image/envi/EnviPair.h"
 #include "image/core/LoadReasons.h"
+#include "BinaryFixtures.h"
 #include "TestTiff.h"
 #include "tests/support/CutWhileRead.h"
 #include "tests/support/DeclaredColourFiles.h"
@@ -300,6 +304,53 @@ private slots:
                                          .arg(image.header().height)
                                          .arg(QFileInfo(path).size())));
         QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
+    }
+
+    // The owner cuts a hyperspectral header or its data file short while the load reads it: the
+    // load says that the file became shorter, not that the pair does not match or that the
+    // header lacks what the cut took from it.
+    void hyperspectralCutWhileRead_data()
+    {
+        QTest::addColumn<bool>("header"); // the header is cut once the load has opened it; else the data file
+        QTest::addColumn<QByteArray>("interleave");
+        QTest::addColumn<int>("keep"); // bytes left; -1: half the file
+        QTest::newRow("header cut to its first bytes") << true << QByteArray() << 30;
+        QTest::newRow("header cut to nothing") << true << QByteArray() << 0;
+        QTest::newRow("data file cut to half, read by lines") << false << QByteArray() << -1;
+        QTest::newRow("data file cut to nothing, read by lines") << false << QByteArray() << 0;
+        QTest::newRow("data file cut to half, read by band planes") << false << QByteArray("bsq") << -1;
+    }
+    void hyperspectralCutWhileRead()
+    {
+        QFETCH(bool, header);
+        QFETCH(QByteArray, interleave);
+        QFETCH(int, keep);
+        // Sixteen lines: the cut comes half-way, with lines still to read.
+        Envi cube;
+        cube.width = 64;
+        cube.height = 16;
+        cube.interleave = interleave;
+        const QString headerPath = cube.write(m_dir.filePath(QStringLiteral("cut")));
+        const QString cutPath = header ? headerPath : enviDataPathFor(headerPath);
+        const qint64 size = QFileInfo(cutPath).size();
+        {
+            Image whole;
+            QVERIFY2(whole.loadImage(headerPath) == Image::cLoadOk, qPrintable(whole.lastError()));
+        }
+        // The header is read whole at once: it is cut between the load's open and that read.
+        OpenedFile opened = openForReading(headerPath);
+        QVERIFY(opened.isOpen());
+        const auto disarmed = qScopeGuard([] { CutWhileRead::disarm(); });
+        if (header)
+            QCOMPARE(::truncate(QFile::encodeName(headerPath).constData(), keep), 0);
+        else
+            QVERIFY(CutWhileRead::arm(cutPath, size / 2, keep < 0 ? size / 2 : keep));
+        Image image;
+        const int loaded = image.loadImage(opened, headerPath);
+        QVERIFY2(header || CutWhileRead::cut, "the file was not cut: no read reached its middle");
+        QCOMPARE(loaded, int(Image::cLoadFailed));
+        QCOMPARE(image.lastError(), fileShortenedReason());
+        QCOMPARE(image.pixels().getSampleType(), 0);
     }
 
     // A colour chunk that claims more than any profile the program takes is refused with its
