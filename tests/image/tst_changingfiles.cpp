@@ -40,11 +40,12 @@ using namespace DeclaredColourFiles;
 constexpr quint64 kGiB = quint64(1) << 30;
 
 // A 1 × 1 PNG with a chunk of `type` before its image data whose data claim `claim` bytes: the
-// first bytes of a profile stream, then a hole to the claimed end (the file takes a few KB on
-// the disk), a checksum, the image data and the end.
+// first bytes of a profile stream (of an Exif block for eXIf), then a hole to the claimed end
+// (the file takes a few KB on the disk), a checksum, the image data and the end.
 bool writeClaimingPng(const QString& path, const QByteArray& type, quint64 claim)
 {
-    const QByteArray start = QByteArray("profile\0\0", 9) + zlibStream(QByteArray(200, 'x'));
+    const QByteArray start = type == "eXIf" ? QByteArray("MM\0*\0\0\0\x08", 8)
+                                            : QByteArray("profile\0\0", 9) + zlibStream(QByteArray(200, 'x'));
     const QByteArray ordinary = png(QByteArray(3, '\x40'), false, {});
     const int imageData = ordinary.indexOf("IDAT") - 4;
     QByteArray head = ordinary.left(imageData);
@@ -371,6 +372,25 @@ private slots:
         QCOMPARE(report.reason, QStringLiteral("the colour chunk %1 is larger than the program reads (1024 MB)")
                                     .arg(QString::fromLatin1(type)));
         QVERIFY2(report.readBytes >= 0 && report.readBytes < (1 << 20), qPrintable(describe(report)));
+        QVERIFY2(report.peakGrowthKiB >= 0 && report.peakGrowthKiB < (64 << 10), qPrintable(describe(report)));
+    }
+
+    // Text and Exif chunks are nothing the load uses: one that claims a gigabyte (the file
+    // sparse, a few KB on the disk) is passed over without a byte of it held, and the picture
+    // loads; libpng would otherwise take memory for the whole claim.
+    void unusedChunkClaimingGigabytesIsNotHeld_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        for (const char* type : {"zTXt", "iTXt", "tEXt", "eXIf"})
+            QTest::newRow(type) << QByteArray(type);
+    }
+    void unusedChunkClaimingGigabytesIsNotHeld()
+    {
+        QFETCH(QByteArray, type);
+        const QString path = m_dir.filePath(QStringLiteral("claiming.png"));
+        QVERIFY(writeClaimingPng(path, type, kGiB));
+        const ChildReport report = loadInChild(path);
+        QVERIFY2(report.exitedNormally && report.loaded, qPrintable(describe(report)));
         QVERIFY2(report.peakGrowthKiB >= 0 && report.peakGrowthKiB < (64 << 10), qPrintable(describe(report)));
     }
 
