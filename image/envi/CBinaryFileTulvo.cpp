@@ -5,6 +5,7 @@
 
 #include "colour/maths/files/OpenedFile.h"
 #include "image/core/ContainerLimits.h"
+#include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,11 @@ namespace {
 // A header is a short text; anything far larger is not one.
 constexpr qint64 cMaxHeaderBytes = 16 * 1024 * 1024;
 
-// The decimal number at the start of `text` (leading white space skipped; what follows it, as a
-// unit, is left alone), in the C locale whatever the user's locale.
-bool numberAt(const QByteArray& text, double* out)
+// The decimal number that `text` is, blanks around it aside, in the C locale whatever the user's
+// locale. What is not wholly a number is refused: "55O", "5 50" or "0x226" for 550 would
+// otherwise be read as the digits in front and move a band, or a count, to another value. Where
+// `unit` is given, a word after the number goes there for the caller to weigh, and only that.
+bool numberIn(const QByteArray& text, double* out, QByteArray* unit = nullptr)
 {
     const QByteArray trimmed = text.trimmed();
     const char* p = trimmed.constData();
@@ -37,6 +40,11 @@ bool numberAt(const QByteArray& text, double* out)
     double value = 0.0;
     const auto result = std::from_chars(p, end, value, std::chars_format::general);
     if (result.ec != std::errc() || !std::isfinite(value))
+        return false;
+    const QByteArray after = QByteArray(result.ptr, int(end - result.ptr)).trimmed();
+    if (unit)
+        *unit = after;
+    else if (!after.isEmpty())
         return false;
     *out = value;
     return true;
@@ -168,7 +176,7 @@ bool CBinaryFileTulvo::readHeader(const char* path)
         if (!header.has(key))
             return missing(key);
         double value = 0.0;
-        if (!numberAt(header.value(key), &value) || !(value > -2147483648.0 && value < 2147483648.0) ||
+        if (!numberIn(header.value(key), &value) || !(value > -2147483648.0 && value < 2147483648.0) ||
             int(value) < least || int(value) > most)
             return wrong(key);
         *out = int(value);
@@ -202,7 +210,9 @@ bool CBinaryFileTulvo::readHeader(const char* path)
     wavelengths.reserve(bands);
     for (const QByteArray& item : list.split(',')) {
         double value = 0.0;
-        if (!numberAt(item, &value))
+        QByteArray unit;
+        // A wavelength may name its unit, as long as it is the header's.
+        if (!numberIn(item, &value, &unit) || (!unit.isEmpty() && nanometresPer(unit) != scale))
             return fail(QCoreApplication::translate("Image", "the hyperspectral header's \"wavelength\" list holds "
                                                              "\"%1\", which is not a number")
                             .arg(shown(item.trimmed())));
@@ -265,8 +275,10 @@ bool CBinaryFileTulvo::openData(const char* path, OpenedFile& file, quint64& rec
         return false;  // a header not named "*.hdr" has no data file to go with it
 
     file = openForReading(dataPath);
+    // A pipe, a device or a folder under the data file's name is no data file, and says so; a
+    // data file that is not there at all is the caller's "missing".
     if (!file.isOpen())
-        return false;
+        return file.fault() == OpenedFile::Fault::NotRegular ? fail(openFailureReason(file)) : false;
 
     const quint64 width = quint64(_width);
     const quint64 height = quint64(_height);
@@ -325,11 +337,11 @@ bool CBinaryFileTulvo::readData(const char* path)
             // One row of each band plane, gathered into the band-interleaved order.
             for (quint64 b = 0; b < bands; ++b) {
                 if (!file.readAt(_headerOffset + (b * height + y) * rowBytes, record.get() + b * rowBytes, rowBytes))
-                    return false;
+                    return fail(fileShortenedReason());
             }
         } else {
             if (!file.readAt(_headerOffset + y * recordBytes, record.get(), recordBytes))
-                return false;
+                return fail(fileShortenedReason());
         }
         quint16* out = _data.data() + y * width * cTargetBands;
         for (quint64 x = 0; x < width; ++x) {

@@ -6,12 +6,18 @@
 #include "image/qt/PictureChecks.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFile>
+#include <QLoggingCategory>
 #include <csetjmp>
 #include <cstdio>
 
 #include <png.h>
+
+// libpng's own words, for whoever looks into a failed read: the reason the user sees is the
+// reader's (the error's words among it). A damaged chunk the load passes over gives a warning
+// at every look, so they are off unless asked for
+// (QT_LOGGING_RULES="tarvik.png.library.debug=true").
+Q_LOGGING_CATEGORY(lcLibpng, "tarvik.png.library", QtInfoMsg)
 
 namespace {
 
@@ -39,13 +45,13 @@ void readBytes(png_structp png, png_bytep out, png_size_t bytes)
 {
     auto* error = static_cast<PngError*>(png_get_error_ptr(png));
     std::snprintf(error->text, sizeof error->text, "%s", message ? message : "");
-    qDebug("PNG: %s", error->text);
+    qCDebug(lcLibpng, "PNG: %s", error->text);
     png_longjmp(png, 1);
 }
 
 void noteWarning(png_structp, png_const_charp message)
 {
-    qDebug("PNG warning: %s", message ? message : "");
+    qCDebug(lcLibpng, "PNG warning: %s", message ? message : "");
 }
 
 // What the header declares and what the rows become: grey as one channel, everything else as
@@ -190,10 +196,15 @@ bool withPngReader(const QString& openName, PngTarget& into,
         reader.fail(QCoreApplication::translate("Image", "there is not enough memory to read the image"));
     } else if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, file, readBytes);
-        // The colour chunks were weighed already, by their checksums too, which libpng only
-        // warns of: it skips them, and neither keeps one of them nor drops another for it.
-        static const png_byte colourSpaceChunks[] = "iCCP\0sRGB\0gAMA\0cHRM";
-        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, colourSpaceChunks, 4);
+        // Of the chunks beside the rows libpng is to handle only the print resolution (and
+        // the palette and its transparency, which it always handles): it skips every other one
+        // as it comes, holding none of it, so that text or Exif that claims a gigabyte costs
+        // its reading and no memory. The colour chunks were weighed already, by their checksums
+        // too, which libpng only warns of: skipped, they neither keep one of them nor drop
+        // another for it.
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        static const png_byte usedChunks[] = "pHYs";
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, usedChunks, 1);
         ok = step(png, info, into, layout);
     } else if (error.endedEarly) {
         reader.fail(fileEndsEarlyReason());

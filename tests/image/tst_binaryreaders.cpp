@@ -1,7 +1,9 @@
 #include "BinaryFixtures.h"
 #include "CallbackRecorder.h"
 #include "TestFiles.h"
+#include "image/core/FileKinds.h"
 #include "image/core/Image.h"
+#include "image/core/ImageReader.h"
 #include "image/envi/CBinaryFileTulvo.h"
 #include "image/envi/EnviPair.h"
 #include "image/pdf/CBinaryFilePDF.h"
@@ -24,6 +26,7 @@
 #include <functional>
 #include <limits>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -180,6 +183,8 @@ private slots:
     void enviPairNames();
     void enviDataFileBesideHeader_data();
     void enviDataFileBesideHeader();
+    void enviDataFileThatIsNoFile_data();
+    void enviDataFileThatIsNoFile();
     void enviWavelengthUnits_data();
     void enviWavelengthUnits();
     void enviProgressAndCancel();
@@ -614,6 +619,44 @@ void TestBinaryReaders::enviDataFileBesideHeader()
     QCOMPARE(int(image.pixels().getValue16(1, 0, 30)), int(float(130.0 / 40.95) * 655.35));
 }
 
+void TestBinaryReaders::enviDataFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a device") << "device";
+}
+
+// A pipe, a folder or a device where the data file should be is refused at once, and the reason
+// says what it is rather than that the data do not match: the header's load and its look at
+// the pair say the same.
+void TestBinaryReaders::enviDataFileThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    Envi cube;
+    const QString header = path(QStringLiteral("nofile-%1.hdr").arg(kind));
+    const QString data = enviDataPathFor(header);
+    QVERIFY(writeFile(header, cube.header()));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(data));
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), data));
+    const QString reason = QStringLiteral("the file is not a regular file (a pipe, a device or a folder)");
+
+    Image image;
+    QCOMPARE(image.loadImage(header), int(Image::cLoadFailed));
+    QCOMPARE(image.lastError(), reason);
+    QCOMPARE(image.pixels().getSampleType(), 0);
+
+    const std::unique_ptr<ImageReader> reader = FileKinds::imageReader(header);
+    QVERIFY(reader);
+    ImageHeader said;
+    QVERIFY(!reader->header(header, said));
+    QCOMPARE(reader->why(), reason);
+}
+
 void TestBinaryReaders::enviWavelengthUnits_data()
 {
     QTest::addColumn<QByteArray>("unitsLine");
@@ -783,6 +826,26 @@ void TestBinaryReaders::enviHostile_data()
     QTest::newRow("wavelength not a number")
         << with(" 410.00,", " n/a,") << right
         << QStringLiteral("the hyperspectral header's \"wavelength\" list holds \"n/a\", which is not a number");
+    // A value that only begins with a number is not that number: read as its first digits it
+    // would move a band, or size the cube otherwise than its writer meant.
+    const auto notNumber = [](const char* value) {
+        return QStringLiteral("the hyperspectral header's \"wavelength\" list holds \"%1\", which is not a number")
+            .arg(QLatin1String(value));
+    };
+    QTest::newRow("wavelength 55O for 550") << with(" 550.00,", " 55O,") << right << notNumber("55O");
+    QTest::newRow("wavelength 5 50 for 550") << with(" 550.00,", " 5 50,") << right << notNumber("5 50");
+    QTest::newRow("wavelength 0x226 for 550") << with(" 550.00,", " 0x226,") << right << notNumber("0x226");
+    QTest::newRow("wavelength in a unit other than the header's")
+        << with(" 550.00,", " 0.55 um,") << right << notNumber("0.55 um");
+    QTest::newRow("samples 2x") << with("samples = 2", "samples = 2x") << right << wrong("samples", "2x");
+    QTest::newRow("lines 2 2") << with("lines = 2", "lines = 2 2") << right << wrong("lines", "2 2");
+    QTest::newRow("bands 3 1") << with("bands = 31", "bands = 3 1") << right << wrong("bands", "3 1");
+    QTest::newRow("bands 31O") << with("bands = 31", "bands = 31O") << right << wrong("bands", "31O");
+    QTest::newRow("data type 12 bits")
+        << with("data type = 12", "data type = 12 bits") << right << wrong("data type", "12 bits");
+    QTest::newRow("byte order 0x1") << (good + "byte order = 0x1\n") << right << wrong("byte order", "0x1");
+    QTest::newRow("header offset 0x10")
+        << (good + "header offset = 0x10\n") << right << wrong("header offset", "0x10");
     QTest::newRow("unclosed wavelength list") << with(" 700.00}", " 700.00") << right << unclosed("wavelength");
     QTest::newRow("unclosed list of another key") << (good + "Band Names = {one,\ntwo\n") << right
                                                   << unclosed("Band Names");

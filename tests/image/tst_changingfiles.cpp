@@ -1,9 +1,13 @@
+#include "colour/framework/io/OpenedFileNames.h"
+#include "colour/maths/files/OpenedFile.h"
 #include "image/core/FileKinds.h"
 #include "image/core/FileWindow.h"
 #include "image/core/ImageReader.h"
 #include "image/core/ImageRows.h"
 #include "image/core/Image.h"
+#include "image/envi/EnviPair.h"
 #include "image/core/LoadReasons.h"
+#include "BinaryFixtures.h"
 #include "TestTiff.h"
 #include "tests/support/CutWhileRead.h"
 #include "tests/support/DeclaredColourFiles.h"
@@ -36,11 +40,12 @@ using namespace DeclaredColourFiles;
 constexpr quint64 kGiB = quint64(1) << 30;
 
 // A 1 × 1 PNG with a chunk of `type` before its image data whose data claim `claim` bytes: the
-// first bytes of a profile stream, then a hole to the claimed end (the file takes a few KB on
-// the disk), a checksum, the image data and the end.
+// first bytes of a profile stream (of an Exif block for eXIf), then a hole to the claimed end
+// (the file takes a few KB on the disk), a checksum, the image data and the end.
 bool writeClaimingPng(const QString& path, const QByteArray& type, quint64 claim)
 {
-    const QByteArray start = QByteArray("profile\0\0", 9) + zlibStream(QByteArray(200, 'x'));
+    const QByteArray start = type == "eXIf" ? QByteArray("MM\0*\0\0\0\x08", 8)
+                                            : QByteArray("profile\0\0", 9) + zlibStream(QByteArray(200, 'x'));
     const QByteArray ordinary = png(QByteArray(3, '\x40'), false, {});
     const int imageData = ordinary.indexOf("IDAT") - 4;
     QByteArray head = ordinary.left(imageData);
@@ -302,6 +307,53 @@ private slots:
         QVERIFY2(!image.lastError().isEmpty(), "refused without a reason");
     }
 
+    // The owner cuts a hyperspectral header or its data file short while the load reads it: the
+    // load says that the file became shorter, not that the pair does not match or that the
+    // header lacks what the cut took from it.
+    void hyperspectralCutWhileRead_data()
+    {
+        QTest::addColumn<bool>("header"); // the header is cut once the load has opened it; else the data file
+        QTest::addColumn<QByteArray>("interleave");
+        QTest::addColumn<int>("keep"); // bytes left; -1: half the file
+        QTest::newRow("header cut to its first bytes") << true << QByteArray() << 30;
+        QTest::newRow("header cut to nothing") << true << QByteArray() << 0;
+        QTest::newRow("data file cut to half, read by lines") << false << QByteArray() << -1;
+        QTest::newRow("data file cut to nothing, read by lines") << false << QByteArray() << 0;
+        QTest::newRow("data file cut to half, read by band planes") << false << QByteArray("bsq") << -1;
+    }
+    void hyperspectralCutWhileRead()
+    {
+        QFETCH(bool, header);
+        QFETCH(QByteArray, interleave);
+        QFETCH(int, keep);
+        // Sixteen lines: the cut comes half-way, with lines still to read.
+        Envi cube;
+        cube.width = 64;
+        cube.height = 16;
+        cube.interleave = interleave;
+        const QString headerPath = cube.write(m_dir.filePath(QStringLiteral("cut")));
+        const QString cutPath = header ? headerPath : enviDataPathFor(headerPath);
+        const qint64 size = QFileInfo(cutPath).size();
+        {
+            Image whole;
+            QVERIFY2(whole.loadImage(headerPath) == Image::cLoadOk, qPrintable(whole.lastError()));
+        }
+        // The header is read whole at once: it is cut between the load's open and that read.
+        OpenedFile opened = openForReading(headerPath);
+        QVERIFY(opened.isOpen());
+        const auto disarmed = qScopeGuard([] { CutWhileRead::disarm(); });
+        if (header)
+            QCOMPARE(::truncate(QFile::encodeName(headerPath).constData(), keep), 0);
+        else
+            QVERIFY(CutWhileRead::arm(cutPath, size / 2, keep < 0 ? size / 2 : keep));
+        Image image;
+        const int loaded = image.loadImage(opened, headerPath);
+        QVERIFY2(header || CutWhileRead::cut, "the file was not cut: no read reached its middle");
+        QCOMPARE(loaded, int(Image::cLoadFailed));
+        QCOMPARE(image.lastError(), fileShortenedReason());
+        QCOMPARE(image.pixels().getSampleType(), 0);
+    }
+
     // A colour chunk that claims more than any profile the program takes is refused with its
     // reason before a byte of it is read or a byte allocated for it.
     void oversizedColourChunkRefusedUnread_data()
@@ -320,6 +372,25 @@ private slots:
         QCOMPARE(report.reason, QStringLiteral("the colour chunk %1 is larger than the program reads (1024 MB)")
                                     .arg(QString::fromLatin1(type)));
         QVERIFY2(report.readBytes >= 0 && report.readBytes < (1 << 20), qPrintable(describe(report)));
+        QVERIFY2(report.peakGrowthKiB >= 0 && report.peakGrowthKiB < (64 << 10), qPrintable(describe(report)));
+    }
+
+    // Text and Exif chunks are nothing the load uses: one that claims a gigabyte (the file
+    // sparse, a few KB on the disk) is passed over without a byte of it held, and the picture
+    // loads; libpng would otherwise take memory for the whole claim.
+    void unusedChunkClaimingGigabytesIsNotHeld_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        for (const char* type : {"zTXt", "iTXt", "tEXt", "eXIf"})
+            QTest::newRow(type) << QByteArray(type);
+    }
+    void unusedChunkClaimingGigabytesIsNotHeld()
+    {
+        QFETCH(QByteArray, type);
+        const QString path = m_dir.filePath(QStringLiteral("claiming.png"));
+        QVERIFY(writeClaimingPng(path, type, kGiB));
+        const ChildReport report = loadInChild(path);
+        QVERIFY2(report.exitedNormally && report.loaded, qPrintable(describe(report)));
         QVERIFY2(report.peakGrowthKiB >= 0 && report.peakGrowthKiB < (64 << 10), qPrintable(describe(report)));
     }
 

@@ -4,6 +4,8 @@
 #include "image/core/Image.h"
 #include "tests/support/LcmsProfiles.h"
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -270,6 +272,7 @@ private slots:
     void openAsTheirLibraries();
     void refusedPngsSayWhy_data();
     void refusedPngsSayWhy();
+    void libpngWordsStayInTheirCategory();
 
 private:
     QTemporaryDir dir;
@@ -397,6 +400,58 @@ void TestEverydayFiles::refusedPngsSayWhy()
     QCOMPARE(image.lastError(), reason);
     QCOMPARE(image.pixels().getSampleType(), 0);
     QVERIFY(image.header().iccProfile.isEmpty());
+}
+
+// libpng's warnings (a damaged chunk the load passes over) and the words of its errors go to
+// their own logging category, off unless it is switched on, not onto the diagnostic output at
+// every look at a file; the reason of a refused file keeps the error's words.
+void TestEverydayFiles::libpngWordsStayInTheirCategory()
+{
+    PngSpec spec;
+    spec.colourType = PNG_COLOR_TYPE_RGB;
+    const QString good = dir.filePath(QStringLiteral("words.png"));
+    QVERIFY(writePng(good, 8, 4, spec));
+    QByteArray png = readFile(good);
+    QCOMPARE(png.mid(12, 4), QByteArray("IHDR"));
+    // A comment after the header whose checksum is wrong: libpng warns, and passes over it.
+    QByteArray comment;
+    QByteArray field(4, '\0');
+    qToBigEndian<quint32>(13, field.data());
+    comment += field + QByteArray("tEXtComment\0hello", 17) + QByteArray(4, '\x55');
+    png.insert(33, comment);
+    const QString damaged = dir.filePath(QStringLiteral("damaged-comment.png"));
+    QVERIFY(writeFile(damaged, png));
+    QByteArray refused = png;
+    const int idat = refused.indexOf("IDAT") - 4;
+    const quint32 idatLength = qFromBigEndian<quint32>(refused.constData() + idat);
+    refused[int(idat + 8 + idatLength)] = char(refused[int(idat + 8 + idatLength)] ^ 0x55);
+    const QString broken = dir.filePath(QStringLiteral("damaged-data.png"));
+    QVERIFY(writeFile(broken, refused));
+
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { said << message; });
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    const auto load = [](const QString& path, QString* why) {
+        Image image;
+        const int result = image.loadImage(path);
+        *why = image.lastError();
+        return result;
+    };
+    QString why;
+    QCOMPARE(load(damaged, &why), int(Image::cLoadOk));
+    QCOMPARE(load(broken, &why), int(Image::cLoadFailed));
+    QCOMPARE(why, QStringLiteral("the PNG data cannot be decoded (IDAT: CRC error)"));
+    QVERIFY2(said.filter(QStringLiteral("CRC")).isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+
+    // Switched on, the category has the same words.
+    QLoggingCategory::setFilterRules(QStringLiteral("tarvik.png.library.debug=true"));
+    QCOMPARE(load(damaged, &why), int(Image::cLoadOk));
+    QVERIFY2(!said.filter(QStringLiteral("tEXt: CRC error")).isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestEverydayFiles)
