@@ -168,7 +168,10 @@ bool Qv_Tarvik_HotfolderFolder::stateOf(const QString& name, FileState* state) c
 
 int Qv_Tarvik_HotfolderFolder::removeLeftOvers() const
 {
-    return m_fd < 0 ? 0 : FileReplacement::removeStale(m_fd);
+    if (m_fd < 0)
+        return 0;
+    FileReplacement::unmarkPlaced(m_fd);
+    return FileReplacement::removeStale(m_fd);
 }
 
 Qv_Tarvik_HotfolderFolder::Room Qv_Tarvik_HotfolderFolder::room() const

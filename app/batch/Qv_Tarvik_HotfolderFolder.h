@@ -63,11 +63,14 @@ public:
 
     // Removes the temporary files that a save or a move into the folder left behind when the
     // program was killed (FileReplacement::removeStale: only the user's own, marked as made by
-    // the program, that no running writer holds); answers how many went.
+    // the program, that no running writer holds), and takes the mark off a result that one
+    // killed just after the rename left on it (FileReplacement::unmarkPlaced); answers how many
+    // temporary files went.
     int removeLeftOvers() const;
-    // Gives the files that a move out of the folder left under a private name when the program
+    // Gives the files that a move out of the folder left in a private folder when the program
     // was killed (Qv_Tarvik_HotfolderFiles::moveFile) their own names back, or a free name like
-    // it; answers how many were renamed.
+    // it, and removes such private folders: only the user's own, marked as the program's, that
+    // no running hot folder holds. Answers how many files were renamed.
     int putBackTaken() const;
 
     // What making room in the folder changes: the bytes free for the user on its disk, and the
@@ -112,11 +115,11 @@ int openRegular(const QString& path);
 bool isSameFile(const QString& path, int fd);
 // Moves the file at `from` (open as fd) to a free name of the form uniqueFilePath gives for
 // `to`, without replacing or following anything, and only while `from` still leads to that very
-// file: its name is first taken under a private name of its folder and checked there; a file that
-// took the name meanwhile keeps it, untouched. Then renamed, or across file systems copied under
-// a hidden temporary name beside the target, synced and renamed, and the source removed only
-// then; a kill meanwhile leaves the source (under its name, or its private one, which
-// putBackTaken() renames back) and at most that temporary (removeLeftOvers()). False, with the
+// file: it is first moved into a private folder beside it and checked there; a file that took the
+// name meanwhile keeps it, untouched. Then renamed, or across file systems copied with its
+// times under a hidden temporary name beside the target, synced and renamed, and the source
+// removed only then; a kill meanwhile leaves the source (under its name, or whole in its private
+// folder, which putBackTaken() gives back) and at most that temporary (removeLeftOvers()). False, with the
 // reason, when it cannot be moved; then nothing is left at the target, and the file at `from`,
 // whichever it is, keeps that name. beforeTaking, when set, is called just before the name is
 // taken (a test puts another file under it there).

@@ -8,10 +8,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,14 +19,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // Whoever may drop files into the input folder may also rename another file over a source's name
 // at any moment. A name is therefore trusted only as long as it was checked: the source is first
-// renamed to a private name of its folder and checked there, then moved or removed under that
-// name, where nobody else puts anything by chance; a file found there instead is given its name
-// back, untouched otherwise.
+// moved into a private folder beside it and checked there, then moved or removed from there,
+// where nobody else puts anything; a file found there instead is given its name back, untouched
+// otherwise.
 
 namespace {
 
@@ -43,61 +44,138 @@ std::string encoded(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// Ends the private name of a source being taken out of its folder.
+// Ends the name of the private folder a source is taken into.
 constexpr char cTakenMark[] = ".tarvik-take";
+constexpr std::size_t cRandomChars = 6;
+// Marks such a folder as the program's own, as its temporary files are marked: the sticky bit,
+// which changes nothing in a folder that only its owner may enter.
+constexpr mode_t cOwnMark = S_ISVTX;
 
-// A private name for `name` in its folder: ".name.XXXXXX.tarvik-take", hidden from the listing
-// of the folder; "name" cut short, at a character's start, where the whole would pass the
-// longest name a folder takes.
-std::string takenName(const std::string& name)
+bool isAlnum(char c)
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string tail = ".";
-    for (int i = 0; i < 6; ++i)
-        tail += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-    tail += cTakenMark;
-    std::size_t keep = std::min(name.size(), std::size_t(NAME_MAX) - 1 - tail.size());
-    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
-        --keep;
-    return '.' + name.substr(0, keep) + tail;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Gives the file under the private name `taken` of the folder open as `folder` the name `name`
-// again, or the first free name of the form candidate() gives where `name` was taken meanwhile:
-// nothing is replaced, and the file does not stay hidden. False when it could not be renamed.
-bool putBack(int folder, const std::string& taken, const std::string& name)
+// ".XXXXXX.tarvik-take": the names a private folder is given.
+bool isTakenFolderName(const std::string& name)
+{
+    const std::size_t end = sizeof cTakenMark - 1;
+    if (name.size() != 1 + cRandomChars + end || name[0] != '.' || name.compare(1 + cRandomChars, end, cTakenMark) != 0)
+        return false;
+    return std::all_of(name.begin() + 1, name.begin() + 1 + cRandomChars, isAlnum);
+}
+
+// Gives the entry `taken` of the folder open as `from` the name `name` in the folder open as `to`,
+// or the first free name of the form candidate() gives where `name` was taken meanwhile: nothing
+// is replaced, and the file does not stay hidden. False when it could not be renamed.
+bool putBack(int from, const std::string& taken, int to, const std::string& name)
 {
     const QString shown = QFile::decodeName(QByteArray::fromStdString(name));
     for (int i = 0; i < Qv_Tarvik_HotfolderFiles::cNameCandidates; ++i) {
-        const int error = FileReplacement::renameNew(folder, taken, folder, encoded(Qv_Tarvik_HotfolderFiles::candidate(shown, i)));
+        const int error = FileReplacement::renameNew(from, taken, to, encoded(Qv_Tarvik_HotfolderFiles::candidate(shown, i)));
         if (error != EEXIST)
             return error == 0;
     }
     return false;
 }
 
-// Takes `name` of the folder open as `folder` away under a private name (*taken), while it leads
-// to the file open as fd: 0, ESTALE when it led to another file (which keeps its name), or the
-// errno of the failure (ENOENT when the name is gone).
-int takeName(int folder, const std::string& name, int fd, std::string* taken)
+// A source's name taken away from its folder: the source is moved, under its own whole name,
+// into a private folder made beside it (".XXXXXX.tarvik-take", hidden from the listing), the
+// user's own, which nobody else may enter, marked as the program's own and locked while in use.
+// Nothing is put there by chance, and a run killed meanwhile leaves the source whole there, with
+// its name, for the next start to give back (putBackTaken()); another user's folder or file, or
+// one without the mark, is never taken for such a left-over.
+class Taken
 {
-    for (int i = 0; i < 100; ++i) {
-        const std::string own = takenName(name);
-        const int error = FileReplacement::renameNew(folder, name, folder, own);
-        if (error == EEXIST)
-            continue;
+public:
+    explicit Taken(int folder)
+        : m_folder(folder)
+    {
+    }
+    Taken(const Taken&) = delete;
+    Taken& operator=(const Taken&) = delete;
+    ~Taken() { remove(); }
+
+    // Takes `name` away while it leads to the file open as fd: 0, ESTALE when it led to another
+    // file (which keeps its name), or the errno of the failure (ENOENT when the name is gone).
+    int take(const std::string& name, int fd)
+    {
+        const int error = makeFolder();
         if (error != 0)
             return error;
-        if (FileReplacement::namesDescriptor(folder, own, fd)) {
-            *taken = own;
-            return 0;
+        const int moved = FileReplacement::renameNew(m_folder, name, m_own, name);
+        if (moved != 0) {
+            remove();
+            return moved;
         }
+        m_name = name;
+        if (FileReplacement::namesDescriptor(m_own, name, fd))
+            return 0;
         // Another file took the name before the rename: it goes back to it.
-        putBack(folder, own, name);
+        putBack();
         return ESTALE;
     }
-    return EEXIST;
-}
+    // The private folder, open; its one entry is name().
+    int folder() const { return m_own; }
+    const std::string& name() const { return m_name; }
+    // Gives the file its name back, or a free one like it, and removes the private folder.
+    bool putBack()
+    {
+        const bool given = ::putBack(m_own, m_name, m_folder, m_name);
+        remove();
+        return given;
+    }
+    // Removes the private folder once it is empty, only while its name still names it.
+    void remove()
+    {
+        if (m_own < 0)
+            return;
+        if (FileReplacement::namesDescriptor(m_folder, m_ownName, m_own))
+            ::unlinkat(m_folder, m_ownName.c_str(), AT_REMOVEDIR);
+        ::close(m_own);
+        m_own = -1;
+    }
+
+private:
+    int makeFolder()
+    {
+        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = ".";
+            for (std::size_t i = 0; i < cRandomChars; ++i)
+                name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+            name += cTakenMark;
+            // Made with its mark, so that no moment leaves it without.
+            if (::mkdirat(m_folder, name.c_str(), S_IRWXU | cOwnMark) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                return errno;
+            }
+            const int fd = ::openat(m_folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno != ENOENT)
+                return errno;
+            // Locked before anything is put in it: a start that took it for a left-over
+            // meanwhile has removed it, and another is made.
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || !FileReplacement::namesDescriptor(m_folder, name, fd)) {
+                if (fd >= 0)
+                    ::close(fd);
+                continue;
+            }
+            struct stat made;
+            if (::fstat(fd, &made) == 0 && (made.st_mode & cOwnMark) == 0)
+                ::fchmod(fd, S_IRWXU | cOwnMark); // where the file system keeps it
+            m_own = fd;
+            m_ownName = std::move(name);
+            return 0;
+        }
+        return EEXIST;
+    }
+
+    int m_folder;
+    int m_own = -1;
+    std::string m_ownName;
+    std::string m_name;
+};
 
 // Copies the file behind fd into the file open as out, sending it on to the disk while the rest
 // is read; 0, or the errno of the failure. The last part is the caller's to sync.
@@ -134,40 +212,60 @@ int copyInto(int fd, int out)
 }
 
 // Moves the file `name` of the folder open as `folder` (open as fd) to `to`, or the first free
-// name of the form candidate() gives, on the same file system: under its private name, which
-// then goes by a rename. A file found under the target's name after the rename that is not the
-// one taken goes back to the input folder. 0, or the errno of the failure (EXDEV across file
-// systems), after which the file keeps its name.
+// name of the form candidate() gives, on the same file system: from its private folder, by a
+// rename. A file found under the target's name after the rename that is not the one taken goes
+// back to the input folder. 0, or the errno of the failure (EXDEV across file systems), after
+// which the file keeps its name.
 int renameWithin(int folder, const std::string& name, int fd, const QString& to,
                  const std::function<void()>& beforeTaking)
 {
     if (beforeTaking)
         beforeTaking();
-    std::string taken;
-    int error = takeName(folder, name, fd, &taken);
+    Taken taken(folder);
+    int error = taken.take(name, fd);
     if (error != 0)
         return error;
     error = EEXIST;
     for (int i = 0; i < Qv_Tarvik_HotfolderFiles::cNameCandidates && error == EEXIST; ++i) {
         const std::string target = encoded(Qv_Tarvik_HotfolderFiles::candidate(to, i));
-        error = FileReplacement::renameNew(folder, taken, AT_FDCWD, target);
+        error = FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target);
         if (error == 0 && !FileReplacement::namesDescriptor(target, fd))
-            error = FileReplacement::renameNew(AT_FDCWD, target, folder, taken) == 0 ? ESTALE : EIO;
+            error = FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name) == 0 ? ESTALE : EIO;
     }
     if (error != 0)
-        putBack(folder, taken, name);
+        taken.putBack();
     return error;
+}
+
+// Why the copy could not be put in place in its folder, for a failure other than the system's.
+QString copyFailure(const HeldReplacement& copy)
+{
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(copy.folder()));
+    if (copy.failure() == HeldReplacement::Failure::FolderMoved)
+        return QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                           "the folder '%1' was moved or replaced meanwhile; nothing was put there")
+            .arg(folder);
+    if (copy.otherFilePlaced())
+        return QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                           "another file took the name of the copy's temporary file in '%1' and now "
+                                           "stands at '%2'; it is left as it is")
+            .arg(folder, QFile::decodeName(QByteArray::fromStdString(copy.shownTarget())));
+    return QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                       "another file took the name of the copy's temporary file in '%1'; nothing was "
+                                       "put there")
+        .arg(folder);
 }
 
 // Moves the file `name` of the folder open as `folder` (open as fd) onto another file system, to
 // `target` unless that name is taken (EEXIST): copied under a temporary name of the target's
-// folder, synced and renamed, as every result is put in place; only then is the source's name
-// taken and removed. Killed at any moment, it leaves the source where it was (or under its
-// private name, which the next start gives back) and at most that temporary file, hidden from
-// every listing of the folder, which the next start of a hot folder there removes. 0, or the
-// errno of the failure, after which nothing is left at the target.
+// folder with the source's times, synced and renamed, as every result is put in place; only then
+// is the source's name taken and removed. Killed at any moment, it leaves the source where it
+// was (or in its private folder, which the next start gives back) and at most that temporary
+// file, hidden from every listing of the folder, which the next start of a hot folder there
+// removes. 0, or the errno of the failure, after which nothing is left at the target; where the
+// target's folder is what failed, *why says how.
 int copyAcross(int folder, const std::string& name, int fd, const struct stat& source, const QString& target,
-               const std::function<void()>& beforeTaking)
+               const std::function<void()>& beforeTaking, QString* why)
 {
     if (Qv_Tarvik_HotfolderFiles::isTaken(target))
         return EEXIST;
@@ -180,33 +278,38 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     int error = copyInto(fd, copy.descriptor());
     if (error != 0)
         return error;
+    // And its times, as a move on one file system keeps them.
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if (::futimens(copy.descriptor(), times) != 0)
+        return errno;
     if (beforeTaking)
         beforeTaking();
     // The source goes only while its name still holds it: else not even the copy is put in place.
-    std::string taken;
-    error = takeName(folder, name, fd, &taken);
+    Taken taken(folder);
+    error = taken.take(name, fd);
     if (error != 0)
         return error;
     // What the target's name will hold, to take the copy away again should the source stay.
     Descriptor written{::fcntl(copy.descriptor(), F_DUPFD_CLOEXEC, 0)};
     if (written.fd < 0 || !copy.commit()) {
-        error = written.fd < 0 ? errno
-                // A name taken meanwhile is tried anew under the next one.
-                : copy.failure() == HeldReplacement::Failure::System ? copy.error() : ESTALE;
-        putBack(folder, taken, name);
+        error = written.fd < 0 ? errno : copy.failure() == HeldReplacement::Failure::System ? copy.error() : EIO;
+        // A name taken meanwhile is tried anew under the next one (EEXIST).
+        if (written.fd >= 0 && copy.failure() != HeldReplacement::Failure::System)
+            *why = copyFailure(copy);
+        taken.putBack();
         return error;
     }
-    // Removed only while the private name holds the file copied; a file put there meanwhile
+    // Removed only while the private folder holds the file copied; a file put there meanwhile
     // goes back to the source's name, and the copy is the file converted.
-    if (!FileReplacement::namesDescriptor(folder, taken, fd)) {
-        putBack(folder, taken, name);
+    if (!FileReplacement::namesDescriptor(taken.folder(), name, fd)) {
+        taken.putBack();
         return 0;
     }
-    if (::unlinkat(folder, taken.c_str(), 0) != 0) {
+    if (::unlinkat(taken.folder(), name.c_str(), 0) != 0) {
         error = errno;
         if (FileReplacement::namesDescriptor(encoded(target), written.fd))
             ::unlink(encoded(target).c_str());
-        putBack(folder, taken, name);
+        taken.putBack();
     }
     return error;
 }
@@ -239,12 +342,15 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why,
     const bool across = toSlash > 0 && ::stat(encoded(to.left(toSlash)).c_str(), &there) == 0 &&
                         there.st_dev != source.st_dev;
     int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, beforeTaking);
+    QString atTarget;
     if (error == EXDEV) {
         error = EEXIST;
         for (int i = 0; i < cNameCandidates && error == EEXIST; ++i)
-            error = copyAcross(folder.fd, name, fd, source, candidate(to, i), beforeTaking);
+            error = copyAcross(folder.fd, name, fd, source, candidate(to, i), beforeTaking, &atTarget);
     }
-    if (error == ESTALE)
+    if (!atTarget.isEmpty())
+        *why = atTarget;
+    else if (error == ESTALE)
         *why = replacedReason();
     else if (error != 0)
         *why = systemReason(error);
@@ -255,8 +361,10 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why,
 
 int Qv_Tarvik_HotfolderFolder::putBackTaken() const
 {
-    // A run killed while it moved a source out left it under its private name: it gets its own
-    // name back and is taken again, rather than lie hidden in the input folder.
+    // A run killed while it moved a source out left it in a private folder: it gets its own name
+    // back and is taken again, rather than lie hidden in the input folder. Only the user's own
+    // folders of that name that carry the program's mark and that no running hot folder holds
+    // are such left-overs, as with the temporary files the saves leave.
     const int fd = m_fd < 0 ? -1 : ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
@@ -264,20 +372,39 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken() const
             ::close(fd);
         return 0;
     }
-    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}\\.tarvik-take$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    std::vector<std::pair<std::string, std::string>> found;
+    std::vector<std::string> found;
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray raw(entry->d_name);
-        struct stat st;
-        const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(raw));
-        if (match.hasMatch() && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(st.st_mode))
-            found.emplace_back(raw.toStdString(), match.captured(1).toLatin1().toStdString());
+        if (isTakenFolderName(entry->d_name) && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN))
+            found.emplace_back(entry->d_name);
     }
     ::closedir(dir);
+    const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
     int given = 0;
-    for (const auto& [taken, name] : found)
-        given += putBack(m_fd, taken, name) ? 1 : 0;
+    for (const std::string& name : found) {
+        Descriptor own{::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        struct stat st;
+        if (own.fd < 0 || ::fstat(own.fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user
+            || (st.st_mode & cOwnMark) == 0 || ::flock(own.fd, LOCK_EX | LOCK_NB) != 0
+            || !FileReplacement::namesDescriptor(m_fd, name, own.fd))
+            continue;
+        const int listed = ::openat(own.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* inside = listed < 0 ? nullptr : ::fdopendir(listed);
+        if (!inside) {
+            if (listed >= 0)
+                ::close(listed);
+            continue;
+        }
+        std::vector<std::string> files;
+        while (const dirent* entry = ::readdir(inside)) {
+            struct stat file;
+            if (::fstatat(own.fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
+                files.emplace_back(entry->d_name);
+        }
+        ::closedir(inside);
+        for (const std::string& file : files)
+            given += putBack(own.fd, file, m_fd, file) ? 1 : 0;
+        // Gone once empty; one whose file could not be given back waits for the next start.
+        ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR);
+    }
     return given;
 }

@@ -13,10 +13,17 @@
 // is not what gets read.
 namespace Qv_Tarvik_HotfolderSource {
 
-// Closes a descriptor when it goes out of scope.
+// Closes a descriptor when it goes out of scope. Not copied: a copy would close it twice, the
+// second time perhaps a descriptor another thread has opened since.
 struct Descriptor
 {
     int fd = -1;
+    explicit Descriptor(int opened = -1)
+        : fd(opened)
+    {
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor()
     {
         if (fd >= 0)
@@ -32,10 +39,11 @@ inline QString descriptorPath(int fd)
 }
 
 // ".suffix" of the name when it is plain letters and digits, else nothing: the readers choose
-// by it, and exiftool reads '%' in a name as a format.
+// by it, and exiftool reads '%' in a name as a format. Anchored at the very end: "$" would also
+// match before a final line feed, and hand "tif\n" on.
 inline QString plainSuffix(const QString& path)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,16}$"));
+    static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9]{1,16}\\z"));
     const QString suffix = QFileInfo(path).suffix();
     return plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString();
 }

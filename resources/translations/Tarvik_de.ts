@@ -1536,6 +1536,18 @@
         <translation>eine andere Datei hat im Eingangsordner ihren Namen angenommen; jene Datei bleibt dort und wird für sich umgewandelt</translation>
     </message>
     <message>
+        <source>the folder &apos;%1&apos; was moved or replaced meanwhile; nothing was put there</source>
+        <translation>der Ordner „%1“ wurde inzwischen verschoben oder ersetzt; dort wurde nichts abgelegt</translation>
+    </message>
+    <message>
+        <source>another file took the name of the copy&apos;s temporary file in &apos;%1&apos;; nothing was put there</source>
+        <translation>eine andere Datei hat in „%1“ den Namen der temporären Datei der Kopie angenommen; dort wurde nichts abgelegt</translation>
+    </message>
+    <message>
+        <source>another file took the name of the copy&apos;s temporary file in &apos;%1&apos; and now stands at &apos;%2&apos;; it is left as it is</source>
+        <translation>eine andere Datei hat in „%1“ den Namen der temporären Datei der Kopie angenommen und steht jetzt unter „%2“; sie wurde so belassen</translation>
+    </message>
+    <message>
         <source>The file could not be read as an image.</source>
         <translation>Die Datei konnte nicht als Bild gelesen werden.</translation>
     </message>

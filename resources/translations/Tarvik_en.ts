@@ -1535,6 +1535,18 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>the folder &apos;%1&apos; was moved or replaced meanwhile; nothing was put there</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another file took the name of the copy&apos;s temporary file in &apos;%1&apos;; nothing was put there</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another file took the name of the copy&apos;s temporary file in &apos;%1&apos; and now stands at &apos;%2&apos;; it is left as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The file could not be read as an image.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -26,7 +26,7 @@ constexpr std::size_t kRandomChars = 6;
 // The longest name a folder entry may have on the usual file systems.
 constexpr std::size_t kNameMax = 255;
 // The mark of a temporary file this program made: the sticky bit, which means nothing on a
-// regular file and which no other program sets there. It goes before the file gets its name.
+// regular file and which no other program sets there. It goes once the file has its name.
 constexpr mode_t kMark = S_ISVTX;
 
 std::string folderOf(const std::string& path)
@@ -287,6 +287,40 @@ int removeStale(int folder)
     }
     ::closedir(dir);
     return removed;
+}
+
+int unmarkPlaced(int folder)
+{
+    const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+    int unmarked = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name(entry->d_name);
+        if (isTempName(name) || (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN))
+            continue;
+        struct stat named;
+        if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
+            || named.st_uid != user || (named.st_mode & kMark) == 0)
+            continue;
+        // Changed through a descriptor of the very file looked at, never through a link.
+        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && sameFile(opened, named) && opened.st_uid == user
+            && unmark(fd))
+            ++unmarked;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return unmarked;
 }
 
 bool namesDescriptor(const std::string& path, int fd)

@@ -12,7 +12,7 @@
 // checked, so that what becomes of the path meanwhile cannot lead them elsewhere.
 //
 // A temporary file is locked (flock) by its writer for as long as it is open, and marked as this
-// program's own (the sticky bit, taken off before it gets its final name). One left behind by a
+// program's own (the sticky bit, taken off once it has its final name). One left behind by a
 // writer that was killed is no longer locked: the next file the same user makes beside it in that
 // folder removes it.
 namespace FileReplacement {
@@ -65,9 +65,14 @@ int removeStale(int folder);
 // Writes the file behind `fd` to the disk; false when that fails.
 bool syncFile(int fd);
 
-// Takes the temporary file's mark off the file open as fd, before it gets its final name;
-// false when that fails.
+// Takes the temporary file's mark off the file open as fd, once it has its final name; false
+// when that fails.
 bool unmark(int fd);
+
+// Takes the mark off the user's own regular files in the folder open as `folder` whose names are
+// not a temporary file's: a writer killed between the rename and unmark() left it on its result.
+// Nothing else is touched; answers how many were unmarked.
+int unmarkPlaced(int folder);
 
 // Renames `from` to `to` only when no entry of any kind (a link that points nowhere included)
 // is named `to`: 0, or the errno of the failure (EEXIST when the name is taken, EXDEV when the two

@@ -123,9 +123,11 @@ bool HeldReplacement::commit()
     } else if (!FileReplacement::namesDescriptor(m_folderFd, m_temp, m_fd)) {
         // Only the file written here is put in place, not whatever else took its name since.
         fail(Failure::FileReplaced, EEXIST);
-    } else if (!FileReplacement::unmark(m_fd) || !FileReplacement::syncFile(m_fd)) {
+    } else if (!FileReplacement::syncFile(m_fd)) {
         // A rename that reaches the disk before the data would leave an empty file under the
-        // target's name after a power cut.
+        // target's name after a power cut. The mark stays on until the rename: a temporary
+        // file left by a kill up to that moment is still known as the program's own, and
+        // goes at the next start.
         fail(Failure::System, errno ? errno : EIO);
     } else if (m_place == Place::Replace) {
         placed = ::renameat(m_folderFd, m_temp.c_str(), m_folderFd, m_name.c_str()) == 0;
@@ -153,6 +155,11 @@ bool HeldReplacement::commit()
         m_fd = -1;
         return false;
     }
+    // The file has its name: the mark goes, through the descriptor. A kill just before leaves
+    // it on the result, where it does no harm: it means nothing on a regular file, the clean-up
+    // only ever looks at temporary names, and a hot folder's start takes it off
+    // (FileReplacement::unmarkPlaced()). A failure here fails nothing: the result is in place.
+    FileReplacement::unmark(m_fd);
     // The rename itself is the folder's to keep. Should that fail, the target is already
     // replaced; a crash could at worst bring the old file back whole.
     FileReplacement::syncFolder(m_folderFd);

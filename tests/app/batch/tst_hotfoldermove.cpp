@@ -1,12 +1,15 @@
 // A source moved onto another file system, its mover killed part-way: no part of it stands under
 // its name, only a hidden temporary file that the hot folder's next start removes before it
-// converts the source again and moves it whole.
+// converts the source again and moves it whole. A hot folder killed at the last step of putting a
+// file in place, or between taking a source's name and moving it, likewise leaves nothing that
+// its next start does not clear up; what is not the program's own stays.
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+#include "app/batch/Qv_Tarvik_HotfolderSource.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/WorkDeadline.h"
@@ -19,11 +22,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -31,6 +40,110 @@
 #include <unistd.h>
 
 static FreshHome freshHome;
+
+// A descriptor closed by its holder's end is held by one holder alone.
+static_assert(!std::is_copy_constructible<Qv_Tarvik_HotfolderSource::Descriptor>::value
+                  && !std::is_copy_assignable<Qv_Tarvik_HotfolderSource::Descriptor>::value,
+              "a copy of a Descriptor would close its descriptor a second time");
+
+namespace {
+
+// Where a hot folder run by this program as a child of the test stops, to be killed there: at
+// the sync or the rename of a temporary file in the watched folder, just after that rename, or
+// as a source leaves the private folder it was taken into. Nowhere in the test itself.
+enum class StopAt
+{
+    Nowhere,
+    Sync,
+    Rename,
+    AfterRename,
+    MoveOut
+};
+StopAt stopAt = StopAt::Nowhere;
+std::string watched;
+constexpr char cRunArgument[] = "--run-until-stopped";
+
+std::string pathOf(int fd)
+{
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+    return n > 0 ? std::string(link, std::size_t(n)) : std::string();
+}
+
+std::string pathAt(int folder, const char* name)
+{
+    if (name[0] == '/')
+        return name;
+    char here[PATH_MAX];
+    const std::string base = folder == AT_FDCWD ? std::string(::getcwd(here, sizeof here) ? here : "") : pathOf(folder);
+    return base + '/' + name;
+}
+
+// A temporary file directly in the watched folder.
+bool isWatchedTemporary(const std::string& path)
+{
+    static const std::string end = ".tarvik-tmp";
+    const std::string folder = watched + '/';
+    return path.size() > folder.size() + end.size() && path.compare(0, folder.size(), folder) == 0
+           && path.find('/', folder.size()) == std::string::npos
+           && path.compare(path.size() - end.size(), end.size(), end) == 0;
+}
+
+void stopHere()
+{
+    static const char said[] = "stopped\n";
+    if (::write(STDOUT_FILENO, said, sizeof said - 1) < 0) {
+        // Nobody to tell: the parent's deadline ends the wait.
+    }
+    for (;;)
+        ::pause();
+}
+
+bool stopsBeforeRename(int fromFolder, const char* from)
+{
+    if (stopAt == StopAt::Rename)
+        return isWatchedTemporary(pathAt(fromFolder, from));
+    return stopAt == StopAt::MoveOut && pathAt(fromFolder, from).find(".tarvik-take") != std::string::npos;
+}
+
+} // namespace
+
+// The program's own calls of these reach the versions here, which stop the child where it was
+// told to and otherwise do what the C library does.
+extern "C" int fsync(int fd)
+{
+    using Sync = int (*)(int);
+    static const Sync real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fsync"));
+    if (stopAt == StopAt::Sync && isWatchedTemporary(pathOf(fd)))
+        stopHere();
+    return real(fd);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
+{
+    using Rename = int (*)(int, const char*, int, const char*);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat"));
+    if (stopsBeforeRename(fromFolder, from))
+        stopHere();
+    const bool after = stopAt == StopAt::AfterRename && isWatchedTemporary(pathAt(fromFolder, from));
+    const int result = real(fromFolder, from, toFolder, to);
+    if (after && result == 0)
+        stopHere();
+    return result;
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
+{
+    using Rename = int (*)(int, const char*, int, const char*, unsigned int);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
+    if (stopsBeforeRename(fromFolder, from))
+        stopHere();
+    const bool after = stopAt == StopAt::AfterRename && isWatchedTemporary(pathAt(fromFolder, from));
+    const int result = real(fromFolder, from, toFolder, to, flags);
+    if (after && result == 0)
+        stopHere();
+    return result;
+}
 
 namespace {
 
@@ -90,6 +203,26 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// What the program leaves of its own in a folder: temporary files, private folders and files
+// that carry its mark.
+QStringList programsOwn(const QString& folder)
+{
+    QStringList own;
+    for (const QString& name : entries(folder)) {
+        const struct stat st = statOf(folder + '/' + name);
+        if (name.endsWith(".tarvik-tmp") || name.endsWith(".tarvik-take") || (S_ISREG(st.st_mode) && (st.st_mode & S_ISVTX)))
+            own << name;
+    }
+    return own;
+}
+
 } // namespace
 
 class TestHotfolderMove : public QObject
@@ -103,7 +236,14 @@ private slots:
     void killedWhileMovingAcross();
     void nameTakenBeforeTheMove_data();
     void nameTakenBeforeTheMove();
+    void killedWhileTakingTheName_data();
     void killedWhileTakingTheName();
+    void killedAtTheLastStep_data();
+    void killedAtTheLastStep();
+    void failedCopySaysWhereAndWhy_data();
+    void failedCopySaysWhereAndWhy();
+    void keepsItsTimes_data();
+    void keepsItsTimes();
 
 private:
     QTemporaryDir m_dir;
@@ -114,6 +254,7 @@ private:
     QByteArray m_tiff;
     // Two small pictures: a source, and another user's file that takes its name.
     QByteArray m_small, m_stranger;
+    QString m_profile;
     Qv_Tarvik_ImageParameter m_parameter;
 };
 
@@ -144,6 +285,7 @@ void TestHotfolderMove::initTestCase()
     QVERIFY(m_tiff.size() > (4 << 20));
     m_parameter.setUseWorkProfile(true);
     m_parameter.setWorkProfilePath(srgb);
+    m_profile = srgb;
     // Shared memory is a file system of its own on Linux; where it is not, root mounts one.
     m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-move-XXXXXX")));
     if (m_shm->isValid() && deviceOf(m_shm->path()) != deviceOf(m_dir.path())) {
@@ -309,28 +451,275 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
         QVERIFY(run.failed->last().at(1).toString().contains("another file took its name"));
 }
 
-// A run killed between taking a source's name and moving it out left the source under its
-// private, hidden name: the next start gives it its name back (or a free one like it, where its
-// own was taken since), and it is converted and moved as any other. Other hidden files stay.
+void TestHotfolderMove::killedWhileTakingTheName_data()
+{
+    // What a killed run is found to have left in the input folder, beside a file "z.tif" and a
+    // hidden file of the user's; what the done folder holds after the start, and what of it stays
+    // in the input folder.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QStringList>("done");
+    QTest::addColumn<QStringList>("stays");
+    const QStringList folders{"done", "error", "processed"};
+    QTest::newRow("the program's private folder") << "own" << QStringList{"x.tif", "z.tif"} << folders;
+    // Given a free name like its own.
+    QTest::newRow("the private folder, its name taken since")
+        << "own taken" << QStringList{"x.tif", "x_1.tif", "z.tif"} << folders;
+    QTest::newRow("a private folder killed before it held the file") << "own empty" << QStringList{"z.tif"} << folders;
+    QTest::newRow("a name longer than the private names of files had room for")
+        << "own long" << QStringList{QString(246, 'n') + ".tif", "z.tif"} << folders;
+    QTest::newRow("a folder of that name without the program's mark")
+        << "unmarked" << QStringList{"z.tif"} << QStringList{".AbC123.tarvik-take", "done", "error", "processed"};
+    QTest::newRow("another user's private folder")
+        << "stranger's folder" << QStringList{"z.tif"}
+        << QStringList{".AbC123.tarvik-take", "done", "error", "processed"};
+    QTest::newRow("another user's file named like a taken source")
+        << "stranger's file" << QStringList{"z.tif"}
+        << QStringList{".x.tif.AbC123.tarvik-take", "done", "error", "processed"};
+    QTest::newRow("the user's own file named like a taken source")
+        << "unmarked file" << QStringList{"z.tif"}
+        << QStringList{".x.tif.AbC123.tarvik-take", "done", "error", "processed"};
+}
+
+// A run killed between taking a source's name and moving it out left the source in its private
+// folder: the next start gives it its whole name back (or a free one like it, where its own was
+// taken since), and it is converted and moved as any other. Only the user's own folders that
+// carry the program's mark are such left-overs: other hidden files and folders stay.
 void TestHotfolderMove::killedWhileTakingTheName()
 {
+    QFETCH(QString, left);
+    QFETCH(QStringList, done);
+    QFETCH(QStringList, stays);
+    const bool stranger = left.startsWith("stranger");
+    if (stranger && ::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
     Folders f;
-    QVERIFY(writeFile(f.input + "/.x.tif.AbC123.tarvik-take", m_small));
-    QVERIFY(writeFile(f.input + "/.y.tif.QwErTy.tarvik-take", m_small));
-    QVERIFY(writeFile(f.input + "/y.tif", m_stranger));
+    const QString own = f.input + "/.AbC123.tarvik-take";
+    if (left.startsWith("own") || left == "unmarked" || left == "stranger's folder") {
+        QVERIFY(QDir().mkdir(own));
+        const bool marked = left != "unmarked";
+        QCOMPARE(::chmod(QFile::encodeName(own).constData(), marked ? 01700 : 0700), 0);
+        const QString name = left == "own long" ? QString(246, 'n') + ".tif" : "x.tif";
+        if (left != "own empty")
+            QVERIFY(writeFile(own + "/" + name, m_small));
+        if (stranger)
+            QCOMPARE(::chown(QFile::encodeName(own).constData(), 4242, 4242), 0);
+    } else {
+        const QString file = f.input + "/.x.tif.AbC123.tarvik-take";
+        QVERIFY(writeFile(file, m_small));
+        if (stranger)
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), 4242, 4242), 0);
+    }
+    if (left == "own taken")
+        QVERIFY(writeFile(f.input + "/x.tif", m_stranger));
+    QVERIFY(writeFile(f.input + "/z.tif", m_small));
     QVERIFY(writeFile(f.input + "/.notes", "kept"));
     HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
-    TARVIK_TRY_VERIFY(entries(f.done) == QStringList({"x.tif", "y.tif", "y_1.tif"}),
+    TARVIK_TRY_VERIFY(entries(f.done) == done,
                       "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", "));
-    QCOMPARE(entries(f.input), QStringList({".notes", "done", "error", "processed"}));
-    QCOMPARE(bytesOf(f.done + "/x.tif"), m_small);
+    QStringList found = entries(f.input), expected = QStringList{".notes"} + stays;
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(found, expected);
+    QCOMPARE(bytesOf(f.input + "/.notes"), QByteArray("kept"));
+    for (const QString& name : done)
+        QCOMPARE(bytesOf(f.done + "/" + name), name == "x.tif" && left == "own taken" ? m_stranger : m_small);
+    if (stays.first().endsWith(".tarvik-take") && !stays.first().startsWith(".x.tif"))
+        QCOMPARE(entries(own), QStringList{"x.tif"});
     QVERIFY(run.failed->isEmpty());
+}
+
+void TestHotfolderMove::killedAtTheLastStep_data()
+{
+    // Where the hot folder is killed, in which folder, whether its done folder lies on another
+    // file system, and the source's name.
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("across");
+    QTest::addColumn<QString>("name");
+    // What the done folder holds after the next start: a copy put in place before the kill
+    // stays, and the source, still there, goes again.
+    QTest::addColumn<QStringList>("done");
+    const QString x = "x.tif", longName = QString(246, 'n') + ".tif";
+    const QStringList once{x};
+    QTest::newRow("result, at its sync") << "sync" << "processed" << true << x << once;
+    QTest::newRow("result, at its rename") << "rename" << "processed" << true << x << once;
+    QTest::newRow("result, just after its rename") << "after" << "processed" << true << x << once;
+    QTest::newRow("copy onto another file system, at its sync") << "sync" << "done" << true << x << once;
+    QTest::newRow("copy onto another file system, at its rename") << "rename" << "done" << true << x << once;
+    QTest::newRow("copy onto another file system, just after its rename")
+        << "after" << "done" << true << x << QStringList{x, "x_1.tif"};
+    QTest::newRow("copy of a long name, at its rename") << "rename" << "done" << true << longName << QStringList{longName};
+    QTest::newRow("between taking the name and the move") << "take" << "in" << false << x << once;
+    QTest::newRow("between taking a long name and the move")
+        << "take" << "in" << false << longName << QStringList{longName};
+}
+
+// The hot folder, run by a child, is killed at the last step of putting a result or a copy in
+// place, or between taking a source's name and moving it: its next start leaves nothing of the
+// program's own behind (no temporary file, no private folder, no mark), and the source reaches
+// the done folder whole, under its whole name.
+void TestHotfolderMove::killedAtTheLastStep()
+{
+    QFETCH(QString, point);
+    QFETCH(QString, folder);
+    QFETCH(bool, across);
+    QFETCH(QString, name);
+    QFETCH(QStringList, done);
+    if (across && m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
+    const QString input = m_dir.filePath("last-" + tag + "/in"), processed = input + "/processed",
+                  error = input + "/error";
+    const QString doneFolder = across ? m_elsewhere + "/last-" + tag : input + "/done";
+    for (const QString& made : {input, processed, error, doneFolder})
+        QVERIFY(QDir().mkpath(made));
+    QVERIFY(writeFile(input + "/" + name, m_small));
+    const QString watchedFolder = folder == "processed" ? processed : folder == "done" ? doneFolder : input;
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(cRunArgument), point, QFileInfo(watchedFolder).canonicalFilePath(), input,
+                 processed, doneFolder, error, m_profile});
+    QVERIFY2(child.waitForStarted(workdeadline::ms()), qPrintable(child.errorString()));
+    QDeadlineTimer said(workdeadline::ms());
+    while (!child.canReadLine() && !said.hasExpired() && child.state() == QProcess::Running)
+        child.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
+    const QByteArray line = child.readLine().trimmed();
+    if (child.state() == QProcess::Running)
+        QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
+    QVERIFY(child.waitForFinished(workdeadline::ms()));
+    QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
+    if (point == "sync" || point == "rename")
+        QVERIFY2(programsOwn(watchedFolder).size() == 1,
+                 qPrintable("the killed run left: " + entries(watchedFolder).join(", ")));
+
+    HotfolderRun run(m_parameter, input, processed, doneFolder, error);
+    TARVIK_TRY_VERIFY(entries(doneFolder) == done && !QFile::exists(input + "/" + name),
+                      "done: " + entries(doneFolder).join(", ") + "; input: " + entries(input).join(", ") +
+                          "; processed: " + entries(processed).join(", ") +
+                          (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
+    for (const QString& moved : done)
+        QCOMPARE(bytesOf(doneFolder + "/" + moved), m_small);
+    for (const QString& looked : {input, processed, doneFolder, error})
+        QVERIFY2(programsOwn(looked).isEmpty(), qPrintable(looked + " holds " + programsOwn(looked).join(", ")));
+    QCOMPARE(entries(input), across ? QStringList({"error", "processed"}) : QStringList({"done", "error", "processed"}));
+    QCOMPARE(entries(error), QStringList());
+    // One result or two: that of the killed run where it was in place, and that of the start.
+    const QStringList results = entries(processed);
+    QVERIFY2(!results.isEmpty() && results.size() <= 2, qPrintable(results.join(", ")));
+    QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->first().at(1).toString()));
+}
+
+void TestHotfolderMove::failedCopySaysWhereAndWhy_data()
+{
+    // What happens to the done folder on the other file system as the copy is made.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the done folder moved away") << "moved" << "was moved or replaced meanwhile";
+    QTest::newRow("the done folder replaced by another") << "replaced" << "was moved or replaced meanwhile";
+    QTest::newRow("another file under the copy's temporary name")
+        << "stranger" << "another file took the name of the copy's temporary file";
+}
+
+// A copy onto another file system that cannot be put in place says what happened in its folder;
+// the source stays whole under its name, and nothing is left at the target.
+void TestHotfolderMove::failedCopySaysWhereAndWhy()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, reason);
+    if (m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove('\'');
+    const QString input = m_dir.filePath("failed-" + tag), done = m_elsewhere + "/failed-" + tag;
+    const QString gone = done + "-gone", strangerFile = m_elsewhere + "/stranger-" + tag;
+    for (const QString& made : {input, done})
+        QVERIFY(QDir().mkpath(made));
+    QVERIFY(writeFile(input + "/x.tif", m_small));
+    QVERIFY(writeFile(strangerFile, m_stranger));
+    QString temporary;
+    const auto meddle = [&] {
+        if (meanwhile == "stranger") {
+            temporary = entries(done).value(0);
+            ::rename(QFile::encodeName(strangerFile).constData(), QFile::encodeName(done + "/" + temporary).constData());
+            return;
+        }
+        ::rename(QFile::encodeName(done).constData(), QFile::encodeName(gone).constData());
+        if (meanwhile == "replaced")
+            QDir().mkdir(done);
+    };
+    const int fd = Qv_Tarvik_HotfolderFiles::openRegular(input + "/x.tif");
+    QVERIFY(fd >= 0);
+    const Qv_Tarvik_HotfolderSource::Descriptor source{fd};
+    QString why;
+    QVERIFY(!Qv_Tarvik_HotfolderFiles::moveFile(input + "/x.tif", fd, done + "/x.tif", &why, meddle));
+    // Names the folder and what became of it, not the input folder.
+    QVERIFY2(why.contains(reason) && why.contains(done) && !why.contains("input folder"), qPrintable(why));
+    QCOMPARE(entries(input), QStringList{"x.tif"});
+    QCOMPARE(bytesOf(input + "/x.tif"), m_small);
+    if (meanwhile == "stranger") {
+        QVERIFY(temporary.endsWith(".tarvik-tmp"));
+        QCOMPARE(entries(done), QStringList{temporary});
+        QCOMPARE(bytesOf(done + "/" + temporary), m_stranger);
+    } else {
+        QCOMPARE(entries(gone), QStringList());
+        QCOMPARE(entries(done), QStringList());
+    }
+}
+
+void TestHotfolderMove::keepsItsTimes_data()
+{
+    QTest::addColumn<bool>("across");
+    QTest::newRow("on the same file system") << false;
+    QTest::newRow("onto another file system") << true;
+}
+
+// A moved file keeps its modification time, copied onto another file system too.
+void TestHotfolderMove::keepsItsTimes()
+{
+    QFETCH(bool, across);
+    if (across && m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
+    const QString tag = across ? "times-across" : "times-within";
+    const QString input = m_dir.filePath(tag), done = (across ? m_elsewhere : m_dir.path()) + "/" + tag + "-done";
+    for (const QString& made : {input, done})
+        QVERIFY(QDir().mkpath(made));
+    QVERIFY(writeFile(input + "/x.tif", m_small));
+    // 3 February 2001, 04:05:06.789 UTC.
+    const struct timespec times[2] = {{981173106, 123000000}, {981173106, 789000000}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(input + "/x.tif").constData(), times, 0), 0);
+    const int fd = Qv_Tarvik_HotfolderFiles::openRegular(input + "/x.tif");
+    QVERIFY(fd >= 0);
+    const Qv_Tarvik_HotfolderSource::Descriptor source{fd};
+    QString why;
+    QVERIFY2(Qv_Tarvik_HotfolderFiles::moveFile(input + "/x.tif", fd, done + "/x.tif", &why), qPrintable(why));
+    const struct stat moved = statOf(done + "/x.tif");
+    QCOMPARE(qint64(moved.st_mtim.tv_sec), qint64(981173106));
+    QCOMPARE(qint64(moved.st_mtim.tv_nsec), qint64(789000000));
+    QCOMPARE(entries(input), QStringList());
+}
+
+// The child: a hot folder over the folders given, stopped where the test says.
+int runUntilStopped(int argc, char** argv)
+{
+    const QByteArray point(argv[2]);
+    stopAt = point == "sync" ? StopAt::Sync : point == "rename" ? StopAt::Rename : point == "after" ? StopAt::AfterRename
+                                                                                                  : StopAt::MoveOut;
+    watched = argv[3];
+    QApplication app(argc, argv);
+    Qv_Tarvik_ImageParameter parameter;
+    parameter.setUseWorkProfile(true);
+    parameter.setWorkProfilePath(QFile::decodeName(argv[8]));
+    HotfolderRun run(parameter, QFile::decodeName(argv[4]), QFile::decodeName(argv[5]), QFile::decodeName(argv[6]),
+                     QFile::decodeName(argv[7]));
+    return app.exec();
 }
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && qstrcmp(argv[1], cMoverArgument) == 0)
         return moveUntilKilled(argv[2], argv[3]);
+    if (argc == 9 && qstrcmp(argv[1], cRunArgument) == 0)
+        return runUntilStopped(argc, argv);
     QApplication app(argc, argv);
     TestHotfolderMove test;
     return QTest::qExec(&test, argc, argv);

@@ -636,6 +636,7 @@ private slots:
     void emptyFileWaitsForItsData_data();
     void emptyFileWaitsForItsData();
     void metadataCopiedThroughExiftoolOnPath();
+    void realExiftoolLeavesNoBackup_data();
     void realExiftoolLeavesNoBackup();
     void stopKillsExiftool();
     void cancelledBeforeStart();
@@ -1396,10 +1397,20 @@ void TestHotfolderWorker::metadataCopiedThroughExiftoolOnPath()
     QVERIFY(!lines[n - 3].startsWith(QFile::encodeName(f.dir.path())));
 }
 
+void TestHotfolderWorker::realExiftoolLeavesNoBackup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << "real.tif";
+    // exiftool is handed another name for the source; a suffix that ends in a line feed is none.
+    QTest::newRow("name ending in a line feed") << "tail.tif\n";
+    QTest::newRow("line feed inside the name") << "line\nfeed.tif";
+}
+
 void TestHotfolderWorker::realExiftoolLeavesNoBackup()
 {
-    // With the real exiftool (the stand-in of the other tests taken off PATH) the output folder
-    // holds the result only.
+    // With the real exiftool (the stand-in of the other tests taken off PATH) the metadata is
+    // copied whatever the source's name, and the output folder holds the result only.
+    QFETCH(QString, name);
     const QByteArray oldPath = qgetenv("PATH");
     const QByteArray standIn = QFile::encodeName(dir.filePath("bin")) + ":";
     qputenv("PATH", oldPath.startsWith(standIn) ? oldPath.mid(standIn.size()) : oldPath);
@@ -1408,10 +1419,11 @@ void TestHotfolderWorker::realExiftoolLeavesNoBackup()
         QSKIP("exiftool is not installed");
     Folders f;
     const P p = workParameter();
-    const QString source = f.input + "/real.tif";
+    const QString source = f.input + "/" + name;
     QVERIFY(writeRgbTiff(source, 4, 4, srgbBytes));
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
-    QVERIFY(worker.processImage(source, f.processed + "/real.tif"));
+    QVERIFY2(worker.processImage(source, f.processed + "/real.tif"), qPrintable(worker.lastReason()));
+    QVERIFY2(worker.metadataReason().isEmpty(), qPrintable(worker.metadataReason()));
     QCOMPARE(QDir(f.processed).entryList(QDir::Files | QDir::Hidden), QStringList{"real.tif"});
 }
 
