@@ -415,7 +415,6 @@ void TestSpectralPixel::lightFileThatCannotServe()
     QFETCH(int, illuminant);
     QFETCH(QString, lightFile);
     QFETCH(QString, reason);
-    const bool refused = !reason.isEmpty();
     std::unique_ptr<WithdrawnRights> unreadable;
     if (lightFile == QLatin1String("Lamp locked")) {
         unreadable = std::make_unique<WithdrawnRights>(
