@@ -583,6 +583,14 @@ void Qv_Tarvik_CollectionWindow::catchImagePixel(const QPoint& imagePos, int col
         _densitometer.setImagePixel(imagePos, colorSpace, rawPixel, rgbFactor);
 }
 
+void Qv_Tarvik_CollectionWindow::catchPictureLightChanged()
+{
+    // The readout shows the pixel under the pointer, which need not move when the picture goes.
+    Qv_Tarvik_ImageMatcher* tab = senderTab();
+    if (tab && tab == currentTab())
+        _densitometer.recheckLight();
+}
+
 void Qv_Tarvik_CollectionWindow::catchProgress(int percent)
 {
     Qv_Tarvik_ImageMatcher* tab = senderTab();

@@ -191,6 +191,8 @@ void Qv_Tarvik_ImageMatcher::connectCollection()
     connect(this, &Qv_Tarvik_ImageMatcher::resultChanged, _collection.data(),
             &Qv_Tarvik_CollectionWindow::catchResultChanged);
     connect(this, &Qv_Tarvik_ImageMatcher::imagePixel, _collection.data(), &Qv_Tarvik_CollectionWindow::catchImagePixel);
+    connect(this, &Qv_Tarvik_ImageMatcher::pictureLightChanged, _collection.data(),
+            &Qv_Tarvik_CollectionWindow::catchPictureLightChanged);
     connect(this, &Qv_Tarvik_ImageMatcher::progress, _collection.data(), &Qv_Tarvik_CollectionWindow::catchProgress);
 }
 
@@ -204,6 +206,8 @@ void Qv_Tarvik_ImageMatcher::disconnectCollection()
                &Qv_Tarvik_CollectionWindow::catchResultChanged);
     disconnect(this, &Qv_Tarvik_ImageMatcher::imagePixel, _collection.data(),
                &Qv_Tarvik_CollectionWindow::catchImagePixel);
+    disconnect(this, &Qv_Tarvik_ImageMatcher::pictureLightChanged, _collection.data(),
+               &Qv_Tarvik_CollectionWindow::catchPictureLightChanged);
     disconnect(this, &Qv_Tarvik_ImageMatcher::progress, _collection.data(), &Qv_Tarvik_CollectionWindow::catchProgress);
 }
 

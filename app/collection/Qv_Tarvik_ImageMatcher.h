@@ -177,6 +177,10 @@ signals:
     void imageLoaded();
     void resultChanged();
     void imagePixel(QPoint imagePos, int colorSpace, QVector<double> rawPixel, QVector<double> whiteBalance);
+    // The picture found the light file of its spectral set-up changed on disk (gone, cut short,
+    // back again): a readout of this tab's pixels reads again, so that none shows a value of a
+    // picture that is no longer drawn.
+    void pictureLightChanged();
     void progress(int percent);
     // A load of this tab failed, or its image was refused; the warning says why.
     void imageLoadFailed(const QString& path, const QString& reason);

@@ -616,9 +616,12 @@ void Qv_Tarvik_ImageMatcher::takePictureLight(const QString& failure)
         calculateImageCloud();
         calculateResultCloud();
     }
-    QMutexLocker lock(&_fixed.mutex);
-    for (Qv_Tarvik_Densitometer* model : qAsConst(_fixed.models))
-        model->recheckLight();
+    {
+        QMutexLocker lock(&_fixed.mutex);
+        for (Qv_Tarvik_Densitometer* model : qAsConst(_fixed.models))
+            model->recheckLight();
+    }
+    emit pictureLightChanged();
 }
 
 void Qv_Tarvik_ImageMatcher::showResult()

@@ -69,17 +69,14 @@ QString outside(const C::LabColor& got, const C::LabColor& expected, double tole
     return near ? QString() : QStringLiteral("reads %1, expected %2").arg(text(got), text(expected));
 }
 
-// The original Lab the first fixed point's panel of the tab shows; L* -1 where it shows none.
-C::LabColor fixedPointLab(const Qv_Tarvik_ImageMatcher* tab)
+// The Lab a readout panel shows in a column ("Org" the original, "Out" the last, which the
+// collection's panel shows); L* -1 where it shows none.
+C::LabColor shownLab(const Qv_Tarvik_DensitometerWidget* panel, const QString& column)
 {
-    const Qv_Tarvik_FixedDensiListWidget* list = tab->fixedDensiListWidget();
-    if (!list || list->itemWidgets().isEmpty())
-        return C::LabColor{-1, 0, 0};
-    const Qv_Tarvik_DensitometerWidget* panel = list->itemWidgets().first();
     double lab[3] = {-1, 0, 0};
-    const char* names[3] = {"stxOrgL", "stxOrgA", "stxOrgB"};
+    const char* names[3] = {"L", "A", "B"};
     for (int i = 0; i < 3; ++i) {
-        const auto* value = panel->findChild<QLabel*>(QLatin1String(names[i]));
+        const auto* value = panel->findChild<QLabel*>(QStringLiteral("stx") + column + QLatin1String(names[i]));
         bool ok = false;
         const double v = value ? value->text().toDouble(&ok) : 0.0;
         if (!ok)
@@ -87,6 +84,15 @@ C::LabColor fixedPointLab(const Qv_Tarvik_ImageMatcher* tab)
         lab[i] = v;
     }
     return C::LabColor{lab[0], lab[1], lab[2]};
+}
+
+// The original Lab the first fixed point's panel of the tab shows; L* -1 where it shows none.
+C::LabColor fixedPointLab(const Qv_Tarvik_ImageMatcher* tab)
+{
+    const Qv_Tarvik_FixedDensiListWidget* list = tab->fixedDensiListWidget();
+    if (!list || list->itemWidgets().isEmpty())
+        return C::LabColor{-1, 0, 0};
+    return shownLab(list->itemWidgets().first(), QStringLiteral("Org"));
 }
 
 // An equal-energy light at 10 nm, up to the end of its data block.
@@ -115,6 +121,8 @@ private slots:
     void eachCollectionReadsUnderItsOwnObserver();
     void aLightFileCutShortIsSaidNotReplaced();
     void aLightFileDeletedIsSaidWhenNextDrawn();
+    void aLightFileGoneEmptiesTheShownReadout_data();
+    void aLightFileGoneEmptiesTheShownReadout();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -295,6 +303,78 @@ void TestCollectionObserver::aLightFileDeletedIsSaidWhenNextDrawn()
     const auto* panel = window.findChild<Qv_Tarvik_DensitometerWidget*>(QStringLiteral("wgtDensitometer"));
     QVERIFY(panel);
     QVERIFY2(panel->refusal().contains(reason), qPrintable(panel->refusal()));
+}
+
+void TestCollectionObserver::aLightFileGoneEmptiesTheShownReadout_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason");
+    const QString none = QStringLiteral("There is no light file \"Lamp\"");
+    QTest::newRow("removed") << QStringLiteral("remove") << none;
+    QTest::newRow("renamed to a backup") << QStringLiteral("rename") << none;
+    QTest::newRow("cut short") << QStringLiteral("cut")
+                               << QStringLiteral("Lamp.txt cannot be read: the file is cut short");
+}
+
+// The light file goes while the pointer rests on the picture: once the tab draws the reason in
+// place of the picture, the readout panel shows no Lab of the picture that went but why, without
+// waiting for the pointer to move; and the light put back brings the picture and the readout back.
+void TestCollectionObserver::aLightFileGoneEmptiesTheShownReadout()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    const QByteArray whole = evenLightUnended() + "END_DATA\n";
+    const QString lamp = Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + QStringLiteral("/Lamp.txt");
+    QFile light(lamp);
+    writeLightWithLabProfile(light, whole);
+    if (QTest::currentTestFailed())
+        return;
+
+    Qv_Tarvik_CollectionWindow window;
+    QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
+    chooseLightFile(window, QStringLiteral("Lamp"));
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture under the light file");
+    const auto* panel = window.findChild<Qv_Tarvik_DensitometerWidget*>(QStringLiteral("wgtDensitometer"));
+    QVERIFY(panel);
+    const QString out = QStringLiteral("Out");
+    QVERIFY2(readAtCentre(window).L >= 0.0, "no reading under the light file");
+    const C::LabColor before = shownLab(panel, out);
+    QVERIFY2(before.L >= 0.0, "the panel shows no Lab under the light file");
+
+    if (change == QLatin1String("remove")) {
+        QVERIFY(light.remove());
+    } else if (change == QLatin1String("rename")) {
+        QVERIFY(QFile::rename(lamp, lamp + QLatin1Char('~')));
+    } else {
+        QVERIFY(light.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(light.write(evenLightUnended()) > 0);
+        light.close();
+    }
+    QVERIFY(tab->setZoomFactor(tab->zoomFactor() * 2.0));
+    TARVIK_TRY_VERIFY(!tab->isComputing() && tab->lightFailure().contains(reason),
+                      QStringLiteral("the tab says \"%1\"").arg(tab->lightFailure()));
+    QVERIFY2(tab->resultImage().isNull(), "a picture under a light that is gone");
+    TARVIK_TRY_VERIFY(!(shownLab(panel, out).L >= 0.0),
+                      QStringLiteral("the panel still shows the Lab of the picture that went: ") +
+                          text(shownLab(panel, out)));
+    QVERIFY2(panel->refusal().contains(reason),
+             qPrintable(QStringLiteral("the panel says \"%1\"").arg(panel->refusal())));
+
+    if (change == QLatin1String("rename")) {
+        QVERIFY(QFile::rename(lamp + QLatin1Char('~'), lamp));
+    } else {
+        QVERIFY(light.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(light.write(whole), qint64(whole.size()));
+        light.close();
+    }
+    QVERIFY(tab->setZoomFactor(tab->zoomFactor() / 2.0));
+    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture under the light put back");
+    TARVIK_TRY_VERIFY(outside(shownLab(panel, out), before, 0.01).isEmpty(),
+                      QStringLiteral("the panel under the light put back ") +
+                          outside(shownLab(panel, out), before, 0.01));
+    QVERIFY2(panel->refusal().isEmpty(), qPrintable(panel->refusal()));
+    QVERIFY(light.remove());
 }
 
 void TestCollectionObserver::eachCollectionReadsUnderItsOwnObserver()
