@@ -254,7 +254,11 @@ int createIn(int folder, const std::string& target, TempName naming, std::string
     return -1;
 }
 
-int removeStale(int folder)
+namespace {
+// Asks `take(folderFd, entry, user)` of every entry of `folder` (the user being the one files are
+// made for) and counts the entries it took.
+template <typename Take>
+int countTaken(int folder, Take take)
 {
     const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
@@ -265,62 +269,58 @@ int removeStale(int folder)
         return 0;
     }
     const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
-    int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name(entry->d_name);
+    int taken = 0;
+    while (const dirent* entry = ::readdir(dir))
+        if (take(dirFd, *entry, user))
+            ++taken;
+    ::closedir(dir);
+    return taken;
+}
+} // namespace
+
+int removeStale(int folder)
+{
+    return countTaken(folder, [](int dirFd, const dirent& entry, uid_t user) {
+        const std::string name(entry.d_name);
         if (!isTempName(name))
-            continue;
+            return false;
         // Opened without following a link and without waiting on a pipe; only a regular file of
         // the user's own, marked as this program marks its temporary files, whose lock nobody
         // holds is a left-over. Another user's file, and a file of the pattern the user made
         // otherwise, stay whatever their names say.
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            continue;
+            return false;
         struct stat opened, named;
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == user
-            && (opened.st_mode & kMark) != 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named)
-            && ::unlinkat(dirFd, name.c_str(), 0) == 0)
-            ++removed;
+        const bool removed = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == user
+                             && (opened.st_mode & kMark) != 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+                             && ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+                             && sameFile(opened, named) && ::unlinkat(dirFd, name.c_str(), 0) == 0;
         ::close(fd);
-    }
-    ::closedir(dir);
-    return removed;
+        return removed;
+    });
 }
 
 int unmarkPlaced(int folder)
 {
-    const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return 0;
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return 0;
-    }
-    const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
-    int unmarked = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name(entry->d_name);
-        if (isTempName(name) || (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN))
-            continue;
+    return countTaken(folder, [](int dirFd, const dirent& entry, uid_t user) {
+        const std::string name(entry.d_name);
+        if (isTempName(name) || (entry.d_type != DT_REG && entry.d_type != DT_UNKNOWN))
+            return false;
         struct stat named;
         if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
             || named.st_uid != user || (named.st_mode & kMark) == 0)
-            continue;
+            return false;
         // Changed through a descriptor of the very file looked at, never through a link.
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            continue;
+            return false;
         struct stat opened;
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && sameFile(opened, named) && opened.st_uid == user
-            && unmark(fd))
-            ++unmarked;
+        const bool unmarked = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && sameFile(opened, named)
+                              && opened.st_uid == user && unmark(fd);
         ::close(fd);
-    }
-    ::closedir(dir);
-    return unmarked;
+        return unmarked;
+    });
 }
 
 bool namesDescriptor(const std::string& path, int fd)

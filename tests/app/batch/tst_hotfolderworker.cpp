@@ -2609,10 +2609,15 @@ void TestHotfolderWorker::namesAsTheyAre()
     const QString folder = ends == "done" ? f.done : ends == "error" ? f.error : f.input;
     TARVIK_TRY_VERIFY(rawEntries(folder).contains(moved), moved.constData());
     QCOMPARE(reports(), ends == "done" && !full ? 0 : 1);
-    QList<QByteArray> inputNow = rawEntries(f.input);
-    for (const QByteArray sub : {"processed", "done", "error", "after.jpg"})
-        inputNow.removeAll(sub);
-    QCOMPARE(inputNow, ends == "input" ? QList<QByteArray>{name} : QList<QByteArray>());
+    // The private folder a source is moved out through goes once the source has its place, a
+    // moment after it shows there.
+    const auto inputNow = [&] {
+        QList<QByteArray> entries = rawEntries(f.input);
+        for (const QByteArray sub : {"processed", "done", "error", "after.jpg"})
+            entries.removeAll(sub);
+        return entries;
+    };
+    TARVIK_TRY_COMPARE(inputNow(), ends == "input" ? QList<QByteArray>{name} : QList<QByteArray>());
     QList<QByteArray> processedNow = rawEntries(f.processed);
     processedNow.removeAll("after.tif");
     QCOMPARE(processedNow, result.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{result});
