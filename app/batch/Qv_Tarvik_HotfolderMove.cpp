@@ -133,16 +133,24 @@ int copyInto(int fd, int out)
     return error;
 }
 
+// The caller's word that the source is still as it was converted; yes when it gives none.
+bool isUnchanged(const std::function<bool()>& unchanged)
+{
+    return !unchanged || unchanged();
+}
+
 // Moves the file `name` of the folder open as `folder` (open as fd) to `to`, or the first free
 // name of the form candidate() gives, on the same file system: under its private name, which
 // then goes by a rename. A file found under the target's name after the rename that is not the
 // one taken goes back to the input folder. 0, or the errno of the failure (EXDEV across file
 // systems), after which the file keeps its name.
 int renameWithin(int folder, const std::string& name, int fd, const QString& to,
-                 const std::function<void()>& beforeTaking)
+                 const std::function<void()>& beforeTaking, const std::function<bool()>& unchanged)
 {
     if (beforeTaking)
         beforeTaking();
+    if (!isUnchanged(unchanged))
+        return EAGAIN;
     std::string taken;
     int error = takeName(folder, name, fd, &taken);
     if (error != 0)
@@ -167,7 +175,7 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
 // every listing of the folder, which the next start of a hot folder there removes. 0, or the
 // errno of the failure, after which nothing is left at the target.
 int copyAcross(int folder, const std::string& name, int fd, const struct stat& source, const QString& target,
-               const std::function<void()>& beforeTaking)
+               const std::function<void()>& beforeTaking, const std::function<bool()>& unchanged)
 {
     if (Qv_Tarvik_HotfolderFiles::isTaken(target))
         return EEXIST;
@@ -182,6 +190,9 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
         return error;
     if (beforeTaking)
         beforeTaking();
+    // Written to while it was copied, the copy may hold parts of two versions: it goes.
+    if (!isUnchanged(unchanged))
+        return EAGAIN;
     // The source goes only while its name still holds it: else not even the copy is put in place.
     std::string taken;
     error = takeName(folder, name, fd, &taken);
@@ -223,7 +234,7 @@ QString replacedReason()
 }
 
 bool moveFile(const QString& from, int fd, const QString& to, QString* why,
-              const std::function<void()>& beforeTaking)
+              const std::function<void()>& beforeTaking, const std::function<bool()>& unchanged)
 {
     struct stat source, there;
     const int slash = from.lastIndexOf(QLatin1Char('/'));
@@ -238,11 +249,11 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why,
     const int toSlash = to.lastIndexOf(QLatin1Char('/'));
     const bool across = toSlash > 0 && ::stat(encoded(to.left(toSlash)).c_str(), &there) == 0 &&
                         there.st_dev != source.st_dev;
-    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, beforeTaking);
+    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, beforeTaking, unchanged);
     if (error == EXDEV) {
         error = EEXIST;
         for (int i = 0; i < cNameCandidates && error == EEXIST; ++i)
-            error = copyAcross(folder.fd, name, fd, source, candidate(to, i), beforeTaking);
+            error = copyAcross(folder.fd, name, fd, source, candidate(to, i), beforeTaking, unchanged);
     }
     if (error == ESTALE)
         *why = replacedReason();
