@@ -133,10 +133,11 @@ int copyInto(int fd, int out)
     return error;
 }
 
-// The caller's word that the source is still as it was converted; yes when it gives none.
-bool isUnchanged(const std::function<bool()>& unchanged)
+// The caller's word that the source is still as it was converted; yes when it gives none, and
+// when `name` no longer holds it (the move then finds another file there, and says so).
+bool isUnchanged(const std::function<bool()>& unchanged, int folder, const std::string& name, int fd)
 {
-    return !unchanged || unchanged();
+    return !unchanged || unchanged() || !FileReplacement::namesDescriptor(folder, name, fd);
 }
 
 // Moves the file `name` of the folder open as `folder` (open as fd) to `to`, or the first free
@@ -149,7 +150,7 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
 {
     if (beforeTaking)
         beforeTaking();
-    if (!isUnchanged(unchanged))
+    if (!isUnchanged(unchanged, folder, name, fd))
         return EAGAIN;
     std::string taken;
     int error = takeName(folder, name, fd, &taken);
@@ -191,7 +192,7 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     if (beforeTaking)
         beforeTaking();
     // Written to while it was copied, the copy may hold parts of two versions: it goes.
-    if (!isUnchanged(unchanged))
+    if (!isUnchanged(unchanged, folder, name, fd))
         return EAGAIN;
     // The source goes only while its name still holds it: else not even the copy is put in place.
     std::string taken;

@@ -279,16 +279,19 @@ private:
     void retryWhenRoom();
 
     // A file as it was taken, read from its descriptor: its size, its modification time and
-    // the time its inode last changed, which its writer cannot set back.
+    // the time its inode last changed, which its writer cannot set back. A name given to it or
+    // taken from it (another file renamed over it) changes that time as well, and its count of
+    // names with it: what it holds is the same.
     struct Taken
     {
         int fd = -1;
         qint64 size = -1;
         qint64 modified = 0;
         qint64 changed = 0;
+        quint64 links = 0;
         bool operator==(const Taken& o) const
         {
-            return size == o.size && modified == o.modified && changed == o.changed;
+            return size == o.size && modified == o.modified && (changed == o.changed || links != o.links);
         }
     };
     static Taken takenState(int fd);

@@ -355,6 +355,7 @@ Qv_Tarvik_HotfolderWorker::Taken Qv_Tarvik_HotfolderWorker::takenState(int fd)
         taken.size = qint64(st.st_size);
         taken.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         taken.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        taken.links = quint64(st.st_nlink);
     }
     return taken;
 }
