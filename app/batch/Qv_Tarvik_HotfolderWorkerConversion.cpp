@@ -198,7 +198,9 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
         return failWriting(file.error(), tr("The result could not be written."));
     // exiftool failed on the carrier already: the result is kept as it is.
     if (!_metadataReason.isEmpty())
-        return (takenUnchanged() || failChanged()) && (file.commit() || failWriting(file.error(), tr("The result could not be put in the processed folder.")));
+        return (takenUnchanged() || failChanged()) &&
+               (file.commit() ||
+                failWriting(file.error(), tr("The result could not be put in the processed folder.")));
     return placeWithMetadata(exiftool, sourcePath, file, outputPath);
 }
 

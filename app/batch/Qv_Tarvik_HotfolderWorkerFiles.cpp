@@ -80,7 +80,8 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         _taken.push_back(takenState(data.fd));
     const auto untaken = qScopeGuard([this] { _taken.clear(); });
     if (_taken.front().size != _settled.size || _taken.front().modified != _settled.modified ||
-        (data.fd >= 0 && (_taken.back().size != dataFile.state.size || _taken.back().modified != dataFile.state.modified)))
+        (data.fd >= 0 &&
+         (_taken.back().size != dataFile.state.size || _taken.back().modified != dataFile.state.modified)))
         return;
     _reason.clear();
     // A file of no bytes is a copy whose data have not begun to arrive: it waits as a paused copy
@@ -149,8 +150,9 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         emit held(name, shrunk == 1 ? tr("its data file '%1' became shorter while it was read",
                                          "Why a hot folder's file waits")
                                           .arg(dataFile.name)
-                        : shrunk == 0 ? fileShortenedReason()
-                                      : tr("it changed while it was converted", "Why a hot folder's file waits"));
+                        : shrunk == 0
+                            ? fileShortenedReason()
+                            : tr("it changed while it was converted", "Why a hot folder's file waits"));
     } else if (!isUnchanged(name) || (data.fd >= 0 && !isUnchanged(dataFile.name, dataFile.state))) {
         // It failed because it was still being written: it is taken again once it settles.
         emit progress(0.0);
@@ -173,26 +175,28 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         if (it == _held.constEnd() || !(it->state == _settled) || !(it->data == dataFile.state))
             _held.insert(name, Held{_settled, _clock(), dataFile.state});
         emit progress(0.0);
-        emit held(name, empty               ? tr("no data yet", "Why a hot folder's file waits")
-                        : dataNeeded > 0    ? tr("its data file '%1' holds %2 of the %3 bytes its header needs",
-                                                 "Why a hot folder's file waits")
-                                               .arg(dataFile.name)
-                                               .arg(dataFile.state.size)
-                                               .arg(dataNeeded)
-                        : awaited.isEmpty() ? _reason
-                                            : tr("its data file '%1' has not come", "Why a hot folder's file waits")
-                                                  .arg(awaited));
+        emit held(name,
+                  empty            ? tr("no data yet", "Why a hot folder's file waits")
+                  : dataNeeded > 0 ? tr("its data file '%1' holds %2 of the %3 bytes its header needs",
+                                        "Why a hot folder's file waits")
+                                         .arg(dataFile.name)
+                                         .arg(dataFile.state.size)
+                                         .arg(dataNeeded)
+                  : awaited.isEmpty()
+                      ? _reason
+                      : tr("its data file '%1' has not come", "Why a hot folder's file waits").arg(awaited));
     } else {
         // Held for long enough, a file that ends early is taken for a copy that stopped: what it
         // is, and what the operator does about it, rather than a reader's words on its bytes.
         if (_reason == fileEndsEarlyReason() && dataNeeded > 0)
-            _reason = tr("Its data file '%1' stopped growing for %2 s at %3 bytes, short of the %4 bytes its header "
-                         "needs: if it was still being copied, put the header and its data file into the folder "
-                         "again once it is whole.")
-                          .arg(dataFile.name)
-                          .arg(cIncompleteHoldMs / 1000)
-                          .arg(dataFile.state.size)
-                          .arg(dataNeeded);
+            _reason =
+                tr("Its data file '%1' stopped growing for %2 s at %3 bytes, short of the %4 bytes its "
+                   "header needs: if it was still being copied, put the header and its data file into the "
+                   "folder again once it is whole.")
+                    .arg(dataFile.name)
+                    .arg(cIncompleteHoldMs / 1000)
+                    .arg(dataFile.state.size)
+                    .arg(dataNeeded);
         else if (_reason == fileEndsEarlyReason() && !awaited.isEmpty() && !empty)
             _reason = tr("Its data file '%1' did not come within %2 s: put the header and its data file into "
                          "the folder together.")
@@ -225,8 +229,9 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         moveOut(dataFile.name, dataPath, data.fd, dataFile.state, *target, to.at(1));
 }
 
-bool Qv_Tarvik_HotfolderWorker::moveOut(const QString& name, const QString& path, int fd, const FileState& state,
-                                        const Qv_Tarvik_HotfolderFolder& target, const QString& to)
+bool Qv_Tarvik_HotfolderWorker::moveOut(const QString& name, const QString& path, int fd,
+                                        const FileState& state, const Qv_Tarvik_HotfolderFolder& target,
+                                        const QString& to)
 {
     QString why;
     // Another file took the name since it was read: it stays, to be taken on its own; a file
@@ -340,10 +345,12 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
     return QString();
 }
 
-bool Qv_Tarvik_HotfolderWorker::heldLongEnough(const QString& name, const FileState& now, const FileState& data) const
+bool Qv_Tarvik_HotfolderWorker::heldLongEnough(const QString& name, const FileState& now,
+                                               const FileState& data) const
 {
     const auto it = _held.constFind(name);
-    return it != _held.constEnd() && it->state == now && it->data == data && _clock() - it->since >= cIncompleteHoldMs;
+    return it != _held.constEnd() && it->state == now && it->data == data &&
+           _clock() - it->since >= cIncompleteHoldMs;
 }
 
 Qv_Tarvik_HotfolderWorker::Taken Qv_Tarvik_HotfolderWorker::takenState(int fd)
@@ -389,7 +396,8 @@ QStringList Qv_Tarvik_HotfolderWorker::freeNamesTogether(const Qv_Tarvik_Hotfold
         QStringList candidates;
         for (const QString& name : names)
             candidates << Files::candidate(folder + name, i);
-        if (std::none_of(candidates.begin(), candidates.end(), [](const QString& c) { return Files::isTaken(c); })) {
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [](const QString& c) { return Files::isTaken(c); })) {
             for (QString& c : candidates)
                 c = QFileInfo(c).fileName();
             return candidates;

@@ -61,7 +61,9 @@ void Qv_Tarvik_HotfolderWorker::queueSettled(const QHash<QString, FileState>& be
             // The data file may have come before its header: it is taken on its own only once it
             // has stayed without one for the settling time.
             const auto it = _loneData.constFind(e.name);
-            const Held since = it != _loneData.constEnd() && it->state == e.state ? *it : Held{e.state, _clock(), FileState()};
+            const Held since = it != _loneData.constEnd() && it->state == e.state
+                                   ? *it
+                                   : Held{e.state, _clock(), FileState()};
             lone.insert(e.name, since);
             if (_clock() - since.since < cSettleMs)
                 continue;

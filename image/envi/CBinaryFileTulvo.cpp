@@ -250,7 +250,10 @@ quint64 CBinaryFileTulvo::dataBytes() const
     for (const quint64 count : {quint64(_width), quint64(_height), quint64(_bands)})
         if (__builtin_mul_overflow(bytes, count, &bytes))
             return 0;
-    return __builtin_add_overflow(bytes, _headerOffset, &bytes) || bytes > quint64(std::numeric_limits<qint64>::max()) ? 0 : bytes;
+    return __builtin_add_overflow(bytes, _headerOffset, &bytes) ||
+                   bytes > quint64(std::numeric_limits<qint64>::max())
+               ? 0
+               : bytes;
 }
 
 bool CBinaryFileTulvo::checkData(const char* path)

@@ -2,12 +2,12 @@
 // same name, and its copy rewrites the same file): nothing of the mix is put in place or
 // reported as converted, and the file stays to be converted again once it has settled, so that
 // what lies in the done folder is always a version that was converted.
-#include "HotfolderFolders.h"
-#include "HotfolderRun.h"
 #include "../../image/BinaryFixtures.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
+#include "HotfolderFolders.h"
+#include "HotfolderRun.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/CutWhileRead.h"
@@ -158,19 +158,23 @@ void TestHotfolderChanges::cleanupTestCase()
 
 void TestHotfolderChanges::rewrittenWhileConverted_data()
 {
-    QTest::addColumn<QString>("when");      // "read": once the read passed the middle of the rows; "move": as it is moved out
-    QTest::addColumn<bool>("truncated");    // the rewrite cuts the file first, as cp over it does
-    QTest::addColumn<bool>("timesKept");    // the writer sets the modification time back
+    // When it is written over: "read", once the read passed the middle of its rows; "move", as
+    // it is moved out.
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("truncated");     // the rewrite cuts the file first, as cp over it does
+    QTest::addColumn<bool>("timesKept");     // the writer sets the modification time back
     QTest::addColumn<bool>("doneElsewhere"); // the done folder lies on another file system
     QTest::addColumn<QStringList>("results");
     const QStringList bright{"shade.tif: bright"};
     // A result put in place before the source changed is of the whole of the version taken.
     const QStringList both{"shade.tif: dark", "shade_1.tif: bright"};
     QTest::newRow("cp over it while read") << "read" << true << false << false << bright;
-    QTest::newRow("written over in place while read, times set back") << "read" << false << true << false << bright;
+    QTest::newRow("written over in place while read, times set back")
+        << "read" << false << true << false << bright;
     QTest::newRow("cp over it while read, done elsewhere") << "read" << true << false << true << bright;
     QTest::newRow("written over as it is moved out") << "move" << false << true << false << both;
-    QTest::newRow("written over as it is moved out, done elsewhere") << "move" << false << true << true << both;
+    QTest::newRow("written over as it is moved out, done elsewhere")
+        << "move" << false << true << true << both;
 }
 
 void TestHotfolderChanges::rewrittenWhileConverted()
@@ -196,26 +200,30 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     std::atomic<bool> rewritten{false};
     const QByteArray bright = m_bright;
     m_now = 1000;
-    HotfolderRun run(m_parameter, f.input, f.processed, done, f.error, [&](Qv_Tarvik_HotfolderWorker& worker) {
-        worker.setClock([this] { return m_now.load(); });
-        if (when == "move")
-            worker.setBeforeMove([&, source, bright](const QString&) {
-                // Set up as a seam would be, and done at once, once.
-                if (!rewritten.exchange(true) &&
-                    CutWhileRead::armRewrite(source, 0, std::numeric_limits<qint64>::max(), bright, truncated,
-                                             timesKept)) {
-                    CutWhileRead::disarm();
-                    CutWhileRead::cut = CutWhileRead::rewrite();
-                }
-            });
-    });
+    HotfolderRun run(m_parameter, f.input, f.processed, done, f.error,
+                     [&](Qv_Tarvik_HotfolderWorker& worker) {
+                         worker.setClock([this] { return m_now.load(); });
+                         if (when == "move")
+                             worker.setBeforeMove([&, source, bright](const QString&) {
+                                 // Set up as a seam would be, and done at once, once.
+                                 if (!rewritten.exchange(true) &&
+                                     CutWhileRead::armRewrite(source, 0, std::numeric_limits<qint64>::max(),
+                                                              bright, truncated, timesKept)) {
+                                     CutWhileRead::disarm();
+                                     CutWhileRead::cut = CutWhileRead::rewrite();
+                                 }
+                             });
+                     });
     QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), source));
     if (when == "read")
-        QVERIFY(CutWhileRead::armRewrite(source, m_pixelsEnd / 2, m_pixelsEnd, m_bright, truncated, timesKept));
+        QVERIFY(
+            CutWhileRead::armRewrite(source, m_pixelsEnd / 2, m_pixelsEnd, m_bright, truncated, timesKept));
     // The version that was sent last is converted, and only it goes to the done folder.
-    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && QDir(done).entryList(QDir::Files) == QStringList{"shade.tif"},
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() &&
+                          QDir(done).entryList(QDir::Files) == QStringList{"shade.tif"},
                       seen(f) + "; " + firstReason(*run.failed));
-    QVERIFY2(CutWhileRead::cut, "the source was not rewritten (when read: no read reached the middle of its rows)");
+    QVERIFY2(CutWhileRead::cut,
+             "the source was not rewritten (when read: no read reached the middle of its rows)");
     QCOMPARE(bytesOf(done + "/shade.tif"), m_bright);
     QCOMPARE(resultShades(f), results);
     QCOMPARE(run.succeeded->size(), results.size());
@@ -224,7 +232,8 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     QVERIFY(!run.held->isEmpty());
     QCOMPARE(run.held->first().at(1).toString(), QStringLiteral("it changed while it was converted"));
     // Nothing hidden was left behind.
-    QCOMPARE(QDir(done).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"shade.tif"});
+    QCOMPARE(QDir(done).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"shade.tif"});
     QCOMPARE(QDir(f.input).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -232,8 +241,10 @@ void TestHotfolderChanges::pairCutWhileRead_data()
 {
     QTest::addColumn<QString>("cut"); // the file of the pair cut to half once a read passed its middle
     QTest::addColumn<QString>("reason");
-    QTest::newRow("header") << "x.hdr" << "the file became shorter while it was read";
-    QTest::newRow("data file") << "x.raw" << "its data file 'x.raw' became shorter while it was read";
+    QTest::newRow("header") << "x.hdr"
+                            << "the file became shorter while it was read";
+    QTest::newRow("data file") << "x.raw"
+                               << "its data file 'x.raw' became shorter while it was read";
 }
 
 // A header or data file cut while it is read says so, and waits as any file cut does.
@@ -250,8 +261,9 @@ void TestHotfolderChanges::pairCutWhileRead()
     const qint64 size = QFileInfo(f.dir.filePath(cut)).size();
     const auto disarmed = qScopeGuard([] { CutWhileRead::disarm(); });
     m_now = 1000;
-    HotfolderRun run(spectral, f.input, f.processed, f.done, f.error,
-                     [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
+    HotfolderRun run(
+        spectral, f.input, f.processed, f.done, f.error,
+        [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
     QVERIFY(QFile::rename(f.dir.filePath("x.hdr"), f.input + "/x.hdr"));
     QVERIFY(QFile::rename(f.dir.filePath("x.raw"), f.input + "/x.raw"));
     QVERIFY(CutWhileRead::arm(f.input + "/" + cut, size / 2, size / 2));

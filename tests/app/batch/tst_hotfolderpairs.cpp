@@ -216,7 +216,8 @@ void TestHotfolderPairs::dataFileShortOfItsHeader()
             QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
             return;
         }
-        const QString says = QStringLiteral("its data file 'x.raw' holds %1 of the 372 bytes its header needs").arg(later);
+        const QString says =
+            QStringLiteral("its data file 'x.raw' holds %1 of the 372 bytes its header needs").arg(later);
         TARVIK_TRY_VERIFY(run->held->last().at(1).toString() == says, run->held->last().at(1).toString());
         heldSince = m_now;
     }
@@ -229,9 +230,10 @@ void TestHotfolderPairs::dataFileShortOfItsHeader()
     TARVIK_TRY_VERIFY(f.files(f.error) == QStringList({"x.hdr", "x.raw"}), seen(f));
     QCOMPARE(run->failed->size(), 1);
     QCOMPARE(run->failed->first().at(1).toString(),
-             QStringLiteral("Its data file 'x.raw' stopped growing for 5 s at %1 bytes, short of the 372 bytes its "
-                            "header needs: if it was still being copied, put the header and its data file into the "
-                            "folder again once it is whole.")
+             QStringLiteral(
+                 "Its data file 'x.raw' stopped growing for 5 s at %1 bytes, short of the 372 bytes its "
+                 "header needs: if it was still being copied, put the header and its data file into the "
+                 "folder again once it is whole.")
                  .arg(size));
     QVERIFY(run->succeeded->isEmpty());
     QCOMPARE(f.files(f.processed), QStringList());
@@ -264,26 +266,27 @@ void TestHotfolderPairs::dataFileThatIsNoRegularFile()
     // The worker's clock stands still: no wait runs out.
     TARVIK_TRY_VERIFY(f.files(f.error) == QStringList{"x.hdr"}, seen(f));
     QCOMPARE(run->failed->size(), 1);
-    QCOMPARE(firstReason(*run->failed),
-             QStringLiteral("x.hdr: Its data file 'x.raw' is not a regular file (a link, a pipe, a device or a "
-                            "folder): a hot folder takes only regular files."));
+    QCOMPARE(
+        firstReason(*run->failed),
+        QStringLiteral("x.hdr: Its data file 'x.raw' is not a regular file (a link, a pipe, a device or a "
+                       "folder): a hot folder takes only regular files."));
     QVERIFY(QFileInfo::exists(f.input + "/x.raw") || QFileInfo(f.input + "/x.raw").isSymLink());
     QVERIFY(run->succeeded->isEmpty());
 }
 
 void TestHotfolderPairs::pairTakesOneFreeName_data()
 {
-    QTest::addColumn<QStringList>("there");  // what the done or error folder holds before
-    QTest::addColumn<bool>("fails");         // the pair goes to the error folder
-    QTest::addColumn<QStringList>("after");  // what it holds after
-    QTest::newRow("a header alone in done") << QStringList{"x.hdr"} << false
-                                            << QStringList{"x.hdr", "x_1.hdr", "x_1.raw"};
-    QTest::newRow("a data file alone in done") << QStringList{"x.raw"} << false
-                                               << QStringList{"x.raw", "x_1.hdr", "x_1.raw"};
+    QTest::addColumn<QStringList>("there"); // what the done or error folder holds before
+    QTest::addColumn<bool>("fails");        // the pair goes to the error folder
+    QTest::addColumn<QStringList>("after"); // what it holds after
+    QTest::newRow("a header alone in done")
+        << QStringList{"x.hdr"} << false << QStringList{"x.hdr", "x_1.hdr", "x_1.raw"};
+    QTest::newRow("a data file alone in done")
+        << QStringList{"x.raw"} << false << QStringList{"x.raw", "x_1.hdr", "x_1.raw"};
     QTest::newRow("a header and another's data in done")
         << QStringList{"x.hdr", "x_1.raw"} << false << QStringList{"x.hdr", "x_1.raw", "x_2.hdr", "x_2.raw"};
-    QTest::newRow("a header alone in error") << QStringList{"x.hdr"} << true
-                                             << QStringList{"x.hdr", "x_1.hdr", "x_1.raw"};
+    QTest::newRow("a header alone in error")
+        << QStringList{"x.hdr"} << true << QStringList{"x.hdr", "x_1.hdr", "x_1.raw"};
 }
 
 // A header and its data file keep one name wherever they go: the first free one for both.
