@@ -122,9 +122,12 @@ bool isSameFile(const QString& path, int fd);
 // folder, which putBackTaken() gives back) and at most that temporary (removeLeftOvers()). False, with the
 // reason, when it cannot be moved; then nothing is left at the target, and the file at `from`,
 // whichever it is, keeps that name. beforeTaking, when set, is called just before the name is
-// taken (a test puts another file under it there).
+// taken (a test puts another file under it there). unchanged, when set, is asked then too (across
+// file systems, once the copy is made): false means the file changed since the caller read it,
+// and it is not moved (nothing is left at the target). Asked before the name is taken, as taking
+// it changes the file's change time.
 bool moveFile(const QString& from, int fd, const QString& to, QString* why,
-              const std::function<void()>& beforeTaking = {});
+              const std::function<void()>& beforeTaking = {}, const std::function<bool()>& unchanged = {});
 // Why a file was not moved out: another took its name meanwhile.
 QString replacedReason();
 

@@ -211,16 +211,25 @@ int copyInto(int fd, int out)
     return error;
 }
 
+// The caller's word that the source is still as it was converted; yes when it gives none, and
+// when `name` no longer holds it (the move then finds another file there, and says so).
+bool isUnchanged(const std::function<bool()>& unchanged, int folder, const std::string& name, int fd)
+{
+    return !unchanged || unchanged() || !FileReplacement::namesDescriptor(folder, name, fd);
+}
+
 // Moves the file `name` of the folder open as `folder` (open as fd) to `to`, or the first free
 // name of the form candidate() gives, on the same file system: from its private folder, by a
 // rename. A file found under the target's name after the rename that is not the one taken goes
 // back to the input folder. 0, or the errno of the failure (EXDEV across file systems), after
 // which the file keeps its name.
 int renameWithin(int folder, const std::string& name, int fd, const QString& to,
-                 const std::function<void()>& beforeTaking)
+                 const std::function<void()>& beforeTaking, const std::function<bool()>& unchanged)
 {
     if (beforeTaking)
         beforeTaking();
+    if (!isUnchanged(unchanged, folder, name, fd))
+        return EAGAIN;
     Taken taken(folder);
     int error = taken.take(name, fd);
     if (error != 0)
@@ -265,7 +274,7 @@ QString copyFailure(const HeldReplacement& copy)
 // removes. 0, or the errno of the failure, after which nothing is left at the target; where the
 // target's folder is what failed, *why says how.
 int copyAcross(int folder, const std::string& name, int fd, const struct stat& source, const QString& target,
-               const std::function<void()>& beforeTaking, QString* why)
+               const std::function<void()>& beforeTaking, const std::function<bool()>& unchanged, QString* why)
 {
     if (Qv_Tarvik_HotfolderFiles::isTaken(target))
         return EEXIST;
@@ -284,6 +293,9 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
         return errno;
     if (beforeTaking)
         beforeTaking();
+    // Written to while it was copied, the copy may hold parts of two versions: it goes.
+    if (!isUnchanged(unchanged, folder, name, fd))
+        return EAGAIN;
     // The source goes only while its name still holds it: else not even the copy is put in place.
     Taken taken(folder);
     error = taken.take(name, fd);
@@ -326,7 +338,7 @@ QString replacedReason()
 }
 
 bool moveFile(const QString& from, int fd, const QString& to, QString* why,
-              const std::function<void()>& beforeTaking)
+              const std::function<void()>& beforeTaking, const std::function<bool()>& unchanged)
 {
     struct stat source, there;
     const int slash = from.lastIndexOf(QLatin1Char('/'));
@@ -341,12 +353,12 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why,
     const int toSlash = to.lastIndexOf(QLatin1Char('/'));
     const bool across = toSlash > 0 && ::stat(encoded(to.left(toSlash)).c_str(), &there) == 0 &&
                         there.st_dev != source.st_dev;
-    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, beforeTaking);
+    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, beforeTaking, unchanged);
     QString atTarget;
     if (error == EXDEV) {
         error = EEXIST;
         for (int i = 0; i < cNameCandidates && error == EEXIST; ++i)
-            error = copyAcross(folder.fd, name, fd, source, candidate(to, i), beforeTaking, &atTarget);
+            error = copyAcross(folder.fd, name, fd, source, candidate(to, i), beforeTaking, unchanged, &atTarget);
     }
     if (!atTarget.isEmpty())
         *why = atTarget;

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <deque>
@@ -156,7 +157,8 @@ signals:
     void halted(QString reason);
     // The file's data end early: it stays in the input folder, to be taken again once it has
     // changed, or to go to the error folder once it has stayed as it is for cIncompleteHoldMs
-    // (reported by error() as a copy whose data stopped arriving).
+    // (reported by error() as a copy whose data stopped arriving). Also a file that changed while
+    // it was read: it stays, to be taken again once it has settled.
     void held(QString imageName, QString reason);
 
 private:
@@ -276,6 +278,32 @@ private:
     // The files waiting for room are taken again once room was made in the processed folder.
     void retryWhenRoom();
 
+    // A file as it was taken, read from its descriptor: its size, its modification time and
+    // the time its inode last changed, which its writer cannot set back. A name given to it or
+    // taken from it (another file renamed over it) changes that time as well, and its count of
+    // names with it: what it holds is the same.
+    struct Taken
+    {
+        int fd = -1;
+        qint64 size = -1;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        quint64 links = 0;
+        bool operator==(const Taken& o) const
+        {
+            return size == o.size && modified == o.modified && (changed == o.changed || links != o.links);
+        }
+    };
+    static Taken takenState(int fd);
+    // The files being converted (a header with its data file), as they were taken; empty when
+    // processImage() is called on its own.
+    std::vector<Taken> _taken;
+    // Every file of _taken (or the one open as fd) is still as it was taken.
+    bool takenUnchanged(int fd = -1) const;
+    // The first of _taken (0: the file, 1: its data file) that became shorter; -1 when none did.
+    int takenShrunk() const;
+    // Why a file that changed while it was converted is not: it is taken again once settled.
+    bool failChanged();
     // The regular file `name` of the input folder is still as it was when imageNameToProcess()
     // found it settled; the second form, still as state says.
     bool isUnchanged(const QString& name) const;
@@ -308,8 +336,16 @@ private:
     void processFile(const QString& name);
     // Moves the file `name` of the input folder (at path, open as fd, settled as state) to
     // target, while its name still holds it; says why it could not.
-    void moveOut(const QString& name, const QString& path, int fd, const FileState& state,
-                 const Qv_Tarvik_HotfolderFolder& target);
+    // `to` is the name it gets there (a pair's common free name), or empty for its own. False
+    // when it changed since it was taken: it stays, to be taken again.
+    bool moveOut(const QString& name, const QString& path, int fd, const FileState& state,
+                 const Qv_Tarvik_HotfolderFolder& target, const QString& to = QString());
+    // The first free name of the form uniqueFilePath gives that `names` all have in target:
+    // a header and its data file keep one name.
+    static QStringList freeNamesTogether(const Qv_Tarvik_HotfolderFolder& target, const QStringList& names);
+    // The bytes the data file of the hyperspectral header at headerPath needs; 0 when its
+    // header cannot say.
+    static quint64 dataBytesNeeded(const QString& headerPath);
     static bool cancelCallback(void* user);
     static void progressCallback(void* user, double fraction);
 
@@ -366,22 +402,22 @@ private:
     std::unique_ptr<Qv_Tarvik_HotfolderFolder> _input, _processed, _done, _error;
     // Files that could not be moved out, as they were then: left alone until they change.
     QHash<QString, FileState> _stuck;
-    // Files whose data ended early, as they were then and since when (on _clock).
+    // Files whose data ended early, as they were then (with the data file of a header, as it
+    // was then: no name, no state) and since when (on _clock).
     struct Held
     {
         FileState state;
         qint64 since = 0;
+        FileState data;
     };
     QHash<QString, Held> _held;
     // Files that may be the data of a hyperspectral header still to come, as they settled and
     // since when (on _clock).
     QHash<QString, Held> _loneData;
-    // Headers held (among _held) for want of their data file: taken as soon as it has come.
-    QSet<QString> _dataAwaited;
     std::function<qint64()> _clock;
     std::function<void(const QString& name)> _beforeMove;
-    // The file name stayed as held for cIncompleteHoldMs.
-    bool heldLongEnough(const QString& name, const FileState& now) const;
+    // The file name (and its data file) stayed as held for cIncompleteHoldMs.
+    bool heldLongEnough(const QString& name, const FileState& now, const FileState& data = FileState()) const;
     // The last file failed for want of room in the processed folder.
     bool _noRoom = false;
     // Files that wait (among _stuck) for room in the processed folder, and the room there was.

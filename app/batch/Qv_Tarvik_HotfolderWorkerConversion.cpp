@@ -183,6 +183,10 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
                failWriting(out.splice ? splice->error() : file.error(),
                            spliceWhy.isEmpty() ? tr("The file could not be converted.")
                                                : tr("The file could not be converted: %1.").arg(spliceWhy));
+    // A source written to while it was read gives no result under any name: what was read may
+    // be of two versions.
+    if (!takenUnchanged())
+        return failChanged();
     if (out.spliced) {
         if (splice->commit())
             return true;
@@ -194,7 +198,9 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
         return failWriting(file.error(), tr("The result could not be written."));
     // exiftool failed on the carrier already: the result is kept as it is.
     if (!_metadataReason.isEmpty())
-        return file.commit() || failWriting(file.error(), tr("The result could not be put in the processed folder."));
+        return (takenUnchanged() || failChanged()) &&
+               (file.commit() ||
+                failWriting(file.error(), tr("The result could not be put in the processed folder.")));
     return placeWithMetadata(exiftool, sourcePath, file, outputPath);
 }
 

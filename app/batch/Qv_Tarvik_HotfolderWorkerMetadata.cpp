@@ -169,6 +169,8 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& program, const 
 {
     auto asItIs = [&](const QString& reason) {
         _metadataReason = reason;
+        if (!takenUnchanged())
+            return failChanged();
         return file.commit() || failWriting(file.error(), tr("The result could not be put in the processed folder."));
     };
     // The worker waits for exiftool, so the source is still in place while it is read.
@@ -187,6 +189,9 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& program, const 
     const ProcessEnd end = copyMetadata(program, source, result, merged.descriptor(), &why);
     if (end == ProcessEnd::Cancelled)
         return fail(tr("Stopped while the metadata were copied."));
+    // exiftool read the source again: it must still be the one converted.
+    if (end == ProcessEnd::Succeeded && !takenUnchanged())
+        return failChanged();
     if (end == ProcessEnd::Succeeded)
         return merged.commit() || fail(tr("The result could not be put in the processed folder."));
     merged.discard();

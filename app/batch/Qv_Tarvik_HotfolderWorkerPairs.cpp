@@ -51,11 +51,9 @@ void Qv_Tarvik_HotfolderWorker::queueSettled(const QHash<QString, FileState>& be
         const QString data = dataNameOf(e.name);
         if (!data.isEmpty() && present.contains(data)) {
             // A header is taken once its data file has settled too; held for want of it, it is
-            // taken now.
+            // taken as soon as that came (imageNameToProcess() finds its data changed).
             if (!settled(data))
                 continue;
-            if (_dataAwaited.remove(e.name))
-                _held.remove(e.name);
             _queue.push_back(Settled{e, {data, present.value(data)}});
             continue;
         }
@@ -63,7 +61,9 @@ void Qv_Tarvik_HotfolderWorker::queueSettled(const QHash<QString, FileState>& be
             // The data file may have come before its header: it is taken on its own only once it
             // has stayed without one for the settling time.
             const auto it = _loneData.constFind(e.name);
-            const Held since = it != _loneData.constEnd() && it->state == e.state ? *it : Held{e.state, _clock()};
+            const Held since = it != _loneData.constEnd() && it->state == e.state
+                                   ? *it
+                                   : Held{e.state, _clock(), FileState()};
             lone.insert(e.name, since);
             if (_clock() - since.since < cSettleMs)
                 continue;

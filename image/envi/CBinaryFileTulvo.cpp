@@ -251,6 +251,21 @@ bool CBinaryFileTulvo::readHeader(const char* path)
     return true;
 }
 
+quint64 CBinaryFileTulvo::dataBytes() const
+{
+    const quint64 sampleBytes = quint64(bytesPerSample(_dataType));
+    if (sampleBytes == 0 || _width <= 0 || _height <= 0 || _bands <= 0)
+        return 0;
+    quint64 bytes = sampleBytes;
+    for (const quint64 count : {quint64(_width), quint64(_height), quint64(_bands)})
+        if (__builtin_mul_overflow(bytes, count, &bytes))
+            return 0;
+    return __builtin_add_overflow(bytes, _headerOffset, &bytes) ||
+                   bytes > quint64(std::numeric_limits<qint64>::max())
+               ? 0
+               : bytes;
+}
+
 bool CBinaryFileTulvo::checkData(const char* path)
 {
     OpenedFile file;

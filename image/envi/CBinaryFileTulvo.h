@@ -27,6 +27,9 @@ public:
     bool readData(const char* path);
     bool checkData(const char* path);
     bool readImage(int width, int height, int channels, short* out);
+    // The bytes the data file needs for the header read: its offset and every sample; 0 when the
+    // header gives no sample type this reader reads, or more than a file can hold.
+    quint64 dataBytes() const;
 
     int _width = 0;
     int _height = 0;

@@ -1736,6 +1736,33 @@
         <source>The output profile of the hot folder cannot be used: %1.</source>
         <translation>Das Ausgabeprofil des überwachten Ordners kann nicht verwendet werden: %1.</translation>
     </message>
+    <message>
+        <source>Its data file &apos;%1&apos; is not a regular file (a link, a pipe, a device or a folder): a hot folder takes only regular files.</source>
+        <translation>Ihre Datendatei „%1“ ist keine gewöhnliche Datei (ein Link, eine Pipe, ein Gerät oder ein Ordner): Ein überwachter Ordner nimmt nur gewöhnliche Dateien.</translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; became shorter while it was read</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>ihre Datendatei „%1“ wurde kürzer, während sie gelesen wurde</translation>
+    </message>
+    <message>
+        <source>it changed while it was converted</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>sie wurde geändert, während sie umgewandelt wurde</translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; holds %2 of the %3 bytes its header needs</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>ihre Datendatei „%1“ enthält %2 der %3 Bytes, die ihre Kopfdatei verlangt</translation>
+    </message>
+    <message>
+        <source>Its data file &apos;%1&apos; stopped growing for %2 s at %3 bytes, short of the %4 bytes its header needs: if it was still being copied, put the header and its data file into the folder again once it is whole.</source>
+        <translation>Ihre Datendatei „%1“ wuchs %2 s lang nicht weiter, bei %3 Bytes, weniger als die %4 Bytes, die ihre Kopfdatei verlangt: Wurde sie noch kopiert, legen Sie die Kopfdatei und ihre Datendatei erneut in den Ordner, sobald sie vollständig ist.</translation>
+    </message>
+    <message>
+        <source>The file changed while it was converted: it is taken again once it has settled.</source>
+        <translation>Die Datei wurde geändert, während sie umgewandelt wurde: Sie wird erneut genommen, sobald sie sich nicht mehr ändert.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageFileDialog</name>

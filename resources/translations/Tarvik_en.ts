@@ -1735,6 +1735,33 @@
         <source>The output profile of the hot folder cannot be used: %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Its data file &apos;%1&apos; is not a regular file (a link, a pipe, a device or a folder): a hot folder takes only regular files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; became shorter while it was read</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it changed while it was converted</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; holds %2 of the %3 bytes its header needs</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Its data file &apos;%1&apos; stopped growing for %2 s at %3 bytes, short of the %4 bytes its header needs: if it was still being copied, put the header and its data file into the folder again once it is whole.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file changed while it was converted: it is taken again once it has settled.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageFileDialog</name>

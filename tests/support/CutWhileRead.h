@@ -3,14 +3,16 @@
 // Lets a test cut a file short while the program reads it, as its owner would who truncates it
 // in the middle of a load: once armed, the first read of the watched file (through any of its
 // descriptors: read, pread, fread and their fortified and 64-bit names) that reaches past `from`
-// bytes into it is followed at once by the file's truncation to `keep` bytes. Include this in
-// one source file of a test program: it replaces those calls for the whole program and hands
-// each on to the one it replaces.
+// bytes into it is followed at once by the file's truncation to `keep` bytes. armRewrite() has
+// the file written over in place instead, as a client that sends it again under its name does.
+// Include this in one source file of a test program: it replaces those calls for the whole
+// program and hands each on to the one it replaces.
 
 #include <QFile>
 #include <QString>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <limits>
 
 namespace CutWhileRead {
 inline char watched[4096];
@@ -26,6 +29,13 @@ inline ino_t inode = 0;
 inline off_t from = 0;
 inline off_t keep = 0;
 inline std::atomic<bool> armed{false};
+// A read that ends past this many bytes (the file's own trailer, say) passes unseen.
+inline off_t until = std::numeric_limits<off_t>::max();
+// What armRewrite() writes over the file, and how.
+inline QByteArray replacement;
+inline bool rewriting = false;
+inline bool truncating = false;
+inline bool keepingTimes = false;
 // Whether the armed cut came.
 inline std::atomic<bool> cut{false};
 
@@ -41,9 +51,44 @@ inline bool arm(const QString& path, qint64 reachPast, qint64 keepBytes)
     inode = st.st_ino;
     from = off_t(reachPast);
     keep = off_t(keepBytes);
+    until = std::numeric_limits<off_t>::max();
+    rewriting = false;
     cut = false;
     armed = true;
     return true;
+}
+
+// From now on, the first read of the file at `path` that ends past `reachPast` bytes and not past
+// `upTo` has `bytes` written over the file in place, the same file under the same name: truncated
+// first (as cp over it does) or not, its modification time set back or not.
+inline bool armRewrite(const QString& path, qint64 reachPast, qint64 upTo, const QByteArray& bytes,
+                       bool truncateFirst, bool keepTimes)
+{
+    if (!arm(path, reachPast, 0))
+        return false;
+    until = off_t(upTo);
+    replacement = bytes;
+    truncating = truncateFirst;
+    keepingTimes = keepTimes;
+    rewriting = true;
+    return true;
+}
+
+inline bool rewrite()
+{
+    struct stat before;
+    const int fd = ::open(watched, O_WRONLY | O_CLOEXEC | (truncating ? O_TRUNC : 0));
+    if (fd < 0 || ::fstat(fd, &before) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    bool written = ::pwrite(fd, replacement.constData(), size_t(replacement.size()), 0) == replacement.size();
+    if (written && keepingTimes) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        written = ::futimens(fd, times) == 0;
+    }
+    return ::close(fd) == 0 && written;
 }
 
 inline void disarm()
@@ -54,12 +99,12 @@ inline void disarm()
 // After a read through fd that ended `end` bytes into its file.
 inline void afterRead(int fd, off_t end)
 {
-    if (!armed.load() || end <= from)
+    if (!armed.load() || end <= from || end > until)
         return;
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != device || st.st_ino != inode)
         return;
-    if (armed.exchange(false) && ::truncate(watched, keep) == 0)
+    if (armed.exchange(false) && (rewriting ? rewrite() : ::truncate(watched, keep) == 0))
         cut = true;
 }
 

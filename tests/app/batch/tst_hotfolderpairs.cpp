@@ -19,6 +19,9 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 static FreshHome freshHome;
 
 using P = Qv_Tarvik_ImageParameter;
@@ -54,6 +57,12 @@ private slots:
     void pairTakenInEitherOrder_data();
     void pairTakenInEitherOrder();
     void dataThatDoesNotMatchItsHeader();
+    void dataFileShortOfItsHeader_data();
+    void dataFileShortOfItsHeader();
+    void dataFileThatIsNoRegularFile_data();
+    void dataFileThatIsNoRegularFile();
+    void pairTakesOneFreeName_data();
+    void pairTakesOneFreeName();
     void fileWithoutItsPartner_data();
     void fileWithoutItsPartner();
     void strangerTakesTheDataName();
@@ -141,7 +150,8 @@ void TestHotfolderPairs::pairTakenInEitherOrder()
     QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
 }
 
-// Both go to the error folder, with one reason: the header's.
+// Both go to the error folder, with one reason: the header's. (A data file shorter than its
+// header needs may be a copy still under way: it goes once it has stayed so for long enough.)
 void TestHotfolderPairs::dataThatDoesNotMatchItsHeader()
 {
     Folders f;
@@ -149,6 +159,8 @@ void TestHotfolderPairs::dataThatDoesNotMatchItsHeader()
     QVERIFY(writeFile(f.dir.filePath("x.raw"), m_envi.data().left(100)));
     auto run = start(f);
     QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    TARVIK_TRY_VERIFY(!run->held->isEmpty(), seen(f));
+    m_now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs;
     TARVIK_TRY_VERIFY(f.files(f.error) == QStringList({"x.hdr", "x.raw"}), seen(f));
     QCOMPARE(f.files(f.input), QStringList());
     QCOMPARE(f.files(f.done), QStringList());
@@ -156,8 +168,151 @@ void TestHotfolderPairs::dataThatDoesNotMatchItsHeader()
     QCOMPARE(run->failed->size(), 1);
     QCOMPARE(run->failed->first().at(0).toString(), QStringLiteral("x.hdr"));
     const QString reason = run->failed->first().at(1).toString();
-    QVERIFY2(reason.contains("does not match"), qPrintable(reason));
+    QVERIFY2(reason.contains("short of the 372 bytes its header needs"), qPrintable(reason));
     QVERIFY(run->succeeded->isEmpty());
+}
+
+void TestHotfolderPairs::dataFileShortOfItsHeader_data()
+{
+    QTest::addColumn<int>("later"); // the bytes the data file has once its copy went on; 0: it does not
+    // 372 bytes are whole: three by two pixels of 31 bands of two bytes.
+    QTest::newRow("copy goes on to the end") << 372;
+    QTest::newRow("copy stops short") << 0;
+    QTest::newRow("copy goes on, then stops short") << 200;
+}
+
+// A data file copied after its header, the copy pausing for seconds as a network copy does: it
+// waits as a paused copy of any picture waits, is converted once whole, and goes to the error
+// folder only once it stayed short of what its header needs for cIncompleteHoldMs.
+void TestHotfolderPairs::dataFileShortOfItsHeader()
+{
+    QFETCH(int, later);
+    Folders f;
+    const QByteArray data = m_envi.data();
+    QCOMPARE(data.size(), 372);
+    QVERIFY(writeFile(f.dir.filePath("x.hdr"), m_envi.header()));
+    QVERIFY(writeFile(f.dir.filePath("x.raw"), data.left(100)));
+    auto run = start(f);
+    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    TARVIK_TRY_VERIFY(!run->held->isEmpty(), seen(f));
+    QCOMPARE(run->held->last().at(0).toString(), QStringLiteral("x.hdr"));
+    QCOMPARE(run->held->last().at(1).toString(),
+             QStringLiteral("its data file 'x.raw' holds 100 of the 372 bytes its header needs"));
+    qint64 heldSince = m_now;
+    int size = 100;
+    if (later > 0) {
+        // The copy goes on, into the same file, most of a hold later.
+        m_now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs - 1000;
+        waitForARound(*run);
+        QFile rest(f.input + "/x.raw");
+        QVERIFY(rest.open(QIODevice::Append));
+        QCOMPARE(rest.write(data.mid(100, later - 100)), qint64(later - 100));
+        rest.close();
+        size = later;
+        if (later == data.size()) {
+            TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}), seen(f));
+            QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
+            QCOMPARE(run->succeeded->size(), 1);
+            QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
+            return;
+        }
+        const QString says =
+            QStringLiteral("its data file 'x.raw' holds %1 of the 372 bytes its header needs").arg(later);
+        TARVIK_TRY_VERIFY(run->held->last().at(1).toString() == says, run->held->last().at(1).toString());
+        heldSince = m_now;
+    }
+    // The hold counts from the last time the data file grew.
+    m_now = heldSince + Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs - 1;
+    waitForARound(*run);
+    QCOMPARE(f.files(f.input), QStringList({"x.hdr", "x.raw"}));
+    QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
+    m_now += 1;
+    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList({"x.hdr", "x.raw"}), seen(f));
+    QCOMPARE(run->failed->size(), 1);
+    QCOMPARE(run->failed->first().at(1).toString(),
+             QStringLiteral(
+                 "Its data file 'x.raw' stopped growing for 5 s at %1 bytes, short of the 372 bytes its "
+                 "header needs: if it was still being copied, put the header and its data file into the "
+                 "folder again once it is whole.")
+                 .arg(size));
+    QVERIFY(run->succeeded->isEmpty());
+    QCOMPARE(f.files(f.processed), QStringList());
+}
+
+void TestHotfolderPairs::dataFileThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("link to a device") << "link";
+    QTest::newRow("folder") << "folder";
+}
+
+// A data file that is no regular file is never read: its header says so at once, as the image
+// tab does, rather than wait for one to come; the entry itself is left where it is.
+void TestHotfolderPairs::dataFileThatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    Folders f;
+    QVERIFY(writeFile(f.dir.filePath("x.hdr"), m_envi.header()));
+    const QByteArray data = QFile::encodeName(f.input + "/x.raw");
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(data.constData(), 0600), 0);
+    else if (kind == "link")
+        QCOMPARE(::symlink("/dev/null", data.constData()), 0);
+    else
+        QVERIFY(QDir().mkdir(f.input + "/x.raw"));
+    auto run = start(f);
+    QVERIFY(arrive(f, "x.hdr"));
+    // The worker's clock stands still: no wait runs out.
+    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList{"x.hdr"}, seen(f));
+    QCOMPARE(run->failed->size(), 1);
+    QCOMPARE(
+        firstReason(*run->failed),
+        QStringLiteral("x.hdr: Its data file 'x.raw' is not a regular file (a link, a pipe, a device or a "
+                       "folder): a hot folder takes only regular files."));
+    QVERIFY(QFileInfo::exists(f.input + "/x.raw") || QFileInfo(f.input + "/x.raw").isSymLink());
+    QVERIFY(run->succeeded->isEmpty());
+}
+
+void TestHotfolderPairs::pairTakesOneFreeName_data()
+{
+    QTest::addColumn<QStringList>("there"); // what the done or error folder holds before
+    QTest::addColumn<bool>("fails");        // the pair goes to the error folder
+    QTest::addColumn<QStringList>("after"); // what it holds after
+    QTest::newRow("a header alone in done")
+        << QStringList{"x.hdr"} << false << QStringList{"x.hdr", "x_1.hdr", "x_1.raw"};
+    QTest::newRow("a data file alone in done")
+        << QStringList{"x.raw"} << false << QStringList{"x.raw", "x_1.hdr", "x_1.raw"};
+    QTest::newRow("a header and another's data in done")
+        << QStringList{"x.hdr", "x_1.raw"} << false << QStringList{"x.hdr", "x_1.raw", "x_2.hdr", "x_2.raw"};
+    QTest::newRow("a header alone in error")
+        << QStringList{"x.hdr"} << true << QStringList{"x.hdr", "x_1.hdr", "x_1.raw"};
+}
+
+// A header and its data file keep one name wherever they go: the first free one for both.
+void TestHotfolderPairs::pairTakesOneFreeName()
+{
+    QFETCH(QStringList, there);
+    QFETCH(bool, fails);
+    QFETCH(QStringList, after);
+    Folders f;
+    Envi envi = m_envi;
+    // A sample type the reader does not read fails at once.
+    if (fails)
+        envi.dataType = 9;
+    envi.write(f.dir.filePath("x"));
+    const QString target = fails ? f.error : f.done;
+    for (const QString& name : there)
+        QVERIFY(writeFile(target + "/" + name, "an earlier " + name.toUtf8()));
+    auto run = start(f);
+    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty(), seen(f));
+    QCOMPARE(f.files(target), after);
+    for (const QString& name : there)
+        QCOMPARE(readFile(target + "/" + name), "an earlier " + name.toUtf8());
+    QCOMPARE(readFile(target + "/" + after.at(after.size() - 2)), envi.header());
+    QCOMPARE(readFile(target + "/" + after.last()), envi.data());
+    QCOMPARE(run->failed->size(), fails ? 1 : 0);
 }
 
 void TestHotfolderPairs::fileWithoutItsPartner_data()

@@ -876,7 +876,9 @@ void TestHotfolderWorker::changingFilesAreNotSettled()
 void TestHotfolderWorker::fileStillWrittenWaits()
 {
     // The file is cut short when it is taken and grows while it is read: the failed attempt
-    // leaves it in place, and once it is complete it is converted.
+    // leaves it in place. Then it is written whole while it is read: that attempt gives no
+    // result either, what was read being perhaps of two versions; once it is complete and
+    // left alone, it is converted.
     Folders f;
     const QString complete = f.dir.filePath("complete.tif");
     QVERIFY(writeRgbTiff(complete, 16, 16, srgbBytes));
@@ -902,14 +904,15 @@ void TestHotfolderWorker::fileStillWrittenWaits()
         if (++attempts == 1) {
             if (file.open(QIODevice::Append))
                 file.write("more");
-        } else if (file.open(QIODevice::WriteOnly)) {
+        } else if (attempts == 2 && file.open(QIODevice::WriteOnly)) {
             file.write(bytes);
         }
     }, Qt::DirectConnection);
     QVERIFY(QFile::rename(staged, path));
     TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"late.tif"});
     QVERIFY(f.files(f.error).isEmpty());
-    QCOMPARE(int(attempts), 2);
+    QCOMPARE(int(attempts), 3);
+    QCOMPARE(f.files(f.processed), QStringList{"late.tif"});
     QCOMPARE(run.failed->size(), 0);
     const QStringList messages =
         HotfolderLog::said().filter(QRegularExpression(QStringLiteral("/proc/|TIFF[A-Z][A-Za-z]+:")));

@@ -1,0 +1,287 @@
+// A source written to while a hot folder converts it (a client sends a picture again under the
+// same name, and its copy rewrites the same file): nothing of the mix is put in place or
+// reported as converted, and the file stays to be converted again once it has settled, so that
+// what lies in the done folder is always a version that was converted.
+#include "../../image/BinaryFixtures.h"
+#include "../../image/TestTiff.h"
+#include "../FreshHome.h"
+#include "../densitometer/DensiFixtures.h"
+#include "HotfolderFolders.h"
+#include "HotfolderRun.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "tests/support/CutWhileRead.h"
+#include "tests/support/WorkDeadline.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <tiffio.h>
+
+static FreshHome freshHome;
+
+using P = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+QString seen(const Folders& f)
+{
+    return "input: " + f.files(f.input).join(", ") + "; done: " + f.files(f.done).join(", ") +
+           "; error: " + f.files(f.error).join(", ") + "; processed: " + f.files(f.processed).join(", ");
+}
+
+QString firstReason(const QSignalSpy& spy)
+{
+    return spy.isEmpty() ? QString() : spy.first().at(0).toString() + ": " + spy.first().at(1).toString();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+dev_t deviceOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+}
+
+// What a result holds: "dark" or "bright" where every sample of it is that of its first pixel,
+// "mixed" where they differ, "unreadable" where it is no TIFF.
+QString resultShade(const QString& path)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return QStringLiteral("unreadable");
+    const auto closed = qScopeGuard([tif] { TIFFClose(tif); });
+    quint32 height = 0;
+    quint16 bits = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    std::vector<unsigned char> row(size_t(TIFFScanlineSize(tif)));
+    std::vector<unsigned char> first;
+    for (quint32 y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, row.data(), y) < 0)
+            return QStringLiteral("unreadable");
+        if (y == 0)
+            first.assign(row.begin(), row.begin() + (bits / 8) * 3);
+        for (size_t at = 0; at < row.size(); at += first.size())
+            if (!std::equal(first.begin(), first.end(), row.begin() + long(at)))
+                return QStringLiteral("mixed");
+    }
+    // The top byte of the first sample: the pictures are near black and near white.
+    const unsigned char top = bits == 16 ? first.at(1) : first.at(0);
+    return top >= 0x80 ? QStringLiteral("bright") : QStringLiteral("dark");
+}
+
+// The shades of every result in the processed folder, by name.
+QStringList resultShades(const Folders& f)
+{
+    QStringList shades;
+    for (const QString& name : f.files(f.processed))
+        shades << name + ": " + resultShade(f.processed + "/" + name);
+    return shades;
+}
+
+} // namespace
+
+class TestHotfolderChanges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void rewrittenWhileConverted_data();
+    void rewrittenWhileConverted();
+    void pairCutWhileRead_data();
+    void pairCutWhileRead();
+
+private:
+    QTemporaryDir m_dir;
+    // A folder on another file system than m_dir; empty when none could be had.
+    QString m_elsewhere;
+    std::unique_ptr<QTemporaryDir> m_shm;
+    P m_parameter;
+    // The picture first sent, and the one sent again under its name: of one size, one near black
+    // and one near white, each of many strips.
+    QByteArray m_dark, m_bright;
+    // Where the strips of both end: the directory after them is read before any of them.
+    qint64 m_pixelsEnd = 0;
+    std::atomic<qint64> m_now{1000};
+};
+
+void TestHotfolderChanges::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QString srgb = densifixture::srgb(m_dir.path());
+    QVERIFY(!srgb.isEmpty());
+    QVERIFY(withoutOutsidePrograms(m_dir));
+    m_parameter.setUseWorkProfile(true);
+    m_parameter.setWorkProfilePath(srgb);
+    TestTiff t;
+    t.width = 64;
+    t.height = 200;
+    t.bps = 16;
+    t.rowsPerStrip = 4;
+    t.icc = bytesOf(srgb);
+    QVERIFY(!t.icc.isEmpty());
+    for (const quint16 value : {quint16(0x0800), quint16(0xF000)}) {
+        t.pixels = QByteArray(int(t.rowBytes() * t.height), '\0');
+        auto* p = reinterpret_cast<quint16*>(t.pixels.data());
+        std::fill(p, p + t.pixels.size() / 2, value);
+        QVERIFY(t.write(m_dir.filePath("shade.tif")));
+        (value < 0x8000 ? m_dark : m_bright) = bytesOf(m_dir.filePath("shade.tif"));
+    }
+    QCOMPARE(m_dark.size(), m_bright.size());
+    m_pixelsEnd = 8 + qint64(t.rowBytes() * t.height);
+    QVERIFY(m_pixelsEnd < m_dark.size());
+    m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-changes-XXXXXX")));
+    if (m_shm->isValid() && deviceOf(m_shm->path()) != deviceOf(m_dir.path()))
+        m_elsewhere = m_shm->path();
+}
+
+void TestHotfolderChanges::cleanupTestCase()
+{
+    CutWhileRead::disarm();
+}
+
+void TestHotfolderChanges::rewrittenWhileConverted_data()
+{
+    // When it is written over: "read", once the read passed the middle of its rows; "move", as
+    // it is moved out.
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("truncated");     // the rewrite cuts the file first, as cp over it does
+    QTest::addColumn<bool>("timesKept");     // the writer sets the modification time back
+    QTest::addColumn<bool>("doneElsewhere"); // the done folder lies on another file system
+    QTest::addColumn<QStringList>("results");
+    const QStringList bright{"shade.tif: bright"};
+    // A result put in place before the source changed is of the whole of the version taken.
+    const QStringList both{"shade.tif: dark", "shade_1.tif: bright"};
+    QTest::newRow("cp over it while read") << "read" << true << false << false << bright;
+    QTest::newRow("written over in place while read, times set back")
+        << "read" << false << true << false << bright;
+    QTest::newRow("cp over it while read, done elsewhere") << "read" << true << false << true << bright;
+    QTest::newRow("written over as it is moved out") << "move" << false << true << false << both;
+    QTest::newRow("written over as it is moved out, done elsewhere")
+        << "move" << false << true << true << both;
+}
+
+void TestHotfolderChanges::rewrittenWhileConverted()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, truncated);
+    QFETCH(bool, timesKept);
+    QFETCH(bool, doneElsewhere);
+    QFETCH(QStringList, results);
+    if (doneElsewhere && m_elsewhere.isEmpty())
+        QSKIP("no folder on another file system");
+    Folders f;
+    QString done = f.done;
+    std::unique_ptr<QTemporaryDir> other;
+    if (doneElsewhere) {
+        other.reset(new QTemporaryDir(m_elsewhere + "/done-XXXXXX"));
+        QVERIFY(other->isValid());
+        done = other->path();
+    }
+    const QString source = f.input + "/shade.tif";
+    const auto disarmed = qScopeGuard([] { CutWhileRead::disarm(); });
+    QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+    std::atomic<bool> rewritten{false};
+    const QByteArray bright = m_bright;
+    m_now = 1000;
+    HotfolderRun run(m_parameter, f.input, f.processed, done, f.error,
+                     [&](Qv_Tarvik_HotfolderWorker& worker) {
+                         worker.setClock([this] { return m_now.load(); });
+                         if (when == "move")
+                             worker.setBeforeMove([&, source, bright](const QString&) {
+                                 // Set up as a seam would be, and done at once, once.
+                                 if (!rewritten.exchange(true) &&
+                                     CutWhileRead::armRewrite(source, 0, std::numeric_limits<qint64>::max(),
+                                                              bright, truncated, timesKept)) {
+                                     CutWhileRead::disarm();
+                                     CutWhileRead::cut = CutWhileRead::rewrite();
+                                 }
+                             });
+                     });
+    QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), source));
+    if (when == "read")
+        QVERIFY(
+            CutWhileRead::armRewrite(source, m_pixelsEnd / 2, m_pixelsEnd, m_bright, truncated, timesKept));
+    // The version that was sent last is converted, and only it goes to the done folder.
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() &&
+                          QDir(done).entryList(QDir::Files) == QStringList{"shade.tif"},
+                      seen(f) + "; " + firstReason(*run.failed));
+    QVERIFY2(CutWhileRead::cut,
+             "the source was not rewritten (when read: no read reached the middle of its rows)");
+    QCOMPARE(bytesOf(done + "/shade.tif"), m_bright);
+    QCOMPARE(resultShades(f), results);
+    QCOMPARE(run.succeeded->size(), results.size());
+    QVERIFY2(run.failed->isEmpty(), qPrintable(firstReason(*run.failed)));
+    // It said why it did not go.
+    QVERIFY(!run.held->isEmpty());
+    QCOMPARE(run.held->first().at(1).toString(), QStringLiteral("it changed while it was converted"));
+    // Nothing hidden was left behind.
+    QCOMPARE(QDir(done).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"shade.tif"});
+    QCOMPARE(QDir(f.input).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestHotfolderChanges::pairCutWhileRead_data()
+{
+    QTest::addColumn<QString>("cut"); // the file of the pair cut to half once a read passed its middle
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("header") << "x.hdr"
+                            << "the file became shorter while it was read";
+    QTest::newRow("data file") << "x.raw"
+                               << "its data file 'x.raw' became shorter while it was read";
+}
+
+// A header or data file cut while it is read says so, and waits as any file cut does.
+void TestHotfolderChanges::pairCutWhileRead()
+{
+    QFETCH(QString, cut);
+    QFETCH(QString, reason);
+    P spectral = m_parameter;
+    spectral.setImageType(P::imageTypeSpectral);
+    Envi envi;
+    envi.sample = [](int, int, int) { return 32768.0; };
+    Folders f;
+    envi.write(f.dir.filePath("x"));
+    const qint64 size = QFileInfo(f.dir.filePath(cut)).size();
+    const auto disarmed = qScopeGuard([] { CutWhileRead::disarm(); });
+    m_now = 1000;
+    HotfolderRun run(
+        spectral, f.input, f.processed, f.done, f.error,
+        [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
+    QVERIFY(QFile::rename(f.dir.filePath("x.hdr"), f.input + "/x.hdr"));
+    QVERIFY(QFile::rename(f.dir.filePath("x.raw"), f.input + "/x.raw"));
+    QVERIFY(CutWhileRead::arm(f.input + "/" + cut, size / 2, size / 2));
+    TARVIK_TRY_VERIFY(!run.held->isEmpty(), seen(f));
+    QVERIFY(CutWhileRead::cut);
+    QCOMPARE(run.held->first().at(0).toString(), QStringLiteral("x.hdr"));
+    QCOMPARE(run.held->first().at(1).toString(), reason);
+    QCOMPARE(f.files(f.input), QStringList({"x.hdr", "x.raw"}));
+    QCOMPARE(f.files(f.processed), QStringList());
+    QVERIFY(run.succeeded->isEmpty());
+    QVERIFY2(run.failed->isEmpty(), qPrintable(firstReason(*run.failed)));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestHotfolderChanges test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hotfolderchanges.moc"
