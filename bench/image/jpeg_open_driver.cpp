@@ -55,8 +55,10 @@ int main(int argc, char** argv)
         if (!file.open(QIODevice::ReadOnly))
             return 1;
         const QByteArray bytes = file.readAll();
-        Image image;
-        return takeQtPicture(QImage::fromData(bytes, "jpg"), image) ? 0 : 1;
+        PictureReader reader;
+        ImageHeader header;
+        RawImage pixels;
+        return takeQtPicture(QImage::fromData(bytes, "jpg"), reader, header, pixels) ? 0 : 1;
     }
     std::fprintf(stderr, "usage: jpeg_open_driver make-input|open|qt ...\n");
     return 2;
