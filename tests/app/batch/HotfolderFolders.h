@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,7 +27,21 @@ struct Folders
             QDir().mkpath(f);
     }
     QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+    // Where every file stands, for a failure's message.
+    QString seen() const
+    {
+        return QStringLiteral("input: ") + files(input).join(QStringLiteral(", ")) + QStringLiteral("; done: ")
+               + files(done).join(QStringLiteral(", ")) + QStringLiteral("; error: ")
+               + files(error).join(QStringLiteral(", ")) + QStringLiteral("; processed: ")
+               + files(processed).join(QStringLiteral(", "));
+    }
 };
+
+// What the first report a spy caught said (its file's name and the words), or nothing.
+inline QString firstReason(const QSignalSpy& spy)
+{
+    return spy.isEmpty() ? QString() : spy.first().at(0).toString() + QStringLiteral(": ") + spy.first().at(1).toString();
+}
 
 // No outside program on the PATH (no exiftool), for tests of where and when files go rather than
 // of what a result carries: an empty folder of dir's becomes the whole PATH.

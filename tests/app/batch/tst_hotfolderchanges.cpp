@@ -33,17 +33,6 @@ using P = Qv_Tarvik_ImageParameter;
 
 namespace {
 
-QString seen(const Folders& f)
-{
-    return "input: " + f.files(f.input).join(", ") + "; done: " + f.files(f.done).join(", ") +
-           "; error: " + f.files(f.error).join(", ") + "; processed: " + f.files(f.processed).join(", ");
-}
-
-QString firstReason(const QSignalSpy& spy)
-{
-    return spy.isEmpty() ? QString() : spy.first().at(0).toString() + ": " + spy.first().at(1).toString();
-}
-
 QByteArray bytesOf(const QString& path)
 {
     QFile f(path);
@@ -221,7 +210,7 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     // The version that was sent last is converted, and only it goes to the done folder.
     TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() &&
                           QDir(done).entryList(QDir::Files) == QStringList{"shade.tif"},
-                      seen(f) + "; " + firstReason(*run.failed));
+                      f.seen() + "; " + firstReason(*run.failed));
     QVERIFY2(CutWhileRead::cut,
              "the source was not rewritten (when read: no read reached the middle of its rows)");
     QCOMPARE(bytesOf(done + "/shade.tif"), m_bright);
@@ -267,7 +256,7 @@ void TestHotfolderChanges::pairCutWhileRead()
     QVERIFY(QFile::rename(f.dir.filePath("x.hdr"), f.input + "/x.hdr"));
     QVERIFY(QFile::rename(f.dir.filePath("x.raw"), f.input + "/x.raw"));
     QVERIFY(CutWhileRead::arm(f.input + "/" + cut, size / 2, size / 2));
-    TARVIK_TRY_VERIFY(!run.held->isEmpty(), seen(f));
+    TARVIK_TRY_VERIFY(!run.held->isEmpty(), f.seen());
     QVERIFY(CutWhileRead::cut);
     QCOMPARE(run.held->first().at(0).toString(), QStringLiteral("x.hdr"));
     QCOMPARE(run.held->first().at(1).toString(), reason);

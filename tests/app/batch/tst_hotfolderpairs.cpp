@@ -28,18 +28,6 @@ using P = Qv_Tarvik_ImageParameter;
 
 namespace {
 
-QString seen(const Folders& f)
-{
-    return "input: " + f.files(f.input).join(", ") + "; done: " + f.files(f.done).join(", ") +
-           "; error: " + f.files(f.error).join(", ") + "; processed: " + f.files(f.processed).join(", ");
-}
-
-// What the first report of spy said, or nothing.
-QString firstReason(const QSignalSpy& spy)
-{
-    return spy.isEmpty() ? QString() : spy.first().at(0).toString() + ": " + spy.first().at(1).toString();
-}
-
 // Moves a staged file into the input folder in one step, as a finished copy arrives.
 bool arrive(const Folders& f, const QString& name)
 {
@@ -134,14 +122,14 @@ void TestHotfolderPairs::pairTakenInEitherOrder()
         // header says for what.
         waitForARound(*run);
         if (order.first() == "x.hdr") {
-            TARVIK_TRY_VERIFY(!run->held->isEmpty(), seen(f));
+            TARVIK_TRY_VERIFY(!run->held->isEmpty(), f.seen());
             QCOMPARE(run->held->first().at(1).toString(), QStringLiteral("its data file 'x.raw' has not come"));
         }
         QCOMPARE(f.files(f.input), QStringList{order.first()});
         QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
         QVERIFY(arrive(f, order.last()));
     }
-    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}), seen(f));
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}), f.seen());
     QCOMPARE(f.files(f.input), QStringList());
     QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
     QCOMPARE(f.files(f.error), QStringList());
@@ -159,9 +147,9 @@ void TestHotfolderPairs::dataThatDoesNotMatchItsHeader()
     QVERIFY(writeFile(f.dir.filePath("x.raw"), m_envi.data().left(100)));
     auto run = start(f);
     QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
-    TARVIK_TRY_VERIFY(!run->held->isEmpty(), seen(f));
+    TARVIK_TRY_VERIFY(!run->held->isEmpty(), f.seen());
     m_now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs;
-    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList({"x.hdr", "x.raw"}), seen(f));
+    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList({"x.hdr", "x.raw"}), f.seen());
     QCOMPARE(f.files(f.input), QStringList());
     QCOMPARE(f.files(f.done), QStringList());
     QCOMPARE(f.files(f.processed), QStringList());
@@ -194,7 +182,7 @@ void TestHotfolderPairs::dataFileShortOfItsHeader()
     QVERIFY(writeFile(f.dir.filePath("x.raw"), data.left(100)));
     auto run = start(f);
     QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
-    TARVIK_TRY_VERIFY(!run->held->isEmpty(), seen(f));
+    TARVIK_TRY_VERIFY(!run->held->isEmpty(), f.seen());
     QCOMPARE(run->held->last().at(0).toString(), QStringLiteral("x.hdr"));
     QCOMPARE(run->held->last().at(1).toString(),
              QStringLiteral("its data file 'x.raw' holds 100 of the 372 bytes its header needs"));
@@ -210,7 +198,7 @@ void TestHotfolderPairs::dataFileShortOfItsHeader()
         rest.close();
         size = later;
         if (later == data.size()) {
-            TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}), seen(f));
+            TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}), f.seen());
             QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
             QCOMPARE(run->succeeded->size(), 1);
             QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
@@ -227,7 +215,7 @@ void TestHotfolderPairs::dataFileShortOfItsHeader()
     QCOMPARE(f.files(f.input), QStringList({"x.hdr", "x.raw"}));
     QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
     m_now += 1;
-    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList({"x.hdr", "x.raw"}), seen(f));
+    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList({"x.hdr", "x.raw"}), f.seen());
     QCOMPARE(run->failed->size(), 1);
     QCOMPARE(run->failed->first().at(1).toString(),
              QStringLiteral(
@@ -264,7 +252,7 @@ void TestHotfolderPairs::dataFileThatIsNoRegularFile()
     auto run = start(f);
     QVERIFY(arrive(f, "x.hdr"));
     // The worker's clock stands still: no wait runs out.
-    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList{"x.hdr"}, seen(f));
+    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList{"x.hdr"}, f.seen());
     QCOMPARE(run->failed->size(), 1);
     QCOMPARE(
         firstReason(*run->failed),
@@ -306,7 +294,7 @@ void TestHotfolderPairs::pairTakesOneFreeName()
         QVERIFY(writeFile(target + "/" + name, "an earlier " + name.toUtf8()));
     auto run = start(f);
     QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
-    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty(), seen(f));
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty(), f.seen());
     QCOMPARE(f.files(target), after);
     for (const QString& name : there)
         QCOMPARE(readFile(target + "/" + name), "an earlier " + name.toUtf8());
@@ -342,7 +330,7 @@ void TestHotfolderPairs::fileWithoutItsPartner()
     QCOMPARE(f.files(f.input), QStringList{name});
     QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
     m_now += 1;
-    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList{name}, seen(f));
+    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList{name}, f.seen());
     QCOMPARE(run->failed->size(), 1);
     const QString said = run->failed->first().at(1).toString();
     QVERIFY2(said.startsWith(reason), qPrintable(said));
@@ -364,7 +352,7 @@ void TestHotfolderPairs::strangerTakesTheDataName()
         });
     });
     QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
-    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"x.hdr"} && run->failed->size() == 1, seen(f));
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"x.hdr"} && run->failed->size() == 1, f.seen());
     QCOMPARE(readFile(dataName), QByteArray("another user's file"));
     QCOMPARE(f.files(f.input), QStringList{"x.raw"});
     QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
