@@ -95,7 +95,7 @@ Qv_Tarvik_CollectionWindow::Qv_Tarvik_CollectionWindow(QWidget* parent, Qt::Wind
     updateTabButtonsEnabled();
     connect(&_densitometer, &Qv_Tarvik_Densitometer::imagePixel, _wgtDensitometer,
             &Qv_Tarvik_DensitometerWidget::setImagePixel);
-    connect(&_densitometer, &Qv_Tarvik_Densitometer::lightChecked, _wgtDensitometer,
+    connect(&_densitometer, &Qv_Tarvik_Densitometer::refusalChecked, _wgtDensitometer,
             &Qv_Tarvik_DensitometerWidget::setRefusal);
     _densitometer.clearImagePixel();
     _densitometer.setImageParameter(_collectionParameter);
@@ -583,12 +583,16 @@ void Qv_Tarvik_CollectionWindow::catchImagePixel(const QPoint& imagePos, int col
         _densitometer.setImagePixel(imagePos, colorSpace, rawPixel, rgbFactor);
 }
 
-void Qv_Tarvik_CollectionWindow::catchPictureLightChanged()
+void Qv_Tarvik_CollectionWindow::catchPictureFilesChanged()
 {
-    // The readout shows the pixel under the pointer, which need not move when the picture goes.
+    // The readout shows the pixel under the pointer, which need not move when the picture goes;
+    // the profile panels name a profile that no longer opens, and why.
     Qv_Tarvik_ImageMatcher* tab = senderTab();
-    if (tab && tab == currentTab())
-        _densitometer.recheckLight();
+    if (tab && tab == currentTab()) {
+        _densitometer.recheckFiles();
+        updateWorkProfile();
+        updateOutputProfile();
+    }
 }
 
 void Qv_Tarvik_CollectionWindow::catchProgress(int percent)

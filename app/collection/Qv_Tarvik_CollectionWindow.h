@@ -169,7 +169,7 @@ public slots:
     void catchResultChanged();
     void catchImagePixel(const QPoint& imagePos, int colorSpace, const QVector<double>& rawPixel,
                          const QVector<double>& rgbFactor);
-    void catchPictureLightChanged();
+    void catchPictureFilesChanged();
     void catchProgress(int percent);
 
     void catchChooseImageProfile();

@@ -191,8 +191,8 @@ void Qv_Tarvik_ImageMatcher::connectCollection()
     connect(this, &Qv_Tarvik_ImageMatcher::resultChanged, _collection.data(),
             &Qv_Tarvik_CollectionWindow::catchResultChanged);
     connect(this, &Qv_Tarvik_ImageMatcher::imagePixel, _collection.data(), &Qv_Tarvik_CollectionWindow::catchImagePixel);
-    connect(this, &Qv_Tarvik_ImageMatcher::pictureLightChanged, _collection.data(),
-            &Qv_Tarvik_CollectionWindow::catchPictureLightChanged);
+    connect(this, &Qv_Tarvik_ImageMatcher::pictureFilesChanged, _collection.data(),
+            &Qv_Tarvik_CollectionWindow::catchPictureFilesChanged);
     connect(this, &Qv_Tarvik_ImageMatcher::progress, _collection.data(), &Qv_Tarvik_CollectionWindow::catchProgress);
 }
 
@@ -206,8 +206,8 @@ void Qv_Tarvik_ImageMatcher::disconnectCollection()
                &Qv_Tarvik_CollectionWindow::catchResultChanged);
     disconnect(this, &Qv_Tarvik_ImageMatcher::imagePixel, _collection.data(),
                &Qv_Tarvik_CollectionWindow::catchImagePixel);
-    disconnect(this, &Qv_Tarvik_ImageMatcher::pictureLightChanged, _collection.data(),
-               &Qv_Tarvik_CollectionWindow::catchPictureLightChanged);
+    disconnect(this, &Qv_Tarvik_ImageMatcher::pictureFilesChanged, _collection.data(),
+               &Qv_Tarvik_CollectionWindow::catchPictureFilesChanged);
     disconnect(this, &Qv_Tarvik_ImageMatcher::progress, _collection.data(), &Qv_Tarvik_CollectionWindow::catchProgress);
 }
 
@@ -739,6 +739,17 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
         _imageParameter.useWorkProfile() ? openProfile(_imageParameter.workProfilePath()) : nullptr);
     std::unique_ptr<Qv_ColorProfileIF> outputProfile(
         _imageParameter.useOutputProfile() ? openProfile(_imageParameter.outputProfilePath()) : nullptr);
+    // Drawn without a profile the set-up names (gone, replaced or cut short since it was
+    // chosen), the picture would be another one: there is none, and the tab says why.
+    const QString unusable =
+        Qv_Tarvik_SetUpProfile::unusableProfile(_imageParameter, workProfile.get(), outputProfile.get());
+    if (!unusable.isEmpty()) {
+        ++_result.request;
+        resultLock.unlock();
+        scaledLock.unlock();
+        takePictureProfile(unusable);
+        return;
+    }
     QWidget* place = _collection ? static_cast<QWidget*>(_collection.data()) : this;
     QScreen* screen = place->window()->windowHandle() ? place->window()->windowHandle()->screen() : nullptr;
     if (!screen)
@@ -788,6 +799,9 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
         [this, request](QImage result) { catchResult(request, result, QImage()); }, Qt::QueuedConnection);
     Qv_Tarvik_WorkerThreads::track(thread);
     thread->start(QThread::LowPriority);
+    resultLock.unlock();
+    scaledLock.unlock();
+    takePictureProfile(QString());
 }
 
 void Qv_Tarvik_ImageMatcher::catchResultWorkerFinished()

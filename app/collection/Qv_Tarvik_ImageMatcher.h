@@ -77,6 +77,10 @@ public:
     // Why the light file of a spectral set-up cannot be weighed under, as its picture or its
     // clouds last found; empty when it can or none is named. The tab then shows neither.
     const QString& lightFailure() const { return _lightFailure; }
+    // Why the picture cannot be drawn through the working space or the output profile of the
+    // set-up, as the last picture found, naming the file; empty when they open. The tab then
+    // shows no picture but this, and no result cloud.
+    const QString& profileFailure() const { return _profileFailure; }
     void clearImageLoading();
 
     // What the shown image was accepted as.
@@ -177,10 +181,10 @@ signals:
     void imageLoaded();
     void resultChanged();
     void imagePixel(QPoint imagePos, int colorSpace, QVector<double> rawPixel, QVector<double> whiteBalance);
-    // The picture found the light file of its spectral set-up changed on disk (gone, cut short,
-    // back again): a readout of this tab's pixels reads again, so that none shows a value of a
-    // picture that is no longer drawn.
-    void pictureLightChanged();
+    // The picture found a file its set-up names changed on disk (the light file of a spectral
+    // set-up, a working-space or output profile: gone, cut short, back again): a readout of this
+    // tab's pixels reads again, so that none shows a value of a picture that is no longer drawn.
+    void pictureFilesChanged();
     void progress(int percent);
     // A load of this tab failed, or its image was refused; the warning says why.
     void imageLoadFailed(const QString& path, const QString& reason);
@@ -258,6 +262,12 @@ private:
     // What a picture found of its light: where that changed, the clouds and the fixed points
     // are worked out again under the light as it is now.
     void takePictureLight(const QString& failure);
+    QString _profileFailure;
+    // What a picture found of the set-up's working-space and output profiles: where one does
+    // not open, the picture goes and the tab says why; the result cloud and the readouts follow.
+    void takePictureProfile(const QString& failure);
+    // The readouts of this tab's pixels read again after a file of the set-up changed.
+    void recheckReadouts();
     // The frame capacity the visible region was last scaled for.
     QSize _scaledFrame;
     Qv_Tarvik_ImageParameter _imageParameter;

@@ -198,6 +198,11 @@ void Qv_Tarvik_ImageMatcher::calculateResultCloud()
                                   outputType != Parameter::outputTypeSpotsOnly && outputType <= Parameter::outputTypeMonitor
                               ? openProfile(_imageParameter.outputProfilePath())
                               : nullptr);
+    // No cloud without a profile the set-up names, as no picture.
+    const QString unusable =
+        Qv_Tarvik_SetUpProfile::unusableProfile(_imageParameter, workProfile.get(), outputProfile.get());
+    if (!unusable.isEmpty())
+        return;
     // The sampled pixels of a spectral image are Lab already.
     const Qv_ColorProfileIF* source = Qv_Tarvik_FileReading::reader(
         t, _shown.colorSpace, _shown.embeddedProfile, offered(parameterProfile.get(), labProfile.get()));

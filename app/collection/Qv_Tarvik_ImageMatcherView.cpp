@@ -601,7 +601,7 @@ void Qv_Tarvik_ImageMatcher::setLightFailure(const QString& failure)
         return;
     _lightFailure = failure;
     updateProfileInfo();
-    _ui->lblImage->setNoPictureReason(failure);
+    _ui->lblImage->setNoPictureReason(_profileFailure.isEmpty() ? failure : _profileFailure);
 }
 
 void Qv_Tarvik_ImageMatcher::takePictureLight(const QString& failure)
@@ -616,12 +616,37 @@ void Qv_Tarvik_ImageMatcher::takePictureLight(const QString& failure)
         calculateImageCloud();
         calculateResultCloud();
     }
+    recheckReadouts();
+}
+
+void Qv_Tarvik_ImageMatcher::takePictureProfile(const QString& failure)
+{
+    const bool changed = failure != _profileFailure;
+    if (changed) {
+        _profileFailure = failure;
+        _ui->lblImage->setNoPictureReason(failure.isEmpty() ? _lightFailure : failure);
+        if (!_cloudsPending)
+            calculateResultCloud();
+    }
+    if (!failure.isEmpty()) {
+        // What the viewer holds goes too: a change of zoom forgets the picture but leaves it up.
+        _result.image = QImage();
+        _result.map = QImage();
+        showResult();
+        emit resultChanged();
+    }
+    if (changed)
+        recheckReadouts();
+}
+
+void Qv_Tarvik_ImageMatcher::recheckReadouts()
+{
     {
         QMutexLocker lock(&_fixed.mutex);
         for (Qv_Tarvik_Densitometer* model : qAsConst(_fixed.models))
-            model->recheckLight();
+            model->recheckFiles();
     }
-    emit pictureLightChanged();
+    emit pictureFilesChanged();
 }
 
 void Qv_Tarvik_ImageMatcher::showResult()

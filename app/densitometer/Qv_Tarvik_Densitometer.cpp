@@ -112,12 +112,14 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
     imageProfile.reset(Qv_Tarvik_SetUpProfile::imageProfileOf(imageParameter, cameraMatrixProfile.get()));
     setCameraTemperature();
     setupIlluminantSpectrum();
-    emit lightChecked(light.failure());
     setupSpotList();
     workProfile.reset(imageParameter.useWorkProfile() ? profileFromPath(imageParameter.workProfilePath())
                                                       : nullptr);
     outputProfile.reset(imageParameter.useOutputProfile() ? profileFromPath(imageParameter.outputProfilePath())
                                                           : nullptr);
+    profileFailure =
+        Qv_Tarvik_SetUpProfile::unusableProfile(imageParameter, workProfile.get(), outputProfile.get());
+    emit refusalChecked(refusal());
     auto spaceOf = [](bool use, const std::unique_ptr<Qv_ColorProfileIF>& profile) {
         return use && profile ? int(profile->dataColorSpace()) : int(Qv_ColorProfileIF::csRGB);
     };
@@ -197,9 +199,10 @@ void Qv_Tarvik_Densitometer::setImagePixel(const QPoint& pos, int space, const Q
     emitDeltaEs();
 }
 
-void Qv_Tarvik_Densitometer::recheckLight()
+void Qv_Tarvik_Densitometer::recheckFiles()
 {
-    if (!takeChangedLight())
+    const bool lightChanged = takeChangedLight();
+    if (!takeChangedProfiles() && !lightChanged)
         return;
     calcLabPixel();
     emitImagePixel();
@@ -261,7 +264,11 @@ void Qv_Tarvik_Densitometer::calcLabPixel()
     wrkRGB = kNoRGB;
     outPixel.clear();
     bool ok = false;
-    if (!imageParameter.useOutputProfile())
+    // Without a profile the set-up names, the reading would be of another picture than the one
+    // the set-up draws: there is none.
+    if (!profileFailure.isEmpty())
+        ok = false;
+    else if (!imageParameter.useOutputProfile())
         ok = matchPixel();
     else if (imageParameter.outputType() == Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots
              || imageParameter.outputType() == Qv_Tarvik_ImageParameter::outputTypeSpotsOnly)
@@ -549,7 +556,25 @@ bool Qv_Tarvik_Densitometer::takeChangedLight()
         return false;
     // The same pixel reads otherwise now, or not at all, and the panel says why.
     forgetLastPixel();
-    emit lightChecked(light.failure());
+    emit refusalChecked(refusal());
+    return true;
+}
+
+bool Qv_Tarvik_Densitometer::takeChangedProfiles()
+{
+    std::unique_ptr<Qv_ColorProfileIF> work(
+        imageParameter.useWorkProfile() ? profileFromPath(imageParameter.workProfilePath()) : nullptr);
+    std::unique_ptr<Qv_ColorProfileIF> output(
+        imageParameter.useOutputProfile() ? profileFromPath(imageParameter.outputProfilePath()) : nullptr);
+    const QString failure = Qv_Tarvik_SetUpProfile::unusableProfile(imageParameter, work.get(), output.get());
+    if (failure == profileFailure)
+        return false;
+    // The profiles as they are on disk now: those the picture is drawn through.
+    profileFailure = failure;
+    workProfile = std::move(work);
+    outputProfile = std::move(output);
+    forgetLastPixel();
+    emit refusalChecked(refusal());
     return true;
 }
 

@@ -50,9 +50,11 @@ public:
     // L < 0 means no reference.
     void setCustomLab(double L, double a, double b);
     void clearImagePixel();
-    // Reads the pixel again where the light file of a spectral set-up changed since the last
-    // reading (deleted, rewritten, made unreadable): what is read out follows what is on disk.
-    void recheckLight();
+    // Reads the pixel again where a file the set-up names changed since the last reading: the
+    // light file of a spectral set-up (deleted, rewritten, made unreadable), or a working-space
+    // or output profile that no longer opens, or opens again. What is read out follows what is
+    // on disk, as the picture does.
+    void recheckFiles();
     void emitDeltaEs();
 
     // How many times the colour work actually ran (a readout of equal channel values reuses the
@@ -64,14 +66,17 @@ public:
     // unavailable; empty when it can or none is named. Each reading looks again whether the file
     // still serves.
     const QString& lightRefusal() const { return light.failure(); }
+    // Why no reading is available: a working-space or output profile of the set-up that does
+    // not open, else the light's refusal; empty when readings are.
+    const QString& refusal() const { return profileFailure.isEmpty() ? light.failure() : profileFailure; }
 
 signals:
     void customDeltaE(double deltaE);
     void outputDeltaE(double deltaE);
     void workDeltaE(double deltaE);
-    // Sent with each new set-up, and with a reading that found the light file changed: what
-    // lightRefusal() says of it.
-    void lightChecked(QString failure);
+    // Sent with each new set-up, and with a reading that found the light file or a profile of
+    // the set-up changed: what refusal() says of it.
+    void refusalChecked(QString failure);
     void imagePixel(QPoint imagePos, int orgSpace, QVector<double> orgPixel, Qv_ColorimetryIF::LabColor orgLab,
                     int workSpace, Qv_ColorimetryIF::rgbColor wrkRGB, Qv_ColorimetryIF::LabColor wrkLab,
                     int outSpace, QVector<double> outPixel, Qv_ColorimetryIF::LabColor outLab);
@@ -86,6 +91,9 @@ private:
     // Reads the light file again where it changed since it was read; true, the last pixel
     // forgotten and the light's refusal sent, when it was.
     bool takeChangedLight();
+    // Opens the set-up's working-space and output profiles again; true, the last pixel
+    // forgotten and the refusal sent, when whether they open changed.
+    bool takeChangedProfiles();
     void setupSpotList();
     void clearOrgPixel();
     void clearOutPixel();
@@ -107,6 +115,8 @@ private:
     std::unique_ptr<Qv_ColorProfileIF> imageProfile;
     std::unique_ptr<Qv_ColorProfileIF> workProfile;
     std::unique_ptr<Qv_ColorProfileIF> outputProfile;
+    // Why one of them did not open; no reading is made without it.
+    QString profileFailure;
     int channelCount = 0;
     Qv_Tarvik_ImageParameter imageParameter;
     QVector<double> rgbFactors;

@@ -3,9 +3,41 @@
 #include "colour/profiles/dcp/DcpCameraMatrix.h"
 #include "image/core/ImageHeader.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QString>
 
 using Parameter = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+QString unusable(bool used, const QString& path, const Qv_ColorProfileIF* opened)
+{
+    if (!used || path.isEmpty() || opened)
+        return QString();
+    QString why = Qv_ColorProfileIF::openFailure(path);
+    // It opens now: it changed again since it was opened.
+    if (why.isEmpty())
+        why = QCoreApplication::translate("Qv_ColorProfile", "the profile cannot be used");
+    // Said as the collection window's profile panel says it.
+    return QCoreApplication::translate("Qv_Tarvik_CollectionWindow", "%1 cannot be used: %2",
+                                       "Profile panel; %1 is the profile's file, %2 why")
+        .arg(QFileInfo(path).fileName(), why);
+}
+
+} // namespace
+
+QString Qv_Tarvik_SetUpProfile::unusableProfile(const Parameter& parameter, const Qv_ColorProfileIF* work,
+                                                const Qv_ColorProfileIF* output)
+{
+    // Spot mixes go through the image profile, not the output profile.
+    const int out = parameter.outputType();
+    const bool outputUsed = parameter.useOutputProfile() && out >= Parameter::outputTypeRGBPrinter &&
+                            out <= Parameter::outputTypeMonitor && out != Parameter::outputTypeCMYKandSpots &&
+                            out != Parameter::outputTypeSpotsOnly;
+    const QString workFailure = unusable(parameter.useWorkProfile(), parameter.workProfilePath(), work);
+    return !workFailure.isEmpty() ? workFailure : unusable(outputUsed, parameter.outputProfilePath(), output);
+}
 
 bool Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(const Parameter& parameter,
                                                       const Qv_ColorProfileIF* cameraMatrix)

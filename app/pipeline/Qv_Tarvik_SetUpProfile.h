@@ -24,6 +24,13 @@ Qv_ColorProfileIF* imageProfileOf(const Qv_Tarvik_ImageParameter& parameter,
 bool readsThroughCameraMatrix(const Qv_Tarvik_ImageParameter& parameter,
                               const Qv_ColorProfileIF* cameraMatrix);
 
+// Why a picture cannot be drawn through the working space or the output profile the set-up
+// uses, naming the file and the reason, given what opening each gave (null where it did not
+// open or is not used); empty where every one used opened or none names a file. Nothing stands
+// in for a profile that did not open.
+QString unusableProfile(const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* work,
+                        const Qv_ColorProfileIF* output);
+
 // The camera profile made from the colour matrix a raw's header holds for its camera; null
 // where the header holds none that can be used.
 std::unique_ptr<Qv_ColorProfileIF> cameraMatrixProfile(const ImageHeader& header, const QString& camera);

@@ -1,6 +1,10 @@
 // The set-up an image is drawn through: the kinds a collection takes, the profile of each file and camera, and the set-up dialogs.
 
+#include "../dialogs/ProfileFixtures.h"
 #include "ImageTabFixtures.h"
+#include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
+
+#include <sys/stat.h>
 
 static FreshHome freshHome;
 
@@ -25,6 +29,8 @@ private slots:
     void rawsAndPicturesKeepTheirOwnKindOfProfile();
     void refusedEmbeddedProfileSaysWhy();
     void cancelledSetUpShowsNoLateResult();
+    void aSetUpProfileGoneIsSaidNotSkipped_data();
+    void aSetUpProfileGoneIsSaidNotSkipped();
 };
 
 void TestImageTabProfiles::collectionFixesChannelsAndRefusesOthers()
@@ -588,6 +594,116 @@ void TestImageTabProfiles::cancelledSetUpShowsNoLateResult()
     QCoreApplication::processEvents();
     QCOMPARE(window.imageParameter().monitorRenderIntent(), intent);
     QCOMPARE(tab->resultImage(), before);
+}
+
+void TestImageTabProfiles::aSetUpProfileGoneIsSaidNotSkipped_data()
+{
+    QTest::addColumn<bool>("output"); // the output profile changes, else the working space
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("why");   // after "<file> cannot be used: "
+    QTest::addColumn<QString>("panel"); // the profile panel, %1 the file's name
+    const QString unread = QStringLiteral("the profile file cannot be read");
+    const QString said = QStringLiteral("%1 cannot be used: ");
+    QTest::newRow("working space removed") << false << "remove" << unread << "Work Profile is empty";
+    QTest::newRow("working space a FIFO") << false << "fifo" << unread + ": it is not a regular file"
+                                          << said + unread + ": it is not a regular file";
+    const QString damaged =
+        QStringLiteral("the profile is damaged: its header or tag table does not fit its size");
+    QTest::newRow("working space cut short") << false << "cut" << damaged << said + damaged;
+    QTest::newRow("output removed") << true << "remove" << unread << "Output Profile is empty";
+    QTest::newRow("output cut short") << true << "cut" << damaged << said + damaged;
+}
+
+// A working-space or output profile of the set-up goes from disk while its picture is shown:
+// the next picture is not drawn without it, but the tab, the profile panel and the readout
+// under the pointer say which file and why; put back, the picture and the reading come back.
+void TestImageTabProfiles::aSetUpProfileGoneIsSaidNotSkipped()
+{
+    QFETCH(bool, output);
+    QFETCH(QString, change);
+    QFETCH(QString, why);
+    QFETCH(QString, panel);
+    const QString name = output ? QStringLiteral("printer.icc") : QStringLiteral("work.icc");
+    const QString file = path(name);
+    const QString description = QStringLiteral("Set-up Profile");
+    const cmsProfileClassSignature cls = output ? cmsSigOutputClass : cmsSigColorSpaceClass;
+    QVERIFY(fixtures::writeRGB(file, description, cls));
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(file); });
+    // The picture that names no profile is read through the Preferences' RGB default.
+    const P srgb = srgbImageParameter();
+    QVERIFY(!srgb.imageProfilePath().isEmpty());
+    Qv_Tarvik_Settings::instance()->setDefaultRGBProfilePath(srgb.imageProfilePath());
+
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(900, 700);
+    window.setImagePathList({path("rgb.png")});
+    window.show();
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    QVERIFY(tab);
+    TARVIK_TRY_VERIFY(!tab->shownImagePath().isEmpty() && !tab->isComputing(), "the image was not shown");
+    P p = window.imageParameter();
+    if (output) {
+        p.setUseOutputProfile(true);
+        p.setOutputType(P::outputTypeRGBPrinter);
+        p.setOutputProfilePath(file);
+    } else {
+        p.setUseWorkProfile(true);
+        p.setWorkProfilePath(file);
+    }
+    window.setImageParameter(p);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture through the profile");
+    const auto* profilePanel = window.findChild<Qv_Tarvik_ElidedLabel*>(
+        output ? QStringLiteral("lblOutputProfile") : QStringLiteral("lblWorkProfile"));
+    const auto* readout = window.findChild<Qv_Tarvik_DensitometerWidget*>(QStringLiteral("wgtDensitometer"));
+    const auto* viewer = tab->findChild<QLabel*>(QStringLiteral("lblImage"));
+    QVERIFY(profilePanel && readout && viewer);
+    QCOMPARE(profilePanel->fullText(), description);
+    // The collection's readout shows the last Lab of the chain: through the output, else the
+    // working space.
+    auto shownL = [&] {
+        const auto* value = readout->findChild<QLabel*>(QStringLiteral("stxOutL"));
+        bool ok = false;
+        const double L = value ? value->text().toDouble(&ok) : -1.0;
+        return ok ? L : -1.0;
+    };
+    tab->catchMousePosImageViewer(tab->pixmapPosFromRelPos(QPointF(0.5, 0.5)).toPoint());
+    const double before = shownL();
+    QVERIFY2(before >= 0.0, "the readout shows no Lab through the profile");
+    QVERIFY(!tab->resultCloud().isEmpty());
+
+    if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(file));
+    } else if (change == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else {
+        QVERIFY(QFile::resize(file, 200));
+    }
+    // A change of zoom draws the picture anew.
+    QVERIFY(tab->setZoomFactor(tab->zoomFactor() / 2.0));
+    const QString reason = name + QStringLiteral(" cannot be used: ") + why;
+    TARVIK_TRY_VERIFY(!tab->isComputing() && viewer->text().contains(reason),
+                      QStringLiteral("the tab says \"%1\"").arg(viewer->text()));
+    QVERIFY2(tab->resultImage().isNull() && tab->resultCloud().isEmpty(),
+             "a picture or a cloud drawn without the set-up's profile");
+    TARVIK_TRY_COMPARE(profilePanel->fullText(), panel.arg(name));
+    TARVIK_TRY_VERIFY(!(shownL() >= 0.0),
+                      QStringLiteral("the readout still shows L* %1 of the picture that went").arg(shownL()));
+    QVERIFY2(readout->refusal().contains(reason),
+             qPrintable(QStringLiteral("the readout says \"%1\"").arg(readout->refusal())));
+
+    QFile::remove(file);
+    QVERIFY(fixtures::writeRGB(file, description, cls));
+    QVERIFY(tab->setZoomFactor(tab->zoomFactor() * 2.0));
+    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(),
+                      "no picture through the profile put back");
+    TARVIK_TRY_COMPARE(profilePanel->fullText(), description);
+    QVERIFY(!tab->resultCloud().isEmpty());
+    TARVIK_TRY_VERIFY(std::abs(shownL() - before) < 0.01,
+                      QStringLiteral("the readout under the profile put back shows L* %1, before %2")
+                          .arg(shownL())
+                          .arg(before));
+    QVERIFY2(readout->refusal().isEmpty(), qPrintable(readout->refusal()));
 }
 
 QTEST_MAIN(TestImageTabProfiles)

@@ -457,7 +457,7 @@ void TestSpectralPixel::lightFileThatCannotServe()
           spectral ? lightChecked.at(0).at(0).toString() : QString());
 
     Qv_Tarvik_Densitometer densitometer;
-    QSignalSpy densitometerChecked(&densitometer, &Qv_Tarvik_Densitometer::lightChecked);
+    QSignalSpy densitometerChecked(&densitometer, &Qv_Tarvik_Densitometer::refusalChecked);
     C::LabColor read{-1.0, 0.0, 0.0};
     connect(&densitometer, &Qv_Tarvik_Densitometer::imagePixel,
             [&read](QPoint, int, QVector<double>, C::LabColor orgLab) { read = orgLab; });
