@@ -288,10 +288,13 @@ void TestImageTabExport::exportDialogSaysWhenItWritesLab_data()
 {
     QTest::addColumn<bool>("useOutput");
     QTest::addColumn<bool>("useWork");
+    QTest::addColumn<bool>("workGone"); // the working space's file is removed after it was chosen
     QTest::addColumn<bool>("noted");
-    QTest::newRow("output profile chosen, not active") << false << false << true;
-    QTest::newRow("RGB working space") << false << true << false;
-    QTest::newRow("output profile active") << true << false << false;
+    QTest::newRow("output profile chosen, not active") << false << false << false << true;
+    QTest::newRow("RGB working space") << false << true << false << false;
+    QTest::newRow("output profile active") << true << false << false << false;
+    // Nothing is written then: no file is said to hold CIELab.
+    QTest::newRow("working space gone") << false << true << true << false;
 }
 
 void TestImageTabExport::exportDialogSaysWhenItWritesLab()
@@ -300,6 +303,7 @@ void TestImageTabExport::exportDialogSaysWhenItWritesLab()
     // profile, where no output profile is active and no RGB working space is used.
     QFETCH(bool, useOutput);
     QFETCH(bool, useWork);
+    QFETCH(bool, workGone);
     QFETCH(bool, noted);
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
@@ -308,8 +312,12 @@ void TestImageTabExport::exportDialogSaysWhenItWritesLab()
     parameter.setOutputType(P::outputTypeMonitor);
     parameter.setUseOutputProfile(useOutput);
     parameter.setUseWorkProfile(useWork);
-    parameter.setWorkProfilePath(path("srgb.icc"));
+    const QString work = workGone ? path("work to go.icc") : path("srgb.icc");
+    QVERIFY(QFile::exists(work) || QFile::copy(path("srgb.icc"), work));
+    parameter.setWorkProfilePath(work);
     tab->setImageParameter(parameter, false);
+    if (workGone)
+        QVERIFY(QFile::remove(work));
     QString note = QStringLiteral("-");
     answerModal<QFileDialog>([&note](QFileDialog* dialog) {
         auto* label = dialog->findChild<QLabel*>(QStringLiteral("lblExportNote"));
