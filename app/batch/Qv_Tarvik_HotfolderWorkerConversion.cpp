@@ -411,6 +411,12 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     Steps::ChainSetup setup;
     if (!chainSetup(sourceProfile, setup))
         return fail(chainFailure(sourceProfile, channels));
+    // A working space that did not open when the hot folder started is skipped by no chain: the
+    // file would hold another conversion than its set-up's. (An output profile that did not open
+    // leaves no chain, and chainFailure() said why.)
+    const QString unusable = Qv_Tarvik_SetUpProfile::unusableProfile(_setUp, _workProfile, _outputProfile);
+    if (!unusable.isEmpty())
+        return fail(unusable);
     // Camera images are never read in strips (processImage): their pixels are all here.
     if (setup.from->isDCP() && !from.read)
         setup.whiteBalance = Steps::whiteBalance(*pixels, channels == 3 ? kRGB : 0);

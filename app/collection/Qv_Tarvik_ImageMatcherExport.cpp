@@ -120,5 +120,8 @@ bool Qv_Tarvik_ImageMatcher::exportWritesLab() const
     if (!_imageParameter.useWorkProfile())
         return true;
     const Profile work(openProfile(_imageParameter.workProfilePath()));
-    return !work || work->dataColorSpace() == Qv_ColorProfileIF::csLab;
+    // One that no longer opens leaves no file to speak of: the export says why instead.
+    if (!work)
+        return Qv_Tarvik_SetUpProfile::unusableProfile(_imageParameter, nullptr, nullptr).isEmpty();
+    return work->dataColorSpace() == Qv_ColorProfileIF::csLab;
 }

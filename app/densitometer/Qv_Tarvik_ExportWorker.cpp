@@ -5,6 +5,7 @@
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/pipeline/Qv_Tarvik_BandRunner.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
+#include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
@@ -124,6 +125,7 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
     _imageProfile = copyOf(imageProfile);
     _workProfile = copyOf(workProfile);
     _outputProfile = copyWithBytes(outputProfile);
+    _profileFailure = Qv_Tarvik_SetUpProfile::unusableProfile(parameter, workProfile, outputProfile);
     _imageType = parameter.imageType();
     _imageColorTemp = parameter.imageColorTemp();
     _imageObserver = parameter.imageObserver();
@@ -289,6 +291,10 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
         return fail(tr("No file name was given for the export."));
     if (_rawImage.getSampleType() == 0 || int(_rawImage.getChannels()) < _mixChannelCount)
         return fail(tr("There is no image to export."));
+    // Converted without a profile the set-up names, or into another, the file would hold
+    // another picture than the one the tab draws: none is written, as none is drawn.
+    if (!_profileFailure.isEmpty())
+        return fail(_profileFailure);
     const Layout l = layout();
     const quint64 width = _rawImage.getWidth();
     const quint64 height = _rawImage.getHeight();

@@ -33,6 +33,9 @@ struct SPECTRUM;
 //
 // The file is written beside the target under a temporary name and put in place only when the
 // conversion succeeded, so a failed or cancelled export leaves an existing file whole.
+//
+// The profiles are given as the caller opened them from the set-up: where a working-space or
+// output profile the set-up names did not open, nothing is written and failure() names the file.
 class Qv_Tarvik_ExportWorker : public QObject
 {
     Q_OBJECT
@@ -144,6 +147,9 @@ private:
     std::unique_ptr<SPECTRUM> _illuminantSpectrum;
     // Why the light file named cannot be weighed under; empty when it can or none is named.
     QString _lightFailure;
+    // Why a working-space or output profile the set-up names did not open for the caller;
+    // empty when each one used did.
+    QString _profileFailure;
     SpotListIF* _spotList = nullptr;
     std::unique_ptr<bool[]> _channelActive;
     Qv_Tarvik_CancelFlag _cancel;

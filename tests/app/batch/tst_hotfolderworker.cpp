@@ -680,6 +680,8 @@ private slots:
     void fewColourOutputsSayWhy();
     void unusableOutputProfileSaysWhy_data();
     void unusableOutputProfileSaysWhy();
+    void workingSpaceGoneSaysWhy_data();
+    void workingSpaceGoneSaysWhy();
     void largeMetadataNotHandedToExiftool();
     void eachKindToItsOwnHotFolder_data();
     void eachKindToItsOwnHotFolder();
@@ -2908,6 +2910,46 @@ void TestHotfolderWorker::unusableOutputProfileSaysWhy()
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
     QVERIFY(!worker.processImage(source, f.processed + "/picture.tif"));
     QCOMPARE(worker.lastReason(), reason);
+    QCOMPARE(entries(f.processed), QStringList());
+}
+
+void TestHotfolderWorker::workingSpaceGoneSaysWhy_data()
+{
+    QTest::addColumn<bool>("intoOutput"); // an output profile is active besides the working space
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("why"); // after "<file> cannot be used: "
+    const QString unread = QStringLiteral("the profile file cannot be read");
+    QTest::newRow("removed") << false << "remove" << unread;
+    QTest::newRow("a FIFO, into the output") << true << "fifo" << unread + ": it is not a regular file";
+    QTest::newRow("cut short") << false << "cut"
+                               << "the profile is damaged: its header or tag table does not fit its size";
+}
+
+// A hot folder whose working space no longer opens when it starts converts no file without it
+// (into the output profile, or into CIELab): each file is refused, naming the profile and why.
+void TestHotfolderWorker::workingSpaceGoneSaysWhy()
+{
+    QFETCH(bool, intoOutput);
+    QFETCH(QString, change);
+    QFETCH(QString, why);
+    Folders f;
+    const QString profile = f.dir.filePath("work.icc");
+    QVERIFY(QFile::copy(srgbPath, profile));
+    const QString source = f.input + "/picture.tif";
+    QVERIFY(writeTaggedTiff(source, "Someone", srgbBytes));
+    P p = intoOutput ? cmykParameter() : workParameter();
+    p.setWorkProfilePath(profile);
+    QCOMPARE(p.workProfilePath(), profile);
+    if (change == QLatin1String("cut")) {
+        QVERIFY(QFile::resize(profile, 200));
+    } else {
+        QVERIFY(QFile::remove(profile));
+        if (change == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(profile).constData(), 0600), 0);
+    }
+    Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
+    QVERIFY(!worker.processImage(source, f.processed + "/picture.tif"));
+    QCOMPARE(worker.lastReason(), "work.icc cannot be used: " + why);
     QCOMPARE(entries(f.processed), QStringList());
 }
 

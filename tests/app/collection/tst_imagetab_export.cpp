@@ -1,6 +1,9 @@
 // Exporting the converted image: the file and its name, its pixels and what the tab says of it.
 
+#include "../dialogs/ProfileFixtures.h"
 #include "ImageTabFixtures.h"
+
+#include <sys/stat.h>
 
 static FreshHome freshHome;
 
@@ -16,6 +19,8 @@ private slots:
     void exportLineGoesWithItsImage_data();
     void exportLineGoesWithItsImage();
     void exportThatWritesNothingSaysWhy();
+    void exportWithASetUpProfileGoneWritesNothing_data();
+    void exportWithASetUpProfileGoneWritesNothing();
     void exportNeedsAnImage();
     void exportDialogNames_data();
     void exportDialogNames();
@@ -283,10 +288,13 @@ void TestImageTabExport::exportDialogSaysWhenItWritesLab_data()
 {
     QTest::addColumn<bool>("useOutput");
     QTest::addColumn<bool>("useWork");
+    QTest::addColumn<bool>("workGone"); // the working space's file is removed after it was chosen
     QTest::addColumn<bool>("noted");
-    QTest::newRow("output profile chosen, not active") << false << false << true;
-    QTest::newRow("RGB working space") << false << true << false;
-    QTest::newRow("output profile active") << true << false << false;
+    QTest::newRow("output profile chosen, not active") << false << false << false << true;
+    QTest::newRow("RGB working space") << false << true << false << false;
+    QTest::newRow("output profile active") << true << false << false << false;
+    // Nothing is written then: no file is said to hold CIELab.
+    QTest::newRow("working space gone") << false << true << true << false;
 }
 
 void TestImageTabExport::exportDialogSaysWhenItWritesLab()
@@ -295,6 +303,7 @@ void TestImageTabExport::exportDialogSaysWhenItWritesLab()
     // profile, where no output profile is active and no RGB working space is used.
     QFETCH(bool, useOutput);
     QFETCH(bool, useWork);
+    QFETCH(bool, workGone);
     QFETCH(bool, noted);
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
@@ -303,8 +312,12 @@ void TestImageTabExport::exportDialogSaysWhenItWritesLab()
     parameter.setOutputType(P::outputTypeMonitor);
     parameter.setUseOutputProfile(useOutput);
     parameter.setUseWorkProfile(useWork);
-    parameter.setWorkProfilePath(path("srgb.icc"));
+    const QString work = workGone ? path("work to go.icc") : path("srgb.icc");
+    QVERIFY(QFile::exists(work) || QFile::copy(path("srgb.icc"), work));
+    parameter.setWorkProfilePath(work);
     tab->setImageParameter(parameter, false);
+    if (workGone)
+        QVERIFY(QFile::remove(work));
     QString note = QStringLiteral("-");
     answerModal<QFileDialog>([&note](QFileDialog* dialog) {
         auto* label = dialog->findChild<QLabel*>(QStringLiteral("lblExportNote"));
@@ -346,6 +359,76 @@ void TestImageTabExport::exportThatWritesNothingSaysWhy()
     TARVIK_TRY_VERIFY(warning().contains(QStringLiteral("working space")),
                       "no warning about the working space");
     QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestImageTabExport::exportWithASetUpProfileGoneWritesNothing_data()
+{
+    QTest::addColumn<bool>("output"); // the output profile goes, else the working space
+    QTest::addColumn<bool>("intoOutput"); // an output profile is active besides the working space
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("why"); // after "<file> cannot be used: "
+    const QString unread = QStringLiteral("the profile file cannot be read");
+    const QString damaged =
+        QStringLiteral("the profile is damaged: its header or tag table does not fit its size");
+    QTest::newRow("working space removed, into the output") << false << true << "remove" << unread;
+    QTest::newRow("working space removed") << false << false << "remove" << unread;
+    QTest::newRow("working space a FIFO") << false << false << "fifo" << unread + ": it is not a regular file";
+    QTest::newRow("working space cut short, into the output") << false << true << "cut" << damaged;
+    QTest::newRow("output removed") << true << true << "remove" << unread;
+    QTest::newRow("output cut short") << true << true << "cut" << damaged;
+}
+
+// A working-space or output profile the set-up names goes from disk after it was chosen: the
+// export converts neither without it nor through another, writes nothing and names the file and
+// why, as the tab does; with the file back it is written.
+void TestImageTabExport::exportWithASetUpProfileGoneWritesNothing()
+{
+    QFETCH(bool, output);
+    QFETCH(bool, intoOutput);
+    QFETCH(QString, change);
+    QFETCH(QString, why);
+    const auto closing = qScopeGuard([] { closeWarnings(); });
+    const QString name = output ? QStringLiteral("gone printer.icc") : QStringLiteral("gone work.icc");
+    const QString file = path(name);
+    const cmsProfileClassSignature cls = output ? cmsSigOutputClass : cmsSigColorSpaceClass;
+    QVERIFY(fixtures::writeRGB(file, QStringLiteral("Set-up Profile"), cls));
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(file); });
+    auto tab = loadedTab(path("other.png"));
+    QVERIFY(tab);
+    P parameter = srgbImageParameter();
+    if (!output) {
+        parameter.setUseWorkProfile(true);
+        parameter.setWorkProfilePath(file);
+    }
+    if (intoOutput) {
+        parameter.setUseOutputProfile(true);
+        parameter.setOutputType(P::outputTypeRGBPrinter);
+        parameter.setOutputProfilePath(output ? file : path("srgb.icc"));
+    }
+    tab->setImageParameter(parameter, false);
+
+    if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(file));
+    } else if (change == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else {
+        QVERIFY(QFile::resize(file, 200));
+    }
+    const QString target = path(QStringLiteral("gone %1.tif").arg(QTest::currentDataTag()));
+    tab->startExportWorker(target);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export still runs");
+    QVERIFY2(!QFileInfo::exists(target), "a file was written without the set-up's profile");
+    QCOMPARE(tab->findChild<Qv_Tarvik_ElidedLabel*>("stxExported")->fullText(),
+             "Export failed; " + target + " was not written.");
+    TARVIK_TRY_COMPARE(warningText(), name + QStringLiteral(" cannot be used: ") + why);
+    closeWarnings();
+
+    QFile::remove(file);
+    QVERIFY(fixtures::writeRGB(file, QStringLiteral("Set-up Profile"), cls));
+    tab->startExportWorker(target);
+    TARVIK_TRY_VERIFY(!tab->isExporting(), "the export still runs");
+    QVERIFY2(QFileInfo::exists(target), qPrintable(warningText()));
 }
 
 void TestImageTabExport::labReadoutAgreesWithExport_data()
