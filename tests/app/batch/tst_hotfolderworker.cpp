@@ -38,6 +38,7 @@
 
 #include "tests/support/TiffFixture.h"
 #include "tests/support/TiffLabPixel.h"
+#include "tests/support/SpoiltFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -2940,13 +2941,7 @@ void TestHotfolderWorker::workingSpaceGoneSaysWhy()
     P p = intoOutput ? cmykParameter() : workParameter();
     p.setWorkProfilePath(profile);
     QCOMPARE(p.workProfilePath(), profile);
-    if (change == QLatin1String("cut")) {
-        QVERIFY(QFile::resize(profile, 200));
-    } else {
-        QVERIFY(QFile::remove(profile));
-        if (change == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(profile).constData(), 0600), 0);
-    }
+    QVERIFY(spoilFile(profile, change));
     Qv_Tarvik_HotfolderWorker worker(p, f.input, f.processed, f.done, f.error);
     QVERIFY(!worker.processImage(source, f.processed + "/picture.tif"));
     QCOMPARE(worker.lastReason(), "work.icc cannot be used: " + why);

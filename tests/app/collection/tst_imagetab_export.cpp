@@ -2,6 +2,7 @@
 
 #include "../dialogs/ProfileFixtures.h"
 #include "ImageTabFixtures.h"
+#include "tests/support/SpoiltFile.h"
 
 #include <sys/stat.h>
 
@@ -407,14 +408,7 @@ void TestImageTabExport::exportWithASetUpProfileGoneWritesNothing()
     }
     tab->setImageParameter(parameter, false);
 
-    if (change == QLatin1String("remove")) {
-        QVERIFY(QFile::remove(file));
-    } else if (change == QLatin1String("fifo")) {
-        QVERIFY(QFile::remove(file));
-        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-    } else {
-        QVERIFY(QFile::resize(file, 200));
-    }
+    QVERIFY(spoilFile(file, change));
     const QString target = path(QStringLiteral("gone %1.tif").arg(QTest::currentDataTag()));
     tab->startExportWorker(target);
     TARVIK_TRY_VERIFY(!tab->isExporting(), "the export still runs");

@@ -2,6 +2,7 @@
 
 #include "../dialogs/ProfileFixtures.h"
 #include "ImageTabFixtures.h"
+#include "tests/support/SpoiltFile.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
 
 #include <sys/stat.h>
@@ -671,14 +672,7 @@ void TestImageTabProfiles::aSetUpProfileGoneIsSaidNotSkipped()
     QVERIFY2(before >= 0.0, "the readout shows no Lab through the profile");
     QVERIFY(!tab->resultCloud().isEmpty());
 
-    if (change == QLatin1String("remove")) {
-        QVERIFY(QFile::remove(file));
-    } else if (change == QLatin1String("fifo")) {
-        QVERIFY(QFile::remove(file));
-        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-    } else {
-        QVERIFY(QFile::resize(file, 200));
-    }
+    QVERIFY(spoilFile(file, change));
     // A change of zoom draws the picture anew.
     QVERIFY(tab->setZoomFactor(tab->zoomFactor() / 2.0));
     const QString reason = name + QStringLiteral(" cannot be used: ") + why;
