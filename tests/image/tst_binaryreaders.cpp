@@ -11,6 +11,7 @@
 #include "image/swatch/CBinaryFileASE.h"
 #include "image/tagged/CBinaryFileAIX.h"
 #include "tests/support/BigEndianAppend.h"
+#include "tests/support/SpoiltFile.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/WorkDeadline.h"
 
@@ -637,12 +638,7 @@ void TestBinaryReaders::enviDataFileThatIsNoFile()
     const QString header = path(QStringLiteral("nofile-%1.hdr").arg(kind));
     const QString data = enviDataPathFor(header);
     QVERIFY(writeFile(header, cube.header()));
-    if (kind == QLatin1String("fifo"))
-        QCOMPARE(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
-    else if (kind == QLatin1String("folder"))
-        QVERIFY(QDir().mkpath(data));
-    else
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), data));
+    QVERIFY(putNoRegularFile(data, kind));
     const QString reason = QStringLiteral("the file is not a regular file (a pipe, a device or a folder)");
 
     Image image;

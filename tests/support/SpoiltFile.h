@@ -4,6 +4,7 @@
 // program spoils one: "remove" deletes it, "fifo" puts a named pipe under its name, "cut" leaves
 // its first 200 bytes.
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -16,4 +17,15 @@ inline bool spoilFile(const QString& path, const QString& change)
     if (!QFile::remove(path))
         return false;
     return change != QLatin1String("fifo") || ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// Something that is no regular file under `path`: "fifo" a named pipe, "folder" a folder,
+// "device" a link to a device.
+inline bool putNoRegularFile(const QString& path, const QString& kind)
+{
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    return QFile::link(QStringLiteral("/dev/null"), path);
 }

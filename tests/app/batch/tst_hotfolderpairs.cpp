@@ -7,6 +7,7 @@
 #include "../densitometer/DensiFixtures.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "tests/support/SpoiltFile.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
@@ -230,8 +231,8 @@ void TestHotfolderPairs::dataFileShortOfItsHeader()
 void TestHotfolderPairs::dataFileThatIsNoRegularFile_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("pipe") << "pipe";
-    QTest::newRow("link to a device") << "link";
+    QTest::newRow("pipe") << "fifo";
+    QTest::newRow("link to a device") << "device";
     QTest::newRow("folder") << "folder";
 }
 
@@ -242,13 +243,7 @@ void TestHotfolderPairs::dataFileThatIsNoRegularFile()
     QFETCH(QString, kind);
     Folders f;
     QVERIFY(writeFile(f.dir.filePath("x.hdr"), m_envi.header()));
-    const QByteArray data = QFile::encodeName(f.input + "/x.raw");
-    if (kind == "pipe")
-        QCOMPARE(::mkfifo(data.constData(), 0600), 0);
-    else if (kind == "link")
-        QCOMPARE(::symlink("/dev/null", data.constData()), 0);
-    else
-        QVERIFY(QDir().mkdir(f.input + "/x.raw"));
+    QVERIFY(putNoRegularFile(f.input + "/x.raw", kind));
     auto run = start(f);
     QVERIFY(arrive(f, "x.hdr"));
     // The worker's clock stands still: no wait runs out.
