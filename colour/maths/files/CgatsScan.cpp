@@ -79,6 +79,7 @@ int setCountOf(std::string_view line)
     return count;
 }
 
+// Whether value spells the capital letters of upper, in either case.
 bool sameLetters(std::string_view value, std::string_view upper)
 {
     if (value.size() != upper.size())
