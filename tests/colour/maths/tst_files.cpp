@@ -467,6 +467,34 @@ private slots:
         }
     }
 
+    // A spectrum above the perfect white (a fluorescent sample) gives a Lab beyond L* 100, kept
+    // as its XYZ give it against D50, by Little CMS.
+    void spectralLabUnlimited()
+    {
+        QByteArray text = "BEGIN_DATA_FORMAT\nSAMPLE_NAME";
+        for (int wl = 380; wl <= 730; wl += 10)
+            text += " SPECTRAL_NM_" + QByteArray::number(wl);
+        text += "\nEND_DATA_FORMAT\nBEGIN_DATA\nbright";
+        for (int wl = 380; wl <= 730; wl += 10)
+            text += " 120";
+        text += "\nEND_DATA\n";
+        short status = -5;
+        auto set = read(text, &status);
+        QCOMPARE(status, short(0));
+        QVERIFY(set->hasSpectra);
+        const XYZCol& xyz = set->patches[0].xyz;
+        const cmsCIEXYZ d50 = {0.96422, 1.0, 0.82521};
+        const cmsCIEXYZ in = {xyz.X / 100.0, xyz.Y / 100.0, xyz.Z / 100.0};
+        cmsCIELab expected;
+        cmsXYZ2Lab(&d50, &expected, &in);
+        const LABCol& got = set->patches[0].lab;
+        QVERIFY2(expected.L > 105.0, qPrintable(QString::number(expected.L)));
+        QVERIFY2(std::abs(got.L - expected.L) < 0.01 && std::abs(got.a - expected.a) < 0.01 &&
+                     std::abs(got.b - expected.b) < 0.01,
+                 qPrintable(QStringLiteral("%1 %2 %3, expected %4 %5 %6").arg(got.L).arg(got.a).arg(got.b)
+                                .arg(expected.L).arg(expected.a).arg(expected.b)));
+    }
+
     // Absolute XYZ are read against their brightest patch; one with an X, Y or Z of 0 is no
     // white, and the file is refused naming it, the set left as it was. XYZ on the 0-100 scale
     // are read against D50 whatever their brightest patch holds.
