@@ -458,8 +458,8 @@ void TestCollectionObserver::thePictureFollowsItsLightFile_data()
 {
     QTest::addColumn<QString>("change");
     // What tells the tab: its watch of the file and its folder, or, with the watch silent (a
-    // file system that tells nothing), the pointer moved over the picture or the set-up left
-    // with OK as it was.
+    // file system that tells nothing), the pointer moved over the picture, the window come to
+    // the front or the set-up left with OK as it was.
     QTest::addColumn<QString>("told");
     QTest::addColumn<QString>("reason");
     const QString none = QStringLiteral("There is no light file \"Lamp\"");
@@ -468,10 +468,10 @@ void TestCollectionObserver::thePictureFollowsItsLightFile_data()
     QTest::newRow("another light renamed over it") << "replace" << "watch" << QString();
     QTest::newRow("removed, and put back") << "remove" << "watch" << none;
     QTest::newRow("cut short, and made whole") << "cut" << "watch" << cut;
-    QTest::newRow("rewritten, the pointer moved") << "rewrite" << "pointer" << QString();
-    QTest::newRow("cut short, the pointer moved") << "cut" << "pointer" << cut;
+    QTest::newRow("cut short and made whole, the pointer moved") << "cut" << "pointer" << cut;
+    QTest::newRow("replaced, the window come to the front") << "replace" << "front" << QString();
     QTest::newRow("rewritten, the set-up left with OK") << "rewrite" << "setup" << QString();
-    QTest::newRow("removed, the set-up left with OK") << "remove" << "setup" << none;
+    QTest::newRow("removed and put back, the set-up left with OK") << "remove" << "setup" << none;
 }
 
 // A spectral picture is weighed under its light file as the folder holds it: a light rewritten
@@ -516,6 +516,10 @@ void TestCollectionObserver::thePictureFollowsItsLightFile()
             tab->catchMousePosImageViewer(tab->pixmapPosFromRelPos(QPointF(0.25, 0.25)).toPoint());
         else if (told == QLatin1String("setup"))
             chooseLightFile(window, QStringLiteral("Lamp"));
+        else if (told == QLatin1String("front")) {
+            QApplication::setActiveWindow(nullptr);
+            QApplication::setActiveWindow(&window);
+        }
     };
     auto write = [](const QString& path, const QByteArray& bytes) {
         QFile file(path);
