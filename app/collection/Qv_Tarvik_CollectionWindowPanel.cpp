@@ -361,6 +361,12 @@ void Qv_Tarvik_CollectionWindow::catchChooseImageProfile()
     disconnect(&dialog, &Qv_Tarvik_ImageProfileDialog::signalChanged, this,
                &Qv_Tarvik_CollectionWindow::catchChangedImageProfile);
     if (ok) {
+        // A set-up left as it was still weighs under its light file as it is now: one rewritten,
+        // replaced or put back since the picture was drawn draws it again.
+        for (int i = 0; i < _tabImages->count(); ++i)
+            if (_wantSyncParameter || i == _tabImages->currentIndex())
+                if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+                    tab->recheckLight();
         emit setupChanged();
         return;
     }

@@ -66,6 +66,9 @@ public:
     const SPECTRUM* spectrum() const { return m_spectrum.get(); }
     // Why the file the set-up names cannot serve; empty when it can or none is named.
     const QString& failure() const { return m_failure; }
+    // The light file found for the set-up, whether or not it could be read; empty where none
+    // was found or none is named. What a watch of the file (beside its folder) looks at.
+    const QString& path() const { return m_path; }
 
 private:
     // What a folder or a file was when the light was read: which one it was, its size and its
