@@ -34,6 +34,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,12 +49,14 @@ static_assert(!std::is_copy_constructible<Qv_Tarvik_HotfolderSource::Descriptor>
 
 namespace {
 
-// Where a hot folder run by this program as a child of the test stops, to be killed there: at
-// the sync or the rename of a temporary file in the watched folder, just after that rename, or
-// as a source leaves the private folder it was taken into. Nowhere in the test itself.
+// Where a hot folder run by this program as a child of the test stops, to be killed there: just
+// after a temporary file was made in the watched folder (before it is locked), at its sync or its
+// rename, just after that rename, or as a source leaves the private folder it was taken into.
+// Nowhere in the test itself.
 enum class StopAt
 {
     Nowhere,
+    Created,
     Sync,
     Rename,
     AfterRename,
@@ -117,6 +120,15 @@ extern "C" int fsync(int fd)
     if (stopAt == StopAt::Sync && isWatchedTemporary(pathOf(fd)))
         stopHere();
     return real(fd);
+}
+
+extern "C" int flock(int fd, int operation) noexcept
+{
+    using Lock = int (*)(int, int);
+    static const Lock real = reinterpret_cast<Lock>(::dlsym(RTLD_NEXT, "flock"));
+    if (stopAt == StopAt::Created && operation == LOCK_EX && isWatchedTemporary(pathOf(fd)))
+        stopHere();
+    return real(fd, operation);
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
@@ -541,9 +553,12 @@ void TestHotfolderMove::killedAtTheLastStep_data()
     QTest::addColumn<QStringList>("done");
     const QString x = "x.tif", longName = QString(246, 'n') + ".tif";
     const QStringList once{x};
+    QTest::newRow("result, just after its temporary file was made") << "create" << "processed" << true << x << once;
     QTest::newRow("result, at its sync") << "sync" << "processed" << true << x << once;
     QTest::newRow("result, at its rename") << "rename" << "processed" << true << x << once;
     QTest::newRow("result, just after its rename") << "after" << "processed" << true << x << once;
+    QTest::newRow("copy onto another file system, just after its temporary file was made")
+        << "create" << "done" << true << x << once;
     QTest::newRow("copy onto another file system, at its sync") << "sync" << "done" << true << x << once;
     QTest::newRow("copy onto another file system, at its rename") << "rename" << "done" << true << x << once;
     QTest::newRow("copy onto another file system, just after its rename")
@@ -555,9 +570,10 @@ void TestHotfolderMove::killedAtTheLastStep_data()
 }
 
 // The hot folder, run by a child, is killed at the last step of putting a result or a copy in
-// place, or between taking a source's name and moving it: its next start leaves nothing of the
-// program's own behind (no temporary file, no private folder, no mark), and the source reaches
-// the done folder whole, under its whole name.
+// place (or at its first, just after its temporary file was made), or between taking a source's
+// name and moving it: its next start leaves nothing of the program's own behind (no temporary
+// file, no private folder, no mark), and the source reaches the done folder whole, under its
+// whole name.
 void TestHotfolderMove::killedAtTheLastStep()
 {
     QFETCH(QString, point);
@@ -589,7 +605,7 @@ void TestHotfolderMove::killedAtTheLastStep()
         QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
     QVERIFY(child.waitForFinished(workdeadline::ms()));
     QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
-    if (point == "sync" || point == "rename")
+    if (point == "create" || point == "sync" || point == "rename")
         QVERIFY2(programsOwn(watchedFolder).size() == 1,
                  qPrintable("the killed run left: " + entries(watchedFolder).join(", ")));
 
@@ -702,8 +718,11 @@ void TestHotfolderMove::keepsItsTimes()
 int runUntilStopped(int argc, char** argv)
 {
     const QByteArray point(argv[2]);
-    stopAt = point == "sync" ? StopAt::Sync : point == "rename" ? StopAt::Rename : point == "after" ? StopAt::AfterRename
-                                                                                                  : StopAt::MoveOut;
+    stopAt = point == "create"   ? StopAt::Created
+             : point == "sync"   ? StopAt::Sync
+             : point == "rename" ? StopAt::Rename
+             : point == "after"  ? StopAt::AfterRename
+                                 : StopAt::MoveOut;
     watched = argv[3];
     QApplication app(argc, argv);
     Qv_Tarvik_ImageParameter parameter;
