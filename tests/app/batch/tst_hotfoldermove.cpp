@@ -436,8 +436,15 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
             worker.setBeforeMove(renameOver);
     });
     const int results = converts ? 2 : 1;
+    // The input folder holds only the folders inside it once the private folder the last file left
+    // through is gone, a moment after that file shows where it went.
+    QStringList inside;
+    for (const QString& folder : {done, error, processed})
+        if (folder.startsWith(input + "/"))
+            inside << QFileInfo(folder).fileName();
+    inside.sort();
     TARVIK_TRY_VERIFY(run.succeeded->size() == results && entries(done) == QStringList{"x.tif"} &&
-                          !QFile::exists(input + "/x.tif") && entries(processed).size() == results,
+                          entries(input) == inside && entries(processed).size() == results,
                       "done: " + entries(done).join(", ") + "; input: " + entries(input).join(", ") +
                           "; processed: " + entries(processed).join(", ") + "; error: " +
                           entries(error).join(", ") + "; converted " + QString::number(run.succeeded->size()) +
@@ -449,12 +456,6 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
     // Nothing else went anywhere: no copy or private name is left behind.
     QCOMPARE(entries(error), QStringList());
     QCOMPARE(entries(done), QStringList{"x.tif"});
-    QStringList inside;
-    for (const QString& folder : {done, error, processed})
-        if (folder.startsWith(input + "/"))
-            inside << QFileInfo(folder).fileName();
-    inside.sort();
-    QCOMPARE(entries(input), inside);
     // The source converted is reported as not moved, with the stranger in its place; a source that
     // failed, as failed first. (One that failed while the stranger came is taken for a file still
     // being written, and the stranger in its place is what is taken next.)
@@ -526,12 +527,17 @@ void TestHotfolderMove::killedWhileTakingTheName()
     QVERIFY(writeFile(f.input + "/z.tif", m_small));
     QVERIFY(writeFile(f.input + "/.notes", "kept"));
     HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
-    TARVIK_TRY_VERIFY(entries(f.done) == done,
-                      "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", "));
-    QStringList found = entries(f.input), expected = QStringList{".notes"} + stays;
-    std::sort(found.begin(), found.end());
+    // What stays in the input folder: the private folder the last file left through goes a moment
+    // after that file shows in done.
+    QStringList expected = QStringList{".notes"} + stays;
     std::sort(expected.begin(), expected.end());
-    QCOMPARE(found, expected);
+    const auto inputNow = [&] {
+        QStringList found = entries(f.input);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    TARVIK_TRY_VERIFY(entries(f.done) == done && inputNow() == expected,
+                      "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", "));
     QCOMPARE(bytesOf(f.input + "/.notes"), QByteArray("kept"));
     for (const QString& name : done)
         QCOMPARE(bytesOf(f.done + "/" + name), name == "x.tif" && left == "own taken" ? m_stranger : m_small);
@@ -610,15 +616,24 @@ void TestHotfolderMove::killedAtTheLastStep()
                  qPrintable("the killed run left: " + entries(watchedFolder).join(", ")));
 
     HotfolderRun run(m_parameter, input, processed, doneFolder, error);
-    TARVIK_TRY_VERIFY(entries(doneFolder) == done && !QFile::exists(input + "/" + name),
+    // The private folder the source left input through goes a moment after the source shows in
+    // done: the worker's last step.
+    const QStringList inputAfter =
+        across ? QStringList({"error", "processed"}) : QStringList({"done", "error", "processed"});
+    const auto ownLeft = [&] {
+        QStringList left;
+        for (const QString& looked : {input, processed, doneFolder, error})
+            for (const QString& own : programsOwn(looked))
+                left << looked + "/" + own;
+        return left;
+    };
+    TARVIK_TRY_VERIFY(entries(doneFolder) == done && entries(input) == inputAfter && ownLeft().isEmpty(),
                       "done: " + entries(doneFolder).join(", ") + "; input: " + entries(input).join(", ") +
-                          "; processed: " + entries(processed).join(", ") +
+                          "; processed: " + entries(processed).join(", ") + "; the program's own: " +
+                          ownLeft().join(", ") +
                           (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
     for (const QString& moved : done)
         QCOMPARE(bytesOf(doneFolder + "/" + moved), m_small);
-    for (const QString& looked : {input, processed, doneFolder, error})
-        QVERIFY2(programsOwn(looked).isEmpty(), qPrintable(looked + " holds " + programsOwn(looked).join(", ")));
-    QCOMPARE(entries(input), across ? QStringList({"error", "processed"}) : QStringList({"done", "error", "processed"}));
     QCOMPARE(entries(error), QStringList());
     // One result or two: that of the killed run where it was in place, and that of the start.
     const QStringList results = entries(processed);
