@@ -440,6 +440,10 @@
         <source>There is no light file &quot;%1&quot; in the illuminants folder %2.</source>
         <translation>Im Ordner der Lichtarten %2 gibt es keine Lichtdatei „%1“.</translation>
     </message>
+    <message>
+        <source>The light &quot;%1&quot; is claimed by more than one file in the illuminants folder %2: %3. None of them is read; rename or remove all but one.</source>
+        <translation>Die Lichtart „%1“ wird von mehr als einer Datei im Ordner der Lichtarten %2 beansprucht: %3. Keine davon wird gelesen; benennen Sie alle bis auf eine um oder entfernen Sie sie.</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>

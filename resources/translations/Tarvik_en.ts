@@ -440,6 +440,10 @@
         <source>There is no light file &quot;%1&quot; in the illuminants folder %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The light &quot;%1&quot; is claimed by more than one file in the illuminants folder %2: %3. None of them is read; rename or remove all but one.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
