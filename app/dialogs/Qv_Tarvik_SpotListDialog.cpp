@@ -271,6 +271,7 @@ void Qv_Tarvik_SpotListDialog::updateSpotList()
     _ui->lblOpacity->setVisible(_showOpacities);
     _ui->pbnResetAll->setVisible(_showOpacities);
     _ui->lblOpacityDefault->setVisible(_showOpacities);
+    updateAppendList();
 
     if (_opacities.size() > size_t(rows))
         _opacities.resize(size_t(rows));
@@ -282,6 +283,23 @@ void Qv_Tarvik_SpotListDialog::updateSpotList()
         updateSpotOpacity(i);
         updateSpotOpacityDefault(i);
     }
+}
+
+void Qv_Tarvik_SpotListDialog::updateAppendList()
+{
+    // Append adds to the file of the list shown: the built-in list has none, and a list that
+    // did not load has no spots to add to.
+    QString why;
+    if (_spotListName.isEmpty())
+        why = tr("The built-in list takes no further spots: import a list, or choose one, first.",
+                 "Tooltip of the disabled Append button");
+    else if (!_spotList || Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName).isEmpty())
+        why = tr("Spot List '%1' cannot be read, so nothing can be appended to it: import a list, or choose "
+                 "another, first.",
+                 "Tooltip of the disabled Append button")
+                  .arg(_spotListName);
+    _ui->pbnAppendList->setEnabled(why.isEmpty());
+    _ui->pbnAppendList->setToolTip(why);
 }
 
 void Qv_Tarvik_SpotListDialog::updateSpotOpacity(int i)

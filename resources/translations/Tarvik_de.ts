@@ -3011,6 +3011,16 @@ Bitte wählen Sie einen anderen Namen.</translation>
         <source>The dialog stays open: Cancel tries again, OK keeps the changes.</source>
         <translation>Der Dialog bleibt offen: „Abbrechen“ versucht es erneut, „OK“ behält die Änderungen.</translation>
     </message>
+    <message>
+        <source>The built-in list takes no further spots: import a list, or choose one, first.</source>
+        <comment>Tooltip of the disabled Append button</comment>
+        <translation>Die eingebaute Liste nimmt keine weiteren Sonderfarben auf: importieren oder wählen Sie zuerst eine Liste.</translation>
+    </message>
+    <message>
+        <source>Spot List &apos;%1&apos; cannot be read, so nothing can be appended to it: import a list, or choose another, first.</source>
+        <comment>Tooltip of the disabled Append button</comment>
+        <translation>Die Sonderfarbenliste „%1“ kann nicht gelesen werden, daher kann ihr nichts angehängt werden: importieren Sie zuerst eine Liste oder wählen Sie eine andere.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_WorkProfileDialog</name>

@@ -3007,6 +3007,16 @@ Please choose another name.</source>
         <source>The dialog stays open: Cancel tries again, OK keeps the changes.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The built-in list takes no further spots: import a list, or choose one, first.</source>
+        <comment>Tooltip of the disabled Append button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot List &apos;%1&apos; cannot be read, so nothing can be appended to it: import a list, or choose another, first.</source>
+        <comment>Tooltip of the disabled Append button</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_WorkProfileDialog</name>

@@ -88,6 +88,8 @@ private slots:
     void deleteThenCancelRestores();
     void deleteKeptOnOk();
     void builtInListTakesNoChanges();
+    void appendOnlyToAListFile_data();
+    void appendOnlyToAListFile();
     void importFiles();
     void importIntoEmptyFolder_data();
     void importIntoEmptyFolder();
@@ -274,10 +276,68 @@ void TestSpotListDialog::builtInListTakesNoChanges()
     Qv_Tarvik_SpotListDialog d(QString(), {0.5, 0.5, 0.5});
     rowWidget<QPushButton>(d, "pbnDeleteSpot", 0)->click();
     QCOMPARE(shownRows(d), 3);
-    answerFileDialog(inFolder(QStringLiteral("b.CIE")));
+    // Append is not offered for the built-in list: a click does nothing.
     d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"))->click();
     QCOMPARE(shownRows(d), 3);
     QCOMPARE(contents(Qv_Tarvik_ApplicationPaths::resourceSpotListPath()), before);
+}
+
+void TestSpotListDialog::appendOnlyToAListFile_data()
+{
+    QTest::addColumn<QString>("list");   // the list shown when the dialog opens; empty: the built-in one
+    QTest::addColumn<QString>("reason"); // the disabled button's tooltip; empty: Append is offered
+    QTest::addColumn<QString>("then");   // the list then chosen or imported, empty for none
+    const QString builtIn =
+        QStringLiteral("The built-in list takes no further spots: import a list, or choose one, first.");
+    QTest::newRow("the built-in list") << QString() << builtIn << QString();
+    QTest::newRow("the built-in list, then a list of the folder chosen") << QString() << builtIn << "b";
+    QTest::newRow("the built-in list, then a list imported") << QString() << builtIn << "imported";
+    QTest::newRow("a list whose file is gone")
+        << "gone.CIE"
+        << "Spot List 'gone.CIE' cannot be read, so nothing can be appended to it: import a list, or choose "
+           "another, first."
+        << QString();
+    QTest::newRow("a list whose file is gone, then a list of the folder chosen")
+        << "gone.CIE"
+        << "Spot List 'gone.CIE' cannot be read, so nothing can be appended to it: import a list, or choose "
+           "another, first."
+        << "a";
+    QTest::newRow("a list of the folder") << "a.CIE" << QString() << QString();
+}
+
+// Append adds to the list file shown. Where there is none to add to, the button is not offered
+// and its tooltip says why and what to do; once a list file is shown, it is offered.
+void TestSpotListDialog::appendOnlyToAListFile()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, reason);
+    QFETCH(QString, then);
+    Qv_Tarvik_SpotListDialog d(list, {});
+    auto* append = d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"));
+    QCOMPARE(append->isEnabled(), reason.isEmpty());
+    QCOMPARE(append->toolTip(), reason);
+    if (then.isEmpty())
+        return;
+    if (then == QLatin1String("imported")) {
+        QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("first.CIE")), spotfiles::numbered("F", 5)));
+        answerFiles(outside.path(), {QStringLiteral("first.CIE")});
+        d.findChild<QPushButton*>(QStringLiteral("pbnImport"))->click();
+        QCOMPARE(d.spotListName(), QStringLiteral("first.CIE"));
+    } else {
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+        combo->setCurrentIndex(combo->findText(then));
+        QCOMPARE(d.spotListName(), then + QStringLiteral(".CIE"));
+    }
+    QVERIFY(append->isEnabled());
+    QCOMPARE(append->toolTip(), QString());
+    // And it appends.
+    QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("more.CIE")), spotfiles::numbered("Q", 1)));
+    const int rows = shownRows(d);
+    answerFileDialog(outside.filePath(QStringLiteral("more.CIE")));
+    append->click();
+    QCOMPARE(shownRows(d), std::min(rows + 1, 16));
+    QCOMPARE(spotfiles::read(Qv_Tarvik_ApplicationPaths::spotListFilePath(d.spotListName())).last(),
+             QStringLiteral("Q0"));
 }
 
 void TestSpotListDialog::importFiles()
