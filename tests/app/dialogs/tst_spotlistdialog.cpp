@@ -85,6 +85,7 @@ private slots:
     void rowsAndOpacities();
     void typedOpacity();
     void changeOfList();
+    void deleteThenCancelRestores_data();
     void deleteThenCancelRestores();
     void deleteKeptOnOk();
     void builtInListTakesNoChanges();
@@ -234,8 +235,24 @@ void TestSpotListDialog::changeOfList()
     QVERIFY(d.spotOpacityList()[0] != 0.25);
 }
 
+void TestSpotListDialog::deleteThenCancelRestores_data()
+{
+    QTest::addColumn<int>("commentLines"); // of 100 bytes each, in the list's header
+    QTest::newRow("a list of a few kilobytes") << 0;
+    // Larger than the pieces in which its copy for Cancel is made and put back.
+    QTest::newRow("a list of 2.5 megabytes") << 25000;
+}
+
 void TestSpotListDialog::deleteThenCancelRestores()
 {
+    QFETCH(int, commentLines);
+    if (commentLines > 0) {
+        QByteArray text = contents(inFolder(QStringLiteral("a.CIE")));
+        const QByteArray line = "# " + QByteArray(97, 'c') + '\n';
+        text.insert(text.indexOf('\n') + 1, line.repeated(commentLines));
+        QVERIFY(writeBytes(inFolder(QStringLiteral("a.CIE")), text));
+        QCOMPARE(spotfiles::read(inFolder(QStringLiteral("a.CIE"))).size(), 10);
+    }
     const QByteArray before = contents(inFolder(QStringLiteral("a.CIE")));
     std::vector<double> values;
     for (int i = 0; i < 10; ++i)
@@ -616,12 +633,19 @@ void TestSpotListDialog::shownListIsLoaded()
 void TestSpotListDialog::changeWithoutCopyForCancel_data()
 {
     QTest::addColumn<bool>("append");        // else a spot is deleted
-    QTest::addColumn<QString>("hindrance");  // "unreadable list" or "no temporary folder"
+    QTest::addColumn<QString>("hindrance");  // "unreadable list", "no temporary folder" or "grown to N bytes"
     QTest::addColumn<QString>("reason");     // what the message ends with; empty: a folder's reason
     const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
     QTest::newRow("delete, unreadable list") << false << "unreadable list" << denied;
     QTest::newRow("delete, no temporary folder") << false << "no temporary folder" << QString();
     QTest::newRow("append, no temporary folder") << true << "no temporary folder" << QString();
+    // The list file grows on disk (sparse: it takes neither disk nor memory) after the dialog
+    // loaded it: no copy is made of what no list can be, and nothing of it is read.
+    const QString tooLarge = QStringLiteral("the file is larger than any measurement file (more than 512 MB)");
+    QTest::newRow("delete, list grown one byte past the bound")
+        << false << QStringLiteral("grown to %1 bytes").arg((qint64(512) << 20) + 1) << tooLarge;
+    QTest::newRow("delete, list grown to three gigabytes")
+        << false << QStringLiteral("grown to %1 bytes").arg(qint64(3) << 30) << tooLarge;
 }
 
 // A list whose copy for Cancel cannot be kept is not changed: the dialog says why, and the list
@@ -633,8 +657,18 @@ void TestSpotListDialog::changeWithoutCopyForCancel()
     QFETCH(QString, reason);
     QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("more.CIE")), spotfiles::numbered("Q", 3)));
     const QString list = inFolder(QStringLiteral("a.CIE"));
-    const QByteArray before = contents(list);
     Qv_Tarvik_SpotListDialog d(QStringLiteral("a.CIE"), std::vector<double>(10, 0.3));
+    const QString grown = QStringLiteral("grown to ");
+    if (hindrance.startsWith(grown)) {
+        QFile file(list);
+        QVERIFY(file.resize(hindrance.mid(grown.size()).section(QLatin1Char(' '), 0, 0).toLongLong()));
+    }
+    // What the list's file is: its bytes, or the size of one too large to read in a test.
+    auto state = [&] {
+        const QFileInfo info(list);
+        return info.size() > (qint64(1) << 20) ? QByteArray::number(info.size()) : contents(list);
+    };
+    const QByteArray before = state();
     QString message;
     {
         // No temporary folder: TMPDIR names a folder that takes no new one. (A TMPDIR that is no
@@ -645,7 +679,7 @@ void TestSpotListDialog::changeWithoutCopyForCancel()
         if (hindrance == QLatin1String("unreadable list")) {
             withdrawn = std::make_unique<WithdrawnRights>(list, 0);
             QVERIFY(withdrawn->unreadable());
-        } else {
+        } else if (hindrance == QLatin1String("no temporary folder")) {
             const QString locked = outside.filePath(QStringLiteral("locked"));
             QVERIFY(QDir().mkpath(locked));
             qputenv("TMPDIR", QFile::encodeName(locked));
@@ -666,13 +700,13 @@ void TestSpotListDialog::changeWithoutCopyForCancel()
         QVERIFY2(message.startsWith(said + QStringLiteral("no temporary folder can be made: ")), qPrintable(message));
     else
         QCOMPARE(message, said + reason);
-    QCOMPARE(contents(list), before);
+    QCOMPARE(state(), before);
     QCOMPARE(shownRows(d), 10);
     QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 3)->text(), QStringLiteral("A3"));
     QCOMPARE(d.spotOpacityList(), std::vector<double>(10, 0.3));
     // Nothing changed, nothing to put back.
     d.reject();
-    QCOMPARE(contents(list), before);
+    QCOMPARE(state(), before);
 }
 
 void TestSpotListDialog::cancelThatCannotRestore_data()
