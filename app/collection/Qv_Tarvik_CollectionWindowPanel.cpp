@@ -43,19 +43,13 @@ Qv_ColorProfileIF* openProfile(const QString& path)
     return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
 }
 
-// What a profile panel shows: the profile's name; for a named file that is there but cannot be
-// used, which file and why; else `none`.
+// What a profile panel shows: the profile's name; for a named file that cannot be used (gone
+// too), which file and why, in the tab's words; else `none`.
 QString profileText(const Qv_ColorProfileIF* profile, const QString& path, const QString& none)
 {
     if (profile)
         return profile->description();
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return none;
-    const QString why = Qv_ColorProfileIF::openFailure(path);
-    return why.isEmpty() ? none
-                         : Qv_Tarvik_CollectionWindow::tr("%1 cannot be used: %2",
-                                                          "Profile panel; %1 is the profile's file, %2 why")
-                               .arg(QFileInfo(path).fileName(), why);
+    return path.isEmpty() ? none : Qv_Tarvik_SetUpProfile::unusableProfileFile(path);
 }
 
 // The monitor label says when the display's picture is computed for sRGB only because the
