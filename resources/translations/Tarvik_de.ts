@@ -1763,6 +1763,23 @@
         <source>The file changed while it was converted: it is taken again once it has settled.</source>
         <translation>Die Datei wurde geändert, während sie umgewandelt wurde: Sie wird erneut genommen, sobald sie sich nicht mehr ändert.</translation>
     </message>
+    <message>
+        <source>its data file &apos;%1&apos; changed while it was converted</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>ihre Datendatei „%1“ wurde geändert, während sie umgewandelt wurde</translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder until one of them changes.</source>
+        <translation>Die Datei und ihre Datendatei „%1“ konnten nicht nach „%2“ verschoben werden: %3; beide bleiben im Eingangsordner, bis sich eine von ihnen ändert.</translation>
+    </message>
+    <message>
+        <source>The data file could not be given back to the input folder beside its header, which stays there: %1; it is at &apos;%2&apos;.</source>
+        <translation>Die Datendatei konnte nicht in den Eingangsordner neben ihre Kopfdatei, die dort bleibt, zurückgelegt werden: %1; sie liegt unter „%2“.</translation>
+    </message>
+    <message>
+        <source>A hyperspectral data file without its header: &apos;%1&apos; is not in the folder. Put the header and its data file into the folder together.</source>
+        <translation>Eine hyperspektrale Datendatei ohne ihre Kopfdatei: „%1“ liegt nicht im Ordner. Legen Sie die Kopfdatei und ihre Datendatei zusammen in den Ordner.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageFileDialog</name>
