@@ -1285,11 +1285,6 @@
 <context>
     <name>Qv_Tarvik_HotfolderItem</name>
     <message>
-        <source>Error: not prepared</source>
-        <comment>HotFolder status message</comment>
-        <translation>Fehler: nicht vorbereitet</translation>
-    </message>
-    <message>
         <source>Stopped: %1</source>
         <comment>HotFolder status message</comment>
         <translation>Angehalten: %1</translation>
@@ -1351,11 +1346,6 @@
             <numerusform>Nicht aktiv: %n Datei wartet in seinem Ordner.</numerusform>
             <numerusform>Nicht aktiv: %n Dateien warten in seinem Ordner.</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Hot folder &apos;%1&apos; could not start: one of its folders is missing or not writable.</source>
-        <comment>Log line</comment>
-        <translation>Überwachter Ordner &apos;%1&apos; konnte nicht starten: einer seiner Ordner fehlt oder ist nicht beschreibbar.</translation>
     </message>
     <message>
         <source>Hot folder &apos;%1&apos;: %2</source>
@@ -1431,6 +1421,31 @@
         <source>camera raws, each through its camera&apos;s standard matrix: no camera profile matched (pictures are refused)</source>
         <comment>HotFolder panel: the files it takes</comment>
         <translation>Kamera-Rohdateien, jede über die Standardmatrix ihrer Kamera: kein Kameraprofil passte (Bilder werden abgewiesen)</translation>
+    </message>
+    <message>
+        <source>one of its folders is not set</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation>einer seiner Ordner ist nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; is missing or is no folder</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation>der Ordner „%1“ fehlt oder ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; is not writable for this user</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation>der Ordner „%1“ ist für diesen Benutzer nicht beschreibbar</translation>
+    </message>
+    <message>
+        <source>Could not start: %1.</source>
+        <comment>HotFolder status message</comment>
+        <translation>Konnte nicht starten: %1.</translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos; could not start: %2.</source>
+        <comment>Log line</comment>
+        <translation>Überwachter Ordner „%1“ konnte nicht starten: %2.</translation>
     </message>
 </context>
 <context>

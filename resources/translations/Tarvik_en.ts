@@ -1284,11 +1284,6 @@
 <context>
     <name>Qv_Tarvik_HotfolderItem</name>
     <message>
-        <source>Error: not prepared</source>
-        <comment>HotFolder status message</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Stopped: %1</source>
         <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
@@ -1350,11 +1345,6 @@
             <numerusform>Not active: %n file waits in its folder.</numerusform>
             <numerusform>Not active: %n files wait in its folder.</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Hot folder &apos;%1&apos; could not start: one of its folders is missing or not writable.</source>
-        <comment>Log line</comment>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Hot folder &apos;%1&apos;: %2</source>
@@ -1429,6 +1419,31 @@
     <message>
         <source>camera raws, each through its camera&apos;s standard matrix: no camera profile matched (pictures are refused)</source>
         <comment>HotFolder panel: the files it takes</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>one of its folders is not set</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; is missing or is no folder</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; is not writable for this user</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not start: %1.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos; could not start: %2.</source>
+        <comment>Log line</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
