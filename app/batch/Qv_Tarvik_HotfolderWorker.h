@@ -367,14 +367,26 @@ private:
         // It goes to the error folder, with _reason.
         Refused
     };
+    // What a file taken lacks: the rest of its data (incomplete), with the bytes its data file
+    // needs where it has fewer (needed), or the data file that has not come (awaited).
+    struct Lack
+    {
+        bool incomplete = false;
+        quint64 needed = 0;
+        QString awaited;
+    };
     // Decides what becomes of the file taken, after a conversion that gave `ok`, keeping the
-    // name's waiting record as it decides.
+    // name's waiting record as it decides: the one place where a file is held, left to wait or
+    // refused.
     Outcome judge(const Taking& t, bool ok, bool incomplete);
-    // What the status says of a file held for the rest of its data (empty: no data yet; needed:
-    // the bytes its data file needs, where it has fewer; awaited: the data file not come).
-    QString heldReason(const Taking& t, quint64 needed, const QString& awaited) const;
+    // Says what became of the file taken (ok: its conversion succeeded, into outputPath); the
+    // folder it goes to, or null where it stays.
+    const Qv_Tarvik_HotfolderFolder* report(Outcome outcome, const Taking& t, bool ok, const QString& outputPath,
+                                            const Lack& lack);
+    // What the status says of a file held for the rest of its data.
+    QString heldReason(const Taking& t, const Lack& lack) const;
     // The words for a file refused for want of data, once it has waited long enough.
-    QString incompleteReason(const Taking& t, quint64 needed, const QString& awaited) const;
+    QString incompleteReason(const Taking& t, const Lack& lack) const;
     // How a move out of the input folder ended.
     enum class MoveEnd
     {

@@ -101,7 +101,9 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     // does, and goes to the error folder as one if nothing comes. So does a header whose data
     // file has not come, or has not begun to.
     const bool empty = _settled.size == 0;
-    const QString awaited = t.dataName.isEmpty() || t.data.size == 0 ? dataNameOf(name) : QString();
+    Lack lack;
+    lack.awaited = t.dataName.isEmpty() || t.data.size == 0 ? dataNameOf(name) : QString();
+    const QString& awaited = lack.awaited;
     // A data file beside its header that is no regular file (a pipe, a device, a folder or a
     // link) is never taken: the header says so at once rather than wait for one.
     FileState dataNow;
@@ -112,13 +114,12 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     const QString alias = aliases.filePath(QStringLiteral("source") + plainSuffix(name));
     const QString outputPath = uniqueFilePath(tifFilePath(_processed->handlePath() + QLatin1Char('/') + name));
     bool ok = false, converted = false;
-    bool incomplete = false;
     if (dataIrregular) {
         _reason = tr("Its data file '%1' is not a regular file (a link, a pipe, a device or a folder): a hot "
                      "folder takes only regular files.")
                       .arg(awaited);
     } else if (empty || !awaited.isEmpty()) {
-        incomplete = true;
+        lack.incomplete = true;
     } else if (!aliases.isValid() || !QFile::link(descriptorPath(t.fd), alias) ||
                (t.dataFd >= 0 && !QFile::link(descriptorPath(t.dataFd), enviDataPathFor(alias)))) {
         fail(tr("No private temporary folder could be made."));
@@ -129,21 +130,30 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         ok = processImage(alias, outputPath);
     }
     // The bytes the data file needs, where it has fewer: it is a copy still under way, or cut.
-    quint64 needed = 0;
     if (!ok && t.dataFd >= 0 && !isCancelled()) {
         const quint64 wanted = dataBytesNeeded(descriptorPath(t.fd));
         if (wanted > quint64(t.data.size)) {
-            needed = wanted;
-            incomplete = true;
+            lack.needed = wanted;
+            lack.incomplete = true;
         }
     }
-    incomplete = incomplete || (!ok && _reason == fileEndsEarlyReason());
-    if (converted && !ok && !incomplete && !_noRoom && t.dataName.isEmpty()) {
+    lack.incomplete = lack.incomplete || (!ok && _reason == fileEndsEarlyReason());
+    if (converted && !ok && !lack.incomplete && !_noRoom && t.dataName.isEmpty()) {
         const QString lone = loneDataReason(name, alias);
         if (!lone.isEmpty())
             _reason = lone;
     }
-    const Outcome outcome = judge(t, ok, incomplete);
+    const Qv_Tarvik_HotfolderFolder* target = report(judge(t, ok, lack.incomplete), t, ok, outputPath, lack);
+    // Only into the folder opened at the start, still in its place, and only as it was taken.
+    QString why;
+    if (target && foldersInPlace(&why) && takenUnchanged())
+        moveTaken(t, *target);
+}
+
+const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outcome, const Taking& t, bool ok,
+                                                                   const QString& outputPath, const Lack& lack)
+{
+    const QString& name = t.name;
     if (outcome != Outcome::Cancelled)
         emit progress(0.0);
     const Qv_Tarvik_HotfolderFolder* target = nullptr;
@@ -181,11 +191,11 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
             emit error(name, _reason);
         break;
     case Outcome::Incomplete:
-        emit held(name, heldReason(t, needed, awaited));
+        emit held(name, heldReason(t, lack));
         break;
     case Outcome::Refused:
-        if (incomplete)
-            _reason = incompleteReason(t, needed, awaited);
+        if (lack.incomplete)
+            _reason = incompleteReason(t, lack);
         emit error(name, _reason);
         target = _error ? _error.get() : _done.get();
         break;
@@ -193,10 +203,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     case Outcome::StillWritten:
         break;
     }
-    // Only into the folder opened at the start, still in its place, and only as it was taken.
-    QString why;
-    if (target && foldersInPlace(&why) && takenUnchanged())
-        moveTaken(t, *target);
+    return target;
 }
 
 Qv_Tarvik_HotfolderWorker::Outcome Qv_Tarvik_HotfolderWorker::judge(const Taking& t, bool ok, bool incomplete)
@@ -241,8 +248,10 @@ Qv_Tarvik_HotfolderWorker::Outcome Qv_Tarvik_HotfolderWorker::judge(const Taking
     return Outcome::Refused;
 }
 
-QString Qv_Tarvik_HotfolderWorker::heldReason(const Taking& t, quint64 needed, const QString& awaited) const
+QString Qv_Tarvik_HotfolderWorker::heldReason(const Taking& t, const Lack& lack) const
 {
+    const quint64 needed = lack.needed;
+    const QString& awaited = lack.awaited;
     if (_settled.size == 0)
         return tr("no data yet", "Why a hot folder's file waits");
     if (needed > 0)
@@ -255,8 +264,10 @@ QString Qv_Tarvik_HotfolderWorker::heldReason(const Taking& t, quint64 needed, c
     return fileEndsEarlyReason();
 }
 
-QString Qv_Tarvik_HotfolderWorker::incompleteReason(const Taking& t, quint64 needed, const QString& awaited) const
+QString Qv_Tarvik_HotfolderWorker::incompleteReason(const Taking& t, const Lack& lack) const
 {
+    const quint64 needed = lack.needed;
+    const QString& awaited = lack.awaited;
     // Held for long enough, a file that ends early is taken for a copy that stopped: what it is,
     // and what the operator does about it, rather than a reader's words on its bytes.
     if (needed > 0)
