@@ -44,7 +44,14 @@ public:
         qint64 size = -1;
         // Nanoseconds since the epoch.
         qint64 modified = 0;
+        // Which file it is: its inode, and the time that inode last changed (nanoseconds), which
+        // nobody can set back. Not compared by ==: a file settles by its size and time alone.
+        quint64 inode = 0;
+        qint64 changed = 0;
         bool operator==(const FileState& o) const { return size == o.size && modified == o.modified; }
+        // The very file it was, untouched since: a file removed and another put under its name
+        // with the same size and time is another.
+        bool isSameAs(const FileState& o) const { return *this == o && inode == o.inode && changed == o.changed; }
     };
     struct Entry
     {
@@ -128,6 +135,20 @@ bool isSameFile(const QString& path, int fd);
 // it changes the file's change time.
 bool moveFile(const QString& from, int fd, const QString& to, QString* why,
               const std::function<void()>& beforeTaking = {}, const std::function<bool()>& unchanged = {});
+// What the caller of moveFile() hears of and is asked as the file is moved.
+struct MoveHooks
+{
+    // As beforeTaking and unchanged above.
+    std::function<void()> beforeTaking;
+    std::function<bool()> unchanged;
+    // Called just before (true) and just after (false) each rename of the file itself by the move
+    // (into its private folder, back, and on): each changes the file's change time, and a caller
+    // that compares that time tells the move's own renames apart from a writer's change by it.
+    std::function<void(bool before)> ownRename;
+};
+// The same, with *placed, when given, set to the path the file got.
+bool moveFile(const QString& from, int fd, const QString& to, QString* why, const MoveHooks& hooks,
+              QString* placed = nullptr);
 // Why a file was not moved out: another took its name meanwhile.
 QString replacedReason();
 

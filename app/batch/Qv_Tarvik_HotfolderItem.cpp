@@ -34,12 +34,27 @@ Qv_Tarvik_HotfolderItem::~Qv_Tarvik_HotfolderItem()
 
 bool Qv_Tarvik_HotfolderItem::isPrepared() const
 {
-    auto usable = [](const QString& path) {
+    return unpreparedReason().isEmpty();
+}
+
+QString Qv_Tarvik_HotfolderItem::unpreparedReason() const
+{
+    // The error folder may be left out: failed sources then go to the done folder.
+    for (const QString* folder : {&m_inputFolderPath, &m_processedFolderPath, &m_doneFolderPath, &m_errorFolderPath}) {
+        const QString& path = *folder;
+        if (path.isEmpty() && folder == &m_errorFolderPath)
+            continue;
         const QFileInfo info(path);
-        return !path.isEmpty() && info.isDir() && info.isWritable();
-    };
-    return usable(m_inputFolderPath) && usable(m_processedFolderPath) && usable(m_doneFolderPath)
-           && (m_errorFolderPath.isEmpty() || usable(m_errorFolderPath));
+        if (path.isEmpty())
+            return tr("one of its folders is not set", "Why a hot folder could not start");
+        if (!info.isDir())
+            return tr("the folder '%1' is missing or is no folder", "Why a hot folder could not start")
+                .arg(QDir::toNativeSeparators(path));
+        if (!info.isWritable())
+            return tr("the folder '%1' is not writable for this user", "Why a hot folder could not start")
+                .arg(QDir::toNativeSeparators(path));
+    }
+    return QString();
 }
 
 void Qv_Tarvik_HotfolderItem::setStatus(const QString& status)
@@ -168,11 +183,12 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
             m_worker->requestCancel();
         return;
     }
-    if (!isPrepared()) {
-        m_stopText = tr("Error: not prepared", "HotFolder status message");
-        Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1' could not start: one of its folders is missing or not "
-                                       "writable.", "Log line")
-                                        .arg(m_inputFolderPath));
+    const QString unprepared = unpreparedReason();
+    if (!unprepared.isEmpty()) {
+        // A sentence of its own, before what the idle status says.
+        m_stopText = tr("Could not start: %1.", "HotFolder status message").arg(unprepared);
+        Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1' could not start: %2.", "Log line")
+                                        .arg(m_inputFolderPath, unprepared));
         showWaitingFiles();
         return;
     }

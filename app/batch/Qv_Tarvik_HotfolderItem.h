@@ -61,6 +61,9 @@ public:
     // The input, processed and done folders exist and are writable, and the error folder is
     // not given or exists and is writable.
     bool isPrepared() const;
+    // Why it is not: the first folder missing or not writable, in words for the user; empty when
+    // it is prepared.
+    QString unpreparedReason() const;
 
 signals:
     void activeChanged(bool isActive);

@@ -33,6 +33,7 @@
 namespace {
 
 using Qv_Tarvik_HotfolderSource::Descriptor;
+using Qv_Tarvik_HotfolderFiles::MoveHooks;
 
 QString systemReason(int error)
 {
@@ -88,8 +89,10 @@ bool putBack(int from, const std::string& taken, int to, const std::string& name
 class Taken
 {
 public:
-    explicit Taken(int folder)
-        : m_folder(folder)
+    // ownRename, when set, hears of every rename of the file itself (MoveHooks::ownRename).
+    Taken(int folder, const std::function<void(bool before)>& ownRename)
+        : m_folder(folder),
+          m_ownRename(ownRename)
     {
     }
     Taken(const Taken&) = delete;
@@ -103,7 +106,7 @@ public:
         const int error = makeFolder();
         if (error != 0)
             return error;
-        const int moved = FileReplacement::renameNew(m_folder, name, m_own, name);
+        const int moved = renamed([&] { return FileReplacement::renameNew(m_folder, name, m_own, name); });
         if (moved != 0) {
             remove();
             return moved;
@@ -121,9 +124,20 @@ public:
     // Gives the file its name back, or a free one like it, and removes the private folder.
     bool putBack()
     {
-        const bool given = ::putBack(m_own, m_name, m_folder, m_name);
+        const bool given = renamed([&] { return ::putBack(m_own, m_name, m_folder, m_name) ? 0 : EIO; }) == 0;
         remove();
         return given;
+    }
+    // Runs a rename of the file itself, told to ownRename before and after.
+    template <typename Rename>
+    int renamed(const Rename& rename) const
+    {
+        if (m_ownRename)
+            m_ownRename(true);
+        const int error = rename();
+        if (m_ownRename)
+            m_ownRename(false);
+        return error;
     }
     // Removes the private folder once it is empty, only while its name still names it.
     void remove()
@@ -172,6 +186,7 @@ private:
     }
 
     int m_folder;
+    const std::function<void(bool before)>& m_ownRename;
     int m_own = -1;
     std::string m_ownName;
     std::string m_name;
@@ -221,23 +236,24 @@ bool isUnchanged(const std::function<bool()>& unchanged, int folder, const std::
 // Moves the file `name` of the folder open as `folder` (open as fd) to `to`, or the first free
 // name of the form candidate() gives, on the same file system: from its private folder, by a
 // rename. A file found under the target's name after the rename that is not the one taken goes
-// back to the input folder. 0, or the errno of the failure (EXDEV across file systems), after
-// which the file keeps its name.
-int renameWithin(int folder, const std::string& name, int fd, const QString& to,
-                 const std::function<void()>& beforeTaking, const std::function<bool()>& unchanged)
+// back to the input folder. 0, with the name it got in *placed, or the errno of the failure
+// (EXDEV across file systems, and between two mounts of one), after which the file keeps its name.
+int renameWithin(int folder, const std::string& name, int fd, const QString& to, const MoveHooks& hooks,
+                 QString* placed)
 {
-    if (beforeTaking)
-        beforeTaking();
-    if (!isUnchanged(unchanged, folder, name, fd))
+    if (hooks.beforeTaking)
+        hooks.beforeTaking();
+    if (!isUnchanged(hooks.unchanged, folder, name, fd))
         return EAGAIN;
-    Taken taken(folder);
+    Taken taken(folder, hooks.ownRename);
     int error = taken.take(name, fd);
     if (error != 0)
         return error;
     error = EEXIST;
     for (int i = 0; i < Qv_Tarvik_HotfolderFiles::cNameCandidates && error == EEXIST; ++i) {
-        const std::string target = encoded(Qv_Tarvik_HotfolderFiles::candidate(to, i));
-        error = FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target);
+        *placed = Qv_Tarvik_HotfolderFiles::candidate(to, i);
+        const std::string target = encoded(*placed);
+        error = taken.renamed([&] { return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target); });
         if (error == 0 && !FileReplacement::namesDescriptor(target, fd))
             error = FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name) == 0 ? ESTALE : EIO;
     }
@@ -274,7 +290,7 @@ QString copyFailure(const HeldReplacement& copy)
 // removes. 0, or the errno of the failure, after which nothing is left at the target; where the
 // target's folder is what failed, *why says how.
 int copyAcross(int folder, const std::string& name, int fd, const struct stat& source, const QString& target,
-               const std::function<void()>& beforeTaking, const std::function<bool()>& unchanged, QString* why)
+               const MoveHooks& hooks, QString* why)
 {
     if (Qv_Tarvik_HotfolderFiles::isTaken(target))
         return EEXIST;
@@ -291,13 +307,13 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (::futimens(copy.descriptor(), times) != 0)
         return errno;
-    if (beforeTaking)
-        beforeTaking();
+    if (hooks.beforeTaking)
+        hooks.beforeTaking();
     // Written to while it was copied, the copy may hold parts of two versions: it goes.
-    if (!isUnchanged(unchanged, folder, name, fd))
+    if (!isUnchanged(hooks.unchanged, folder, name, fd))
         return EAGAIN;
     // The source goes only while its name still holds it: else not even the copy is put in place.
-    Taken taken(folder);
+    Taken taken(folder, hooks.ownRename);
     error = taken.take(name, fd);
     if (error != 0)
         return error;
@@ -340,6 +356,14 @@ QString replacedReason()
 bool moveFile(const QString& from, int fd, const QString& to, QString* why,
               const std::function<void()>& beforeTaking, const std::function<bool()>& unchanged)
 {
+    MoveHooks hooks;
+    hooks.beforeTaking = beforeTaking;
+    hooks.unchanged = unchanged;
+    return moveFile(from, fd, to, why, hooks);
+}
+
+bool moveFile(const QString& from, int fd, const QString& to, QString* why, const MoveHooks& hooks, QString* placed)
+{
     struct stat source, there;
     const int slash = from.lastIndexOf(QLatin1Char('/'));
     const std::string name = encoded(from.mid(slash + 1));
@@ -349,16 +373,21 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why,
         *why = systemReason(errno);
         return false;
     }
-    // Onto another file system it is copied: the name goes only once the copy is in place.
+    // Onto another file system it is copied: the name goes only once the copy is in place. So it
+    // is where the rename finds the two folders on two mounts of one file system (a bind mount, as
+    // containers and shares make them), whose device numbers are alike.
     const int toSlash = to.lastIndexOf(QLatin1Char('/'));
     const bool across = toSlash > 0 && ::stat(encoded(to.left(toSlash)).c_str(), &there) == 0 &&
                         there.st_dev != source.st_dev;
-    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, beforeTaking, unchanged);
+    QString target;
+    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target);
     QString atTarget;
     if (error == EXDEV) {
         error = EEXIST;
-        for (int i = 0; i < cNameCandidates && error == EEXIST; ++i)
-            error = copyAcross(folder.fd, name, fd, source, candidate(to, i), beforeTaking, unchanged, &atTarget);
+        for (int i = 0; i < cNameCandidates && error == EEXIST; ++i) {
+            target = candidate(to, i);
+            error = copyAcross(folder.fd, name, fd, source, target, hooks, &atTarget);
+        }
     }
     if (!atTarget.isEmpty())
         *why = atTarget;
@@ -366,6 +395,8 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why,
         *why = replacedReason();
     else if (error != 0)
         *why = systemReason(error);
+    if (error == 0 && placed)
+        *placed = target;
     return error == 0;
 }
 

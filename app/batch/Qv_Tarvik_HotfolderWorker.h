@@ -304,6 +304,9 @@ private:
     std::vector<Taken> _taken;
     // Every file of _taken (or the one open as fd) is still as it was taken.
     bool takenUnchanged(int fd = -1) const;
+    // The file open as fd was renamed by its move: the change time that gave it is its own, and
+    // no writer's (MoveHooks::ownRename).
+    void takeOwnRename(int fd);
     // The first of _taken (0: the file, 1: its data file) that became shorter; -1 when none did.
     int takenShrunk() const;
     // Why a file that changed while it was converted is not: it is taken again once settled.
@@ -339,14 +342,81 @@ private:
     bool openFolders(QString* why);
     // The four folders are still the folders opened.
     bool foldersInPlace(QString* why) const;
+    // A settled file taken to be converted (with its data file, for a hyperspectral header):
+    // the names, the paths under the input folder opened and the descriptors they were opened as.
+    struct Taking
+    {
+        QString name, path;
+        int fd = -1;
+        // No name and no descriptor where there is no data file.
+        QString dataName, dataPath;
+        int dataFd = -1;
+        FileState data;
+    };
+    // Opens the settled file `name` (and the data file settled with it) and keeps in _taken what
+    // each descriptor holds; false when one is no longer what settled.
+    bool takeSettled(const QString& name, Taking& taking);
     // Takes, converts and moves out the settled file name.
     void processFile(const QString& name);
-    // Moves the file `name` of the input folder (at path, open as fd, settled as state) to
-    // target, while its name still holds it; says why it could not.
-    // `to` is the name it gets there (a pair's common free name), or empty for its own. False
-    // when it changed since it was taken: it stays, to be taken again.
-    bool moveOut(const QString& name, const QString& path, int fd, const FileState& state,
-                 const Qv_Tarvik_HotfolderFolder& target, const QString& to = QString());
+    // What becomes of a file taken, decided once it was converted (or found not to be ready).
+    enum class Outcome
+    {
+        Converted,
+        Cancelled,
+        // It changed while it was converted: it stays, to be taken again once it has settled.
+        Changed,
+        // It failed while it was still being written: taken again once it has settled.
+        StillWritten,
+        // Its result found no room in the processed folder: it waits until room is made.
+        NoRoom,
+        // Its data end early and it has not stayed so for cIncompleteHoldMs: it waits.
+        Incomplete,
+        // It goes to the error folder, with _reason.
+        Refused
+    };
+    // What a file taken lacks: the rest of its data (incomplete), with the bytes its data file
+    // needs where it has fewer (needed), or the data file that has not come (awaited).
+    struct Lack
+    {
+        bool incomplete = false;
+        quint64 needed = 0;
+        QString awaited;
+    };
+    // Decides what becomes of the file taken, after a conversion that gave `ok`, keeping the
+    // name's waiting record as it decides: the one place where a file is held, left to wait or
+    // refused.
+    Outcome judge(const Taking& t, bool ok, bool incomplete);
+    // Says what became of the file taken (ok: its conversion succeeded, into outputPath); the
+    // folder it goes to, or null where it stays.
+    const Qv_Tarvik_HotfolderFolder* report(Outcome outcome, const Taking& t, bool ok, const QString& outputPath,
+                                            const Lack& lack);
+    // What the status says of a file held for the rest of its data.
+    QString heldReason(const Taking& t, const Lack& lack) const;
+    // The words for a file refused for want of data, once it has waited long enough.
+    QString incompleteReason(const Taking& t, const Lack& lack) const;
+    // How a move out of the input folder ended.
+    enum class MoveEnd
+    {
+        Moved,
+        // The name no longer holds the file (another took it, or it was taken away): the file
+        // taken has left the input folder; *why says so where another file is there.
+        Gone,
+        // It changed since it was taken: it stays, to be taken again once it has settled.
+        Changed,
+        // The system refused (*why says why): it stays, left alone until it changes.
+        Failed
+    };
+    // Moves the file `name` of the input folder (at path, open as fd) to `to` in target (empty:
+    // its own name), while its name still holds it and it is as it was taken; *placed: the path
+    // it got there.
+    MoveEnd moveOut(const QString& name, const QString& path, int fd, const Qv_Tarvik_HotfolderFolder& target,
+                    const QString& to, QString* why, QString* placed = nullptr);
+    // Moves the file taken to target, a header with its data file: the data file first, the
+    // header only once it has left, and the data file given back should the header stay. Says
+    // what went wrong, once; a file that stays for a failure is left alone until it changes.
+    void moveTaken(const Taking& t, const Qv_Tarvik_HotfolderFolder& target);
+    // The state of the file open as fd, as the input folder's listing gives it.
+    static FileState stateOfOpen(int fd);
     // The first free name of the form uniqueFilePath gives that `names` all have in target:
     // a header and its data file keep one name.
     static QStringList freeNamesTogether(const Qv_Tarvik_HotfolderFolder& target, const QStringList& names);
@@ -407,29 +477,54 @@ private:
     // The exiftool that copies the metadata, kept running from file to file.
     std::unique_ptr<Qv_Tarvik_ExiftoolSession> _exiftool;
     std::unique_ptr<Qv_Tarvik_HotfolderFolder> _input, _processed, _done, _error;
-    // Files that could not be moved out, as they were then: left alone until they change.
-    QHash<QString, FileState> _stuck;
-    // Files whose data ended early, as they were then (with the data file of a header, as it
-    // was then: no name, no state) and since when (on _clock).
-    struct Held
+    // Why a settled file is not taken at once, kept by its name for the very file it was kept for
+    // (as it was then, with its data file as it was then: no name, no state where it had none)
+    // and dropped once that name leaves the input folder or holds another file.
+    struct Waiting
+    {
+        enum class Cause
+        {
+            // Its data ended early: a copy that pauses. Taken again once it changed, or once it
+            // stayed so for cIncompleteHoldMs, to go to the error folder.
+            Incomplete,
+            // It could not be moved out (reported): left alone until it changes.
+            Stuck,
+            // Its result found no room in the processed folder (reported): taken again once room
+            // was made there (roomMade).
+            NoRoom
+        };
+        Cause cause = Cause::Stuck;
+        FileState state;
+        FileState data;
+        // Since when (on _clock).
+        qint64 since = 0;
+        bool roomMade = false;
+    };
+    QHash<QString, Waiting> _waiting;
+    // The record of `name` where it still stands for the file now under it (with that data file);
+    // null otherwise, a record of another file dropped.
+    const Waiting* waitingFor(const QString& name, const FileState& now, const FileState& data);
+    // Whether the settled file `name` waits on its record rather than being taken now.
+    bool waits(const QString& name, const FileState& now, const FileState& data);
+    // Drops the records of names that left the input folder (files: its regular files now).
+    void forgetGone(const QVector<Qv_Tarvik_HotfolderFolder::Entry>& files);
+    // Files that may be the data of a hyperspectral header still to come, as they settled and
+    // since when (on _clock).
+    struct Alone
     {
         FileState state;
         qint64 since = 0;
-        FileState data;
     };
-    QHash<QString, Held> _held;
-    // Files that may be the data of a hyperspectral header still to come, as they settled and
-    // since when (on _clock).
-    QHash<QString, Held> _loneData;
+    QHash<QString, Alone> _loneData;
+    // Why a file of a hyperspectral data file's name that failed is refused, where it lies without
+    // its header; empty where it has one, or is a camera raw.
+    QString loneDataReason(const QString& name, const QString& readPath) const;
     std::function<qint64()> _clock;
     std::function<void(const QString& name)> _beforeMove;
     std::function<void()> _beforePlacing;
-    // The file name (and its data file) stayed as held for cIncompleteHoldMs.
-    bool heldLongEnough(const QString& name, const FileState& now, const FileState& data = FileState()) const;
     // The last file failed for want of room in the processed folder.
     bool _noRoom = false;
-    // Files that wait (among _stuck) for room in the processed folder, and the room there was.
-    QSet<QString> _waitingForRoom;
+    // The room there was in the processed folder when a file last found none.
     Qv_Tarvik_HotfolderFolder::Room _roomWhenFull;
     // The files of undecodable names reported.
     QSet<QByteArray> _undecodable;

@@ -53,83 +53,112 @@ bool Qv_Tarvik_HotfolderWorker::foldersInPlace(QString* why) const
     return true;
 }
 
-void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
+bool Qv_Tarvik_HotfolderWorker::takeSettled(const QString& name, Taking& t)
 {
     // The file is read through the descriptor it was opened with, under a name in a private
     // folder: whatever is put under its name meanwhile is not what gets read.
-    const QString sourcePath = _input->handlePath() + QLatin1Char('/') + name;
-    Descriptor source;
-    source.fd = Files::openRegular(sourcePath);
+    t.name = name;
+    t.path = _input->handlePath() + QLatin1Char('/') + name;
+    t.fd = Files::openRegular(t.path);
     // Checked again as it is taken: a file written to meanwhile waits for the next round.
-    if (source.fd < 0 || !isUnchanged(name))
-        return;
+    if (t.fd < 0 || !isUnchanged(name))
+        return false;
     // A hyperspectral header's data file, settled with it, is read and checked the same way.
-    const Qv_Tarvik_HotfolderFolder::Entry dataFile = _settledData;
-    const QString dataPath = dataFile.name.isEmpty() ? QString() : _input->handlePath() + QLatin1Char('/') + dataFile.name;
-    Descriptor data;
-    if (!dataPath.isEmpty()) {
-        data.fd = Files::openRegular(dataPath);
-        if (data.fd < 0 || !isUnchanged(dataFile.name, dataFile.state))
-            return;
+    if (!_settledData.name.isEmpty()) {
+        t.dataName = _settledData.name;
+        t.data = _settledData.state;
+        t.dataPath = _input->handlePath() + QLatin1Char('/') + t.dataName;
+        t.dataFd = Files::openRegular(t.dataPath);
+        if (t.dataFd < 0 || !isUnchanged(t.dataName, t.data))
+            return false;
     }
     // What was taken is what the descriptors hold now; a writer that rewrites the file in place
     // (the same file, under the same name) meanwhile shows in them, whatever times it sets.
     _taken.clear();
-    _taken.push_back(takenState(source.fd));
-    if (data.fd >= 0)
-        _taken.push_back(takenState(data.fd));
+    _taken.push_back(takenState(t.fd));
+    if (t.dataFd >= 0)
+        _taken.push_back(takenState(t.dataFd));
+    const Taken& file = _taken.front();
+    const Taken& data = _taken.back();
+    return file.size == _settled.size && file.modified == _settled.modified &&
+           (t.dataFd < 0 || (data.size == t.data.size && data.modified == t.data.modified));
+}
+
+void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
+{
+    Taking t;
+    const auto closed = qScopeGuard([&t] {
+        for (int fd : {t.fd, t.dataFd})
+            if (fd >= 0)
+                ::close(fd);
+    });
     const auto untaken = qScopeGuard([this] { _taken.clear(); });
-    if (_taken.front().size != _settled.size || _taken.front().modified != _settled.modified ||
-        (data.fd >= 0 &&
-         (_taken.back().size != dataFile.state.size || _taken.back().modified != dataFile.state.modified)))
+    if (!takeSettled(name, t))
         return;
     _reason.clear();
+    _noRoom = false;
     // A file of no bytes is a copy whose data have not begun to arrive: it waits as a paused copy
     // does, and goes to the error folder as one if nothing comes. So does a header whose data
     // file has not come, or has not begun to.
     const bool empty = _settled.size == 0;
-    const QString awaited = dataFile.name.isEmpty() || dataFile.state.size == 0 ? dataNameOf(name) : QString();
+    Lack lack;
+    lack.awaited = t.dataName.isEmpty() || t.data.size == 0 ? dataNameOf(name) : QString();
+    const QString& awaited = lack.awaited;
     // A data file beside its header that is no regular file (a pipe, a device, a folder or a
     // link) is never taken: the header says so at once rather than wait for one.
     FileState dataNow;
-    const bool dataIrregular = !awaited.isEmpty() && dataFile.name.isEmpty() &&
+    const bool dataIrregular = !awaited.isEmpty() && t.dataName.isEmpty() &&
                                Files::isTaken(_input->handlePath() + QLatin1Char('/') + awaited) &&
                                !_input->stateOf(awaited, &dataNow);
     QTemporaryDir aliases;
     const QString alias = aliases.filePath(QStringLiteral("source") + plainSuffix(name));
-    if (!empty && awaited.isEmpty()) {
-        emit progress(0.0);
-        emit processing(name);
-    }
     const QString outputPath = uniqueFilePath(tifFilePath(_processed->handlePath() + QLatin1Char('/') + name));
-    bool ok = false;
-    // The bytes the data file needs, where it has fewer: it is a copy still under way, or cut.
-    quint64 dataNeeded = 0;
-    if (dataIrregular)
+    bool ok = false, converted = false;
+    if (dataIrregular) {
         _reason = tr("Its data file '%1' is not a regular file (a link, a pipe, a device or a folder): a hot "
                      "folder takes only regular files.")
                       .arg(awaited);
-    else if (empty || !awaited.isEmpty())
-        _reason = fileEndsEarlyReason();
-    else if (!aliases.isValid() || !QFile::link(descriptorPath(source.fd), alias)
-        || (data.fd >= 0 && !QFile::link(descriptorPath(data.fd), enviDataPathFor(alias))))
+    } else if (empty || !awaited.isEmpty()) {
+        lack.incomplete = true;
+    } else if (!aliases.isValid() || !QFile::link(descriptorPath(t.fd), alias) ||
+               (t.dataFd >= 0 && !QFile::link(descriptorPath(t.dataFd), enviDataPathFor(alias)))) {
         fail(tr("No private temporary folder could be made."));
-    else
+    } else {
+        emit progress(0.0);
+        emit processing(name);
+        converted = true;
         ok = processImage(alias, outputPath);
-    if (!ok && data.fd >= 0 && !isCancelled()) {
-        const quint64 needed = dataBytesNeeded(descriptorPath(source.fd));
-        if (needed > quint64(dataFile.state.size)) {
-            dataNeeded = needed;
-            _reason = fileEndsEarlyReason();
+    }
+    // The bytes the data file needs, where it has fewer: it is a copy still under way, or cut.
+    if (!ok && t.dataFd >= 0 && !isCancelled()) {
+        const quint64 wanted = dataBytesNeeded(descriptorPath(t.fd));
+        if (wanted > quint64(t.data.size)) {
+            lack.needed = wanted;
+            lack.incomplete = true;
         }
     }
-    // Changed since it was taken: what was read may be of two versions, or of the old one, and
-    // what now lies under its name was never converted.
-    const bool changed = !takenUnchanged();
-    const int shrunk = changed ? takenShrunk() : -1;
-    const Qv_Tarvik_HotfolderFolder* target = nullptr;
-    if (ok && !changed) {
+    lack.incomplete = lack.incomplete || (!ok && _reason == fileEndsEarlyReason());
+    if (converted && !ok && !lack.incomplete && !_noRoom && t.dataName.isEmpty()) {
+        const QString lone = loneDataReason(name, alias);
+        if (!lone.isEmpty())
+            _reason = lone;
+    }
+    const Qv_Tarvik_HotfolderFolder* target = report(judge(t, ok, lack.incomplete), t, ok, outputPath, lack);
+    // Only into the folder opened at the start, still in its place, and only as it was taken.
+    QString why;
+    if (target && foldersInPlace(&why) && takenUnchanged())
+        moveTaken(t, *target);
+}
+
+const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outcome, const Taking& t, bool ok,
+                                                                   const QString& outputPath, const Lack& lack)
+{
+    const QString& name = t.name;
+    if (outcome != Outcome::Cancelled)
         emit progress(0.0);
+    const Qv_Tarvik_HotfolderFolder* target = nullptr;
+    switch (outcome) {
+    case Outcome::Converted: {
         emit succeeded(name, QFileInfo(outputPath).fileName());
         QStringList notes;
         for (const QString& note : {_cameraNote, _metadataReason})
@@ -138,127 +167,125 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
         if (!notes.isEmpty())
             emit warning(name, notes.join(QStringLiteral("; ")));
         target = _done.get();
-    } else if (isCancelled()) {
-        emit progress(0.0);
-    } else if (ok || changed) {
+        break;
+    }
+    case Outcome::Changed: {
         // It was written to while it was converted: no result was put in place (a result put in
         // place just before it changed is of the whole file as it was taken, and was reported);
         // it stays, to be taken again once it has settled.
-        emit progress(0.0);
         if (ok)
             emit succeeded(name, QFileInfo(outputPath).fileName());
+        const int shrunk = takenShrunk();
         emit held(name, shrunk == 1 ? tr("its data file '%1' became shorter while it was read",
                                          "Why a hot folder's file waits")
-                                          .arg(dataFile.name)
+                                          .arg(t.dataName)
                         : shrunk == 0
                             ? fileShortenedReason()
                             : tr("it changed while it was converted", "Why a hot folder's file waits"));
-    } else if (!isUnchanged(name) || (data.fd >= 0 && !isUnchanged(dataFile.name, dataFile.state))) {
-        // It failed because it was still being written: it is taken again once it settles.
-        emit progress(0.0);
-    } else if (_noRoom) {
+        break;
+    }
+    case Outcome::NoRoom:
         // No fault of the file: it waits in the input folder, reported once, until room is made
-        // in the processed folder (or it changes). The room is taken before the report: room
-        // made in answer to it while this thread is still on its way here must count as more.
-        _roomWhenFull = _processed->room();
-        const bool reported = _waitingForRoom.contains(name);
-        _waitingForRoom.insert(name);
-        _stuck.insert(name, _settled);
-        emit progress(0.0);
-        if (!reported)
+        // in the processed folder (or it changes).
+        if (!_reason.isEmpty())
             emit error(name, _reason);
-        return;
-    } else if (_reason == fileEndsEarlyReason() && !heldLongEnough(name, _settled, dataFile.state)) {
-        // A copy that pauses looks settled but ends early: it is left in place until it has stayed
-        // so for long enough, and taken again as soon as it changes.
-        const auto it = _held.constFind(name);
-        if (it == _held.constEnd() || !(it->state == _settled) || !(it->data == dataFile.state))
-            _held.insert(name, Held{_settled, _clock(), dataFile.state});
-        emit progress(0.0);
-        emit held(name,
-                  empty            ? tr("no data yet", "Why a hot folder's file waits")
-                  : dataNeeded > 0 ? tr("its data file '%1' holds %2 of the %3 bytes its header needs",
-                                        "Why a hot folder's file waits")
-                                         .arg(dataFile.name)
-                                         .arg(dataFile.state.size)
-                                         .arg(dataNeeded)
-                  : awaited.isEmpty()
-                      ? _reason
-                      : tr("its data file '%1' has not come", "Why a hot folder's file waits").arg(awaited));
-    } else {
-        // Held for long enough, a file that ends early is taken for a copy that stopped: what it
-        // is, and what the operator does about it, rather than a reader's words on its bytes.
-        if (_reason == fileEndsEarlyReason() && dataNeeded > 0)
-            _reason =
-                tr("Its data file '%1' stopped growing for %2 s at %3 bytes, short of the %4 bytes its "
-                   "header needs: if it was still being copied, put the header and its data file into the "
-                   "folder again once it is whole.")
-                    .arg(dataFile.name)
-                    .arg(cIncompleteHoldMs / 1000)
-                    .arg(dataFile.state.size)
-                    .arg(dataNeeded);
-        else if (_reason == fileEndsEarlyReason() && !awaited.isEmpty() && !empty)
-            _reason = tr("Its data file '%1' did not come within %2 s: put the header and its data file into "
-                         "the folder together.")
-                          .arg(awaited)
-                          .arg(cIncompleteHoldMs / 1000);
-        else if (_reason == fileEndsEarlyReason())
-            _reason = tr("Its data stopped arriving for %1 s before the end of its image data: if it was "
-                         "still being copied, put it into the folder again once it is whole.")
-                          .arg(cIncompleteHoldMs / 1000);
+        break;
+    case Outcome::Incomplete:
+        emit held(name, heldReason(t, lack));
+        break;
+    case Outcome::Refused:
+        if (lack.incomplete)
+            _reason = incompleteReason(t, lack);
         emit error(name, _reason);
         target = _error ? _error.get() : _done.get();
+        break;
+    case Outcome::Cancelled:
+    case Outcome::StillWritten:
+        break;
     }
-    if (target == _done.get())
-        _stuck.remove(name);
-    _waitingForRoom.remove(name);
-    if (target)
-        _held.remove(name);
-    // Only into the folder opened at the start, still in its place, and only as it was taken.
-    QString why;
-    if (!target || !foldersInPlace(&why) || !takenUnchanged())
-        return;
-    // A header and its data file go together, under one free name, each while its name still
-    // holds the file read.
-    if (data.fd < 0) {
-        moveOut(name, sourcePath, source.fd, _settled, *target);
-        return;
-    }
-    const QStringList to = freeNamesTogether(*target, {name, dataFile.name});
-    if (moveOut(name, sourcePath, source.fd, _settled, *target, to.at(0)))
-        moveOut(dataFile.name, dataPath, data.fd, dataFile.state, *target, to.at(1));
+    return target;
 }
 
-bool Qv_Tarvik_HotfolderWorker::moveOut(const QString& name, const QString& path, int fd,
-                                        const FileState& state, const Qv_Tarvik_HotfolderFolder& target,
-                                        const QString& to)
+Qv_Tarvik_HotfolderWorker::Outcome Qv_Tarvik_HotfolderWorker::judge(const Taking& t, bool ok, bool incomplete)
 {
-    QString why;
-    // Another file took the name since it was read: it stays, to be taken on its own; a file
-    // taken away by the user is no news.
-    if (!Files::isSameFile(path, fd)) {
-        if (Files::isTaken(path))
-            emit error(name, tr("The file could not be moved to '%1': %2").arg(target.path(), Files::replacedReason()));
-        return true;
+    // Changed since it was taken: what was read may be of two versions, or of the old one, and
+    // what now lies under its name was never converted.
+    const bool changed = !takenUnchanged();
+    if (ok && !changed) {
+        _waiting.remove(t.name);
+        return Outcome::Converted;
     }
-    std::function<void()> beforeTaking;
-    if (_beforeMove)
-        beforeTaking = [this, &name] { _beforeMove(name); };
-    const auto unchanged = [this, fd] { return takenUnchanged(fd); };
-    if (!Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), &why,
-                         beforeTaking, unchanged)) {
-        // Changed as it was moved: it stays, to be taken again once it has settled.
-        if (!takenUnchanged(fd) && Files::isSameFile(path, fd)) {
-            emit held(name, tr("it changed while it was converted", "Why a hot folder's file waits"));
-            return false;
+    if (isCancelled())
+        return Outcome::Cancelled;
+    if (ok || changed) {
+        _waiting.remove(t.name);
+        return Outcome::Changed;
+    }
+    if (!isUnchanged(t.name) || (t.dataFd >= 0 && !isUnchanged(t.dataName, t.data)))
+        return Outcome::StillWritten;
+    const Waiting* was = waitingFor(t.name, _settled, t.data);
+    if (_noRoom) {
+        // The room is taken before the report: room made in answer to it while this thread is
+        // still on its way here must count as more.
+        _roomWhenFull = _processed->room();
+        // Reported once while it waits.
+        if (was && was->cause == Waiting::Cause::NoRoom)
+            _reason.clear();
+        _waiting.insert(t.name, Waiting{Waiting::Cause::NoRoom, _settled, t.data, _clock(), false});
+        return Outcome::NoRoom;
+    }
+    if (incomplete) {
+        // A copy that pauses looks settled but ends early: it is left in place until it has
+        // stayed so for long enough, and taken again as soon as it changes.
+        if (!was || was->cause != Waiting::Cause::Incomplete) {
+            _waiting.insert(t.name, Waiting{Waiting::Cause::Incomplete, _settled, t.data, _clock(), false});
+            return Outcome::Incomplete;
         }
-        // Reported once; taken again only once it has changed. A file that took its name
-        // meanwhile is another, taken on its own.
-        if (Files::isSameFile(path, fd))
-            _stuck.insert(name, state);
-        emit error(name, tr("The file could not be moved to '%1': %2").arg(target.path(), why));
+        if (_clock() - was->since < cIncompleteHoldMs)
+            return Outcome::Incomplete;
     }
-    return true;
+    _waiting.remove(t.name);
+    return Outcome::Refused;
+}
+
+QString Qv_Tarvik_HotfolderWorker::heldReason(const Taking& t, const Lack& lack) const
+{
+    const quint64 needed = lack.needed;
+    const QString& awaited = lack.awaited;
+    if (_settled.size == 0)
+        return tr("no data yet", "Why a hot folder's file waits");
+    if (needed > 0)
+        return tr("its data file '%1' holds %2 of the %3 bytes its header needs", "Why a hot folder's file waits")
+            .arg(t.dataName)
+            .arg(t.data.size)
+            .arg(needed);
+    if (!awaited.isEmpty())
+        return tr("its data file '%1' has not come", "Why a hot folder's file waits").arg(awaited);
+    return fileEndsEarlyReason();
+}
+
+QString Qv_Tarvik_HotfolderWorker::incompleteReason(const Taking& t, const Lack& lack) const
+{
+    const quint64 needed = lack.needed;
+    const QString& awaited = lack.awaited;
+    // Held for long enough, a file that ends early is taken for a copy that stopped: what it is,
+    // and what the operator does about it, rather than a reader's words on its bytes.
+    if (needed > 0)
+        return tr("Its data file '%1' stopped growing for %2 s at %3 bytes, short of the %4 bytes its "
+                  "header needs: if it was still being copied, put the header and its data file into the "
+                  "folder again once it is whole.")
+            .arg(t.dataName)
+            .arg(cIncompleteHoldMs / 1000)
+            .arg(t.data.size)
+            .arg(needed);
+    if (!awaited.isEmpty() && _settled.size != 0)
+        return tr("Its data file '%1' did not come within %2 s: put the header and its data file into "
+                  "the folder together.")
+            .arg(awaited)
+            .arg(cIncompleteHoldMs / 1000);
+    return tr("Its data stopped arriving for %1 s before the end of its image data: if it was "
+              "still being copied, put it into the folder again once it is whole.")
+        .arg(cIncompleteHoldMs / 1000);
 }
 
 void Qv_Tarvik_HotfolderWorker::reportUndecodableNames(const QList<QByteArray>& names)
@@ -274,10 +301,56 @@ void Qv_Tarvik_HotfolderWorker::reportUndecodableNames(const QList<QByteArray>& 
 
 void Qv_Tarvik_HotfolderWorker::retryWhenRoom()
 {
-    if (_waitingForRoom.isEmpty() || !_processed->room().isMoreThan(_roomWhenFull))
+    bool waiting = false;
+    for (const Waiting& w : qAsConst(_waiting))
+        waiting = waiting || (w.cause == Waiting::Cause::NoRoom && !w.roomMade);
+    if (!waiting || !_processed->room().isMoreThan(_roomWhenFull))
         return;
-    for (const QString& name : qAsConst(_waitingForRoom))
-        _stuck.remove(name);
+    for (Waiting& w : _waiting)
+        if (w.cause == Waiting::Cause::NoRoom)
+            w.roomMade = true;
+}
+
+const Qv_Tarvik_HotfolderWorker::Waiting* Qv_Tarvik_HotfolderWorker::waitingFor(const QString& name,
+                                                                                const FileState& now,
+                                                                                const FileState& data)
+{
+    const auto it = _waiting.find(name);
+    if (it == _waiting.end())
+        return nullptr;
+    if (it->state.isSameAs(now) && it->data.isSameAs(data))
+        return &it.value();
+    _waiting.erase(it);
+    return nullptr;
+}
+
+bool Qv_Tarvik_HotfolderWorker::waits(const QString& name, const FileState& now, const FileState& data)
+{
+    const Waiting* w = waitingFor(name, now, data);
+    if (!w)
+        return false;
+    switch (w->cause) {
+    case Waiting::Cause::Incomplete:
+        // Held for the rest of its data: taken again once it waited long enough.
+        return _clock() - w->since < cIncompleteHoldMs;
+    case Waiting::Cause::NoRoom:
+        return !w->roomMade;
+    case Waiting::Cause::Stuck:
+        break;
+    }
+    return true;
+}
+
+void Qv_Tarvik_HotfolderWorker::forgetGone(const QVector<Qv_Tarvik_HotfolderFolder::Entry>& files)
+{
+    if (_waiting.isEmpty())
+        return;
+    QSet<QString> present;
+    present.reserve(files.size());
+    for (const auto& e : files)
+        present.insert(e.name);
+    for (auto it = _waiting.begin(); it != _waiting.end();)
+        it = present.contains(it.key()) ? std::next(it) : _waiting.erase(it);
 }
 
 bool Qv_Tarvik_HotfolderWorker::listInput(QVector<Qv_Tarvik_HotfolderFolder::Entry>* files,
@@ -304,6 +377,7 @@ void Qv_Tarvik_HotfolderWorker::queueSettledFiles()
         states.insert(e.name, e.state);
     if (!pause(cSettleMs) || !listInput(&second, nullptr))
         return;
+    forgetGone(second);
     queueSettled(states, second);
 }
 
@@ -330,27 +404,15 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
         if (!_input->stateOf(e.name, &now) || !(now == e.state) ||
             (!settled.data.name.isEmpty() && !isUnchanged(settled.data.name, settled.data.state)))
             continue;
-        const auto stuck = _stuck.constFind(e.name);
-        if (stuck != _stuck.constEnd() && stuck.value() == now)
-            continue;
-        // Held for the rest of its data: taken again once it changed or waited long enough.
-        const auto held = _held.constFind(e.name);
-        if (held != _held.constEnd() && held->state == now && held->data == settled.data.state &&
-            !heldLongEnough(e.name, now, settled.data.state))
+        // Left alone while it waits: for the rest of its data, for room, or, after a move that
+        // failed, until it changes.
+        if (waits(e.name, now, settled.data.state))
             continue;
         _settled = now;
         _settledData = settled.data;
         return e.name;
     }
     return QString();
-}
-
-bool Qv_Tarvik_HotfolderWorker::heldLongEnough(const QString& name, const FileState& now,
-                                               const FileState& data) const
-{
-    const auto it = _held.constFind(name);
-    return it != _held.constEnd() && it->state == now && it->data == data &&
-           _clock() - it->since >= cIncompleteHoldMs;
 }
 
 Qv_Tarvik_HotfolderWorker::Taken Qv_Tarvik_HotfolderWorker::takenState(int fd)
@@ -371,6 +433,23 @@ bool Qv_Tarvik_HotfolderWorker::takenUnchanged(int fd) const
 {
     return std::all_of(_taken.begin(), _taken.end(),
                        [fd](const Taken& t) { return (fd >= 0 && t.fd != fd) || takenState(t.fd) == t; });
+}
+
+void Qv_Tarvik_HotfolderWorker::takeOwnRename(int fd)
+{
+    for (Taken& t : _taken)
+        if (t.fd == fd)
+            t.changed = takenState(fd).changed;
+}
+
+Qv_Tarvik_HotfolderWorker::FileState Qv_Tarvik_HotfolderWorker::stateOfOpen(int fd)
+{
+    FileState state;
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0)
+        state = {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino),
+                 qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    return state;
 }
 
 int Qv_Tarvik_HotfolderWorker::takenShrunk() const

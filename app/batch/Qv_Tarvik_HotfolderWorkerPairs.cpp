@@ -1,7 +1,9 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
+#include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "image/core/FileKinds.h"
 #include "image/envi/EnviPair.h"
+#include "image/raw/RawReader.h"
 
 #include <QSet>
 
@@ -44,7 +46,7 @@ void Qv_Tarvik_HotfolderWorker::queueSettled(const QHash<QString, FileState>& be
         if (!data.isEmpty() && present.contains(data))
             paired.insert(data);
     }
-    QHash<QString, Held> lone;
+    QHash<QString, Alone> lone;
     for (const auto& e : now) {
         if (!settled(e.name) || paired.contains(e.name))
             continue;
@@ -61,9 +63,8 @@ void Qv_Tarvik_HotfolderWorker::queueSettled(const QHash<QString, FileState>& be
             // The data file may have come before its header: it is taken on its own only once it
             // has stayed without one for the settling time.
             const auto it = _loneData.constFind(e.name);
-            const Held since = it != _loneData.constEnd() && it->state == e.state
-                                   ? *it
-                                   : Held{e.state, _clock(), FileState()};
+            const Alone since = it != _loneData.constEnd() && it->state.isSameAs(e.state) ? *it
+                                                                                          : Alone{e.state, _clock()};
             lone.insert(e.name, since);
             if (_clock() - since.since < cSettleMs)
                 continue;
@@ -77,4 +78,17 @@ void Qv_Tarvik_HotfolderWorker::queueSettled(const QHash<QString, FileState>& be
         return a.file.state.modified != b.file.state.modified ? a.file.state.modified < b.file.state.modified
                                                               : a.file.name < b.file.name;
     });
+}
+
+QString Qv_Tarvik_HotfolderWorker::loneDataReason(const QString& name, const QString& readPath) const
+{
+    // A camera raw may bear the same suffix: only a file LibRaw does not open is taken for data.
+    QString make, model;
+    const QString header = enviHeaderPathFor(name);
+    if (!mayBeData(name) || Qv_Tarvik_HotfolderFiles::isTaken(_input->handlePath() + QLatin1Char('/') + header) ||
+        RawReader::camera(readPath, make, model))
+        return QString();
+    return tr("A hyperspectral data file without its header: '%1' is not in the folder. Put the header and its "
+              "data file into the folder together.")
+        .arg(header);
 }

@@ -1289,11 +1289,6 @@
 <context>
     <name>Qv_Tarvik_HotfolderItem</name>
     <message>
-        <source>Error: not prepared</source>
-        <comment>HotFolder status message</comment>
-        <translation>Fehler: nicht vorbereitet</translation>
-    </message>
-    <message>
         <source>Stopped: %1</source>
         <comment>HotFolder status message</comment>
         <translation>Angehalten: %1</translation>
@@ -1355,11 +1350,6 @@
             <numerusform>Nicht aktiv: %n Datei wartet in seinem Ordner.</numerusform>
             <numerusform>Nicht aktiv: %n Dateien warten in seinem Ordner.</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Hot folder &apos;%1&apos; could not start: one of its folders is missing or not writable.</source>
-        <comment>Log line</comment>
-        <translation>Überwachter Ordner &apos;%1&apos; konnte nicht starten: einer seiner Ordner fehlt oder ist nicht beschreibbar.</translation>
     </message>
     <message>
         <source>Hot folder &apos;%1&apos;: %2</source>
@@ -1435,6 +1425,31 @@
         <source>camera raws, each through its camera&apos;s standard matrix: no camera profile matched (pictures are refused)</source>
         <comment>HotFolder panel: the files it takes</comment>
         <translation>Kamera-Rohdateien, jede über die Standardmatrix ihrer Kamera: kein Kameraprofil passte (Bilder werden abgewiesen)</translation>
+    </message>
+    <message>
+        <source>one of its folders is not set</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation>einer seiner Ordner ist nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; is missing or is no folder</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation>der Ordner „%1“ fehlt oder ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; is not writable for this user</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation>der Ordner „%1“ ist für diesen Benutzer nicht beschreibbar</translation>
+    </message>
+    <message>
+        <source>Could not start: %1.</source>
+        <comment>HotFolder status message</comment>
+        <translation>Konnte nicht starten: %1.</translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos; could not start: %2.</source>
+        <comment>Log line</comment>
+        <translation>Überwachter Ordner „%1“ konnte nicht starten: %2.</translation>
     </message>
 </context>
 <context>
@@ -1766,6 +1781,23 @@
     <message>
         <source>The file changed while it was converted: it is taken again once it has settled.</source>
         <translation>Die Datei wurde geändert, während sie umgewandelt wurde: Sie wird erneut genommen, sobald sie sich nicht mehr ändert.</translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; changed while it was converted</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>ihre Datendatei „%1“ wurde geändert, während sie umgewandelt wurde</translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder until one of them changes.</source>
+        <translation>Die Datei und ihre Datendatei „%1“ konnten nicht nach „%2“ verschoben werden: %3; beide bleiben im Eingangsordner, bis sich eine von ihnen ändert.</translation>
+    </message>
+    <message>
+        <source>The data file could not be given back to the input folder beside its header, which stays there: %1; it is at &apos;%2&apos;.</source>
+        <translation>Die Datendatei konnte nicht in den Eingangsordner neben ihre Kopfdatei, die dort bleibt, zurückgelegt werden: %1; sie liegt unter „%2“.</translation>
+    </message>
+    <message>
+        <source>A hyperspectral data file without its header: &apos;%1&apos; is not in the folder. Put the header and its data file into the folder together.</source>
+        <translation>Eine hyperspektrale Datendatei ohne ihre Kopfdatei: „%1“ liegt nicht im Ordner. Legen Sie die Kopfdatei und ihre Datendatei zusammen in den Ordner.</translation>
     </message>
 </context>
 <context>

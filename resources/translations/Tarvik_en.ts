@@ -1288,11 +1288,6 @@
 <context>
     <name>Qv_Tarvik_HotfolderItem</name>
     <message>
-        <source>Error: not prepared</source>
-        <comment>HotFolder status message</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Stopped: %1</source>
         <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
@@ -1354,11 +1349,6 @@
             <numerusform>Not active: %n file waits in its folder.</numerusform>
             <numerusform>Not active: %n files wait in its folder.</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Hot folder &apos;%1&apos; could not start: one of its folders is missing or not writable.</source>
-        <comment>Log line</comment>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Hot folder &apos;%1&apos;: %2</source>
@@ -1433,6 +1423,31 @@
     <message>
         <source>camera raws, each through its camera&apos;s standard matrix: no camera profile matched (pictures are refused)</source>
         <comment>HotFolder panel: the files it takes</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>one of its folders is not set</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; is missing or is no folder</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; is not writable for this user</source>
+        <comment>Why a hot folder could not start</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not start: %1.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hot folder &apos;%1&apos; could not start: %2.</source>
+        <comment>Log line</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1764,6 +1779,23 @@
     </message>
     <message>
         <source>The file changed while it was converted: it is taken again once it has settled.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; changed while it was converted</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder until one of them changes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data file could not be given back to the input folder beside its header, which stays there: %1; it is at &apos;%2&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A hyperspectral data file without its header: &apos;%1&apos; is not in the folder. Put the header and its data file into the folder together.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

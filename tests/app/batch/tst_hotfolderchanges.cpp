@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 
@@ -96,6 +97,8 @@ private slots:
     void rewrittenWhileConverted();
     void pairCutWhileRead_data();
     void pairCutWhileRead();
+    void heldFileReplaced_data();
+    void heldFileReplaced();
 
 private:
     QTemporaryDir m_dir;
@@ -288,6 +291,57 @@ void TestHotfolderChanges::pairCutWhileRead()
     QCOMPARE(f.files(f.processed), QStringList());
     QVERIFY(run.succeeded->isEmpty());
     QVERIFY2(run.failed->isEmpty(), qPrintable(firstReason(*run.failed)));
+}
+
+void TestHotfolderChanges::heldFileReplaced_data()
+{
+    QTest::addColumn<bool>("gap"); // the name stays empty for a round, else another file is renamed over it
+    QTest::newRow("removed, and another sent later") << true;
+    QTest::newRow("another renamed over it") << false;
+}
+
+// A file held for the rest of its data is removed, and another of the same name, size and time
+// comes: that is another copy, which gets a whole hold of its own, not what was left of the
+// first one's.
+void TestHotfolderChanges::heldFileReplaced()
+{
+    QFETCH(bool, gap);
+    Folders f;
+    m_now = 1000;
+    HotfolderRun run(
+        m_parameter, f.input, f.processed, f.done, f.error,
+        [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
+    const QString path = f.input + "/x.tif";
+    // A copy whose data have not begun to arrive: no bytes, and the time its source had.
+    const auto arrive = [&] {
+        const QString staged = f.dir.filePath("x.tif");
+        const struct timespec times[2] = {{981173106, 0}, {981173106, 0}};
+        return writeFile(staged, QByteArray()) &&
+               ::utimensat(AT_FDCWD, QFile::encodeName(staged).constData(), times, 0) == 0 &&
+               ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) == 0;
+    };
+    const auto aRound = [&run] {
+        const int from = run.worker->folderListings();
+        TARVIK_TRY_VERIFY(run.worker->folderListings() >= from + 4, run.worker->folderListings());
+    };
+    QVERIFY(arrive());
+    TARVIK_TRY_VERIFY(run.held->size() == 1, f.seen());
+    // Most of its hold gone.
+    m_now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs - 1000;
+    if (gap) {
+        QVERIFY(QFile::remove(path));
+        aRound();
+    }
+    QVERIFY(arrive());
+    TARVIK_TRY_VERIFY(run.held->size() == 2, f.seen() + "; " + firstReason(*run.failed));
+    // Past the first one's hold, within its own.
+    m_now += 2000;
+    aRound();
+    QCOMPARE(f.files(f.input), QStringList{"x.tif"});
+    QVERIFY2(run.failed->isEmpty(), qPrintable(firstReason(*run.failed)));
+    m_now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs;
+    TARVIK_TRY_COMPARE(f.files(f.error), QStringList{"x.tif"});
+    QCOMPARE(run.failed->size(), 1);
 }
 
 int main(int argc, char** argv)

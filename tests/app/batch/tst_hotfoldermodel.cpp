@@ -120,7 +120,9 @@ void TestHotfolderModel::activationNeedsPreparedFolders()
     QVERIFY(!list.itemIsActive(other));
     QVERIFY(active.isEmpty());
     QCOMPARE(status.size(), 1);
-    QCOMPARE(status.first(), QList<QVariant>({other, QStringLiteral("Error: not prepared Not active.")}));
+    // Names the folder, in a sentence of its own before what the idle status says.
+    QCOMPARE(status.first(),
+             QList<QVariant>({other, "Could not start: the folder '" + g.done + "' is missing or is no folder. Not active."}));
     // The user may try again once the folder is back.
     QDir().mkpath(g.done);
     list.setItemIsActive(other, true);

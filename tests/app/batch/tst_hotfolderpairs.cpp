@@ -304,9 +304,9 @@ void TestHotfolderPairs::fileWithoutItsPartner_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("waitMs");    // how long it waits for its partner
     QTest::addColumn<QString>("reason"); // how the error begins once it has waited
-    // Without a header, a ".raw" is a camera's raw file, and this one is none.
+    // Without a header, a ".raw" could be a camera's raw file; this one is none, and says what it is.
     QTest::newRow("data file alone") << "x.raw" << int(Qv_Tarvik_HotfolderWorker::cSettleMs)
-                                     << "not an image file this program can read";
+                                     << "A hyperspectral data file without its header: 'x.hdr' is not in the folder";
     QTest::newRow("header alone") << "x.hdr" << int(Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs)
                                   << "Its data file 'x.raw' did not come within 5 s";
 }

@@ -193,7 +193,7 @@ void TestHotfolderWindow::checkBoxAndDeleteButton()
     QVERIFY(!brokenBox->isChecked());
     QVERIFY(!list.itemIsActive(broken));
     QCOMPARE(w.panel(broken)->findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->fullText(),
-             QStringLiteral("Error: not prepared Not active."));
+             "Could not start: the folder '" + dir.filePath("click/broken/done") + "' is missing or is no folder. Not active.");
 }
 
 void TestHotfolderWindow::closingHidesAndTells()
@@ -303,7 +303,7 @@ void TestHotfolderWindow::wholeMessagesAndLogLines_data()
     // A stop is told in the status, not counted as a failed file.
     QTest::newRow("stopped itself") << "halt" << QString() << "Hot folder '%1' stopped: " + halt;
     QTest::newRow("could not start") << "start" << QString()
-                                     << "Hot folder '%1' could not start: one of its folders is missing or not writable.";
+                                     << "Hot folder '%1' could not start: the folder '%1/done' is missing or is no folder.";
 }
 
 void TestHotfolderWindow::wholeMessagesAndLogLines()

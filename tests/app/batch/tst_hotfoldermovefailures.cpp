@@ -1,0 +1,400 @@
+// A source that cannot leave the input folder after it was converted (its done folder not
+// writable, a second mount of the disk, a full disk, a copy that cannot take its name): the move
+// is reported once, with the system's reason and the folder's name, the source stays in the input
+// folder, and it is not converted again. A hyperspectral header and its data file leave together
+// or not at all.
+#include "../../image/BinaryFixtures.h"
+#include "../../image/TestTiff.h"
+#include "../FreshHome.h"
+#include "../densitometer/DensiFixtures.h"
+#include "HotfolderFolders.h"
+#include "HotfolderRun.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "tests/support/WorkDeadline.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static FreshHome freshHome;
+
+namespace {
+
+// Renames into one folder fail with one error, as a folder the user may not write to (EACCES)
+// or a second mount of the disk (EXDEV, from elsewhere only) makes them fail; only names that end
+// as `ending` says where it is set. The renames into the program's private folders go through.
+std::mutex refusalMutex;
+std::string refusedFolder;
+std::string refusedEnding;
+int refusedWith = 0;
+
+std::string folderOf(int at, const char* path)
+{
+    std::string whole(path);
+    if (whole.empty() || whole[0] != '/') {
+        char base[PATH_MAX];
+        const std::string link =
+            at == AT_FDCWD ? std::string("/proc/self/cwd") : "/proc/self/fd/" + std::to_string(at);
+        const ssize_t n = ::readlink(link.c_str(), base, sizeof base - 1);
+        whole = (n > 0 ? std::string(base, std::size_t(n)) : std::string()) + '/' + whole;
+    }
+    const std::size_t slash = whole.rfind('/');
+    char real[PATH_MAX];
+    return ::realpath(whole.substr(0, slash).c_str(), real) ? std::string(real) : std::string();
+}
+
+int refusal(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    std::lock_guard<std::mutex> lock(refusalMutex);
+    if (refusedWith == 0 || folderOf(toFolder, to) != refusedFolder)
+        return 0;
+    // Two mounts of one disk refuse only a rename from one to the other.
+    if (refusedWith == EXDEV && folderOf(fromFolder, from) == refusedFolder)
+        return 0;
+    const std::string name(to);
+    const bool ends = name.size() >= refusedEnding.size() &&
+                      name.compare(name.size() - refusedEnding.size(), refusedEnding.size(), refusedEnding) == 0;
+    return ends ? refusedWith : 0;
+}
+
+// Sets the renames to refuse for the length of a test.
+struct RefusedRenames
+{
+    RefusedRenames(const QString& folder, int error, const QString& ending = QString())
+    {
+        std::lock_guard<std::mutex> lock(refusalMutex);
+        refusedFolder = QFileInfo(folder).canonicalFilePath().toStdString();
+        refusedEnding = ending.toStdString();
+        refusedWith = error;
+    }
+    ~RefusedRenames()
+    {
+        std::lock_guard<std::mutex> lock(refusalMutex);
+        refusedWith = 0;
+    }
+};
+
+} // namespace
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
+{
+    using Rename = int (*)(int, const char*, int, const char*);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat"));
+    if (const int error = refusal(fromFolder, from, toFolder, to)) {
+        errno = error;
+        return -1;
+    }
+    return real(fromFolder, from, toFolder, to);
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
+{
+    using Rename = int (*)(int, const char*, int, const char*, unsigned int);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
+    if (const int error = refusal(fromFolder, from, toFolder, to)) {
+        errno = error;
+        return -1;
+    }
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+namespace {
+
+dev_t deviceOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes bytes over the start of a file, in place, and moves its modification time on: the same
+// file, of the same size, holding a new version.
+bool rewriteInPlace(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray start = f.read(16);
+    if (!f.seek(0) || f.write(start) != start.size())
+        return false;
+    f.close();
+    const struct timespec later[2] = {{0, UTIME_NOW}, {::time(nullptr) + 60, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0) == 0;
+}
+
+// A file system mounted on a folder for the length of a test (root only): another folder bound
+// to it (a second mount of the same disk), or a small tmpfs filled to its last block.
+struct Mount
+{
+    QString path;
+    bool mounted = false;
+    Mount(const QString& folder, const QString& boundTo)
+        : path(folder)
+    {
+        if (::geteuid() != 0)
+            return;
+        if (!boundTo.isEmpty()) {
+            mounted = ::mount(QFile::encodeName(boundTo).constData(), QFile::encodeName(folder).constData(), nullptr,
+                              MS_BIND, nullptr) == 0;
+            return;
+        }
+        mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+        QFile filler(folder + QStringLiteral("/.filler"));
+        if (mounted && filler.open(QIODevice::WriteOnly))
+            while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush()) {
+            }
+    }
+    ~Mount()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+};
+
+// Every report of a run, for a failure's message.
+QString reports(const HotfolderRun& run)
+{
+    QStringList said;
+    for (const QSignalSpy* spy : {run.failed.get(), run.held.get()})
+        for (const QList<QVariant>& e : *spy)
+            said << (spy == run.failed.get() ? "error " : "held ") + e.at(0).toString() + ": " + e.at(1).toString();
+    return QString::number(run.succeeded->size()) + " converted; " + said.join("; ");
+}
+
+} // namespace
+
+class TestHotfolderMoveFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void moveThatFails_data();
+    void moveThatFails();
+    void pairLeavesTogether_data();
+    void pairLeavesTogether();
+
+private:
+    // Waits until the worker has looked at its input folder through `rounds` whole rounds.
+    void waitForRounds(const HotfolderRun& run, int rounds);
+
+    QTemporaryDir m_dir;
+    // A folder on another file system than m_dir; empty when none could be had.
+    QString m_elsewhere;
+    std::unique_ptr<QTemporaryDir> m_shm;
+    Qv_Tarvik_ImageParameter m_parameter, m_spectral;
+    QByteArray m_small;
+    Envi m_envi;
+};
+
+void TestHotfolderMoveFailures::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QString srgb = densifixture::srgb(m_dir.path());
+    QVERIFY(!srgb.isEmpty());
+    QVERIFY(withoutOutsidePrograms(m_dir));
+    m_parameter.setUseWorkProfile(true);
+    m_parameter.setWorkProfilePath(srgb);
+    m_spectral = m_parameter;
+    m_spectral.setImageType(Qv_Tarvik_ImageParameter::imageTypeSpectral);
+    m_envi.sample = [](int, int, int) { return 32768.0; };
+    TestTiff t;
+    t.width = 4;
+    t.height = 3;
+    t.rowsPerStrip = 2;
+    t.icc = bytesOf(srgb);
+    QVERIFY(t.write(m_dir.filePath("small.tif")));
+    m_small = bytesOf(m_dir.filePath("small.tif"));
+    QVERIFY(!m_small.isEmpty());
+    m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-movefailures-XXXXXX")));
+    if (m_shm->isValid() && deviceOf(m_shm->path()) != deviceOf(m_dir.path()))
+        m_elsewhere = m_shm->path();
+}
+
+void TestHotfolderMoveFailures::waitForRounds(const HotfolderRun& run, int rounds)
+{
+    // A round reads the folder twice; four reads from now hold one whole round.
+    const int from = run.worker->folderListings();
+    TARVIK_TRY_VERIFY(run.worker->folderListings() >= from + 2 * rounds + 2, run.worker->folderListings());
+}
+
+void TestHotfolderMoveFailures::moveThatFails_data()
+{
+    // Where the done (or error) folder is, and how a move there fails; what is said, and where
+    // the source ends.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("picture"); // else a file that is refused, for the error folder
+    QTest::addColumn<QString>("reason"); // what the one report of the move says; empty: none
+    QTest::addColumn<bool>("moved");
+    const QString denied = QString::fromLocal8Bit(strerror(EACCES)), full = QString::fromLocal8Bit(strerror(ENOSPC));
+    QTest::newRow("done folder the user may not write to") << "not writable" << true << denied << false;
+    QTest::newRow("error folder the user may not write to") << "not writable" << false << denied << false;
+    // A bind mount of a folder of the same disk, as containers and shares make them.
+    QTest::newRow("done folder a second mount of the disk") << "second mount" << true << QString() << true;
+    QTest::newRow("done folder said to be a second mount") << "said second mount" << true << QString() << true;
+    QTest::newRow("done folder on another disk, full") << "full" << true << full << false;
+    QTest::newRow("done folder on another disk, the copy refused its name")
+        << "copy refused" << true << denied << false;
+}
+
+// The move out fails after the source was taken into its private folder and given back: the
+// program's own renames are no change of the file. It is reported once, with the reason and the
+// folder; it is converted once and stays in the input folder, left alone until it changes.
+void TestHotfolderMoveFailures::moveThatFails()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, picture);
+    QFETCH(QString, reason);
+    QFETCH(bool, moved);
+    const bool across = how == "full" || how == "copy refused";
+    if (across && m_elsewhere.isEmpty() && how != "full")
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
+    Folders f;
+    // Away from the input folder where the disk is another: a tmpfs of its own, or /dev/shm.
+    QString target = picture ? f.done : f.error;
+    std::unique_ptr<Mount> mount;
+    if (how == "second mount" || how == "full") {
+        const QString bound = f.dir.filePath("bound");
+        QVERIFY(QDir().mkpath(bound));
+        mount.reset(new Mount(target, how == "full" ? QString() : bound));
+        if (!mount->mounted)
+            QSKIP("only root may mount a file system");
+    } else if (how == "copy refused") {
+        target = m_elsewhere + "/" + QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
+        QVERIFY(QDir().mkpath(target));
+    }
+    QCOMPARE(deviceOf(target) != deviceOf(f.input), across);
+    std::unique_ptr<RefusedRenames> refused;
+    if (how == "not writable" || how == "copy refused")
+        refused.reset(new RefusedRenames(target, EACCES));
+    else if (how == "said second mount")
+        refused.reset(new RefusedRenames(target, EXDEV));
+    const QByteArray content = picture ? m_small : QByteArray("no picture at all");
+    QVERIFY(writeFile(f.dir.filePath("x.tif"), content));
+    HotfolderRun run(m_parameter, f.input, f.processed, picture ? target : f.done, picture ? f.error : target);
+    QVERIFY(QFile::rename(f.dir.filePath("x.tif"), f.input + "/x.tif"));
+    const int refusals = picture ? 0 : 1;
+    if (moved) {
+        TARVIK_TRY_VERIFY(f.files(target) == QStringList{"x.tif"}, f.seen() + "; " + reports(run));
+    } else {
+        TARVIK_TRY_VERIFY(run.failed->size() > refusals, f.seen() + "; " + reports(run));
+        // Several settling intervals on, it is still where it was, converted once.
+        waitForRounds(run, 4);
+    }
+    QVERIFY2(run.held->isEmpty(), qPrintable(reports(run)));
+    QCOMPARE(f.files(f.processed).size(), picture ? 1 : 0);
+    QCOMPARE(run.succeeded->size(), picture ? 1 : 0);
+    QVERIFY2(run.failed->size() == refusals + (moved ? 0 : 1), qPrintable(reports(run)));
+    if (!moved) {
+        const QString said = run.failed->last().at(1).toString();
+        QVERIFY2(said.contains(reason) && said.contains(target), qPrintable(said));
+        QCOMPARE(f.files(f.input), QStringList{"x.tif"});
+        QCOMPARE(bytesOf(f.input + "/x.tif"), content);
+        QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden).filter(".tarvik-"), QStringList());
+        QVERIFY(!QFile::exists(target + "/x.tif"));
+        // Let through again, it stays until it changes; changed, it is taken as a new version.
+        refused.reset();
+        waitForRounds(run, 1);
+        QCOMPARE(f.files(f.input), QStringList{"x.tif"});
+        if (how == "full")
+            return;
+        QVERIFY(rewriteInPlace(f.input + "/x.tif"));
+        TARVIK_TRY_VERIFY(f.files(target) == QStringList{"x.tif"}, f.seen() + "; " + reports(run));
+        QCOMPARE(f.files(f.processed).size(), picture ? 2 : 0);
+    } else {
+        QCOMPARE(bytesOf(target + "/x.tif"), content);
+        QCOMPARE(f.files(f.input), QStringList());
+    }
+}
+
+void TestHotfolderMoveFailures::pairLeavesTogether_data()
+{
+    // What befalls the pair as it leaves: the file touched as it is to be taken ("x.hdr" or
+    // "x.raw"), or the one whose move into the done folder is refused; what the done and input
+    // folders hold then, how many results were made and how many failures reported.
+    QTest::addColumn<QString>("changes");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QStringList>("done");
+    QTest::addColumn<int>("results");
+    QTest::addColumn<int>("failures");
+    const QStringList both{"x.hdr", "x.raw"}, none;
+    // Changed, it is taken again with its header, once it has settled, and both leave.
+    QTest::newRow("data file changed as it is to leave") << "x.raw" << "" << both << 2 << 0;
+    // Its data file has left: it comes back beside the header.
+    QTest::newRow("header changed as it is to leave") << "x.hdr" << "" << both << 2 << 0;
+    QTest::newRow("data file refused by the done folder") << "" << "x.raw" << none << 1 << 1;
+    QTest::newRow("header refused by the done folder") << "" << "x.hdr" << none << 1 << 1;
+}
+
+// A header never leaves the input folder without its data file: what stops either on its way
+// out keeps both in the input folder, and a failure is reported once.
+void TestHotfolderMoveFailures::pairLeavesTogether()
+{
+    QFETCH(QString, changes);
+    QFETCH(QString, refused);
+    QFETCH(QStringList, done);
+    QFETCH(int, results);
+    QFETCH(int, failures);
+    Folders f;
+    m_envi.write(f.dir.filePath("x"));
+    const QString input = f.input;
+    auto touched = std::make_shared<std::atomic<int>>(0);
+    std::unique_ptr<RefusedRenames> refusing;
+    if (!refused.isEmpty())
+        refusing.reset(new RefusedRenames(f.done, EACCES, refused));
+    HotfolderRun run(m_spectral, f.input, f.processed, f.done, f.error, [&](Qv_Tarvik_HotfolderWorker& worker) {
+        worker.setBeforeMove([changes, input, touched](const QString& name) {
+            if (name == changes && touched->fetch_add(1) == 0)
+                rewriteInPlace(input + "/" + name);
+        });
+    });
+    QVERIFY(QFile::rename(f.dir.filePath("x.hdr"), f.input + "/x.hdr"));
+    QVERIFY(QFile::rename(f.dir.filePath("x.raw"), f.input + "/x.raw"));
+    if (!done.isEmpty()) {
+        TARVIK_TRY_VERIFY(f.files(f.done) == done && f.files(f.input).isEmpty(), f.seen() + "; " + reports(run));
+    } else {
+        TARVIK_TRY_VERIFY(run.failed->size() >= failures, f.seen() + "; " + reports(run));
+        waitForRounds(run, 3);
+        QCOMPARE(f.files(f.input), (QStringList{"x.hdr", "x.raw"}));
+        QCOMPARE(f.files(f.done), QStringList());
+        const QString said = run.failed->first().at(1).toString();
+        QVERIFY2(said.contains(QString::fromLocal8Bit(strerror(EACCES))) && said.contains(f.done), qPrintable(said));
+        QCOMPARE(run.failed->first().at(0).toString(), QStringLiteral("x.hdr"));
+    }
+    QVERIFY2(run.failed->size() == failures, qPrintable(reports(run)));
+    QCOMPARE(f.files(f.processed).size(), results);
+    QCOMPARE(bytesOf((done.isEmpty() ? f.input : f.done) + "/x.raw").size(), m_envi.data().size());
+    QCOMPARE(f.files(f.error), QStringList());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestHotfolderMoveFailures test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hotfoldermovefailures.moc"
