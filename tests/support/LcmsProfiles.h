@@ -7,6 +7,8 @@
 
 #include <lcms2.h>
 
+#include <cmath>
+
 namespace lcmsprofiles {
 
 // The profile as file bytes, empty when Little CMS cannot write it; closes the handle.
@@ -116,6 +118,57 @@ inline cmsHPROFILE sixColour()
     };
     writeLuts(h, 6, 2, toLab, 9, fromLab);
     return h;
+}
+
+// The media white Little CMS's own absolute colorimetric intent scales by for a profile that
+// converts into the connection space, as Little CMS shows it: the ratio of a device colour's
+// XYZ at absolute over relative intent (into the D50 XYZ profile), times D50, taken at
+// whichever of device 0 and device 1 is the lighter (paper, or a display's white). Its
+// pipelines run in single precision: where the ratio is the stored 'wtpt' or D50 to within
+// that, it is that white exactly. Zeros when Little CMS cannot convert from the profile.
+inline cmsCIEXYZ absoluteWhite(cmsHPROFILE profile)
+{
+    cmsCIEXYZ white{0.0, 0.0, 0.0};
+    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    const cmsUInt32Number n = cmsChannelsOf(cmsGetColorSpace(profile));
+    // Values 0..1 in every colour space (the colour-space field left as "any").
+    const cmsUInt32Number device = FLOAT_SH(1) | CHANNELS_SH(n) | BYTES_SH(0);
+    const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+    cmsHTRANSFORM relative =
+        cmsCreateTransform(profile, device, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
+    cmsHTRANSFORM absolute =
+        cmsCreateTransform(profile, device, xyz, TYPE_XYZ_DBL, INTENT_ABSOLUTE_COLORIMETRIC, flags);
+    if (relative && absolute && n > 0 && n <= 15) {
+        cmsCIEXYZ lightest{0.0, 0.0, 0.0}, atAbsolute{0.0, 0.0, 0.0};
+        for (double v : {0.0, 1.0}) {
+            double in[15];
+            for (cmsUInt32Number k = 0; k < n; ++k)
+                in[k] = v;
+            cmsCIEXYZ r, a;
+            cmsDoTransform(relative, in, &r, 1);
+            cmsDoTransform(absolute, in, &a, 1);
+            if (r.Y > lightest.Y)
+                lightest = r, atAbsolute = a;
+        }
+        const cmsCIEXYZ* d50 = cmsD50_XYZ();
+        if (lightest.X > 0.0 && lightest.Y > 0.0 && lightest.Z > 0.0)
+            white = {d50->X * atAbsolute.X / lightest.X, d50->Y * atAbsolute.Y / lightest.Y,
+                     d50->Z * atAbsolute.Z / lightest.Z};
+        const auto near = [&white](const cmsCIEXYZ& w) {
+            return std::abs(white.X / w.X - 1.0) < 1e-4 && std::abs(white.Y / w.Y - 1.0) < 1e-4 &&
+                   std::abs(white.Z / w.Z - 1.0) < 1e-4;
+        };
+        const auto* stored = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigMediaWhitePointTag));
+        if (stored && near(*stored))
+            white = *stored;
+        else if (near(*d50))
+            white = *d50;
+    }
+    for (cmsHTRANSFORM t : {relative, absolute})
+        if (t)
+            cmsDeleteTransform(t);
+    cmsCloseProfile(xyz);
+    return white;
 }
 
 } // namespace lcmsprofiles

@@ -39,11 +39,27 @@ cmsHPROFILE ownCopy(const Qv_ColorProfile_LCMS* profile)
     return Qv_LcmsWorldContext::openProfile(bytes.constData(), unsigned(bytes.size()));
 }
 
+// An ICC display profile of a version before 4.
+bool isVersion2Display(const Qv_ColorProfileIF* profile)
+{
+    const Qv_ColorProfile_LCMS* icc = engineProfile(profile);
+    return icc && cmsGetDeviceClass(icc->lcmsProfile()) == cmsSigDisplayClass &&
+           cmsGetEncodedICCversion(icc->lcmsProfile()) < 0x04000000u;
+}
+
 } // namespace
 
 void Qv_ColorWorld_LCMS::mediaWhite(const Qv_ColorProfileIF* profile, double white[3])
 {
-    std::copy(kD50, kD50 + 3, white);
+    // Little CMS's own D50, so that between such a profile and one that stores D50 the scale is 1.
+    const cmsCIEXYZ* d50 = cmsD50_XYZ();
+    white[0] = d50->X, white[1] = d50->Y, white[2] = d50->Z;
+    // Version 2 display profiles store the display's own white (D65 for sRGB and Adobe RGB),
+    // which their colorants are already adapted from: scaling by it again would tint every
+    // untagged picture blue. Little CMS, which the intent otherwise follows, and the ICC's
+    // version 4 (which makes display profiles store D50) take D50 for them.
+    if (isVersion2Display(profile))
+        return;
     C::xyzColor w{};
     int err = 0;
     if (profile && profile->getXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, w, &err) && w.y > 0.0) {

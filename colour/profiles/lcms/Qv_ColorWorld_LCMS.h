@@ -14,9 +14,8 @@
 // version 2 encoding (L* 100 = 0xFF00), 16-bit XYZ images 1.0 as 0x8000.
 //
 // Absolute colorimetric intent is relative colorimetric with the connection-space XYZ
-// scaled by the source's over the destination's stored media white ('wtpt', D50 when the
-// profile has none), as ICC.1 describes; Little CMS would take D50 for version 2 display
-// profiles. A world is used by one thread at a time; it keeps its own copies of the profiles.
+// scaled by the source's over the destination's media white (mediaWhite), as Little CMS
+// scales it. A world is used by one thread at a time; it keeps its own copies of the profiles.
 class Qv_ColorWorld_LCMS : public Qv_ColorWorld
 {
 public:
@@ -79,7 +78,8 @@ public:
     static PcsStep blackPointStep(double c);
     // Absolute colorimetric: XYZ' = XYZ * sourceWhite / destinationWhite.
     static PcsStep mediaWhiteStep(const double sourceWhite[3], const double destinationWhite[3]);
-    // The stored media white ('wtpt'), or D50 when the profile has none.
+    // The media white absolute colorimetric intent scales by: the stored 'wtpt', or D50 when
+    // the profile has none or is a version 2 display profile.
     static void mediaWhite(const Qv_ColorProfileIF* profile, double white[3]);
     // n channels of doubles in Little CMS's normalised encoding.
     static cmsUInt32Number doubleFormat(int channels);

@@ -17,9 +17,10 @@ class Qv_ColorProfileIF;
 // One link of a chain of profiles: the profile the colours go to, and how they get there from
 // the previous link's profile. The first link's intent and black points are not used.
 //
-// Intents are those of the colour match: absolute colorimetric scales by the two stored media
-// whites; relativeColorimetricBPC compensates between the black points given here (Y of the
-// profile's black on the Y = 100 scale; a negative value: estimated from the profile).
+// Intents are those of the colour match: absolute colorimetric scales by the two media whites
+// (Qv_ColorWorld_LCMS::mediaWhite); relativeColorimetricBPC compensates between the black
+// points given here (Y of the profile's black on the Y = 100 scale; a negative value:
+// estimated from the profile).
 struct Qv_ChainLink
 {
     const Qv_ColorProfileIF* profile = nullptr;

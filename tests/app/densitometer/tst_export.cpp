@@ -576,10 +576,17 @@ void TestExport::loadedFileAsLittleCmsConvertsIt_data()
 {
     QTest::addColumn<int>("bits");
     QTest::addColumn<int>("intent");
+    QTest::addColumn<QString>("shipped"); // a shipped profile's file name; empty: Little CMS's sRGB
     // Images of several megabytes, held in buffers of their own, as a photograph is.
-    QTest::newRow("16-bit, relative colorimetric") << 16 << 1;
-    QTest::newRow("16-bit, perceptual") << 16 << 0;
-    QTest::newRow("8-bit, relative colorimetric") << 8 << 1;
+    QTest::newRow("16-bit, relative colorimetric") << 16 << 1 << QString();
+    QTest::newRow("16-bit, perceptual") << 16 << 0 << QString();
+    QTest::newRow("8-bit, relative colorimetric") << 8 << 1 << QString();
+    // The shipped version 2 display profiles store a D65 media white; at absolute intent, the
+    // one a collection starts with, Little CMS takes D50 for them.
+    QTest::newRow("16-bit, absolute colorimetric, shipped sRGB")
+        << 16 << 3 << QStringLiteral("sRGB Profile.icc");
+    QTest::newRow("8-bit, absolute colorimetric, shipped Adobe RGB")
+        << 8 << 3 << QStringLiteral("AdobeRGB1998.icc");
 }
 
 void TestExport::loadedFileAsLittleCmsConvertsIt()
@@ -588,6 +595,7 @@ void TestExport::loadedFileAsLittleCmsConvertsIt()
     // makes of the same file.
     QFETCH(int, bits);
     QFETCH(int, intent);
+    QFETCH(QString, shipped);
     if (tificcreference::program().isEmpty())
         QSKIP("tificc (liblcms2-utils) is not installed");
     TestTiff t;
@@ -595,7 +603,8 @@ void TestExport::loadedFileAsLittleCmsConvertsIt()
     t.height = 700;
     t.bps = quint16(bits);
     t.rowsPerStrip = 64;
-    QFile icc(srgbPath);
+    QFile icc(shipped.isEmpty() ? srgbPath
+                                : QStringLiteral(TARVIK_TEST_DATA "/../../resources/profiles/") + shipped);
     QVERIFY(icc.open(QIODevice::ReadOnly));
     t.icc = icc.readAll();
     t.pixels = tificcreference::noise(int(t.rowBytes() * t.height), 7);

@@ -44,6 +44,8 @@ inline Profile named(const QString& name)
         return matchfixtures::grayProfile();
     if (name == QLatin1String("D65 display"))
         return matchfixtures::v2DisplayD65();
+    if (name == QLatin1String("D65 display v4"))
+        return matchfixtures::displayD65(4.3);
     return nullptr;
 }
 

@@ -361,22 +361,29 @@ private slots:
     }
 
     // Relative intents show the hull against a D50 media white; absolute colorimetric keeps the
-    // profile's own white (here D65, bluish against D50).
+    // profile's media white: D50 for a version 2 display profile whatever it stores, the stored
+    // white (here D65, bluish against D50) for a version 4 one.
     void intent_data()
     {
+        QTest::addColumn<QString>("profile");
         QTest::addColumn<int>("intent");
         QTest::addColumn<bool>("ownWhite");
-        QTest::newRow("perceptual") << 0 << false;
-        QTest::newRow("relative") << 1 << false;
-        QTest::newRow("relative with black point") << 4 << false;
-        QTest::newRow("absolute") << 3 << true;
+        for (const QString& profile : {QStringLiteral("D65 display"), QStringLiteral("D65 display v4")}) {
+            const QByteArray at = profile.toUtf8() + ", ";
+            QTest::newRow((at + "perceptual").constData()) << profile << 0 << false;
+            QTest::newRow((at + "relative").constData()) << profile << 1 << false;
+            QTest::newRow((at + "relative with black point").constData()) << profile << 4 << false;
+        }
+        QTest::newRow("D65 display, absolute") << QStringLiteral("D65 display") << 3 << false;
+        QTest::newRow("D65 display v4, absolute") << QStringLiteral("D65 display v4") << 3 << true;
     }
 
     void intent()
     {
+        QFETCH(QString, profile);
         QFETCH(int, intent);
         QFETCH(bool, ownWhite);
-        const Profile display = named(QStringLiteral("D65 display"));
+        const Profile display = named(profile);
         QVERIFY(display);
         QVector<VertexData> vertices;
         QVector<quint16> indices;

@@ -35,17 +35,23 @@ inline Profile fromLcms(cmsHPROFILE h)
     return Profile(Qv_ColorProfileIF::createProfile(lcmsprofiles::toBytes(h)));
 }
 
-// A version 2 display profile with sRGB primaries and gamma 2.2 whose stored media white is
-// D65 (Little CMS itself would take D50 for absolute intent).
-inline Profile v2DisplayD65()
+// A display profile with sRGB primaries and gamma 2.2 whose stored media white is D65: of
+// version 2, as the sRGB and Adobe RGB profiles store it (absolute intent takes D50 for it),
+// or of version 4, which should store D50 (absolute intent takes the D65 it stores).
+inline Profile displayD65(double version)
 {
     const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    cmsHPROFILE h = lcmsprofiles::rgbGamma22(2.1);
+    cmsHPROFILE h = lcmsprofiles::rgbGamma22(version);
     cmsSetDeviceClass(h, cmsSigDisplayClass);
     cmsCIEXYZ white;
     cmsxyY2XYZ(&white, &d65);
     cmsWriteTag(h, cmsSigMediaWhitePointTag, &white);
     return fromLcms(h);
+}
+
+inline Profile v2DisplayD65()
+{
+    return displayD65(2.1);
 }
 
 // A version 4 display profile with primaries beyond ProPhoto (the CIE 1931 red and blue ends

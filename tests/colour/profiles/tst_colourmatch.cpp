@@ -201,7 +201,9 @@ private slots:
     void precalculatedAgreesWithFloat();
     void encodingsAgreeBetweenPaths_data();
     void encodingsAgreeBetweenPaths();
-    void absoluteIntentUsesStoredWhite();
+    void absoluteIntentTakesTheMediaWhite_data();
+    void absoluteIntentTakesTheMediaWhite();
+    void absolutePaperOnTheMonitor();
 
     void matchFactoriesAndSetters();
     void matchColourSpaceChecks();
@@ -830,35 +832,81 @@ void TestColourMatch::encodingsAgreeBetweenPaths()
     QVERIFY(std::memcmp(automatic->data(0), expected.data(), expected.size() * 2) == 0);
 }
 
-void TestColourMatch::absoluteIntentUsesStoredWhite()
+void TestColourMatch::absoluteIntentTakesTheMediaWhite_data()
 {
-    Profile display = v2DisplayD65(), xyz = xyzProfile();
-    QVERIFY(display);
+    QTest::addColumn<int>("which");
+    QTest::addColumn<bool>("d50");
+    // A version 2 display profile stores the display's white, its colorants being adapted from
+    // it already; Little CMS takes D50 for it. Version 4 keeps the white it stores.
+    QTest::newRow("version 2 display storing D65") << 0 << true;
+    QTest::newRow("shipped sRGB (version 2, D65 stored)") << 1 << true;
+    QTest::newRow("shipped Adobe RGB (version 2, D65 stored)") << 2 << true;
+    QTest::newRow("version 4 display storing D50") << 3 << true;
+    QTest::newRow("version 4 display storing D65") << 4 << false;
+}
+
+void TestColourMatch::absoluteIntentTakesTheMediaWhite()
+{
+    QFETCH(int, which);
+    QFETCH(bool, d50);
+    Profile display = which == 0   ? v2DisplayD65()
+                      : which == 1 ? srgb()
+                      : which == 2 ? adobe()
+                      : which == 3 ? fromLcms(lcmsprofiles::rgbGamma22(4.3))
+                                   : displayD65(4.3);
+    Profile xyz = xyzProfile();
+    QVERIFY(display && xyz);
     C::xyzColor stored{};
     int err = 0;
     QVERIFY(display->getXYZTag(Qv_ColorProfileIF::tagMediaWhitePoint, stored, &err));
-    QVERIFY(std::fabs(stored.x - 0.9505) < 0.001);
-    const C::rgbColor white{1, 1, 1};
+    QCOMPARE(std::fabs(stored.z - 0.8249) < 0.002, which == 3);
+    // The white Little CMS's own absolute intent takes, and what it makes of the device's white.
+    const QByteArray bytes = display->buffer();
+    cmsHPROFILE handle = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsHPROFILE lcmsXyz = cmsCreateXYZProfile();
+    QVERIFY(handle && lcmsXyz);
+    const cmsCIEXYZ white = lcmsprofiles::absoluteWhite(handle);
+    cmsHTRANSFORM toXyz = cmsCreateTransform(handle, TYPE_RGB_DBL, lcmsXyz, TYPE_XYZ_DBL,
+                                             INTENT_ABSOLUTE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    QVERIFY(toXyz);
+    const double ones[3] = {1, 1, 1};
+    cmsCIEXYZ expected;
+    cmsDoTransform(toXyz, ones, &expected, 1);
+    cmsDeleteTransform(toXyz);
+    cmsCloseProfile(lcmsXyz);
+    cmsCloseProfile(handle);
+    QCOMPARE(std::fabs(white.Z - 0.8249) < 0.002, d50);
+
+    const C::rgbColor deviceWhite{1, 1, 1};
     C::XYZColor got{};
     Match absolute(Qv_ColorMatchIF::createColorMatch(*display, *xyz, Qv_ColorWorldIF::absoluteColorimetric, kAuto,
                                                      kAuto));
-    QVERIFY(absolute->matchColors(&white, &got, 1, false, false));
-    QVERIFY2(std::fabs(got.X - stored.x * 100) < 0.05 && std::fabs(got.Y - stored.y * 100) < 0.05 &&
-                 std::fabs(got.Z - stored.z * 100) < 0.05,
-             qPrintable(QString("%1 %2 %3").arg(got.X).arg(got.Y).arg(got.Z)));
+    QVERIFY(absolute->matchColors(&deviceWhite, &got, 1, false, false));
+    QVERIFY2(std::fabs(got.X - expected.X * 100) < 0.05 && std::fabs(got.Y - expected.Y * 100) < 0.05 &&
+                 std::fabs(got.Z - expected.Z * 100) < 0.05,
+             qPrintable(QString("%1 %2 %3 against %4 %5 %6")
+                            .arg(got.X).arg(got.Y).arg(got.Z)
+                            .arg(expected.X * 100).arg(expected.Y * 100).arg(expected.Z * 100)));
     Match relative(Qv_ColorMatchIF::createColorMatch(*display, *xyz, Qv_ColorWorldIF::relativeColorimetric, kAuto,
                                                      kAuto));
-    QVERIFY(relative->matchColors(&white, &got, 1, false, false));
+    QVERIFY(relative->matchColors(&deviceWhite, &got, 1, false, false));
     QVERIFY(std::fabs(got.X - 96.42) < 0.05 && std::fabs(got.Z - 82.49) < 0.05);
 
-    // Images take the same path: a 16-bit white becomes the stored white (1.0 = 0x8000).
-    Img src(Qv_ColorImageIF::createColorImage(1, 1, kRGB, 16, 3, 0, false));
-    Img dst(Qv_ColorImageIF::createColorImage(1, 1, kXYZ, 16, 3, 0, false));
-    for (int k = 0; k < 3; ++k)
-        setEntry(*src, 0, 0, k, 65535);
-    QVERIFY(absolute->matchImage(*src, *dst, nullptr));
-    QVERIFY(qAbs(int(entry(*dst, 0, 0, 2)) - int(std::lround(stored.z * 32768))) <= 3);
+    // Images take the same path, exact and precalculated (1.0 = 0x8000).
+    for (const long long pixels : {1LL, 1LL << 30}) {
+        Img src(Qv_ColorImageIF::createColorImage(1, 1, kRGB, 16, 3, 0, false));
+        Img dst(Qv_ColorImageIF::createColorImage(1, 1, kXYZ, 16, 3, 0, false));
+        for (int k = 0; k < 3; ++k)
+            setEntry(*src, 0, 0, k, 65535);
+        absolute->setImagePixels(pixels);
+        QVERIFY(absolute->matchImage(*src, *dst, nullptr));
+        QVERIFY2(qAbs(int(entry(*dst, 0, 0, 2)) - int(std::lround(expected.Z * 32768))) <= 3,
+                 qPrintable(QString("%1 pixels: Z %2").arg(pixels).arg(entry(*dst, 0, 0, 2))));
+    }
+}
 
+void TestColourMatch::absolutePaperOnTheMonitor()
+{
     // The precalculated table keeps the paper's tint too: bare paper on a press shows on the
     // monitor as the exact transform shows it, not pinned to the monitor's white.
     Profile press(Qv_ColorProfileIF::createProfile(cmykLutPath())), monitor = srgb();

@@ -36,9 +36,8 @@ std::vector<cmsUInt16Number> rgbGrid(int side)
     return v;
 }
 
-// A bare Little CMS floating-point step between two profiles' bytes. Absolute colorimetric
-// scales connection-space XYZ by the two stored media whites (ICC.1), which Little CMS's own
-// absolute intent does not do for version 2 display profiles: that step goes through XYZ.
+// A bare Little CMS floating-point step between two profiles' bytes, at Little CMS's own
+// intents (absolute colorimetric included).
 class BareStep
 {
 public:
@@ -47,54 +46,28 @@ public:
         const QByteArray x = a.buffer(), y = b.buffer();
         m_from = cmsOpenProfileFromMem(x.constData(), cmsUInt32Number(x.size()));
         m_to = cmsOpenProfileFromMem(y.constData(), cmsUInt32Number(y.size()));
-        const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
-        if (intent != INTENT_ABSOLUTE_COLORIMETRIC) {
-            m_first = cmsCreateTransform(m_from, format(m_from), m_to, format(m_to), cmsUInt32Number(intent),
-                                         flags);
-            return;
-        }
-        m_xyz = cmsCreateXYZProfile();
-        m_first = cmsCreateTransform(m_from, format(m_from), m_xyz, TYPE_XYZ_DBL,
-                                     INTENT_RELATIVE_COLORIMETRIC, flags);
-        m_second =
-            cmsCreateTransform(m_xyz, TYPE_XYZ_DBL, m_to, format(m_to), INTENT_RELATIVE_COLORIMETRIC, flags);
-        const auto* w1 = static_cast<const cmsCIEXYZ*>(cmsReadTag(m_from, cmsSigMediaWhitePointTag));
-        const auto* w2 = static_cast<const cmsCIEXYZ*>(cmsReadTag(m_to, cmsSigMediaWhitePointTag));
-        const cmsCIEXYZ d50 = *cmsD50_XYZ();
-        const cmsCIEXYZ s = w1 ? *w1 : d50, d = w2 ? *w2 : d50;
-        m_scale[0] = s.X / d.X, m_scale[1] = s.Y / d.Y, m_scale[2] = s.Z / d.Z;
+        if (m_from && m_to)
+            m_transform = cmsCreateTransform(m_from, format(m_from), m_to, format(m_to), cmsUInt32Number(intent),
+                                             cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
     }
     ~BareStep()
     {
-        for (cmsHTRANSFORM t : {m_first, m_second})
-            if (t)
-                cmsDeleteTransform(t);
-        for (cmsHPROFILE p : {m_from, m_to, m_xyz})
+        if (m_transform)
+            cmsDeleteTransform(m_transform);
+        for (cmsHPROFILE p : {m_from, m_to})
             if (p)
                 cmsCloseProfile(p);
     }
-    bool isValid() const { return m_first && (!m_xyz || m_second); }
-    void operator()(const double* in, double* out) const
-    {
-        if (!m_xyz) {
-            cmsDoTransform(m_first, in, out, 1);
-            return;
-        }
-        double xyz[3];
-        cmsDoTransform(m_first, in, xyz, 1);
-        for (int k = 0; k < 3; ++k)
-            xyz[k] *= m_scale[k];
-        cmsDoTransform(m_second, xyz, out, 1);
-    }
+    bool isValid() const { return m_transform; }
+    void operator()(const double* in, double* out) const { cmsDoTransform(m_transform, in, out, 1); }
 
 private:
     static cmsUInt32Number format(cmsHPROFILE p)
     {
         return FLOAT_SH(1) | CHANNELS_SH(cmsChannelsOf(cmsGetColorSpace(p))) | BYTES_SH(0);
     }
-    cmsHPROFILE m_from = nullptr, m_to = nullptr, m_xyz = nullptr;
-    cmsHTRANSFORM m_first = nullptr, m_second = nullptr;
-    double m_scale[3] = {1, 1, 1};
+    cmsHPROFILE m_from = nullptr, m_to = nullptr;
+    cmsHTRANSFORM m_transform = nullptr;
 };
 
 // CIELab (D50) of sRGB values 0..1, by Little CMS.
