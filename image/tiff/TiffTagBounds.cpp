@@ -98,6 +98,43 @@ bool readAt(int fd, quint64 offset, uchar* to, quint64 count, quint64 fileSize)
     return offset <= fileSize && count <= fileSize - offset && readFileBytes(fd, to, count, offset);
 }
 
+// The byte order, the form and the first directory's offset of a TIFF; with cameraMarks, also of
+// the camera raws that change only the TIFF's mark (ORF, RW2). False for any other file.
+bool readHeader(int fd, quint64 fileSize, bool cameraMarks, bool* big, bool* bigTiff, quint64* first)
+{
+    uchar head[16];
+    if (!readAt(fd, 0, head, 8, fileSize) || !(head[0] == head[1] && (head[0] == 'I' || head[0] == 'M')))
+        return false;
+    *big = head[0] == 'M';
+    const quint64 mark = numberAt(head + 2, 2, *big);
+    *bigTiff = mark == 43;
+    if (*bigTiff) {
+        if (!readAt(fd, 8, head + 8, 8, fileSize))
+            return false;
+        *first = numberAt(head + 8, 8, *big);
+        return true;
+    }
+    *first = numberAt(head + 4, 4, *big);
+    return mark == 42 || (cameraMarks && (mark == 0x4F52 || mark == 0x5352 || mark == 0x55));
+}
+
+// The entries of the directory at `at`, read whole; false where they do not lie within the file.
+// A classic directory holds at most 65535 entries; libtiff refuses a BigTIFF one of more than a
+// few thousand by itself.
+bool readEntries(int fd, quint64 fileSize, quint64 at, bool big, bool bigTiff, QByteArray* entries)
+{
+    const int countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12;
+    uchar countField[8];
+    if (!readAt(fd, at, countField, quint64(countBytes), fileSize))
+        return false;
+    const quint64 count = numberAt(countField, countBytes, big);
+    if (count > 0xFFFF)
+        return false;
+    entries->resize(int(count * quint64(entryBytes)));
+    return readAt(fd, at + quint64(countBytes), reinterpret_cast<uchar*>(entries->data()), quint64(entries->size()),
+                  fileSize);
+}
+
 } // namespace
 
 namespace TiffTagBounds {
@@ -105,28 +142,16 @@ namespace TiffTagBounds {
 Directory weigh(int fd, quint64 fileSize)
 {
     Directory result;
-    uchar head[16];
-    if (!readAt(fd, 0, head, 8, fileSize) || !(head[0] == head[1] && (head[0] == 'I' || head[0] == 'M')))
-        return result;
-    const bool big = head[0] == 'M';
-    const quint64 version = numberAt(head + 2, 2, big);
-    const bool bigTiff = version == 43;
-    if (version != 42 && !(bigTiff && readAt(fd, 8, head + 8, 8, fileSize)))
+    bool big = false, bigTiff = false;
+    quint64 at = 0;
+    if (!readHeader(fd, fileSize, false, &big, &bigTiff, &at))
         return result;
     const int countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12, fieldBytes = bigTiff ? 8 : 4;
-    const quint64 at = bigTiff ? numberAt(head + 8, 8, big) : numberAt(head + 4, 4, big);
-    uchar countField[8];
-    if (!readAt(fd, at, countField, quint64(countBytes), fileSize))
+    QByteArray entries;
+    if (!readEntries(fd, fileSize, at, big, bigTiff, &entries))
         return result;
-    // A classic directory holds at most 65535 entries; libtiff refuses a BigTIFF one of more
-    // than a few thousand by itself.
-    const quint64 count = numberAt(countField, countBytes, big);
-    if (count > 0xFFFF)
-        return result;
+    const quint64 count = quint64(entries.size() / entryBytes);
     const quint64 entriesAt = at + quint64(countBytes);
-    QByteArray entries(int(count * quint64(entryBytes)), '\0');
-    if (!readAt(fd, entriesAt, reinterpret_cast<uchar*>(entries.data()), quint64(entries.size()), fileSize))
-        return result;
     // The next directory's offset, where the file has it: libtiff reads on without it.
     QByteArray next(fieldBytes, '\0');
     if (!readAt(fd, entriesAt + quint64(entries.size()), reinterpret_cast<uchar*>(next.data()), quint64(fieldBytes),
@@ -172,6 +197,55 @@ Directory weigh(int fd, quint64 fileSize)
     result.at = at;
     result.shown = keptCount + kept + next + QByteArray(int(entries.size() - kept.size()), '\0');
     return result;
+}
+
+QString oversizedProfile(int fd, quint64 fileSize)
+{
+    bool big = false, bigTiff = false;
+    quint64 first = 0;
+    if (!readHeader(fd, fileSize, true, &big, &bigTiff, &first))
+        return QString();
+    const int countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12, fieldBytes = bigTiff ? 8 : 4;
+    // Cameras write a handful of directories; a chain or tree of more is walked this far.
+    constexpr int cMostDirectories = 64;
+    std::vector<quint64> pending{first}, seen;
+    while (!pending.empty() && int(seen.size()) < cMostDirectories) {
+        const quint64 at = pending.back();
+        pending.pop_back();
+        QByteArray entries;
+        if (at == 0 || std::find(seen.begin(), seen.end(), at) != seen.end() ||
+            !readEntries(fd, fileSize, at, big, bigTiff, &entries))
+            continue;
+        seen.push_back(at);
+        for (int i = 0; i + entryBytes <= entries.size(); i += entryBytes) {
+            const uchar* e = reinterpret_cast<const uchar*>(entries.constData()) + i;
+            const quint16 tag = quint16(numberAt(e, 2, big));
+            const quint64 size = typeBytes(quint16(numberAt(e + 2, 2, big)));
+            const quint64 values = numberAt(e + 4, fieldBytes, big);
+            if (tag == cTagIccProfile && size != 0 && values > cMaxProfileBytes / size)
+                return tooLarge(tag, values > std::numeric_limits<quint64>::max() / size
+                                         ? std::numeric_limits<quint64>::max()
+                                         : values * size,
+                                cMaxProfileBytes);
+            // SubIFDs: where a DNG keeps its raw image, and its profile with it.
+            if (tag != 330 || (size != 4 && size != 8))
+                continue;
+            const quint64 listed = std::min<quint64>(values, cMostDirectories);
+            const bool inEntry = values * size <= quint64(fieldBytes);
+            const quint64 listAt = inEntry ? 0 : numberAt(e + 4 + fieldBytes, fieldBytes, big);
+            for (quint64 k = 0; k < listed; ++k) {
+                uchar pointer[8];
+                if (inEntry)
+                    pending.push_back(numberAt(e + 4 + fieldBytes + k * size, int(size), big));
+                else if (readAt(fd, listAt + k * size, pointer, size, fileSize))
+                    pending.push_back(numberAt(pointer, int(size), big));
+            }
+        }
+        uchar next[8];
+        if (readAt(fd, at + quint64(countBytes) + quint64(entries.size()), next, quint64(fieldBytes), fileSize))
+            pending.push_back(numberAt(next, fieldBytes, big));
+    }
+    return QString();
 }
 
 } // namespace TiffTagBounds

@@ -40,4 +40,10 @@ struct Directory
 // result: libtiff refuses it with its own reason.
 Directory weigh(int fd, quint64 fileSize);
 
+// Why a camera raw laid out as a TIFF is refused before a raw decoder opens it: an embedded
+// profile in one of its directories (the chain from the first, and their SubIFDs) larger than
+// the program reads of a profile, which the decoder would read whole as it opens the file.
+// Empty where there is none, and for a file that is no TIFF.
+QString oversizedProfile(int fd, quint64 fileSize);
+
 } // namespace TiffTagBounds

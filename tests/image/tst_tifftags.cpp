@@ -4,6 +4,7 @@
 #include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
 #include "image/tiff/TiffReader.h"
+#include "TestDng.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QFile>
@@ -144,6 +145,34 @@ bool writeClaimingTiff(const QString& path, quint16 tag, quint16 type, quint64 c
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return false;
     return stored != Sparse || file.resize(qint64(valueAt + claim));
+}
+
+// A small DNG (written by libtiff) whose first directory's UniqueCameraModel entry became an ICC
+// profile of `claim` bytes at the file's end, a hole of that size.
+bool writeDngClaimingProfile(const QString& path, quint64 claim)
+{
+    if (!writeTestDng(path, 64, 64))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const quint64 end = quint64(bytes.size());
+    const uchar* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint32 ifd = qFromLittleEndian<quint32>(b + 4);
+    const quint16 count = qFromLittleEndian<quint16>(b + ifd);
+    bool patched = false;
+    for (quint32 i = 0; i < count; ++i) {
+        char* e = bytes.data() + ifd + 2 + 12 * i;
+        if (qFromLittleEndian<quint16>(e) != TIFFTAG_UNIQUECAMERAMODEL)
+            continue;
+        qToLittleEndian<quint16>(TIFFTAG_ICCPROFILE, e);
+        qToLittleEndian<quint16>(TIFF_UNDEFINED, e + 2);
+        qToLittleEndian<quint32>(quint32(claim), e + 4);
+        qToLittleEndian<quint32>(quint32(end), e + 8);
+        patched = true;
+    }
+    return patched && file.seek(0) && file.write(bytes) == bytes.size() && file.resize(qint64(end + claim));
 }
 
 // What a child that read the file reports, in its whole load and through the reader's header.
@@ -373,6 +402,32 @@ private slots:
         QCOMPARE(report.iptcBytes, tag == 33723 && kept ? int(claim) : 0);
         QCOMPARE(report.makeLength, tag == 271 && kept ? int(claim) - 1 : 0);
         QCOMPARE(report.exposureDenominator, layout == InExif ? 250 : 0);
+    }
+
+    // A camera raw laid out as a TIFF goes to the raw decoder, which reads its profile whole as
+    // it opens the file: one that claims more than any profile the program takes refuses the
+    // file before; an ordinary one is decoded with the picture.
+    void cameraRawClaimingProfile_data()
+    {
+        QTest::addColumn<quint64>("claim");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("DNG with a profile of 1 GiB")
+            << kGiB << QStringLiteral("the TIFF file's ICC profile (tag 34675) holds 1024 MB, more than the program reads (64 MB)");
+        QTest::newRow("DNG with a profile of 1 KB") << quint64(1024) << QString();
+    }
+    void cameraRawClaimingProfile()
+    {
+        QFETCH(quint64, claim);
+        QFETCH(QString, refusal);
+        const QString path = m_dir.filePath(QStringLiteral("claiming.dng"));
+        QVERIFY(writeDngClaimingProfile(path, claim));
+        const ChildReport report = readInChild(path);
+        QVERIFY2(report.exitedNormally, qPrintable(describe(report)));
+        QVERIFY2(report.peakGrowthKiB >= 0 && report.peakGrowthKiB < (32 << 10), qPrintable(describe(report)));
+        if (refusal.isEmpty())
+            QVERIFY2(report.loaded, qPrintable(describe(report)));
+        else
+            QVERIFY2(!report.loaded && report.reason == refusal, qPrintable(describe(report)));
     }
 
 private:
