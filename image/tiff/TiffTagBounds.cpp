@@ -61,14 +61,16 @@ bool neededForPixels(quint16 tag)
     }
 }
 
-// The most the program reads of a tag's value.
+// The most the program reads of a tag's value. The other tags the pixels are read by hold a
+// value a sample or a curve of 2^16 entries for each colour (384 KB at most): the bound of a
+// metadata block is far beyond what any of them needs.
 quint64 limitOf(quint16 tag, quint16 type)
 {
     if (locatesPixels(tag))
         return std::numeric_limits<quint64>::max();
     if (tag == cTagIccProfile)
         return cMaxProfileBytes;
-    if (type == 2 && !neededForPixels(tag))
+    if (type == 2)
         return cMaxMetadataTextBytes;
     return cMaxMetadataBlockBytes;
 }
