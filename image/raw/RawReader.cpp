@@ -7,6 +7,7 @@
 #include "image/core/PixelMemory.h"
 #include "image/core/RawImage.h"
 #include "image/raw/RawDecoding.h"
+#include "image/tiff/TiffTagBounds.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -17,6 +18,10 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,9 +102,25 @@ void takeCameraNames(const LibRaw& decoder, ImageHeader& header)
     header.model = QString::fromLatin1(decoder.imgdata.idata.model);
 }
 
+// LibRaw reads the embedded profile of a raw laid out as a TIFF whole as it opens the file,
+// whatever size the file claims for it: one larger than the program reads of a profile refuses
+// the file before (the reason; empty where the file may be opened).
+QString oversizedProfileOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    struct stat st;
+    const QString why = ::fstat(fd, &st) == 0 ? TiffTagBounds::oversizedProfile(fd, quint64(st.st_size)) : QString();
+    ::close(fd);
+    return why;
+}
+
 // LibRaw over the file's metadata alone (nothing is decoded); null when it cannot open it.
 std::unique_ptr<LibRaw> openMetadata(const QString& path)
 {
+    if (!oversizedProfileOf(path).isEmpty())
+        return nullptr;
     try {
         auto decoder = std::make_unique<LibRaw>(0);
         if (decoder->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
@@ -193,6 +214,9 @@ private:
 
 bool decodeRaw(RawLoad& load, const QString& path, const QString& openName, quint64 fileBytes)
 {
+    const QString oversized = oversizedProfileOf(openName);
+    if (!oversized.isEmpty())
+        return load.reader.fail(oversized);
     auto decoder = std::make_unique<LibRaw>(0);
     libraw_output_params_t& params = decoder->imgdata.params;
     params.gamm[0] = 1.0;

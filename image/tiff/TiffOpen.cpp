@@ -1,6 +1,7 @@
 #include "image/tiff/TiffOpen.h"
 
 #include "image/core/RawImage.h"
+#include "image/tiff/TiffTagBounds.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -19,6 +22,8 @@
 // being copied gives some at every look, so they are off unless asked for
 // (QT_LOGGING_RULES="tarvik.tiff.library.debug=true").
 Q_LOGGING_CATEGORY(lcLibtiff, "tarvik.tiff.library", QtInfoMsg)
+// The tags of a file that were left unread for their size.
+Q_LOGGING_CATEGORY(lcTiffTags, "tarvik.tiff.tags", QtInfoMsg)
 
 namespace {
 
@@ -68,6 +73,135 @@ bool stripsInFile(TIFF* tif, const TiffLayout& l)
     return true;
 }
 
+// The file libtiff reads through its client procedures: the descriptor read by offset, with the
+// first directory shown as TiffTagBounds left it where it left out entries.
+struct WeighedFile
+{
+    int m_fd = -1;
+    quint64 m_position = 0;
+    quint64 m_shownAt = 0;
+    QByteArray m_shown;
+};
+
+tmsize_t readWeighed(thandle_t handle, void* to, tmsize_t size)
+{
+    auto* file = static_cast<WeighedFile*>(handle);
+    if (size <= 0)
+        return 0;
+    auto* bytes = static_cast<uchar*>(to);
+    quint64 got = 0;
+    while (got < quint64(size)) {
+        const ssize_t n = ::pread(file->m_fd, bytes + got, size_t(std::min<quint64>(quint64(size) - got, 1u << 30)),
+                                  off_t(file->m_position + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && got == 0)
+            return -1;
+        if (n <= 0)
+            break;
+        got += quint64(n);
+    }
+    // The part of the shown directory the read reaches replaces what the file holds there.
+    const quint64 start = std::max(file->m_position, file->m_shownAt);
+    const quint64 end = std::min(file->m_position + got, file->m_shownAt + quint64(file->m_shown.size()));
+    if (start < end)
+        std::memcpy(bytes + (start - file->m_position), file->m_shown.constData() + (start - file->m_shownAt),
+                    size_t(end - start));
+    file->m_position += got;
+    return tmsize_t(got);
+}
+
+tmsize_t writeNothing(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t sizeWeighed(thandle_t handle)
+{
+    struct stat st;
+    return ::fstat(static_cast<WeighedFile*>(handle)->m_fd, &st) == 0 ? toff_t(st.st_size) : toff_t(0);
+}
+
+toff_t seekWeighed(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<WeighedFile*>(handle);
+    if (whence == SEEK_SET)
+        file->m_position = offset;
+    else if (whence == SEEK_CUR)
+        file->m_position += offset;
+    else if (whence == SEEK_END)
+        file->m_position = sizeWeighed(handle) + offset;
+    else
+        return toff_t(-1);
+    return file->m_position;
+}
+
+int closeWeighed(thandle_t handle)
+{
+    auto* file = static_cast<WeighedFile*>(handle);
+    const int closed = ::close(file->m_fd);
+    delete file;
+    return closed;
+}
+
+int mapNothing(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void unmapNothing(thandle_t, void*, toff_t) {}
+
+// The file at path opened for libtiff once its first directory is weighed; null with the
+// reason in refusal where the weighing refuses it, null alone where libtiff does.
+TIFF* openWeighed(const QString& path, QString* refusal)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0)
+        return nullptr;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    TiffTagBounds::Directory directory = TiffTagBounds::weigh(fd, quint64(std::max<off_t>(st.st_size, 0)));
+    if (!directory.refusal.isEmpty()) {
+        *refusal = directory.refusal;
+        ::close(fd);
+        return nullptr;
+    }
+    for (const TiffTagBounds::Directory::Skipped& s : directory.skipped)
+        qCInfo(lcTiffTags, "TIFF tag %u left unread: it holds %llu bytes, more than the %llu read of it", s.tag,
+               static_cast<unsigned long long>(s.bytes), static_cast<unsigned long long>(s.limit));
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) {
+        ::close(fd);
+        return nullptr;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options, reportTiffMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, dropTiffWarning, nullptr);
+    // The tags were weighed: what libtiff may still ask for at once is the strips' data and their
+    // offsets, which follow the pixels.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(RawImage::cMaxBufferBytes - 1));
+    auto* file = new WeighedFile;
+    file->m_fd = fd;
+    file->m_shownAt = directory.at;
+    file->m_shown = directory.shown;
+    // "m" keeps libtiff from mapping the file: a file truncated by another process must give a
+    // read error, not a bus error.
+    TIFF* tiff = TIFFClientOpenExt(name.constData(), "rm", file, readWeighed, writeNothing, seekWeighed, closeWeighed,
+                                   sizeWeighed, mapNothing, unmapNothing, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) {
+        // libtiff calls the close procedure of a file it opened only.
+        closeWeighed(file);
+        return nullptr;
+    }
+    // The readers that read uncompressed strips themselves take them from the same descriptor.
+    TIFFSetFileno(tiff, fd);
+    return tiff;
+}
+
 } // namespace
 
 QString tiffOpenFailure(const QString& path)
@@ -98,18 +232,12 @@ QString tiffOpenFailure(const QString& path)
     return QCoreApplication::translate("Image", "the TIFF file is damaged: its directory cannot be read");
 }
 
-TIFF* openTiffForReading(const QString& path)
+TIFF* openTiffForReading(const QString& path, QString* why)
 {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options)
-        return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(options, reportTiffMessage, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, dropTiffWarning, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(RawImage::cMaxBufferBytes - 1));
-    // "m" keeps libtiff from mapping the file: a file truncated by another process must give a
-    // read error, not a bus error.
-    TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options);
-    TIFFOpenOptionsFree(options);
+    QString refusal;
+    TIFF* tiff = openWeighed(path, &refusal);
+    if (!tiff && why)
+        *why = refusal.isEmpty() ? tiffOpenFailure(path) : refusal;
     return tiff;
 }
 

@@ -7,9 +7,14 @@
 
 typedef struct tiff TIFF;
 
-// Opens a TIFF file for reading with libtiff. Its diagnostics go to the debug output, and no
-// single allocation of libtiff may exceed the largest pixel buffer an image can hold.
-TIFF* openTiffForReading(const QString& path);
+// Opens a TIFF file for reading with libtiff, once its first directory is weighed
+// (TiffTagBounds): a file with a tag larger than the program reads of it, where the pixels or
+// their colours depend on the tag, or a tag that runs past the end of the file, is refused
+// before libtiff reads it; a larger tag of metadata alone is left unread. libtiff's diagnostics
+// go to the debug output, and no single allocation of it may exceed the largest pixel buffer an
+// image can hold. Null when the file cannot be opened, with the reason in why (where given), in
+// words for the user.
+TIFF* openTiffForReading(const QString& path, QString* why = nullptr);
 
 // Why libtiff could not open a file whose first bytes name a byte order, in words for the user:
 // no TIFF at all, a directory past the end of the file, or a directory that cannot be read.

@@ -414,9 +414,10 @@ bool TiffReader::readImage(const QString&, ImageHeader& header, RawImage& pixels
 {
     // libtiff and the Exif reader open the checked file by its descriptor's name.
     const QString name = openName();
-    TIFF* tiff = openTiffForReading(name);
+    QString why;
+    TIFF* tiff = openTiffForReading(name, &why);
     if (!tiff)
-        return fail(tiffOpenFailure(name));
+        return fail(why);
     TiffCloser closer{tiff};
     const bool ok = readTiffStrips(tiff, *this, header, pixels);
     if (ok)
@@ -429,12 +430,12 @@ bool TiffReader::readImage(const QString&, ImageHeader& header, RawImage& pixels
 bool TiffReader::readHeader(const QString&, ImageHeader& header)
 {
     const QString name = openName();
-    TIFF* tiff = openTiffForReading(name);
+    QString why;
+    TIFF* tiff = openTiffForReading(name, &why);
     if (!tiff)
-        return fail(tiffOpenFailure(name));
+        return fail(why);
     TiffCloser closer{tiff};
     TiffLayout layout;
-    QString why;
     if (!readTiffLayout(tiff, layout, why))
         return fail(why);
     const RowRule rule = rowRule(layout);

@@ -78,6 +78,14 @@
         <translation>der Farb-Chunk %1 ist größer, als das Programm liest (%2 MB)</translation>
     </message>
     <message>
+        <source>the TIFF file&apos;s ICC profile (tag 34675) holds %1 MB, more than the program reads (%2 MB)</source>
+        <translation>das ICC-Profil der TIFF-Datei (Tag 34675) umfasst %1 MB, mehr als das Programm liest (%2 MB)</translation>
+    </message>
+    <message>
+        <source>the TIFF tag %1 holds %2 MB, more than the program reads for it (%3 MB)</source>
+        <translation>das TIFF-Tag %1 umfasst %2 MB, mehr als das Programm davon liest (%3 MB)</translation>
+    </message>
+    <message>
         <source>the image is larger than the program can open (%1 × %2)</source>
         <translation>das Bild ist größer, als das Programm öffnen kann (%1 × %2)</translation>
     </message>

@@ -78,6 +78,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>the TIFF file&apos;s ICC profile (tag 34675) holds %1 MB, more than the program reads (%2 MB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the TIFF tag %1 holds %2 MB, more than the program reads for it (%3 MB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>the image is larger than the program can open (%1 × %2)</source>
         <translation type="unfinished"></translation>
     </message>

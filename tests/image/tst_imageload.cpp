@@ -1129,7 +1129,8 @@ void TestImageLoad::hostileFiles_data()
     QByteArray icc = good;
     const int iccEntry = tiffEntryOffset(icc, TIFFTAG_ICCPROFILE);
     qToLittleEndian<quint32>(0x10000000u, icc.data() + iccEntry + 4);
-    QTest::newRow("ICC tag longer than the file") << "j.tif" << icc << 2;
+    // The profile decides the colours: a file cut short in it is refused, never shown without it.
+    QTest::newRow("ICC tag longer than the file") << "j.tif" << icc << 1;
     QTest::newRow("II and nothing else") << "k.tif" << QByteArray("IIIIIIIIIIII") << 1;
     QTest::newRow("MM with a wrong version") << "l.tif" << QByteArray("MM\x00\x2b\x00\x00\x00\x08\x00\x00\x00\x00", 12) << 1;
 

@@ -1,0 +1,438 @@
+#include "colour/maths/files/ProfileLimit.h"
+#include "image/core/ContainerLimits.h"
+#include "image/core/Image.h"
+#include "image/core/LoadReasons.h"
+#include "image/core/RawImage.h"
+#include "image/tiff/TiffReader.h"
+#include "TestDng.h"
+#include "tests/support/WorkDeadline.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// A TIFF tag may claim any size: libtiff reads the whole value of nearly every tag of the first
+// directory as it opens a file. A file whose tag claims a gigabyte (sparse: a few KB on the disk)
+// is refused, where the pixels or their colours depend on the tag, or opens without it, where it
+// is metadata alone, before memory is taken for it; one whose tag runs past its end is cut short.
+
+namespace {
+
+constexpr quint64 kGiB = quint64(1) << 30;
+constexpr quint32 kSide = 8;
+
+enum Layout { Classic, Big, InExif };
+enum Stored { Whole, Sparse, Cut };
+
+// The pixels of every fixture: 8 × 8 RGB, 8 bits.
+QByteArray fixturePixels()
+{
+    QByteArray pixels(int(kSide * kSide * 3), '\0');
+    for (int i = 0; i < pixels.size(); ++i)
+        pixels[i] = char(i * 7 + 3);
+    return pixels;
+}
+
+// The start of a little-endian TIFF (or BigTIFF) of the fixture's pixels whose first directory
+// (or, InExif, its Exif directory) holds `tag` of `type`, claiming `claim` bytes that lie at the
+// end of what is returned: the caller writes them, or a hole for them, or leaves them out.
+QByteArray tiffClaiming(quint16 tag, quint16 type, quint64 claim, Layout layout)
+{
+    struct Entry
+    {
+        quint16 tag, type;
+        quint64 count, value;
+        bool inEntry;
+    };
+    const bool big = layout == Big;
+    const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, fieldBytes = big ? 8 : 4;
+    const quint64 headBytes = big ? 16 : 8;
+    const quint16 typeBytes = type == 3 ? 2 : type == 4 ? 4 : type == 5 ? 8 : 1;
+    std::vector<Entry> entries = {
+        {256, 3, 1, kSide, true}, {257, 3, 1, kSide, true}, {258, 3, 3, 0, big},  {259, 3, 1, 1, true},
+        {262, 3, 1, 2, true},     {273, 4, 1, 0, true},     {277, 3, 1, 3, true}, {278, 3, 1, kSide, true},
+        {279, 4, 1, kSide * kSide * 3, true},
+    };
+    if (layout == InExif)
+        entries.push_back({34665, 4, 1, 0, true});
+    else
+        entries.push_back({tag, type, claim / typeBytes, 0, false});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+    const quint64 ifdBytes = quint64(countBytes + entryBytes * int(entries.size()) + fieldBytes);
+    // After the directory: the bits per sample (classic), the pixels, the Exif directory (one
+    // entry of ExposureTime and the tag), its rational, then the claimed value.
+    const quint64 bitsAt = headBytes + ifdBytes;
+    const quint64 pixelsAt = bitsAt + 6;
+    const quint64 exifAt = pixelsAt + kSide * kSide * 3;
+    const quint64 exifBytes = layout == InExif ? 2 + 2 * 12 + 4 : 0;
+    const quint64 rationalAt = exifAt + exifBytes;
+    const quint64 valueAt = rationalAt + (layout == InExif ? 8 : 0);
+
+    QByteArray bytes(int(valueAt), '\0');
+    uchar* b = reinterpret_cast<uchar*>(bytes.data());
+    auto number = [&](quint64 at, quint64 value, int size) {
+        for (int i = 0; i < size; ++i)
+            b[at + quint64(i)] = uchar(value >> (8 * i));
+    };
+    b[0] = b[1] = 'I';
+    number(2, big ? 43 : 42, 2);
+    if (big) {
+        number(4, 8, 2);
+        number(8, headBytes, 8);
+    } else {
+        number(4, headBytes, 4);
+    }
+    number(headBytes, entries.size(), countBytes);
+    quint64 at = headBytes + quint64(countBytes);
+    for (const Entry& e : entries) {
+        number(at, e.tag, 2);
+        number(at + 2, e.type, 2);
+        number(at + 4, e.count, fieldBytes);
+        const quint64 field = at + 4 + quint64(fieldBytes);
+        if (e.tag == 258 && big) {
+            for (int s = 0; s < 3; ++s)
+                number(field + 2 * quint64(s), 8, 2);
+        } else {
+            const quint64 value = e.tag == 258 ? bitsAt : e.tag == 273 ? pixelsAt : e.tag == 34665 ? exifAt
+                                  : e.inEntry                         ? e.value
+                                                                      : valueAt;
+            number(field, value, e.type == 3 ? 2 : fieldBytes);
+        }
+        at += quint64(entryBytes);
+    }
+    for (int s = 0; s < 3; ++s)
+        number(bitsAt + 2 * quint64(s), 8, 2);
+    bytes.replace(int(pixelsAt), int(kSide * kSide * 3), fixturePixels());
+    if (layout == InExif) {
+        number(exifAt, 2, 2);
+        number(exifAt + 2, 33434, 2); // ExposureTime, 1/250
+        number(exifAt + 4, 5, 2);
+        number(exifAt + 6, 1, 4);
+        number(exifAt + 10, rationalAt, 4);
+        number(exifAt + 14, tag, 2);
+        number(exifAt + 16, type, 2);
+        number(exifAt + 18, claim / typeBytes, 4);
+        number(exifAt + 22, valueAt, 4);
+        number(rationalAt, 1, 4);
+        number(rationalAt + 4, 250, 4);
+    }
+    return bytes;
+}
+
+// The file of tiffClaiming(): the claimed value written whole (as `fill` bytes, an ASCII text
+// ending in its zero), a hole of its size, or left out.
+bool writeClaimingTiff(const QString& path, quint16 tag, quint16 type, quint64 claim, Layout layout, Stored stored,
+                       char fill)
+{
+    QByteArray bytes = tiffClaiming(tag, type, claim, layout);
+    const quint64 valueAt = quint64(bytes.size());
+    if (stored == Whole) {
+        bytes += QByteArray(int(claim), fill);
+        if (type == 2)
+            bytes[bytes.size() - 1] = '\0';
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    return stored != Sparse || file.resize(qint64(valueAt + claim));
+}
+
+// A small DNG (written by libtiff) whose first directory's UniqueCameraModel entry became an ICC
+// profile of `claim` bytes at the file's end, a hole of that size.
+bool writeDngClaimingProfile(const QString& path, quint64 claim)
+{
+    if (!writeTestDng(path, 64, 64))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const quint64 end = quint64(bytes.size());
+    const uchar* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint32 ifd = qFromLittleEndian<quint32>(b + 4);
+    const quint16 count = qFromLittleEndian<quint16>(b + ifd);
+    bool patched = false;
+    for (quint32 i = 0; i < count; ++i) {
+        char* e = bytes.data() + ifd + 2 + 12 * i;
+        if (qFromLittleEndian<quint16>(e) != TIFFTAG_UNIQUECAMERAMODEL)
+            continue;
+        qToLittleEndian<quint16>(TIFFTAG_ICCPROFILE, e);
+        qToLittleEndian<quint16>(TIFF_UNDEFINED, e + 2);
+        qToLittleEndian<quint32>(quint32(claim), e + 4);
+        qToLittleEndian<quint32>(quint32(end), e + 8);
+        patched = true;
+    }
+    return patched && file.seek(0) && file.write(bytes) == bytes.size() && file.resize(qint64(end + claim));
+}
+
+// What a child that read the file reports, in its whole load and through the reader's header.
+struct ChildReport
+{
+    bool exitedNormally = false;
+    bool timedOut = false;
+    bool loaded = false;
+    QString reason;
+    bool headerRead = false;
+    QString headerReason;
+    int iccBytes = -1;
+    int iptcBytes = -1;
+    int makeLength = -1;
+    int exposureDenominator = -1;
+    bool pixelsIntact = false;
+    qint64 peakGrowthKiB = -1;
+    qint64 readBytes = -1;
+};
+
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The current address space of the process, in bytes.
+quint64 addressSpace()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return quint64(line.mid(7).trimmed().split(' ').value(0).toLongLong()) << 10;
+    return 0;
+}
+
+// Loads the file in a child process, as the image tab loads it, then reads its header as the
+// hot folder's rows do. The child may take 512 MB of address space beyond what it holds when
+// it starts, so that a fault costs the test its row and the machine nothing.
+ChildReport readInChild(const QString& path)
+{
+    ChildReport report;
+    int out[2];
+    if (::pipe(out) != 0)
+        return report;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const rlimit budget{addressSpace() + (quint64(512) << 20), addressSpace() + (quint64(512) << 20)};
+        ::setrlimit(RLIMIT_AS, &budget);
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const qint64 readBefore = bytesReadSoFar();
+        Image image;
+        const bool loaded = image.loadImage(path) == Image::cLoadOk;
+        const ImageHeader header = image.header();
+        const RawImage& pixels = image.pixels();
+        bool intact = loaded && pixels.getWidth() == kSide && pixels.getHeight() == kSide &&
+                      pixels.getChannels() == 3 && pixels.getBitsPerSample() == 8;
+        const QByteArray want = fixturePixels();
+        for (quint32 y = 0; intact && y < kSide; ++y)
+            intact = std::memcmp(pixels.getRow8(y), want.constData() + y * kSide * 3, kSide * 3) == 0;
+        TiffReader reader;
+        ImageHeader read;
+        const bool headerRead = reader.header(path, read);
+        ::getrusage(RUSAGE_SELF, &after);
+        const QByteArray said = QByteArray::number(int(loaded)) + '\n' + QByteArray::number(int(headerRead)) + '\n' +
+                                QByteArray::number(header.iccProfile.size()) + '\n' +
+                                QByteArray::number(header.iptc.size()) + '\n' +
+                                QByteArray::number(header.make.size()) + '\n' +
+                                QByteArray::number(header.exif.exposureTime.denominator) + '\n' +
+                                QByteArray::number(int(intact)) + '\n' +
+                                QByteArray::number(qint64(after.ru_maxrss - before.ru_maxrss)) + '\n' +
+                                QByteArray::number(bytesReadSoFar() - readBefore) + '\n' +
+                                image.lastError().toUtf8() + '\n' + reader.why().toUtf8();
+        const bool written = ::write(out[1], said.constData(), size_t(said.size())) == ssize_t(said.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(out[1]);
+    if (child < 0) {
+        ::close(out[0]);
+        return report;
+    }
+    int status = 0;
+    bool ended = false;
+    if (!QTest::qWaitFor([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; },
+                         workdeadline::ms())) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        report.timedOut = true;
+    }
+    QByteArray said;
+    char piece[4096];
+    for (ssize_t n; (n = ::read(out[0], piece, sizeof piece)) > 0;)
+        said.append(piece, int(n));
+    ::close(out[0]);
+    report.exitedNormally = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const QList<QByteArray> lines = said.split('\n');
+    if (report.exitedNormally && lines.size() >= 11) {
+        report.loaded = lines.at(0) == "1";
+        report.headerRead = lines.at(1) == "1";
+        report.iccBytes = lines.at(2).toInt();
+        report.iptcBytes = lines.at(3).toInt();
+        report.makeLength = lines.at(4).toInt();
+        report.exposureDenominator = lines.at(5).toInt();
+        report.pixelsIntact = lines.at(6) == "1";
+        report.peakGrowthKiB = lines.at(7).toLongLong();
+        report.readBytes = lines.at(8).toLongLong();
+        report.reason = QString::fromUtf8(lines.at(9));
+        report.headerReason = QString::fromUtf8(lines.at(10));
+    }
+    return report;
+}
+
+QString describe(const ChildReport& r)
+{
+    return QStringLiteral("%1exited normally: %2, loaded: %3 (\"%4\"), header: %5 (\"%6\"), profile %7 bytes, "
+                          "IPTC %8 bytes, make of %9 characters, exposure 1/%10, pixels intact: %11, "
+                          "peak memory +%12 KiB, read %13 bytes")
+        .arg(r.timedOut ? QStringLiteral("still reading at the deadline; ") : QString())
+        .arg(r.exitedNormally)
+        .arg(r.loaded)
+        .arg(r.reason)
+        .arg(r.headerRead)
+        .arg(r.headerReason)
+        .arg(r.iccBytes)
+        .arg(r.iptcBytes)
+        .arg(r.makeLength)
+        .arg(r.exposureDenominator)
+        .arg(r.pixelsIntact)
+        .arg(r.peakGrowthKiB)
+        .arg(r.readBytes);
+}
+
+} // namespace
+
+class TestTiffTags : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    // One row a tag: what the file claims and how it is stored, and the refusal expected (empty
+    // where the file opens). A file that opens keeps its pixels and its Exif, and the tag's value
+    // where it is within bounds (`kept`: the profile, the IPTC block, the make).
+    void claimingTags_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<quint64>("claim");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("kept");
+
+        const QString profileRefused =
+            QStringLiteral("the TIFF file's ICC profile (tag 34675) holds 1024 MB, more than the program reads (64 MB)");
+        QTest::newRow("ICC profile of 1 GiB") << 34675 << 7 << kGiB << int(Classic) << int(Sparse) << profileRefused << false;
+        QTest::newRow("ICC profile of 1 GiB, BigTIFF") << 34675 << 7 << kGiB << int(Big) << int(Sparse) << profileRefused << false;
+        QTest::newRow("ICC profile of 64 MB and a byte")
+            << 34675 << 7 << quint64(cMaxProfileBytes + 1) << int(Classic) << int(Sparse)
+            << QStringLiteral("the TIFF file's ICC profile (tag 34675) holds 65 MB, more than the program reads (64 MB)")
+            << false;
+        QTest::newRow("ICC profile of 1 KB") << 34675 << 7 << quint64(1024) << int(Classic) << int(Whole) << QString() << true;
+        QTest::newRow("bits per sample of 1 GiB")
+            << 258 << 3 << kGiB << int(Classic) << int(Sparse)
+            << QStringLiteral("the TIFF tag 258 holds 1024 MB, more than the program reads for it (16 MB)") << false;
+
+        QTest::newRow("XMP of 1 GiB") << 700 << 1 << kGiB << int(Classic) << int(Sparse) << QString() << false;
+        QTest::newRow("XMP of 1 GiB, BigTIFF") << 700 << 1 << kGiB << int(Big) << int(Sparse) << QString() << false;
+        QTest::newRow("IPTC of 1 GiB") << 33723 << 7 << kGiB << int(Classic) << int(Sparse) << QString() << false;
+        QTest::newRow("IPTC of 16 MB and a byte")
+            << 33723 << 7 << cMaxMetadataBlockBytes + 1 << int(Classic) << int(Sparse) << QString() << false;
+        QTest::newRow("IPTC of 1 KB") << 33723 << 7 << quint64(1024) << int(Classic) << int(Whole) << QString() << true;
+        QTest::newRow("Photoshop resources of 1 GiB") << 34377 << 7 << kGiB << int(Classic) << int(Sparse) << QString() << false;
+        QTest::newRow("ImageDescription of 1 GiB") << 270 << 2 << kGiB << int(Classic) << int(Sparse) << QString() << false;
+        QTest::newRow("ImageDescription of 1 GiB, BigTIFF") << 270 << 2 << kGiB << int(Big) << int(Sparse) << QString() << false;
+        QTest::newRow("Make of 1 MB") << 271 << 2 << cMaxMetadataTextBytes << int(Classic) << int(Whole) << QString() << true;
+        QTest::newRow("Make of 1 MB and a byte")
+            << 271 << 2 << cMaxMetadataTextBytes + 1 << int(Classic) << int(Whole) << QString() << false;
+        QTest::newRow("MakerNote of 1 GiB in the first directory")
+            << 37500 << 7 << kGiB << int(Classic) << int(Sparse) << QString() << false;
+        QTest::newRow("MakerNote of 1 GiB in the Exif directory")
+            << 37500 << 7 << kGiB << int(InExif) << int(Sparse) << QString() << false;
+        QTest::newRow("private tag of 1 GiB") << 65000 << 7 << kGiB << int(Classic) << int(Sparse) << QString() << false;
+
+        QTest::newRow("ICC profile claiming 1 GiB in a file cut short")
+            << 34675 << 7 << kGiB << int(Classic) << int(Cut) << fileEndsEarlyReason() << false;
+        QTest::newRow("XMP claiming 1 GiB in a file cut short")
+            << 700 << 1 << kGiB << int(Classic) << int(Cut) << fileEndsEarlyReason() << false;
+        QTest::newRow("ImageDescription claiming 1 GiB in a BigTIFF cut short")
+            << 270 << 2 << kGiB << int(Big) << int(Cut) << fileEndsEarlyReason() << false;
+    }
+    void claimingTags()
+    {
+        QFETCH(int, tag);
+        QFETCH(int, type);
+        QFETCH(quint64, claim);
+        QFETCH(int, layout);
+        QFETCH(int, stored);
+        QFETCH(QString, refusal);
+        QFETCH(bool, kept);
+        const QString path = m_dir.filePath(QStringLiteral("claiming.tif"));
+        QVERIFY(writeClaimingTiff(path, quint16(tag), quint16(type), claim, Layout(layout), Stored(stored), 'T'));
+        const ChildReport report = readInChild(path);
+        QVERIFY2(report.exitedNormally, qPrintable(describe(report)));
+        // Neither the claim nor a copy of it is held or read; a value within bounds is, once.
+        const qint64 heldKiB = kept ? qint64(claim >> 10) : 0;
+        QVERIFY2(report.peakGrowthKiB >= 0 && report.peakGrowthKiB < heldKiB * 3 + (32 << 10),
+                 qPrintable(describe(report)));
+        QVERIFY2(report.readBytes >= 0 && report.readBytes < qint64(kept ? claim : 0) * 3 + (1 << 20),
+                 qPrintable(describe(report)));
+        if (!refusal.isEmpty()) {
+            QVERIFY2(!report.loaded && report.reason == refusal, qPrintable(describe(report)));
+            QVERIFY2(!report.headerRead && report.headerReason == refusal, qPrintable(describe(report)));
+            return;
+        }
+        QVERIFY2(report.loaded && report.pixelsIntact && report.headerRead, qPrintable(describe(report)));
+        QCOMPARE(report.iccBytes, tag == 34675 && kept ? int(claim) : 0);
+        QCOMPARE(report.iptcBytes, tag == 33723 && kept ? int(claim) : 0);
+        QCOMPARE(report.makeLength, tag == 271 && kept ? int(claim) - 1 : 0);
+        QCOMPARE(report.exposureDenominator, layout == InExif ? 250 : 0);
+    }
+
+    // A camera raw laid out as a TIFF goes to the raw decoder, which reads its profile whole as
+    // it opens the file: one that claims more than any profile the program takes refuses the
+    // file before; an ordinary one is decoded with the picture.
+    void cameraRawClaimingProfile_data()
+    {
+        QTest::addColumn<quint64>("claim");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("DNG with a profile of 1 GiB")
+            << kGiB << QStringLiteral("the TIFF file's ICC profile (tag 34675) holds 1024 MB, more than the program reads (64 MB)");
+        QTest::newRow("DNG with a profile of 1 KB") << quint64(1024) << QString();
+    }
+    void cameraRawClaimingProfile()
+    {
+        QFETCH(quint64, claim);
+        QFETCH(QString, refusal);
+        const QString path = m_dir.filePath(QStringLiteral("claiming.dng"));
+        QVERIFY(writeDngClaimingProfile(path, claim));
+        const ChildReport report = readInChild(path);
+        QVERIFY2(report.exitedNormally, qPrintable(describe(report)));
+        QVERIFY2(report.peakGrowthKiB >= 0 && report.peakGrowthKiB < (32 << 10), qPrintable(describe(report)));
+        if (refusal.isEmpty())
+            QVERIFY2(report.loaded, qPrintable(describe(report)));
+        else
+            QVERIFY2(!report.loaded && report.reason == refusal, qPrintable(describe(report)));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestTiffTags)
+#include "tst_tifftags.moc"
