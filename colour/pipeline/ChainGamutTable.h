@@ -125,6 +125,10 @@ public:
         while (m_nodeStates[std::size_t(node)].load(std::memory_order_acquire) != kNodeThere)
             std::this_thread::yield();
     }
+    bool nodeThere(long long node) const
+    {
+        return m_nodeStates[std::size_t(node)].load(std::memory_order_acquire) == kNodeThere;
+    }
     float nodeDifference(long long node) const { return m_difference[std::size_t(node)]; }
     quint16 nodeDevice(long long node, int k) const
     {
@@ -177,6 +181,29 @@ public:
         for (int c = 0; c < (1 << m_inputs); ++c)
             out[c] = first + m_cornerOffset[c];
     }
+    // The nodes of the block around a cell: its own and those one node further out on every
+    // side, as far as the grid goes.
+    void around(long long cell, std::vector<long long>& out) const
+    {
+        long long from[16], count[16];
+        int total = 1;
+        for (int k = 0; k < m_inputs; ++k) {
+            const long long digit = (cell / m_cellStride[k]) % (m_grid - 1);
+            from[k] = std::max(0LL, digit - 1);
+            count[k] = std::min<long long>(m_grid - 1, digit + 2) - from[k] + 1;
+            total *= int(count[k]);
+        }
+        out.clear();
+        for (int i = 0; i < total; ++i) {
+            long long node = 0;
+            for (int k = 0, rest = i; k < m_inputs; ++k) {
+                node += (from[k] + rest % count[k]) * m_nodeStride[k];
+                rest = int(rest / count[k]);
+            }
+            out.push_back(node);
+        }
+    }
+    std::uint32_t nodeClips(long long node) const { return m_clips[std::size_t(node)]; }
     // A cell whose nodes clip nothing may still clip between them: it is looked at like one
     // that clips, its clip left to each pixel.
     void mayClip(long long index) const { m_cells[std::size_t(index)].anyClip |= 1u; }

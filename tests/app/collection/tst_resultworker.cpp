@@ -779,11 +779,6 @@ void TestResultWorker::mapAgreesWithTheLongWay()
                 if (wrong++ == 0)
                     first = QString("%1/%2/%3 %4").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]).arg(expected ? "unmarked" : "marked");
             }
-        // The map's table trusts a clip that every node and sample point of a cell shares: three
-        // pixels of this gradient between them come to 65534 of full magenta and are marked,
-        // though they do not clip.
-        QEXPECT_FAIL("gradient, absolute, ISOcoated_v2_qvr.ICC",
-                     "pixels within a step of full ink in a cell whose nodes all clip are marked", Continue);
         QVERIFY2(wrong == 0, qPrintable(QString("%1 request: %2 of %3 pixels judged otherwise, the first %4")
                                             .arg(request).arg(wrong).arg(w * h).arg(first)));
         // Enough of the image is out of gamut, and enough in, for the comparison to mean something.
