@@ -276,7 +276,8 @@ std::unique_ptr<const Table> refine(const Setup& s, const Table& table, long lon
     measureCells(s, *finer, g.clipping, g.low, g.high, g.nearest, threshold, 1);
     // Next to the clip boundary a pixel between nodes and points that all clip a channel can
     // come within a few steps of 0 or full and not clip: a finer cell trusts only the clip the
-    // whole cell's nodes and points all share, and leaves any other to each pixel.
+    // whole cell trusts (its nodes, its points and the nodes around it all share), and leaves
+    // any other to each pixel.
     for (long long c : g.clipping) {
         finer->leaveClipToPixels(c, table.cell(cell).allClip);
         const Table::Cell& own = finer->cell(c);

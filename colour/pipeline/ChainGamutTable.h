@@ -223,7 +223,8 @@ public:
     // Decides a cell once its nodes and its margin are known. A cell none of whose nodes clips
     // marks nothing (the rendering between them stays off 0 and full); one whose nodes all lie
     // below the threshold by the margin marks nothing; one whose nodes all lie above it and
-    // clip one channel at the same end marks everything. The verdict is published last.
+    // clip one channel at the same end marks everything, where that clip is trusted (a cell at
+    // the clip boundary leaves it to each pixel, see ChainGamutCells). The verdict is published last.
     void decideCell(long long index, float low, float high, float margin, float deviceMargin,
                     double threshold) const
     {
