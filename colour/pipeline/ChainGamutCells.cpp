@@ -45,7 +45,7 @@ void computeListed(const Setup& s, const Table& table, const std::vector<long lo
 }
 
 // The clip a cell's nodes all share is trusted for every pixel between them only where the
-// nodes one further out on every side share it too. Next to the clip boundary the rendering
+// nodes one further out along every axis share it too. Next to the clip boundary the rendering
 // between nodes and points that all come to 0 or full can stay a step short of it: the
 // nodes give no sign of that, since the clip hides how far beyond the end the rendering would
 // go, while a cell a whole cell inside the clipped region lies farther from the boundary than

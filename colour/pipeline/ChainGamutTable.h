@@ -181,26 +181,22 @@ public:
         for (int c = 0; c < (1 << m_inputs); ++c)
             out[c] = first + m_cornerOffset[c];
     }
-    // The nodes of the block around a cell: its own and those one node further out on every
-    // side, as far as the grid goes.
+    // The nodes a cell's clip is checked against: its own, and from each of them the next one
+    // outward along every axis, as far as the grid goes.
     void around(long long cell, std::vector<long long>& out) const
     {
-        long long from[16], count[16];
-        int total = 1;
-        for (int k = 0; k < m_inputs; ++k) {
-            const long long digit = (cell / m_cellStride[k]) % (m_grid - 1);
-            from[k] = std::max(0LL, digit - 1);
-            count[k] = std::min<long long>(m_grid - 1, digit + 2) - from[k] + 1;
-            total *= int(count[k]);
-        }
         out.clear();
-        for (int i = 0; i < total; ++i) {
-            long long node = 0;
-            for (int k = 0, rest = i; k < m_inputs; ++k) {
-                node += (from[k] + rest % count[k]) * m_nodeStride[k];
-                rest = int(rest / count[k]);
-            }
+        const long long first = firstNode(cell);
+        for (int c = 0; c < (1 << m_inputs); ++c) {
+            const long long node = first + m_cornerOffset[c];
             out.push_back(node);
+            for (int k = 0; k < m_inputs; ++k) {
+                const long long digit = (node / m_nodeStride[k]) % m_grid;
+                if (!(c & (1 << k)) && digit > 0)
+                    out.push_back(node - m_nodeStride[k]);
+                else if ((c & (1 << k)) && digit < m_grid - 1)
+                    out.push_back(node + m_nodeStride[k]);
+            }
         }
     }
     std::uint32_t nodeClips(long long node) const { return m_clips[std::size_t(node)]; }
