@@ -19,6 +19,65 @@ int gridPoints(int channels)
     return channels > 4 ? 7 : channels == 4 ? 23 : 49;
 }
 
+// Computes those of the listed nodes no thread has computed yet, all before waiting for those
+// another thread computes, so that no two threads wait for each other.
+void computeListed(const Setup& s, const Table& table, const std::vector<long long>& listed, CellScratch& scratch)
+{
+    const int n = s.inputs, m = s.outputs;
+    std::vector<long long>& mine = scratch.nodes;
+    mine.clear();
+    for (long long node : listed)
+        if (table.claimNode(node))
+            mine.push_back(node);
+    if (!mine.empty()) {
+        scratch.in.resize(mine.size() * std::size_t(n));
+        for (std::size_t i = 0; i < mine.size(); ++i)
+            table.nodeValues(mine[i], &scratch.in[i * std::size_t(n)]);
+        Exact& e = scratch.exact;
+        e.run(s, scratch.in.data(), mine.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            table.setNode(mine[i], e.difference(i), e.clips(s, i), &e.device[i * std::size_t(m)]);
+            table.nodeDone(mine[i]);
+        }
+    }
+    for (long long node : listed)
+        table.waitNode(node);
+}
+
+// The clip a cell's nodes all share is trusted for every pixel between them only where the
+// nodes one further out along every axis share it too. Next to the clip boundary the rendering
+// between nodes and points that all come to 0 or full can stay a step short of it: the
+// nodes give no sign of that, since the clip hides how far beyond the end the rendering would
+// go, while a cell a whole cell inside the clipped region lies farther from the boundary than
+// interpolation within it reaches. The clip of a cell at the boundary is left to each pixel.
+void trustDeepClipOnly(const Setup& s, const Table& table, long long cell, CellScratch& scratch)
+{
+    std::uint32_t deep = table.cell(cell).allClip;
+    if (deep == 0)
+        return;
+    // Only the clip matters here: the nodes not yet computed are rendered, and left for the
+    // cells around to compute in full should pixels fall in them.
+    table.around(cell, scratch.around);
+    std::vector<long long>& missing = scratch.nodes;
+    missing.clear();
+    for (long long node : scratch.around) {
+        if (table.nodeThere(node))
+            deep &= table.nodeClips(node);
+        else
+            missing.push_back(node);
+    }
+    if (deep != 0 && !missing.empty()) {
+        const int n = s.inputs;
+        scratch.in.resize(missing.size() * std::size_t(n));
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            table.nodeValues(missing[i], &scratch.in[i * std::size_t(n)]);
+        scratch.exact.render(s, scratch.in.data(), missing.size());
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            deep &= scratch.exact.clips(s, i);
+    }
+    table.leaveClipToPixels(cell, deep);
+}
+
 // Checks the interpolation of `count` cells against the exact conversions at their sample
 // points and decides them; `low`, `high` and `nearest` per cell: the range of the differences
 // at its nodes and how near their rendering comes to 0 or full. Gives the largest stray of the
@@ -27,6 +86,8 @@ double measureList(const Setup& s, const Table& table, const long long* list, st
                    const float* high, const double* nearest, double threshold, CellScratch& scratch)
 {
     const int n = s.inputs, m = s.outputs, samples = table.samples();
+    for (std::size_t i = 0; i < count; ++i)
+        trustDeepClipOnly(s, table, list[i], scratch);
     const std::size_t points = count * std::size_t(samples);
     scratch.in.resize(points * std::size_t(n));
     scratch.positions.resize(points * std::size_t(n));
@@ -127,29 +188,10 @@ void measureOnce(const Setup& s, const Table& table, long long cell, double thre
     if (!table.claim(cell))
         return;
     table.checkedIn(cell, pass);
-    // Its nodes no thread has computed yet are computed here, all before waiting for those
-    // another thread computes, so that no two threads wait for each other.
-    const int n = s.inputs, m = s.outputs;
     long long corner[64];
     table.corners(cell, corner);
-    std::vector<long long>& mine = scratch.nodes;
-    mine.clear();
-    for (int q = 0; q < (1 << n); ++q)
-        if (table.claimNode(corner[q]))
-            mine.push_back(corner[q]);
-    if (!mine.empty()) {
-        scratch.in.resize(mine.size() * std::size_t(n));
-        for (std::size_t i = 0; i < mine.size(); ++i)
-            table.nodeValues(mine[i], &scratch.in[i * std::size_t(n)]);
-        Exact& e = scratch.exact;
-        e.run(s, scratch.in.data(), mine.size());
-        for (std::size_t i = 0; i < mine.size(); ++i) {
-            table.setNode(mine[i], e.difference(i), e.clips(s, i), &e.device[i * std::size_t(m)]);
-            table.nodeDone(mine[i]);
-        }
-    }
-    for (int q = 0; q < (1 << n); ++q)
-        table.waitNode(corner[q]);
+    scratch.around.assign(corner, corner + (1 << s.inputs));
+    computeListed(s, table, scratch.around, scratch);
     float low = 0.0f, high = 0.0f;
     table.gatherCell(cell, &low, &high);
     const double nearest = nearestToEnds(s, table, cell);
@@ -234,7 +276,8 @@ std::unique_ptr<const Table> refine(const Setup& s, const Table& table, long lon
     measureCells(s, *finer, g.clipping, g.low, g.high, g.nearest, threshold, 1);
     // Next to the clip boundary a pixel between nodes and points that all clip a channel can
     // come within a few steps of 0 or full and not clip: a finer cell trusts only the clip the
-    // whole cell's nodes and points all share, and leaves any other to each pixel.
+    // whole cell trusts (its nodes, its points and the nodes around it all share), and leaves
+    // any other to each pixel.
     for (long long c : g.clipping) {
         finer->leaveClipToPixels(c, table.cell(cell).allClip);
         const Table::Cell& own = finer->cell(c);

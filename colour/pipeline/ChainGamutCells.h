@@ -26,7 +26,7 @@ constexpr double kDeviceFloor = 64.0;
 // What one thread needs to check cells: the sample points, their positions, the exact rule.
 struct CellScratch
 {
-    std::vector<long long> nodes;
+    std::vector<long long> nodes, around;
     std::vector<quint16> in;
     std::vector<double> positions;
     Exact exact;

@@ -125,6 +125,10 @@ public:
         while (m_nodeStates[std::size_t(node)].load(std::memory_order_acquire) != kNodeThere)
             std::this_thread::yield();
     }
+    bool nodeThere(long long node) const
+    {
+        return m_nodeStates[std::size_t(node)].load(std::memory_order_acquire) == kNodeThere;
+    }
     float nodeDifference(long long node) const { return m_difference[std::size_t(node)]; }
     quint16 nodeDevice(long long node, int k) const
     {
@@ -177,6 +181,25 @@ public:
         for (int c = 0; c < (1 << m_inputs); ++c)
             out[c] = first + m_cornerOffset[c];
     }
+    // The nodes a cell's clip is checked against: its own, and from each of them the next one
+    // outward along every axis, as far as the grid goes.
+    void around(long long cell, std::vector<long long>& out) const
+    {
+        out.clear();
+        const long long first = firstNode(cell);
+        for (int c = 0; c < (1 << m_inputs); ++c) {
+            const long long node = first + m_cornerOffset[c];
+            out.push_back(node);
+            for (int k = 0; k < m_inputs; ++k) {
+                const long long digit = (node / m_nodeStride[k]) % m_grid;
+                if (!(c & (1 << k)) && digit > 0)
+                    out.push_back(node - m_nodeStride[k]);
+                else if ((c & (1 << k)) && digit < m_grid - 1)
+                    out.push_back(node + m_nodeStride[k]);
+            }
+        }
+    }
+    std::uint32_t nodeClips(long long node) const { return m_clips[std::size_t(node)]; }
     // A cell whose nodes clip nothing may still clip between them: it is looked at like one
     // that clips, its clip left to each pixel.
     void mayClip(long long index) const { m_cells[std::size_t(index)].anyClip |= 1u; }
@@ -196,7 +219,8 @@ public:
     // Decides a cell once its nodes and its margin are known. A cell none of whose nodes clips
     // marks nothing (the rendering between them stays off 0 and full); one whose nodes all lie
     // below the threshold by the margin marks nothing; one whose nodes all lie above it and
-    // clip one channel at the same end marks everything. The verdict is published last.
+    // clip one channel at the same end marks everything, where that clip is trusted (a cell at
+    // the clip boundary leaves it to each pixel, see ChainGamutCells). The verdict is published last.
     void decideCell(long long index, float low, float high, float margin, float deviceMargin,
                     double threshold) const
     {

@@ -321,6 +321,7 @@ private slots:
     void mapMarksWhatThePressCannotPrint();
     void mapAgreesWithTheLongWay_data();
     void mapAgreesWithTheLongWay();
+    void mapLeavesAClipAtTheBoundaryToThePixel();
     void workingSpaceMapAgreesWithTheLongWay_data();
     void workingSpaceMapAgreesWithTheLongWay();
     void cameraMapAgreesWithTheLongWay_data();
@@ -779,16 +780,52 @@ void TestResultWorker::mapAgreesWithTheLongWay()
                 if (wrong++ == 0)
                     first = QString("%1/%2/%3 %4").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]).arg(expected ? "unmarked" : "marked");
             }
-        // The map's table trusts a clip that every node and sample point of a cell shares: three
-        // pixels of this gradient between them come to 65534 of full magenta and are marked,
-        // though they do not clip.
-        QEXPECT_FAIL("gradient, absolute, ISOcoated_v2_qvr.ICC",
-                     "pixels within a step of full ink in a cell whose nodes all clip are marked", Continue);
         QVERIFY2(wrong == 0, qPrintable(QString("%1 request: %2 of %3 pixels judged otherwise, the first %4")
                                             .arg(request).arg(wrong).arg(w * h).arg(first)));
         // Enough of the image is out of gamut, and enough in, for the comparison to mean something.
         QVERIFY2(marked > w * h / 50 && marked < w * h * 49 / 50, qPrintable(QString::number(marked)));
     }
+}
+
+// Near full magenta on the program's own press at absolute intent, a table cell of the map
+// whose nodes and sample points all clip holds colours whose rendering stays a step short of
+// full ink (65534 of 65535), and those are unmarked however far they lie from the press: the
+// patch of colours around one of them must be judged as the long way judges it.
+void TestResultWorker::mapLeavesAClipAtTheBoundaryToThePixel()
+{
+    const QString press = shippedPress();
+    Profile output(Qv_ColorProfileIF::createProfile(press));
+    QVERIFY2(output && output->isValid(), qPrintable(press));
+    const PressRoundTrip reference(*srgb, press, true);
+    QVERIFY(reference.isValid());
+    constexpr int side = 64;
+    const RawImage image = rawImage(side, side, 3, 16, [&](int x, int y, int c) {
+        return c == 0 ? 22009 + (x - side / 2) * 3 : c == 1 ? 1315 + (y - side / 2) * 3 : 14057;
+    });
+    Run r = makeRun(image, Qv_ColorProfileIF::csRGB, pressParameter(3, false),
+                    Profiles{srgb.get(), srgb.get(), nullptr, nullptr, output.get()});
+    const QImage map = r.map();
+    QCOMPARE(map.size(), QSize(side, side));
+    const double threshold = Qv_Tarvik_ResultWorker::cGamutWarningDeltaE;
+    int unclippedApart = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const quint16 rgb[3] = {image.getValue16(uint(x), uint(y), 0), image.getValue16(uint(x), uint(y), 1),
+                                    image.getValue16(uint(x), uint(y), 2)};
+            bool borderline = false;
+            const bool expected = reference.marked(rgb, threshold, &borderline);
+            if (borderline)
+                continue;
+            const double unit[3] = {rgb[0] / 65535.0, rgb[1] / 65535.0, rgb[2] / 65535.0};
+            bool clipped = false;
+            if (!expected && reference.difference(unit, &clipped) > threshold + 0.5)
+                ++unclippedApart;
+            QVERIFY2(bit(map, x, y) == expected, qPrintable(QString("%1/%2/%3 %4")
+                                                                .arg(rgb[0]).arg(rgb[1]).arg(rgb[2])
+                                                                .arg(expected ? "unmarked" : "marked")));
+        }
+    // The patch holds colours far from the press that are unmarked only as they do not clip.
+    QVERIFY2(unclippedApart >= 1, qPrintable(QString::number(unclippedApart)));
 }
 
 void TestResultWorker::workingSpaceMapAgreesWithTheLongWay_data()
