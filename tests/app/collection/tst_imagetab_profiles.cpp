@@ -605,13 +605,14 @@ void TestImageTabProfiles::aSetUpProfileGoneIsSaidNotSkipped_data()
     QTest::addColumn<QString>("panel"); // the profile panel, %1 the file's name
     const QString unread = QStringLiteral("the profile file cannot be read");
     const QString said = QStringLiteral("%1 cannot be used: ");
-    QTest::newRow("working space removed") << false << "remove" << unread << "Work Profile is empty";
+    const QString gone = unread + ": no such file";
+    QTest::newRow("working space removed") << false << "remove" << gone << "Work Profile is empty";
     QTest::newRow("working space a FIFO") << false << "fifo" << unread + ": it is not a regular file"
                                           << said + unread + ": it is not a regular file";
     const QString damaged =
         QStringLiteral("the profile is damaged: its header or tag table does not fit its size");
     QTest::newRow("working space cut short") << false << "cut" << damaged << said + damaged;
-    QTest::newRow("output removed") << true << "remove" << unread << "Output Profile is empty";
+    QTest::newRow("output removed") << true << "remove" << gone << "Output Profile is empty";
     QTest::newRow("output cut short") << true << "cut" << damaged << said + damaged;
 }
 
