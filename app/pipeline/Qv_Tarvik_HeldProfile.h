@@ -32,6 +32,8 @@ public:
     Qv_ColorProfileIF* profile() const { return m_profile.get(); }
 
 private:
+    static Qv_ColorProfileIF* open(const QString& path);
+
     bool m_held = false;
     QString m_path;
     // The file as it stood just before it was opened.
