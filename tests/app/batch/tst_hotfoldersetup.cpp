@@ -26,6 +26,7 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 static FreshHome freshHome;
@@ -209,13 +210,16 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile_data()
 {
     QTest::addColumn<QString>("role"); // the file of the set-up that changes under the running hot folder
     QTest::addColumn<QString>("deleted"); // what the file sent after it was deleted is refused with
+    QTest::addColumn<bool>("inPlace");    // replaced by writing over the file itself, else by a new file
     const QString noProfile = QStringLiteral("%1 cannot be used: the profile file cannot be read: no such file");
-    QTest::newRow("working space") << "work" << noProfile.arg("work.icc");
-    QTest::newRow("output profile") << "output" << noProfile.arg("output.icc");
-    QTest::newRow("image profile") << "image" << noProfile.arg("image.icc");
-    QTest::newRow("light file") << "light"
-                                << QStringLiteral("There is no light file \"Lamp\" in the illuminants folder %1.")
-                                       .arg(QDir::toNativeSeparators(Qv_Tarvik_ApplicationPaths::illuminantsDirPath()));
+    const QString noLight = QStringLiteral("There is no light file \"Lamp\" in the illuminants folder %1.")
+                                .arg(QDir::toNativeSeparators(Qv_Tarvik_ApplicationPaths::illuminantsDirPath()));
+    QTest::newRow("working space") << "work" << noProfile.arg("work.icc") << false;
+    QTest::newRow("working space, written over") << "work" << noProfile.arg("work.icc") << true;
+    QTest::newRow("output profile") << "output" << noProfile.arg("output.icc") << false;
+    QTest::newRow("image profile") << "image" << noProfile.arg("image.icc") << false;
+    QTest::newRow("light file") << "light" << noLight << false;
+    QTest::newRow("light file, written over") << "light" << noLight << true;
 }
 
 // Each file is sent once the change before it is made: converted under the file as it was at
@@ -225,6 +229,7 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
 {
     QFETCH(QString, role);
     QFETCH(QString, deleted);
+    QFETCH(bool, inPlace);
     Folders f;
     const bool light = role == "light";
     const QString file = light ? Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + "/Lamp.txt"
@@ -278,10 +283,10 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
             return QStringLiteral("%1 holds Lab %2 %3 %4, not %5 %6 %7")
                 .arg(name).arg(got.L).arg(got.a).arg(got.b).arg(want.L).arg(want.a).arg(want.b);
         }
-        const QString held_path = held == first ? m_srgb : m_linear;
+        const QString heldPath = held == first ? m_srgb : m_linear;
         // The picture's own sRGB into the working space or output profile, or the pixels read
         // through the image profile into the sRGB working space.
-        const QByteArray want = role == "image" ? expectedRgb(held_path, m_srgb) : expectedRgb(m_srgb, held_path);
+        const QByteArray want = role == "image" ? expectedRgb(heldPath, m_srgb) : expectedRgb(m_srgb, heldPath);
         QByteArray icc;
         const QByteArray got = rgbPixel(result, &icc);
         bool near = got.size() == 3 && want.size() == 3;
@@ -316,9 +321,14 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
     TARVIK_TRY_VERIFY(f.files(f.done).contains("c" + suffix), f.seen() + "; " + firstReason(*run.failed));
     QCOMPARE(convertedUnder("c", first), QString());
 
-    // Replaced by another profile or light, as an editor saves it (a new file under the name).
-    QVERIFY(put(file + ".new", other));
-    QVERIFY(::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData()) == 0);
+    // Replaced by another profile or light: as an editor saves it (a new file under the name),
+    // or written over in place, the same file.
+    if (inPlace) {
+        QVERIFY(put(file, other));
+    } else {
+        QVERIFY(put(file + ".new", other));
+        QVERIFY(::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData()) == 0);
+    }
     QVERIFY(send("d"));
     TARVIK_TRY_VERIFY(f.files(f.done).contains("d" + suffix), f.seen() + "; " + firstReason(*run.failed));
     QCOMPARE(convertedUnder("d", other), QString());
