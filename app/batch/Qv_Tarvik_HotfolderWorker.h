@@ -139,6 +139,10 @@ public:
     // from the input folder (as the source is moved out); set before process(). Tests put another
     // file under the name there.
     void setBeforeMove(std::function<void(const QString& name)> hook) { _beforeMove = std::move(hook); }
+    // Called in the worker's thread once a result is synced, right before the source is compared
+    // for the last time and the result takes its name; set before process(). Tests change the
+    // source there.
+    void setBeforePlacing(std::function<void()> hook) { _beforePlacing = std::move(hook); }
 
 public slots:
     void process();
@@ -313,6 +317,9 @@ private:
     int takenShrunk() const;
     // Why a file that changed while it was converted is not: it is taken again once settled.
     bool failChanged();
+    // What a result's commit asks once the result is synced, right before its rename: whether
+    // every file taken is still as it was (takenUnchanged()); *changed is set when not.
+    std::function<bool()> unchangedAtPlacing(bool* changed);
     // The regular file `name` of the input folder is still as it was when imageNameToProcess()
     // found it settled; the second form, still as state says.
     bool isUnchanged(const QString& name) const;
@@ -427,6 +434,7 @@ private:
     QHash<QString, Held> _loneData;
     std::function<qint64()> _clock;
     std::function<void(const QString& name)> _beforeMove;
+    std::function<void()> _beforePlacing;
     // The file name (and its data file) stayed as held for cIncompleteHoldMs.
     bool heldLongEnough(const QString& name, const FileState& now, const FileState& data = FileState()) const;
     // The last file failed for want of room in the processed folder.

@@ -186,12 +186,17 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
                            spliceWhy.isEmpty() ? tr("The file could not be converted.")
                                                : tr("The file could not be converted: %1.").arg(spliceWhy));
     // A source written to while it was read gives no result under any name: what was read may
-    // be of two versions.
+    // be of two versions. It is compared here, and once more after the result's final sync,
+    // right before the result takes its name: the sync takes long on a slow or distant disk.
     if (!takenUnchanged())
         return failChanged();
+    bool changed = false;
+    const std::function<bool()> stillTaken = unchangedAtPlacing(&changed);
     if (out.spliced) {
-        if (splice->commit())
+        if (splice->commit(stillTaken))
             return true;
+        if (changed)
+            return failChanged();
         const QString why = splice->why();
         return failWriting(splice->error(), why.isEmpty() ? tr("The result could not be written.")
                                                           : tr("The result could not be written: %1.").arg(why));
@@ -201,8 +206,9 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     // exiftool failed on the carrier already: the result is kept as it is.
     if (!_metadataReason.isEmpty())
         return (takenUnchanged() || failChanged()) &&
-               (file.commit() ||
-                failWriting(file.error(), tr("The result could not be put in the processed folder.")));
+               (file.commit(stillTaken) ||
+                (changed ? failChanged()
+                         : failWriting(file.error(), tr("The result could not be put in the processed folder."))));
     return placeWithMetadata(exiftool, sourcePath, file, outputPath);
 }
 
@@ -237,6 +243,17 @@ bool Qv_Tarvik_HotfolderWorker::saveImage(const RawImage* pixels, const Placemen
     source.placement = placement;
     source.rows = [pixels](int, int startY) { return std::make_pair(pixels, startY); };
     return writeTiff(source, sourceProfile, iptc, iptcSize, out);
+}
+
+std::function<bool()> Qv_Tarvik_HotfolderWorker::unchangedAtPlacing(bool* changed)
+{
+    *changed = false;
+    return [this, changed] {
+        if (_beforePlacing)
+            _beforePlacing();
+        *changed = !takenUnchanged();
+        return !*changed;
+    };
 }
 
 Qv_Tarvik_HotfolderWorker::RowSource Qv_Tarvik_HotfolderWorker::rowSource(ImageRows& rows, const ImageHeader& header)

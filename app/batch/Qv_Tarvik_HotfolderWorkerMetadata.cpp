@@ -167,11 +167,17 @@ bool Qv_Tarvik_HotfolderWorker::metadataWithinBounds(const QString& sourcePath)
 bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& program, const QString& sourcePath,
                                                   TiffSaveFile& file, const QString& outputPath)
 {
+    // The source is compared once more after the result's final sync, right before it takes its
+    // name.
+    bool changed = false;
+    const std::function<bool()> stillTaken = unchangedAtPlacing(&changed);
     auto asItIs = [&](const QString& reason) {
         _metadataReason = reason;
         if (!takenUnchanged())
             return failChanged();
-        return file.commit() || failWriting(file.error(), tr("The result could not be put in the processed folder."));
+        return file.commit(stillTaken) ||
+               (changed ? failChanged()
+                        : failWriting(file.error(), tr("The result could not be put in the processed folder.")));
     };
     // The worker waits for exiftool, so the source is still in place while it is read.
     if (program.isEmpty())
@@ -193,7 +199,8 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& program, const 
     if (end == ProcessEnd::Succeeded && !takenUnchanged())
         return failChanged();
     if (end == ProcessEnd::Succeeded)
-        return merged.commit() || fail(tr("The result could not be put in the processed folder."));
+        return merged.commit(stillTaken) ||
+               (changed ? failChanged() : fail(tr("The result could not be put in the processed folder.")));
     merged.discard();
     return asItIs(why);
 }

@@ -794,6 +794,9 @@ void Qv_Tarvik_CollectionWindow::changeEvent(QEvent* event)
         const bool active = isActiveWindow();
         _windowMenuAction->setChecked(active);
         if (active) {
+            // A light file edited in another program meanwhile is drawn under at once.
+            if (Qv_Tarvik_ImageMatcher* tab = currentTab())
+                tab->recheckLight();
             updateProfileView();
             updateCloudView();
             const int index = _tabImages->currentIndex();

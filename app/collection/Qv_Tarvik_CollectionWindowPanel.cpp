@@ -43,19 +43,13 @@ Qv_ColorProfileIF* openProfile(const QString& path)
     return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
 }
 
-// What a profile panel shows: the profile's name; for a named file that is there but cannot be
-// used, which file and why; else `none`.
+// What a profile panel shows: the profile's name; for a named file that cannot be used (gone
+// too), which file and why, in the tab's words; else `none`.
 QString profileText(const Qv_ColorProfileIF* profile, const QString& path, const QString& none)
 {
     if (profile)
         return profile->description();
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return none;
-    const QString why = Qv_ColorProfileIF::openFailure(path);
-    return why.isEmpty() ? none
-                         : Qv_Tarvik_CollectionWindow::tr("%1 cannot be used: %2",
-                                                          "Profile panel; %1 is the profile's file, %2 why")
-                               .arg(QFileInfo(path).fileName(), why);
+    return path.isEmpty() ? none : Qv_Tarvik_SetUpProfile::unusableProfileFile(path);
 }
 
 // The monitor label says when the display's picture is computed for sRGB only because the
@@ -361,6 +355,12 @@ void Qv_Tarvik_CollectionWindow::catchChooseImageProfile()
     disconnect(&dialog, &Qv_Tarvik_ImageProfileDialog::signalChanged, this,
                &Qv_Tarvik_CollectionWindow::catchChangedImageProfile);
     if (ok) {
+        // A set-up left as it was still weighs under its light file as it is now: one rewritten,
+        // replaced or put back since the picture was drawn draws it again.
+        for (int i = 0; i < _tabImages->count(); ++i)
+            if (_wantSyncParameter || i == _tabImages->currentIndex())
+                if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+                    tab->recheckLight();
         emit setupChanged();
         return;
     }

@@ -19,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
@@ -724,6 +725,10 @@ void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& p
 
 void Qv_Tarvik_ImageMatcher::startResultWorker()
 {
+    // Weighed under the light as the folder holds it now; what the clouds found of an earlier
+    // one follows when the picture comes.
+    takeLight();
+    _pictureLight = _lightTaken;
     QMutexLocker scaledLock(&_view.mutex);
     if (!_view.scaled || _view.scaled->getSampleType() == 0 || _shown.channels > _view.scaled->getChannels())
         return;
@@ -767,7 +772,10 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
         new Qv_Tarvik_ResultWorker(_view.scaled, _shown.colorSpace, _imageParameter, source, monitor,
                                    _spectralProfile.get(), imageProfile.get(), _shown.whiteBalance, workProfile.get(),
                                    outputProfile.get(), spotListPath, _result.showGamutWarning);
+    if (_imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
+        _result.worker->setLight(_light.spectrum(), _light.failure());
     const quint64 request = ++_result.request;
+    const quint64 light = _pictureLight;
     const bool withMap = _result.showGamutWarning;
     auto* thread = new QThread;
     _result.thread = thread;
@@ -788,9 +796,9 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
         Qt::QueuedConnection);
     connect(
         _result.worker, &Qv_Tarvik_ResultWorker::lightChecked, this,
-        [this, request](QString failure) {
+        [this, request, light](QString failure) {
             if (request == _result.request)
-                takePictureLight(failure);
+                takePictureLight(failure, light);
         },
         Qt::QueuedConnection);
     // After a change of profiles the picture shows at once; its map follows with the result.

@@ -4,6 +4,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcherProfiles.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherState.h"
 #include "app/pipeline/Qv_Tarvik_FileReading.h"
+#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/Image.h"
@@ -19,6 +20,7 @@
 
 #include <memory>
 
+class QFileSystemWatcher;
 class Qv_Tarvik_CollectionWindow;
 class Qv_Tarvik_FixedDensiListWidget;
 class TransferFunctionIF;
@@ -175,6 +177,12 @@ public slots:
     void catchEditedImagePath();
     void catchChooseImagePath();
     void catchMonitorProfileChanged();
+    // Looks whether the light file of a spectral set-up changed on disk since the picture was
+    // weighed under it (deleted, rewritten, replaced, made unreadable, put back): where it did,
+    // the picture is drawn again under the light as it is now, and its clouds and readouts
+    // follow it. The tab's watch of the file and its folder calls it, and so do a move of the
+    // pointer over the picture, the window coming to the front and the set-up left with OK.
+    void recheckLight();
 
 signals:
     void dropped(QList<QUrl> urls);
@@ -259,9 +267,28 @@ private:
     QString _lightFailure;
     // Keeps what the picture or the clouds found of the light file, and says it in the tab.
     void setLightFailure(const QString& failure);
-    // What a picture found of its light: where that changed, the clouds and the fixed points
-    // are worked out again under the light as it is now.
-    void takePictureLight(const QString& failure);
+    // What a picture weighed under the light held as `light` found of it: where that is not
+    // what the clouds were worked out under, the clouds and the fixed points are worked out
+    // again under the light as it is now, and a picture behind it is drawn again.
+    void takePictureLight(const QString& failure, quint64 light);
+    // The light file of a spectral set-up as the folder holds it, held as the readouts hold it:
+    // the picture and the clouds are weighed under it, never under a file read apart.
+    Qv_Tarvik_SpectralPixel::HeldLight _light;
+    // The last spectrum and failure held; a new one of the same content is no new light.
+    std::unique_ptr<SPECTRUM> _lightSeen;
+    QString _lightSeenFailure;
+    // Counts the lights held, one more each time what is held changed; and which of them the
+    // last picture and the clouds were weighed under.
+    quint64 _lightTaken = 0;
+    quint64 _pictureLight = 0;
+    quint64 _cloudsLight = 0;
+    // Watches the illuminants folder and the light file while a spectral set-up names one.
+    QFileSystemWatcher* _lightWatch = nullptr;
+    // Takes the set-up's light as the folder holds it now; true where it differs from the last
+    // one taken.
+    bool takeLight();
+    // Points the watch at the folder and the file of the light held; none without one.
+    void watchLight();
     QString _profileFailure;
     // What a picture found of the set-up's working-space and output profiles: where one does
     // not open, the picture goes and the tab says why; the result cloud and the readouts follow.

@@ -107,10 +107,10 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
         return;
     }
 
-    QString lightFailure;
-    const std::unique_ptr<SPECTRUM> illuminantFile(Qv_Tarvik_SpectralPixel::lightFileFor(
-        _imageParameter.imageObserver(), _imageParameter.imageIlluminant(), _imageParameter.imageIlluminantName(),
-        &lightFailure));
+    // Under the light the picture is weighed under, as the folder holds it now.
+    takeLight();
+    _cloudsLight = _lightTaken;
+    const QString lightFailure = _light.failure();
     setLightFailure(lightFailure);
     // Colours weighed under another light than the one chosen make no cloud.
     if (!lightFailure.isEmpty()) {
@@ -120,7 +120,7 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
     }
     const Qv_Tarvik_SpectralPixel::SpectralLight light =
         Qv_Tarvik_SpectralPixel::lightFor(_imageParameter.imageObserver(), _imageParameter.imageIlluminant(),
-                                          illuminantFile.get());
+                                          _light.spectrum());
     std::vector<uchar> previous;
     quint16 previousLab[3] = {0, 0, 0};
     int i = 0;

@@ -388,6 +388,8 @@ QPointF Qv_Tarvik_ImageMatcher::pixmapPosFromRelPos(const QPointF& relPos) const
 void Qv_Tarvik_ImageMatcher::catchMousePosImageViewer(const QPoint& mousePos)
 {
     const QPoint pos = imagePosFromViewerPos(mousePos);
+    // The readout looks at the light file with each pixel it reads: the picture goes with it.
+    recheckLight();
     emit imagePixel(pos, int(_shown.colorSpace), rawPixelAtImagePos(pos), _shown.whiteBalance);
 }
 
@@ -602,21 +604,6 @@ void Qv_Tarvik_ImageMatcher::setLightFailure(const QString& failure)
     _lightFailure = failure;
     updateProfileInfo();
     _ui->lblImage->setNoPictureReason(_profileFailure.isEmpty() ? failure : _profileFailure);
-}
-
-void Qv_Tarvik_ImageMatcher::takePictureLight(const QString& failure)
-{
-    if (failure == _lightFailure)
-        return;
-    setLightFailure(failure);
-    // The light file changed on disk since the clouds and the fixed points were worked out
-    // (deleted, rewritten, made unreadable): they follow the picture.
-    if (!_cloudsPending) {
-        calculateRawCloud();
-        calculateImageCloud();
-        calculateResultCloud();
-    }
-    recheckReadouts();
 }
 
 void Qv_Tarvik_ImageMatcher::takePictureProfile(const QString& failure)

@@ -173,6 +173,12 @@ void Qv_Tarvik_ResultWorker::setThreadCount(int threads)
     m_threads = std::max(1, threads);
 }
 
+void Qv_Tarvik_ResultWorker::setLight(const SPECTRUM* light, const QString& failure)
+{
+    m_illuminantSpectrum.reset(light ? new SPECTRUM(*light) : nullptr);
+    m_lightFailure = failure;
+}
+
 void Qv_Tarvik_ResultWorker::prepareSpotList(const Parameter& parameter, const QString& spotListPath)
 {
     int processChannels = 0;

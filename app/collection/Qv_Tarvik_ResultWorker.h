@@ -67,6 +67,10 @@ public:
     const QString& temporaryProfilePath() const { return m_tempProfilePath; }
     // Threads the conversion may use (at least 1); all usable cores unless set.
     void setThreadCount(int threads);
+    // Weighs a spectral image under this light (copied; may be null) and its failure, as its
+    // tab holds them, in place of the file the constructor read: the picture is weighed under
+    // the very light the tab's clouds and readouts are. Called before makeResult().
+    void setLight(const SPECTRUM* light, const QString& failure);
 
 public slots:
     void makeResult();

@@ -14,7 +14,7 @@ list(APPEND TARVIK_APP_SOURCES
     collection/Qv_Tarvik_ImageMatcherFixedPoints.cpp
     collection/Qv_Tarvik_ImageMatcherClouds.cpp collection/Qv_Tarvik_ImageMatcherExport.cpp
     collection/Qv_Tarvik_ImageMatcherImageFile.cpp collection/Qv_Tarvik_ImageMatcherResult.cpp
-    collection/Qv_Tarvik_ImageMatcherGamut.cpp
+    collection/Qv_Tarvik_ImageMatcherGamut.cpp collection/Qv_Tarvik_ImageMatcherLight.cpp
     collection/Qv_Tarvik_ImageKindNames.h collection/Qv_Tarvik_ImageKindNames.cpp
     collection/collection.qrc
 )

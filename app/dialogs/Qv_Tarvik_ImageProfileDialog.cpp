@@ -427,17 +427,18 @@ void Qv_Tarvik_ImageProfileDialog::fillIlluminantComboBox()
     combo->insertSeparator(combo->count());
 
     // The lights the work reads, by the same rule: files the user may not read are offered too,
-    // and chosen, they say why they cannot serve.
-    const QFileInfoList files = Qv_Tarvik_SpectralPixel::lightFiles();
-    if (!files.isEmpty())
+    // and a name that more than one file claims is offered once; chosen, they say why they
+    // cannot serve.
+    const QVector<Qv_Tarvik_SpectralPixel::NamedLight> lights = Qv_Tarvik_SpectralPixel::lightFiles();
+    if (!lights.isEmpty())
         combo->insertSeparator(combo->count());
-    for (const QFileInfo& file : files)
-        combo->addItem(Qv_Tarvik_SpectralPixel::lightName(file));
+    for (const Qv_Tarvik_SpectralPixel::NamedLight& light : lights)
+        combo->addItem(light.name);
     // The light the set-up names is shown, also where its file is gone: the dialog says why it
     // cannot serve rather than showing another light.
     const auto exact = Qt::MatchExactly | Qt::MatchCaseSensitive;
     if (_illuminant == 0 && !_illuminantName.isEmpty() && combo->findText(_illuminantName, exact) < 0) {
-        if (files.isEmpty())
+        if (lights.isEmpty())
             combo->insertSeparator(combo->count());
         combo->addItem(_illuminantName);
     }

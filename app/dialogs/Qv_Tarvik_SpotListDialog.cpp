@@ -24,9 +24,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 std::string utf8(const QString& path)
@@ -76,27 +81,67 @@ QString writerReason(short status)
     return Qv_Tarvik_SpotListDialog::tr("the tint model of a spot cannot be worked out from its tint ramp");
 }
 
+// The piece in which replaceFile() copies: a list is never held whole, however large.
+constexpr std::size_t cCopyPiece = std::size_t(1) << 20;
+
+// Writes `count` bytes to the descriptor; empty, or the system's reason.
+QString writeWhole(int fd, const char* data, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = ::write(fd, data, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+        data += n;
+        count -= std::size_t(n);
+    }
+    return QString();
+}
+
 // Copies `from` over `to` so that `to` is either whole and new or left as it was; false, with
-// the reason in *why, when it could not.
+// the reason in *why, when it could not. The copy goes piece by piece from the descriptor that
+// was opened and checked into the replacement, so that it takes no more memory for a large list
+// than for a small one; a file larger than any measurement file, which no list of the dialog
+// can be, is refused by its size before a byte of it is read.
 bool replaceFile(const QString& from, const QString& to, QString* why)
 {
     OpenedFile source = openForReading(from);
-    std::string bytes;
-    if (!source.readAll(&bytes, 0x7fffffffULL)) {
-        const OpenedFile::Fault fault = source.fault();
-        if (fault == OpenedFile::Fault::CannotOpen)
-            *why = QString::fromLocal8Bit(std::strerror(source.error()));
-        else if (fault == OpenedFile::Fault::OutOfMemory || fault == OpenedFile::Fault::TooLarge)
-            *why = measurementFaultReason(CgatsFault::OutOfMemory);
-        else
-            *why = Qv_Tarvik_SpotListDialog::tr("the file cannot be read whole");
+    if (!source.isOpen()) {
+        *why = source.fault() == OpenedFile::Fault::CannotOpen
+                   ? QString::fromLocal8Bit(std::strerror(source.error()))
+                   : Qv_Tarvik_SpotListDialog::tr("the file cannot be read whole");
         return false;
     }
-    QString reason;
-    if (Qv_SaveFile::write(to, QByteArray::fromStdString(bytes), &reason))
-        return true;
-    *why = reason.isEmpty() ? Qv_Tarvik_SpotListDialog::tr("the file cannot be written") : reason;
-    return false;
+    if (source.size() > kMaxMeasurementBytes) {
+        *why = measurementFaultReason(CgatsFault::TooLarge);
+        return false;
+    }
+    Qv_SaveFile::Pending target(to);
+    if (!target.isOpen()) {
+        *why = target.errorString();
+        return false;
+    }
+    std::vector<char> piece(std::size_t(std::min<std::uint64_t>(cCopyPiece, source.size())));
+    for (std::uint64_t at = 0; at < source.size();) {
+        const std::size_t count = std::size_t(std::min<std::uint64_t>(piece.size(), source.size() - at));
+        if (!source.readAt(at, piece.data(), count)) {
+            *why = Qv_Tarvik_SpotListDialog::tr("the file cannot be read whole");
+            return false; // the replacement goes with it, and the target stays as it was
+        }
+        const QString failed = writeWhole(target.descriptor(), piece.data(), count);
+        if (!failed.isEmpty()) {
+            *why = failed;
+            return false;
+        }
+        at += count;
+    }
+    if (!target.commit()) {
+        *why = target.errorString().isEmpty() ? Qv_Tarvik_SpotListDialog::tr("the file cannot be written")
+                                              : target.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString noTemporaryFolder(const QTemporaryDir& dir)
@@ -271,6 +316,7 @@ void Qv_Tarvik_SpotListDialog::updateSpotList()
     _ui->lblOpacity->setVisible(_showOpacities);
     _ui->pbnResetAll->setVisible(_showOpacities);
     _ui->lblOpacityDefault->setVisible(_showOpacities);
+    updateAppendList();
 
     if (_opacities.size() > size_t(rows))
         _opacities.resize(size_t(rows));
@@ -282,6 +328,23 @@ void Qv_Tarvik_SpotListDialog::updateSpotList()
         updateSpotOpacity(i);
         updateSpotOpacityDefault(i);
     }
+}
+
+void Qv_Tarvik_SpotListDialog::updateAppendList()
+{
+    // Append adds to the file of the list shown: the built-in list has none, and a list that
+    // did not load has no spots to add to.
+    QString why;
+    if (_spotListName.isEmpty())
+        why = tr("The built-in list takes no further spots: import a list, or choose one, first.",
+                 "Tooltip of the disabled Append button");
+    else if (!_spotList || Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName).isEmpty())
+        why = tr("Spot List '%1' cannot be read, so nothing can be appended to it: import a list, or choose "
+                 "another, first.",
+                 "Tooltip of the disabled Append button")
+                  .arg(_spotListName);
+    _ui->pbnAppendList->setEnabled(why.isEmpty());
+    _ui->pbnAppendList->setToolTip(why);
 }
 
 void Qv_Tarvik_SpotListDialog::updateSpotOpacity(int i)

@@ -73,6 +73,8 @@ private:
     void updateSpotListComboBox();
     void setupSpotList();
     void updateSpotList();
+    // Append is offered only where there is a list file to append to; else its tooltip says why.
+    void updateAppendList();
     void updateSpotOpacity(int i);
     void updateSpotOpacityDefault(int i);
     void applyOpacity(int i);

@@ -13,19 +13,25 @@ namespace {
 
 QString unusable(bool used, const QString& path, const Qv_ColorProfileIF* opened)
 {
-    if (!used || path.isEmpty() || opened)
+    if (!used || opened)
+        return QString();
+    return Qv_Tarvik_SetUpProfile::unusableProfileFile(path);
+}
+
+} // namespace
+
+QString Qv_Tarvik_SetUpProfile::unusableProfileFile(const QString& path)
+{
+    if (path.isEmpty())
         return QString();
     QString why = Qv_ColorProfileIF::openFailure(path);
     // It opens now: it changed again since it was opened.
     if (why.isEmpty())
         why = QCoreApplication::translate("Qv_ColorProfile", "the profile cannot be used");
-    // Said as the collection window's profile panel says it.
     return QCoreApplication::translate("Qv_Tarvik_CollectionWindow", "%1 cannot be used: %2",
                                        "Profile panel; %1 is the profile's file, %2 why")
         .arg(QFileInfo(path).fileName(), why);
 }
-
-} // namespace
 
 QString Qv_Tarvik_SetUpProfile::unusableProfile(const Parameter& parameter, const Qv_ColorProfileIF* work,
                                                 const Qv_ColorProfileIF* output)

@@ -34,6 +34,11 @@ QString unusableProfile(const Qv_Tarvik_ImageParameter& parameter, const Qv_Colo
 // "Embedded / Default", not spectral) names by its file, given what opening that file gave.
 QString unusableImageProfile(const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* image);
 
+// What is said of a profile file the set-up names that did not open: the file's name and why
+// ("printer.icc cannot be used: the profile file cannot be read"), in the tab, the export, the
+// densitometer and the collection window's profile panels alike. Empty for an empty path.
+QString unusableProfileFile(const QString& path);
+
 // The camera profile made from the colour matrix a raw's header holds for its camera; null
 // where the header holds none that can be used.
 std::unique_ptr<Qv_ColorProfileIF> cameraMatrixProfile(const ImageHeader& header, const QString& camera);

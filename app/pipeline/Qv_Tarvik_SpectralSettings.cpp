@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -23,12 +25,23 @@ SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile)
             Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(illuminant)), lightFile};
 }
 
-QFileInfoList lightFiles()
+QVector<NamedLight> lightFiles()
 {
     const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
     if (folder.isEmpty())
         return {};
-    return QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    // The files of one name keep the order of their file names, so that they are named alike
+    // every time.
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    QMap<QString, QFileInfoList> byName;
+    for (const QFileInfo& file : files)
+        byName[lightName(file)].append(file);
+    QVector<NamedLight> lights;
+    lights.reserve(byName.size());
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        lights.append({it.key(), it.value()});
+    return lights;
 }
 
 QString lightName(const QFileInfo& file)
@@ -44,11 +57,20 @@ SPECTRUM* readLight(const QString& name, QString* why, const std::function<void(
     QString reason;
     SPECTRUM* spectrum = nullptr;
     const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
-    const QFileInfoList files = name.isEmpty() ? QFileInfoList() : lightFiles();
-    auto named = std::find_if(files.cbegin(), files.cend(),
-                              [&name](const QFileInfo& info) { return lightName(info) == name; });
-    if (named != files.cend()) {
-        const QString file = named->absoluteFilePath();
+    const QVector<NamedLight> lights = name.isEmpty() ? QVector<NamedLight>() : lightFiles();
+    auto named = std::find_if(lights.cbegin(), lights.cend(),
+                              [&name](const NamedLight& light) { return light.name == name; });
+    if (named != lights.cend() && named->files.size() > 1) {
+        QStringList claimants;
+        for (const QFileInfo& file : named->files)
+            claimants << file.fileName();
+        reason = QCoreApplication::translate("SpectralLight",
+                                             "The light \"%1\" is claimed by more than one file in "
+                                             "the illuminants folder %2: %3. None of them is read; "
+                                             "rename or remove all but one.")
+                     .arg(name, QDir::toNativeSeparators(folder), claimants.join(QStringLiteral(", ")));
+    } else if (named != lights.cend()) {
+        const QString file = named->files.first().absoluteFilePath();
         if (found)
             found(file);
         CgatsRefusal refusal;

@@ -4,6 +4,7 @@
 
 #include <QFileInfoList>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -19,21 +20,33 @@ namespace Qv_Tarvik_SpectralPixel {
 // from a setting shared by every collection.
 SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile);
 
-// The light files of the program's illuminants folder, sorted by name: its files named "*.txt"
-// (the suffix in any case), each a light of the name lightName() gives it. What is not one of
-// them (a backup such as "Lamp.bak" or "Lamp.txt~", a table of another kind) is neither offered
+// A light of the program's illuminants folder: the name it is offered and stored by, and the
+// files that go by that name.
+struct NamedLight
+{
+    QString name;
+    // One file; more than one where files differ only in the case of their suffix ("Lamp.txt"
+    // and "Lamp.TXT"): then the name serves as no light, and says which files claim it.
+    QFileInfoList files;
+};
+
+// The lights of the program's illuminants folder, one per name, sorted by name: its files named
+// "*.txt" (the suffix in any case), each a light of the name lightName() gives it. What is not one
+// of them (a backup such as "Lamp.bak" or "Lamp.txt~", a table of another kind) is neither offered
 // as a light nor read as one. Files the user may not read are listed too: such a light is there,
-// and says why it cannot serve.
-QFileInfoList lightFiles();
+// and says why it cannot serve. The set-up dialog lists these and every lookup reads from these,
+// so that the light offered under a name is the light read under it.
+QVector<NamedLight> lightFiles();
 // The name a light file is offered and stored by: its file name without the ".txt".
 QString lightName(const QFileInfo& file);
 
-// A new spectrum read from the first of lightFiles() whose lightName() is exactly name; null
-// when none is found or it does not read, saying in *why (when given) why there is none for a
-// name that is not empty: no light file of that name is in the folder, or the one there is cut
-// short, cannot be read (also where its user may not read it) or holds no spectrum. *why is emptied when the spectrum is read, and for an empty
-// name. The caller deletes it. The set-up dialog, the tab, the densitometer, the export and the
-// hot folders all read lights through it.
+// A new spectrum read from the file of the light of lightFiles() whose name is exactly name;
+// null when none is found or it does not read, saying in *why (when given) why there is none for
+// a name that is not empty: no light file of that name is in the folder, more than one file goes
+// by it (none of them is read: each would be a guess), or the one there is cut short, cannot be
+// read (also where its user may not read it) or holds no spectrum. *why is emptied when the
+// spectrum is read, and for an empty name. The caller deletes it. The set-up dialog, the tab,
+// the densitometer, the export and the hot folders all read lights through it.
 SPECTRUM* loadIlluminantSpectrum(const QString& name, QString* why);
 
 // The light file that a spectral set-up of that observer, illuminant and light name weighs its
@@ -66,6 +79,9 @@ public:
     const SPECTRUM* spectrum() const { return m_spectrum.get(); }
     // Why the file the set-up names cannot serve; empty when it can or none is named.
     const QString& failure() const { return m_failure; }
+    // The light file found for the set-up, whether or not it could be read; empty where none
+    // was found or none is named. What a watch of the file (beside its folder) looks at.
+    const QString& path() const { return m_path; }
 
 private:
     // What a folder or a file was when the light was read: which one it was, its size and its

@@ -164,19 +164,36 @@ struct ChartFacts
     QByteArray uniqueModel;
 };
 
-// Measurement files write CMYK and CMY in percent; RGB runs to 255. A file that gives its range
-// is read at that range.
+// Whether the file is one of Argyll's own targets (CTI1, CTI2 or CTI3 as its first word), which
+// write every device value in percent, RGB too.
+bool isArgyllTarget(const std::string& chart)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t at = 0;
+    while (at < chart.size() && blank(chart[at]))
+        ++at;
+    if (chart.size() < at + 4 || chart.compare(at, 3, "CTI") != 0 || chart[at + 3] < '1' || chart[at + 3] > '3')
+        return false;
+    return chart.size() == at + 4 || blank(chart[at + 4]);
+}
+
+// Measurement files write CMYK and CMY in percent, Argyll's targets every device value; other
+// RGB runs to 255. A file that states its range (DataRange=, MaxValue=) is read at that range,
+// whatever its kind: MaxValue=100 on a CMYK chart means 100 % ink is full ink. RGB too: no
+// stored file relies on a smaller MaxValue being read as 255, and an RGB chart in percent that
+// says MaxValue=100 would otherwise be drawn at 39 %.
 ChartFacts chartFacts(const std::string& chart, const CollectData& data)
 {
     ChartFacts facts;
-    const bool percent = data.deviceSpace == fourcc("CMYK") || data.deviceSpace == fourcc("CMY ");
+    const bool percent = isArgyllTarget(chart) || data.deviceSpace == fourcc("CMYK") ||
+                         data.deviceSpace == fourcc("CMY ");
     facts.fullScale = percent ? 100.0 : 255.0;
     double value = 0.0;
     double given = 0.0;
     if (keywordNumber(chart, "DataRange=", &value))
         given = value;
     if (keywordNumber(chart, "MaxValue=", &value))
-        given = std::max(value, 255.0);
+        given = value;
     if (given > 0.0) // a zero or negative range cannot scale anything
         facts.fullScale = given;
     facts.make = keywordText(chart, "CameraMake=");

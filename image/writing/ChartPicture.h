@@ -30,11 +30,13 @@ struct ChartClipping
 // was not the reader's (no patches, no grid, a picture that cannot be written). The text is
 // read, never changed.
 //
-// Device values are read at the range the file gives (DataRange=, MaxValue=), else CMYK and CMY
-// as percent and RGB to 255; CMY is drawn as the RGB it prints.
+// Device values are read at the range the file gives (DataRange=, MaxValue=), whatever their
+// kind; else CMYK and CMY, and every device value of Argyll's targets (CTI1, CTI2, CTI3), as
+// percent, and other RGB to 255. CMY is drawn as the RGB it prints.
 //
 // The picture's CIELab holds L* from 0 to 100 and a*, b* from -128 to 127.996: a patch beyond is
 // drawn at that edge, and *clipped (when given) says which patches were, so that what the
-// picture shows of them is not taken for what was measured.
+// picture shows of them is not taken for what was measured. A chart in XYZ is judged by the Lab
+// the reader derives, unlimited, as a chart in Lab by its own values.
 bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
                   CgatsRefusal* why, ChartClipping* clipped = nullptr);

@@ -190,9 +190,9 @@ bool TiffSaveFile::close()
     return flushed;
 }
 
-bool TiffSaveFile::commit()
+bool TiffSaveFile::commit(const std::function<bool()>& lastCheck)
 {
-    return close() && m_file.commit();
+    return close() && m_file.commit(lastCheck);
 }
 
 int TiffSaveFile::error() const

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 typedef struct tiff TIFF;
@@ -47,8 +48,9 @@ public:
     // system cannot set it aside, where the writes find it as before.
     bool reserve(quint64 bytes);
     // Closes the file and puts it in place of the target; false (and nothing in place) when
-    // closing or renaming fails.
-    bool commit();
+    // closing or renaming fails, or when lastCheck, asked once the file is synced and right
+    // before the rename, answers false (error() ECANCELED).
+    bool commit(const std::function<bool()>& lastCheck = {});
     // Only closes it, complete, still under its temporary name, for a step that reads it before
     // the commit; false (and the file removed) when the flush fails.
     bool close();

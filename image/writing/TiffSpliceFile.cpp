@@ -382,7 +382,7 @@ void TiffSpliceFile::syncWhileWriting()
         FileSyncer::requestOn(m_syncer, m_file.descriptor());
 }
 
-bool TiffSpliceFile::commit()
+bool TiffSpliceFile::commit(const std::function<bool()>& lastCheck)
 {
     if (m_begun && !m_placed)
         refuse(QStringLiteral("the rows were never given their carrier"));
@@ -423,7 +423,7 @@ bool TiffSpliceFile::commit()
         m_syncer.reset();
     }
     // The rename follows a full sync of the file.
-    ok = ok && m_file.commit();
+    ok = ok && m_file.commit(lastCheck);
     if (!ok) {
         refuse(QStringLiteral("the file could not be completed, synced or put in place"));
         discard();

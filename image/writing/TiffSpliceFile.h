@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -73,8 +74,9 @@ public:
     void wrote(quint64 bytes);
     // Writes the strip tables and the carrier's new entries, and puts the file in place once it
     // reached the disk; false (and nothing in place) when a row is missing, a band was refused or
-    // anything fails.
-    bool commit();
+    // anything fails, or when lastCheck, asked once the file is synced and right before the
+    // rename, answers false (error() ECANCELED).
+    bool commit(const std::function<bool()>& lastCheck = {});
     // Why the rows were refused or the file not put in place, in plain words for the log; empty
     // while nothing was refused.
     QString why() const { return m_why; }

@@ -448,6 +448,10 @@
         <source>There is no light file &quot;%1&quot; in the illuminants folder %2.</source>
         <translation>Im Ordner der Lichtarten %2 gibt es keine Lichtdatei „%1“.</translation>
     </message>
+    <message>
+        <source>The light &quot;%1&quot; is claimed by more than one file in the illuminants folder %2: %3. None of them is read; rename or remove all but one.</source>
+        <translation>Die Lichtart „%1“ wird von mehr als einer Datei im Ordner der Lichtarten %2 beansprucht: %3. Keine davon wird gelesen; benennen Sie alle bis auf eine um oder entfernen Sie sie.</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -3014,6 +3018,16 @@ Bitte wählen Sie einen anderen Namen.</translation>
     <message>
         <source>The dialog stays open: Cancel tries again, OK keeps the changes.</source>
         <translation>Der Dialog bleibt offen: „Abbrechen“ versucht es erneut, „OK“ behält die Änderungen.</translation>
+    </message>
+    <message>
+        <source>The built-in list takes no further spots: import a list, or choose one, first.</source>
+        <comment>Tooltip of the disabled Append button</comment>
+        <translation>Die eingebaute Liste nimmt keine weiteren Sonderfarben auf: importieren oder wählen Sie zuerst eine Liste.</translation>
+    </message>
+    <message>
+        <source>Spot List &apos;%1&apos; cannot be read, so nothing can be appended to it: import a list, or choose another, first.</source>
+        <comment>Tooltip of the disabled Append button</comment>
+        <translation>Die Sonderfarbenliste „%1“ kann nicht gelesen werden, daher kann ihr nichts angehängt werden: importieren Sie zuerst eine Liste oder wählen Sie eine andere.</translation>
     </message>
 </context>
 <context>

@@ -448,6 +448,10 @@
         <source>There is no light file &quot;%1&quot; in the illuminants folder %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The light &quot;%1&quot; is claimed by more than one file in the illuminants folder %2: %3. None of them is read; rename or remove all but one.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -3009,6 +3013,16 @@ Please choose another name.</source>
     </message>
     <message>
         <source>The dialog stays open: Cancel tries again, OK keeps the changes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The built-in list takes no further spots: import a list, or choose one, first.</source>
+        <comment>Tooltip of the disabled Append button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot List &apos;%1&apos; cannot be read, so nothing can be appended to it: import a list, or choose another, first.</source>
+        <comment>Tooltip of the disabled Append button</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

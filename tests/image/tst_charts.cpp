@@ -196,7 +196,7 @@ void TestCharts::rgbScale_data()
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<double>("scale");
     QTest::newRow("default 255") << QByteArray() << 255.0;
-    QTest::newRow("MaxValue 100 stays 255") << QByteArray("MaxValue=100\n") << 255.0;
+    QTest::newRow("MaxValue 100 is the range") << QByteArray("MaxValue=100\n") << 100.0;
     QTest::newRow("MaxValue 1023") << QByteArray("MaxValue=1023\n") << 1023.0;
     QTest::newRow("DataRange 100") << QByteArray("DataRange=100\n") << 100.0;
     QTest::newRow("DataRange 0 is ignored") << QByteArray("DataRange=0\n") << 255.0;
@@ -322,6 +322,35 @@ void TestCharts::xyzAsLab_data()
         << measured.first << QByteArray() << measured.second;
     measured = displayChart(absolute, 0.5);
     QTest::newRow("dim display, said absolute") << measured.first << QByteArray() << measured.second;
+
+    // A reflective chart with one fluorescent yellow at Y 101: the file's keyword decides, and
+    // without one a single patch a little above 100 does not make the chart absolute. On the
+    // 0-100 scale the yellow lies beyond L* 100 and is drawn at the edge.
+    const QVector<cmsCIEXYZ> printed{{2.9, 3.0, 2.6}, {93.5, 96.9, 82.0}, {77.0, 101.0, 9.0}, {18.1, 19.0, 16.2}};
+    auto printedChart = [&](const QByteArray& header, bool relative) {
+        QVector<QByteArray> lines;
+        QVector<QVector<double>> expected;
+        for (int i = 0; i < printed.size(); ++i) {
+            lines << xyzLine("P" + QByteArray::number(i), printed[i]);
+            expected << referenceLab(printed[i], relative ? &printed[2] : nullptr);
+        }
+        return qMakePair(cgats(header, "SAMPLE_LOC XYZ_X XYZ_Y XYZ_Z", lines), expected);
+    };
+    QVector<QByteArray> printedLabs;
+    for (int i = 0; i < printed.size(); ++i) {
+        const QVector<double> lab = referenceLab(printed[i]);
+        printedLabs << "P" + QByteArray::number(i) + " " + QByteArray::number(lab[0], 'f', 4) + " " +
+                           QByteArray::number(lab[1], 'f', 4) + " " + QByteArray::number(lab[2], 'f', 4);
+    }
+    const QByteArray printedTwin = cgats(QByteArray(), "SAMPLE_LOC LAB_L LAB_A LAB_B", printedLabs);
+    measured = printedChart(QByteArray(), false);
+    QTest::newRow("fluorescent yellow at Y 101, unsaid: on the 0-100 scale")
+        << measured.first << printedTwin << measured.second;
+    measured = printedChart("NORMALIZED_TO_Y_100 \"YES\"\n", false);
+    QTest::newRow("fluorescent yellow at Y 101, said normalised") << measured.first << printedTwin << measured.second;
+    measured = printedChart(absolute, true);
+    QTest::newRow("fluorescent yellow at Y 101, said absolute: against it")
+        << measured.first << QByteArray() << measured.second;
 }
 
 void TestCharts::xyzAsLab()
@@ -337,7 +366,9 @@ void TestCharts::xyzAsLab()
     QCOMPARE(int(picture.photometric), PHOTOMETRIC_CIELAB);
     const QVector<cmsCIELab> drawn = pictureLabs(picture, patch, expected.size());
     for (int i = 0; i < expected.size(); ++i) {
-        const cmsCIELab want{expected[i][0], expected[i][1], expected[i][2]};
+        // What lies beyond the picture's range is drawn at its edge.
+        const cmsCIELab want{qBound(0.0, expected[i][0], 100.0), qBound(-128.0, expected[i][1], 32767.0 / 256.0),
+                             qBound(-128.0, expected[i][2], 32767.0 / 256.0)};
         const double dE = cmsCIE2000DeltaE(&drawn[i], &want, 1, 1, 1);
         QVERIFY2(dE <= 0.05, qPrintable(QStringLiteral("patch %1 drawn %2 %3 %4, expected %5 %6 %7: %8 dE00")
                                             .arg(i).arg(drawn[i].L).arg(drawn[i].a).arg(drawn[i].b)
@@ -694,9 +725,10 @@ void TestCharts::deviceScale_data()
                                          << int(PHOTOMETRIC_SEPARATED) << percent;
     QTest::newRow("CMYK, DataRange=255") << cgats("DataRange=255\n", cmyk, inks) << QByteArray()
                                          << int(PHOTOMETRIC_SEPARATED) << QVector<int>{25700, 12850, 0, 6425};
-    QTest::newRow("CMYK, MaxValue=100 stays 255") << cgats("MaxValue=100\n", cmyk, inks) << QByteArray()
-                                                  << int(PHOTOMETRIC_SEPARATED)
-                                                  << QVector<int>{25700, 12850, 0, 6425};
+    QTest::newRow("CMYK, MaxValue=100") << cgats("MaxValue=100\n", cmyk, inks) << QByteArray()
+                                        << int(PHOTOMETRIC_SEPARATED) << percent;
+    QTest::newRow("CMYK, MaxValue=255") << cgats("MaxValue=255\n", cmyk, inks) << QByteArray()
+                                        << int(PHOTOMETRIC_SEPARATED) << QVector<int>{25700, 12850, 0, 6425};
     const QByteArray cmy = "SAMPLE_ID CMY_C CMY_M CMY_Y";
     const QByteArray rgb = "SAMPLE_ID RGB_R RGB_G RGB_B";
     const QVector<QByteArray> cmyInks{"1 100 0 0", "2 0 0 0", "3 100 100 100", "4 40 70 20"};
@@ -709,8 +741,31 @@ void TestCharts::deviceScale_data()
     QTest::newRow("CMY, DataRange=255: ink to 255")
         << cgats("DataRange=255\n", cmy, {"1 255 0 51"}) << cgats(QByteArray(), rgb, {"1 0 255 204"})
         << int(PHOTOMETRIC_RGB) << QVector<int>{0, 65535, 52428};
+    QTest::newRow("CMY, MaxValue=100") << cgats("MaxValue=100\n", cmy, cmyInks) << cgats(QByteArray(), rgb, rgbTwin)
+                                       << int(PHOTOMETRIC_RGB) << QVector<int>{0, 65535, 65535};
     QTest::newRow("RGB, as before") << cgats(QByteArray(), rgb, {"1 0 255 255"}) << QByteArray() << int(PHOTOMETRIC_RGB)
                                     << QVector<int>{0, 65535, 65535};
+    // Argyll's targets write every device value in percent, RGB too (as its ccxx.ti1 does).
+    auto argyll = [](const QByteArray& word, const QByteArray& header, const QByteArray& columns,
+                     const QVector<QByteArray>& lines) {
+        const QByteArray text = cgats(header, columns, lines);
+        return word + "\n" + text.mid(text.indexOf('\n') + 1);
+    };
+    const QVector<QByteArray> rgbPercent{"1 100.00 50.00 0.0000", "2 0 0 0"};
+    const QByteArray rgbHalf = cgats(QByteArray(), rgb, {"1 255 127.5 0", "2 0 0 0"});
+    QTest::newRow("CTI1 RGB in percent") << argyll("CTI1   ", QByteArray(), rgb, rgbPercent) << rgbHalf
+                                         << int(PHOTOMETRIC_RGB) << QVector<int>{65535, 32767, 0};
+    QTest::newRow("CTI2 RGB in percent") << argyll("CTI2", QByteArray(), rgb, rgbPercent) << rgbHalf
+                                         << int(PHOTOMETRIC_RGB) << QVector<int>{65535, 32767, 0};
+    QTest::newRow("CTI3 CMY in percent") << argyll("CTI3\t", QByteArray(), cmy, cmyInks)
+                                         << cgats(QByteArray(), rgb, rgbTwin) << int(PHOTOMETRIC_RGB)
+                                         << QVector<int>{0, 65535, 65535};
+    QTest::newRow("CTI1 stating DataRange=255") << argyll("CTI1", "DataRange=255\n", rgb, {"1 255 127.5 0", "2 0 0 0"})
+                                                << rgbHalf << int(PHOTOMETRIC_RGB) << QVector<int>{65535, 32767, 0};
+    QTest::newRow("CTI4 is no Argyll target") << argyll("CTI4", QByteArray(), rgb, {"1 255 127.5 0", "2 0 0 0"}) << rgbHalf
+                                              << int(PHOTOMETRIC_RGB) << QVector<int>{65535, 32767, 0};
+    QTest::newRow("CTI10 is no Argyll target") << argyll("CTI10", QByteArray(), rgb, {"1 255 127.5 0", "2 0 0 0"}) << rgbHalf
+                                               << int(PHOTOMETRIC_RGB) << QVector<int>{65535, 32767, 0};
 }
 
 void TestCharts::deviceScale()
@@ -773,6 +828,50 @@ void TestCharts::labBeyondPicture_data()
             twelve << QString::number(i);
     }
     QTest::newRow("fourteen beyond, without ids") << xyz + "END_DATA\n" << 14 << twelve << "14 a 144";
+    // A chart in XYZ is judged by the Lab the XYZ give, not by a Lab limited before: a display
+    // measured in cd/m2 (its red and blue beyond a* 128 and b* -128 against its white), and a
+    // printed chart whose fluorescent yellow lies above L* 100. Little CMS says how far.
+    const QVector<cmsCIEXYZ> display{{0.25, 0.30, 0.36}, {38.0, 42.0, 55.0}, {22.0, 3.3, 4.0},
+                                     {14.0, 30.0, 14.0}, {1.3, 10.5, 40.0}};
+    QVector<QByteArray> displayLines;
+    const QByteArray displayRgb[5] = {"0 0 0", "100 100 100", "100 0 0", "0 100 0", "0 0 100"};
+    int displayBeyond = 0;
+    QStringList displayIds;
+    QString displayFurthest;
+    double displayPast = 0.0;
+    for (int i = 0; i < display.size(); ++i) {
+        displayLines << xyzLine(QByteArray::number(i + 1) + " " + displayRgb[i], display[i]);
+        const QVector<double> lab = referenceLab(display[i], &display[1]);
+        const char channels[2] = {'a', 'b'};
+        bool beyond = false;
+        for (int c = 0; c < 2; ++c) {
+            const double v = lab[c + 1];
+            const double past = v < -128.0 ? -128.0 - v : v > 32767.0 / 256.0 ? v - 32767.0 / 256.0 : 0.0;
+            if (past <= 0.0)
+                continue;
+            beyond = true;
+            if (past > displayPast) {
+                displayPast = past;
+                displayFurthest = QStringLiteral("%1 %2 %3").arg(i + 1).arg(QLatin1Char(channels[c])).arg(v, 0, 'g', 4);
+            }
+        }
+        if (beyond) {
+            ++displayBeyond;
+            displayIds << QString::number(i + 1);
+        }
+    }
+    QVERIFY(displayBeyond >= 2);
+    QTest::newRow("display in XYZ, said absolute")
+        << QByteArray("CTI3\n" + cgats("NORMALIZED_TO_Y_100 \"NO\"\n", "SAMPLE_ID RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z",
+                                       displayLines).mid(9))
+        << displayBeyond << displayIds << displayFurthest;
+    const cmsCIEXYZ yellow{77.0, 101.0, 9.0};
+    const QString yellowL = QString::number(referenceLab(yellow)[0], 'g', 4);
+    for (const QByteArray& header : {QByteArray(), QByteArray("NORMALIZED_TO_Y_100 \"YES\"\n")})
+        QTest::newRow(header.isEmpty() ? "fluorescent yellow at Y 101" : "fluorescent yellow at Y 101, said normalised")
+            << cgats(header, "SAMPLE_ID XYZ_X XYZ_Y XYZ_Z",
+                     {xyzLine("1", {93.5, 96.9, 82.0}), xyzLine("2", yellow), xyzLine("3", {18.1, 19.0, 16.2})})
+            << 1 << QStringList{"2"} << "2 L " + yellowL;
     // Device values beyond their range are no Lab the picture clips.
     QTest::newRow("RGB chart") << cgats(QByteArray(), "SAMPLE_ID RGB_R RGB_G RGB_B", {"1 300 -20 0"}) << 0
                                << QStringList() << "";

@@ -39,9 +39,9 @@ QString Pending::fileName() const
     return decoded(m_file.heldName());
 }
 
-bool Pending::commit()
+bool Pending::commit(const std::function<bool()>& lastCheck)
 {
-    if (m_file.commit())
+    if (m_file.commit(lastCheck))
         return true;
     explain();
     return false;

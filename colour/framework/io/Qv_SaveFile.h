@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 class QSaveFile;
 
@@ -78,8 +80,9 @@ public:
     int error() const { return m_file.error(); }
     // Puts the written file in place of the target in one step, once its data reached the disk;
     // false, the target untouched and the temporary file removed, when that fails (with NewOnly
-    // also when the name is taken meanwhile).
-    bool commit();
+    // also when the name is taken meanwhile). lastCheck, when given, is asked after the final
+    // sync, right before the rename: false puts nothing in place (error() ECANCELED).
+    bool commit(const std::function<bool()>& lastCheck = {});
     void discard();
 
 private:

@@ -30,6 +30,10 @@ struct Field
     char slotName[kFieldNameSize] = {};
 };
 
+// What a file says of the scale of its XYZ (NORMALIZED_TO_Y_100): "YES" puts them on the
+// 0–100 scale, "NO" in absolute units (cd/m² or others); most files say nothing.
+enum class XyzScale { Unsaid, Normalized, Absolute };
+
 struct Layout
 {
     std::vector<Field> fields;
@@ -42,7 +46,7 @@ struct Layout
     // The data rows of the table read, in order (views into the scanned text): the pass that
     // fills the patches reads these and no other lines.
     std::vector<std::string_view> rows;
-    bool absoluteXyz = false; // NORMALIZED_TO_Y_100 "NO": XYZ in absolute units
+    XyzScale xyzScale = XyzScale::Unsaid;
     // Derived:
     int specStart = -1, specEnd = -1, specStep = -1; // grid of the format's wavelength columns
     int seqStart = -1, seqEnd = -1, seqStep = -1;    // grid of sequential wavelength columns

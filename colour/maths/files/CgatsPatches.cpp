@@ -97,12 +97,37 @@ bool hasLabColumns(const Layout& layout)
     return false;
 }
 
+// A file that does not say how its XYZ are scaled is taken on the 0–100 scale unless its data
+// clearly are not: more than half of the patches above Y 100, or the brightest above Y 115. A
+// surface that fluoresces under the measuring light (a fluorescent ink, paper with optical
+// brighteners) reflects a little more than the perfect white, Y 100 to about 110, and only a
+// few patches of a chart do; a display or a lamp measured in cd/m² has its white anywhere
+// (often 80 to 300) and, above 115, is told from such a chart by its brightest patch alone. A
+// display measured below that and not said absolute is read on the 0–100 scale: its white
+// above 100 reads beyond L* 100, and the chart picture says so.
+constexpr float kFluorescentY = 115.0f;
+
+bool looksAbsolute(const G_COLOR* patches, int count, float brightestY)
+{
+    if (brightestY > kFluorescentY)
+        return true;
+    int above = 0;
+    for (int i = 0; i < count; ++i)
+        if (patches[i].xyz.Y > 100.0f)
+            ++above;
+    return above > count / 2;
+}
+
 // Every patch's Lab from its XYZ. XYZ on the 0–100 scale are read against D50; XYZ in absolute
-// units (said so, or shown by a Y above 100) against the brightest patch, the first of the
-// largest Y: its XYZ is the white, so it reads L* 100, a* 0, b* 0 and the others relative to it
-// (as a display's measurements are read relative to its white). Never against a patch for
-// its place in the file. A brightest patch with an X, Y or Z of 0 or below is no white (each
-// a* or b* against it would be no number): the set is refused, naming that patch.
+// units against the brightest patch, the first of the largest Y: its XYZ is the white, so it
+// reads L* 100, a* 0, b* 0 and the others relative to it (as a display's measurements are read
+// relative to its white). Never against a patch for its place in the file. The file's own
+// NORMALIZED_TO_Y_100 decides which; where it says nothing, the data do (looksAbsolute). A
+// brightest patch with an X, Y or Z of 0 or below is no white (each a* or b* against it would
+// be no number): the set is refused, naming that patch.
+//
+// The Lab is kept as the XYZ give it, beyond L* 100 or a*, b* ±128 included, as a Lab file's
+// own values are: what cannot hold it (a chart picture) limits it where it can say so.
 bool labFromXyz(G_COLOR* patches, int count, const Layout& layout, CgatsRefusal* refusal)
 {
     if (count < 1)
@@ -112,7 +137,8 @@ bool labFromXyz(G_COLOR* patches, int count, const Layout& layout, CgatsRefusal*
         if (patches[i].xyz.Y > patches[brightest].xyz.Y)
             brightest = i;
     const XYZCol white = patches[brightest].xyz;
-    const bool relative = layout.absoluteXyz || white.Y > 100.0f;
+    const bool relative = layout.xyzScale == XyzScale::Absolute ||
+                          (layout.xyzScale == XyzScale::Unsaid && looksAbsolute(patches, count, white.Y));
     if (relative && !(white.X > 0.0f && white.Y > 0.0f && white.Z > 0.0f)) {
         refusal->fault = CgatsFault::NoWhite;
         refusal->row = brightest + 1;
@@ -121,9 +147,9 @@ bool labFromXyz(G_COLOR* patches, int count, const Layout& layout, CgatsRefusal*
     }
     for (int i = 0; i < count; ++i) {
         if (relative)
-            XYZ2Lab(&patches[i].xyz, &patches[i].lab, &white);
+            XYZ2LabNoLimit(&patches[i].xyz, &patches[i].lab, &white);
         else
-            XYZ2Lab(&patches[i].xyz, &patches[i].lab);
+            XYZ2LabNoLimit(&patches[i].xyz, &patches[i].lab);
     }
     return true;
 }
@@ -301,7 +327,7 @@ bool finishPatches(G_COLOR* patches, int count, const CollectData& set, const La
             if (s.step == 20)
                 Spectral20toSpectral10(&s);
             Spectral2XYZ(&s, &p.xyz, Illuminants, kIlluminantD50, Observers, kObserver2);
-            XYZ2Lab(&p.xyz, &p.lab);
+            XYZ2LabNoLimit(&p.xyz, &p.lab); // unlimited, as labFromXyz keeps it
         }
     } else if (spaces.device == fourcc("XYZ ") || (spaces.meas == fourcc("XYZ ") && !hasLabColumns(layout))) {
         if (!labFromXyz(patches, count, layout, refusal))

@@ -51,8 +51,11 @@ struct CgatsRefusal
 // each patch its spectrum (in percent, 20 nm data refined to 10 nm) with XYZ and Lab under D50
 // and the 2° observer. A file is read whole or refused: its data block ends with END_DATA, and
 // where the header before it gives NUMBER_OF_SETS (a count; another value is passed over), the
-// block holds that many rows. XYZ on the 0-100 scale are read against D50; absolute XYZ (said
-// so, or with a Y above 100) against their brightest patch. 0; -1 when the file cannot be read,
+// block holds that many rows. XYZ on the 0-100 scale are read against D50; absolute XYZ against
+// their brightest patch. NORMALIZED_TO_Y_100 says which; where the file says nothing, its XYZ
+// are absolute when the brightest Y lies above 115 or most patches above 100 (a fluorescent
+// patch a little above 100 leaves a chart on the 0-100 scale). The Lab derived from XYZ or
+// spectra is not limited to a picture's range. 0; -1 when the file cannot be read,
 // is cut short, its format cannot be used, its XYZ are absolute and their brightest patch is no
 // white (an X, Y or Z of 0 or less), it is larger than kMaxMeasurementBytes or it holds more
 // than kMaxMeasurementPatches patches (the set is then unchanged); -108 out of memory.

@@ -79,12 +79,28 @@ int setCountOf(std::string_view line)
     return count;
 }
 
-// Whether a line says the file's XYZ are not scaled to Y = 100 (NORMALIZED_TO_Y_100 "NO"), as
-// instruments that measure light (a display, a lamp) write them: in cd/m² or other units.
-bool saysAbsoluteXyz(std::string_view line)
+// Whether value spells the capital letters of upper, in either case.
+bool sameLetters(std::string_view value, std::string_view upper)
+{
+    if (value.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if (value[i] != upper[i] && value[i] != upper[i] - 'A' + 'a')
+            return false;
+    return true;
+}
+
+// What a line says of the scale of the file's XYZ: NORMALIZED_TO_Y_100 "YES" for the 0–100
+// scale, "NO" for absolute units, as instruments that measure light (a display, a lamp) write
+// them; Unsaid for a line that is no such keyword, or gives another value.
+XyzScale xyzScaleOf(std::string_view line)
 {
     const std::string_view value = headerValue(line, "NORMALIZED_TO_Y_100");
-    return value.size() == 2 && (value[0] == 'N' || value[0] == 'n') && (value[1] == 'O' || value[1] == 'o');
+    if (sameLetters(value, "YES"))
+        return XyzScale::Normalized;
+    if (sameLetters(value, "NO"))
+        return XyzScale::Absolute;
+    return XyzScale::Unsaid;
 }
 
 // A data row whose values are not one for each field: its values would be misread as those of
@@ -214,8 +230,8 @@ short scan(std::string& text, Layout* layout)
                 if (static_cast<int>(layout->keywords.size()) < kMaxKeywords)
                     layout->keywords.push_back(name);
                 layout->declared.push_back(name);
-            } else if (!tableRead && saysAbsoluteXyz(line)) {
-                layout->absoluteXyz = true;
+            } else if (const XyzScale scale = xyzScaleOf(line); !tableRead && scale != XyzScale::Unsaid) {
+                layout->xyzScale = scale;
             } else if (const int sets = setCountOf(line); sets >= 0) {
                 pendingSets = sets;
             }

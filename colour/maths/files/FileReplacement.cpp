@@ -220,14 +220,19 @@ int createIn(int folder, const std::string& target, TempName naming, std::string
         const bool keeping = ::fstatat(folder, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0
                              && S_ISREG(old.st_mode) && old.st_uid == user;
         const mode_t wanted = keeping ? old.st_mode & 0777 : newMode & 0777;
-        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
+        // Made with the mark, so that no moment leaves it without: a writer killed before its
+        // next step leaves a file that the next clean-up knows as the program's own. (The
+        // creation mask takes nothing of the mark.)
+        const int fd =
+            ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted | kMark);
         if (fd < 0) {
             if (errno != EEXIST)
                 return -1; // the folder does not take new files
             continue;
         }
         // Locked before anything is written: a clean-up of another writer that opened it in the
-        // meantime and took it for a left-over has removed the name, and another is tried.
+        // meantime and took it for a left-over (it is marked and not yet locked) has removed the
+        // name, and another is tried.
         if (::flock(fd, LOCK_EX) != 0 || !namesDescriptor(folder, name, fd)) {
             ::close(fd);
             continue;
@@ -238,8 +243,9 @@ int createIn(int folder, const std::string& target, TempName naming, std::string
         struct stat made {};
         const bool known = ::fstat(fd, &made) == 0;
         const mode_t mode = (keeping ? wanted : made.st_mode) & 0777;
-        // Marked where the file system keeps the mark; elsewhere a left-over is only never
-        // cleaned up. The kept permission bits are a must.
+        // Marked again where the file system did not take the mark at the creation but keeps it
+        // now; elsewhere a left-over is only never cleaned up. The kept permission bits are a
+        // must.
         if (!known || (::fchmod(fd, mode | kMark) != 0 && keeping && ::fchmod(fd, mode) != 0)) {
             const int error = errno;
             ::close(fd);

@@ -11,10 +11,10 @@
 // the mode the creation mask gives. The steps work in a folder held open since its path was
 // checked, so that what becomes of the path meanwhile cannot lead them elsewhere.
 //
-// A temporary file is locked (flock) by its writer for as long as it is open, and marked as this
-// program's own (the sticky bit, taken off once it has its final name). One left behind by a
-// writer that was killed is no longer locked: the next file the same user makes beside it in that
-// folder removes it.
+// A temporary file is locked (flock) by its writer for as long as it is open, and marked from its
+// creation as this program's own (the sticky bit, taken off once it has its final name). One left
+// behind by a writer that was killed is no longer locked: the next file the same user makes beside
+// it in that folder removes it.
 namespace FileReplacement {
 
 // The file `path` finally names: symbolic links followed as the kernel follows them (a relative

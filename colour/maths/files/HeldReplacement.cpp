@@ -108,7 +108,7 @@ std::string HeldReplacement::shownTarget() const
     return (m_folder == "/" ? m_folder : m_folder + '/') + m_name;
 }
 
-bool HeldReplacement::commit()
+bool HeldReplacement::commit(const std::function<bool()>& lastCheck)
 {
     if (m_fd < 0)
         return m_failure == Failure::None ? fail(Failure::System, EBADF) : false;
@@ -129,6 +129,8 @@ bool HeldReplacement::commit()
         // file left by a kill up to that moment is still known as the program's own, and
         // goes at the next start.
         fail(Failure::System, errno ? errno : EIO);
+    } else if (lastCheck && !lastCheck()) {
+        fail(Failure::System, ECANCELED);
     } else if (m_place == Place::Replace) {
         placed = ::renameat(m_folderFd, m_temp.c_str(), m_folderFd, m_name.c_str()) == 0;
         if (!placed)

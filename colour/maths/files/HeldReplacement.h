@@ -2,6 +2,7 @@
 
 #include "colour/maths/files/FileReplacement.h"
 
+#include <functional>
 #include <string>
 
 // One replacement of a file, from the check of its path to the rename: the folder is opened
@@ -67,7 +68,11 @@ public:
     // target's name is checked to hold the file written: where another file was put under the
     // temporary name in between, that file now stands there; it is left as it is, and the commit
     // fails (FileReplaced, otherFilePlaced()).
-    bool commit();
+    //
+    // lastCheck, when given, is asked after the final sync, right before the rename: false puts
+    // nothing in place (the temporary file is removed, error() ECANCELED). What the file was made
+    // from is compared there, at the last moment it still can be, whatever the sync cost.
+    bool commit(const std::function<bool()>& lastCheck = {});
     // Removes the temporary file, only while its name still names the file written.
     void discard();
 

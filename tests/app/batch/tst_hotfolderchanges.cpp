@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -147,23 +148,31 @@ void TestHotfolderChanges::cleanupTestCase()
 
 void TestHotfolderChanges::rewrittenWhileConverted_data()
 {
-    // When it is written over: "read", once the read passed the middle of its rows; "move", as
-    // it is moved out.
+    // When it is written over: "read", once the read passed the middle of its rows; "placing",
+    // once its result is synced, right before the result takes its name; "move", as it is moved
+    // out.
     QTest::addColumn<QString>("when");
     QTest::addColumn<bool>("truncated");     // the rewrite cuts the file first, as cp over it does
     QTest::addColumn<bool>("timesKept");     // the writer sets the modification time back
     QTest::addColumn<bool>("doneElsewhere"); // the done folder lies on another file system
+    QTest::addColumn<bool>("exiftool");      // exiftool's metadata go into the result (spliced)
     QTest::addColumn<QStringList>("results");
     const QStringList bright{"shade.tif: bright"};
     // A result put in place before the source changed is of the whole of the version taken.
     const QStringList both{"shade.tif: dark", "shade_1.tif: bright"};
-    QTest::newRow("cp over it while read") << "read" << true << false << false << bright;
+    QTest::newRow("cp over it while read") << "read" << true << false << false << false << bright;
     QTest::newRow("written over in place while read, times set back")
-        << "read" << false << true << false << bright;
-    QTest::newRow("cp over it while read, done elsewhere") << "read" << true << false << true << bright;
-    QTest::newRow("written over as it is moved out") << "move" << false << true << false << both;
+        << "read" << false << true << false << false << bright;
+    QTest::newRow("cp over it while read, done elsewhere") << "read" << true << false << true << false << bright;
+    // The sync of a large result on a slow disk leaves the client time to send it again.
+    QTest::newRow("cp over it as its result takes its name") << "placing" << true << false << false << false << bright;
+    QTest::newRow("written over in place as its result takes its name, times set back")
+        << "placing" << false << true << false << false << bright;
+    QTest::newRow("cp over it as its result with metadata takes its name")
+        << "placing" << true << false << false << true << bright;
+    QTest::newRow("written over as it is moved out") << "move" << false << true << false << false << both;
     QTest::newRow("written over as it is moved out, done elsewhere")
-        << "move" << false << true << true << both;
+        << "move" << false << true << true << false << both;
 }
 
 void TestHotfolderChanges::rewrittenWhileConverted()
@@ -172,10 +181,22 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     QFETCH(bool, truncated);
     QFETCH(bool, timesKept);
     QFETCH(bool, doneElsewhere);
+    QFETCH(bool, exiftool);
     QFETCH(QStringList, results);
     if (doneElsewhere && m_elsewhere.isEmpty())
         QSKIP("no folder on another file system");
     Folders f;
+    // exiftool alone on PATH for this row.
+    const QByteArray path = qgetenv("PATH");
+    const auto pathBack = qScopeGuard([path] { qputenv("PATH", path); });
+    if (exiftool) {
+        const QString found = QStandardPaths::findExecutable("exiftool", {"/usr/local/bin", "/usr/bin"});
+        if (found.isEmpty())
+            QSKIP("exiftool is not installed");
+        QVERIFY(QDir().mkpath(f.dir.filePath("bin")));
+        QVERIFY(QFile::link(found, f.dir.filePath("bin/exiftool")));
+        qputenv("PATH", QFile::encodeName(f.dir.filePath("bin")));
+    }
     QString done = f.done;
     std::unique_ptr<QTemporaryDir> other;
     if (doneElsewhere) {
@@ -192,16 +213,19 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     HotfolderRun run(m_parameter, f.input, f.processed, done, f.error,
                      [&](Qv_Tarvik_HotfolderWorker& worker) {
                          worker.setClock([this] { return m_now.load(); });
+                         // Set up as a seam would be, and done at once, once.
+                         const auto rewriteNow = [&, source, bright] {
+                             if (!rewritten.exchange(true) &&
+                                 CutWhileRead::armRewrite(source, 0, std::numeric_limits<qint64>::max(), bright,
+                                                          truncated, timesKept)) {
+                                 CutWhileRead::disarm();
+                                 CutWhileRead::cut = CutWhileRead::rewrite();
+                             }
+                         };
                          if (when == "move")
-                             worker.setBeforeMove([&, source, bright](const QString&) {
-                                 // Set up as a seam would be, and done at once, once.
-                                 if (!rewritten.exchange(true) &&
-                                     CutWhileRead::armRewrite(source, 0, std::numeric_limits<qint64>::max(),
-                                                              bright, truncated, timesKept)) {
-                                     CutWhileRead::disarm();
-                                     CutWhileRead::cut = CutWhileRead::rewrite();
-                                 }
-                             });
+                             worker.setBeforeMove([rewriteNow](const QString&) { rewriteNow(); });
+                         if (when == "placing")
+                             worker.setBeforePlacing(rewriteNow);
                      });
     QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), source));
     if (when == "read")

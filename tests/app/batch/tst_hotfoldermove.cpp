@@ -34,6 +34,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,12 +49,14 @@ static_assert(!std::is_copy_constructible<Qv_Tarvik_HotfolderSource::Descriptor>
 
 namespace {
 
-// Where a hot folder run by this program as a child of the test stops, to be killed there: at
-// the sync or the rename of a temporary file in the watched folder, just after that rename, or
-// as a source leaves the private folder it was taken into. Nowhere in the test itself.
+// Where a hot folder run by this program as a child of the test stops, to be killed there: just
+// after a temporary file was made in the watched folder (before it is locked), at its sync or its
+// rename, just after that rename, or as a source leaves the private folder it was taken into.
+// Nowhere in the test itself.
 enum class StopAt
 {
     Nowhere,
+    Created,
     Sync,
     Rename,
     AfterRename,
@@ -117,6 +120,15 @@ extern "C" int fsync(int fd)
     if (stopAt == StopAt::Sync && isWatchedTemporary(pathOf(fd)))
         stopHere();
     return real(fd);
+}
+
+extern "C" int flock(int fd, int operation) noexcept
+{
+    using Lock = int (*)(int, int);
+    static const Lock real = reinterpret_cast<Lock>(::dlsym(RTLD_NEXT, "flock"));
+    if (stopAt == StopAt::Created && operation == LOCK_EX && isWatchedTemporary(pathOf(fd)))
+        stopHere();
+    return real(fd, operation);
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
@@ -424,8 +436,15 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
             worker.setBeforeMove(renameOver);
     });
     const int results = converts ? 2 : 1;
+    // The input folder holds only the folders inside it once the private folder the last file left
+    // through is gone, a moment after that file shows where it went.
+    QStringList inside;
+    for (const QString& folder : {done, error, processed})
+        if (folder.startsWith(input + "/"))
+            inside << QFileInfo(folder).fileName();
+    inside.sort();
     TARVIK_TRY_VERIFY(run.succeeded->size() == results && entries(done) == QStringList{"x.tif"} &&
-                          !QFile::exists(input + "/x.tif") && entries(processed).size() == results,
+                          entries(input) == inside && entries(processed).size() == results,
                       "done: " + entries(done).join(", ") + "; input: " + entries(input).join(", ") +
                           "; processed: " + entries(processed).join(", ") + "; error: " +
                           entries(error).join(", ") + "; converted " + QString::number(run.succeeded->size()) +
@@ -437,12 +456,6 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
     // Nothing else went anywhere: no copy or private name is left behind.
     QCOMPARE(entries(error), QStringList());
     QCOMPARE(entries(done), QStringList{"x.tif"});
-    QStringList inside;
-    for (const QString& folder : {done, error, processed})
-        if (folder.startsWith(input + "/"))
-            inside << QFileInfo(folder).fileName();
-    inside.sort();
-    QCOMPARE(entries(input), inside);
     // The source converted is reported as not moved, with the stranger in its place; a source that
     // failed, as failed first. (One that failed while the stranger came is taken for a file still
     // being written, and the stranger in its place is what is taken next.)
@@ -514,12 +527,17 @@ void TestHotfolderMove::killedWhileTakingTheName()
     QVERIFY(writeFile(f.input + "/z.tif", m_small));
     QVERIFY(writeFile(f.input + "/.notes", "kept"));
     HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
-    TARVIK_TRY_VERIFY(entries(f.done) == done,
-                      "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", "));
-    QStringList found = entries(f.input), expected = QStringList{".notes"} + stays;
-    std::sort(found.begin(), found.end());
+    // What stays in the input folder: the private folder the last file left through goes a moment
+    // after that file shows in done.
+    QStringList expected = QStringList{".notes"} + stays;
     std::sort(expected.begin(), expected.end());
-    QCOMPARE(found, expected);
+    const auto inputNow = [&] {
+        QStringList found = entries(f.input);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    TARVIK_TRY_VERIFY(entries(f.done) == done && inputNow() == expected,
+                      "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", "));
     QCOMPARE(bytesOf(f.input + "/.notes"), QByteArray("kept"));
     for (const QString& name : done)
         QCOMPARE(bytesOf(f.done + "/" + name), name == "x.tif" && left == "own taken" ? m_stranger : m_small);
@@ -541,9 +559,12 @@ void TestHotfolderMove::killedAtTheLastStep_data()
     QTest::addColumn<QStringList>("done");
     const QString x = "x.tif", longName = QString(246, 'n') + ".tif";
     const QStringList once{x};
+    QTest::newRow("result, just after its temporary file was made") << "create" << "processed" << true << x << once;
     QTest::newRow("result, at its sync") << "sync" << "processed" << true << x << once;
     QTest::newRow("result, at its rename") << "rename" << "processed" << true << x << once;
     QTest::newRow("result, just after its rename") << "after" << "processed" << true << x << once;
+    QTest::newRow("copy onto another file system, just after its temporary file was made")
+        << "create" << "done" << true << x << once;
     QTest::newRow("copy onto another file system, at its sync") << "sync" << "done" << true << x << once;
     QTest::newRow("copy onto another file system, at its rename") << "rename" << "done" << true << x << once;
     QTest::newRow("copy onto another file system, just after its rename")
@@ -555,9 +576,10 @@ void TestHotfolderMove::killedAtTheLastStep_data()
 }
 
 // The hot folder, run by a child, is killed at the last step of putting a result or a copy in
-// place, or between taking a source's name and moving it: its next start leaves nothing of the
-// program's own behind (no temporary file, no private folder, no mark), and the source reaches
-// the done folder whole, under its whole name.
+// place (or at its first, just after its temporary file was made), or between taking a source's
+// name and moving it: its next start leaves nothing of the program's own behind (no temporary
+// file, no private folder, no mark), and the source reaches the done folder whole, under its
+// whole name.
 void TestHotfolderMove::killedAtTheLastStep()
 {
     QFETCH(QString, point);
@@ -589,20 +611,29 @@ void TestHotfolderMove::killedAtTheLastStep()
         QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
     QVERIFY(child.waitForFinished(workdeadline::ms()));
     QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
-    if (point == "sync" || point == "rename")
+    if (point == "create" || point == "sync" || point == "rename")
         QVERIFY2(programsOwn(watchedFolder).size() == 1,
                  qPrintable("the killed run left: " + entries(watchedFolder).join(", ")));
 
     HotfolderRun run(m_parameter, input, processed, doneFolder, error);
-    TARVIK_TRY_VERIFY(entries(doneFolder) == done && !QFile::exists(input + "/" + name),
+    // The private folder the source left input through goes a moment after the source shows in
+    // done: the worker's last step.
+    const QStringList inputAfter =
+        across ? QStringList({"error", "processed"}) : QStringList({"done", "error", "processed"});
+    const auto ownLeft = [&] {
+        QStringList left;
+        for (const QString& looked : {input, processed, doneFolder, error})
+            for (const QString& own : programsOwn(looked))
+                left << looked + "/" + own;
+        return left;
+    };
+    TARVIK_TRY_VERIFY(entries(doneFolder) == done && entries(input) == inputAfter && ownLeft().isEmpty(),
                       "done: " + entries(doneFolder).join(", ") + "; input: " + entries(input).join(", ") +
-                          "; processed: " + entries(processed).join(", ") +
+                          "; processed: " + entries(processed).join(", ") + "; the program's own: " +
+                          ownLeft().join(", ") +
                           (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
     for (const QString& moved : done)
         QCOMPARE(bytesOf(doneFolder + "/" + moved), m_small);
-    for (const QString& looked : {input, processed, doneFolder, error})
-        QVERIFY2(programsOwn(looked).isEmpty(), qPrintable(looked + " holds " + programsOwn(looked).join(", ")));
-    QCOMPARE(entries(input), across ? QStringList({"error", "processed"}) : QStringList({"done", "error", "processed"}));
     QCOMPARE(entries(error), QStringList());
     // One result or two: that of the killed run where it was in place, and that of the start.
     const QStringList results = entries(processed);
@@ -702,8 +733,11 @@ void TestHotfolderMove::keepsItsTimes()
 int runUntilStopped(int argc, char** argv)
 {
     const QByteArray point(argv[2]);
-    stopAt = point == "sync" ? StopAt::Sync : point == "rename" ? StopAt::Rename : point == "after" ? StopAt::AfterRename
-                                                                                                  : StopAt::MoveOut;
+    stopAt = point == "create"   ? StopAt::Created
+             : point == "sync"   ? StopAt::Sync
+             : point == "rename" ? StopAt::Rename
+             : point == "after"  ? StopAt::AfterRename
+                                 : StopAt::MoveOut;
     watched = argv[3];
     QApplication app(argc, argv);
     Qv_Tarvik_ImageParameter parameter;

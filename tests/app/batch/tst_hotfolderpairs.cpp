@@ -289,8 +289,9 @@ void TestHotfolderPairs::pairTakesOneFreeName()
         QVERIFY(writeFile(target + "/" + name, "an earlier " + name.toUtf8()));
     auto run = start(f);
     QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
-    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty(), f.seen());
-    QCOMPARE(f.files(target), after);
+    // The input folder is empty of files as soon as the data file went into the private folder it
+    // leaves through, a moment before it shows in the target.
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(target) == after, f.seen());
     for (const QString& name : there)
         QCOMPARE(readFile(target + "/" + name), "an earlier " + name.toUtf8());
     QCOMPARE(readFile(target + "/" + after.at(after.size() - 2)), envi.header());

@@ -1599,14 +1599,26 @@ void TestHotfolderWorker::plantedEntriesStayInside()
                 e = e.mid(1);
         return list;
     };
+    const auto inputNow = [&] {
+        QStringList entered = entries(f.input);
+        entered.removeAll("processed");
+        entered.removeAll("done");
+        entered.removeAll("error");
+        return entered;
+    };
     if (halts) {
         TARVIK_TRY_VERIFY(run.finished->size() == 1, "the hot folder did not stop");
         QCOMPARE(run.halted->size(), 1);
         QVERIFY(run.halted->first().first().toString().contains(plant));
     } else {
-        // The last file dropped ends in its folder once everything before it is done.
-        TARVIK_TRY_COMPARE_WITHIN(QStringList(entries(f.done) + entries(f.error)).size(),
-                                  withoutPlant(done).size() + withoutPlant(error).size(), 60000);
+        // The last file dropped ends in its folder once everything before it is done, and the
+        // private folder it left the input folder through goes a moment after.
+        const int expected = withoutPlant(done).size() + withoutPlant(error).size();
+        TARVIK_TRY_VERIFY_WITHIN(QStringList(entries(f.done) + entries(f.error)).size() == expected &&
+                                     inputNow() == withoutPlant(input),
+                                 "done: " + entries(f.done).join(", ") + "; error: " + entries(f.error).join(", ") +
+                                     "; input: " + inputNow().join(", "),
+                                 60000);
         QVERIFY(run.halted->isEmpty());
     }
     // Nothing outside the hot folder was made, changed or read into it.
@@ -1619,11 +1631,7 @@ void TestHotfolderWorker::plantedEntriesStayInside()
     QCOMPARE(entries(processedNow), withoutPlant(processed));
     QCOMPARE(entries(f.done), withoutPlant(done));
     QCOMPARE(entries(errorNow), withoutPlant(error));
-    QStringList inputNow = entries(f.input);
-    inputNow.removeAll("processed");
-    inputNow.removeAll("done");
-    inputNow.removeAll("error");
-    QCOMPARE(inputNow, withoutPlant(input));
+    QCOMPARE(inputNow(), withoutPlant(input));
     // Planted entries are still links, and every result is a file carrying its own source's
     // metadata.
     for (const auto& list : {std::make_pair(processed, processedNow), std::make_pair(done, f.done),

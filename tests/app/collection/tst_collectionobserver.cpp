@@ -16,15 +16,24 @@
 #include "tests/support/WorkDeadline.h"
 
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QWindow>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+
+#include <lcms2.h>
 
 static FreshHome freshHome;
 
@@ -106,6 +115,72 @@ QByteArray evenLightUnended()
     return "BEGIN_DATA_FORMAT\n" + columns + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\n";
 }
 
+// A warm light at 10 nm, rising from 20 at 400 nm to 200 at 700 nm, whole.
+QByteArray warmLight()
+{
+    QByteArray columns, values;
+    for (int k = 0; k < 31; ++k) {
+        columns += " nm" + QByteArray::number(400 + 10 * k);
+        values += ' ' + QByteArray::number(20 + 6 * k);
+    }
+    return "BEGIN_DATA_FORMAT\n" + columns + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\nEND_DATA\n";
+}
+
+// The picture's colour at its centre (the chart is one patch); 0 where there is no picture.
+QRgb pictureColour(const Qv_Tarvik_ImageMatcher* tab)
+{
+    const QImage& picture = tab->resultImage();
+    return picture.isNull() ? QRgb(0) : picture.pixel(picture.width() / 2, picture.height() / 2) | 0xFF000000u;
+}
+
+QString rgbText(QRgb c)
+{
+    return QStringLiteral("%1/%2/%3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+// That Lab (D50) on the display the window draws for, by Little CMS at relative colorimetric
+// intent, in 8 bits: through the profile the screen has, else the RGB profile taken for images
+// without one, as the tab takes it.
+QRgb displayOfLab(const QWidget& window, const C::LabColor& lab)
+{
+    const QScreen* screen = window.windowHandle() ? window.windowHandle()->screen() : QGuiApplication::primaryScreen();
+    const QRect g = screen ? screen->geometry() : QRect();
+    const std::unique_ptr<Qv_ColorProfileIF> monitor(
+        Qv_ColorProfileIF::createMonitorProfile(QPoint((g.left() + g.right()) / 2, (g.top() + g.bottom()) / 2)));
+    QByteArray bytes = monitor ? monitor->buffer() : QByteArray();
+    if (!monitor) {
+        QFile assumed(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB));
+        if (assumed.open(QIODevice::ReadOnly))
+            bytes = assumed.readAll();
+    }
+    cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
+    cmsHPROFILE display = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsHTRANSFORM toRgb = display ? cmsCreateTransform(labProfile, TYPE_Lab_DBL, display, TYPE_RGB_DBL,
+                                                       INTENT_RELATIVE_COLORIMETRIC,
+                                                       cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE)
+                                  : nullptr;
+    const cmsCIELab in{lab.L, lab.a, lab.b};
+    double rgb[3] = {0, 0, 0};
+    if (toRgb)
+        cmsDoTransform(toRgb, &in, rgb, 1);
+    if (toRgb)
+        cmsDeleteTransform(toRgb);
+    if (display)
+        cmsCloseProfile(display);
+    cmsCloseProfile(labProfile);
+    auto byte = [](double v) { return qBound(0, int(std::lround(v * 255.0)), 255); };
+    return qRgb(byte(rgb[0]), byte(rgb[1]), byte(rgb[2]));
+}
+
+// Empty where each channel lies within tolerance of the expected one, else both.
+QString outsideRgb(QRgb got, QRgb expected, int tolerance)
+{
+    const bool near = std::abs(qRed(got) - qRed(expected)) <= tolerance &&
+                      std::abs(qGreen(got) - qGreen(expected)) <= tolerance &&
+                      std::abs(qBlue(got) - qBlue(expected)) <= tolerance;
+    return near ? QString() : QStringLiteral("shows %1, expected %2").arg(rgbText(got), rgbText(expected));
+}
+
 } // namespace
 
 // Each collection reads its spectral images under the observer and light of its own image
@@ -123,6 +198,8 @@ private slots:
     void aLightFileDeletedIsSaidWhenNextDrawn();
     void aLightFileGoneEmptiesTheShownReadout_data();
     void aLightFileGoneEmptiesTheShownReadout();
+    void thePictureFollowsItsLightFile_data();
+    void thePictureFollowsItsLightFile();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -375,6 +452,132 @@ void TestCollectionObserver::aLightFileGoneEmptiesTheShownReadout()
                           outside(shownLab(panel, out), before, 0.01));
     QVERIFY2(panel->refusal().isEmpty(), qPrintable(panel->refusal()));
     QVERIFY(light.remove());
+}
+
+void TestCollectionObserver::thePictureFollowsItsLightFile_data()
+{
+    QTest::addColumn<QString>("change");
+    // What tells the tab: its watch of the file and its folder, or, with the watch silent (a
+    // file system that tells nothing), the pointer moved over the picture, the window come to
+    // the front or the set-up left with OK as it was.
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("reason");
+    const QString none = QStringLiteral("There is no light file \"Lamp\"");
+    const QString cut = QStringLiteral("Lamp.txt cannot be read: the file is cut short");
+    QTest::newRow("rewritten with another light") << "rewrite" << "watch" << QString();
+    QTest::newRow("another light renamed over it") << "replace" << "watch" << QString();
+    QTest::newRow("removed, and put back") << "remove" << "watch" << none;
+    QTest::newRow("cut short, and made whole") << "cut" << "watch" << cut;
+    QTest::newRow("cut short and made whole, the pointer moved") << "cut" << "pointer" << cut;
+    QTest::newRow("replaced, the window come to the front") << "replace" << "front" << QString();
+    QTest::newRow("rewritten, the set-up left with OK") << "rewrite" << "setup" << QString();
+    QTest::newRow("removed and put back, the set-up left with OK") << "remove" << "setup" << none;
+}
+
+// A spectral picture is weighed under its light file as the folder holds it: a light rewritten
+// or replaced is drawn at once in the new light's colours (those the readout gives, put on the
+// display by Little CMS), with its result cloud; a light gone leaves no picture and no
+// cloud but the reason, and the light put back brings the picture back as it was.
+void TestCollectionObserver::thePictureFollowsItsLightFile()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, told);
+    QFETCH(QString, reason);
+    const QByteArray even = evenLightUnended() + "END_DATA\n";
+    const QString lamp = Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + QStringLiteral("/Lamp.txt");
+    QFile light(lamp);
+    writeLightWithLabProfile(light, even);
+    if (QTest::currentTestFailed())
+        return;
+    const auto removeLamp = qScopeGuard([&lamp] { QFile::remove(lamp); });
+
+    Qv_Tarvik_CollectionWindow window;
+    QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
+    chooseLightFile(window, QStringLiteral("Lamp"));
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    const C::LabColor beforeLab = readAtCentre(window);
+    QVERIFY2(beforeLab.L >= 0.0, "no reading under the light file");
+    // The picture of the table light the chart opened under goes once the set-up's pause is over.
+    const QRgb expected = displayOfLab(window, beforeLab);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && outsideRgb(pictureColour(tab), expected, 2).isEmpty(),
+                      QStringLiteral("under the even light the picture ") +
+                          outsideRgb(pictureColour(tab), expected, 2));
+    const QRgb before = pictureColour(tab);
+    QVERIFY(!tab->resultCloud().isEmpty());
+    QString off;
+
+    auto* watch = tab->findChild<QFileSystemWatcher*>();
+    QVERIFY2(watch, "the tab does not watch its light file");
+    if (told != QLatin1String("watch"))
+        watch->blockSignals(true);
+    // Tells the tab as the row says, without a change of zoom or set-up.
+    auto tell = [&] {
+        if (told == QLatin1String("pointer"))
+            tab->catchMousePosImageViewer(tab->pixmapPosFromRelPos(QPointF(0.25, 0.25)).toPoint());
+        else if (told == QLatin1String("setup"))
+            chooseLightFile(window, QStringLiteral("Lamp"));
+        else if (told == QLatin1String("front")) {
+            QApplication::setActiveWindow(nullptr);
+            QApplication::setActiveWindow(&window);
+        }
+    };
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+
+    if (change == QLatin1String("rewrite")) {
+        QVERIFY(write(lamp, warmLight()));
+    } else if (change == QLatin1String("replace")) {
+        QVERIFY(write(lamp + QStringLiteral(".new"), warmLight()));
+        QVERIFY(::rename(QFile::encodeName(lamp + QStringLiteral(".new")).constData(),
+                         QFile::encodeName(lamp).constData()) == 0);
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(lamp));
+    } else {
+        QVERIFY(write(lamp, evenLightUnended()));
+    }
+    tell();
+
+    if (reason.isEmpty()) {
+        TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull() && pictureColour(tab) != before,
+                          QStringLiteral("the picture still shows %1 under the new light").arg(rgbText(before)));
+        const QRgb now = pictureColour(tab);
+        const C::LabColor read = readAtCentre(window);
+        QVERIFY2(read.L >= 0.0, "no reading under the new light");
+        QVERIFY2(!outside(read, beforeLab, 1.0).isEmpty(), "the readout reads as under the even light");
+        off = outsideRgb(now, displayOfLab(window, read), 2);
+        QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("under the new light the picture ") + off));
+        // The result cloud has the patch where the readout reads it, and no longer where it was.
+        const QList<C::LabColor>& cloud = tab->resultCloud();
+        auto holds = [&cloud](const C::LabColor& lab) {
+            return std::any_of(cloud.cbegin(), cloud.cend(),
+                               [&lab](const C::LabColor& c) { return outside(c, lab, 1.0).isEmpty(); });
+        };
+        QVERIFY2(holds(read), qPrintable(QStringLiteral("the result cloud has no patch at ") + text(read)));
+        QVERIFY2(!holds(beforeLab),
+                 qPrintable(QStringLiteral("the result cloud keeps the patch at ") + text(beforeLab)));
+        QVERIFY2(tab->lightFailure().isEmpty(), qPrintable(tab->lightFailure()));
+        return;
+    }
+
+    TARVIK_TRY_VERIFY(!tab->isComputing() && tab->resultImage().isNull(),
+                      QStringLiteral("the picture still shows %1 under a light that is gone")
+                          .arg(rgbText(pictureColour(tab))));
+    QVERIFY2(tab->lightFailure().contains(reason), qPrintable(tab->lightFailure()));
+    const auto* viewer = tab->findChild<QLabel*>(QStringLiteral("lblImage"));
+    QVERIFY(viewer);
+    QVERIFY2(viewer->text().contains(reason), qPrintable(viewer->text()));
+    QVERIFY2(tab->imageCloud().isEmpty() && tab->resultCloud().isEmpty(), "clouds under a light that is gone");
+
+    QVERIFY(write(lamp, even));
+    tell();
+    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture under the light put back");
+    off = outsideRgb(pictureColour(tab), before, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("under the light put back the picture ") + off));
+    QVERIFY2(tab->lightFailure().isEmpty(), qPrintable(tab->lightFailure()));
+    QVERIFY2(viewer->text().isEmpty(), qPrintable(viewer->text()));
+    QVERIFY(!tab->resultCloud().isEmpty());
 }
 
 void TestCollectionObserver::eachCollectionReadsUnderItsOwnObserver()

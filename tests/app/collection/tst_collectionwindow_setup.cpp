@@ -14,6 +14,7 @@
 #include "app/dialogs/Qv_Tarvik_WorkProfileDialog.h"
 #include "tests/image/TestTiff.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/SpoiltFile.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
@@ -141,9 +142,9 @@ void TestCollectionWindowSetUp::imageLabel_data()
     QTest::newRow("input profile without path") << 1 << "" << "Image Profile is empty" << true;
     QTest::newRow("lab") << 6 << "" << "Lab color space" << false;
     QTest::newRow("spectral") << 7 << "" << "Spectral data" << true;
-    // A named profile that is there but cannot be read says which and why; one that is gone
-    // leaves nothing to say.
-    QTest::newRow("input profile that is gone") << 1 << "gone" << "Image Profile is empty" << true;
+    // A named profile that cannot be read, gone too, says which and why, as the tab does.
+    QTest::newRow("input profile that is gone")
+        << 1 << "gone" << "gone.icc cannot be used: the profile file cannot be read: no such file" << true;
     QTest::newRow("input profile that is a folder")
         << 1 << "folder" << "shelf.icc cannot be used: the profile file cannot be read: it is not a regular file"
         << true;
@@ -161,7 +162,9 @@ void TestCollectionWindowSetUp::imageLabel()
     QTemporaryDir dir;
     QString path;
     if (file == "gone") {
+        // A set-up takes only a profile that is there: this one goes after it was chosen.
         path = dir.filePath("gone.icc");
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
     } else if (file == "folder") {
         path = dir.filePath("shelf.icc");
         QVERIFY(QDir().mkpath(path));
@@ -175,6 +178,9 @@ void TestCollectionWindowSetUp::imageLabel()
     P p = window.imageParameter();
     p.setImageType(type);
     p.setImageProfilePath(path);
+    QCOMPARE(p.imageProfilePath(), path);
+    if (file == "gone")
+        QVERIFY(QFile::remove(path));
     window.setImageParameter(p);
     QCOMPARE(label(window, "lblImageProfile"), text);
     QCOMPARE(window.findChild<QGroupBox*>("grpImageProfile")->isEnabled(), enabled);
@@ -184,21 +190,42 @@ void TestCollectionWindowSetUp::outputLabel_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("file"); // what the output profile path names: nothing, or a file made here
     QTest::addColumn<QString>("text");
-    QTest::newRow("spots over an empty image profile") << 3 << "" << "Image Profile is empty + Spot List: Default";
-    QTest::newRow("spots only, named list") << 4 << "three.CIE" << "Spot List: three";
-    QTest::newRow("printer without profile") << 1 << "" << "Output Profile is empty";
+    QTest::newRow("spots over an empty image profile")
+        << 3 << "" << "" << "Image Profile is empty + Spot List: Default";
+    QTest::newRow("spots only, named list") << 4 << "three.CIE" << "" << "Spot List: three";
+    QTest::newRow("printer without profile") << 1 << "" << "" << "Output Profile is empty";
+    // A profile the set-up names that cannot be read is named with the reason, in the tab's words.
+    QTest::newRow("printer whose profile is gone")
+        << 1 << "" << "gone" << "gone.icc cannot be used: the profile file cannot be read: no such file";
+    QTest::newRow("printer whose profile is a FIFO")
+        << 1 << "" << "fifo" << "pipe.icc cannot be used: the profile file cannot be read: it is not a regular file";
 }
 
 void TestCollectionWindowSetUp::outputLabel()
 {
     QFETCH(int, type);
     QFETCH(QString, list);
+    QFETCH(QString, file);
     QFETCH(QString, text);
+    QTemporaryDir dir;
+    QString path;
+    if (file == "gone") {
+        // A set-up takes only a profile that is there: this one goes after it was chosen.
+        path = dir.filePath("gone.icc");
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    } else if (file == "fifo") {
+        path = dir.filePath("pipe.icc");
+        QVERIFY(putNoRegularFile(path, QStringLiteral("fifo")));
+    }
     Qv_Tarvik_CollectionWindow window;
     P p = window.imageParameter();
     p.setOutputType(type);
-    p.setOutputProfilePath(QString());
+    p.setOutputProfilePath(path);
+    QCOMPARE(p.outputProfilePath(), path);
+    if (file == "gone")
+        QVERIFY(QFile::remove(path));
     p.setImageProfilePath(QString());
     p.setSpotListName(list);
     window.setImageParameter(p);

@@ -26,6 +26,7 @@ private slots:
     void channelsAndColourSpace_data();
     void channelsAndColourSpace();
     void textsFromFilesShowAsWritten();
+    void chartPictureSaysWhatItClips_data();
     void chartPictureSaysWhatItClips();
     void deletingATabStopsItsWorkers();
     void droppedLinksTakeLocalFilesOnly_data();
@@ -393,11 +394,32 @@ void TestImageTabLoading::textsFromFilesShowAsWritten()
 }
 
 // A chart whose Lab its picture cannot hold: the tab says which patches it draws at the edge,
-// the whole of it on hover, and the next picture takes the line away.
+// the whole of it on hover, and the next picture takes the line away. A chart in XYZ is judged
+// by the Lab its XYZ give, as a chart in Lab.
+void TestImageTabLoading::chartPictureSaysWhatItClips_data()
+{
+    QTest::addColumn<QByteArray>("chart");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("Lab") << QByteArray("CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                                       "BEGIN_DATA\nwhite 95.1 -0.5 2.1\nred 54.3 208.9 102.4\nEND_DATA\n")
+                         << QStringLiteral("Picture clips Lab in 1 of 2 patches: red; furthest red, a* 208.9");
+    // A display in cd/m2: against its white (38.02, 40, 43.56), the red's
+    // a* = 500 ((21.3 / 38.02)^(1/3) - (3 / 40)^(1/3)) = 201.3.
+    QTest::newRow("XYZ in cd/m2")
+        << QByteArray("CTI3\nNORMALIZED_TO_Y_100 \"NO\"\nBEGIN_DATA_FORMAT\nSAMPLE_ID XYZ_X XYZ_Y XYZ_Z\n"
+                      "END_DATA_FORMAT\nBEGIN_DATA\nwhite 38.02 40 43.56\nred 21.3 3 3.7\nEND_DATA\n")
+        << QStringLiteral("Picture clips Lab in 1 of 2 patches: red; furthest red, a* 201.3");
+    // A fluorescent yellow at Y 101 on the 0-100 scale: L* 116 (1.01)^(1/3) - 16 = 100.4.
+    QTest::newRow("fluorescent yellow in XYZ")
+        << QByteArray("CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                      "white 93.5 96.9 82.0\nyellow 77.0 101.0 9.0\ngrey 18.1 19.0 16.2\nEND_DATA\n")
+        << QStringLiteral("Picture clips Lab in 1 of 3 patches: yellow; furthest yellow, L* 100.4");
+}
+
 void TestImageTabLoading::chartPictureSaysWhatItClips()
 {
-    const QByteArray chart = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n"
-                             "white 95.1 -0.5 2.1\nred 54.3 208.9 102.4\nEND_DATA\n";
+    QFETCH(QByteArray, chart);
+    QFETCH(QString, said);
     QFile file(path("clipped-chart.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(chart) == chart.size());
     file.close();
@@ -406,7 +428,6 @@ void TestImageTabLoading::chartPictureSaysWhatItClips()
     auto* note = tab->findChild<Qv_Tarvik_ElidedLabel*>("stxPictureNote");
     QVERIFY(note);
     QVERIFY(!note->isHidden());
-    const QString said = QStringLiteral("Picture clips Lab in 1 of 2 patches: red; furthest red, a* 208.9");
     QCOMPARE(note->fullText(), said);
     QCOMPARE(note->toolTip(), said);
     QCOMPARE(note->textFormat(), Qt::PlainText);

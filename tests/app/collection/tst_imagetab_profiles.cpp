@@ -369,7 +369,8 @@ void TestImageTabProfiles::rawOpensThroughItsCameraProfile()
     } else {
         QCOMPARE(shown, QString::fromLatin1(chosen == "user"     ? "Mine"
                                             : chosen == "system" ? "Installed"
-                                            : chosen == "gone"   ? "Image Profile is empty"
+                                            : chosen == "gone"   ? "gone.dcp cannot be used: the profile file cannot be "
+                                                                   "read: no such file"
                                                                  : "Chosen Default"));
         // The default was made for another camera: the panel says so.
         if (chosen == "default") {
@@ -606,13 +607,13 @@ void TestImageTabProfiles::aSetUpProfileGoneIsSaidNotSkipped_data()
     const QString unread = QStringLiteral("the profile file cannot be read");
     const QString said = QStringLiteral("%1 cannot be used: ");
     const QString gone = unread + ": no such file";
-    QTest::newRow("working space removed") << false << "remove" << gone << "Work Profile is empty";
+    QTest::newRow("working space removed") << false << "remove" << gone << said + gone;
     QTest::newRow("working space a FIFO") << false << "fifo" << unread + ": it is not a regular file"
                                           << said + unread + ": it is not a regular file";
     const QString damaged =
         QStringLiteral("the profile is damaged: its header or tag table does not fit its size");
     QTest::newRow("working space cut short") << false << "cut" << damaged << said + damaged;
-    QTest::newRow("output removed") << true << "remove" << gone << "Output Profile is empty";
+    QTest::newRow("output removed") << true << "remove" << gone << said + gone;
     QTest::newRow("output cut short") << true << "cut" << damaged << said + damaged;
 }
 

@@ -651,6 +651,9 @@ void TestImageProfileDialog::illuminantFiles()
     QVERIFY(lamp.open(QIODevice::ReadOnly));
     const QByteArray whole = lamp.readAll();
     QVERIFY(writeFile(folder + QStringLiteral("/Cut.txt"), whole.left(whole.indexOf("\nEND_DATA\n") + 1)));
+    // Two lights of one name, their suffixes differing in case: one name, which neither serves.
+    QVERIFY(writeSpotFile(folder + QStringLiteral("/Twin.txt"), {patch("L", "", 0, [](int w) { return 10.0 + w; })}));
+    QVERIFY(writeSpotFile(folder + QStringLiteral("/Twin.TXT"), {patch("L", "", 0, [](int w) { return 50.0 - w; })}));
 
     Setup s;
     s.space = CS::csNAME;
@@ -659,7 +662,7 @@ void TestImageProfileDialog::illuminantFiles()
     s.illuminantName = QStringLiteral("Lamp");
     auto d = s.make();
     auto* illuminants = child<QComboBox>(*d, "cbbIlluminant");
-    QCOMPARE(texts(illuminants).mid(9), (QStringList{"--", "--", "Broken", "Cut", "Lamp"}));
+    QCOMPARE(texts(illuminants).mid(9), (QStringList{"--", "--", "Broken", "Cut", "Lamp", "Twin"}));
     QCOMPARE(illuminants->currentText(), QStringLiteral("Lamp"));
     QCOMPARE(int(d->imageIlluminant()), 0);
     QCOMPARE(d->imageIlluminantName(), QStringLiteral("Lamp"));
@@ -683,6 +686,13 @@ void TestImageProfileDialog::illuminantFiles()
                  QStringLiteral("/Cut.txt cannot be read: the file is cut short: its data breaks "
                                 "off after set 1 of 1, without END_DATA.")),
              qPrintable(problem->text()));
+    illuminants->setCurrentIndex(illuminants->findText(QStringLiteral("Twin")));
+    QVERIFY2(d->illuminantSpectrum().isEmpty(), "the curve of one of two files of one name");
+    QCOMPARE(d->imageIlluminantName(), QStringLiteral("Twin"));
+    QCOMPARE(problem->text(), QStringLiteral("The light \"Twin\" is claimed by more than one file in the illuminants "
+                                             "folder %1: Twin.TXT, Twin.txt. None of them is read; rename or remove "
+                                             "all but one.")
+                                  .arg(QDir::toNativeSeparators(folder)));
     illuminants->setCurrentIndex(illuminants->findText(QStringLiteral("Lamp")));
     QVERIFY(!d->illuminantSpectrum().isEmpty());
     QVERIFY(problem->isHidden());
@@ -712,6 +722,15 @@ void TestImageProfileDialog::lightFileThatCannotServe_data()
     QTest::newRow("an unreadable file chosen") << "Lamp"
                                                << "Locked"
                                                << "unreadable" << locked;
+    // A second file of the set-up's name, which the folder lists first: neither is read.
+    const QString twins = QStringLiteral("The light \"%1\" is claimed by more than one file in the illuminants "
+                                         "folder %2: %1.TXT, %1.txt.");
+    QTest::newRow("the set-up's name claimed by two files") << "Lamp"
+                                                            << ""
+                                                            << "twin" << twins;
+    QTest::newRow("a name claimed by two files chosen") << "Lamp"
+                                                        << "Gone"
+                                                        << "twin" << twins;
 }
 
 // The dialog shows the light the set-up names and says why it cannot serve, through the lookup
@@ -740,6 +759,10 @@ void TestImageProfileDialog::lightFileThatCannotServe()
     } else if (fault == QLatin1String("backup only")) {
         QVERIFY(QFile::rename(folder + QLatin1Char('/') + shown + QStringLiteral(".txt"),
                               folder + QLatin1Char('/') + shown + QStringLiteral(".txt~")));
+    } else if (fault == QLatin1String("twin")) {
+        QVERIFY(writeSpotFile(folder + QLatin1Char('/') + shown + QStringLiteral(".TXT"),
+                              {patch("L", "", 0, [](int w) { return 50.0 - w; }, 3)}));
+        reason = reason.arg(shown, QDir::toNativeSeparators(folder));
     }
 
     Setup s;
@@ -758,6 +781,10 @@ void TestImageProfileDialog::lightFileThatCannotServe()
         QVERIFY(index >= 0);
         illuminants->setCurrentIndex(index);
     }
+    // Each light is offered once, whatever files claim it.
+    QStringList offered = texts(illuminants);
+    offered.removeAll(QStringLiteral("--"));
+    QCOMPARE(offered.count(shown), 1);
     QCOMPARE(illuminants->currentText(), shown);
     QCOMPARE(int(d->imageIlluminant()), 0);
     QCOMPARE(d->imageIlluminantName(), shown);

@@ -85,9 +85,12 @@ private slots:
     void rowsAndOpacities();
     void typedOpacity();
     void changeOfList();
+    void deleteThenCancelRestores_data();
     void deleteThenCancelRestores();
     void deleteKeptOnOk();
     void builtInListTakesNoChanges();
+    void appendOnlyToAListFile_data();
+    void appendOnlyToAListFile();
     void importFiles();
     void importIntoEmptyFolder_data();
     void importIntoEmptyFolder();
@@ -232,8 +235,24 @@ void TestSpotListDialog::changeOfList()
     QVERIFY(d.spotOpacityList()[0] != 0.25);
 }
 
+void TestSpotListDialog::deleteThenCancelRestores_data()
+{
+    QTest::addColumn<int>("commentLines"); // of 100 bytes each, in the list's header
+    QTest::newRow("a list of a few kilobytes") << 0;
+    // Larger than the pieces in which its copy for Cancel is made and put back.
+    QTest::newRow("a list of 2.5 megabytes") << 25000;
+}
+
 void TestSpotListDialog::deleteThenCancelRestores()
 {
+    QFETCH(int, commentLines);
+    if (commentLines > 0) {
+        QByteArray text = contents(inFolder(QStringLiteral("a.CIE")));
+        const QByteArray line = "# " + QByteArray(97, 'c') + '\n';
+        text.insert(text.indexOf('\n') + 1, line.repeated(commentLines));
+        QVERIFY(writeBytes(inFolder(QStringLiteral("a.CIE")), text));
+        QCOMPARE(spotfiles::read(inFolder(QStringLiteral("a.CIE"))).size(), 10);
+    }
     const QByteArray before = contents(inFolder(QStringLiteral("a.CIE")));
     std::vector<double> values;
     for (int i = 0; i < 10; ++i)
@@ -274,10 +293,68 @@ void TestSpotListDialog::builtInListTakesNoChanges()
     Qv_Tarvik_SpotListDialog d(QString(), {0.5, 0.5, 0.5});
     rowWidget<QPushButton>(d, "pbnDeleteSpot", 0)->click();
     QCOMPARE(shownRows(d), 3);
-    answerFileDialog(inFolder(QStringLiteral("b.CIE")));
+    // Append is not offered for the built-in list: a click does nothing.
     d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"))->click();
     QCOMPARE(shownRows(d), 3);
     QCOMPARE(contents(Qv_Tarvik_ApplicationPaths::resourceSpotListPath()), before);
+}
+
+void TestSpotListDialog::appendOnlyToAListFile_data()
+{
+    QTest::addColumn<QString>("list");   // the list shown when the dialog opens; empty: the built-in one
+    QTest::addColumn<QString>("reason"); // the disabled button's tooltip; empty: Append is offered
+    QTest::addColumn<QString>("then");   // the list then chosen or imported, empty for none
+    const QString builtIn =
+        QStringLiteral("The built-in list takes no further spots: import a list, or choose one, first.");
+    QTest::newRow("the built-in list") << QString() << builtIn << QString();
+    QTest::newRow("the built-in list, then a list of the folder chosen") << QString() << builtIn << "b";
+    QTest::newRow("the built-in list, then a list imported") << QString() << builtIn << "imported";
+    QTest::newRow("a list whose file is gone")
+        << "gone.CIE"
+        << "Spot List 'gone.CIE' cannot be read, so nothing can be appended to it: import a list, or choose "
+           "another, first."
+        << QString();
+    QTest::newRow("a list whose file is gone, then a list of the folder chosen")
+        << "gone.CIE"
+        << "Spot List 'gone.CIE' cannot be read, so nothing can be appended to it: import a list, or choose "
+           "another, first."
+        << "a";
+    QTest::newRow("a list of the folder") << "a.CIE" << QString() << QString();
+}
+
+// Append adds to the list file shown. Where there is none to add to, the button is not offered
+// and its tooltip says why and what to do; once a list file is shown, it is offered.
+void TestSpotListDialog::appendOnlyToAListFile()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, reason);
+    QFETCH(QString, then);
+    Qv_Tarvik_SpotListDialog d(list, {});
+    auto* append = d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"));
+    QCOMPARE(append->isEnabled(), reason.isEmpty());
+    QCOMPARE(append->toolTip(), reason);
+    if (then.isEmpty())
+        return;
+    if (then == QLatin1String("imported")) {
+        QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("first.CIE")), spotfiles::numbered("F", 5)));
+        answerFiles(outside.path(), {QStringLiteral("first.CIE")});
+        d.findChild<QPushButton*>(QStringLiteral("pbnImport"))->click();
+        QCOMPARE(d.spotListName(), QStringLiteral("first.CIE"));
+    } else {
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+        combo->setCurrentIndex(combo->findText(then));
+        QCOMPARE(d.spotListName(), then + QStringLiteral(".CIE"));
+    }
+    QVERIFY(append->isEnabled());
+    QCOMPARE(append->toolTip(), QString());
+    // And it appends.
+    QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("more.CIE")), spotfiles::numbered("Q", 1)));
+    const int rows = shownRows(d);
+    answerFileDialog(outside.filePath(QStringLiteral("more.CIE")));
+    append->click();
+    QCOMPARE(shownRows(d), std::min(rows + 1, 16));
+    QCOMPARE(spotfiles::read(Qv_Tarvik_ApplicationPaths::spotListFilePath(d.spotListName())).last(),
+             QStringLiteral("Q0"));
 }
 
 void TestSpotListDialog::importFiles()
@@ -556,12 +633,19 @@ void TestSpotListDialog::shownListIsLoaded()
 void TestSpotListDialog::changeWithoutCopyForCancel_data()
 {
     QTest::addColumn<bool>("append");        // else a spot is deleted
-    QTest::addColumn<QString>("hindrance");  // "unreadable list" or "no temporary folder"
+    QTest::addColumn<QString>("hindrance");  // "unreadable list", "no temporary folder" or "grown to N bytes"
     QTest::addColumn<QString>("reason");     // what the message ends with; empty: a folder's reason
     const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
     QTest::newRow("delete, unreadable list") << false << "unreadable list" << denied;
     QTest::newRow("delete, no temporary folder") << false << "no temporary folder" << QString();
     QTest::newRow("append, no temporary folder") << true << "no temporary folder" << QString();
+    // The list file grows on disk (sparse: it takes neither disk nor memory) after the dialog
+    // loaded it: no copy is made of what no list can be, and nothing of it is read.
+    const QString tooLarge = QStringLiteral("the file is larger than any measurement file (more than 512 MB)");
+    QTest::newRow("delete, list grown one byte past the bound")
+        << false << QStringLiteral("grown to %1 bytes").arg((qint64(512) << 20) + 1) << tooLarge;
+    QTest::newRow("delete, list grown to three gigabytes")
+        << false << QStringLiteral("grown to %1 bytes").arg(qint64(3) << 30) << tooLarge;
 }
 
 // A list whose copy for Cancel cannot be kept is not changed: the dialog says why, and the list
@@ -573,8 +657,18 @@ void TestSpotListDialog::changeWithoutCopyForCancel()
     QFETCH(QString, reason);
     QVERIFY(spotfiles::write(outside.filePath(QStringLiteral("more.CIE")), spotfiles::numbered("Q", 3)));
     const QString list = inFolder(QStringLiteral("a.CIE"));
-    const QByteArray before = contents(list);
     Qv_Tarvik_SpotListDialog d(QStringLiteral("a.CIE"), std::vector<double>(10, 0.3));
+    const QString grown = QStringLiteral("grown to ");
+    if (hindrance.startsWith(grown)) {
+        QFile file(list);
+        QVERIFY(file.resize(hindrance.mid(grown.size()).section(QLatin1Char(' '), 0, 0).toLongLong()));
+    }
+    // What the list's file is: its bytes, or the size of one too large to read in a test.
+    auto state = [&] {
+        const QFileInfo info(list);
+        return info.size() > (qint64(1) << 20) ? QByteArray::number(info.size()) : contents(list);
+    };
+    const QByteArray before = state();
     QString message;
     {
         // No temporary folder: TMPDIR names a folder that takes no new one. (A TMPDIR that is no
@@ -585,7 +679,7 @@ void TestSpotListDialog::changeWithoutCopyForCancel()
         if (hindrance == QLatin1String("unreadable list")) {
             withdrawn = std::make_unique<WithdrawnRights>(list, 0);
             QVERIFY(withdrawn->unreadable());
-        } else {
+        } else if (hindrance == QLatin1String("no temporary folder")) {
             const QString locked = outside.filePath(QStringLiteral("locked"));
             QVERIFY(QDir().mkpath(locked));
             qputenv("TMPDIR", QFile::encodeName(locked));
@@ -606,13 +700,13 @@ void TestSpotListDialog::changeWithoutCopyForCancel()
         QVERIFY2(message.startsWith(said + QStringLiteral("no temporary folder can be made: ")), qPrintable(message));
     else
         QCOMPARE(message, said + reason);
-    QCOMPARE(contents(list), before);
+    QCOMPARE(state(), before);
     QCOMPARE(shownRows(d), 10);
     QCOMPARE(rowWidget<QLabel>(d, "lblNameSpot", 3)->text(), QStringLiteral("A3"));
     QCOMPARE(d.spotOpacityList(), std::vector<double>(10, 0.3));
     // Nothing changed, nothing to put back.
     d.reject();
-    QCOMPARE(contents(list), before);
+    QCOMPARE(state(), before);
 }
 
 void TestSpotListDialog::cancelThatCannotRestore_data()

@@ -201,6 +201,9 @@ void TestSpectralPixel::initTestCase()
     QVERIFY(put("/Lamp B.txt", lightText(a)));
     QVERIFY(put("/Lamp B.bak", lightText(d65)));
     QVERIFY(put("/Lamp C.txt~", lightText(a)));
+    // Two files of one light's name, their suffixes differing in case: neither is the light.
+    QVERIFY(put("/Lamp twin.txt", lightText(a)));
+    QVERIFY(put("/Lamp twin.TXT", lightText(d65)));
     // A light file that claims three gigabytes (sparse: it takes no disk).
     QVERIFY(put("/Lamp huge.txt", lightText(a)));
     QCOMPARE(::truncate(QFile::encodeName(folder + QStringLiteral("/Lamp huge.txt")).constData(), off_t(3) << 30), 0);
@@ -393,6 +396,11 @@ void TestSpectralPixel::lightFileThatCannotServe_data()
     // An editor's backup is no light file, though its name without the last suffix is the light's.
     QTest::newRow("only an editor's backup") << spectral << 0 << QStringLiteral("Lamp C")
                                              << QStringLiteral("There is no light file \"Lamp C\"");
+    QTest::newRow("claimed by two files")
+        << spectral << 0 << QStringLiteral("Lamp twin")
+        << QStringLiteral("The light \"Lamp twin\" is claimed by more than one file in the illuminants folder %1: "
+                          "Lamp twin.TXT, Lamp twin.txt. None of them is read")
+               .arg(QDir::toNativeSeparators(Qv_Tarvik_ApplicationPaths::illuminantsDirPath()));
     // A file the user may not read is there: it is said to be unreadable, not missing.
     QTest::newRow("unreadable") << spectral << 0 << QStringLiteral("Lamp locked")
                                 << QStringLiteral("Lamp locked.txt cannot be read: the file cannot be read");

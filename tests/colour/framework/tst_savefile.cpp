@@ -698,6 +698,54 @@ private slots:
         QVERIFY(!QFile::exists(temporary));
     }
 
+    // The commit's last check is asked once the file is synced, right before the rename: where it
+    // answers no, nothing is put in place (the old file stays, no new one appears), the temporary
+    // file goes and the commit fails; where it answers yes, the file is put in place as ever.
+    void lastCheckBeforeTheRename_data()
+    {
+        QTest::addColumn<bool>("newOnly");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("replacing, refused") << false << false;
+        QTest::newRow("replacing, agreed") << false << true;
+        QTest::newRow("a new file, refused") << true << false;
+        QTest::newRow("a new file, agreed") << true << true;
+    }
+    void lastCheckBeforeTheRename()
+    {
+        QFETCH(bool, newOnly);
+        QFETCH(bool, answer);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("out.tif"));
+        if (!newOnly) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+        }
+        Qv_SaveFile::Pending file(path, newOnly ? Qv_SaveFile::Place::NewOnly : Qv_SaveFile::Place::Replace);
+        QVERIFY(file.isOpen());
+        QCOMPARE(::write(file.descriptor(), "new", 3), ssize_t(3));
+        bool synced = false;
+        SaveMoments::syncing = [&](int) { synced = true; };
+        int asked = 0;
+        bool syncedWhenAsked = false;
+        const bool placed = file.commit([&] {
+            ++asked;
+            syncedWhenAsked = synced;
+            // Not yet renamed.
+            return QFile::exists(path) == !newOnly && answer;
+        });
+        SaveMoments::syncing = nullptr;
+        QCOMPARE(asked, 1);
+        QVERIFY2(syncedWhenAsked, "the last check came before the sync");
+        QCOMPARE(placed, answer);
+        if (!answer)
+            QCOMPARE(file.error(), ECANCELED);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 answer || !newOnly ? QStringList{QStringLiteral("out.tif")} : QStringList());
+        if (answer || !newOnly)
+            QCOMPARE(readAll(path), answer ? QByteArray("new") : QByteArray("old"));
+    }
+
     // Any name a file may have (up to 255 bytes) can be saved and replaced by every form: the
     // temporary name beside it is cut short to fit, at a whole character, so that the name the
     // caller gets back names it.

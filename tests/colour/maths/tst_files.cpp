@@ -379,34 +379,67 @@ private slots:
         QCOMPARE(set->hasSpectra, spectral);
     }
 
-    // XYZ against D50 on their 0-100 scale; XYZ in absolute units (said so, or with a Y above
-    // 100) against the brightest patch, whichever comes first. Little CMS gives the reference.
+    // XYZ against D50 on their 0-100 scale; XYZ in absolute units against the brightest patch,
+    // whichever comes first. The file's NORMALIZED_TO_Y_100 decides; where it says nothing, a
+    // brightest Y above 115 or most patches above 100 make the XYZ absolute, and a fluorescent
+    // patch a little above 100 among patches on the 0-100 scale does not. The Lab is not
+    // limited to what a picture holds. Little CMS gives the reference.
     void xyzOnly_data()
     {
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<QByteArray>("device");
         QTest::addColumn<double>("brightest");
+        QTest::addColumn<double>("others"); // factor on the other two patches' XYZ
+        QTest::addColumn<QVector<double>>("colour"); // XYZ of the third patch (before the factor)
         QTest::addColumn<bool>("relative");
         const QByteArray absolute = "NORMALIZED_TO_Y_100 \"NO\"\n";
-        QTest::newRow("Y 95: against D50") << QByteArray() << QByteArray() << 95.0 << false;
-        QTest::newRow("Y 250: against the brightest") << QByteArray() << QByteArray() << 250.0 << true;
-        QTest::newRow("Y 80, said absolute: against the brightest") << absolute << QByteArray() << 80.0 << true;
+        const QByteArray normalised = "NORMALIZED_TO_Y_100 \"YES\"\n";
+        const QVector<double> orange{30.0, 20.0, 10.0};
+        QTest::newRow("Y 95: against D50") << QByteArray() << QByteArray() << 95.0 << 1.0 << orange << false;
+        QTest::newRow("Y 250: against the brightest") << QByteArray() << QByteArray() << 250.0 << 1.0 << orange << true;
+        QTest::newRow("Y 80, said absolute: against the brightest")
+            << absolute << QByteArray() << 80.0 << 1.0 << orange << true;
         QTest::newRow("Y 95, said normalised: against D50")
-            << QByteArray("NORMALIZED_TO_Y_100 YES\n") << QByteArray() << 95.0 << false;
-        QTest::newRow("RGB and XYZ, Y 95: against D50") << QByteArray() << QByteArray("RGB_R RGB_G RGB_B ") << 95.0 << false;
+            << QByteArray("NORMALIZED_TO_Y_100 YES\n") << QByteArray() << 95.0 << 1.0 << orange << false;
+        QTest::newRow("RGB and XYZ, Y 95: against D50")
+            << QByteArray() << QByteArray("RGB_R RGB_G RGB_B ") << 95.0 << 1.0 << orange << false;
         QTest::newRow("RGB and XYZ in cd/m2: against the brightest")
-            << absolute << QByteArray("RGB_R RGB_G RGB_B ") << 160.0 << true;
+            << absolute << QByteArray("RGB_R RGB_G RGB_B ") << 160.0 << 1.0 << orange << true;
+        // One fluorescent patch does not make a reflective chart absolute.
+        QTest::newRow("one patch at Y 101: against D50, L* above 100")
+            << QByteArray() << QByteArray() << 101.0 << 1.0 << orange << false;
+        QTest::newRow("one patch at Y 101, said normalised: against D50")
+            << normalised << QByteArray() << 101.0 << 1.0 << orange << false;
+        QTest::newRow("one patch at Y 101, said absolute: against it")
+            << absolute << QByteArray() << 101.0 << 1.0 << orange << true;
+        QTest::newRow("Y 115: against D50") << QByteArray() << QByteArray() << 115.0 << 1.0 << orange << false;
+        QTest::newRow("Y 116: against the brightest") << QByteArray() << QByteArray() << 116.0 << 1.0 << orange << true;
+        QTest::newRow("Y 250, said normalised: against D50")
+            << normalised << QByteArray() << 250.0 << 1.0 << orange << false;
+        QTest::newRow("Y 110, two of three above 100: against the brightest")
+            << QByteArray() << QByteArray() << 110.0 << 5.2 << orange << true;
+        QTest::newRow("Y 110, two of three above 100, said normalised: against D50")
+            << normalised << QByteArray() << 110.0 << 5.2 << orange << false;
+        // Lab beyond a*, b* 128 is kept as the XYZ give it.
+        QTest::newRow("display red of a* 200 and more, said absolute")
+            << absolute << QByteArray("RGB_R RGB_G RGB_B ") << 40.0 << 1.0 << QVector<double>{21.3, 3.0, 3.7} << true;
+        QTest::newRow("blue of b* below -128 against D50")
+            << QByteArray() << QByteArray() << 95.0 << 1.0 << QVector<double>{18.0, 7.0, 110.0} << false;
     }
     void xyzOnly()
     {
         QFETCH(QByteArray, header);
         QFETCH(QByteArray, device);
         QFETCH(double, brightest);
+        QFETCH(double, others);
+        QFETCH(QVector<double>, colour);
         QFETCH(bool, relative);
         // A dark patch first, the brightest (of a bluish white) second, a colour third.
         const QByteArray values = device.isEmpty() ? QByteArray() : QByteArray("128 128 128 ");
         const double white[3] = {brightest * 0.9505, brightest, brightest * 1.089};
-        const double xyz[3][3] = {{2.0, 2.1, 1.9}, {white[0], white[1], white[2]}, {30.0, 20.0, 10.0}};
+        const double xyz[3][3] = {{2.0 * others, 2.1 * others, 1.9 * others},
+                                  {white[0], white[1], white[2]},
+                                  {colour[0] * others, colour[1] * others, colour[2] * others}};
         QByteArray text = "CTI3\n" + header + "BEGIN_DATA_FORMAT\n" + device + "XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\nBEGIN_DATA\n";
         for (const auto& p : xyz)
             text += values + QByteArray::number(p[0], 'g', 9) + " " + QByteArray::number(p[1], 'g', 9) + " " +
@@ -432,6 +465,34 @@ private slots:
                          std::abs(got.b - expected.b) < 0.01,
                      qPrintable(where));
         }
+    }
+
+    // A spectrum above the perfect white (a fluorescent sample) gives a Lab beyond L* 100, kept
+    // as its XYZ give it against D50, by Little CMS.
+    void spectralLabUnlimited()
+    {
+        QByteArray text = "BEGIN_DATA_FORMAT\nSAMPLE_NAME";
+        for (int wl = 380; wl <= 730; wl += 10)
+            text += " SPECTRAL_NM_" + QByteArray::number(wl);
+        text += "\nEND_DATA_FORMAT\nBEGIN_DATA\nbright";
+        for (int wl = 380; wl <= 730; wl += 10)
+            text += " 120";
+        text += "\nEND_DATA\n";
+        short status = -5;
+        auto set = read(text, &status);
+        QCOMPARE(status, short(0));
+        QVERIFY(set->hasSpectra);
+        const XYZCol& xyz = set->patches[0].xyz;
+        const cmsCIEXYZ d50 = {0.96422, 1.0, 0.82521};
+        const cmsCIEXYZ in = {xyz.X / 100.0, xyz.Y / 100.0, xyz.Z / 100.0};
+        cmsCIELab expected;
+        cmsXYZ2Lab(&d50, &expected, &in);
+        const LABCol& got = set->patches[0].lab;
+        QVERIFY2(expected.L > 105.0, qPrintable(QString::number(expected.L)));
+        QVERIFY2(std::abs(got.L - expected.L) < 0.01 && std::abs(got.a - expected.a) < 0.01 &&
+                     std::abs(got.b - expected.b) < 0.01,
+                 qPrintable(QStringLiteral("%1 %2 %3, expected %4 %5 %6").arg(got.L).arg(got.a).arg(got.b)
+                                .arg(expected.L).arg(expected.a).arg(expected.b)));
     }
 
     // Absolute XYZ are read against their brightest patch; one with an X, Y or Z of 0 is no
@@ -471,15 +532,16 @@ private slots:
         if (row == 0) {
             QCOMPARE(status, short(0));
             QCOMPARE(int(why.fault), int(CgatsFault::None));
-            // The patch of X 0 against D50, by Little CMS (its a* beyond the limit is not compared).
+            // The patch of X 0 against D50, by Little CMS: its a* far beyond -128 is kept.
             const cmsCIEXYZ d50 = {0.96422, 1.0, 0.82521};
             const cmsCIEXYZ in = {0.0, brightest[1] / 100.0, brightest[2] / 100.0};
             cmsCIELab expected;
             cmsXYZ2Lab(&d50, &expected, &in);
             const LABCol& got = set->patches[1].lab;
-            QVERIFY2(std::abs(got.L - expected.L) < 0.01 && std::abs(got.b - expected.b) < 0.01 && got.a == -128.0f,
-                     qPrintable(QStringLiteral("%1 %2 %3, expected %4 %5").arg(got.L).arg(got.a).arg(got.b)
-                                    .arg(expected.L).arg(expected.b)));
+            QVERIFY2(std::abs(got.L - expected.L) < 0.01 && std::abs(got.a - expected.a) < 0.01 &&
+                         std::abs(got.b - expected.b) < 0.01,
+                     qPrintable(QStringLiteral("%1 %2 %3, expected %4 %5 %6").arg(got.L).arg(got.a).arg(got.b)
+                                    .arg(expected.L).arg(expected.a).arg(expected.b)));
             return;
         }
         QCOMPARE(status, short(-1));
