@@ -3,7 +3,6 @@
 #include "app/batch/Qv_Tarvik_ExiftoolSession.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
-#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
 #include <QThread>
@@ -53,13 +52,8 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
     _xyzProfile = Qv_ColorProfileIF::createXYZProfile();
     _rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB));
     _cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK));
-    if (_imageType == IP::imageTypeSpectral)
-        _illuminantSpectrum.reset(Qv_Tarvik_SpectralPixel::lightFileFor(_imageObserver, _imageIlluminant,
-                                                                        p.imageIlluminantName(), &_lightFailure));
-    _imageProfile = profileFromPath(p.imageProfilePath());
-    if (p.useWorkProfile())
-        _workProfile = profileFromPath(p.workProfilePath());
-    _outputProfile = profileFromPath(p.outputProfilePath());
+    // As they are at activation; each file takes them again as they are when it is taken.
+    refreshSetUp();
 }
 
 Qv_Tarvik_HotfolderWorker::~Qv_Tarvik_HotfolderWorker()
@@ -68,9 +62,6 @@ Qv_Tarvik_HotfolderWorker::~Qv_Tarvik_HotfolderWorker()
     delete _xyzProfile;
     delete _rgbProfile;
     delete _cmykProfile;
-    delete _imageProfile;
-    delete _workProfile;
-    delete _outputProfile;
 }
 
 void Qv_Tarvik_HotfolderWorker::requestCancel()

@@ -3,7 +3,9 @@
 #include "app/core/Qv_Tarvik_CancelFlag.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/pipeline/Qv_Tarvik_HeldProfile.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
+#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "image/core/Placement.h"
 #include "image/core/ProcessWait.h"
@@ -241,6 +243,13 @@ private:
     // of at most `most` rows whose band stays within cBandBytes; 0 when not even one row does.
     static int bandRowsFor(quint64 rowBytes, int most);
     bool fail(const QString& reason);
+    // Takes the image, working-space and output profiles and the light file of the set-up as
+    // their files are now: one whose file changed since it was read (deleted, replaced, put
+    // back, rewritten) is read again, one that stayed as it was is kept as read.
+    void refreshSetUp();
+    // refreshSetUp(), then false, with the reason naming the file and why, where a profile or
+    // the light file that every file of the hot folder is converted through cannot serve.
+    bool takeSetUp();
     // Whether the file is of the kind the hot folder converts (camera raws or pictures); false,
     // with the reason, when it is not.
     bool takesKindOf(const QString& sourcePath);
@@ -440,9 +449,11 @@ private:
     double _imageColorTemp;
     int _imageObserver;
     int _imageIlluminant;
-    std::unique_ptr<SPECTRUM> _illuminantSpectrum;
-    // Why the light file named cannot be weighed under; empty when it can or none is named.
-    QString _lightFailure;
+    // The light file of a spectral set-up as takeSetUp() last found it: its spectrum, or why it
+    // cannot be weighed under (empty when it can or none is named).
+    Qv_Tarvik_SpectralPixel::HeldLight _light;
+    // The set-up's profiles as takeSetUp() last found their files; the pointers below are theirs.
+    Qv_Tarvik_SetUpProfile::HeldProfile _heldImage, _heldWork, _heldOutput;
     Qv_ColorProfileIF* _imageProfile = nullptr;
     Qv_ColorProfileIF* _workProfile = nullptr;
     int _workRenderIntent;

@@ -107,6 +107,8 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     _metadataReason.clear();
     _cameraNote.clear();
     _noRoom = false;
+    if (!takeSetUp())
+        return false;
     // Every candidate name is taken: nothing is written over an existing entry.
     if (outputPath.isEmpty() || Files::isTaken(outputPath))
         return fail(tr("No free name for the result in the processed folder."));
@@ -410,10 +412,9 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     Steps::SourceRows how;
     how.spectral = _imageType == IP::imageTypeSpectral;
     // Never weighed under another light than the one chosen.
-    if (how.spectral && !_lightFailure.isEmpty())
-        return fail(_lightFailure);
-    how.light =
-        Qv_Tarvik_SpectralPixel::lightFor(_imageObserver, _imageIlluminant, _illuminantSpectrum.get());
+    if (how.spectral && !_light.failure().isEmpty())
+        return fail(_light.failure());
+    how.light = Qv_Tarvik_SpectralPixel::lightFor(_imageObserver, _imageIlluminant, _light.spectrum());
     how.space = how.spectral ? int(Qv_ColorProfileIF::csXYZ)
                              : Steps::matchSpace(_pixelSpace != Qv_ColorProfileIF::csNone ? int(_pixelSpace)
                                                  : channels == 3                       ? kRGB
@@ -428,7 +429,7 @@ bool Qv_Tarvik_HotfolderWorker::writeTiff(const Source& from, const Qv_ColorProf
     Steps::ChainSetup setup;
     if (!chainSetup(sourceProfile, setup))
         return fail(chainFailure(sourceProfile, channels));
-    // A working space that did not open when the hot folder started is skipped by no chain: the
+    // A working space that did not open when the file was taken is skipped by no chain: the
     // file would hold another conversion than its set-up's. (An output profile that did not open
     // leaves no chain, and chainFailure() said why.)
     const QString unusable = Qv_Tarvik_SetUpProfile::unusableProfile(_setUp, _workProfile, _outputProfile);

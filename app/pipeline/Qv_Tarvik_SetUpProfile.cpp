@@ -45,6 +45,13 @@ QString Qv_Tarvik_SetUpProfile::unusableProfile(const Parameter& parameter, cons
     return !workFailure.isEmpty() ? workFailure : unusable(outputUsed, parameter.outputProfilePath(), output);
 }
 
+QString Qv_Tarvik_SetUpProfile::unusableImageProfile(const Parameter& parameter, const Qv_ColorProfileIF* image)
+{
+    const int type = parameter.imageType();
+    return unusable(type != Parameter::imageTypeDefault && type != Parameter::imageTypeSpectral,
+                    parameter.imageProfilePath(), image);
+}
+
 bool Qv_Tarvik_SetUpProfile::readsThroughCameraMatrix(const Parameter& parameter,
                                                       const Qv_ColorProfileIF* cameraMatrix)
 {

@@ -30,6 +30,9 @@ bool readsThroughCameraMatrix(const Qv_Tarvik_ImageParameter& parameter,
 // in for a profile that did not open.
 QString unusableProfile(const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* work,
                         const Qv_ColorProfileIF* output);
+// The same for the image profile a set-up of a kind that reads every picture through it (not
+// "Embedded / Default", not spectral) names by its file, given what opening that file gave.
+QString unusableImageProfile(const Qv_Tarvik_ImageParameter& parameter, const Qv_ColorProfileIF* image);
 
 // What is said of a profile file the set-up names that did not open: the file's name and why
 // ("printer.icc cannot be used: the profile file cannot be read"), in the tab, the export, the

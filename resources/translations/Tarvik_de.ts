@@ -403,6 +403,14 @@
         <translation>die Profildatei lieferte weniger Bytes als ihre Größe: sie wurde beim Lesen gekürzt oder kann nicht gelesen werden</translation>
     </message>
     <message>
+        <source>the profile file cannot be read: no such file</source>
+        <translation>die Profildatei kann nicht gelesen werden: es gibt keine solche Datei</translation>
+    </message>
+    <message>
+        <source>the profile file cannot be read: no permission to read it</source>
+        <translation>die Profildatei kann nicht gelesen werden: es fehlt die Berechtigung, sie zu lesen</translation>
+    </message>
+    <message>
         <source>the profile file cannot be read</source>
         <translation>die Profildatei kann nicht gelesen werden</translation>
     </message>

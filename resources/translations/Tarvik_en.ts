@@ -403,6 +403,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>the profile file cannot be read: no such file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the profile file cannot be read: no permission to read it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>the profile file cannot be read</source>
         <translation type="unfinished"></translation>
     </message>

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
+
 #include <limits>
 #include <new>
 
@@ -49,8 +51,19 @@ QString ProfileFile::reason(const OpenedFile& file, std::uint64_t limit)
     case OpenedFile::Fault::CannotOpen:
         break;
     }
-    // No such file, or no right to it.
-    return QCoreApplication::translate("ProfileFile", "the profile file cannot be read");
+    // A profile deleted or moved away, and one the user may not read, are told apart: each
+    // has its own way back.
+    switch (file.error()) {
+    case ENOENT:
+    case ENOTDIR:
+        return QCoreApplication::translate("ProfileFile", "the profile file cannot be read: no such file");
+    case EACCES:
+    case EPERM:
+        return QCoreApplication::translate("ProfileFile",
+                                           "the profile file cannot be read: no permission to read it");
+    default:
+        return QCoreApplication::translate("ProfileFile", "the profile file cannot be read");
+    }
 }
 
 bool ProfileFile::open(const QString& path, OpenedFile* file, QString* why, std::uint64_t limit)

@@ -2889,11 +2889,11 @@ void TestHotfolderWorker::unusableOutputProfileSaysWhy_data()
     QTest::addColumn<QString>("file"); // what the output profile's name leads to
     QTest::addColumn<QString>("reason");
     QTest::newRow("folder") << "folder"
-                            << "The output profile of the hot folder cannot be used: the profile file cannot be "
-                               "read: it is not a regular file.";
+                            << "printer.icc cannot be used: the profile file cannot be read: it is not a regular "
+                               "file";
     QTest::newRow("over the limit") << "over the limit"
-                                    << "The output profile of the hot folder cannot be used: the profile file is "
-                                       "larger than the program reads (64 MB).";
+                                    << "printer.icc cannot be used: the profile file is larger than the program "
+                                       "reads (64 MB)";
 }
 
 // A hot folder whose output profile is there but cannot be read says why with every file it
@@ -2928,7 +2928,7 @@ void TestHotfolderWorker::workingSpaceGoneSaysWhy_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("why"); // after "<file> cannot be used: "
     const QString unread = QStringLiteral("the profile file cannot be read");
-    QTest::newRow("removed") << false << "remove" << unread;
+    QTest::newRow("removed") << false << "remove" << unread + ": no such file";
     QTest::newRow("a FIFO, into the output") << true << "fifo" << unread + ": it is not a regular file";
     QTest::newRow("cut short") << false << "cut"
                                << "the profile is damaged: its header or tag table does not fit its size";

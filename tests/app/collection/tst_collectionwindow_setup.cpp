@@ -144,7 +144,7 @@ void TestCollectionWindowSetUp::imageLabel_data()
     QTest::newRow("spectral") << 7 << "" << "Spectral data" << true;
     // A named profile that cannot be read, gone too, says which and why, as the tab does.
     QTest::newRow("input profile that is gone")
-        << 1 << "gone" << "gone.icc cannot be used: the profile file cannot be read" << true;
+        << 1 << "gone" << "gone.icc cannot be used: the profile file cannot be read: no such file" << true;
     QTest::newRow("input profile that is a folder")
         << 1 << "folder" << "shelf.icc cannot be used: the profile file cannot be read: it is not a regular file"
         << true;
@@ -198,7 +198,7 @@ void TestCollectionWindowSetUp::outputLabel_data()
     QTest::newRow("printer without profile") << 1 << "" << "" << "Output Profile is empty";
     // A profile the set-up names that cannot be read is named with the reason, in the tab's words.
     QTest::newRow("printer whose profile is gone")
-        << 1 << "" << "gone" << "gone.icc cannot be used: the profile file cannot be read";
+        << 1 << "" << "gone" << "gone.icc cannot be used: the profile file cannot be read: no such file";
     QTest::newRow("printer whose profile is a FIFO")
         << 1 << "" << "fifo" << "pipe.icc cannot be used: the profile file cannot be read: it is not a regular file";
 }

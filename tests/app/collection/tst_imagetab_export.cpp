@@ -369,13 +369,14 @@ void TestImageTabExport::exportWithASetUpProfileGoneWritesNothing_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("why"); // after "<file> cannot be used: "
     const QString unread = QStringLiteral("the profile file cannot be read");
+    const QString gone = unread + ": no such file";
     const QString damaged =
         QStringLiteral("the profile is damaged: its header or tag table does not fit its size");
-    QTest::newRow("working space removed, into the output") << false << true << "remove" << unread;
-    QTest::newRow("working space removed") << false << false << "remove" << unread;
+    QTest::newRow("working space removed, into the output") << false << true << "remove" << gone;
+    QTest::newRow("working space removed") << false << false << "remove" << gone;
     QTest::newRow("working space a FIFO") << false << false << "fifo" << unread + ": it is not a regular file";
     QTest::newRow("working space cut short, into the output") << false << true << "cut" << damaged;
-    QTest::newRow("output removed") << true << true << "remove" << unread;
+    QTest::newRow("output removed") << true << true << "remove" << gone;
     QTest::newRow("output cut short") << true << true << "cut" << damaged;
 }
 

@@ -369,7 +369,8 @@ void TestImageTabProfiles::rawOpensThroughItsCameraProfile()
     } else {
         QCOMPARE(shown, QString::fromLatin1(chosen == "user"     ? "Mine"
                                             : chosen == "system" ? "Installed"
-                                            : chosen == "gone"   ? "gone.dcp cannot be used: the profile file cannot be read"
+                                            : chosen == "gone"   ? "gone.dcp cannot be used: the profile file cannot be "
+                                                                   "read: no such file"
                                                                  : "Chosen Default"));
         // The default was made for another camera: the panel says so.
         if (chosen == "default") {
@@ -605,13 +606,14 @@ void TestImageTabProfiles::aSetUpProfileGoneIsSaidNotSkipped_data()
     QTest::addColumn<QString>("panel"); // the profile panel, %1 the file's name
     const QString unread = QStringLiteral("the profile file cannot be read");
     const QString said = QStringLiteral("%1 cannot be used: ");
-    QTest::newRow("working space removed") << false << "remove" << unread << said + unread;
+    const QString gone = unread + ": no such file";
+    QTest::newRow("working space removed") << false << "remove" << gone << said + gone;
     QTest::newRow("working space a FIFO") << false << "fifo" << unread + ": it is not a regular file"
                                           << said + unread + ": it is not a regular file";
     const QString damaged =
         QStringLiteral("the profile is damaged: its header or tag table does not fit its size");
     QTest::newRow("working space cut short") << false << "cut" << damaged << said + damaged;
-    QTest::newRow("output removed") << true << "remove" << unread << said + unread;
+    QTest::newRow("output removed") << true << "remove" << gone << said + gone;
     QTest::newRow("output cut short") << true << "cut" << damaged << said + damaged;
 }
 

@@ -490,7 +490,7 @@ void TestProfileLcms::refusedProfilesSayWhy()
     QCOMPARE(!Profile(IF::createProfile(bytes)), !reason.isEmpty());
     QTemporaryDir dir;
     QCOMPARE(IF::openFailure(dir.filePath(QStringLiteral("missing.icc"))),
-             QStringLiteral("the profile file cannot be read"));
+             QStringLiteral("the profile file cannot be read: no such file"));
 }
 
 QTEST_GUILESS_MAIN(TestProfileLcms)
