@@ -8,13 +8,13 @@
 #include "image/envi/EnviPair.h"
 #include "image/core/LoadReasons.h"
 #include "BinaryFixtures.h"
+#include "ChildLoad.h"
 #include "TestTiff.h"
 #include "tests/support/CutWhileRead.h"
 #include "tests/support/DeclaredColourFiles.h"
 #include "tests/support/NoisePicture.h"
 #include "tests/support/WorkDeadline.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -23,9 +23,6 @@
 #include <QtTest>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // Files that belong to someone else change while they are read: a copy still arriving, a file
@@ -77,120 +74,37 @@ bool writeHollowBitmap(const QString& path, quint32 width, quint32 height)
            file.resize(54 + qint64(rowBytes) * height);
 }
 
-// What the child that loaded a file reports: the reason, the bytes it read and how far its
-// peak memory grew during the load.
-struct ChildReport
+// What the child that loaded a file reports beside what its load cost: the reason.
+struct ChildReport : ChildLoad::Run
 {
-    bool exitedNormally = false;
-    bool timedOut = false; // still loading at the deadline, and killed
-    int signal = 0;
     bool loaded = false;
     QString reason;
-    qint64 readBytes = -1;
-    qint64 peakGrowthKiB = -1;
 };
-
-// The bytes the process has read through read() and its kind so far.
-qint64 bytesRead(pid_t pid)
-{
-    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
-// The resident memory of the process, in KiB.
-qint64 residentKiB(pid_t pid)
-{
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
 
 // Loads the file in a child process as the program loads any file; `whileLoading` runs in the
 // parent once the child has read or taken 32 MiB, or has ended, whichever comes first.
 ChildReport loadInChild(const QString& path, const std::function<void()>& whileLoading = {})
 {
     ChildReport report;
-    int out[2];
-    if (::pipe(out) != 0)
-        return report;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        struct rusage before, after;
-        ::getrusage(RUSAGE_SELF, &before);
-        const qint64 readBefore = bytesRead(::getpid());
-        Image image;
-        const bool loaded = image.loadImage(path) == Image::cLoadOk;
-        ::getrusage(RUSAGE_SELF, &after);
-        const QByteArray said = QByteArray::number(int(loaded)) + '\n' +
-                                QByteArray::number(bytesRead(::getpid()) - readBefore) + '\n' +
-                                QByteArray::number(qint64(after.ru_maxrss - before.ru_maxrss)) + '\n' +
-                                image.lastError().toUtf8();
-        const bool written = ::write(out[1], said.constData(), size_t(said.size())) == ssize_t(said.size());
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(out[1]);
-    if (child < 0) {
-        ::close(out[0]);
-        return report;
-    }
-    const qint64 readAtStart = bytesRead(child), residentAtStart = residentKiB(child);
-    int status = 0;
-    bool ended = false;
-    const auto hasEnded = [&] {
-        ended = ended || ::waitpid(child, &status, WNOHANG) == child;
-        return ended;
-    };
-    if (whileLoading) {
-        // Watched without a pause: the moment matters, and the child reads fast.
-        QElapsedTimer clock;
-        clock.start();
-        while (!hasEnded() && clock.elapsed() < workdeadline::ms()) {
-            if (bytesRead(child) - readAtStart > (32 << 20) || residentKiB(child) - residentAtStart > (32 << 10))
-                break;
-        }
-        whileLoading();
-    }
-    if (!QTest::qWaitFor(hasEnded, workdeadline::ms())) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        report.timedOut = true;
-    }
-    QByteArray said;
-    char piece[4096];
-    for (ssize_t n; (n = ::read(out[0], piece, sizeof piece)) > 0;)
-        said.append(piece, int(n));
-    ::close(out[0]);
-    report.exitedNormally = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    report.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    const QList<QByteArray> lines = said.split('\n');
-    if (report.exitedNormally && lines.size() >= 4) {
-        report.loaded = lines.at(0) == "1";
-        report.readBytes = lines.at(1).toLongLong();
-        report.peakGrowthKiB = lines.at(2).toLongLong();
-        report.reason = QString::fromUtf8(said.mid(lines.at(0).size() + lines.at(1).size() + lines.at(2).size() + 3));
+    const QByteArray said = ChildLoad::runInChild(
+        report,
+        [&] {
+            Image image;
+            const bool loaded = image.loadImage(path) == Image::cLoadOk;
+            return QByteArray::number(int(loaded)) + '\n' + image.lastError().toUtf8();
+        },
+        0, whileLoading);
+    const int lineEnd = said.indexOf('\n');
+    if (lineEnd >= 0) {
+        report.loaded = said.left(lineEnd) == "1";
+        report.reason = QString::fromUtf8(said.mid(lineEnd + 1));
     }
     return report;
 }
 
 QString describe(const ChildReport& r)
 {
-    return QStringLiteral("%1exited normally: %2, signal %3, loaded: %4, read %5 bytes, peak memory +%6 KiB, "
-                          "reason \"%7\"")
-        .arg(r.timedOut ? QStringLiteral("still loading at the deadline; ") : QString())
-        .arg(r.exitedNormally)
-        .arg(r.signal)
-        .arg(r.loaded)
-        .arg(r.readBytes)
-        .arg(r.peakGrowthKiB)
-        .arg(r.reason);
+    return ChildLoad::describe(r) + QStringLiteral(", loaded: %1, reason \"%2\"").arg(r.loaded).arg(r.reason);
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "image/core/LoadReasons.h"
 #include "image/core/RawImage.h"
 #include "image/tiff/TiffReader.h"
+#include "ChildLoad.h"
 #include "TestDng.h"
-#include "tests/support/WorkDeadline.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,11 +15,6 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // A TIFF tag may claim any size: libtiff reads the whole value of nearly every tag of the first
 // directory as it opens a file. A file whose tag claims a gigabyte (sparse: a few KB on the disk)
@@ -175,11 +170,10 @@ bool writeDngClaimingProfile(const QString& path, quint64 claim)
     return patched && file.seek(0) && file.write(bytes) == bytes.size() && file.resize(qint64(end + claim));
 }
 
-// What a child that read the file reports, in its whole load and through the reader's header.
-struct ChildReport
+// What a child that read the file reports, in its whole load and through the reader's header,
+// beside what its load cost.
+struct ChildReport : ChildLoad::Run
 {
-    bool exitedNormally = false;
-    bool timedOut = false;
     bool loaded = false;
     QString reason;
     bool headerRead = false;
@@ -189,32 +183,7 @@ struct ChildReport
     int makeLength = -1;
     int exposureDenominator = -1;
     bool pixelsIntact = false;
-    qint64 peakGrowthKiB = -1;
-    qint64 readBytes = -1;
 };
-
-qint64 bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
-// The current address space of the process, in bytes.
-quint64 addressSpace()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:"))
-            return quint64(line.mid(7).trimmed().split(' ').value(0).toLongLong()) << 10;
-    return 0;
-}
 
 // Loads the file in a child process, as the image tab loads it, then reads its header as the
 // hot folder's rows do. The child may take 512 MB of address space beyond what it holds when
@@ -222,63 +191,31 @@ quint64 addressSpace()
 ChildReport readInChild(const QString& path)
 {
     ChildReport report;
-    int out[2];
-    if (::pipe(out) != 0)
-        return report;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        const rlimit budget{addressSpace() + (quint64(512) << 20), addressSpace() + (quint64(512) << 20)};
-        ::setrlimit(RLIMIT_AS, &budget);
-        rusage before{}, after{};
-        ::getrusage(RUSAGE_SELF, &before);
-        const qint64 readBefore = bytesReadSoFar();
-        Image image;
-        const bool loaded = image.loadImage(path) == Image::cLoadOk;
-        const ImageHeader header = image.header();
-        const RawImage& pixels = image.pixels();
-        bool intact = loaded && pixels.getWidth() == kSide && pixels.getHeight() == kSide &&
-                      pixels.getChannels() == 3 && pixels.getBitsPerSample() == 8;
-        const QByteArray want = fixturePixels();
-        for (quint32 y = 0; intact && y < kSide; ++y)
-            intact = std::memcmp(pixels.getRow8(y), want.constData() + y * kSide * 3, kSide * 3) == 0;
-        TiffReader reader;
-        ImageHeader read;
-        const bool headerRead = reader.header(path, read);
-        ::getrusage(RUSAGE_SELF, &after);
-        const QByteArray said = QByteArray::number(int(loaded)) + '\n' + QByteArray::number(int(headerRead)) + '\n' +
-                                QByteArray::number(header.iccProfile.size()) + '\n' +
-                                QByteArray::number(header.iptc.size()) + '\n' +
-                                QByteArray::number(header.make.size()) + '\n' +
-                                QByteArray::number(header.exif.exposureTime.denominator) + '\n' +
-                                QByteArray::number(int(intact)) + '\n' +
-                                QByteArray::number(qint64(after.ru_maxrss - before.ru_maxrss)) + '\n' +
-                                QByteArray::number(bytesReadSoFar() - readBefore) + '\n' +
-                                image.lastError().toUtf8() + '\n' + reader.why().toUtf8();
-        const bool written = ::write(out[1], said.constData(), size_t(said.size())) == ssize_t(said.size());
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(out[1]);
-    if (child < 0) {
-        ::close(out[0]);
-        return report;
-    }
-    int status = 0;
-    bool ended = false;
-    if (!QTest::qWaitFor([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; },
-                         workdeadline::ms())) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        report.timedOut = true;
-    }
-    QByteArray said;
-    char piece[4096];
-    for (ssize_t n; (n = ::read(out[0], piece, sizeof piece)) > 0;)
-        said.append(piece, int(n));
-    ::close(out[0]);
-    report.exitedNormally = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const QByteArray said = ChildLoad::runInChild(
+        report,
+        [&] {
+            Image image;
+            const bool loaded = image.loadImage(path) == Image::cLoadOk;
+            const ImageHeader header = image.header();
+            const RawImage& pixels = image.pixels();
+            bool intact = loaded && pixels.getWidth() == kSide && pixels.getHeight() == kSide &&
+                          pixels.getChannels() == 3 && pixels.getBitsPerSample() == 8;
+            const QByteArray want = fixturePixels();
+            for (quint32 y = 0; intact && y < kSide; ++y)
+                intact = std::memcmp(pixels.getRow8(y), want.constData() + y * kSide * 3, kSide * 3) == 0;
+            TiffReader reader;
+            ImageHeader read;
+            const bool headerRead = reader.header(path, read);
+            return QByteArray::number(int(loaded)) + '\n' + QByteArray::number(int(headerRead)) + '\n' +
+                   QByteArray::number(header.iccProfile.size()) + '\n' + QByteArray::number(header.iptc.size()) +
+                   '\n' + QByteArray::number(header.make.size()) + '\n' +
+                   QByteArray::number(header.exif.exposureTime.denominator) + '\n' +
+                   QByteArray::number(int(intact)) + '\n' + image.lastError().toUtf8() + '\n' +
+                   reader.why().toUtf8();
+        },
+        quint64(512) << 20);
     const QList<QByteArray> lines = said.split('\n');
-    if (report.exitedNormally && lines.size() >= 11) {
+    if (lines.size() >= 9) {
         report.loaded = lines.at(0) == "1";
         report.headerRead = lines.at(1) == "1";
         report.iccBytes = lines.at(2).toInt();
@@ -286,32 +223,26 @@ ChildReport readInChild(const QString& path)
         report.makeLength = lines.at(4).toInt();
         report.exposureDenominator = lines.at(5).toInt();
         report.pixelsIntact = lines.at(6) == "1";
-        report.peakGrowthKiB = lines.at(7).toLongLong();
-        report.readBytes = lines.at(8).toLongLong();
-        report.reason = QString::fromUtf8(lines.at(9));
-        report.headerReason = QString::fromUtf8(lines.at(10));
+        report.reason = QString::fromUtf8(lines.at(7));
+        report.headerReason = QString::fromUtf8(lines.at(8));
     }
     return report;
 }
 
 QString describe(const ChildReport& r)
 {
-    return QStringLiteral("%1exited normally: %2, loaded: %3 (\"%4\"), header: %5 (\"%6\"), profile %7 bytes, "
-                          "IPTC %8 bytes, make of %9 characters, exposure 1/%10, pixels intact: %11, "
-                          "peak memory +%12 KiB, read %13 bytes")
-        .arg(r.timedOut ? QStringLiteral("still reading at the deadline; ") : QString())
-        .arg(r.exitedNormally)
-        .arg(r.loaded)
-        .arg(r.reason)
-        .arg(r.headerRead)
-        .arg(r.headerReason)
-        .arg(r.iccBytes)
-        .arg(r.iptcBytes)
-        .arg(r.makeLength)
-        .arg(r.exposureDenominator)
-        .arg(r.pixelsIntact)
-        .arg(r.peakGrowthKiB)
-        .arg(r.readBytes);
+    return ChildLoad::describe(r) +
+           QStringLiteral(", loaded: %1 (\"%2\"), header: %3 (\"%4\"), profile %5 bytes, IPTC %6 bytes, "
+                          "make of %7 characters, exposure 1/%8, pixels intact: %9")
+               .arg(r.loaded)
+               .arg(r.reason)
+               .arg(r.headerRead)
+               .arg(r.headerReason)
+               .arg(r.iccBytes)
+               .arg(r.iptcBytes)
+               .arg(r.makeLength)
+               .arg(r.exposureDenominator)
+               .arg(r.pixelsIntact);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/WorkDeadline.h"
+#include "../densitometer/DensiFixtures.h"
+#include "HotfolderFolders.h"
 
 #include <QSignalSpy>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <functional>
@@ -42,3 +45,16 @@ struct HotfolderRun
         workdeadline::joinOrEndRun(thread, "The hot-folder worker");
     }
 };
+
+// The set-up of a hot-folder test that converts in sRGB and runs no outside program: the sRGB
+// profile written into `dir`, an empty PATH (withoutOutsidePrograms) and `parameter` taking the
+// profile as its working space. Returns the profile's path, empty where the set-up failed.
+inline QString srgbWorkWithoutPrograms(const QTemporaryDir& dir, Qv_Tarvik_ImageParameter& parameter)
+{
+    const QString srgb = densifixture::srgb(dir.path());
+    if (srgb.isEmpty() || !withoutOutsidePrograms(dir))
+        return QString();
+    parameter.setUseWorkProfile(true);
+    parameter.setWorkProfilePath(srgb);
+    return srgb;
+}

@@ -5,7 +5,6 @@
 #include "../../image/BinaryFixtures.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
-#include "../densitometer/DensiFixtures.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
@@ -117,11 +116,8 @@ private:
 void TestHotfolderChanges::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    const QString srgb = densifixture::srgb(m_dir.path());
+    const QString srgb = srgbWorkWithoutPrograms(m_dir, m_parameter);
     QVERIFY(!srgb.isEmpty());
-    QVERIFY(withoutOutsidePrograms(m_dir));
-    m_parameter.setUseWorkProfile(true);
-    m_parameter.setWorkProfilePath(srgb);
     TestTiff t;
     t.width = 64;
     t.height = 200;

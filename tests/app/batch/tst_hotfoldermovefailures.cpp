@@ -6,7 +6,6 @@
 #include "../../image/BinaryFixtures.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
-#include "../densitometer/DensiFixtures.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
@@ -213,11 +212,8 @@ private:
 void TestHotfolderMoveFailures::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    const QString srgb = densifixture::srgb(m_dir.path());
+    const QString srgb = srgbWorkWithoutPrograms(m_dir, m_parameter);
     QVERIFY(!srgb.isEmpty());
-    QVERIFY(withoutOutsidePrograms(m_dir));
-    m_parameter.setUseWorkProfile(true);
-    m_parameter.setWorkProfilePath(srgb);
     m_spectral = m_parameter;
     m_spectral.setImageType(Qv_Tarvik_ImageParameter::imageTypeSpectral);
     m_envi.sample = [](int, int, int) { return 32768.0; };

@@ -4,7 +4,6 @@
 #include "HotfolderRun.h"
 #include "../../image/BinaryFixtures.h"
 #include "../FreshHome.h"
-#include "../densitometer/DensiFixtures.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/SpoiltFile.h"
@@ -72,12 +71,8 @@ private:
 void TestHotfolderPairs::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    const QString srgb = densifixture::srgb(m_dir.path());
-    QVERIFY(!srgb.isEmpty());
-    QVERIFY(withoutOutsidePrograms(m_dir));
+    QVERIFY(!srgbWorkWithoutPrograms(m_dir, m_parameter).isEmpty());
     m_parameter.setImageType(P::imageTypeSpectral);
-    m_parameter.setUseWorkProfile(true);
-    m_parameter.setWorkProfilePath(srgb);
     // A flat 50 % reflector, three by two pixels of 31 bands.
     m_envi.sample = [](int, int, int) { return 32768.0; };
 }

@@ -113,21 +113,6 @@ double sampleOf(int band)
     return 819.0 + 82.0 * band;
 }
 
-// A CIE illuminant ("A", "D65") at 5 nm from 360 to 780 nm, from colord-data's table.
-std::vector<double> colordLight(const char* name)
-{
-    int start = 0;
-    const auto rows = colordRows(std::string("/usr/share/colord/illuminant/CIE-") + name + ".sp", &start);
-    std::vector<double> light;
-    if (rows.size() != 1 || rows[0].size() < 2)
-        return light;
-    const int step = 530 / int(rows[0].size() - 1);
-    for (int nm = 360; nm <= 780; nm += 5)
-        if (step > 0 && (nm - start) % step == 0 && size_t((nm - start) / step) < rows[0].size())
-            light.push_back(rows[0][size_t((nm - start) / step)]);
-    return light;
-}
-
 QByteArray lightText(const std::vector<double>& light)
 {
     QByteArray names, values;

@@ -61,23 +61,6 @@ RawImage spectralImage(Reflector r, int channels)
     return image;
 }
 
-
-// A CIE illuminant ("A", "D65") at 5 nm from 360 to 780 nm, from colord-data's table.
-std::vector<double> colordLight(const char* name)
-{
-    int start = 0;
-    const auto rows = colordRows(std::string("/usr/share/colord/illuminant/CIE-") + name + ".sp", &start);
-    std::vector<double> light;
-    if (rows.size() != 1 || rows[0].size() < 2)
-        return light;
-    // The files run from 300 to 830 nm, at 1 or 5 nm.
-    const int step = 530 / int(rows[0].size() - 1);
-    for (int nm = 360; nm <= 780; nm += 5)
-        if (step > 0 && (nm - start) % step == 0 && size_t((nm - start) / step) < rows[0].size())
-            light.push_back(rows[0][size_t((nm - start) / step)]);
-    return light;
-}
-
 // XYZ (Y = 100) of the ramp of n channels, straight from colord-data's CIE tables at 5 nm over
 // 360..780 nm: the reflectance linear between its bands and held at its end values beyond them,
 // k = 100 / Σ S ȳ. Relative: taken to the D50 white as its own light's white goes there.
