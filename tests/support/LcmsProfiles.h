@@ -55,17 +55,23 @@ inline QString ghostscriptCmykPath()
     return QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
 }
 
-// A matrix/TRC profile with sRGB primaries, D65 white and gamma 2.2.
-inline cmsHPROFILE rgbGamma22(double version)
+// A matrix/TRC profile with sRGB primaries, D65 white and one gamma for its three curves.
+inline cmsHPROFILE rgbWithGamma(double gammaValue, double version)
 {
     const cmsCIExyY d65{0.3127, 0.3290, 1.0};
     const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, gammaValue);
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
     cmsHPROFILE h = cmsCreateRGBProfile(&d65, &primaries, curves);
     cmsFreeToneCurve(gamma);
     cmsSetProfileVersion(h, version);
     return h;
+}
+
+// The same with gamma 2.2.
+inline cmsHPROFILE rgbGamma22(double version)
+{
+    return rgbWithGamma(2.2, version);
 }
 
 // Writes AToB0 (device to Lab, a grid of aGrid points sampled by toLab) and BToA0 and BToA1

@@ -3,6 +3,7 @@
 // profile (or light) and why, one put back serves the next file without the folder being
 // activated again, and one replaced by another gives that other's colours.
 #include "../../image/BinaryFixtures.h"
+#include "../../image/TestFiles.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
@@ -12,6 +13,7 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/ColordSpectra.h"
+#include "tests/support/LcmsProfiles.h"
 #include "tests/support/TiffLabPixel.h"
 #include "tests/support/WorkDeadline.h"
 
@@ -44,23 +46,11 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
-}
-
 // An RGB profile of sRGB's primaries and white whose curves are straight lines: its numbers for
 // the same colour are far from sRGB's.
 QString linearRgb(const QString& dir)
 {
-    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE h = cmsCreateRGBProfile(&d65, &primaries, curves);
-    cmsFreeToneCurve(linear);
-    return densifixture::saveProfile(h, dir + QStringLiteral("/linear.icc"));
+    return densifixture::saveProfile(lcmsprofiles::rgbWithGamma(1.0, 4.3), dir + QStringLiteral("/linear.icc"));
 }
 
 // The first pixel of an 8-bit RGB TIFF and the profile it embeds; an empty pixel where it is none.
@@ -222,7 +212,7 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
     // What the file holds at first and once it is replaced.
     const QByteArray first = light ? lightText(m_lightA) : bytesOf(m_srgb);
     const QByteArray other = light ? lightText(m_lightD65) : bytesOf(m_linear);
-    QVERIFY(put(file, first));
+    QVERIFY(writeFile(file, first));
     const auto removed = qScopeGuard([file] { QFile::remove(file); });
     P p;
     p.setWorkRenderIntent(INTENT_RELATIVE_COLORIMETRIC);
@@ -253,7 +243,7 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
             return QFile::rename(f.dir.filePath(name + ".raw"), f.input + "/" + name + ".raw") &&
                    QFile::rename(f.dir.filePath(name + ".hdr"), f.input + "/" + name + ".hdr");
         }
-        return put(f.dir.filePath(name + ".tif"), m_picture) &&
+        return writeFile(f.dir.filePath(name + ".tif"), m_picture) &&
                QFile::rename(f.dir.filePath(name + ".tif"), f.input + "/" + name + ".tif");
     };
     const QString suffix = light ? ".hdr" : ".tif";
@@ -301,7 +291,7 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
     QVERIFY(!QFile::exists(f.processed + "/b.tif"));
 
     // Put back: the next file is converted as the first was.
-    QVERIFY(put(file, first));
+    QVERIFY(writeFile(file, first));
     QVERIFY(send("c"));
     TARVIK_TRY_VERIFY(f.files(f.done).contains("c" + suffix), f.seen() + "; " + firstReason(*run.failed));
     QCOMPARE(convertedUnder("c", first), QString());
@@ -309,9 +299,9 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
     // Replaced by another profile or light: as an editor saves it (a new file under the name),
     // or written over in place, the same file.
     if (inPlace) {
-        QVERIFY(put(file, other));
+        QVERIFY(writeFile(file, other));
     } else {
-        QVERIFY(put(file + ".new", other));
+        QVERIFY(writeFile(file + ".new", other));
         QVERIFY(::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData()) == 0);
     }
     QVERIFY(send("d"));
