@@ -24,14 +24,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 std::string utf8(const QString& path)
@@ -84,21 +81,6 @@ QString writerReason(short status)
 // The piece in which replaceFile() copies: a list is never held whole, however large.
 constexpr std::size_t cCopyPiece = std::size_t(1) << 20;
 
-// Writes `count` bytes to the descriptor; empty, or the system's reason.
-QString writeWhole(int fd, const char* data, std::size_t count)
-{
-    while (count > 0) {
-        const ssize_t n = ::write(fd, data, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
-        data += n;
-        count -= std::size_t(n);
-    }
-    return QString();
-}
-
 // Copies `from` over `to` so that `to` is either whole and new or left as it was; false, with
 // the reason in *why, when it could not. The copy goes piece by piece from the descriptor that
 // was opened and checked into the replacement, so that it takes no more memory for a large list
@@ -129,7 +111,7 @@ bool replaceFile(const QString& from, const QString& to, QString* why)
             *why = Qv_Tarvik_SpotListDialog::tr("the file cannot be read whole");
             return false; // the replacement goes with it, and the target stays as it was
         }
-        const QString failed = writeWhole(target.descriptor(), piece.data(), count);
+        const QString failed = Qv_SaveFile::writeWhole(target.descriptor(), piece.data(), count);
         if (!failed.isEmpty()) {
             *why = failed;
             return false;

@@ -102,6 +102,20 @@ bool commit(QSaveFile& file)
     return file.commit();
 }
 
+QString writeWhole(int fd, const char* data, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = ::write(fd, data, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+        data += n;
+        count -= std::size_t(n);
+    }
+    return QString();
+}
+
 bool write(const QString& path, const QByteArray& bytes)
 {
     return write(path, bytes, nullptr, Place::Replace);
@@ -119,16 +133,9 @@ bool write(const QString& path, const QByteArray& bytes, QString* why, Place pla
     };
     if (!file.isOpen())
         return failed(file.errorString());
-    const char* data = bytes.constData();
-    for (qint64 left = bytes.size(); left > 0;) {
-        const ssize_t n = ::write(file.descriptor(), data, std::size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return failed(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
-        data += n;
-        left -= n;
-    }
+    const QString unwritten = writeWhole(file.descriptor(), bytes.constData(), std::size_t(bytes.size()));
+    if (!unwritten.isEmpty())
+        return failed(unwritten);
     if (!file.commit())
         return failed(file.errorString());
     if (why)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 class QIODevice;
@@ -47,6 +48,10 @@ enum class Place
 // write() that says why it failed in *why (the system's reason, or the replacement's own) when
 // *why is given; with Place::NewOnly nothing at `path` is replaced or followed.
 bool write(const QString& path, const QByteArray& bytes, QString* why, Place place = Place::Replace);
+
+// Writes all `count` bytes at `data` to the descriptor, through short writes and interruptions;
+// empty, or the system's reason in words for the user (a write that takes nothing: no room).
+QString writeWhole(int fd, const char* data, std::size_t count);
 
 // The same replacement for writers that need a file name of their own (libtiff) rather than a
 // QIODevice: a new, empty file beside the target, with the permission bits of the user's own
