@@ -70,10 +70,14 @@ void Qv_Tarvik_ImageViewer::setNoPictureReason(const QString& reason)
 
 void Qv_Tarvik_ImageViewer::showImage()
 {
-    if (m_image.isNull())
+    if (m_image.isNull()) {
+        // The size of the last picture would hold the words in its frame, however small it was:
+        // a reason in its place takes the room the tab gives it.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         setText(m_noPictureReason.isEmpty() ? tr("Choose an Image, please!", "Placeholder for image in viewer")
                                             : m_noPictureReason);
-    else
+    } else
         setPixmap(QPixmap::fromImage(m_image));
     if (m_dragging)
         m_pictureReplaced = true;

@@ -682,6 +682,12 @@ void TestImageTabProfiles::aSetUpProfileGoneIsSaidNotSkipped()
                       QStringLiteral("the tab says \"%1\"").arg(viewer->text()));
     QVERIFY2(tab->resultImage().isNull() && tab->resultCloud().isEmpty(),
              "a picture or a cloud drawn without the set-up's profile");
+    // The reason takes the room of the tab, not the frame of the picture that went, however
+    // small that was.
+    QVERIFY2(viewer->maximumSize() == QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) && viewer->minimumSize().isNull(),
+             qPrintable(QStringLiteral("the reason is held to %1 x %2")
+                            .arg(viewer->maximumWidth())
+                            .arg(viewer->maximumHeight())));
     TARVIK_TRY_COMPARE(profilePanel->fullText(), panel.arg(name));
     TARVIK_TRY_VERIFY(!(shownL() >= 0.0),
                       QStringLiteral("the readout still shows L* %1 of the picture that went").arg(shownL()));
