@@ -2,7 +2,6 @@
 
 #include "colour/maths/toolkit/RowBands.h"
 
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -28,19 +27,28 @@ struct Table
     }
 };
 
-void lookUp(const cmsUInt16Number in[], cmsUInt16Number out[], const void* data)
+// The words of an entry, copied one by one: a call of memcpy for a size known only here would
+// cost more than the look-up itself.
+inline void copyEntry(const Table* t, std::size_t entry, cmsUInt16Number out[])
+{
+    const cmsUInt16Number* from = t->values.data() + entry * t->outputs;
+    for (cmsUInt32Number k = 0; k < t->outputs; ++k)
+        out[k] = from[k];
+}
+
+void lookUpWord(const cmsUInt16Number in[], cmsUInt16Number out[], const void* data)
+{
+    copyEntry(static_cast<const Table*>(data), in[0], out);
+}
+
+void lookUpByte(const cmsUInt16Number in[], cmsUInt16Number out[], const void* data)
 {
     const auto* t = static_cast<const Table*>(data);
     const unsigned word = in[0];
-    std::size_t entry = word;
-    if (t->bytes) {
-        if ((word & 0xffu) != (word >> 8)) {
-            cmsPipelineEval16(in, out, t->lut);
-            return;
-        }
-        entry = word >> 8;
-    }
-    std::memcpy(out, t->values.data() + entry * t->outputs, t->outputs * sizeof(cmsUInt16Number));
+    if ((word & 0xffu) != (word >> 8))
+        cmsPipelineEval16(in, out, t->lut);
+    else
+        copyEntry(t, word >> 8, out);
 }
 
 void release(cmsContext, void* data)
@@ -106,6 +114,7 @@ cmsBool tabulate(cmsPipeline** lut, cmsUInt32Number, cmsUInt32Number* inputForma
     });
     // The stages stay: Little CMS evaluates them for floating-point work and frees them with
     // the pipeline, and a copy of the pipeline copies the table.
+    const _cmsPipelineEval16Fn lookUp = table->bytes ? lookUpByte : lookUpWord;
     _cmsPipelineSetOptimizationParameters(*lut, lookUp, table.release(), release, duplicate);
     return TRUE;
 }

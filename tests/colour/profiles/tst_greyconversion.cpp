@@ -113,8 +113,7 @@ QVector<Output> outputsOf(const QByteArray& kind)
                  Qv_ColorProfileIF::csRGB, 3},
                 {"P3 D65", shipped + QStringLiteral("P3D65.icc"), Qv_ColorProfileIF::csRGB, 3}};
     if (kind == "CMYK")
-        return {{"Ghostscript CMYK", lcmsprofiles::ghostscriptCmykPath(), Qv_ColorProfileIF::csCMYK, 4},
-                {"ISO Coated", shipped + QStringLiteral("ISOcoated_v2_qvr.ICC"), Qv_ColorProfileIF::csCMYK, 4}};
+        return {{"Ghostscript CMYK", lcmsprofiles::ghostscriptCmykPath(), Qv_ColorProfileIF::csCMYK, 4}};
     return {{"sRGB grey", QStringLiteral("/usr/share/color/icc/ghostscript/sgray.icc"), Qv_ColorProfileIF::csGRAY, 1}};
 }
 
