@@ -15,7 +15,7 @@ constexpr long long kEvaluationWeight = 64;
 
 struct Table
 {
-    cmsPipeline* lut = nullptr;  // owned: the pipeline, for a word the table does not hold
+    cmsPipeline* lut = nullptr;  // owned, for bytes: the pipeline, for a word the table does not hold
     cmsUInt32Number outputs = 0;
     bool bytes = false;          // one entry per byte b, for the word b * 257; else one per word
     std::vector<cmsUInt16Number> values;
@@ -69,6 +69,8 @@ void* duplicate(cmsContext, const void* data)
     }
     copy->outputs = t->outputs;
     copy->bytes = t->bytes;
+    if (!t->lut)
+        return copy.release();
     copy->lut = cmsPipelineDup(t->lut);
     return copy->lut ? copy.release() : nullptr;
 }
@@ -99,11 +101,13 @@ cmsBool tabulate(cmsPipeline** lut, cmsUInt32Number, cmsUInt32Number* inputForma
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
-    table->lut = cmsPipelineDup(*lut);
-    if (!table->lut)
-        return FALSE;
+    if (table->bytes) {
+        table->lut = cmsPipelineDup(*lut);
+        if (!table->lut)
+            return FALSE;
+    }
     // Evaluating a pipeline only reads it, so the threads share it.
-    const cmsPipeline* source = table->lut;
+    const cmsPipeline* source = *lut;
     cmsUInt16Number* values = table->values.data();
     const int step = table->bytes ? 257 : 1;
     inBands(entries, kEvaluationWeight, [source, values, outputs, step](int first, int end) {
