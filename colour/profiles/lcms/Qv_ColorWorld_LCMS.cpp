@@ -224,7 +224,7 @@ long long Qv_ColorWorld_LCMS::precalculationNodes() const
 
 long long Qv_ColorWorldIF::precalculatedImagePixels(int inputChannels)
 {
-    if (inputChannels <= 1)
+    if (inputChannels == 1)
         return 65536;
     const int side = inputChannels <= 3 ? 49 : inputChannels == 4 ? 23 : 7;
     long long nodes = 1;
