@@ -112,7 +112,8 @@ int exportFile(const QString& in, const QString& out, const QString& profilePath
     if (!source || !output)
         return 3;
     const Placement placement = image.header().placement;
-    Qv_Tarvik_ExportWorker worker(out, std::move(image.pixels()), Qv_ColorProfileIF::csRGB,
+    // The pixels are in the embedded profile's space: RGB, or grey for a grey picture.
+    Qv_Tarvik_ExportWorker worker(out, std::move(image.pixels()), source->dataColorSpace(),
                                   cmykParameter(profilePath, intent), source.get(), nullptr, nullptr, nullptr, output.get(), QString());
     worker.setPlacement(placement);
     return worker.exportToPath(out) ? 0 : 4;

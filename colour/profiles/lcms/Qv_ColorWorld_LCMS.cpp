@@ -214,8 +214,9 @@ cmsHTRANSFORM Qv_ColorWorld_LCMS::precalculated(cmsUInt32Number inputFormat, cms
     return transform;
 }
 
-// The grid Little CMS samples for the precalculated transform (49 points a side for up to
-// three channels, 23 for four, 7 beyond); below that many pixels the exact transform is cheaper.
+// The points the precalculated transform is evaluated at: Little CMS's grid (49 points a side
+// for two or three channels, 23 for four, 7 beyond), and for one channel every 16-bit word
+// (LcmsOneInputTable); below that many pixels the exact transform is cheaper.
 long long Qv_ColorWorld_LCMS::precalculationNodes() const
 {
     return precalculatedImagePixels(m_inputChannels);
@@ -223,6 +224,8 @@ long long Qv_ColorWorld_LCMS::precalculationNodes() const
 
 long long Qv_ColorWorldIF::precalculatedImagePixels(int inputChannels)
 {
+    if (inputChannels == 1)
+        return 65536;
     const int side = inputChannels <= 3 ? 49 : inputChannels == 4 ? 23 : 7;
     long long nodes = 1;
     // Held below overflow: no image comes near such a grid anyway.

@@ -1,5 +1,6 @@
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
+#include "colour/profiles/lcms/LcmsOneInputTable.h"
 #include "colour/profiles/lcms/LcmsParallelGrid.h"
 #include "colour/profiles/lcms/Qv_LcmsLabV2Reader.h"
 #include "colour/profiles/lcms/Qv_LcmsTetrahedral16.h"
@@ -58,7 +59,9 @@ cmsContext Qv_LcmsWorldContext::context()
     // The plug-ins' records, this context's own, live as long as the context: for the whole run.
     static Qv_LcmsLabV2Reader::Plugin labV2(&perceptualIntent.base);
     static Qv_LcmsTetrahedral16::Plugin tetrahedral(labV2.base());
-    static LcmsParallelGrid::Plugin grid(tetrahedral.base());
+    // Registered after the grid's, so that Little CMS asks it first.
+    static LcmsOneInputTable::Plugin oneInput(tetrahedral.base());
+    static LcmsParallelGrid::Plugin grid(oneInput.base());
     static const cmsContext context = [] {
         cmsContext c = cmsCreateContext(grid.base(), nullptr);
         if (c)

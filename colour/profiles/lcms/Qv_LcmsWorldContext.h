@@ -9,7 +9,8 @@
 // switches on by itself for version 4 profiles at perceptual and saturation intent; the
 // worlds compensate only where they are asked to. Its precalculated transforms of 8- and 16-bit
 // pixels of three or four channels run through loops of our own that give Little CMS's very values,
-// and the tables of 16-bit ones are evaluated on every usable core (LcmsParallelGrid).
+// and the tables of 16-bit ones are evaluated on every usable core (LcmsParallelGrid); those of
+// one channel look up the exact transform's result for every input word (LcmsOneInputTable).
 class Qv_LcmsWorldContext
 {
 public:

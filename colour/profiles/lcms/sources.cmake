@@ -8,6 +8,7 @@ list(APPEND TARVIK_PROFILES_SOURCES
     lcms/LcmsTetrahedralTable.h lcms/LcmsTetrahedralTable.cpp
     lcms/LcmsOptimizePipeline.h
     lcms/LcmsParallelGrid.h lcms/LcmsParallelGrid.cpp
+    lcms/LcmsOneInputTable.h lcms/LcmsOneInputTable.cpp
     lcms/Qv_LcmsPlainFormats.h
     lcms/LcmsMatrixShaperEncoder.h lcms/LcmsMatrixShaperEncoder.cpp
     lcms/LcmsXyzWordLab.h lcms/LcmsXyzWordLab.cpp

@@ -3,3 +3,4 @@ tarvik_add_test(test_lcms_tabulatedexact SOURCES tst_lcms_tabulatedexact.cpp LIB
 tarvik_add_test(test_lcms_tetrahedral16 SOURCES tst_lcms_tetrahedral16.cpp LIBS tarvik_profiles)
 tarvik_add_test(test_lcms_labv2reader SOURCES tst_lcms_labv2reader.cpp LIBS tarvik_profiles PkgConfig::LCMS2)
 tarvik_add_test(test_lcms_parallelgrid SOURCES tst_lcms_parallelgrid.cpp LIBS tarvik_profiles)
+tarvik_add_test(test_lcms_oneinputtable SOURCES tst_lcms_oneinputtable.cpp LIBS tarvik_profiles PkgConfig::LCMS2)

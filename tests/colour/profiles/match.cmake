@@ -1,2 +1,3 @@
 tarvik_add_test(test_colourmatch SOURCES tst_colourmatch.cpp LIBS tarvik_profiles Qt5::Gui COMMA_LOCALE)
 tarvik_add_test(test_transformcache SOURCES tst_transformcache.cpp LIBS tarvik_profiles)
+tarvik_add_test(test_greyconversion SOURCES tst_greyconversion.cpp LIBS tarvik_profiles)
