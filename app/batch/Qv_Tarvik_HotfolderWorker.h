@@ -155,6 +155,9 @@ signals:
     // resultName: the name the result got in the processed folder (another than the source's
     // when that was taken).
     void succeeded(QString imageName, QString resultName);
+    // Sent just before succeeded(): the profile the file was converted into, as its file was when
+    // the file was taken (its description, else the file's name); empty for CIELab.
+    void convertedWith(QString imageName, QString profile);
     // The file failed, or could not be moved out of the input folder: reason says why.
     void error(QString imageName, QString reason);
     // The file was converted, with a shortcoming (its metadata not copied).
@@ -250,6 +253,8 @@ private:
     // refreshSetUp(), then false, with the reason naming the file and why, where a profile or
     // the light file that every file of the hot folder is converted through cannot serve.
     bool takeSetUp();
+    // What convertedWith() says of the file just converted.
+    QString convertedInto() const;
     // Whether the file is of the kind the hot folder converts (camera raws or pictures); false,
     // with the reason, when it is not.
     bool takesKindOf(const QString& sourcePath);

@@ -159,6 +159,7 @@ const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outco
     const Qv_Tarvik_HotfolderFolder* target = nullptr;
     switch (outcome) {
     case Outcome::Converted: {
+        emit convertedWith(name, convertedInto());
         emit succeeded(name, QFileInfo(outputPath).fileName());
         QStringList notes;
         for (const QString& note : {_cameraNote, _metadataReason})
