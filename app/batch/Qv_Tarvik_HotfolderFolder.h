@@ -145,6 +145,9 @@ struct MoveHooks
     // (into its private folder, back, and on): each changes the file's change time, and a caller
     // that compares that time tells the move's own renames apart from a writer's change by it.
     std::function<void(bool before)> ownRename;
+    // When set, the file goes under `to` itself or nowhere: where that name is taken, this is
+    // called and the move fails, the file left where it was (two files that keep one name).
+    std::function<void()> nameTaken;
 };
 // The same, with *placed, when given, set to the path the file got.
 bool moveFile(const QString& from, int fd, const QString& to, QString* why, const MoveHooks& hooks,

@@ -73,12 +73,17 @@ QString Qv_Tarvik_HotfolderItem::outputText() const
                : !path.isEmpty()      ? QFileInfo(path).fileName()
                                       : tr("no profile chosen", "HotFolder output");
     };
+    // A profile's file may be replaced while the hot folder runs: the files go out as it is when
+    // each is taken, and the panel names what the last one was converted into.
+    const QString& converted = m_convertedWith;
     if (p.useOutputProfile())
         return tr("%1, %2", "HotFolder output: profile, rendering intent")
-            .arg(profileName(p.outputProfilePath()), renderingIntentName(p.outputRenderIntent()));
+            .arg(!converted.isEmpty() ? converted : profileName(p.outputProfilePath()),
+                 renderingIntentName(p.outputRenderIntent()));
     if (p.useWorkProfile())
         return tr("working space %1, %2", "HotFolder output: profile, rendering intent")
-            .arg(profileName(p.workProfilePath()), renderingIntentName(p.workRenderIntent()));
+            .arg(!converted.isEmpty() ? converted : profileName(p.workProfilePath()),
+                 renderingIntentName(p.workRenderIntent()));
     return tr("16-bit CIELab", "HotFolder output");
 }
 
@@ -210,10 +215,15 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
     connect(worker, &Qv_Tarvik_HotfolderWorker::succeeded, this, &Qv_Tarvik_HotfolderItem::catchWorkerSucceeded);
     connect(worker, &Qv_Tarvik_HotfolderWorker::error, this, &Qv_Tarvik_HotfolderItem::catchWorkerError);
     connect(worker, &Qv_Tarvik_HotfolderWorker::warning, this, &Qv_Tarvik_HotfolderItem::catchWorkerWarning);
+    connect(worker, &Qv_Tarvik_HotfolderWorker::convertedWith, this,
+            &Qv_Tarvik_HotfolderItem::catchWorkerConvertedWith);
     connect(worker, &Qv_Tarvik_HotfolderWorker::halted, this, &Qv_Tarvik_HotfolderItem::catchWorkerHalted);
     connect(worker, &Qv_Tarvik_HotfolderWorker::held, this, &Qv_Tarvik_HotfolderItem::catchWorkerHeld);
     m_haltReason.clear();
     m_stopText.clear();
+    // The profiles are read anew as the worker starts: so is what the panel names.
+    m_convertedWith.clear();
+    emit outputChanged();
     m_worker = worker;
     // The program joins its worker threads before it destroys the settings and the raw gate.
     Qv_Tarvik_WorkerThreads::track(thread);
@@ -294,6 +304,17 @@ void Qv_Tarvik_HotfolderItem::catchWorkerWarning(QString imageName, QString reas
         setStatus(tr("Processing '%1' ... done; %2", "HotFolder status message").arg(imageName, reason));
     Qv_Tarvik_ProgramLog::write(
         tr("Hot folder '%1': '%2' converted; %3", "Log line").arg(m_inputFolderPath, imageName, reason));
+}
+
+void Qv_Tarvik_HotfolderItem::catchWorkerConvertedWith(QString imageName, QString profile)
+{
+    Q_UNUSED(imageName);
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    if (profile == m_convertedWith)
+        return;
+    m_convertedWith = profile;
+    emit outputChanged();
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerHalted(QString reason)

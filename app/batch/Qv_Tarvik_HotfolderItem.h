@@ -38,7 +38,9 @@ public:
     // Files converted, and files that failed or could not be moved out, since the item was made.
     int doneCount() const { return m_doneCount; }
     int failedFileCount() const { return m_failedFileCount; }
-    // What the files become: the output profile and intent (or the working space, or CIELab).
+    // What the files become: the output profile and intent (or the working space, or CIELab). The
+    // profile is named as the last file of the running hot folder was converted into it; before
+    // one was, as its file is now.
     QString outputText() const;
     // Where the results go and where the sources are moved: names of sub-folders of the input
     // folder, whole paths of others.
@@ -71,6 +73,8 @@ signals:
     void statusChanged(QString message);
     void errorsChanged();
     void doneChanged(int count);
+    // What outputText() says may have changed.
+    void outputChanged();
 
 public slots:
     void setIsActive(bool isActive);
@@ -81,6 +85,7 @@ public slots:
     void catchWorkerSucceeded(QString imageName, QString resultName = QString());
     void catchWorkerError(QString imageName, QString reason = QString());
     void catchWorkerWarning(QString imageName, QString reason);
+    void catchWorkerConvertedWith(QString imageName, QString profile);
     void catchWorkerHalted(QString reason);
     void catchWorkerHeld(QString imageName, QString reason);
 
@@ -104,6 +109,8 @@ private:
     // The last file converted and the name its result got.
     QString m_lastConverted;
     QString m_lastResultName;
+    // The profile the last file of the running hot folder was converted into, as the worker said.
+    QString m_convertedWith;
     // Why it is not active, when it stopped on its own or could not start.
     QString m_stopText;
     // Why the running worker stopped on its own; shown once it has finished.

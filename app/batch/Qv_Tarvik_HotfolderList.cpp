@@ -34,6 +34,10 @@ int Qv_Tarvik_HotfolderList::append(const Qv_Tarvik_ImageParameter& imageParamet
         if (m_items.value(id) == item)
             emit itemDoneChanged(id, count);
     });
+    connect(item, &Qv_Tarvik_HotfolderItem::outputChanged, this, [this, id, item] {
+        if (m_items.value(id) == item)
+            emit itemOutputChanged(id);
+    });
     emit itemAdded(id);
     return id;
 }

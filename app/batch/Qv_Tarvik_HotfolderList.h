@@ -37,6 +37,8 @@ signals:
     void itemErrorsChanged(int itemId, int count, QString lastError);
     // The number of files the item converted.
     void itemDoneChanged(int itemId, int count);
+    // What the item says its files become (Qv_Tarvik_HotfolderItem::outputText()).
+    void itemOutputChanged(int itemId);
 
 public slots:
     // Adds an inactive hot folder under the smallest free id and returns the id.

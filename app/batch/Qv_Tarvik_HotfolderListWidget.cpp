@@ -75,6 +75,11 @@ Qv_Tarvik_HotfolderListWidget::Qv_Tarvik_HotfolderListWidget(Qv_Tarvik_Hotfolder
             if (const Qv_Tarvik_HotfolderItem* item = m_list->const_map().value(id); p && item)
                 p->setCounts(count, item->failedFileCount());
         });
+        connect(m_list, &Qv_Tarvik_HotfolderList::itemOutputChanged, this, [this](int id) {
+            Qv_Tarvik_HotfolderItemWidget* p = m_panels.value(id);
+            if (const Qv_Tarvik_HotfolderItem* item = m_list->const_map().value(id); p && item)
+                p->setOutput(item->outputText());
+        });
         // Files dropped into a hot folder that is not active are counted as they arrive.
         auto* waiting = new QTimer(this);
         connect(waiting, &QTimer::timeout, this, [this] {

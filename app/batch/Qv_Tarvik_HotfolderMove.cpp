@@ -250,7 +250,8 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
     if (error != 0)
         return error;
     error = EEXIST;
-    for (int i = 0; i < Qv_Tarvik_HotfolderFiles::cNameCandidates && error == EEXIST; ++i) {
+    const int names = hooks.nameTaken ? 1 : Qv_Tarvik_HotfolderFiles::cNameCandidates;
+    for (int i = 0; i < names && error == EEXIST; ++i) {
         *placed = Qv_Tarvik_HotfolderFiles::candidate(to, i);
         const std::string target = encoded(*placed);
         error = taken.renamed([&] { return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target); });
@@ -384,11 +385,13 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
     QString atTarget;
     if (error == EXDEV) {
         error = EEXIST;
-        for (int i = 0; i < cNameCandidates && error == EEXIST; ++i) {
+        for (int i = 0; i < (hooks.nameTaken ? 1 : cNameCandidates) && error == EEXIST; ++i) {
             target = candidate(to, i);
             error = copyAcross(folder.fd, name, fd, source, target, hooks, &atTarget);
         }
     }
+    if (error == EEXIST && hooks.nameTaken)
+        hooks.nameTaken();
     if (!atTarget.isEmpty())
         *why = atTarget;
     else if (error == ESTALE)

@@ -155,6 +155,9 @@ signals:
     // resultName: the name the result got in the processed folder (another than the source's
     // when that was taken).
     void succeeded(QString imageName, QString resultName);
+    // Sent just before succeeded(): the profile the file was converted into, as its file was when
+    // the file was taken (its description, else the file's name); empty for CIELab.
+    void convertedWith(QString imageName, QString profile);
     // The file failed, or could not be moved out of the input folder: reason says why.
     void error(QString imageName, QString reason);
     // The file was converted, with a shortcoming (its metadata not copied).
@@ -250,6 +253,8 @@ private:
     // refreshSetUp(), then false, with the reason naming the file and why, where a profile or
     // the light file that every file of the hot folder is converted through cannot serve.
     bool takeSetUp();
+    // What convertedWith() says of the file just converted.
+    QString convertedInto() const;
     // Whether the file is of the kind the hot folder converts (camera raws or pictures); false,
     // with the reason, when it is not.
     bool takesKindOf(const QString& sourcePath);
@@ -316,6 +321,9 @@ private:
     // The file open as fd was renamed by its move: the change time that gave it is its own, and
     // no writer's (MoveHooks::ownRename).
     void takeOwnRename(int fd);
+    // What a move of the file open as fd tells of its own renames (MoveHooks::ownRename): each
+    // counts as the move's own where the file was as taken just before it.
+    std::function<void(bool before)> ownRenames(int fd);
     // The first of _taken (0: the file, 1: its data file) that became shorter; -1 when none did.
     int takenShrunk() const;
     // Why a file that changed while it was converted is not: it is taken again once settled.
@@ -417,13 +425,23 @@ private:
     };
     // Moves the file `name` of the input folder (at path, open as fd) to `to` in target (empty:
     // its own name), while its name still holds it and it is as it was taken; *placed: the path
-    // it got there.
+    // it got there. With nameTaken, only to `to` itself: where that is taken, *nameTaken is set
+    // and the file stays (Failed).
     MoveEnd moveOut(const QString& name, const QString& path, int fd, const Qv_Tarvik_HotfolderFolder& target,
-                    const QString& to, QString* why, QString* placed = nullptr);
+                    const QString& to, QString* why, QString* placed = nullptr, bool* nameTaken = nullptr);
     // Moves the file taken to target, a header with its data file: the data file first, the
     // header only once it has left, and the data file given back should the header stay. Says
     // what went wrong, once; a file that stays for a failure is left alone until it changes.
     void moveTaken(const Taking& t, const Qv_Tarvik_HotfolderFolder& target);
+    // How often a header and its data file look for two free names that another writer does not
+    // take before they are moved there.
+    static constexpr int cPairNameTries = 100;
+    // Where the note of a header's and its data file's move out is kept while it goes on
+    // (Qv_Tarvik_HotfolderPairNote).
+    QString _pairNotePath;
+    // At the start, before anything is converted: a header whose data file a killed run moved out
+    // without it follows it, or, where it cannot, its data file comes back beside it.
+    void finishSplitPair();
     // The state of the file open as fd, as the input folder's listing gives it.
     static FileState stateOfOpen(int fd);
     // The first free name of the form uniqueFilePath gives that `names` all have in target:

@@ -1,6 +1,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+#include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 #include "image/core/LoadReasons.h"
 #include "image/envi/CBinaryFileTulvo.h"
@@ -30,8 +31,11 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
     if (!_input->open(_inputFolderPath, true, why) || !_processed->open(_processedFolderPath, false, why)
         || !_done->open(_doneFolderPath, false, why) || (_error && !_error->open(_errorFolderPath, false, why)))
         return false;
-    // A run killed while it moved a source out may have left it under a private name.
+    // A run killed while it moved a source out may have left it under a private name, or a
+    // header without the data file that went before it.
     _input->putBackTaken();
+    _pairNotePath = Qv_Tarvik_HotfolderPairNote::pathFor(_inputFolderPath);
+    finishSplitPair();
     // A run killed while it wrote a result or moved a file onto another file system left a
     // hidden temporary file behind; a running hot folder's own are held, and stay.
     for (const auto* folder : {_processed.get(), _done.get(), _error.get()})
@@ -159,6 +163,7 @@ const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outco
     const Qv_Tarvik_HotfolderFolder* target = nullptr;
     switch (outcome) {
     case Outcome::Converted: {
+        emit convertedWith(name, convertedInto());
         emit succeeded(name, QFileInfo(outputPath).fileName());
         QStringList notes;
         for (const QString& note : {_cameraNote, _metadataReason})

@@ -1,6 +1,8 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+#include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
+#include "app/batch/Qv_Tarvik_HotfolderSource.h"
 #include "image/core/FileKinds.h"
 #include "image/envi/EnviPair.h"
 #include "image/raw/RawReader.h"
@@ -8,6 +10,8 @@
 #include <QSet>
 
 #include <algorithm>
+
+namespace Files = Qv_Tarvik_HotfolderFiles;
 
 // A hyperspectral image is two files, a text header and its data file beside it: the hot folder
 // takes them as one picture. Which name is whose data comes from the reader alone.
@@ -91,4 +95,43 @@ QString Qv_Tarvik_HotfolderWorker::loneDataReason(const QString& name, const QSt
     return tr("A hyperspectral data file without its header: '%1' is not in the folder. Put the header and its "
               "data file into the folder together.")
         .arg(header);
+}
+
+void Qv_Tarvik_HotfolderWorker::finishSplitPair()
+{
+    Qv_Tarvik_HotfolderPairNote note;
+    const bool noted = note.read(_pairNotePath);
+    Qv_Tarvik_HotfolderPairNote::remove(_pairNotePath);
+    const Qv_Tarvik_HotfolderFolder* target = note.toError && _error ? _error.get() : _done.get();
+    // Split only where the header is still the one that was converted, and the data file lies
+    // in the target as it left and no longer in the input folder: else the move was finished,
+    // or cut before the data file left (given back by putBackTaken()), or the files changed.
+    FileState header, data;
+    if (!noted || !_input->stateOf(note.header, &header) || header.size != note.headerSize ||
+        header.modified != note.headerModified || header.inode != note.headerInode ||
+        Files::isTaken(_input->handlePath() + QLatin1Char('/') + note.data) || !target->stateOf(note.dataTo, &data) ||
+        data.size != note.dataSize || data.modified != note.dataModified)
+        return;
+    const QString headerPath = _input->handlePath() + QLatin1Char('/') + note.header;
+    const QString dataPath = target->handlePath() + QLatin1Char('/') + note.dataTo;
+    // The header follows under the name it shares with its data file, or, where that was taken
+    // meanwhile, the data file comes back beside it, for the two to be converted again.
+    Qv_Tarvik_HotfolderSource::Descriptor headerFd{Files::openRegular(headerPath)};
+    Files::MoveHooks exact;
+    exact.nameTaken = [] {};
+    QString why, back;
+    if (headerFd.fd >= 0 && Files::moveFile(headerPath, headerFd.fd, target->handlePath() + QLatin1Char('/') +
+                                                                          note.headerTo, &why, exact))
+        return;
+    Qv_Tarvik_HotfolderSource::Descriptor dataFd{Files::openRegular(dataPath)};
+    if (dataFd.fd >= 0 && Files::moveFile(dataPath, dataFd.fd, _input->handlePath() + QLatin1Char('/') + note.data,
+                                          &back, exact))
+        return;
+    const QString irregular = tr("it is no regular file");
+    emit error(note.header, tr("The program ended after the file's data file '%1' went to '%2' and before the file "
+                               "followed it; the file could not follow it now (%3), nor could its data file come "
+                               "back beside it (%4): it is at '%5'.")
+                                .arg(note.data, target->path(), why.isEmpty() ? irregular : why,
+                                     back.isEmpty() ? irregular : back,
+                                     target->path() + QLatin1Char('/') + note.dataTo));
 }

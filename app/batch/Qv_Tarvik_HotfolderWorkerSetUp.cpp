@@ -1,6 +1,9 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
 #include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
+#include "colour/profiles/core/Qv_ColorProfileIF.h"
+
+#include <QFileInfo>
 
 using IP = Qv_Tarvik_ImageParameter;
 
@@ -29,4 +32,16 @@ bool Qv_Tarvik_HotfolderWorker::takeSetUp()
     if (why.isEmpty() && _imageType == IP::imageTypeSpectral)
         why = _light.failure();
     return why.isEmpty() || fail(why);
+}
+
+QString Qv_Tarvik_HotfolderWorker::convertedInto() const
+{
+    // The profile the pixels were converted into, as chainSetup() chooses it.
+    const Qv_ColorProfileIF* into = _useOutputProfile ? _outputProfile : _workProfile;
+    if (!into)
+        return QString();
+    const QString description = into->description();
+    return !description.isEmpty() ? description
+                                  : QFileInfo(_useOutputProfile ? _setUp.outputProfilePath() : _setUp.workProfilePath())
+                                        .fileName();
 }

@@ -1815,6 +1815,14 @@
         <source>A hyperspectral data file without its header: &apos;%1&apos; is not in the folder. Put the header and its data file into the folder together.</source>
         <translation>Eine hyperspektrale Datendatei ohne ihre Kopfdatei: „%1“ liegt nicht im Ordner. Legen Sie die Kopfdatei und ihre Datendatei zusammen in den Ordner.</translation>
     </message>
+    <message>
+        <source>it is no regular file</source>
+        <translation>sie ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>The program ended after the file&apos;s data file &apos;%1&apos; went to &apos;%2&apos; and before the file followed it; the file could not follow it now (%3), nor could its data file come back beside it (%4): it is at &apos;%5&apos;.</source>
+        <translation>Das Programm endete, nachdem die Datendatei „%1“ der Datei nach „%2“ gegangen war und bevor die Datei ihr folgte; die Datei konnte ihr jetzt nicht folgen (%3), und ihre Datendatei konnte nicht neben sie zurückkommen (%4): sie liegt unter „%5“.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_ImageFileDialog</name>

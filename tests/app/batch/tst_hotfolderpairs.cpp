@@ -4,6 +4,7 @@
 #include "HotfolderRun.h"
 #include "../../image/BinaryFixtures.h"
 #include "../FreshHome.h"
+#include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/SpoiltFile.h"
@@ -51,6 +52,10 @@ private slots:
     void dataFileThatIsNoRegularFile();
     void pairTakesOneFreeName_data();
     void pairTakesOneFreeName();
+    void namesTakenAsThePairLeaves_data();
+    void namesTakenAsThePairLeaves();
+    void pairSplitByAKill_data();
+    void pairSplitByAKill();
     void fileWithoutItsPartner_data();
     void fileWithoutItsPartner();
     void strangerTakesTheDataName();
@@ -292,6 +297,109 @@ void TestHotfolderPairs::pairTakesOneFreeName()
     QCOMPARE(readFile(target + "/" + after.at(after.size() - 2)), envi.header());
     QCOMPARE(readFile(target + "/" + after.last()), envi.data());
     QCOMPARE(run->failed->size(), fails ? 1 : 0);
+}
+
+void TestHotfolderPairs::namesTakenAsThePairLeaves_data()
+{
+    QTest::addColumn<QString>("as");         // the file about to leave when another writer strikes
+    QTest::addColumn<QStringList>("taken");  // the names of the done folder that writer takes then
+    QTest::addColumn<QStringList>("after");  // what the done folder holds in the end
+    QTest::newRow("the data file's name") << "x.raw" << QStringList{"x.raw"}
+                                          << QStringList{"x.raw", "x_1.hdr", "x_1.raw"};
+    // The data file has left: it comes back, and both go under the next free name.
+    QTest::newRow("the header's name") << "x.hdr" << QStringList{"x.hdr"} << QStringList{"x.hdr", "x_1.hdr", "x_1.raw"};
+    QTest::newRow("the data file's name and the header's next") << "x.raw" << QStringList{"x.raw", "x_1.hdr"}
+                                                                << QStringList{"x.raw", "x_1.hdr", "x_2.hdr", "x_2.raw"};
+}
+
+// Another writer takes names in the done folder after the pair found them free and before it
+// went there: the pair still shares one name, and the writer's files stay as they are.
+void TestHotfolderPairs::namesTakenAsThePairLeaves()
+{
+    QFETCH(QString, as);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, after);
+    Folders f;
+    m_envi.write(f.dir.filePath("x"));
+    const QString done = f.done;
+    auto struck = std::make_shared<std::atomic<bool>>(false);
+    auto run = start(f, [=](Qv_Tarvik_HotfolderWorker& worker) {
+        worker.setBeforeMove([=](const QString& name) {
+            if (name == as && !struck->exchange(true))
+                for (const QString& t : taken)
+                    writeFile(done + "/" + t, "another writer's " + t.toUtf8());
+        });
+    });
+    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(f.done) == after, f.seen());
+    for (const QString& t : taken)
+        QCOMPARE(readFile(f.done + "/" + t), "another writer's " + t.toUtf8());
+    QCOMPARE(readFile(f.done + "/" + after.at(after.size() - 2)), m_envi.header());
+    QCOMPARE(readFile(f.done + "/" + after.last()), m_envi.data());
+    // Converted once.
+    QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
+    QCOMPARE(run->succeeded->size(), 1);
+    QVERIFY2(run->failed->isEmpty() && run->held->isEmpty(), qPrintable(firstReason(*run->failed)));
+}
+
+void TestHotfolderPairs::pairSplitByAKill_data()
+{
+    QTest::addColumn<bool>("headerNameTaken"); // another file took the header's name in done meanwhile
+    QTest::addColumn<QStringList>("done");
+    QTest::addColumn<QStringList>("processed");
+    // The header follows its data file.
+    QTest::newRow("header's name free") << false << QStringList{"x.hdr", "x.raw"} << QStringList{"x.tif"};
+    // The data file comes back beside the header, and the two are converted again.
+    QTest::newRow("header's name taken") << true << QStringList{"x.hdr", "x_1.hdr", "x_1.raw"}
+                                         << QStringList{"x.tif", "x_1.tif"};
+}
+
+// The program is killed after the data file went to the done folder and before its header
+// followed: at the next start the pair is joined again before anything is converted, rather than
+// the header waiting for a data file that lies in done and going to the error folder.
+void TestHotfolderPairs::pairSplitByAKill()
+{
+    QFETCH(bool, headerNameTaken);
+    QFETCH(QStringList, done);
+    QFETCH(QStringList, processed);
+    Folders f;
+    m_envi.write(f.dir.filePath("x"));
+    const QString note = Qv_Tarvik_HotfolderPairNote::pathFor(f.input);
+    QVERIFY(!note.isEmpty());
+    const QString kept = f.dir.filePath("note at the kill");
+    // A first run, whose note of the move is kept as it was when the header was about to follow.
+    auto first = start(f, [note, kept](Qv_Tarvik_HotfolderWorker& worker) {
+        worker.setBeforeMove([note, kept](const QString& name) {
+            if (name == "x.hdr")
+                QFile::copy(note, kept);
+        });
+    });
+    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}), f.seen());
+    first.reset();
+    QVERIFY(!QFile::exists(note));
+    QVERIFY(QFile::exists(kept));
+    // What the kill would have left: the header in the input folder as it was, its data file in
+    // done, the result in processed and the note.
+    QVERIFY(QFile::rename(f.done + "/x.hdr", f.input + "/x.hdr"));
+    QVERIFY(QFile::copy(kept, note));
+    if (headerNameTaken)
+        QVERIFY(writeFile(f.done + "/x.hdr", "another writer's x.hdr"));
+
+    auto next = start(f);
+    // However long the header would wait for its data file.
+    waitForARound(*next);
+    m_now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs;
+    TARVIK_TRY_VERIFY(f.files(f.done) == done && f.files(f.processed) == processed, f.seen());
+    waitForARound(*next);
+    QCOMPARE(f.files(f.input), QStringList());
+    QCOMPARE(f.files(f.error), QStringList());
+    QCOMPARE(f.files(f.processed), processed);
+    QCOMPARE(readFile(f.done + "/" + done.at(done.size() - 2)), m_envi.header());
+    QCOMPARE(readFile(f.done + "/" + done.last()), m_envi.data());
+    QVERIFY2(next->failed->isEmpty(), qPrintable(firstReason(*next->failed)));
+    QCOMPARE(next->succeeded->size(), processed.size() - 1);
+    QVERIFY(!QFile::exists(note));
 }
 
 void TestHotfolderPairs::fileWithoutItsPartner_data()

@@ -9,7 +9,12 @@
 #include "../densitometer/DensiFixtures.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
+#include "app/batch/Qv_Tarvik_HotfolderItem.h"
+#include "app/batch/Qv_Tarvik_HotfolderItemWidget.h"
+#include "app/batch/Qv_Tarvik_HotfolderList.h"
+#include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/ColordSpectra.h"
@@ -148,6 +153,7 @@ private slots:
     void initTestCase();
     void setUpFilesTakenPerFile_data();
     void setUpFilesTakenPerFile();
+    void panelNamesWhatFilesWentOutIn();
 
 private:
     QTemporaryDir m_dir;
@@ -309,6 +315,57 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
     QCOMPARE(convertedUnder("d", other), QString());
     QCOMPARE(run.failed->size(), 1);
     QCOMPARE(run.succeeded->size(), 3);
+}
+
+// The output profile's file replaced while the hot folder runs: the panel names the profile the
+// last file went out in, not the one its file held when the panel was made, nor the one it holds
+// now.
+void TestHotfolderSetUp::panelNamesWhatFilesWentOutIn()
+{
+    Folders f;
+    const QString file = f.dir.filePath("output.icc");
+    QVERIFY(writeFile(file, bytesOf(m_srgb)));
+    P p;
+    p.setUseOutputProfile(true);
+    p.setOutputType(P::outputTypeRGBPrinter);
+    p.setOutputProfilePath(file);
+    p.setOutputRenderIntent(INTENT_RELATIVE_COLORIMETRIC);
+    Qv_Tarvik_HotfolderList list;
+    const int id = list.append(p, f.input, f.processed, f.done, f.error, "output");
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    auto output = [&] { return w.panel(id)->findChild<Qv_Tarvik_ElidedLabel*>("stxOutput")->fullText(); };
+    auto stop = [&] {
+        list.setItemIsActive(id, false);
+        TARVIK_TRY_VERIFY(!list.itemIsActive(id), "the hot folder is still active");
+    };
+    auto stopped = qScopeGuard(stop);
+    auto replace = [&](const QString& by) {
+        return writeFile(file + ".new", bytesOf(by)) &&
+               ::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData()) == 0;
+    };
+    auto send = [&](const QString& name) {
+        return writeFile(f.dir.filePath(name), m_picture) && QFile::rename(f.dir.filePath(name), f.input + "/" + name);
+    };
+    // Little CMS's own descriptions of its sRGB and of an RGB it was given the primaries of.
+    const QString srgb = "sRGB built-in, Relative Colorimetric", other = "RGB built-in, Relative Colorimetric";
+    QCOMPARE(output(), srgb);
+    list.setItemIsActive(id, true);
+    QVERIFY(list.itemIsActive(id));
+    QVERIFY(send("a.tif"));
+    TARVIK_TRY_VERIFY(f.files(f.done).contains("a.tif"), f.seen());
+    QCOMPARE(output(), srgb);
+    QVERIFY(replace(m_linear));
+    QVERIFY(send("b.tif"));
+    TARVIK_TRY_VERIFY(f.files(f.done).contains("b.tif"), f.seen());
+    TARVIK_TRY_COMPARE(output(), other);
+    // Put back: until a file went out in it, the panel names what the last one did.
+    QVERIFY(replace(m_srgb));
+    QCOMPARE(list.const_map().value(id)->outputText(), other);
+    // Started again, the hot folder names it as its file holds it.
+    stop();
+    list.setItemIsActive(id, true);
+    QVERIFY(list.itemIsActive(id));
+    QCOMPARE(output(), srgb);
 }
 
 int main(int argc, char** argv)
