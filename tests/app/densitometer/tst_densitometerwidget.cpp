@@ -249,6 +249,11 @@ void TestDensitometerWidget::mostProcessedLabInTheOutputColumn()
                     kNoLab);
     QCOMPARE(shown(w, "stxOutL"), QStringLiteral("40.0"));
     QVERIFY(!visible(w, "lblWork"));
+    // A black measured a little below Y 0 reads below L* 0: a reading all the same.
+    w.setImagePixel(QPoint(1, 1), kRGB, {0.0, 0.0, 0.0}, C::LabColor{-0.4, 0.1, -0.2}, kRGB, kNoRGB, kNoLab, kRGB,
+                    {}, kNoLab);
+    QVERIFY(visible(w, "stxOutL"));
+    QCOMPARE(shown(w, "stxOutL"), QStringLiteral("-0.4"));
     // A Lab working space shows its Lab values in the work channel rows.
     w.setImagePixel(QPoint(1, 1), kRGB, {0.2, 0.4, 0.6}, kNoLab, kLab, C::rgbColor{0.5, 0.5, 0.5},
                     C::LabColor{50, 6, -7}, kRGB, {}, kNoLab);
