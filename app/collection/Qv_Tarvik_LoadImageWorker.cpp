@@ -71,9 +71,10 @@ QString chartDescriptionFault(int status, const OpenedFile& file, const QString&
     }
 }
 
-// What the tab says of a chart whose picture clips the Lab of some patches, short enough for its
-// line; empty when it clips none. The first few are named, with the one that lies furthest
-// beyond and its value as measured (the picture and its readout give the edge).
+// What the tab says of a chart whose picture clips the Lab or the reflectance of some patches,
+// short enough for its line; empty when it clips none. The first few are named, with the one
+// that lies furthest beyond and its value as measured (the picture and its readout give the
+// edge).
 QString clippingNote(const ChartClipping& clipped)
 {
     if (clipped.patches <= 0)
@@ -84,14 +85,38 @@ QString clippingNote(const ChartClipping& clipped)
         ids << QString::fromUtf8(clipped.firstIds[i].data(), int(clipped.firstIds[i].size()));
     if (clipped.patches > ids.size())
         ids << QStringLiteral("…");
+    const QString furthest = QString::fromUtf8(clipped.furthestId.data(), int(clipped.furthestId.size()));
+    const QString value = QString::number(clipped.furthestValue, 'f', 1);
+    if (clipped.furthestChannel == 'R')
+        return Qv_Tarvik_LoadImageWorker::tr("Picture clips reflectance in %1 of %2 patches: %3; furthest %4, %5 % at %6 nm",
+                                              "A chart's patches whose reflectance lies beyond what its picture holds")
+            .arg(QString::number(clipped.patches), QString::number(clipped.total), ids.join(QStringLiteral(", ")),
+                 furthest, value, QString::number(clipped.furthestWavelength));
     const QString channel = clipped.furthestChannel == 'L'   ? QStringLiteral("L*")
                             : clipped.furthestChannel == 'a' ? QStringLiteral("a*")
                                                              : QStringLiteral("b*");
     return Qv_Tarvik_LoadImageWorker::tr("Picture clips Lab in %1 of %2 patches: %3; furthest %4, %5 %6",
                                           "A chart's patches whose Lab lies beyond what its picture holds")
         .arg(QString::number(clipped.patches), QString::number(clipped.total), ids.join(QStringLiteral(", ")),
-             QString::fromUtf8(clipped.furthestId.data(), int(clipped.furthestId.size())), channel,
-             QString::number(clipped.furthestValue, 'f', 1));
+             furthest, channel, value);
+}
+
+// What the tab says of a chart whose file left the scale of its spectral values to a guess;
+// empty where its type said it or it has none.
+QString scaleNote(SpectralScale scale)
+{
+    switch (scale) {
+    case SpectralScale::GuessedPercent:
+        return Qv_Tarvik_LoadImageWorker::tr("Spectral values read as percent (some lie above 2)",
+                                              "How a chart's spectral values were taken where its file does not say");
+    case SpectralScale::GuessedFraction:
+        return Qv_Tarvik_LoadImageWorker::tr("Spectral values read as fractions of 1 (none lies above 2)",
+                                              "How a chart's spectral values were taken where its file does not say");
+    case SpectralScale::None:
+    case SpectralScale::Percent:
+        break;
+    }
+    return QString();
 }
 
 } // namespace
@@ -210,7 +235,9 @@ bool Qv_Tarvik_LoadImageWorker::makeChartPicture(OpenedFile& chart, const QStrin
         return false;
     }
     failure.clear();
-    note = clippingNote(clipped);
+    QStringList notes{scaleNote(clipped.spectralScale), clippingNote(clipped)};
+    notes.removeAll(QString());
+    note = notes.join(QStringLiteral("; "));
     return true;
 }
 

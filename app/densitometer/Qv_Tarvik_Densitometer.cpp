@@ -29,12 +29,12 @@ using C = Qv_ColorimetryIF;
 namespace {
 
 using namespace Qv_Tarvik_SpaceNumbers;
-const C::LabColor kNoLab{-1.0, 0.0, 0.0};
+const C::LabColor kNoLab = C::noLab;
 const C::rgbColor kNoRGB{-1.0, -1.0, -1.0};
 
 bool available(const C::LabColor& lab)
 {
-    return lab.L >= 0.0; // false for NaN too
+    return C::hasLab(lab);
 }
 
 void registerTypes()

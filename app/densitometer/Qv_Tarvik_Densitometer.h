@@ -45,9 +45,9 @@ public:
     // for CIELab the ICC encoding, L* / 100 and (a* + 128) / 255 at every bit depth.
     void setImagePixel(const QPoint& pos, int space, const QVector<double>& pixel, const QVector<double>& factors);
     // L*, a*, b* of CIELab channel values as setImagePixel takes them; the readout panel
-    // shows Lab channels through it too. Not available (L -1) for fewer than three values.
+    // shows Lab channels through it too. Not available (Qv_ColorimetryIF::noLab) for fewer than three values.
     static Qv_ColorimetryIF::LabColor labFromPixel(const QVector<double>& pixel);
-    // L < 0 means no reference.
+    // Qv_ColorimetryIF::noLab means no reference.
     void setCustomLab(double L, double a, double b);
     void clearImagePixel();
     // Reads the pixel again where a file the set-up names changed since the last reading: the
@@ -136,6 +136,6 @@ private:
 
     QVector<double> lastPixel;
     bool hasLastPixel = false;
-    Qv_ColorimetryIF::LabColor customLab{-1.0, 0.0, 0.0};
+    Qv_ColorimetryIF::LabColor customLab = Qv_ColorimetryIF::noLab;
     int computations = 0;
 };

@@ -34,7 +34,7 @@ QString number(double v)
 
 bool available(const Qv_ColorimetryIF::LabColor& lab)
 {
-    return lab.L >= 0.0;
+    return Qv_ColorimetryIF::hasLab(lab);
 }
 
 } // namespace
@@ -267,7 +267,7 @@ void Qv_Tarvik_DensitometerWidget::catchCustomLabEdited()
     if (getCustomLab(&L, &a, &b))
         emit customLabEdited(L, a, b);
     else
-        emit customLabEdited(-1.0, 0.0, 0.0);
+        emit customLabEdited(Qv_ColorimetryIF::noLab.L, Qv_ColorimetryIF::noLab.a, Qv_ColorimetryIF::noLab.b);
 }
 
 void Qv_Tarvik_DensitometerWidget::setVisibleOriginalColumn(bool isVisible)

@@ -164,19 +164,6 @@ struct ChartFacts
     QByteArray uniqueModel;
 };
 
-// Whether the file is one of Argyll's own targets (CTI1, CTI2 or CTI3 as its first word), which
-// write every device value in percent, RGB too.
-bool isArgyllTarget(const std::string& chart)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t at = 0;
-    while (at < chart.size() && blank(chart[at]))
-        ++at;
-    if (chart.size() < at + 4 || chart.compare(at, 3, "CTI") != 0 || chart[at + 3] < '1' || chart[at + 3] > '3')
-        return false;
-    return chart.size() == at + 4 || blank(chart[at + 4]);
-}
-
 // Measurement files write CMYK and CMY in percent, Argyll's targets every device value; other
 // RGB runs to 255. A file that states its range (DataRange=, MaxValue=) is read at that range,
 // whatever its kind: MaxValue=100 on a CMYK chart means 100 % ink is full ink. RGB too: no
@@ -283,6 +270,15 @@ bool chartGrid(CollectData& data, const std::string& chart, int columns, int row
     return *gridColumns >= 1 && *gridRows >= 0;
 }
 
+// The spectrum a patch is drawn with: percent reflectance at 400..700 nm by 10 nm, one band a
+// channel.
+SPECTRUM drawnSpectrum(const G_COLOR& p)
+{
+    SPECTRUM s = p.spectrum;
+    Spectral2Spectral(&s, 400, 700, 10);
+    return s;
+}
+
 // The pixel of each cell, in line order; cells beyond the patches repeat the last.
 std::vector<quint16> cellColours(const CollectData& data, const PixelLayout& l, int cells, double fullScale)
 {
@@ -307,8 +303,7 @@ std::vector<quint16> cellColours(const CollectData& data, const PixelLayout& l, 
             out[2] = quint16(limitedSigned(double(p.lab.b) * 256.0));
             break;
         case PixelKind::Spectral: {
-            SPECTRUM s = p.spectrum;
-            Spectral2Spectral(&s, 400, 700, 10);
+            const SPECTRUM s = drawnSpectrum(p);
             for (int c = 0; c < channels; ++c)
                 out[c] = limitedUnsigned(s.values[c] * 655.35);
             break;
@@ -372,40 +367,69 @@ bool writeChartLines(TIFF* tiff, const PixelLayout& l, const std::vector<quint16
     return ok;
 }
 
-// The Lab each patch would be drawn with lies within the picture's range; where it does not,
-// which patches lie beyond and how far.
-ChartClipping labClipping(const CollectData& data)
+// How far one value lies past the range low..high, in its own unit; 0 within.
+double pastRange(double v, double low, double high)
+{
+    return v < low ? low - v : v > high ? v - high : 0.0;
+}
+
+// Where one patch lies furthest beyond what its picture holds: how far, which value and where
+// (a wavelength for a reflectance). Nothing past for a patch the picture holds.
+struct PatchExcess
+{
+    double past = 0.0;
+    char channel = 0;
+    double value = 0.0;
+    int wavelength = 0;
+};
+
+PatchExcess labExcess(const G_COLOR& p)
+{
+    // Beyond the picture's range: L* · 655.35 outside 0 to 65535, a* · 256 and b* · 256 outside
+    // the signed 16 bits.
+    PatchExcess worst;
+    const std::pair<char, double> values[3] = {{'L', double(p.lab.L)}, {'a', double(p.lab.a)}, {'b', double(p.lab.b)}};
+    for (const auto& [channel, v] : values) {
+        const double past = channel == 'L' ? pastRange(v, 0.0, 100.0) : pastRange(v, -128.0, 32767.0 / 256.0);
+        if (past > worst.past)
+            worst = {past, channel, v, 0};
+    }
+    return worst;
+}
+
+// A reflectance below 0 or above 100 % (a brightened paper, a fluorescent ink) is drawn at the
+// picture's edge.
+PatchExcess spectralExcess(const G_COLOR& p)
+{
+    PatchExcess worst;
+    const SPECTRUM s = drawnSpectrum(p);
+    for (int c = 0; c < cSpectralBands; ++c) {
+        const double past = pastRange(s.values[c], 0.0, 100.0);
+        if (past > worst.past)
+            worst = {past, 'R', s.values[c], 400 + 10 * c};
+    }
+    return worst;
+}
+
+// Which patches the picture cannot hold as measured, and which lies furthest beyond.
+ChartClipping clippingOf(const CollectData& data, PatchExcess (*excess)(const G_COLOR&))
 {
     ChartClipping clipping;
     clipping.total = data.count;
     double furthest = 0.0;
     for (int i = 0; i < data.count; ++i) {
-        const LABCol& lab = data.patches[i].lab;
-        // Beyond the picture's range: L* · 655.35 outside 0 to 65535, a* · 256 and b* · 256
-        // outside the signed 16 bits. The distance past the edge, in the value's own unit.
-        const std::pair<char, double> values[3] = {{'L', double(lab.L)}, {'a', double(lab.a)}, {'b', double(lab.b)}};
-        bool beyond = false;
-        bool furthestSoFar = false;
-        for (const auto& [channel, v] : values) {
-            const double low = channel == 'L' ? 0.0 : -128.0;
-            const double high = channel == 'L' ? 100.0 : 32767.0 / 256.0;
-            const double past = v < low ? low - v : v > high ? v - high : 0.0;
-            if (!(past > 0.0))
-                continue;
-            beyond = true;
-            if (past > furthest) {
-                furthest = past;
-                clipping.furthestChannel = channel;
-                clipping.furthestValue = v;
-                furthestSoFar = true;
-            }
-        }
-        if (!beyond)
+        const PatchExcess e = excess(data.patches[i]);
+        if (!(e.past > 0.0))
             continue;
         const char* name = data.patches[i].name;
         const std::string id = name[0] ? std::string(name, strnlen(name, kPatchNameSize)) : std::to_string(i + 1);
-        if (furthestSoFar)
+        if (e.past > furthest) {
+            furthest = e.past;
             clipping.furthestId = id;
+            clipping.furthestChannel = e.channel;
+            clipping.furthestValue = e.value;
+            clipping.furthestWavelength = e.wavelength;
+        }
         if (clipping.patches < ChartClipping::cMaxIds)
             clipping.firstIds.push_back(id);
         ++clipping.patches;
@@ -427,12 +451,16 @@ bool chartPicture(std::string& text, const char* outPath, int columns, int rows,
         return false;
     CollectData data;
     CollectData* set = &data;
-    if (CollectTheDataText(text, &set, &refusal) != 0 || data.count < 1 || !data.patches)
+    SpectralScale scale = SpectralScale::None;
+    if (CollectTheDataText(text, &set, &refusal, &scale) != 0 || data.count < 1 || !data.patches)
         return false;
     const ChartFacts facts = chartFacts(text, data);
     const PixelLayout l = pixelLayoutOf(data);
     // In the file's order, before the patches are laid out.
-    const ChartClipping clipping = l.kind == PixelKind::Lab ? labClipping(data) : ChartClipping();
+    ChartClipping clipping = l.kind == PixelKind::Lab        ? clippingOf(data, labExcess)
+                             : l.kind == PixelKind::Spectral ? clippingOf(data, spectralExcess)
+                                                             : ChartClipping();
+    clipping.spectralScale = scale;
     toLineOrder(data, text, rows);
     qint64 gridColumns = 0;
     qint64 gridRows = 0;

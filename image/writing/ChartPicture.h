@@ -1,11 +1,12 @@
 #pragma once
 
+#include "colour/maths/files/CgatsReader.h"
+
 #include <string>
 #include <vector>
 
-struct CgatsRefusal;
-
-// The patches of a chart whose Lab its picture cannot hold, in the file's order.
+// The patches of a chart whose Lab or reflectance its picture cannot hold, in the file's order,
+// and how the file's spectral values were taken.
 struct ChartClipping
 {
     // How many patches were drawn at the edge of the picture's range, of how many in all.
@@ -15,10 +16,13 @@ struct ChartClipping
     // cMaxIds.
     static constexpr int cMaxIds = 12;
     std::vector<std::string> firstIds;
-    // The one that lies furthest beyond: its id, which value ('L', 'a' or 'b') and that value.
+    // The one that lies furthest beyond: its id, which value ('L', 'a' or 'b'; 'R' for a
+    // reflectance in percent, at furthestWavelength nm) and that value.
     std::string furthestId;
     char furthestChannel = 0;
     double furthestValue = 0.0;
+    int furthestWavelength = 0;
+    SpectralScale spectralScale = SpectralScale::None;
 };
 
 // Chart pictures from measurement files: one square patch per measured sample, 16 bits per
@@ -34,9 +38,10 @@ struct ChartClipping
 // kind; else CMYK and CMY, and every device value of Argyll's targets (CTI1, CTI2, CTI3), as
 // percent, and other RGB to 255. CMY is drawn as the RGB it prints.
 //
-// The picture's CIELab holds L* from 0 to 100 and a*, b* from -128 to 127.996: a patch beyond is
-// drawn at that edge, and *clipped (when given) says which patches were, so that what the
-// picture shows of them is not taken for what was measured. A chart in XYZ is judged by the Lab
-// the reader derives, unlimited, as a chart in Lab by its own values.
+// The picture's CIELab holds L* from 0 to 100 and a*, b* from -128 to 127.996, its spectral
+// bands reflectance from 0 to 100 %: a patch beyond is drawn at that edge, and *clipped (when
+// given) says which patches were, so that what the picture shows of them is not taken for what
+// was measured, and how the spectral values were taken. A chart in XYZ is judged by the Lab the
+// reader derives, unlimited, as a chart in Lab by its own values.
 bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
                   CgatsRefusal* why, ChartClipping* clipped = nullptr);

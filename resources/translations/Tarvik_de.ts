@@ -2333,6 +2333,21 @@
         <translation>ihre Messwerte können nicht in %1 geschrieben werden</translation>
     </message>
     <message>
+        <source>Picture clips reflectance in %1 of %2 patches: %3; furthest %4, %5 % at %6 nm</source>
+        <comment>A chart&apos;s patches whose reflectance lies beyond what its picture holds</comment>
+        <translation>Bild beschneidet Remission in %1 von %2 Feldern: %3; am weitesten %4, %5 % bei %6 nm</translation>
+    </message>
+    <message>
+        <source>Spectral values read as percent (some lie above 2)</source>
+        <comment>How a chart&apos;s spectral values were taken where its file does not say</comment>
+        <translation>Spektralwerte als Prozent gelesen (einige liegen über 2)</translation>
+    </message>
+    <message>
+        <source>Spectral values read as fractions of 1 (none lies above 2)</source>
+        <comment>How a chart&apos;s spectral values were taken where its file does not say</comment>
+        <translation>Spektralwerte als Anteile von 1 gelesen (keiner liegt über 2)</translation>
+    </message>
+    <message>
         <source>Picture clips Lab in %1 of %2 patches: %3; furthest %4, %5 %6</source>
         <comment>A chart&apos;s patches whose Lab lies beyond what its picture holds</comment>
         <translation>Bild beschneidet Lab in %1 von %2 Feldern: %3; am weitesten %4, %5 %6</translation>

@@ -2331,6 +2331,21 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Picture clips reflectance in %1 of %2 patches: %3; furthest %4, %5 % at %6 nm</source>
+        <comment>A chart&apos;s patches whose reflectance lies beyond what its picture holds</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectral values read as percent (some lie above 2)</source>
+        <comment>How a chart&apos;s spectral values were taken where its file does not say</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectral values read as fractions of 1 (none lies above 2)</source>
+        <comment>How a chart&apos;s spectral values were taken where its file does not say</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Picture clips Lab in %1 of %2 patches: %3; furthest %4, %5 %6</source>
         <comment>A chart&apos;s patches whose Lab lies beyond what its picture holds</comment>
         <translation type="unfinished"></translation>

@@ -872,6 +872,19 @@ void TestCharts::labBeyondPicture_data()
             << cgats(header, "SAMPLE_ID XYZ_X XYZ_Y XYZ_Z",
                      {xyzLine("1", {93.5, 96.9, 82.0}), xyzLine("2", yellow), xyzLine("3", {18.1, 19.0, 16.2})})
             << 1 << QStringList{"2"} << "2 L " + yellowL;
+    // A spectral chart's picture holds reflectance up to 100 %: a paper brightened to 105 % from
+    // 440 to 500 nm is drawn at the edge there, and said; one within is not.
+    QByteArray bands = "SAMPLE_ID";
+    for (int wl = 400; wl <= 700; wl += 10)
+        bands += " SPEC_" + QByteArray::number(wl);
+    QByteArray brightened = "paper", ink = "ink";
+    for (int wl = 400; wl <= 700; wl += 10) {
+        brightened += wl >= 440 && wl <= 500 ? " 105.0" : " 92.0";
+        ink += " 20.0";
+    }
+    QTest::newRow("spectra: a brightened paper") << cgats(QByteArray(), bands, {ink, brightened}) << 1
+                                                 << QStringList{"paper"} << "paper R 105";
+    QTest::newRow("spectra within 100 %") << cgats(QByteArray(), bands, {ink}) << 0 << QStringList() << "";
     // Device values beyond their range are no Lab the picture clips.
     QTest::newRow("RGB chart") << cgats(QByteArray(), "SAMPLE_ID RGB_R RGB_G RGB_B", {"1 300 -20 0"}) << 0
                                << QStringList() << "";

@@ -104,6 +104,14 @@ C::xyzColor C::LabColor::toxyz(const xyzColor& white) const
     return {labFInverse(fx) * white.x, labFInverse(fy) * white.y, labFInverse(fz) * white.z};
 }
 
+const C::LabColor C::noLab{-1.0, -999.0, -999.0};
+
+bool C::hasLab(const LabColor& lab)
+{
+    const bool marked = lab.L == noLab.L && lab.a == noLab.a && lab.b == noLab.b;
+    return !marked && std::isfinite(lab.L) && std::isfinite(lab.a) && std::isfinite(lab.b);
+}
+
 C::XYZColor C::LabColor::toXYZ(const XYZColor& white) const
 {
     const xyzColor c = toxyz(white.toxyz());

@@ -120,6 +120,12 @@ public:
         XYZColor toXYZ(const XYZColor& white) const;
     };
 
+    // The Lab of a reading that has none: L* -1 with a* and b* -999, which no colour gives
+    // together. A reading below L* 0 (a black measured a little below Y 0) is a reading; one
+    // that is no number is none.
+    static const LabColor noLab;
+    static bool hasLab(const LabColor& lab);
+
     struct rgbColor {
         double r;
         double g;

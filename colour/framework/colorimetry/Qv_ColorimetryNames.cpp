@@ -90,10 +90,12 @@ int Qv_ColorimetryIF::observerID(eObserver observer)
 }
 
 // Positions in the measurement library's illuminant table (E 0, A 1, B 2, C 3, D50 4, D55 5,
-// D65 6, D75 7, ...). E and the F series have no built-in weighting here.
+// D65 6, D75 7, ...); -1 for a light the table does not hold (the F series here), which its
+// callers weigh under no table.
 int Qv_ColorimetryIF::spectralWeightID(eIlluminant illuminant)
 {
     switch (int(illuminant)) {
+    case illuminantE: return 0;
     case illuminantD50: return 4;
     case illuminantA: return 1;
     case illuminantD65: return 6;

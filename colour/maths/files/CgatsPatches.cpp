@@ -30,7 +30,7 @@ void presetPatch(G_COLOR& p)
     for (float& c : p.channels)
         c = -1.0f;
     p.xyz = {-1.0f, -1.0f, -1.0f};
-    p.lab = {-1.0f, -999.0f, -999.0f};
+    p.lab = kNoLab;
     p.lch = {-1.0f, -999.0f, -999.0f};
 }
 

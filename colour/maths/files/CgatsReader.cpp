@@ -18,8 +18,9 @@ namespace {
 using namespace CgatsRead;
 
 // The scan of measurement text, then its data rows into patches; requireData refuses a text
-// without data rows.
-short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusal* refusal)
+// without data rows. *scale (when given) says how spectral values were taken.
+short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusal* refusal,
+              SpectralScale* scale = nullptr)
 {
     Layout layout;
     try {
@@ -70,6 +71,9 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
 
     const int count = static_cast<int>(layout.rows.size());
     hasSpectra = hasSpectra && count > 0;
+    const bool argyll = isArgyllTarget(text);
+    if (argyll)
+        st.spectralScale = 1.0;
     if (!finishPatches(patches, count, *set, layout, st, hasSpectra, refusal)) {
         delete[] patches;
         return kStatusFileError;
@@ -81,10 +85,26 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
         if (f.storesSlotName && f.channel >= 0 && f.channel < kFieldNameSlots)
             std::memcpy(set->fieldNames[f.channel], f.slotName, kFieldNameSize);
     finishSet(set, layout, st, hasSpectra);
+    if (scale)
+        *scale = !hasSpectra ? SpectralScale::None
+                 : argyll    ? SpectralScale::Percent
+                 : st.spectralScale == 1.0 ? SpectralScale::GuessedPercent
+                                           : SpectralScale::GuessedFraction;
     return kStatusOk;
 }
 
 } // namespace
+
+bool isArgyllTarget(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t at = 0;
+    while (at < text.size() && blank(text[at]))
+        ++at;
+    if (text.size() < at + 4 || text.compare(at, 3, "CTI") != 0 || text[at + 3] < '1' || text[at + 3] > '3')
+        return false;
+    return text.size() == at + 4 || blank(text[at + 4]);
+}
 
 short CollectTheData(const char* path, CollectData** setPtr)
 {
@@ -117,7 +137,7 @@ CgatsFault measurementTextFault(const OpenedFile& file, short status)
     return status == kStatusOutOfMemory ? CgatsFault::OutOfMemory : CgatsFault::Unreadable;
 }
 
-short CollectTheDataText(std::string& text, CollectData** setPtr, CgatsRefusal* why)
+short CollectTheDataText(std::string& text, CollectData** setPtr, CgatsRefusal* why, SpectralScale* scale)
 {
     CgatsRefusal ignored;
     CgatsRefusal& refusal = why ? *why : ignored;
@@ -126,7 +146,7 @@ short CollectTheDataText(std::string& text, CollectData** setPtr, CgatsRefusal* 
         refusal.fault = CgatsFault::Unreadable;
         return kStatusFileError;
     }
-    return readSet(text, *setPtr, false, &refusal);
+    return readSet(text, *setPtr, false, &refusal, scale);
 }
 
 short CollectTheDataBuffer(void* text, int length, CollectData** setPtr)

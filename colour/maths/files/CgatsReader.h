@@ -4,6 +4,7 @@
 #include "colour/maths/records/Spectrum.h"
 
 #include <string>
+#include <string_view>
 
 class OpenedFile;
 
@@ -46,6 +47,22 @@ struct CgatsRefusal
     int fieldCount = 0;    // the values the data format names
 };
 
+// How the reader took the spectral values of a file: as percent because the file's type says so
+// (Argyll's targets, whose first word is CTI1, CTI2 or CTI3, write them in percent whatever
+// they are), or by a guess over the file's values (percent where any lies above 2, else
+// fractions of 1), which the user is told of.
+enum class SpectralScale
+{
+    None,            // the file has no spectra
+    Percent,         // percent, as the file's type says
+    GuessedPercent,  // percent: some value lies above 2
+    GuessedFraction, // fractions of 1: no value lies above 2
+};
+
+// Whether the text is one of Argyll's own targets: CTI1, CTI2 or CTI3 as its first word. They
+// write every device value and every spectral value in percent.
+bool isArgyllTarget(std::string_view text);
+
 // Reads a CGATS measurement file (".CIEX" files are undone first) into *set, which must be a
 // constructed set without patches; its patch array is allocated here. Spectral columns give
 // each patch its spectrum (in percent, 20 nm data refined to 10 nm) with XYZ and Lab under D50
@@ -64,8 +81,9 @@ short CollectTheData(const char* path, CollectData** set);
 short CollectTheData(const char* path, CollectData** set, CgatsRefusal* why);
 // The same over the text of a measurement file that the caller has read (through the
 // descriptor it checked) and undone where its name asks for it (readMeasurementText); the text
-// is read, never changed. An empty text is Unreadable.
-short CollectTheDataText(std::string& text, CollectData** set, CgatsRefusal* why);
+// is read, never changed. An empty text is Unreadable. *scale (when given) says how the spectral
+// values were taken after a read that succeeded.
+short CollectTheDataText(std::string& text, CollectData** set, CgatsRefusal* why, SpectralScale* scale = nullptr);
 
 // The same reader over length bytes of measurement text in memory (read, never changed; no
 // ".CIEX" undoing). 0; -1 for a length of 0 or less, a text without data lines, a format the

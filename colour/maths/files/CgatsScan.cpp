@@ -48,20 +48,13 @@ std::string keywordValue(const char* line, Keyword k)
     return std::string(reinterpret_cast<const char*>(value + 1), value[0]);
 }
 
-// The value a header line gives its keyword, bare or in double quotes; empty when the line is
-// not that keyword's.
+// The value a header line gives its keyword, as keywordValueText reads it; empty when the line
+// is not that keyword's.
 std::string_view headerValue(std::string_view line, std::string_view name)
 {
     if (!startsWith(line, name) || line.size() == name.size() || (line[name.size()] != ' ' && line[name.size()] != '\t'))
         return {};
-    std::string_view value = line.substr(name.size());
-    const std::size_t begin = value.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    value = value.substr(begin, value.find_last_not_of(" \t") - begin + 1);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        value = value.substr(1, value.size() - 2);
-    return value;
+    return keywordValueText(line.substr(name.size()));
 }
 
 // The count a NUMBER_OF_SETS line gives; -1 for a line that is none, or whose value is no count.

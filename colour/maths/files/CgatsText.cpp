@@ -81,6 +81,26 @@ bool SkipWhiteSpace(char** cursor, long* remaining)
     return finish(w, cursor, remaining);
 }
 
+std::string_view keywordValueText(std::string_view rest)
+{
+    std::size_t begin = 0;
+    while (begin < rest.size() && isBlank(rest[begin]))
+        ++begin;
+    std::size_t end = begin;
+    if (begin < rest.size() && (rest[begin] == '"' || rest[begin] == '\'')) {
+        const char quote = rest[begin++];
+        end = rest.find(quote, begin);
+        if (end == std::string_view::npos)
+            end = rest.size();
+    } else {
+        while (end < rest.size() && !isBlank(rest[end]) && rest[end] != '#')
+            ++end;
+    }
+    while (end > begin && isBlank(rest[end - 1]))
+        --end;
+    return rest.substr(begin, end - begin);
+}
+
 short GetKeywordValue(const char* line, const char* keyword, unsigned char* out, std::size_t outSize)
 {
     const std::size_t n = std::strlen(keyword);
@@ -89,23 +109,12 @@ short GetKeywordValue(const char* line, const char* keyword, unsigned char* out,
     const char* p = line + n;
     if (*p != '\0' && !isLineEnd(*p))
         ++p; // the separator, whatever it is
-    while (isBlank(*p))
-        ++p;
-    const char* begin = p;
-    const char* end = p;
-    if (*p == '"') {
-        begin = ++p;
-        while (*p != '\0' && *p != '"' && !isLineEnd(*p))
-            ++p;
-        end = p;
-    } else {
-        while (*p != '\0' && *p != ' ' && !isLineEnd(*p))
-            ++p;
-        end = p;
-    }
-    while (end > begin && isBlank(end[-1]))
-        --end;
-    std::size_t length = static_cast<std::size_t>(end - begin);
+    const char* lineEnd = p;
+    while (*lineEnd != '\0' && !isLineEnd(*lineEnd))
+        ++lineEnd;
+    const std::string_view value = keywordValueText(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+    const char* begin = value.data();
+    std::size_t length = value.size();
     const std::size_t room = outSize > 0 ? outSize - 1 : 0;
     if (length > room)
         length = room;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // The line and token walk shared by every reader of measurement text. A cursor moves through
 // the text together with the count of bytes that remain; each function updates both and
@@ -15,12 +16,18 @@ bool GetNextToken(char** cursor, long* remaining);
 // Past spaces and tabs.
 bool SkipWhiteSpace(char** cursor, long* remaining);
 
+// The value a keyword's line gives, from the text after the keyword's name and its separator up
+// to the line's end, read as Little CMS and Argyll read it: past the blanks that open it, a value
+// in double or single quotes runs to the same quote closing it (or the line's end), any other
+// to the next blank or '#'; what follows it (a comment) is no part of it. Trailing blanks are
+// dropped.
+std::string_view keywordValueText(std::string_view rest);
+
 // 1 when the NUL-terminated line begins with keyword, and then the value in out as one length
 // byte followed by the characters (no terminating NUL). The value starts one character after
-// the keyword and any blanks after that; a value in double quotes runs to the closing quote
-// (or the line end), any other value to the next space or line end; trailing blanks are
-// dropped. At most outSize - 1 (and 255) characters are stored. 0 when the line does not begin
-// with the keyword; a zero-length keyword never matches.
+// the keyword and is read as keywordValueText reads it. At most outSize - 1 (and 255)
+// characters are stored. 0 when the line does not begin with the keyword; a zero-length keyword
+// never matches.
 short GetKeywordValue(const char* line, const char* keyword, unsigned char* out, std::size_t outSize = 64);
 
 // The block and keyword names the readers look for, in this order.

@@ -14,6 +14,15 @@ constexpr int kChannelSlots = 8;
 constexpr std::uint64_t kPatchSelected = 1u << 0;
 constexpr std::uint64_t kPatchWedgeSmoothed = 1u << 3;
 
+// The Lab a patch holds where nothing gave it one (the reader's preset): L* -1 with a* and b*
+// -999, which no measurement gives together. A Lab below L* 0 (the noise of a black measured a
+// little below Y 0) is a Lab.
+constexpr LABCol kNoLab{-1.0f, -999.0f, -999.0f};
+inline bool holdsLab(const LABCol& lab)
+{
+    return !(lab.L == kNoLab.L && lab.a == kNoLab.a && lab.b == kNoLab.b);
+}
+
 // One measured patch. Text fields are NUL-terminated; write them with copyFixedText.
 // A control code starting with 'I' marks the patch as ignored.
 struct G_COLOR

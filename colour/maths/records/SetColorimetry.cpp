@@ -24,7 +24,7 @@ void markXYZ(CollectData& set)
 
 short CollectData::mLabToXYZ()
 {
-    if (count <= 0 || !patches || patches[0].lab.L == -1.0f)
+    if (count <= 0 || !patches || !holdsLab(patches[0].lab))
         return kStatusNoPatches;
     for (int i = 0; i < count; ++i)
         Lab2XYZ(&patches[i].lab, &patches[i].xyz);

@@ -121,7 +121,7 @@ short CreateChromaPlusColors(CollectData** setPtr, Curves** curves, SPECTRUM* il
     }
     if (set->hasSpectra)
         RefreshFromSpectra(set, illuminant);
-    else if (set->count > 0 && set->patches[0].lab.L != -1.0f)
+    else if (set->count > 0 && holdsLab(set->patches[0].lab))
         for (int i = 0; i < set->count; ++i)
             Lab2XYZ(&set->patches[i].lab, &set->patches[i].xyz);
     return kStatusOk;

@@ -284,7 +284,7 @@ short PerformExtrapolation(CollectData* data, CollectData*& out, Curves** lins, 
     status = extrap(data, out, lo, hi, lowExt, false);
     if (out->hasSpectra)
         RefreshFromSpectra(out, illuminant);
-    else if (out->count > 0 && out->patches[0].lab.L != -1.0f)
+    else if (out->count > 0 && holdsLab(out->patches[0].lab))
         for (int i = 0; i < out->count; ++i)
             Lab2XYZ(&out->patches[i].lab, &out->patches[i].xyz);
     if (lins) {

@@ -289,7 +289,7 @@ short Blend3DGrids(CollectData* dst, CollectData* ref, float weight, float thres
     }
     if (dst->hasSpectra)
         RefreshFromSpectra(dst, illuminant);
-    else if (dst->count > 0 && dst->patches && dst->patches[0].lab.L != -1.0f)
+    else if (dst->count > 0 && dst->patches && holdsLab(dst->patches[0].lab))
         labToXyzAll(dst);
     return kStatusOk;
 }

@@ -14,9 +14,11 @@ template <typename Change> short correct(CollectData* set, Change change)
 {
     if (!set || !set->patches || set->count <= 0)
         return kStatusOk;
+    // Asked before the change: the change may move a preset's L* off its mark.
+    const bool lab = holdsLab(set->patches[0].lab);
     for (int i = 0; i < set->count; ++i)
         set->patches[i].lab.L = change(set->patches[i].lab.L);
-    if (set->patches[0].lab.L != -1.0f)
+    if (lab)
         for (int i = 0; i < set->count; ++i)
             Lab2XYZ(&set->patches[i].lab, &set->patches[i].xyz);
     return kStatusOk;

@@ -754,6 +754,35 @@ void TestLoadImageWorker::chartNoteIsHandedOver_data()
                                   << "Picture clips Lab in 1 of 1 patches: paper; furthest paper, L* 100.4";
     QTest::newRow("every patch within") << head + "1 100 127.99 -128\n2 0 -128 127.99\nEND_DATA\n" << QString();
     QTest::newRow("RGB chart") << rgbChart() << QString();
+    // A spectral chart's picture holds reflectance to 100 %; where the file's type does not say
+    // the scale of its spectra, the note says how they were read.
+    QByteArray spectral = "SAMPLE_ID";
+    for (int wl = 400; wl <= 700; wl += 10)
+        spectral += " SPEC_" + QByteArray::number(wl);
+    auto chartOf = [&spectral](const QByteArray& sheet, const QVector<QByteArray>& lines) {
+        QByteArray text = sheet + "\nBEGIN_DATA_FORMAT\n" + spectral + "\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        for (const QByteArray& line : lines)
+            text += line + "\n";
+        return text + "END_DATA\n";
+    };
+    auto patch = [](const char* name, double value, double brightened) {
+        QByteArray line = name;
+        for (int wl = 400; wl <= 700; wl += 10)
+            line += " " + QByteArray::number(wl >= 440 && wl <= 500 ? brightened : value, 'f', 3);
+        return line;
+    };
+    QTest::newRow("a brightened paper")
+        << chartOf("CGATS.17", {patch("ink", 20, 20), patch("paper", 92, 105)})
+        << "Spectral values read as percent (some lie above 2); Picture clips reflectance in 1 of 2 patches: paper; "
+           "furthest paper, 105.0 % at 440 nm";
+    QTest::newRow("spectra in fractions")
+        << chartOf("CGATS.17", {patch("ink", 0.2, 0.2), patch("paper", 0.92, 0.92)})
+        << "Spectral values read as fractions of 1 (none lies above 2)";
+    QTest::newRow("Argyll's target, a brightened paper")
+        << chartOf("CTI3", {patch("black", 1.5, 1.5), patch("paper", 92, 105)})
+        << "Picture clips reflectance in 1 of 2 patches: paper; furthest paper, 105.0 % at 440 nm";
+    QTest::newRow("Argyll's target of blacks") << chartOf("CTI3", {patch("1", 1.5, 1.5), patch("2", 0.8, 0.8)})
+                                               << QString();
 }
 
 void TestLoadImageWorker::chartNoteIsHandedOver()

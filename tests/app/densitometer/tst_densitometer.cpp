@@ -625,7 +625,11 @@ void TestDensitometer::customReference()
     r.order.clear();
     d.setCustomLab(60, 0, 0);
     QVERIFY(r.order.isEmpty());
-    d.setCustomLab(-1, 0, 0);
+    // A reference a little below L* 0 (a black's noise) is a reference; the mark of none is not.
+    d.setCustomLab(-0.4, 0, 0);
+    QCOMPARE(r.custom, C::deltaE(C::LabColor{-0.4, 0, 0}, C::LabColor{50, 0, 0}, C::dE_CIEDE2000, nullptr, nullptr,
+                                 nullptr));
+    d.setCustomLab(C::noLab.L, C::noLab.a, C::noLab.b);
     QCOMPARE(r.custom, -1.0);
 }
 

@@ -16,7 +16,7 @@ constexpr int kRGB = int(fourcc("RGB "));
 constexpr int kCMYK = int(fourcc("CMYK"));
 constexpr int kLab = int(fourcc("Lab "));
 constexpr int kNone = int(fourcc("    "));
-const C::LabColor kNoLab{-1, 0, 0};
+const C::LabColor kNoLab = C::noLab;
 const C::rgbColor kNoRGB{-1, -1, -1};
 
 QLabel* label(QWidget& w, const QString& name)
@@ -249,6 +249,11 @@ void TestDensitometerWidget::mostProcessedLabInTheOutputColumn()
                     kNoLab);
     QCOMPARE(shown(w, "stxOutL"), QStringLiteral("40.0"));
     QVERIFY(!visible(w, "lblWork"));
+    // A black measured a little below Y 0 reads below L* 0: a reading all the same.
+    w.setImagePixel(QPoint(1, 1), kRGB, {0.0, 0.0, 0.0}, C::LabColor{-0.4, 0.1, -0.2}, kRGB, kNoRGB, kNoLab, kRGB,
+                    {}, kNoLab);
+    QVERIFY(visible(w, "stxOutL"));
+    QCOMPARE(shown(w, "stxOutL"), QStringLiteral("-0.4"));
     // A Lab working space shows its Lab values in the work channel rows.
     w.setImagePixel(QPoint(1, 1), kRGB, {0.2, 0.4, 0.6}, kNoLab, kLab, C::rgbColor{0.5, 0.5, 0.5},
                     C::LabColor{50, 6, -7}, kRGB, {}, kNoLab);
@@ -319,9 +324,12 @@ void TestDensitometerWidget::typedReference_data()
 {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QVector<double>>("emitted");
-    QTest::newRow("one box") << QStringList{"50", "", ""} << QVector<double>{-1, 0, 0};
-    QTest::newRow("not a number") << QStringList{"50", "10", "x"} << QVector<double>{-1, 0, 0};
-    QTest::newRow("comma decimal") << QStringList{"50,5", "10", "1"} << QVector<double>{-1, 0, 0};
+    // No reference is the reading without Lab: L* -1 alone is a colour.
+    const QVector<double> none{C::noLab.L, C::noLab.a, C::noLab.b};
+    QTest::newRow("one box") << QStringList{"50", "", ""} << none;
+    QTest::newRow("not a number") << QStringList{"50", "10", "x"} << none;
+    QTest::newRow("comma decimal") << QStringList{"50,5", "10", "1"} << none;
+    QTest::newRow("below L* 0") << QStringList{"-1", "0", "0"} << QVector<double>{-1, 0, 0};
     QTest::newRow("three numbers") << QStringList{"50", "10", "-20"} << QVector<double>{50, 10, -20};
     QTest::newRow("decimals") << QStringList{"50.5", "-0.25", "1e1"} << QVector<double>{50.5, -0.25, 10};
 }
@@ -348,7 +356,7 @@ void TestDensitometerWidget::typedReference()
     const QList<QVariant> args = spy.last();
     QCOMPARE(QVector<double>({args[0].toDouble(), args[1].toDouble(), args[2].toDouble()}), emitted);
     double L = 0, b = 0;
-    QCOMPARE(w.getCustomLab(&L, nullptr, &b), emitted[0] >= 0);
+    QCOMPARE(w.getCustomLab(&L, nullptr, &b), C::hasLab(C::LabColor{emitted[0], emitted[1], emitted[2]}));
 }
 
 QTEST_MAIN(TestDensitometerWidget)

@@ -22,7 +22,7 @@ namespace {
 constexpr int kRGB = int(fourcc("RGB "));
 constexpr int kNAME = int(fourcc("NAME"));
 constexpr int kLab = int(fourcc("Lab "));
-const C::LabColor kNoLab{-1, 0, 0};
+const C::LabColor kNoLab = C::noLab;
 const C::rgbColor kNoRGB{-1, -1, -1};
 
 void pixel(Qv_Tarvik_FixedDensiListWidget& w, int index, int space, const QVector<double>& values)

@@ -617,6 +617,11 @@ void TestImageProfileDialog::spectralLists()
     auto* illuminants = child<QComboBox>(*d, "cbbIlluminant");
     QCOMPARE(texts(illuminants), (QStringList{"CIE D50", "CIE D55", "CIE D65", "CIE D75", "--", "CIE A", "CIE B",
                                               "CIE C", "CIE E", "--"}));
+    // Each light offered is weighed as itself: none gives way to another table's.
+    for (int i = 0; i < illuminants->count(); ++i)
+        if (illuminants->itemData(i).toInt() > 0)
+            QVERIFY2(Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(illuminants->itemData(i).toInt())) >= 0,
+                     qPrintable(illuminants->itemText(i)));
     QCOMPARE(illuminants->currentText(), QStringLiteral("CIE D50"));
     // An illuminant without a table of its own is drawn with D65.
     QCOMPARE(d->illuminantSpectrum().size(), (IlluminantD65.end - IlluminantD65.start) / IlluminantD65.step + 1);

@@ -61,10 +61,10 @@ RawImage spectralImage(Reflector r, int channels)
     return image;
 }
 
-// XYZ (Y = 100) of the ramp of n channels, straight from colord-data's CIE tables at 5 nm over
-// 360..780 nm: the reflectance linear between its bands and held at its end values beyond them,
-// k = 100 / Σ S ȳ. Relative: taken to the D50 white as its own light's white goes there.
-cmsCIEXYZ rampXYZ(int channels, const std::vector<double>& light, int observer, bool relative)
+// XYZ (Y = 100) of the reflector of n channels, straight from colord-data's CIE tables at 5 nm
+// over 360..780 nm: the reflectance linear between its bands and held at its end values beyond
+// them, k = 100 / Σ S ȳ. Relative: taken to the D50 white as its own light's white goes there.
+cmsCIEXYZ reflectorXYZ(Reflector reflector, int channels, const std::vector<double>& light, int observer, bool relative)
 {
     int cmfStart = 0;
     const auto cmf = colordRows(observer == 1 ? "/usr/share/colord/cmf/CIE1964-10deg-XYZ.cmf"
@@ -78,8 +78,8 @@ cmsCIEXYZ rampXYZ(int channels, const std::vector<double>& light, int observer, 
         const int nm = 360 + 5 * i;
         const double at = std::min(std::max((nm - 400) / step, 0.0), double(channels - 1));
         const int k = std::min(int(at), channels - 2);
-        const double r = (wordOf(Reflector::Ramp, k, channels) * (k + 1 - at) +
-                          wordOf(Reflector::Ramp, k + 1, channels) * (at - k)) / 65535.0;
+        const double r = (wordOf(reflector, k, channels) * (k + 1 - at) +
+                          wordOf(reflector, k + 1, channels) * (at - k)) / 65535.0;
         for (int c = 0; c < 3; ++c) {
             sum[c] += r * light[size_t(i)] * cmf[size_t(c)][size_t(i)];
             white[c] += light[size_t(i)] * cmf[size_t(c)][size_t(i)];
@@ -92,6 +92,13 @@ cmsCIEXYZ rampXYZ(int channels, const std::vector<double>& light, int observer, 
         xyz.Z *= 82.49 / (white[2] * 100.0 / norm);
     }
     return xyz;
+}
+
+// A table light at 5 nm over 360..780 nm: E is flat by its definition, the others are
+// colord-data's.
+std::vector<double> tableLight(int illuminant)
+{
+    return illuminant == int(Qv_ColorimetryIF::illuminantE) ? std::vector<double>(85, 1.0) : colordLight("D65");
 }
 
 // Lab (D50) of XYZ on the Y = 100 scale, by Little CMS.
@@ -203,7 +210,9 @@ void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree_data()
     QTest::addColumn<int>("observer");      // the set-up's observer
     QTest::addColumn<int>("reflector");
     QTest::addColumn<bool>("weighable");
-    QTest::addColumn<double>("whiteX"); // a flat reflector's: the white of the light and observer, Y = 100
+    // A flat reflector's: the white of the light and observer, Y = 100; 0 where the reflector is
+    // weighed here.
+    QTest::addColumn<double>("whiteX");
     QTest::addColumn<double>("whiteZ");
     const int half = int(Reflector::Half), white = int(Reflector::White), ramp = int(Reflector::Ramp);
     const QString none, lamp = QStringLiteral("Lamp A");
@@ -217,6 +226,13 @@ void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree_data()
     // A ramp, weighted here: the set-up's observer reaches every path.
     QTest::newRow("D65, 2 degrees, ramp") << 31 << int(C::illuminantD65) << none << 0 << ramp << true << 0.0 << 0.0;
     QTest::newRow("D65, 10 degrees, ramp") << 31 << int(C::illuminantD65) << none << 1 << ramp << true << 0.0 << 0.0;
+    // The equal-energy light, offered beside the others, weighed as itself: a flat reflector takes
+    // its colour (not D50's grey), under each observer.
+    QTest::newRow("E, 2 degrees, ramp") << 31 << int(C::illuminantE) << none << 0 << ramp << true << 0.0 << 0.0;
+    QTest::newRow("E, 10 degrees, ramp") << 31 << int(C::illuminantE) << none << 1 << ramp << true << 0.0 << 0.0;
+    QTest::newRow("E, 2 degrees, half") << 31 << int(C::illuminantE) << none << 0 << half << true << 0.0 << 0.0;
+    QTest::newRow("E, 10 degrees, 20 nm, perfect white") << 16 << int(C::illuminantE) << none << 1 << white << true
+                                                         << 0.0 << 0.0;
     // An observer the tables do not hold: D50 and 2 degrees, as for a light without a table.
     QTest::newRow("observer out of the tables") << 31 << int(C::illuminantD65) << none << 2 << half << true
                                                         << 96.422 << 82.521;
@@ -262,9 +278,9 @@ void TestSpectralPixel::screenDensitometerExportAndHotFolderAgree()
     for (int k = 0; k < channels; ++k)
         pixel << wordOf(r, k, channels) / 65535.0;
     cmsCIEXYZ expected{0, 0, 0};
-    if (r == Reflector::Ramp) {
+    if (weighable && whiteX == 0.0) {
         const bool table = lightFile.isEmpty();
-        expected = rampXYZ(channels, colordLight(table ? "D65" : "A"), observer, !table);
+        expected = reflectorXYZ(r, channels, table ? tableLight(illuminant) : colordLight("A"), observer, !table);
         QVERIFY(expected.Y > 0.0);
     } else {
         const double reflectance = wordOf(r, 0, channels) / 65535.0;

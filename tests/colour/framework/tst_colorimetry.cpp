@@ -135,7 +135,7 @@ void TestColorimetry::tableIndices_data()
     QTest::newRow("A") << 2 << 1;
     QTest::newRow("D65") << 3 << 6;
     QTest::newRow("F2 has none") << 5 << -1;
-    QTest::newRow("E has none") << 16 << -1;
+    QTest::newRow("E") << 16 << 0;
     QTest::newRow("D55") << 17 << 5;
     QTest::newRow("D75") << 18 << 7;
     QTest::newRow("B") << 19 << 2;

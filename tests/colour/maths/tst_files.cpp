@@ -170,7 +170,7 @@ private slots:
         QTest::newRow("quoted") << QByteArray("KEYWORD \"A B\"\n") << QByteArray("KEYWORD") << short(1) << QByteArray("A B");
         QTest::newRow("empty quotes") << QByteArray("KEYWORD \"\"x\n") << QByteArray("KEYWORD") << short(1) << QByteArray();
         QTest::newRow("open quote stops at the line") << QByteArray("KEYWORD \"A B\nnext\"") << QByteArray("KEYWORD") << short(1) << QByteArray("A B");
-        QTest::newRow("tabs belong to a value") << QByteArray("KEYWORD a\tb c") << QByteArray("KEYWORD") << short(1) << QByteArray("a\tb");
+        QTest::newRow("a tab ends a word") << QByteArray("KEYWORD a\tb c") << QByteArray("KEYWORD") << short(1) << QByteArray("a");
         QTest::newRow("other keyword") << QByteArray("KEYWORDS x") << QByteArray("SAMPLE_ID") << short(0) << QByteArray();
         QTest::newRow("empty keyword") << QByteArray("x y") << QByteArray("") << short(0) << QByteArray();
         QTest::newRow("at the very end") << QByteArray("KEYWORD") << QByteArray("KEYWORD") << short(1) << QByteArray();
@@ -188,6 +188,102 @@ private slots:
         if (result)
             QCOMPARE(QByteArray(reinterpret_cast<const char*>(out + 1), out[0]), value);
         QCOMPARE(QByteArray(cgats_keywords[7]), QByteArray("KEYWORD"));
+    }
+
+    // A keyword's value as Little CMS reads it (cmsIT8GetProperty): in double or single quotes,
+    // or a word; a comment after it is none of it.
+    void keywordValueAsLittleCms_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // as the line writes it after the keyword
+        QTest::newRow("double quotes") << QByteArray("\"NO\"");
+        QTest::newRow("double quotes and a comment") << QByteArray("\"NO\" # said by the instrument");
+        QTest::newRow("single quotes") << QByteArray("'NO'");
+        QTest::newRow("single quotes and a comment") << QByteArray("'YES' # note");
+        QTest::newRow("a word and a comment") << QByteArray("YES # note");
+        QTest::newRow("a word against a comment") << QByteArray("NO#note");
+        QTest::newRow("quotes against a comment") << QByteArray("\"NO\"#note");
+        QTest::newRow("a single quote in double quotes") << QByteArray("\"a'b c\"");
+        QTest::newRow("a double quote in single quotes") << QByteArray("'a\"b c'");
+        QTest::newRow("a tab before") << QByteArray("\tNO");
+    }
+    void keywordValueAsLittleCms()
+    {
+        QFETCH(QByteArray, value);
+        const QByteArray line = "NORMALIZED_TO_Y_100 " + value;
+        const QByteArray text = "CGATS.17\n" + line + "\nNUMBER_OF_FIELDS 2\nBEGIN_DATA_FORMAT\nSAMPLE_ID XYZ_Y\n"
+                                "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 50\nEND_DATA\n";
+        cmsHANDLE it8 = cmsIT8LoadFromMem(nullptr, text.constData(), cmsUInt32Number(text.size()));
+        QVERIFY(it8);
+        const char* property = cmsIT8GetProperty(it8, "NORMALIZED_TO_Y_100");
+        const QByteArray expected = property ? QByteArray(property) : QByteArray("<none>");
+        cmsIT8Free(it8);
+        unsigned char out[64];
+        QCOMPARE(GetKeywordValue(line.constData(), "NORMALIZED_TO_Y_100", out, sizeof out), short(1));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(out + 1), out[0]), expected);
+    }
+
+    // Argyll's targets (CTI1, CTI2, CTI3) write their spectra in percent, also where every value
+    // is small (a black, a dark ink); other files leave it to a guess, which the reader reports.
+    // The L* of the blacks is spec2cie's (Argyll, D50, 2°) for the same file.
+    void argyllSpectraInPercent_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<double>("first"); // flat reflectance of the two patches, as written
+        QTest::addColumn<double>("second");
+        QTest::addColumn<double>("firstL");
+        QTest::addColumn<double>("secondL");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("CTI3 blacks of 1.5 and 0.8 %") << QByteArray("CTI3") << 1.5 << 0.8 << 12.6081 << 7.22637
+                                                      << int(SpectralScale::Percent);
+        QTest::newRow("CTI1 blacks") << QByteArray("CTI1") << 1.5 << 0.8 << 12.6081 << 7.22637
+                                     << int(SpectralScale::Percent);
+        QTest::newRow("CTI2 after blank lines") << QByteArray("\n\nCTI2") << 1.5 << 0.8 << 12.6081 << 7.22637
+                                                << int(SpectralScale::Percent);
+        QTest::newRow("CTI3 paper and black") << QByteArray("CTI3") << 90.0 << 1.5 << 95.9968 << 12.6081
+                                              << int(SpectralScale::Percent);
+        // Another file: values at most 2 are fractions, some above 2 make them percent.
+        QTest::newRow("CGATS fractions") << QByteArray("CGATS.17") << 0.9 << 0.015 << 95.9968 << 12.6081
+                                         << int(SpectralScale::GuessedFraction);
+        QTest::newRow("CGATS percent") << QByteArray("CGATS.17") << 90.0 << 1.5 << 95.9968 << 12.6081
+                                       << int(SpectralScale::GuessedPercent);
+        // Not a sheet type: a word that begins like one.
+        QTest::newRow("CTI30 is no target") << QByteArray("CTI30") << 0.9 << 0.015 << 95.9968 << 12.6081
+                                            << int(SpectralScale::GuessedFraction);
+    }
+    void argyllSpectraInPercent()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(double, first);
+        QFETCH(double, second);
+        QFETCH(double, firstL);
+        QFETCH(double, secondL);
+        QFETCH(int, scale);
+        QByteArray text = sheet + "\n\nDESCRIPTOR \"Argyll Calibration Target chart information 3\"\n"
+                                  "SPECTRAL_BANDS \"36\"\nSPECTRAL_START_NM \"380.000000\"\nSPECTRAL_END_NM \"730.000000\"\n\n"
+                                  "NUMBER_OF_FIELDS 41\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K";
+        for (int wl = 380; wl <= 730; wl += 10)
+            text += " SPEC_" + QByteArray::number(wl);
+        text += "\nEND_DATA_FORMAT\n\nNUMBER_OF_SETS 2\nBEGIN_DATA\n";
+        for (const double v : {first, second}) {
+            text += v == first ? "1 0 0 0 0" : "2 100 100 100 100";
+            for (int k = 0; k < 36; ++k)
+                text += " " + QByteArray::number(v, 'f', 6);
+            text += "\n";
+        }
+        text += "END_DATA\n";
+        std::string chart(text.constData(), size_t(text.size()));
+        CollectData set;
+        CollectData* raw = &set;
+        CgatsRefusal why;
+        SpectralScale read = SpectralScale::None;
+        QCOMPARE(CollectTheDataText(chart, &raw, &why, &read), short(0));
+        QCOMPARE(int(read), scale);
+        QVERIFY(set.hasSpectra);
+        QCOMPARE(set.count, 2);
+        const double L[2] = {firstL, secondL};
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(std::abs(set.patches[i].lab.L - L[i]) < 0.01,
+                     qPrintable(QStringLiteral("patch %1: L* %2, expected %3").arg(i + 1).arg(set.patches[i].lab.L).arg(L[i])));
     }
 
     void probes()
@@ -416,6 +512,14 @@ private slots:
         QTest::newRow("Y 116: against the brightest") << QByteArray() << QByteArray() << 116.0 << 1.0 << orange << true;
         QTest::newRow("Y 250, said normalised: against D50")
             << normalised << QByteArray() << 250.0 << 1.0 << orange << false;
+        // The keyword's value as Little CMS reads it: a comment after it, single quotes.
+        QTest::newRow("Y 120, said normalised before a comment: against D50")
+            << QByteArray("NORMALIZED_TO_Y_100 \"YES\" # a brightened paper\n") << QByteArray() << 120.0 << 1.0
+            << orange << false;
+        QTest::newRow("Y 80, said absolute before a comment: against the brightest")
+            << QByteArray("NORMALIZED_TO_Y_100 \"NO\" # note\n") << QByteArray() << 80.0 << 1.0 << orange << true;
+        QTest::newRow("Y 80, said absolute in single quotes: against the brightest")
+            << QByteArray("NORMALIZED_TO_Y_100 'NO'\n") << QByteArray() << 80.0 << 1.0 << orange << true;
         QTest::newRow("Y 110, two of three above 100: against the brightest")
             << QByteArray() << QByteArray() << 110.0 << 5.2 << orange << true;
         QTest::newRow("Y 110, two of three above 100, said normalised: against D50")

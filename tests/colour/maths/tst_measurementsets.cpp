@@ -912,7 +912,12 @@ private slots:
         set.patches[1].xyz = {300, 100, 10};
         QCOMPARE(set.mXYZToLab(), kStatusOk);
         QCOMPARE(set.patches[1].lab.a, 127.996f); // the usual limits
-        set.patches[0].lab.L = -1;
+        // A first patch a little below L* 0 (a black's noise) holds a Lab; the reader's preset
+        // marks none.
+        set.patches[0].lab = {-1, 0.5, -0.5};
+        QCOMPARE(set.mLabToXYZ(), kStatusOk);
+        QCOMPARE(set.patches[0].xyz.Y, 0.0f); // converted, held at 0 as Lab2XYZ holds XYZ
+        set.patches[0].lab = kNoLab;
         QCOMPARE(set.mLabToXYZ(), kStatusNoPatches);
         set.patches[0].xyz.X = -1;
         QCOMPARE(set.mXYZToLab(), kStatusNoPatches);

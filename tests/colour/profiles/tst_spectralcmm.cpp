@@ -899,7 +899,7 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::newRow("2deg D50") << C::CIE_1931_2deg << C::illuminantD50 << true;
         QTest::newRow("10deg C") << C::CIE_1964_10deg << C::illuminantC << true;
-        QTest::newRow("E") << C::CIE_1931_2deg << C::illuminantE << false;
+        QTest::newRow("E") << C::CIE_1931_2deg << C::illuminantE << true;
         QTest::newRow("F2") << C::CIE_1931_2deg << C::illuminantF2 << false;
         QTest::newRow("observer 3") << C::eObserver(3) << C::illuminantD50 << false;
     }
@@ -928,6 +928,7 @@ private slots:
         QTest::newRow("2deg D50") << C::CIE_1931_2deg << C::illuminantD50;
         QTest::newRow("10deg D65") << C::CIE_1964_10deg << C::illuminantD65;
         QTest::newRow("2deg A") << C::CIE_1931_2deg << C::illuminantA;
+        QTest::newRow("10deg E") << C::CIE_1964_10deg << C::illuminantE;
     }
     void tablesColours()
     {
