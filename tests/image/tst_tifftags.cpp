@@ -207,7 +207,7 @@ QByteArray tiffWith(const std::vector<Extra>& extras, const QByteArray& region)
     number(8, entries.size(), 2);
     quint64 at = 10;
     for (const Extra& e : entries) {
-        const quint64 size = e.type == 3 ? 2 : e.type == 4 ? 4 : 1;
+        const quint64 size = e.type == 3 ? 2 : e.type == 4 ? 4 : e.type == 5 ? 8 : 1;
         const bool inEntry = e.count * size <= 4;
         const quint64 value = e.tag == 258 && e.count == 3 ? bitsAt
                               : e.tag == 273               ? pixelsAt
@@ -416,7 +416,7 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("twin");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<quint64>("hole"); // a sparse region after the file's bytes
+        QTest::addColumn<quint64>("hole"); // a sparse region after the bytes of the file and its twin
         QTest::addColumn<QString>("refusal");
         const quint64 block = cMaxMetadataBlockBytes - 1, text = cMaxMetadataTextBytes - 1;
         const QByteArray blockRegion(int(cMaxMetadataBlockBytes), '\1');
@@ -456,6 +456,16 @@ private slots:
             << tiffWith({}, QByteArray()) << tif << quint64(cMaxProfileBytes)
             << QStringLiteral("the TIFF file's directory holds 96 MB that its pixels are read by, more than the "
                               "program reads (80 MB)");
+        // Tags the pixels are read by take 64 MB of the 80 (four of one value each that claim
+        // 16 MB, which libtiff passes over): an IPTC record of 16 MB beside them is left out.
+        const quint64 shorts = cMaxMetadataBlockBytes / 2, rationals = cMaxMetadataBlockBytes / 8;
+        const std::vector<Extra> placement = {
+            {274, 3, shorts, 0}, {282, 5, rationals, 0}, {283, 5, rationals, 0}, {296, 3, shorts, 0}};
+        std::vector<Extra> withIptc = placement;
+        withIptc.push_back({33723, 7, cMaxMetadataBlockBytes, 0});
+        QTest::newRow("values the pixels are read by of 64 MB and an IPTC record of 16 MB")
+            << tiffWith(withIptc, QByteArray()) << tiffWith(placement, QByteArray()) << tif
+            << quint64(cMaxMetadataBlockBytes) << QString();
         const QString notRead = QStringLiteral(
             "not an image file this program can read (neither a picture nor a known camera raw file)");
         QTest::newRow("SubIFD count that overflows, as a camera raw")
@@ -479,6 +489,7 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size());
         }
         QVERIFY(QFile::resize(path, qint64(file.size()) + qint64(hole)));
+        QVERIFY(QFile::resize(twinPath, qint64(twin.size()) + qint64(hole)));
         // A hostile row whose twin is refused for another reason is compared with it alone.
         const ChildReport twinReport = readInChild(twinPath);
         const ChildReport report = readInChild(path);
@@ -490,6 +501,9 @@ private slots:
         if (refusal.isEmpty()) {
             QVERIFY2(report.loaded && report.pixelsIntact && report.headerRead, qPrintable(both));
             QVERIFY2(twinReport.loaded && twinReport.pixelsIntact, qPrintable(both));
+            // What the program reads of the file is what it reads of the twin.
+            QCOMPARE(report.iccBytes, twinReport.iccBytes);
+            QCOMPARE(report.iptcBytes, twinReport.iptcBytes);
             return;
         }
         QVERIFY2(!report.loaded && report.reason == refusal, qPrintable(both));
