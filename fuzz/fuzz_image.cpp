@@ -8,7 +8,8 @@
 // one whose rows do not before it allocates anything.
 // Each input is also loaded under a name without a suffix, as a file the user opens is when its
 // name says nothing: its first bytes then route it (a TIFF that holds camera data, and anything
-// not recognised, to the raw decoder). A PDF goes no further than its reader's checks: Ghostscript
+// not recognised, to the raw decoder); and a TIFF under a camera raw's name, as a raw laid out as
+// a TIFF is. A PDF goes no further than its reader's checks: Ghostscript
 // is kept off the PATH, since each input would cost two of its runs and fuzz Ghostscript rather
 // than the reader.
 #include "FuzzSupport.h"
@@ -66,6 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!unnamed.isEmpty()) {
         Image image;
         image.loadImage(unnamed);
+    }
+    // A TIFF named as a camera raw goes to the raw decoder whatever its directories hold (a
+    // BigTIFF too, which its first bytes send to the TIFF reader).
+    if (size >= 2 && data[0] == data[1] && (data[0] == 'I' || data[0] == 'M')) {
+        const QString raw = FuzzSupport::writeInput(QStringLiteral("image.dng"), data, size);
+        Image image;
+        if (!raw.isEmpty())
+            image.loadImage(raw);
     }
     Image image;
     image.loadImage(path);

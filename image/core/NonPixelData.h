@@ -20,7 +20,8 @@ struct Count
 // directories, segment and chunk headers (and a JPEG's scans, to find where they end), and
 // stops once `enough` is passed; directories that point into each other or past the end, and
 // lengths past the end, are walked once or cut at the end. Values that several entries point
-// to count once for each.
+// to count once for each. A TIFF whose directories pass the bounds of the walk over them
+// (image/tiff/TiffDirectoryWalk.h) counts as more than `enough`.
 Count of(int fd, quint64 enough);
 
 } // namespace NonPixelData

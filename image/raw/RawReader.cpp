@@ -110,8 +110,7 @@ QString oversizedProfileOf(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return QString();
-    struct stat st;
-    const QString why = ::fstat(fd, &st) == 0 ? TiffTagBounds::oversizedProfile(fd, quint64(st.st_size)) : QString();
+    const QString why = TiffTagBounds::oversizedProfile(fd);
     ::close(fd);
     return why;
 }

@@ -171,8 +171,11 @@ TIFF* openWeighed(const QString& path, QString* refusal)
         return nullptr;
     }
     for (const TiffTagBounds::Directory::Skipped& s : directory.skipped)
-        qCInfo(lcTiffTags, "TIFF tag %u left unread: it holds %llu bytes, more than the %llu read of it", s.tag,
-               static_cast<unsigned long long>(s.bytes), static_cast<unsigned long long>(s.limit));
+        qCInfo(lcTiffTags, "TIFF tag %u left unread: it holds %llu bytes, more than the %llu %s", s.tag,
+               static_cast<unsigned long long>(s.bytes), static_cast<unsigned long long>(s.limit),
+               s.why == TiffTagBounds::Directory::Skipped::PastEnd      ? "the file holds from where it starts"
+               : s.why == TiffTagBounds::Directory::Skipped::OverBudget ? "left of the directory's budget"
+                                                                         : "read of it");
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) {
         ::close(fd);

@@ -3,6 +3,8 @@
 #include "colour/maths/files/ProfileLimit.h"
 #include "image/core/ContainerLimits.h"
 #include "image/core/LoadReasons.h"
+#include "image/core/FileWindow.h"
+#include "image/tiff/TiffDirectoryWalk.h"
 #include "image/tiff/TiffOpen.h"
 
 #include <QCoreApplication>
@@ -10,32 +12,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace {
 
 constexpr quint16 cTagIccProfile = 34675;
-
-quint64 numberAt(const uchar* p, int bytes, bool big)
-{
-    switch (bytes) {
-    case 2: return big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
-    case 4: return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
-    default: return big ? qFromBigEndian<quint64>(p) : qFromLittleEndian<quint64>(p);
-    }
-}
-
-// The bytes of one value of a TIFF type; 0 for a type libtiff does not know, whose values it
-// reads none of.
-quint64 typeBytes(quint16 type)
-{
-    switch (type) {
-    case 1: case 2: case 6: case 7: return 1;     // BYTE, ASCII, SBYTE, UNDEFINED
-    case 3: case 8: return 2;                     // SHORT, SSHORT
-    case 4: case 9: case 11: case 13: return 4;   // LONG, SLONG, FLOAT, IFD
-    case 5: case 10: case 12: case 16: case 17: case 18: return 8; // rationals, DOUBLE, 8-byte
-    default: return 0;
-    }
-}
+// libtiff reads no directory of more entries than this, and refuses the file.
+constexpr quint64 cMostLibtiffEntries = 4096;
 
 // The arrays of where the strips or tiles lie: libtiff reads no more of them than the image has
 // strips or tiles, so their size follows the pixels, which may be large.
@@ -54,7 +37,7 @@ bool neededForPixels(quint16 tag)
     case 278: case 279: case 282: case 283: case 284: case 296: case 301: case 317: case 320:
     case 322: case 323: case 324: case 325: case 338: case 339: case 340: case 341: case 347:
     case 512: case 513: case 514: case 515: case 517: case 518: case 519: case 520: case 521:
-    case 529: case 530: case 531: case 532: case cTagIccProfile:
+    case 529: case 530: case 531: case 532: case cTagIccProfile: case 50674:
         return true;
     default:
         return false;
@@ -95,42 +78,34 @@ QString tooLarge(quint16 tag, quint64 bytes, quint64 limit)
         .arg(limit >> 20);
 }
 
+// The tags whose values the program asks libtiff for: those the pixels are read by, the
+// camera's make and model, the IPTC record and where the Exif directory lies. libtiff reads the
+// value of every tag of the directory as it opens the file, whether anyone asks for it or not:
+// no other tag is shown to it.
+bool readBack(quint16 tag)
+{
+    return neededForPixels(tag) || tag == 271 || tag == 272 || tag == 33723 || tag == 34665;
+}
+
+// The values of the first directory beside its pixels, all together: a profile of the largest
+// size the program reads and one block of metadata.
+constexpr quint64 cMaxDirectoryValueBytes = cMaxProfileBytes + cMaxMetadataBlockBytes;
+
 bool readAt(int fd, quint64 offset, uchar* to, quint64 count, quint64 fileSize)
 {
     return offset <= fileSize && count <= fileSize - offset && readFileBytes(fd, to, count, offset);
 }
 
-// The byte order, the form and the first directory's offset of a TIFF; with cameraMarks, also of
-// the camera raws that change only the TIFF's mark (ORF, RW2). False for any other file.
-bool readHeader(int fd, quint64 fileSize, bool cameraMarks, bool* big, bool* bigTiff, quint64* first)
-{
-    uchar head[16];
-    if (!readAt(fd, 0, head, 8, fileSize) || !(head[0] == head[1] && (head[0] == 'I' || head[0] == 'M')))
-        return false;
-    *big = head[0] == 'M';
-    const quint64 mark = numberAt(head + 2, 2, *big);
-    *bigTiff = mark == 43;
-    if (*bigTiff) {
-        if (!readAt(fd, 8, head + 8, 8, fileSize))
-            return false;
-        *first = numberAt(head + 8, 8, *big);
-        return true;
-    }
-    *first = numberAt(head + 4, 4, *big);
-    return mark == 42 || (cameraMarks && (mark == 0x4F52 || mark == 0x5352 || mark == 0x55));
-}
-
-// The entries of the directory at `at`, read whole; false where they do not lie within the file.
-// A classic directory holds at most 65535 entries; libtiff refuses a BigTIFF one of more than a
-// few thousand by itself.
+// The entries of the directory at `at`, read whole; false where they do not lie within the file,
+// or where they are more than libtiff reads of a directory, which it refuses by itself.
 bool readEntries(int fd, quint64 fileSize, quint64 at, bool big, bool bigTiff, QByteArray* entries)
 {
     const int countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12;
     uchar countField[8];
     if (!readAt(fd, at, countField, quint64(countBytes), fileSize))
         return false;
-    const quint64 count = numberAt(countField, countBytes, big);
-    if (count > 0xFFFF)
+    const quint64 count = TiffDirectoryWalk::numberAt(countField, countBytes, big);
+    if (count > cMostLibtiffEntries)
         return false;
     entries->resize(int(count * quint64(entryBytes)));
     return readAt(fd, at + quint64(countBytes), reinterpret_cast<uchar*>(entries->data()), quint64(entries->size()),
@@ -144,10 +119,12 @@ namespace TiffTagBounds {
 Directory weigh(int fd, quint64 fileSize)
 {
     Directory result;
-    bool big = false, bigTiff = false;
-    quint64 at = 0;
-    if (!readHeader(fd, fileSize, false, &big, &bigTiff, &at))
+    FileWindow file(fd);
+    const TiffDirectoryWalk::Header header = TiffDirectoryWalk::readHeader(file, false);
+    if (!header.known)
         return result;
+    const bool big = header.big, bigTiff = header.bigTiff;
+    const quint64 at = header.first;
     const int countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12, fieldBytes = bigTiff ? 8 : 4;
     QByteArray entries;
     if (!readEntries(fd, fileSize, at, big, bigTiff, &entries))
@@ -160,94 +137,116 @@ Directory weigh(int fd, quint64 fileSize)
                 fileSize))
         next.clear();
 
-    QByteArray kept;
+    // The entries libtiff is shown: the first of each tag the program reads back, whose value
+    // lies in the file and within its own bound, then within the directory's budget.
+    struct Kept
+    {
+        quint64 index;
+        quint16 tag;
+        quint64 bytes; // of a value outside the entry that is no list of strips or tiles
+    };
+    std::vector<Kept> kept;
+    std::set<quint16> tags;
     for (quint64 i = 0; i < count; ++i) {
         const uchar* e = reinterpret_cast<const uchar*>(entries.constData()) + i * quint64(entryBytes);
-        const quint16 tag = quint16(numberAt(e, 2, big));
-        const quint16 type = quint16(numberAt(e + 2, 2, big));
-        const quint64 values = numberAt(e + 4, fieldBytes, big);
-        const quint64 size = typeBytes(type);
-        const bool inEntry = size == 0 || values <= quint64(fieldBytes) / size;
-        if (!inEntry) {
-            const quint64 offset = numberAt(e + 4 + fieldBytes, fieldBytes, big);
-            if (values > fileSize / size || offset > fileSize || values * size > fileSize - offset) {
-                result.refusal = fileEndsEarlyReason();
-                return result;
-            }
-            const quint64 bytes = values * size;
-            const quint64 limit = limitOf(tag, type);
-            if (bytes > limit && neededForPixels(tag)) {
-                result.refusal = tooLarge(tag, bytes, limit);
-                return result;
-            }
-            if (bytes > limit) {
-                result.skipped.push_back({tag, bytes, limit});
-                continue;
-            }
+        const quint16 tag = quint16(TiffDirectoryWalk::numberAt(e, 2, big));
+        const quint16 type = quint16(TiffDirectoryWalk::numberAt(e + 2, 2, big));
+        const quint64 values = TiffDirectoryWalk::numberAt(e + 4, fieldBytes, big);
+        const quint64 size = TiffDirectoryWalk::typeBytes(type);
+        // libtiff reads the first entry of a tag and passes over the others.
+        if (!readBack(tag) || !tags.insert(tag).second)
+            continue;
+        if (TiffDirectoryWalk::fitsField(values, size, quint64(fieldBytes))) {
+            kept.push_back({i, tag, 0});
+            continue;
         }
-        kept.append(reinterpret_cast<const char*>(e), entryBytes);
+        const quint64 offset = TiffDirectoryWalk::numberAt(e + 4 + fieldBytes, fieldBytes, big);
+        const bool inFile = values <= fileSize / size && offset <= fileSize && values * size <= fileSize - offset;
+        const quint64 bytes = values > std::numeric_limits<quint64>::max() / size ? std::numeric_limits<quint64>::max()
+                                                                                    : values * size;
+        if (!inFile && neededForPixels(tag)) {
+            result.refusal = fileEndsEarlyReason();
+            return result;
+        }
+        if (!inFile) {
+            result.skipped.push_back({tag, bytes, fileSize - std::min(offset, fileSize), Directory::Skipped::PastEnd});
+            continue;
+        }
+        const quint64 limit = limitOf(tag, type);
+        if (bytes > limit && neededForPixels(tag)) {
+            result.refusal = tooLarge(tag, bytes, limit);
+            return result;
+        }
+        if (bytes > limit) {
+            result.skipped.push_back({tag, bytes, limit, Directory::Skipped::TooLarge});
+            continue;
+        }
+        kept.push_back({i, tag, locatesPixels(tag) ? 0 : bytes});
     }
-    if (result.skipped.empty())
+
+    // The values the pixels are read by come first in the budget: where they pass it, the file
+    // is refused; metadata takes what they leave, and a value that does not fit is left out.
+    quint64 pixelBytes = 0;
+    for (const Kept& k : kept)
+        pixelBytes += neededForPixels(k.tag) ? k.bytes : 0;
+    if (pixelBytes > cMaxDirectoryValueBytes) {
+        result.refusal = QCoreApplication::translate(
+                             "Image", "the TIFF file's directory holds %1 MB that its pixels are read by, more than "
+                                      "the program reads (%2 MB)")
+                             .arg(megabytes(pixelBytes))
+                             .arg(cMaxDirectoryValueBytes >> 20);
+        return result;
+    }
+    quint64 left = cMaxDirectoryValueBytes - pixelBytes;
+    QByteArray shown;
+    for (const Kept& k : kept) {
+        if (!neededForPixels(k.tag) && k.bytes > left) {
+            result.skipped.push_back({k.tag, k.bytes, left, Directory::Skipped::OverBudget});
+            continue;
+        }
+        left -= neededForPixels(k.tag) ? 0 : k.bytes;
+        shown.append(entries.constData() + k.index * quint64(entryBytes), entryBytes);
+    }
+    if (shown.size() == entries.size())
         return result;
     QByteArray keptCount(countBytes, '\0');
-    const quint64 keptEntries = quint64(kept.size() / entryBytes);
+    const quint64 keptEntries = quint64(shown.size() / entryBytes);
     if (bigTiff)
         big ? qToBigEndian<quint64>(keptEntries, keptCount.data()) : qToLittleEndian<quint64>(keptEntries, keptCount.data());
     else
         big ? qToBigEndian<quint16>(quint16(keptEntries), keptCount.data())
             : qToLittleEndian<quint16>(quint16(keptEntries), keptCount.data());
     result.at = at;
-    result.shown = keptCount + kept + next + QByteArray(int(entries.size() - kept.size()), '\0');
+    result.shown = keptCount + shown + next + QByteArray(int(entries.size() - shown.size()), '\0');
     return result;
 }
 
-QString oversizedProfile(int fd, quint64 fileSize)
+QString oversizedProfile(int fd)
 {
-    bool big = false, bigTiff = false;
-    quint64 first = 0;
-    if (!readHeader(fd, fileSize, true, &big, &bigTiff, &first))
+    FileWindow file(fd);
+    const TiffDirectoryWalk::Header header = TiffDirectoryWalk::readHeader(file, true);
+    if (!header.known)
         return QString();
-    const int countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12, fieldBytes = bigTiff ? 8 : 4;
-    // Cameras write a handful of directories; a chain or tree of more is walked this far.
-    constexpr int cMostDirectories = 64;
-    std::vector<quint64> pending{first}, seen;
-    while (!pending.empty() && int(seen.size()) < cMostDirectories) {
-        const quint64 at = pending.back();
-        pending.pop_back();
-        QByteArray entries;
-        if (at == 0 || std::find(seen.begin(), seen.end(), at) != seen.end() ||
-            !readEntries(fd, fileSize, at, big, bigTiff, &entries))
-            continue;
-        seen.push_back(at);
-        for (int i = 0; i + entryBytes <= entries.size(); i += entryBytes) {
-            const uchar* e = reinterpret_cast<const uchar*>(entries.constData()) + i;
-            const quint16 tag = quint16(numberAt(e, 2, big));
-            const quint64 size = typeBytes(quint16(numberAt(e + 2, 2, big)));
-            const quint64 values = numberAt(e + 4, fieldBytes, big);
-            if (tag == cTagIccProfile && size != 0 && values > cMaxProfileBytes / size)
-                return tooLarge(tag, values > std::numeric_limits<quint64>::max() / size
-                                         ? std::numeric_limits<quint64>::max()
-                                         : values * size,
-                                cMaxProfileBytes);
-            // SubIFDs: where a DNG keeps its raw image, and its profile with it.
-            if (tag != 330 || (size != 4 && size != 8))
-                continue;
-            const quint64 listed = std::min<quint64>(values, cMostDirectories);
-            const bool inEntry = values * size <= quint64(fieldBytes);
-            const quint64 listAt = inEntry ? 0 : numberAt(e + 4 + fieldBytes, fieldBytes, big);
-            for (quint64 k = 0; k < listed; ++k) {
-                uchar pointer[8];
-                if (inEntry)
-                    pending.push_back(numberAt(e + 4 + fieldBytes + k * size, int(size), big));
-                else if (readAt(fd, listAt + k * size, pointer, size, fileSize))
-                    pending.push_back(numberAt(pointer, int(size), big));
-            }
-        }
-        uchar next[8];
-        if (readAt(fd, at + quint64(countBytes) + quint64(entries.size()), next, quint64(fieldBytes), fileSize))
-            pending.push_back(numberAt(next, fieldBytes, big));
-    }
-    return QString();
+    QString why;
+    // SubIFDs: where a DNG keeps its raw image, and its profile with it.
+    const auto subDirectories = [](quint16 tag) { return tag == 330; };
+    const auto entry = [&](const TiffDirectoryWalk::Entry& e) {
+        const quint64 size = TiffDirectoryWalk::typeBytes(e.type);
+        if (e.tag != cTagIccProfile || size == 0 || e.count <= cMaxProfileBytes / size)
+            return true;
+        why = tooLarge(e.tag,
+                       e.count > std::numeric_limits<quint64>::max() / size ? std::numeric_limits<quint64>::max()
+                                                                            : e.count * size,
+                       cMaxProfileBytes);
+        return false;
+    };
+    const TiffDirectoryWalk::Walked walked = TiffDirectoryWalk::walk(
+        file, header, subDirectories, [](quint64, quint64) { return true; }, entry);
+    // A directory left unwalked may hold a profile the decoder reads whole.
+    if (why.isEmpty() && walked.exhausted)
+        why = QCoreApplication::translate("Image", "the TIFF file holds more directories, entries or links between "
+                                                   "them than the program reads");
+    return why;
 }
 
 } // namespace TiffTagBounds

@@ -86,6 +86,14 @@
         <translation>das TIFF-Tag %1 umfasst %2 MB, mehr als das Programm davon liest (%3 MB)</translation>
     </message>
     <message>
+        <source>the TIFF file&apos;s directory holds %1 MB that its pixels are read by, more than the program reads (%2 MB)</source>
+        <translation>das Verzeichnis der TIFF-Datei umfasst %1 MB, nach denen die Pixel gelesen werden, mehr als das Programm liest (%2 MB)</translation>
+    </message>
+    <message>
+        <source>the TIFF file holds more directories, entries or links between them than the program reads</source>
+        <translation>die TIFF-Datei enthält mehr Verzeichnisse, Einträge oder Verweise zwischen ihnen, als das Programm liest</translation>
+    </message>
+    <message>
         <source>the image is larger than the program can open (%1 × %2)</source>
         <translation>das Bild ist größer, als das Programm öffnen kann (%1 × %2)</translation>
     </message>

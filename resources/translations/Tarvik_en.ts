@@ -86,6 +86,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>the TIFF file&apos;s directory holds %1 MB that its pixels are read by, more than the program reads (%2 MB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the TIFF file holds more directories, entries or links between them than the program reads</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>the image is larger than the program can open (%1 × %2)</source>
         <translation type="unfinished"></translation>
     </message>

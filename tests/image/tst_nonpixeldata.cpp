@@ -1,4 +1,5 @@
 #include "TestJpeg.h"
+#include "TiffDirectories.h"
 #include "image/core/NonPixelData.h"
 
 #include <QFile>
@@ -115,6 +116,9 @@ void TestNonPixelData::counted_data()
         << true << true;
     QTest::newRow("TIFF, 24 MB of pixels") << tiffWith(4000, 2000, {{TIFFTAG_ARTIST, 20}}, tif) << true << false;
     QTest::newRow("TIFF whose directory is its own next one") << loopingTiff() << true << false;
+    // More links to directories than the walk follows: what is left unwalked may hold anything.
+    QTest::newRow("TIFF whose 4,000 SubIFD entries share one list of 64") << sharedSubIfdList(4000) << true << true;
+    QTest::newRow("BigTIFF whose SubIFD count overflows") << subIfdClaiming(0x4000000000000001) << true << false;
     const QByteArray picture = jpeg(64, 48);
     QTest::newRow("JPEG") << picture << true << false;
     QTest::newRow("JPEG, 300 comment segments") << withComments(picture, 300) << true << true;

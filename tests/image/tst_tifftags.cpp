@@ -6,6 +6,7 @@
 #include "image/tiff/TiffReader.h"
 #include "ChildLoad.h"
 #include "TestDng.h"
+#include "TiffDirectories.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +20,8 @@
 // A TIFF tag may claim any size: libtiff reads the whole value of nearly every tag of the first
 // directory as it opens a file. A file whose tag claims a gigabyte (sparse: a few KB on the disk)
 // is refused, where the pixels or their colours depend on the tag, or opens without it, where it
-// is metadata alone, before memory is taken for it; one whose tag runs past its end is cut short.
+// is metadata alone, before memory is taken for it. One whose tag the pixels are read by runs past
+// its end is cut short; metadata that runs past the end is left out.
 
 namespace {
 
@@ -58,6 +60,10 @@ QByteArray tiffClaiming(quint16 tag, quint16 type, quint64 claim, Layout layout)
         {262, 3, 1, 2, true},     {273, 4, 1, 0, true},     {277, 3, 1, 3, true}, {278, 3, 1, kSide, true},
         {279, 4, 1, kSide * kSide * 3, true},
     };
+    // The tag takes the place of the fixture's own entry of it: libtiff reads the first of two.
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return layout != InExif && e.tag == tag; }),
+                  entries.end());
     if (layout == InExif)
         entries.push_back({34665, 4, 1, 0, true});
     else
@@ -168,6 +174,64 @@ bool writeDngClaimingProfile(const QString& path, quint64 claim)
         patched = true;
     }
     return patched && file.seek(0) && file.write(bytes) == bytes.size() && file.resize(qint64(end + claim));
+}
+
+// A tag beside those of the fixture's picture: its value lies at `at` in the region that follows
+// the pixels, or in its entry where it fits there (`at` is then the value).
+struct Extra
+{
+    quint16 tag, type;
+    quint64 count, at;
+};
+
+// A little-endian TIFF of the fixture's pixels whose first directory also holds `extras`,
+// followed by `region`.
+QByteArray tiffWith(const std::vector<Extra>& extras, const QByteArray& region)
+{
+    std::vector<Extra> entries = {{256, 3, 1, kSide}, {257, 3, 1, kSide}, {258, 3, 3, 0}, {259, 3, 1, 1},
+                                  {262, 3, 1, 2},     {273, 4, 1, 0},     {277, 3, 1, 3}, {278, 3, 1, kSide},
+                                  {279, 4, 1, kSide * kSide * 3}};
+    entries.insert(entries.end(), extras.begin(), extras.end());
+    std::stable_sort(entries.begin(), entries.end(), [](const Extra& a, const Extra& b) { return a.tag < b.tag; });
+    const quint64 bitsAt = 8 + 2 + 12 * quint64(entries.size()) + 4;
+    const quint64 pixelsAt = bitsAt + 6, regionAt = pixelsAt + kSide * kSide * 3;
+    QByteArray bytes(int(regionAt), '\0');
+    uchar* b = reinterpret_cast<uchar*>(bytes.data());
+    auto number = [&](quint64 at, quint64 value, int size) {
+        for (int i = 0; i < size; ++i)
+            b[at + quint64(i)] = uchar(value >> (8 * i));
+    };
+    b[0] = b[1] = 'I';
+    number(2, 42, 2);
+    number(4, 8, 4);
+    number(8, entries.size(), 2);
+    quint64 at = 10;
+    for (const Extra& e : entries) {
+        const quint64 size = e.type == 3 ? 2 : e.type == 4 ? 4 : e.type == 5 ? 8 : 1;
+        const bool inEntry = e.count * size <= 4;
+        const quint64 value = e.tag == 258 && e.count == 3 ? bitsAt
+                              : e.tag == 273               ? pixelsAt
+                              : inEntry                    ? e.at
+                                                           : regionAt + e.at;
+        number(at, e.tag, 2);
+        number(at + 2, e.type, 2);
+        number(at + 4, e.count, 4);
+        number(at + 8, value, inEntry && size == 2 ? 2 : 4);
+        at += 12;
+    }
+    for (int s = 0; s < 3; ++s)
+        number(bitsAt + 2 * quint64(s), 8, 2);
+    bytes.replace(int(pixelsAt), int(kSide * kSide * 3), fixturePixels());
+    return bytes + region;
+}
+
+// `count` tags from `first` on, each of `bytes` of `type`, the k-th at k × `step` in the region.
+std::vector<Extra> manyTags(int count, quint16 first, quint16 type, quint64 bytes, quint64 step = 0)
+{
+    std::vector<Extra> tags;
+    for (int k = 0; k < count; ++k)
+        tags.push_back({quint16(first + k), type, bytes - quint64(k) * step, quint64(k) * step});
+    return tags;
 }
 
 // What a child that read the file reports, in its whole load and through the reader's header,
@@ -299,10 +363,17 @@ private slots:
 
         QTest::newRow("ICC profile claiming 1 GiB in a file cut short")
             << 34675 << 7 << kGiB << int(Classic) << int(Cut) << fileEndsEarlyReason() << false;
+        QTest::newRow("bits per sample claiming 1 GiB in a file cut short")
+            << 258 << 3 << kGiB << int(Classic) << int(Cut) << fileEndsEarlyReason() << false;
+        QTest::newRow("strip offsets claiming 1 KB in a file cut short")
+            << 273 << 4 << quint64(1024) << int(Classic) << int(Cut) << fileEndsEarlyReason() << false;
+        // Metadata that runs past the end is left out: the pixels are whole.
         QTest::newRow("XMP claiming 1 GiB in a file cut short")
-            << 700 << 1 << kGiB << int(Classic) << int(Cut) << fileEndsEarlyReason() << false;
+            << 700 << 1 << kGiB << int(Classic) << int(Cut) << QString() << false;
         QTest::newRow("ImageDescription claiming 1 GiB in a BigTIFF cut short")
-            << 270 << 2 << kGiB << int(Big) << int(Cut) << fileEndsEarlyReason() << false;
+            << 270 << 2 << kGiB << int(Big) << int(Cut) << QString() << false;
+        QTest::newRow("IPTC claiming 1 KB in a file cut short")
+            << 33723 << 7 << quint64(1024) << int(Classic) << int(Cut) << QString() << false;
     }
     void claimingTags()
     {
@@ -333,6 +404,109 @@ private slots:
         QCOMPARE(report.iptcBytes, tag == 33723 && kept ? int(claim) : 0);
         QCOMPARE(report.makeLength, tag == 271 && kept ? int(claim) - 1 : 0);
         QCOMPARE(report.exposureDenominator, layout == InExif ? 250 : 0);
+    }
+
+    // A directory is bounded as a whole, not tag by tag: a file whose first directory holds many
+    // tags, each within its own bound, opens (or is refused) at little more cost than its twin,
+    // the same file without them, and as its twin does. One row a directory: the file and its
+    // twin, the name each is read under, and the refusal (empty where both open with their
+    // pixels; for both where the twin is refused as well).
+    void directoryBoundedAsAWhole_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("twin");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint64>("hole"); // a sparse region after the bytes of the file and its twin
+        QTest::addColumn<QString>("refusal");
+        const quint64 block = cMaxMetadataBlockBytes - 1, text = cMaxMetadataTextBytes - 1;
+        const QByteArray blockRegion(int(cMaxMetadataBlockBytes), '\1');
+        const QByteArray textRegion = QByteArray(int(text), 'x') + '\0';
+        const QString tif = QStringLiteral("directory.tif"), dng = QStringLiteral("x.dng");
+
+        QTest::newRow("100 private tags of 16 MB - 1, one value")
+            << tiffWith(manyTags(100, 65000, 7, block), blockRegion)
+            << tiffWith(manyTags(1, 65000, 7, block), blockRegion) << tif << quint64(0) << QString();
+        QTest::newRow("100 private tags of 16 MB - 1, overlapping values")
+            << tiffWith(manyTags(100, 65000, 7, block, 1), blockRegion)
+            << tiffWith(manyTags(1, 65000, 7, block), blockRegion) << tif << quint64(0) << QString();
+        QTest::newRow("500 text tags of 1 MB - 1")
+            << tiffWith(manyTags(500, 60000, 2, text), textRegion)
+            << tiffWith(manyTags(1, 60000, 2, text), textRegion) << tif << quint64(0) << QString();
+        QTest::newRow("3,980 tags in 68 KB")
+            << tiffWith(manyTags(3980, 40000, 1, 16000), QByteArray(20000, '\2'))
+            << tiffWith(manyTags(1, 40000, 1, 16000), QByteArray(20000, '\2')) << tif << quint64(0) << QString();
+        // Twice a tag the pixels are read by: libtiff reads the first.
+        std::vector<Extra> twice = manyTags(1000, 30000, 3, 1);
+        twice.push_back({259, 3, 1, 5});
+        QTest::newRow("a second compression among 1,000 tags")
+            << tiffWith(twice, QByteArray()) << tiffWith({}, QByteArray()) << tif << quint64(0) << QString();
+        std::vector<Extra> most;
+        for (quint16 tag = 0; most.size() < 65535 - 9; ++tag)
+            if (tag < 256 || tag > 279)
+                most.push_back({tag, 3, 1, 1});
+        QTest::newRow("65,535 entries")
+            << tiffWith(most, QByteArray()) << tiffWith({}, QByteArray()) << tif << quint64(0)
+            << QStringLiteral("the TIFF file is damaged: its directory cannot be read");
+        // A profile of 64 MB, a transfer function and a colour map of 16 MB each: more together
+        // than the program reads of the values the pixels are read by (a sparse region: refused
+        // before it is read).
+        QTest::newRow("values the pixels are read by, 96 MB together")
+            << tiffWith({{301, 3, (8 << 20) - 8, 0}, {320, 3, (8 << 20) - 8, 0}, {34675, 7, cMaxProfileBytes, 0}},
+                        QByteArray())
+            << tiffWith({}, QByteArray()) << tif << quint64(cMaxProfileBytes)
+            << QStringLiteral("the TIFF file's directory holds 96 MB that its pixels are read by, more than the "
+                              "program reads (80 MB)");
+        // Tags the pixels are read by take 64 MB of the 80 (four of one value each that claim
+        // 16 MB, which libtiff passes over): an IPTC record of 16 MB beside them is left out.
+        const quint64 shorts = cMaxMetadataBlockBytes / 2, rationals = cMaxMetadataBlockBytes / 8;
+        const std::vector<Extra> placement = {
+            {274, 3, shorts, 0}, {282, 5, rationals, 0}, {283, 5, rationals, 0}, {296, 3, shorts, 0}};
+        std::vector<Extra> withIptc = placement;
+        withIptc.push_back({33723, 7, cMaxMetadataBlockBytes, 0});
+        QTest::newRow("values the pixels are read by of 64 MB and an IPTC record of 16 MB")
+            << tiffWith(withIptc, QByteArray()) << tiffWith(placement, QByteArray()) << tif
+            << quint64(cMaxMetadataBlockBytes) << QString();
+        const QString notRead = QStringLiteral(
+            "not an image file this program can read (neither a picture nor a known camera raw file)");
+        QTest::newRow("SubIFD count that overflows, as a camera raw")
+            << subIfdClaiming(0x4000000000000001) << subIfdClaiming(1) << dng << quint64(0) << notRead;
+        QTest::newRow("65,535 SubIFD entries sharing one list, as a camera raw")
+            << sharedSubIfdList(65535) << sharedSubIfdList(1) << dng << quint64(0)
+            << QStringLiteral("the TIFF file holds more directories, entries or links between them than the "
+                              "program reads");
+    }
+    void directoryBoundedAsAWhole()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, twin);
+        QFETCH(QString, name);
+        QFETCH(quint64, hole);
+        QFETCH(QString, refusal);
+        const QString path = m_dir.filePath(name);
+        const QString twinPath = m_dir.filePath(QStringLiteral("twin-") + name);
+        for (const auto& [at, bytes] : {std::make_pair(path, file), std::make_pair(twinPath, twin)}) {
+            QFile out(at);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size());
+        }
+        QVERIFY(QFile::resize(path, qint64(file.size()) + qint64(hole)));
+        QVERIFY(QFile::resize(twinPath, qint64(twin.size()) + qint64(hole)));
+        // A hostile row whose twin is refused for another reason is compared with it alone.
+        const ChildReport twinReport = readInChild(twinPath);
+        const ChildReport report = readInChild(path);
+        QVERIFY2(twinReport.exitedNormally, qPrintable(describe(twinReport)));
+        QVERIFY2(report.exitedNormally, qPrintable(describe(report)));
+        const QString both = QStringLiteral("file: ") + describe(report) + QStringLiteral("; twin: ") + describe(twinReport);
+        QVERIFY2(report.peakGrowthKiB < twinReport.peakGrowthKiB + (100 << 10), qPrintable(both));
+        QVERIFY2(report.readBytes < twinReport.readBytes + (qint64(100) << 20), qPrintable(both));
+        if (refusal.isEmpty()) {
+            QVERIFY2(report.loaded && report.pixelsIntact && report.headerRead, qPrintable(both));
+            QVERIFY2(twinReport.loaded && twinReport.pixelsIntact, qPrintable(both));
+            // What the program reads of the file is what it reads of the twin.
+            QCOMPARE(report.iccBytes, twinReport.iccBytes);
+            QCOMPARE(report.iptcBytes, twinReport.iptcBytes);
+            return;
+        }
+        QVERIFY2(!report.loaded && report.reason == refusal, qPrintable(both));
     }
 
     // A camera raw laid out as a TIFF goes to the raw decoder, which reads its profile whole as

@@ -52,6 +52,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/mount.h>
@@ -159,14 +160,16 @@ QByteArray artistOf(const QString& path)
 }
 
 // An 8-bit RGB TIFF of one uncompressed strip whose directory (and profile) come before its rows,
-// as some writers lay it out: a copy cut anywhere in the rows still opens.
-QByteArray directoryFirstTiff(int width, int height, const QByteArray& rgb, const QByteArray& icc)
+// as some writers lay it out: a copy cut anywhere in the rows still opens. With xmpPastTheEnd,
+// the directory also holds an XMP packet of that many bytes from the end of the file on.
+QByteArray directoryFirstTiff(int width, int height, const QByteArray& rgb, const QByteArray& icc,
+                              quint32 xmpPastTheEnd = 0)
 {
-    const quint16 entries = 10;
+    const quint16 entries = xmpPastTheEnd > 0 ? 11 : 10;
     const quint32 bitsAt = 8 + 2 + entries * 12 + 4;
     const quint32 iccAt = bitsAt + 6;
     const quint32 rowsAt = iccAt + quint32(icc.size());
-    QByteArray b(int(rowsAt), '\0');
+    std::vector<char> b(rowsAt, '\0');
     char* p = b.data();
     std::memcpy(p, "II*\0", 4);
     qToLittleEndian<quint32>(8, p + 4);
@@ -191,11 +194,13 @@ QByteArray directoryFirstTiff(int width, int height, const QByteArray& rgb, cons
     entry(TIFFTAG_SAMPLESPERPIXEL, 3, 1, 3);
     entry(TIFFTAG_ROWSPERSTRIP, 4, 1, quint32(height));
     entry(TIFFTAG_STRIPBYTECOUNTS, 4, 1, quint32(rgb.size()));
+    if (xmpPastTheEnd > 0)
+        entry(TIFFTAG_XMLPACKET, 1, xmpPastTheEnd, rowsAt + quint32(rgb.size()));
     entry(TIFFTAG_ICCPROFILE, 7, quint32(icc.size()), iccAt);
     for (int k = 0; k < 3; ++k)
         qToLittleEndian<quint16>(8, p + bitsAt + 2 * k);
     std::memcpy(p + iccAt, icc.constData(), size_t(icc.size()));
-    return b + rgb;
+    return QByteArray(b.data(), int(b.size())) + rgb;
 }
 
 // An sRGB profile whose 'meta' tag says License = CC0, as the profiles of Debian's colord do:
@@ -636,6 +641,7 @@ private slots:
     void failuresGoToTheErrorFolder();
     void emptyFileWaitsForItsData_data();
     void emptyFileWaitsForItsData();
+    void metadataPastTheEndIsLeftOut();
     void metadataCopiedThroughExiftoolOnPath();
     void realExiftoolLeavesNoBackup_data();
     void realExiftoolLeavesNoBackup();
@@ -1306,6 +1312,32 @@ void TestHotfolderWorker::failuresGoToTheErrorFolder()
         QVERIFY2(!reason.contains(QStringLiteral("stopped arriving")), qPrintable(reason));
     // No output remains, not even a partial or temporary one.
     QVERIFY(QDir(f.processed).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A file whose pixels are whole, while its XMP packet claims to run on past its end, is no copy
+// still under way: it is converted without the packet, not held back.
+void TestHotfolderWorker::metadataPastTheEndIsLeftOut()
+{
+    Folders f;
+    const QString staged = f.dir.filePath("x.tif");
+    {
+        QFile file(staged);
+        const QByteArray bytes = directoryFirstTiff(64, 64, gradient(64, 64), srgbBytes, 1 << 20);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    // The worker's clock stands still: a file held back would stay in the input folder.
+    Running run(workParameter(), f, true, [] { return qint64(1000); });
+    QVERIFY(QFile::rename(staged, f.input + "/x.tif"));
+    TARVIK_TRY_VERIFY(!f.files(f.done).isEmpty() || !run.held->isEmpty() || !f.files(f.error).isEmpty(),
+                      "x.tif neither converted nor held back; input: " + f.files(f.input).join(", "));
+    if (!run.held->isEmpty())
+        QFAIL(qPrintable("held back: " + run.held->constFirst().at(1).toString()));
+    QCOMPARE(f.files(f.done), QStringList{"x.tif"});
+    QCOMPARE(run.succeeded->size(), 1);
+    QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
+    const TiffInfo t = readInfo(f.processed + "/x.tif");
+    QVERIFY(t.ok);
+    QCOMPARE(t.samples, 3);
 }
 
 void TestHotfolderWorker::emptyFileWaitsForItsData_data()
