@@ -540,12 +540,23 @@ bool Qv_Tarvik_Densitometer::mixPixel()
     return true;
 }
 
-void Qv_Tarvik_Densitometer::setupIlluminantSpectrum()
+void Qv_Tarvik_Densitometer::takeSetUpLight()
 {
     // A light shared with a tab is left as the tab holds it where this set-up weighs under none.
-    if (weighsSpectra())
-        light->update(imageParameter.imageObserver(), imageParameter.imageIlluminant(),
-                      imageParameter.imageIlluminantName());
+    if (!weighsSpectra())
+        return;
+    const int observer = imageParameter.imageObserver();
+    const int illuminant = imageParameter.imageIlluminant();
+    const QString& name = imageParameter.imageIlluminantName();
+    if (ownLight)
+        light->update(observer, illuminant, name);
+    else
+        light->follow(observer, illuminant, name);
+}
+
+void Qv_Tarvik_Densitometer::setupIlluminantSpectrum()
+{
+    takeSetUpLight();
     lightSeen = light->changes();
 }
 
@@ -553,8 +564,7 @@ bool Qv_Tarvik_Densitometer::takeChangedLight()
 {
     if (!weighsSpectra())
         return false;
-    light->update(imageParameter.imageObserver(), imageParameter.imageIlluminant(),
-                  imageParameter.imageIlluminantName());
+    takeSetUpLight();
     if (light->changes() == lightSeen)
         return false;
     lightSeen = light->changes();
@@ -566,11 +576,10 @@ bool Qv_Tarvik_Densitometer::takeChangedLight()
 
 void Qv_Tarvik_Densitometer::readLightOf(std::shared_ptr<Qv_Tarvik_SpectralPixel::HeldLight> held)
 {
-    if (!held)
-        held = std::make_shared<Qv_Tarvik_SpectralPixel::HeldLight>();
     if (held == light)
         return;
-    light = std::move(held);
+    ownLight = !held;
+    light = held ? std::move(held) : std::make_shared<Qv_Tarvik_SpectralPixel::HeldLight>();
     setupIlluminantSpectrum();
     forgetLastPixel();
     emit refusalChecked(refusal());

@@ -93,6 +93,8 @@ private:
     bool mixPixel();
     void setCameraTemperature();
     void setupIlluminantSpectrum();
+    // Takes the set-up's light: its own as the file now is, a tab's as the tab read it.
+    void takeSetUpLight();
     // Reads the light file again where it changed since it was read; true, the last pixel
     // forgotten and the light's refusal sent, when what it holds changed since the last pixel
     // was read (also where the tab that holds it read it again).
@@ -126,8 +128,10 @@ private:
     int channelCount = 0;
     Qv_Tarvik_ImageParameter imageParameter;
     QVector<double> rgbFactors;
-    // Its own, or the one of the tab whose pixels it reads (readLightOf).
+    // Its own, or the one of the tab whose pixels it reads (readLightOf): the tab looks at the
+    // light file and reads it again, this takes the tab's reading.
     std::shared_ptr<Qv_Tarvik_SpectralPixel::HeldLight> light = std::make_shared<Qv_Tarvik_SpectralPixel::HeldLight>();
+    bool ownLight = true;
     // The light's changes() the last pixel was read under.
     quint64 lightSeen = 0;
     SpotListIF* spotList = nullptr;

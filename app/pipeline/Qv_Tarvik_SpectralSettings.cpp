@@ -152,6 +152,13 @@ bool HeldLight::update(int observer, int illuminant, const QString& name)
     return m_changes != before;
 }
 
+bool HeldLight::follow(int observer, int illuminant, const QString& name)
+{
+    if (m_held && observer == m_observer && illuminant == m_illuminant && name == m_name)
+        return false;
+    return update(observer, illuminant, name);
+}
+
 void HeldLight::clear()
 {
     m_held = false;

@@ -75,6 +75,10 @@ public:
 
     // Takes the light of that set-up; true where the spectrum or the failure it holds changed.
     bool update(int observer, int illuminant, const QString& name);
+    // As update() where it holds another set-up; where it holds this one, it stays as it was
+    // read, without a look at the files: what reads under a light another holds and keeps up to
+    // date reads under that reading.
+    bool follow(int observer, int illuminant, const QString& name);
     // Holds no light, as for a set-up that is not spectral.
     void clear();
 
