@@ -12,15 +12,6 @@
 
 using IP = Qv_Tarvik_ImageParameter;
 
-namespace {
-
-Qv_ColorProfileIF* profileFromPath(const QString& path)
-{
-    return path.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(path);
-}
-
-} // namespace
-
 Q_LOGGING_CATEGORY(lcHotfolder, "tarvik.hotfolder")
 
 Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParameter& p,
@@ -46,22 +37,18 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
               .count();
       })
 {
-    _labProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false));
-    if (!_labProfile)
-        _labProfile = Qv_ColorProfileIF::createLabProfile();
+    _labPath = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false);
+    _rgbPath = Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB);
+    _cmykPath = Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK);
+    _builtInLab.reset(Qv_ColorProfileIF::createLabProfile());
     _xyzProfile = Qv_ColorProfileIF::createXYZProfile();
-    _rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB));
-    _cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK));
     // As they are at activation; each file takes them again as they are when it is taken.
     refreshSetUp();
 }
 
 Qv_Tarvik_HotfolderWorker::~Qv_Tarvik_HotfolderWorker()
 {
-    delete _labProfile;
     delete _xyzProfile;
-    delete _rgbProfile;
-    delete _cmykProfile;
 }
 
 void Qv_Tarvik_HotfolderWorker::requestCancel()

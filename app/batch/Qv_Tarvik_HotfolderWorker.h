@@ -458,6 +458,12 @@ private:
     QString _doneFolderPath;
     QString _errorFolderPath;
     Qv_Tarvik_CancelFlag _cancel;
+    // The Lab profile and those assumed for RGB and CMYK files that name none, held as the
+    // set-up's are (the files named when the hot folder started); the pointers are theirs, the
+    // Lab one the built-in profile's where its file does not open.
+    QString _labPath, _rgbPath, _cmykPath;
+    Qv_Tarvik_SetUpProfile::HeldProfile _heldLab, _heldRgb, _heldCmyk;
+    std::unique_ptr<Qv_ColorProfileIF> _builtInLab;
     Qv_ColorProfileIF* _labProfile = nullptr;
     Qv_ColorProfileIF* _xyzProfile = nullptr;
     Qv_ColorProfileIF* _rgbProfile = nullptr;

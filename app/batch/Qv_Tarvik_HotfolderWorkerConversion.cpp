@@ -507,6 +507,12 @@ QString Qv_Tarvik_HotfolderWorker::chainFailure(const Qv_ColorProfileIF* sourceP
 {
     if (_useOutputProfile && (_outputType == IP::outputTypeCMYKandSpots || _outputType == IP::outputTypeSpotsOnly))
         return tr("Hot folders do not convert to spot-colour outputs.");
+    // A default the Preferences name whose file went, or no longer opens, since the hot folder
+    // started.
+    const QString assumed = channels == 3 ? _rgbPath : channels == 4 ? _cmykPath : QString();
+    if (_imageType == IP::imageTypeDefault && !sourceProfile && !assumed.isEmpty())
+        return tr("The file has no colour profile of its own, and the Preferences' default profile for it: %1.")
+            .arg(Qv_Tarvik_SetUpProfile::unusableProfileFile(assumed));
     if (_imageType == IP::imageTypeDefault && !sourceProfile)
         // The Preferences have defaults for RGB and CMYK only: the way out lies with the file or
         // with the hot folder's own image profile.

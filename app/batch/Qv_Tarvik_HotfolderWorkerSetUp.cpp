@@ -17,6 +17,12 @@ void Qv_Tarvik_HotfolderWorker::refreshSetUp()
     _imageProfile = _heldImage.profile();
     _workProfile = _heldWork.profile();
     _outputProfile = _heldOutput.profile();
+    _heldLab.update(_labPath);
+    _heldRgb.update(_rgbPath);
+    _heldCmyk.update(_cmykPath);
+    _labProfile = _heldLab.profile() ? _heldLab.profile() : _builtInLab.get();
+    _rgbProfile = _heldRgb.profile();
+    _cmykProfile = _heldCmyk.profile();
     if (_imageType == IP::imageTypeSpectral)
         _light.update(_imageObserver, _imageIlluminant, _setUp.imageIlluminantName());
 }

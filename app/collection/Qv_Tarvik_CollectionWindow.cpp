@@ -528,6 +528,7 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
     updateProfileView();
     _densitometer.setEmbeddedProfile(_embeddedProfile);
     _densitometer.setCameraMatrixProfile(_cameraMatrixProfile.get());
+    _densitometer.readLightOf(tab->heldLight());
     _wgtDensitometer->setOriginalChannelNames(tab->channelNames());
     setImageClouds(tab->imageCloud(), tab->resultCloud());
     setTransferCurve(tab->transferFunction());

@@ -773,7 +773,7 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
                                    _spectralProfile.get(), imageProfile.get(), _shown.whiteBalance, workProfile.get(),
                                    outputProfile.get(), spotListPath, _result.showGamutWarning);
     if (_imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
-        _result.worker->setLight(_light.spectrum(), _light.failure());
+        _result.worker->setLight(_light->spectrum(), _light->failure());
     const quint64 request = ++_result.request;
     const quint64 light = _pictureLight;
     const bool withMap = _result.showGamutWarning;

@@ -68,6 +68,9 @@ public:
     // the camera's matrix is not known.
     const Qv_ColorProfileIF* cameraMatrixProfile() const { return _shown.cameraMatrixProfile.get(); }
     const TransferFunctionIF* transferFunction() const;
+    // The light file of a spectral set-up as the picture is weighed under it: the readouts of
+    // this tab's pixels weigh under it too, never under a reading of their own.
+    const std::shared_ptr<Qv_Tarvik_SpectralPixel::HeldLight>& heldLight() const { return _light; }
     int progressPercent() const { return _progressPercent; }
     // The tab shows no image because the file it was given cannot be shown: the collection
     // refused it, or it could not be read. A file that does not exist is not refused.
@@ -273,10 +276,11 @@ private:
     void takePictureLight(const QString& failure, quint64 light);
     // The light file of a spectral set-up as the folder holds it, held as the readouts hold it:
     // the picture and the clouds are weighed under it, never under a file read apart.
-    Qv_Tarvik_SpectralPixel::HeldLight _light;
-    // The last spectrum and failure held; a new one of the same content is no new light.
-    std::unique_ptr<SPECTRUM> _lightSeen;
-    QString _lightSeenFailure;
+    // Shared with the readouts of this tab's pixels (heldLight()).
+    std::shared_ptr<Qv_Tarvik_SpectralPixel::HeldLight> _light = std::make_shared<Qv_Tarvik_SpectralPixel::HeldLight>();
+    // The light's changes() when it was last taken; a file read again to the same content is no
+    // new light.
+    quint64 _lightSeen = 0;
     // Counts the lights held, one more each time what is held changed; and which of them the
     // last picture and the clouds were weighed under.
     quint64 _lightTaken = 0;

@@ -110,7 +110,7 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
     // Under the light the picture is weighed under, as the folder holds it now.
     takeLight();
     _cloudsLight = _lightTaken;
-    const QString lightFailure = _light.failure();
+    const QString lightFailure = _light->failure();
     setLightFailure(lightFailure);
     // Colours weighed under another light than the one chosen make no cloud.
     if (!lightFailure.isEmpty()) {
@@ -120,7 +120,7 @@ void Qv_Tarvik_ImageMatcher::calculateRawCloud()
     }
     const Qv_Tarvik_SpectralPixel::SpectralLight light =
         Qv_Tarvik_SpectralPixel::lightFor(_imageParameter.imageObserver(), _imageParameter.imageIlluminant(),
-                                          _light.spectrum());
+                                          _light->spectrum());
     std::vector<uchar> previous;
     quint16 previousLab[3] = {0, 0, 0};
     int i = 0;

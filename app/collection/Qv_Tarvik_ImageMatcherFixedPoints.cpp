@@ -19,6 +19,7 @@ void Qv_Tarvik_ImageMatcher::addFixedDensiPt(const QPointF& relPos)
         _fixed.points.append(relPos);
         model->setEmbeddedProfile(_shown.embeddedProfile);
         model->setCameraMatrixProfile(_shown.cameraMatrixProfile.get());
+        model->readLightOf(_light);
         model->setImageParameter(_imageParameter);
         _fixed.models.append(model);
         connect(model, &Qv_Tarvik_Densitometer::customDeltaE, this, &Qv_Tarvik_ImageMatcher::catchFixedDensiCustomDeltaE,

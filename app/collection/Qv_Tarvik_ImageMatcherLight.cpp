@@ -6,39 +6,25 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstring>
 
 // The light a tab's spectral picture is weighed under, held between pictures as the readouts
 // hold theirs: read again where the illuminants folder or the file changed, and followed by the
 // picture, the clouds and the readouts.
 
-namespace {
-
-bool sameSpectrum(const SPECTRUM* a, const SPECTRUM* b)
-{
-    if (!a || !b)
-        return a == b;
-    // Compared by their bytes: a value of no number is the same as itself here.
-    return a->start == b->start && a->end == b->end && a->step == b->step &&
-           std::memcmp(a->values, b->values, sizeof a->values) == 0;
-}
-
-} // namespace
-
 bool Qv_Tarvik_ImageMatcher::takeLight()
 {
     if (_imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
-        _light.update(_imageParameter.imageObserver(), _imageParameter.imageIlluminant(),
-                      _imageParameter.imageIlluminantName());
+        _light->update(_imageParameter.imageObserver(), _imageParameter.imageIlluminant(),
+                       _imageParameter.imageIlluminantName());
     else
-        _light.clear();
+        _light->clear();
     watchLight();
     // Another set-up under the same light, or a file read again to the same spectrum, leaves
     // the picture as it is; a set-up of another observer or table light is drawn again anyway.
-    if (sameSpectrum(_light.spectrum(), _lightSeen.get()) && _light.failure() == _lightSeenFailure)
+    // A readout of this tab's pixels may have read the file again first.
+    if (_light->changes() == _lightSeen)
         return false;
-    _lightSeen.reset(_light.spectrum() ? new SPECTRUM(*_light.spectrum()) : nullptr);
-    _lightSeenFailure = _light.failure();
+    _lightSeen = _light->changes();
     ++_lightTaken;
     return true;
 }
@@ -48,14 +34,14 @@ void Qv_Tarvik_ImageMatcher::watchLight()
     // Only a set-up weighed under a file holds a spectrum or a reason: one of a table light holds
     // neither, and reads no file.
     QStringList wanted;
-    if (_light.spectrum() || !_light.failure().isEmpty()) {
+    if (_light->spectrum() || !_light->failure().isEmpty()) {
         const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
         // The folder tells of a file added, removed or renamed (a light put back among them);
         // the file of one rewritten in place or whose rights changed.
         if (!folder.isEmpty())
             wanted.append(folder);
-        if (!_light.path().isEmpty())
-            wanted.append(_light.path());
+        if (!_light->path().isEmpty())
+            wanted.append(_light->path());
     }
     if (wanted.isEmpty()) {
         // Perhaps in the middle of telling of a change.

@@ -459,7 +459,7 @@ bool Qv_Tarvik_Densitometer::matchPixel()
     const Qv_ColorProfileIF* work = workProfile.get();
     Source src;
     if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, light.spectrum(), !light.failure().isEmpty(),
+                       rgbProfile, cmykProfile, pcsLab, light->spectrum(), !light->failure().isEmpty(),
                        rgbFactors) ||
         !pcsLab)
         return false;
@@ -493,7 +493,7 @@ bool Qv_Tarvik_Densitometer::outputPixel()
     Source src;
     if (!output || !pcsLab ||
         !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, light.spectrum(), !light.failure().isEmpty(),
+                       rgbProfile, cmykProfile, pcsLab, light->spectrum(), !light->failure().isEmpty(),
                        rgbFactors))
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
@@ -540,24 +540,49 @@ bool Qv_Tarvik_Densitometer::mixPixel()
     return true;
 }
 
+void Qv_Tarvik_Densitometer::takeSetUpLight()
+{
+    // A light shared with a tab is left as the tab holds it where this set-up weighs under none.
+    if (!weighsSpectra())
+        return;
+    const int observer = imageParameter.imageObserver();
+    const int illuminant = imageParameter.imageIlluminant();
+    const QString& name = imageParameter.imageIlluminantName();
+    if (ownLight)
+        light->update(observer, illuminant, name);
+    else
+        light->follow(observer, illuminant, name);
+}
+
 void Qv_Tarvik_Densitometer::setupIlluminantSpectrum()
 {
-    light.clear();
-    if (imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral)
-        light.update(imageParameter.imageObserver(), imageParameter.imageIlluminant(),
-                     imageParameter.imageIlluminantName());
+    takeSetUpLight();
+    lightSeen = light->changes();
 }
 
 bool Qv_Tarvik_Densitometer::takeChangedLight()
 {
-    if (imageParameter.imageType() != Qv_Tarvik_ImageParameter::imageTypeSpectral ||
-        !light.update(imageParameter.imageObserver(), imageParameter.imageIlluminant(),
-                      imageParameter.imageIlluminantName()))
+    if (!weighsSpectra())
         return false;
+    takeSetUpLight();
+    if (light->changes() == lightSeen)
+        return false;
+    lightSeen = light->changes();
     // The same pixel reads otherwise now, or not at all, and the panel says why.
     forgetLastPixel();
     emit refusalChecked(refusal());
     return true;
+}
+
+void Qv_Tarvik_Densitometer::readLightOf(std::shared_ptr<Qv_Tarvik_SpectralPixel::HeldLight> held)
+{
+    if (held == light)
+        return;
+    ownLight = !held;
+    light = held ? std::move(held) : std::make_shared<Qv_Tarvik_SpectralPixel::HeldLight>();
+    setupIlluminantSpectrum();
+    forgetLastPixel();
+    emit refusalChecked(refusal());
 }
 
 bool Qv_Tarvik_Densitometer::takeChangedProfiles()

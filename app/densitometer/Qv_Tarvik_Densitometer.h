@@ -50,6 +50,10 @@ public:
     // Qv_ColorimetryIF::noLab means no reference.
     void setCustomLab(double L, double a, double b);
     void clearImagePixel();
+    // Weighs spectra under the light the image tab whose pixels it reads holds (its picture is
+    // weighed under it), so that picture and readout weigh under one reading of the light file;
+    // null for a light of its own.
+    void readLightOf(std::shared_ptr<Qv_Tarvik_SpectralPixel::HeldLight> held);
     // Reads the pixel again where a file the set-up names changed since the last reading: the
     // light file of a spectral set-up (deleted, rewritten, made unreadable), or a working-space
     // or output profile that no longer opens, or opens again. What is read out follows what is
@@ -61,14 +65,14 @@ public:
     // previous one); for owners that want to know, and for tests.
     int computationCount() const { return computations; }
     bool hasSpotList() const { return spotList != nullptr; }
-    bool hasIlluminantSpectrum() const { return light.spectrum() != nullptr; }
+    bool hasIlluminantSpectrum() const { return weighsSpectra() && light->spectrum() != nullptr; }
     // Why the light file of a spectral set-up cannot be weighed under, which leaves its readings
     // unavailable; empty when it can or none is named. Each reading looks again whether the file
     // still serves.
-    const QString& lightRefusal() const { return light.failure(); }
+    QString lightRefusal() const { return weighsSpectra() ? light->failure() : QString(); }
     // Why no reading is available: a working-space or output profile of the set-up that does
     // not open, else the light's refusal; empty when readings are.
-    const QString& refusal() const { return profileFailure.isEmpty() ? light.failure() : profileFailure; }
+    QString refusal() const { return profileFailure.isEmpty() ? lightRefusal() : profileFailure; }
 
 signals:
     void customDeltaE(double deltaE);
@@ -82,14 +86,18 @@ signals:
                     int outSpace, QVector<double> outPixel, Qv_ColorimetryIF::LabColor outLab);
 
 private:
+    bool weighsSpectra() const { return imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral; }
     void calcLabPixel();
     bool matchPixel();
     bool outputPixel();
     bool mixPixel();
     void setCameraTemperature();
     void setupIlluminantSpectrum();
+    // Takes the set-up's light: its own as the file now is, a tab's as the tab read it.
+    void takeSetUpLight();
     // Reads the light file again where it changed since it was read; true, the last pixel
-    // forgotten and the light's refusal sent, when it was.
+    // forgotten and the light's refusal sent, when what it holds changed since the last pixel
+    // was read (also where the tab that holds it read it again).
     bool takeChangedLight();
     // Opens the set-up's working-space and output profiles again; true, the last pixel
     // forgotten and the refusal sent, when whether they open changed.
@@ -120,7 +128,12 @@ private:
     int channelCount = 0;
     Qv_Tarvik_ImageParameter imageParameter;
     QVector<double> rgbFactors;
-    Qv_Tarvik_SpectralPixel::HeldLight light;
+    // Its own, or the one of the tab whose pixels it reads (readLightOf): the tab looks at the
+    // light file and reads it again, this takes the tab's reading.
+    std::shared_ptr<Qv_Tarvik_SpectralPixel::HeldLight> light = std::make_shared<Qv_Tarvik_SpectralPixel::HeldLight>();
+    bool ownLight = true;
+    // The light's changes() the last pixel was read under.
+    quint64 lightSeen = 0;
     SpotListIF* spotList = nullptr;
 
     QPoint imagePos;

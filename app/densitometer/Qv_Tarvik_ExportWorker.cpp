@@ -42,20 +42,11 @@ namespace {
 
 using namespace Qv_Tarvik_SpaceNumbers;
 
+// Of the bytes the profile was made of: the file embeds exactly the profile its pixels were
+// converted into, even when the profile's file changes meanwhile.
 Qv_ColorProfileIF* copyOf(const Qv_ColorProfileIF* profile)
 {
     return profile ? Qv_ColorProfileIF::createProfile(*profile) : nullptr;
-}
-
-// A copy made from the profile's bytes, which it keeps: the file embeds exactly the profile its
-// pixels were converted into, even when the profile's file changes meanwhile, and neither the
-// embedding nor the chain's own copy reads the file again.
-Qv_ColorProfileIF* copyWithBytes(const Qv_ColorProfileIF* profile)
-{
-    if (!profile || profile->isDCP())
-        return copyOf(profile);
-    const QByteArray bytes = profile->buffer();
-    return bytes.isEmpty() ? nullptr : Qv_ColorProfileIF::createProfile(bytes);
 }
 
 std::shared_ptr<const RawImage> handedOver(RawImage&& image)
@@ -124,7 +115,7 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
     _spectralProfile = copyOf(spectralProfile);
     _imageProfile = copyOf(imageProfile);
     _workProfile = copyOf(workProfile);
-    _outputProfile = copyWithBytes(outputProfile);
+    _outputProfile = copyOf(outputProfile);
     _profileFailure = Qv_Tarvik_SetUpProfile::unusableProfile(parameter, workProfile, outputProfile);
     _imageType = parameter.imageType();
     _imageColorTemp = parameter.imageColorTemp();

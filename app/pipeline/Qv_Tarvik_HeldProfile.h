@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colour/profiles/dcp/DcpFileCache.h"
+#include "colour/maths/files/FileStamp.h"
 
 #include <QString>
 
@@ -13,7 +13,9 @@ namespace Qv_Tarvik_SetUpProfile {
 // The profile a set-up names by its file, held between the pictures converted under it for as
 // long as it is what the file holds: each update() looks at the file (which file the name leads
 // to, its size and its times of change) and opens it again where it changed, or where it changed
-// so shortly before it was read that a later change could keep its times. A profile deleted,
+// so shortly before it was read that a later change could keep its times (FileStamp). The
+// profile keeps the bytes it was made of, so its copies and what is embedded of it are what
+// its pixels were converted through. A profile deleted,
 // replaced, rewritten or made unreadable meanwhile is never converted through; one put back is
 // taken at the next update. Nothing is read while the file stays as it was. Used in one thread.
 class HeldProfile
@@ -32,12 +34,10 @@ public:
     Qv_ColorProfileIF* profile() const { return m_profile.get(); }
 
 private:
-    static Qv_ColorProfileIF* open(const QString& path);
-
     bool m_held = false;
     QString m_path;
     // The file as it stood just before it was opened.
-    DcpFileCache::FileStamp m_stamp;
+    FileStamp m_stamp;
     std::unique_ptr<Qv_ColorProfileIF> m_profile;
 };
 

@@ -13,9 +13,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
-
-#include <sys/stat.h>
 
 namespace Qv_Tarvik_SpectralPixel {
 
@@ -114,27 +113,6 @@ SPECTRUM* lightFileFor(int observer, int illuminant, const QString& name, QStrin
     return loadIlluminantSpectrum(name, why);
 }
 
-bool HeldLight::Stamp::operator==(const Stamp& other) const
-{
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified == other.modified && changed == other.changed;
-}
-
-HeldLight::Stamp HeldLight::Stamp::of(const QString& path)
-{
-    Stamp stamp;
-    struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return stamp;
-    auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
-    stamp.device = static_cast<unsigned long long>(st.st_dev);
-    stamp.inode = static_cast<unsigned long long>(st.st_ino);
-    stamp.size = static_cast<long long>(st.st_size);
-    stamp.modified = ns(st.st_mtim);
-    stamp.changed = ns(st.st_ctim);
-    return stamp;
-}
-
 HeldLight::HeldLight() = default;
 
 HeldLight::~HeldLight() = default;
@@ -144,34 +122,65 @@ bool HeldLight::update(int observer, int illuminant, const QString& name)
     const bool sameSetUp = m_held && observer == m_observer && illuminant == m_illuminant && name == m_name;
     const bool underFile = weighsUnderFile(observer, illuminant, name);
     const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    auto stampOf = [](const QString& path) {
+        return path.isEmpty() ? FileStamp() : FileStamp::of(QFile::encodeName(path).constData());
+    };
     // A file added, removed or renamed changes the folder; one rewritten or whose rights
     // changed changes itself.
-    if (sameSetUp && (!underFile || (Stamp::of(folder) == m_folder && Stamp::of(m_path) == m_file)))
+    if (sameSetUp && (!underFile || (m_folder.unchangedAt(stampOf(folder)) && m_file.unchangedAt(stampOf(m_path)))))
         return false;
-    clear();
+    const quint64 before = m_changes;
     m_held = true;
     m_observer = observer;
     m_illuminant = illuminant;
     m_name = name;
-    if (!underFile)
-        return true;
+    m_path.clear();
+    m_folder = FileStamp();
+    m_file = FileStamp();
+    if (!underFile) {
+        hold(nullptr, QString());
+        return m_changes != before;
+    }
     // Stamped before they are read: a change while they are read is found at the next update.
-    m_folder = Stamp::of(folder);
-    m_spectrum.reset(readLight(name, &m_failure, [this](const QString& file) {
+    m_folder = stampOf(folder);
+    QString failure;
+    SPECTRUM* spectrum = readLight(name, &failure, [this, &stampOf](const QString& file) {
         m_path = file;
-        m_file = Stamp::of(file);
-    }));
-    return true;
+        m_file = stampOf(file);
+    });
+    hold(spectrum, failure);
+    return m_changes != before;
+}
+
+bool HeldLight::follow(int observer, int illuminant, const QString& name)
+{
+    if (m_held && observer == m_observer && illuminant == m_illuminant && name == m_name)
+        return false;
+    return update(observer, illuminant, name);
 }
 
 void HeldLight::clear()
 {
     m_held = false;
-    m_spectrum.reset();
-    m_failure.clear();
     m_path.clear();
-    m_folder = Stamp();
-    m_file = Stamp();
+    m_folder = FileStamp();
+    m_file = FileStamp();
+    hold(nullptr, QString());
+}
+
+void HeldLight::hold(SPECTRUM* spectrum, const QString& failure)
+{
+    std::unique_ptr<SPECTRUM> taken(spectrum);
+    // Compared by their bytes: a value of no number is the same as itself here.
+    const bool same = taken && m_spectrum
+                          ? taken->start == m_spectrum->start && taken->end == m_spectrum->end &&
+                                taken->step == m_spectrum->step &&
+                                std::memcmp(taken->values, m_spectrum->values, sizeof taken->values) == 0
+                          : taken == m_spectrum;
+    if (!same || failure != m_failure)
+        ++m_changes;
+    m_spectrum = std::move(taken);
+    m_failure = failure;
 }
 
 } // namespace Qv_Tarvik_SpectralPixel

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "colour/maths/files/FileStamp.h"
 #include "colour/pipeline/Qv_Tarvik_SpectralPixel.h"
 
 #include <QFileInfoList>
+#include <QtGlobal>
 #include <QString>
 #include <QVector>
 
@@ -59,8 +61,10 @@ SPECTRUM* lightFileFor(int observer, int illuminant, const QString& name, QStrin
 // The light file of a spectral set-up as lightFileFor reads it, held between readings for as
 // long as it is what the folder holds: each update() looks at the illuminants folder and at the
 // file read (which file, its size and its times of change) and reads again where either
-// changed, so that a light file deleted, replaced, rewritten or made unreadable meanwhile is
-// never weighed under. Used in one thread.
+// changed, or changed so shortly before it was read that a later change could keep its times
+// (FileStamp), so that a light file deleted, replaced, rewritten or made unreadable meanwhile is
+// never weighed under. An image tab holds one and hands it to the readouts of its pixels: the
+// picture and the readouts weigh under one reading of the file. Used in one thread.
 class HeldLight
 {
 public:
@@ -69,9 +73,12 @@ public:
     HeldLight(const HeldLight&) = delete;
     HeldLight& operator=(const HeldLight&) = delete;
 
-    // Takes the light of that set-up; true when what it holds may have changed (another set-up,
-    // or its file was read again), false where the light held is still the folder's.
+    // Takes the light of that set-up; true where the spectrum or the failure it holds changed.
     bool update(int observer, int illuminant, const QString& name);
+    // As update() where it holds another set-up; where it holds this one, it stays as it was
+    // read, without a look at the files: what reads under a light another holds and keeps up to
+    // date reads under that reading.
+    bool follow(int observer, int illuminant, const QString& name);
     // Holds no light, as for a set-up that is not spectral.
     void clear();
 
@@ -82,30 +89,25 @@ public:
     // The light file found for the set-up, whether or not it could be read; empty where none
     // was found or none is named. What a watch of the file (beside its folder) looks at.
     const QString& path() const { return m_path; }
+    // Counts the changes of the spectrum or the failure held: what was worked out under the
+    // light while this stayed the same holds still.
+    quint64 changes() const { return m_changes; }
 
 private:
-    // What a folder or a file was when the light was read: which one it was, its size and its
-    // times of change (in nanoseconds); all zero where there was none.
-    struct Stamp
-    {
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-        long long size = 0;
-        long long modified = 0;
-        long long changed = 0;
-        bool operator==(const Stamp& other) const;
-        static Stamp of(const QString& path);
-    };
+    // Holds this spectrum and failure, counting a change where they differ from those held.
+    void hold(SPECTRUM* spectrum, const QString& failure);
 
     bool m_held = false;
     int m_observer = 0;
     int m_illuminant = 0;
     QString m_name;
     QString m_path; // of the file read; empty where none was found
-    Stamp m_folder;
-    Stamp m_file;
+    // The folder and the file as they stood just before the light was read.
+    FileStamp m_folder;
+    FileStamp m_file;
     std::unique_ptr<SPECTRUM> m_spectrum;
     QString m_failure;
+    quint64 m_changes = 0;
 };
 
 } // namespace Qv_Tarvik_SpectralPixel

@@ -1707,6 +1707,10 @@
         <translation>Ihre Datendatei „%1“ kam nicht innerhalb von %2 s: Legen Sie die Kopfdatei und ihre Datendatei zusammen in den Ordner.</translation>
     </message>
     <message>
+        <source>The file has no colour profile of its own, and the Preferences&apos; default profile for it: %1.</source>
+        <translation>Die Datei hat kein eigenes Farbprofil, und das Standardprofil der Einstellungen dafür: %1.</translation>
+    </message>
+    <message>
         <source>The file has no colour profile of its own, and there is no default profile for grey images. Embed a grey profile in the file, or choose a grey image profile in a collection window, delete this hot folder and add its folder again from that window.</source>
         <translation>Die Datei hat kein eigenes Farbprofil, und es gibt kein Standardprofil für Graustufenbilder. Betten Sie ein Graustufenprofil in die Datei ein, oder wählen Sie ein Graustufen-Bildprofil in einem Sammlungsfenster, löschen Sie diesen überwachten Ordner und fügen Sie seinen Ordner aus diesem Fenster erneut hinzu.</translation>
     </message>

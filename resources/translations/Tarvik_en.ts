@@ -1706,6 +1706,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The file has no colour profile of its own, and the Preferences&apos; default profile for it: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The file has no colour profile of its own, and there is no default profile for grey images. Embed a grey profile in the file, or choose a grey image profile in a collection window, delete this hot folder and add its folder again from that window.</source>
         <translation type="unfinished"></translation>
     </message>

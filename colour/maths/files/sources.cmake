@@ -5,6 +5,8 @@ list(APPEND TARVIK_MATHS_SOURCES
     files/MeasurementText.cpp
     files/OpenedFile.h
     files/OpenedFile.cpp
+    files/FileStamp.h
+    files/FileStamp.cpp
     files/CgatsColumns.h
     files/CgatsColumns.cpp
     files/CgatsProbes.h

@@ -2,16 +2,11 @@
 
 #include "colour/maths/files/OpenedFile.h"
 
-#include <QFile>
-
-#include <ctime>
 #include <limits>
 #include <list>
 #include <mutex>
 #include <new>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -19,7 +14,7 @@ struct Entry
 {
     QString path;
     QByteArray bytes;
-    DcpFileCache::FileStamp stamp;
+    FileStamp stamp;
     DcpContent content;
 };
 
@@ -28,43 +23,7 @@ constexpr std::size_t kKept = 4;
 std::mutex cacheMutex;
 std::list<Entry> entries; // the last used first
 
-DcpFileCache::FileStamp stampOfStat(const struct stat& st, long long takenNs)
-{
-    DcpFileCache::FileStamp stamp;
-    stamp.known = true;
-    stamp.size = st.st_size;
-    stamp.modifiedNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    stamp.changedNs = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.takenNs = takenNs;
-    return stamp;
-}
-
-// The wall clock, read before the file is looked at: a change after that gives a change time
-// no earlier than this, less the tick the file times are kept to.
-long long nowNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
 } // namespace
-
-DcpFileCache::FileStamp DcpFileCache::stampOf(int descriptor)
-{
-    const long long taken = nowNs();
-    struct stat st;
-    return descriptor >= 0 && ::fstat(descriptor, &st) == 0 ? stampOfStat(st, taken) : FileStamp();
-}
-
-DcpFileCache::FileStamp DcpFileCache::stampOf(const QString& path)
-{
-    const long long taken = nowNs();
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? stampOfStat(st, taken) : FileStamp();
-}
 
 bool DcpFileCache::readWhole(OpenedFile& file, QByteArray* bytes)
 {
@@ -92,7 +51,7 @@ bool DcpFileCache::findUnchanged(const QString& path, const FileStamp& now, DcpC
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->path != path)
             continue;
-        if (!it->stamp.settled() || !it->stamp.sameFile(now))
+        if (!it->stamp.unchangedAt(now))
             return false;
         content = it->content;
         entries.splice(entries.begin(), entries, it);

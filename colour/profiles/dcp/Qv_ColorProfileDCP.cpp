@@ -7,6 +7,7 @@
 #include "colour/profiles/dcp/DcpReader.h"
 #include "colour/profiles/dcp/DcpWriter.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <utility>
@@ -35,7 +36,7 @@ Qv_ColorProfileDCP::Qv_ColorProfileDCP(const Qv_ColorProfileIF& source) : m_temp
         const bool same =
             !dcp->m_edited &&
             (dcp->m_path.isEmpty() ||
-             (dcp->m_stamp.settled() && dcp->m_stamp.sameFile(DcpFileCache::stampOf(dcp->m_path))));
+             dcp->m_stamp.unchangedAt(FileStamp::of(QFile::encodeName(dcp->m_path).constData())));
         if (same) {
             m_path = dcp->m_path;
             m_stamp = dcp->m_stamp;
@@ -63,7 +64,7 @@ void Qv_ColorProfileDCP::readFile(const QString& path)
         return;
     }
     // Taken before the bytes: a change while they are read then shows as another stamp.
-    m_stamp = DcpFileCache::stampOf(file.fd());
+    m_stamp = FileStamp::of(file.fd());
     if (DcpFileCache::findUnchanged(path, m_stamp, m_content))
         return;
     QByteArray read;

@@ -150,7 +150,7 @@ private:
     QString m_path;
     // The file as it stood when read: a copy takes the content read from it while the file
     // still stands so, instead of reading and comparing its megabyte again.
-    DcpFileCache::FileStamp m_stamp;
+    FileStamp m_stamp;
     DcpContent m_content;
     bool m_edited = false; // tables set in memory since the content was read or parsed
     double m_temperature = 0.0;

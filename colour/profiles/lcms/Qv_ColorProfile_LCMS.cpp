@@ -52,15 +52,12 @@ Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const QByteArray& bytes)
 }
 
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const QString& path)
-    : m_path(path)
+    : Qv_ColorProfile_LCMS(readWholeFile(path))
 {
-    // The digest is of the bytes parsed here: the file may change before anyone asks.
-    const QByteArray bytes = readWholeFile(path);
-    m_profile = openFromBytes(bytes);
-    if (m_profile)
-        m_identity = digestOf(bytes);
-    else
-        m_path.clear();
+    // The bytes read here are the profile from now on: its pixels, its copies, what is embedded
+    // of it and its digest all come from this one reading, whatever the file holds later.
+    if (isValid())
+        m_path = path;
 }
 
 Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const Qv_ColorProfileIF& other)
@@ -68,17 +65,13 @@ Qv_ColorProfile_LCMS::Qv_ColorProfile_LCMS(const Qv_ColorProfileIF& other)
     const auto* source = dynamic_cast<const Qv_ColorProfile_LCMS*>(&other);
     if (!source || !source->isValid())
         return;
-    if (source->m_bytes.isEmpty()) {
-        Qv_ColorProfile_LCMS copy(source->m_path);
-        swap(copy);
-        return;
-    }
     // The same bytes as the source parsed: its digest of them stands, and hashing a large
     // profile again would cost milliseconds on every copy.
     m_profile = openFromBytes(source->m_bytes);
     if (!m_profile)
         return;
     m_bytes = source->m_bytes;
+    m_path = source->m_path;
     m_identity = source->m_edited ? digestOf(m_bytes) : source->m_identity;
 }
 
@@ -124,7 +117,7 @@ Qv_ColorProfile_LCMS* Qv_ColorProfile_LCMS::createSysProfile()
 
 bool Qv_ColorProfile_LCMS::isValid() const
 {
-    return !m_bytes.isEmpty() || !m_path.isEmpty();
+    return !m_bytes.isEmpty();
 }
 
 Qv_ColorProfileIF::eColorSpace Qv_ColorProfile_LCMS::dataColorSpace() const
@@ -178,11 +171,7 @@ QString Qv_ColorProfile_LCMS::description() const
 
 QByteArray Qv_ColorProfile_LCMS::buffer() const
 {
-    if (!m_bytes.isEmpty())
-        return m_bytes;
-    if (m_path.isEmpty())
-        return {};
-    return readWholeFile(m_path);
+    return m_bytes;
 }
 
 QString Qv_ColorProfile_LCMS::path() const

@@ -4,8 +4,10 @@
 
 #include <lcms2.h>
 
-// An ICC profile parsed by Little CMS. Made from bytes (keeps a copy of them) or from a file
-// (keeps only the path; the file is read again when its bytes are asked for).
+// An ICC profile parsed by Little CMS. Made from bytes or from a file, it keeps the bytes it
+// parsed (shared with the parsed profile, which reads its tags from them): what is converted
+// through it, its copies, the bytes it hands out to be embedded and its digest all come from
+// one reading, never from the file read again.
 class Qv_ColorProfile_LCMS : public Qv_ColorProfile
 {
 public:
@@ -59,7 +61,7 @@ private:
     QString m_path;
     cmsHPROFILE m_profile = nullptr;
     QByteArray m_identity;
-    bool m_edited = false; // a tag was changed in memory since m_bytes or m_path was parsed
+    bool m_edited = false; // a tag was changed in memory since m_bytes was parsed
 };
 
 void swap(Qv_ColorProfile_LCMS& a, Qv_ColorProfile_LCMS& b) noexcept;

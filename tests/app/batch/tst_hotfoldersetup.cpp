@@ -1,5 +1,6 @@
-// A running hot folder converts each file under the profiles and the light file of its set-up
-// as they are when the file is taken: one deleted sends the file to the error folder naming the
+// A running hot folder converts each file under the profiles and the light file of its set-up,
+// and the profile the Preferences assume for files that name none, as they are when the file is
+// taken: one deleted sends the file to the error folder naming the
 // profile (or light) and why, one put back serves the next file without the folder being
 // activated again, and one replaced by another gives that other's colours.
 #include "../../image/BinaryFixtures.h"
@@ -17,6 +18,7 @@
 #include "app/collection/Qv_Tarvik_ElidedLabel.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_Settings.h"
 #include "tests/support/ColordSpectra.h"
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/TiffLabPixel.h"
@@ -158,7 +160,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString m_srgb, m_linear;
-    QByteArray m_picture;
+    QByteArray m_picture, m_untagged;
     std::vector<double> m_lightA, m_lightD65;
     Envi m_envi;
 };
@@ -178,6 +180,10 @@ void TestHotfolderSetUp::initTestCase()
     QVERIFY(t.write(m_dir.filePath("picture.tif")));
     m_picture = bytesOf(m_dir.filePath("picture.tif"));
     QVERIFY(!m_picture.isEmpty());
+    t.icc.clear();
+    QVERIFY(t.write(m_dir.filePath("untagged.tif")));
+    m_untagged = bytesOf(m_dir.filePath("untagged.tif"));
+    QVERIFY(!m_untagged.isEmpty());
     m_lightA = colordLight("A");
     m_lightD65 = colordLight("D65");
     QCOMPARE(m_lightA.size(), size_t(85));
@@ -199,6 +205,11 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile_data()
     QTest::newRow("working space, written over") << "work" << noProfile.arg("work.icc") << true;
     QTest::newRow("output profile") << "output" << noProfile.arg("output.icc") << false;
     QTest::newRow("image profile") << "image" << noProfile.arg("image.icc") << false;
+    const QString noAssumed = QStringLiteral("The file has no colour profile of its own, and the Preferences' default "
+                                             "profile for it: %1.")
+                                  .arg(noProfile.arg("assumed.icc"));
+    QTest::newRow("default RGB profile of the Preferences") << "assumed" << noAssumed << false;
+    QTest::newRow("default RGB profile of the Preferences, written over") << "assumed" << noAssumed << true;
     QTest::newRow("light file") << "light" << noLight << false;
     QTest::newRow("light file, written over") << "light" << noLight << true;
 }
@@ -235,11 +246,16 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
     } else {
         p.setUseWorkProfile(true);
         p.setWorkProfilePath(role == "work" ? file : m_srgb);
+        // The pictures sent name no profile: they are read through the one the Preferences
+        // assume for RGB.
+        if (role == "assumed")
+            Qv_Tarvik_Settings::instance()->setDefaultImgRGBProfilePath(file);
         if (role == "image") {
             p.setImageType(P::imageTypeRGBSpace);
             p.setImageProfilePath(file);
         }
     }
+    const auto assumedAgain = qScopeGuard([] { Qv_Tarvik_Settings::instance()->setDefaultImgRGBProfilePath(QString()); });
     HotfolderRun run(p, f.input, f.processed, f.done, f.error);
 
     // Sends the file `name` and waits until it has left the input folder.
@@ -249,7 +265,7 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
             return QFile::rename(f.dir.filePath(name + ".raw"), f.input + "/" + name + ".raw") &&
                    QFile::rename(f.dir.filePath(name + ".hdr"), f.input + "/" + name + ".hdr");
         }
-        return writeFile(f.dir.filePath(name + ".tif"), m_picture) &&
+        return writeFile(f.dir.filePath(name + ".tif"), role == "assumed" ? m_untagged : m_picture) &&
                QFile::rename(f.dir.filePath(name + ".tif"), f.input + "/" + name + ".tif");
     };
     const QString suffix = light ? ".hdr" : ".tif";
@@ -267,14 +283,15 @@ void TestHotfolderSetUp::setUpFilesTakenPerFile()
         const QString heldPath = held == first ? m_srgb : m_linear;
         // The picture's own sRGB into the working space or output profile, or the pixels read
         // through the image profile into the sRGB working space.
-        const QByteArray want = role == "image" ? expectedRgb(heldPath, m_srgb) : expectedRgb(m_srgb, heldPath);
+        const bool readThrough = role == "image" || role == "assumed";
+        const QByteArray want = readThrough ? expectedRgb(heldPath, m_srgb) : expectedRgb(m_srgb, heldPath);
         QByteArray icc;
         const QByteArray got = rgbPixel(result, &icc);
         bool near = got.size() == 3 && want.size() == 3;
         for (int c = 0; near && c < 3; ++c)
             near = std::abs(int(uchar(got[c])) - int(uchar(want[c]))) <= 1;
         // The result says which profile its numbers are in.
-        const QByteArray embedded = role == "image" ? bytesOf(m_srgb) : held;
+        const QByteArray embedded = readThrough ? bytesOf(m_srgb) : held;
         if (near && icc == embedded)
             return {};
         return QStringLiteral("%1 holds %2 (%3 its profile), not %4")

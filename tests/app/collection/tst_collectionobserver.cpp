@@ -35,6 +35,10 @@
 
 #include <lcms2.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 static FreshHome freshHome;
 
 using C = Qv_ColorimetryIF;
@@ -126,6 +130,34 @@ QByteArray warmLight()
     return "BEGIN_DATA_FORMAT\n" + columns + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\nEND_DATA\n";
 }
 
+// A light of the size the even one has, whole, warmer: rising from 100 at 400 nm to 190 at 700 nm.
+QByteArray warmLightOfEvenSize()
+{
+    QByteArray columns, values;
+    for (int k = 0; k < 31; ++k) {
+        columns += " nm" + QByteArray::number(400 + 10 * k);
+        values += ' ' + QByteArray::number(100 + 3 * k);
+    }
+    return "BEGIN_DATA_FORMAT\n" + columns + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + values + "\nEND_DATA\n";
+}
+
+// Writes bytes over the file in place, without truncating it, and sets its times back to what
+// they were: only its change time (where the clock ticks in time) tells of the change.
+bool rewriteKeepingTimes(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before;
+    if (::stat(name.constData(), &before) != 0)
+        return false;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    const bool timed = ::futimens(fd, times) == 0;
+    return ::close(fd) == 0 && written && timed;
+}
+
 // The picture's colour at its centre (the chart is one patch); 0 where there is no picture.
 QRgb pictureColour(const Qv_Tarvik_ImageMatcher* tab)
 {
@@ -200,6 +232,7 @@ private slots:
     void aLightFileGoneEmptiesTheShownReadout();
     void thePictureFollowsItsLightFile_data();
     void thePictureFollowsItsLightFile();
+    void aFixedPointReadsUnderThePicturesLight();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -465,6 +498,8 @@ void TestCollectionObserver::thePictureFollowsItsLightFile_data()
     const QString none = QStringLiteral("There is no light file \"Lamp\"");
     const QString cut = QStringLiteral("Lamp.txt cannot be read: the file is cut short");
     QTest::newRow("rewritten with another light") << "rewrite" << "watch" << QString();
+    QTest::newRow("rewritten in place to its size, its times set back") << "in place" << "watch" << QString();
+    QTest::newRow("rewritten in place to its size, the pointer moved") << "in place" << "pointer" << QString();
     QTest::newRow("another light renamed over it") << "replace" << "watch" << QString();
     QTest::newRow("removed, and put back") << "remove" << "watch" << none;
     QTest::newRow("cut short, and made whole") << "cut" << "watch" << cut;
@@ -528,6 +563,9 @@ void TestCollectionObserver::thePictureFollowsItsLightFile()
 
     if (change == QLatin1String("rewrite")) {
         QVERIFY(write(lamp, warmLight()));
+    } else if (change == QLatin1String("in place")) {
+        QCOMPARE(warmLightOfEvenSize().size(), even.size());
+        QVERIFY(rewriteKeepingTimes(lamp, warmLightOfEvenSize()));
     } else if (change == QLatin1String("replace")) {
         QVERIFY(write(lamp + QStringLiteral(".new"), warmLight()));
         QVERIFY(::rename(QFile::encodeName(lamp + QStringLiteral(".new")).constData(),
@@ -578,6 +616,54 @@ void TestCollectionObserver::thePictureFollowsItsLightFile()
     QVERIFY2(tab->lightFailure().isEmpty(), qPrintable(tab->lightFailure()));
     QVERIFY2(viewer->text().isEmpty(), qPrintable(viewer->text()));
     QVERIFY(!tab->resultCloud().isEmpty());
+}
+
+// A tab's readouts weigh under the light its picture is weighed under, never under a reading of
+// the file of their own: a fixed point set while the tab has not yet been told of a change to the
+// light file reads what the picture shows, and both follow the file together once it is told.
+void TestCollectionObserver::aFixedPointReadsUnderThePicturesLight()
+{
+    const QByteArray even = evenLightUnended() + "END_DATA\n";
+    const QString lamp = Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + QStringLiteral("/Lamp.txt");
+    QFile light(lamp);
+    writeLightWithLabProfile(light, even);
+    if (QTest::currentTestFailed())
+        return;
+    const auto removeLamp = qScopeGuard([&lamp] { QFile::remove(lamp); });
+
+    Qv_Tarvik_CollectionWindow window;
+    QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
+    chooseLightFile(window, QStringLiteral("Lamp"));
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    const C::LabColor evenLab = readAtCentre(window);
+    QVERIFY2(evenLab.L >= 0.0, "no reading under the light file");
+    const QRgb expected = displayOfLab(window, evenLab);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && outsideRgb(pictureColour(tab), expected, 2).isEmpty(),
+                      QStringLiteral("under the even light the picture ") +
+                          outsideRgb(pictureColour(tab), expected, 2));
+    const QRgb evenPicture = pictureColour(tab);
+
+    auto* watch = tab->findChild<QFileSystemWatcher*>();
+    QVERIFY2(watch, "the tab does not watch its light file");
+    watch->blockSignals(true);
+    QVERIFY(rewriteKeepingTimes(lamp, warmLightOfEvenSize()));
+    tab->addFixedDensiPt(QPointF(0.5, 0.5));
+    TARVIK_TRY_VERIFY(fixedPointLab(tab).L >= 0.0, "the fixed point reads nothing");
+    QString off = outside(fixedPointLab(tab), evenLab, 0.2);
+    QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("beside the picture under the even light, the fixed point ") + off));
+    QCOMPARE(rgbText(pictureColour(tab)), rgbText(evenPicture));
+
+    // Told, as when the window comes to the front.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&window);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull() && pictureColour(tab) != evenPicture,
+                      QStringLiteral("the picture still shows %1 under the new light").arg(rgbText(evenPicture)));
+    const C::LabColor warmLab = readAtCentre(window);
+    QVERIFY2(!outside(warmLab, evenLab, 1.0).isEmpty(), "the readout reads as under the even light");
+    off = outsideRgb(pictureColour(tab), displayOfLab(window, warmLab), 2);
+    QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("under the new light the picture ") + off));
+    TARVIK_TRY_VERIFY(outside(fixedPointLab(tab), warmLab, 0.2).isEmpty(),
+                      QStringLiteral("under the new light the fixed point ") + outside(fixedPointLab(tab), warmLab, 0.2));
 }
 
 void TestCollectionObserver::eachCollectionReadsUnderItsOwnObserver()

@@ -3,11 +3,14 @@
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/lcms/IccTagParse.h"
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
+#include "colour/profiles/match/Qv_ColorMatch.h"
+#include "colour/profiles/match/Qv_ColorWorldIF.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -29,6 +32,8 @@ private slots:
     void matrixAndTextTags();
     void colorants();
     void copiesParseAgain();
+    void aProfileIsTheFileAsItWasRead_data();
+    void aProfileIsTheFileAsItWasRead();
     void engineProfileIsHandedOut();
     void tagsAreReadFromTheBytesParsed_data();
     void tagsAreReadFromTheBytesParsed();
@@ -218,10 +223,10 @@ void TestProfileLcms::copiesParseAgain()
     Qv_ColorProfile_LCMS fromFile(path);
     Qv_ColorProfile_LCMS copy(fromFile);
     QCOMPARE(copy.path(), path);
-    // A profile from a file keeps no bytes: a replaced file shows through buffer().
-    const QByteArray second = fixtures::rgb(2.1, "second");
-    QVERIFY(fixtures::writeFile(path, second));
-    QCOMPARE(copy.buffer(), second);
+    // A profile from a file keeps the bytes it parsed: a replaced file shows through neither
+    // its buffer() nor a copy's.
+    QVERIFY(fixtures::writeFile(path, fixtures::rgb(2.1, "second")));
+    QCOMPARE(copy.buffer(), fixtures::rgb(2.1, "first"));
     QCOMPARE(copy.description(), QStringLiteral("first"));
 
     Qv_ColorProfile_LCMS a(fixtures::gray(2.1, "a"));
@@ -233,6 +238,106 @@ void TestProfileLcms::copiesParseAgain()
     std::unique_ptr<Qv_ColorProfile_LCMS> sys(Qv_ColorProfile_LCMS::createSysProfile());
     QVERIFY(!sys->isValid());
     QVERIFY(!Profile(IF::createProfile(*sys)));
+}
+
+namespace {
+
+// A version 2 RGB profile whose curves lift black to `blackY` (a fraction of white): its black
+// point is that, whichever way it is estimated.
+QByteArray liftedBlack(double blackY, const char* description)
+{
+    const double params[7] = {2.2, 1.0 - blackY, 0.0, 0.0, 0.0, blackY, blackY};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 5, params);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsHPROFILE h = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves);
+    cmsFreeToneCurve(curve);
+    cmsSetProfileVersion(h, 2.1);
+    fixtures::writeAscii(h, cmsSigProfileDescriptionTag, description);
+    return fixtures::save(h);
+}
+
+// The black point a colour match estimates (XYZ black to the device at the perceptual intent,
+// and back at the relative one), worked out by Little CMS itself on the bytes given, in percent.
+double blackYByLittleCms(const QByteArray& bytes)
+{
+    cmsHPROFILE device = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    cmsHTRANSFORM in = cmsCreateTransform(xyz, TYPE_XYZ_DBL, device, TYPE_RGB_16, INTENT_PERCEPTUAL, 0);
+    cmsHTRANSFORM out = cmsCreateTransform(device, TYPE_RGB_16, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    const cmsCIEXYZ black{0.0, 0.0, 0.0};
+    cmsUInt16Number rgb[3] = {};
+    cmsCIEXYZ back{-1.0, -1.0, -1.0};
+    if (in && out) {
+        cmsDoTransform(in, &black, rgb, 1);
+        cmsDoTransform(out, rgb, &back, 1);
+    }
+    for (cmsHTRANSFORM t : {in, out})
+        if (t)
+            cmsDeleteTransform(t);
+    cmsCloseProfile(xyz);
+    cmsCloseProfile(device);
+    return back.Y * 100.0;
+}
+
+} // namespace
+
+void TestProfileLcms::aProfileIsTheFileAsItWasRead_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("renamedOver"); // else rewritten in place
+    for (const char* asked : {"a copy", "the bytes to embed", "the digest", "the black point"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, rewritten in place").arg(QLatin1String(asked))))
+            << QString::fromLatin1(asked) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, another renamed over it").arg(QLatin1String(asked))))
+            << QString::fromLatin1(asked) << true;
+    }
+}
+
+// A profile opened by its path is the file as it was read then: whatever is asked of it after the
+// file was replaced (a copy, the bytes embedded in a result, its digest, the black point a
+// compensation estimates on a copy of it) comes from that one reading, as its pixels do.
+void TestProfileLcms::aProfileIsTheFileAsItWasRead()
+{
+    QFETCH(QString, asked);
+    QFETCH(bool, renamedOver);
+    const QByteArray first = liftedBlack(0.05, "first");
+    const QByteArray second = liftedBlack(0.12, "second");
+    const double firstY = blackYByLittleCms(first);
+    QVERIFY2(firstY > 4.0 && blackYByLittleCms(second) > firstY + 5.0,
+             qPrintable(QStringLiteral("black points %1 and %2").arg(firstY).arg(blackYByLittleCms(second))));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lifted.icc"));
+    QVERIFY(fixtures::writeFile(path, first));
+    const Profile opened(IF::createProfile(path));
+    QVERIFY(opened);
+    if (renamedOver) {
+        QVERIFY(fixtures::writeFile(path + QStringLiteral(".new"), second));
+        QVERIFY(QFile::remove(path) && QFile::rename(path + QStringLiteral(".new"), path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.write(second) == second.size());
+        file.resize(second.size());
+    }
+
+    const Profile copy(IF::createProfile(*opened));
+    QVERIFY(copy);
+    if (asked == QLatin1String("a copy")) {
+        QCOMPARE(copy->description(), QStringLiteral("first"));
+        QCOMPARE(copy->path(), path);
+    } else if (asked == QLatin1String("the bytes to embed")) {
+        QCOMPARE(opened->buffer(), first);
+        QCOMPARE(copy->buffer(), first);
+    } else if (asked == QLatin1String("the digest")) {
+        const Qv_ColorProfile_LCMS ofFirst(first);
+        QCOMPARE(dynamic_cast<const Qv_ColorProfile_LCMS&>(*opened).identity(), ofFirst.identity());
+        QCOMPARE(dynamic_cast<const Qv_ColorProfile_LCMS&>(*copy).identity(), ofFirst.identity());
+    } else {
+        const Qv_ColorMatch estimator(nullptr, nullptr, Qv_ColorWorldIF::relativeColorimetricBPC, -1.0, -1.0);
+        const double y = estimator.estimateBlackPoint(*copy);
+        QVERIFY2(std::fabs(y - firstY) < 0.05,
+                 qPrintable(QStringLiteral("black Y %1, Little CMS on the bytes read %2").arg(y).arg(firstY)));
+    }
 }
 
 void TestProfileLcms::engineProfileIsHandedOut()

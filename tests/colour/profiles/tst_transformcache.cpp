@@ -215,7 +215,8 @@ void TestTransformCache::fileProfileKeepsTheBytesItParsed_data()
 }
 
 // A profile loaded from a file is the profile it parsed, whatever the file holds later: two
-// objects that parsed different bytes never share a transform.
+// objects that parsed different bytes never share a transform, and a copy made after the file
+// changed is of the bytes its source parsed.
 void TestTransformCache::fileProfileKeepsTheBytesItParsed()
 {
     QFETCH(bool, copy);
@@ -250,7 +251,10 @@ void TestTransformCache::fileProfileKeepsTheBytesItParsed()
     const auto* b = dynamic_cast<const Qv_ColorProfile_LCMS*>(second.get());
     QVERIFY(a && b);
     QVERIFY(!a->identity().isEmpty());
-    QVERIFY(a->identity() != b->identity());
+    if (copy)
+        QCOMPARE(b->identity(), a->identity());
+    else
+        QVERIFY(a->identity() != b->identity());
 
     QVERIFY(convert(first.get(), firstOut));
     QVERIFY(convert(second.get(), secondOut));
@@ -263,6 +267,8 @@ void TestTransformCache::fileProfileKeepsTheBytesItParsed()
     fromAfter(in, expectedSecond);
     // The two profiles are far enough apart for the fixture to tell them.
     QVERIFY(std::abs(expectedFirst[0] - expectedSecond[0]) > 0.05);
+    if (copy)
+        fromBefore(in, expectedSecond);
     for (int k = 0; k < 6; ++k) {
         const double got = k < 3 ? firstOut[k] : secondOut[k - 3];
         const double expected = k < 3 ? expectedFirst[k] : expectedSecond[k - 3];

@@ -311,11 +311,11 @@ private slots:
         QVERIFY(keptProfile);
         QVERIFY(writeFile(path, q8));
 
-        DcpFileCache::FileStamp stamp = DcpFileCache::stampOf(path);
+        FileStamp stamp = FileStamp::of(QFile::encodeName(path).constData());
         QVERIFY(stamp.known);
-        stamp.takenNs = stamp.changedNs + DcpFileCache::FileStamp::cSettledNs;
+        stamp.takenNs = stamp.changedNs + FileStamp::cSettledNs;
         if (kept == "unsettled")
-            stamp.takenNs = stamp.changedNs + DcpFileCache::FileStamp::cSettledNs / 2;
+            stamp.takenNs = stamp.changedNs + FileStamp::cSettledNs / 2;
         else if (kept == "size")
             stamp.size += 1;
         else if (kept == "modified")
