@@ -204,9 +204,10 @@ void TestWindowSizes::atTheirMinimum()
     const QStringList cut = cutButtons(w);
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("at %1 x %2:\n").arg(minimum.width()).arg(minimum.height()) +
                                        cut.join(QLatin1Char('\n'))));
-    const QStringList overlapping = overlaps(w);
-    QVERIFY2(overlapping.isEmpty(), qPrintable(QStringLiteral("at %1 x %2:\n").arg(minimum.width()).arg(minimum.height()) +
-                                               overlapping.join(QLatin1Char('\n'))));
+    // A window that grows to the height its wrapped text takes settles when the window system
+    // has resized it.
+    TARVIK_TRY_VERIFY(overlaps(w).isEmpty(), QStringLiteral("at %1 x %2:\n").arg(w->width()).arg(w->height()) +
+                                                 overlaps(w).join(QLatin1Char('\n')));
     // The profile line of an image tab may be shortened, never dropped: an ellipsis ends what
     // it shows, and its whole text is its tooltip.
     for (Qv_Tarvik_ElidedLabel* line : w->findChildren<Qv_Tarvik_ElidedLabel*>(QStringLiteral("stxEmbeddedProfile")))
