@@ -798,6 +798,11 @@ void Qv_Tarvik_CollectionWindow::changeEvent(QEvent* event)
             // A light file edited in another program meanwhile is drawn under at once.
             if (Qv_Tarvik_ImageMatcher* tab = currentTab())
                 tab->recheckLight();
+            // So is a profile of the set-up removed or replaced meanwhile: the panels say so
+            // whether or not the picture shown goes through it (an untagged grey picture does
+            // not, and is not drawn again).
+            updateWorkProfile();
+            updateOutputProfile();
             updateProfileView();
             updateCloudView();
             const int index = _tabImages->currentIndex();

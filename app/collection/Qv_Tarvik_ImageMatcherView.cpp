@@ -680,7 +680,6 @@ void Qv_Tarvik_ImageMatcher::showResult()
     if (size.isValid() && visible.width() > 0 && visible.height() > 0)
         full = QRect(qRound(-visible.x() * _view.zoom), qRound(-visible.y() * _view.zoom),
                      qRound(size.width() * _view.zoom), qRound(size.height() * _view.zoom));
-    _ui->lblImage->setFixedSize(qRound(shown.width() / dpr), qRound(shown.height() / dpr));
     _ui->lblImage->setImage(shown, full);
 }
 

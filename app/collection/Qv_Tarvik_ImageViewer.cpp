@@ -77,8 +77,17 @@ void Qv_Tarvik_ImageViewer::showImage()
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         setText(m_noPictureReason.isEmpty() ? tr("Choose an Image, please!", "Placeholder for image in viewer")
                                             : m_noPictureReason);
-    } else
+    } else {
+        // The viewer is exactly as large as its picture, so that the mouse's positions are the
+        // picture's own however much room the tab has around it. It is sized with the picture:
+        // sized before, its resize would show the picture before (or the words) and let go of
+        // the size again.
+        const double r = m_image.devicePixelRatio();
+        const QSize fixed(qRound(m_image.width() / r), qRound(m_image.height() / r));
+        if (minimumSize() != fixed || maximumSize() != fixed)
+            setFixedSize(fixed);
         setPixmap(QPixmap::fromImage(m_image));
+    }
     if (m_dragging)
         m_pictureReplaced = true;
 }

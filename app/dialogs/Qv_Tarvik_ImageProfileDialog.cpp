@@ -14,6 +14,7 @@
 
 #include <QActionGroup>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -79,6 +80,7 @@ Qv_Tarvik_ImageProfileDialog::Qv_Tarvik_ImageProfileDialog(
     _ui->setupUi(this);
     _kindChoices = ProfileKind::choices(ProfileKind::imageDialog, *this);
     _ui->cbbIlluRendering->hide();
+    _ui->stxIlluminantProblem->installEventFilter(this);
     connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -452,6 +454,27 @@ void Qv_Tarvik_ImageProfileDialog::fillIlluminantComboBox()
     _isFilling = false;
 }
 
+bool Qv_Tarvik_ImageProfileDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _ui->stxIlluminantProblem && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitIlluminantProblem();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Qv_Tarvik_ImageProfileDialog::fitIlluminantProblem()
+{
+    // A window's layout gives a wrapped label the height of its lines at some width of its own,
+    // not at the width it has: a long reason (five lines in German) would lie over the spectrum's
+    // box of fixed height. The label claims its height once it is laid out, and again whenever
+    // its width or its text changes; the window grows to take it.
+    QLabel* label = _ui->stxIlluminantProblem;
+    if (!label->isVisible())
+        return;
+    const int needed = label->text().isEmpty() ? 0 : label->heightForWidth(label->width());
+    if (needed != label->minimumHeight())
+        label->setMinimumHeight(needed);
+}
+
 void Qv_Tarvik_ImageProfileDialog::updateIlluminantSpectrum()
 {
     QString problem;
@@ -470,6 +493,7 @@ void Qv_Tarvik_ImageProfileDialog::updateIlluminantSpectrum()
     }
     _ui->stxIlluminantProblem->setText(problem);
     _ui->stxIlluminantProblem->setVisible(!problem.isEmpty());
+    fitIlluminantProblem();
     _ui->wgtSpectrum->setLambdaRange(_lambdaMin, _lambdaMax);
     if (!_spectrum.isEmpty()) {
         const double largest = std::max(*std::max_element(_spectrum.cbegin(), _spectrum.cend()), 0.0);

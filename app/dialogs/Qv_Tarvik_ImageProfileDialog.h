@@ -77,6 +77,9 @@ public slots:
     void catchProfileTriggered();
     void catchEditedProfile();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateRadioButtonsEnabled();
     void updateFromImageType();
@@ -85,6 +88,8 @@ private:
     void fillObserverComboBox();
     void fillIlluminantComboBox();
     void updateIlluminantSpectrum();
+    // The reason a light cannot serve claims the height its lines take at the width it has.
+    void fitIlluminantProblem();
     void updateColorTemp();
     void updateColorTempText();
     void updateEditDataEnabled();

@@ -299,6 +299,7 @@ void Qv_Tarvik_SpotListDialog::updateSpotList()
     _ui->pbnResetAll->setVisible(_showOpacities);
     _ui->lblOpacityDefault->setVisible(_showOpacities);
     updateAppendList();
+    updateExportAll();
 
     if (_opacities.size() > size_t(rows))
         _opacities.resize(size_t(rows));
@@ -327,6 +328,24 @@ void Qv_Tarvik_SpotListDialog::updateAppendList()
                   .arg(_spotListName);
     _ui->pbnAppendList->setEnabled(why.isEmpty());
     _ui->pbnAppendList->setToolTip(why);
+}
+
+void Qv_Tarvik_SpotListDialog::updateExportAll()
+{
+    // Export All writes the spots of the list shown: a list that did not load (the built-in
+    // one, where it is not installed, included) has none.
+    QString why;
+    if (!_spotList && _spotListName.isEmpty())
+        why = tr("The built-in list is not installed, so there are no spots to export: import a list, or choose "
+                 "one, first.",
+                 "Tooltip of the disabled Export All button");
+    else if (!_spotList)
+        why = tr("Spot List '%1' cannot be read, so there are no spots to export: import a list, or choose "
+                 "another, first.",
+                 "Tooltip of the disabled Export All button")
+                  .arg(_spotListName);
+    _ui->pbnExportAll->setEnabled(why.isEmpty());
+    _ui->pbnExportAll->setToolTip(why);
 }
 
 void Qv_Tarvik_SpotListDialog::updateSpotOpacity(int i)

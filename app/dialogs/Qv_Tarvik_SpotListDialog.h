@@ -74,7 +74,9 @@ private:
     void setupSpotList();
     void updateSpotList();
     // Append is offered only where there is a list file to append to; else its tooltip says why.
+    // Export All is offered only where a list loaded, with spots to write; else its tooltip says why.
     void updateAppendList();
+    void updateExportAll();
     void updateSpotOpacity(int i);
     void updateSpotOpacityDefault(int i);
     void applyOpacity(int i);

@@ -3104,6 +3104,16 @@ Bitte wählen Sie einen anderen Namen.</translation>
         <comment>Tooltip of the disabled Append button</comment>
         <translation>Die Sonderfarbenliste „%1“ kann nicht gelesen werden, daher kann ihr nichts angehängt werden: importieren Sie zuerst eine Liste oder wählen Sie eine andere.</translation>
     </message>
+    <message>
+        <source>The built-in list is not installed, so there are no spots to export: import a list, or choose one, first.</source>
+        <comment>Tooltip of the disabled Export All button</comment>
+        <translation>Die eingebaute Liste ist nicht installiert, daher gibt es keine Sonderfarben zum Exportieren: importieren oder wählen Sie zuerst eine Liste.</translation>
+    </message>
+    <message>
+        <source>Spot List &apos;%1&apos; cannot be read, so there are no spots to export: import a list, or choose another, first.</source>
+        <comment>Tooltip of the disabled Export All button</comment>
+        <translation>Die Sonderfarbenliste „%1“ kann nicht gelesen werden, daher gibt es keine Sonderfarben zum Exportieren: importieren Sie zuerst eine Liste oder wählen Sie eine andere.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_WorkProfileDialog</name>

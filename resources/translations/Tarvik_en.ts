@@ -3100,6 +3100,16 @@ Please choose another name.</source>
         <comment>Tooltip of the disabled Append button</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The built-in list is not installed, so there are no spots to export: import a list, or choose one, first.</source>
+        <comment>Tooltip of the disabled Export All button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot List &apos;%1&apos; cannot be read, so there are no spots to export: import a list, or choose another, first.</source>
+        <comment>Tooltip of the disabled Export All button</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_WorkProfileDialog</name>

@@ -3,6 +3,7 @@
 
 #include "QvFramework/libQvFramework/QvrSOAPRequest.h"
 #include "app/Qv_Tarvik_Application.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
 #include "app/batch/Qv_Tarvik_HotfolderListWidget.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -78,6 +80,59 @@ QStringList cutButtons(QWidget* window)
     return cut;
 }
 
+// The widgets of one layout that window shows over each other, and the wrapped labels given
+// less height than their lines need.
+QStringList overlaps(QWidget* window)
+{
+    QStringList found;
+    for (QLayout* layout : window->findChildren<QLayout*>()) {
+        QVector<QWidget*> shown;
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget* w = layout->itemAt(i)->widget())
+                if (w->isVisibleTo(window) && w->window() == window)
+                    shown << w;
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    found << QStringLiteral("%1 (y %2..%3) and %4 (y %5..%6) overlap")
+                                 .arg(shown[i]->objectName())
+                                 .arg(shown[i]->geometry().top())
+                                 .arg(shown[i]->geometry().bottom())
+                                 .arg(shown[j]->objectName())
+                                 .arg(shown[j]->geometry().top())
+                                 .arg(shown[j]->geometry().bottom());
+    }
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisibleTo(window) && label->wordWrap() && label->window() == window && !label->text().isEmpty() &&
+            label->height() < label->heightForWidth(label->width()))
+            found << QStringLiteral("%1 is %2 px high, its %3 px wide lines need %4 px")
+                         .arg(label->objectName())
+                         .arg(label->height())
+                         .arg(label->width())
+                         .arg(label->heightForWidth(label->width()));
+    return found;
+}
+
+// The image set-up of a spectral image under a light that two files of the illuminants folder
+// claim: the dialog says why neither serves, in place of its curve.
+std::unique_ptr<QWidget> lightClaimedTwice()
+{
+    static bool only = false;
+    static QByteArray data;
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return nullptr;
+    for (const char* name : {"/Twin.txt", "/Twin.TXT"}) {
+        QFile file(folder + QLatin1String(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("a light\n") <= 0)
+            return nullptr;
+    }
+    return std::make_unique<Qv_Tarvik_ImageProfileDialog>(
+        only, Qv_ColorProfileIF::csNAME, Qv_Tarvik_ImageParameter::imageTypeSpectral, 5000,
+        Qv_ColorimetryIF::eObserver(0), QString(), Qv_ColorimetryIF::eIlluminant(0), QStringLiteral("Twin"),
+        Qv_ColorWorldIF::relativeColorimetric, data, QString());
+}
+
 } // namespace
 
 void TestWindowSizes::initTestCase()
@@ -109,6 +164,8 @@ void TestWindowSizes::atTheirMinimum_data()
     QTest::addColumn<QString>("window");
     for (const QString& name : QStringList{"collection", "hot folders", "profiles", "infos"} + programDialogNames())
         QTest::newRow(qPrintable(name)) << name;
+    // A long reason (two files claim the light) beside the spectrum's box of fixed height.
+    QTest::newRow("image profile, a light two files claim") << "light claimed twice";
 }
 
 void TestWindowSizes::atTheirMinimum()
@@ -124,6 +181,8 @@ void TestWindowSizes::atTheirMinimum()
         w = app->profileView();
     else if (window == QLatin1String("infos"))
         w = app->collections().first()->imageTab(0)->fixedDensiListWidget();
+    else if (window == QLatin1String("light claimed twice"))
+        own = lightClaimedTwice();
     else
         own = makeProgramDialog(window);
     if (own)
@@ -137,11 +196,18 @@ void TestWindowSizes::atTheirMinimum()
     QVERIFY2(minimum.width() <= 1366 - 20 && minimum.height() <= 768 - 60,
              qPrintable(QStringLiteral("minimum %1 x %2").arg(minimum.width()).arg(minimum.height())));
     w->resize(minimum);
-    TARVIK_TRY_COMPARE(w->size(), minimum);
+    // A wrapped text takes more lines in a narrower window: the window at its least width may
+    // need more height than it asked for before.
+    const auto least = [w] { return w->minimumSize().isEmpty() ? w->minimumSizeHint() : w->minimumSize(); };
+    TARVIK_TRY_COMPARE(w->size(), least());
     QCoreApplication::processEvents();
     const QStringList cut = cutButtons(w);
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("at %1 x %2:\n").arg(minimum.width()).arg(minimum.height()) +
                                        cut.join(QLatin1Char('\n'))));
+    // A window that grows to the height its wrapped text takes settles when the window system
+    // has resized it.
+    TARVIK_TRY_VERIFY(overlaps(w).isEmpty(), QStringLiteral("at %1 x %2:\n").arg(w->width()).arg(w->height()) +
+                                                 overlaps(w).join(QLatin1Char('\n')));
     // The profile line of an image tab may be shortened, never dropped: an ellipsis ends what
     // it shows, and its whole text is its tooltip.
     for (Qv_Tarvik_ElidedLabel* line : w->findChildren<Qv_Tarvik_ElidedLabel*>(QStringLiteral("stxEmbeddedProfile")))

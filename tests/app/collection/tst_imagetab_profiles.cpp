@@ -32,6 +32,8 @@ private slots:
     void cancelledSetUpShowsNoLateResult();
     void aSetUpProfileGoneIsSaidNotSkipped_data();
     void aSetUpProfileGoneIsSaidNotSkipped();
+    void aSetUpProfileGoneIsSaidOnReturn_data();
+    void aSetUpProfileGoneIsSaidOnReturn();
 };
 
 void TestImageTabProfiles::collectionFixesChannelsAndRefusesOthers()
@@ -706,6 +708,60 @@ void TestImageTabProfiles::aSetUpProfileGoneIsSaidNotSkipped()
                           .arg(shownL())
                           .arg(before));
     QVERIFY2(readout->refusal().isEmpty(), qPrintable(readout->refusal()));
+}
+
+void TestImageTabProfiles::aSetUpProfileGoneIsSaidOnReturn_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("output"); // the output profile goes, else the working space
+    QTest::newRow("output, untagged grey JPEG") << "grey.jpg" << true;
+    QTest::newRow("working space, untagged grey JPEG") << "grey.jpg" << false;
+    QTest::newRow("output, untagged RGB") << "rgb.png" << true;
+}
+
+// A profile of the set-up removed in another program while the picture stays as it was drawn:
+// back in the window, its panel says which file and why, whether or not the picture shown goes
+// through it.
+void TestImageTabProfiles::aSetUpProfileGoneIsSaidOnReturn()
+{
+    QFETCH(QString, picture);
+    QFETCH(bool, output);
+    const QString name = output ? QStringLiteral("gone-printer.icc") : QStringLiteral("gone-work.icc");
+    const QString file = path(name);
+    QVERIFY(fixtures::writeRGB(file, QStringLiteral("Set-up Profile"),
+                               output ? cmsSigOutputClass : cmsSigColorSpaceClass));
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(file); });
+    Qv_Tarvik_CollectionWindow window;
+    window.resize(900, 700);
+    window.setImagePathList({path(picture)});
+    window.show();
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    QVERIFY(tab);
+    TARVIK_TRY_VERIFY(!tab->shownImagePath().isEmpty() && !tab->isComputing(), "the image was not shown");
+    P p = window.imageParameter();
+    if (output) {
+        p.setUseOutputProfile(true);
+        p.setOutputType(P::outputTypeRGBPrinter);
+        p.setOutputProfilePath(file);
+    } else {
+        p.setUseWorkProfile(true);
+        p.setWorkProfilePath(file);
+    }
+    window.setImageParameter(p);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture");
+    const auto* panel = window.findChild<Qv_Tarvik_ElidedLabel*>(output ? QStringLiteral("lblOutputProfile")
+                                                                        : QStringLiteral("lblWorkProfile"));
+    QVERIFY(panel);
+    QCOMPARE(panel->fullText(), QStringLiteral("Set-up Profile"));
+
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    QVERIFY(QFile::remove(file));
+    QApplication::setActiveWindow(&window);
+    QVERIFY(window.isActiveWindow());
+    QCOMPARE(panel->fullText(),
+             name + QStringLiteral(" cannot be used: the profile file cannot be read: no such file"));
 }
 
 QTEST_MAIN(TestImageTabProfiles)

@@ -2,6 +2,8 @@
 
 #include "ImageTabFixtures.h"
 
+#include "app/collection/Qv_Tarvik_ImageViewer.h"
+
 #include <QLocale>
 #include <QScopeGuard>
 
@@ -24,6 +26,8 @@ private slots:
     void windowTabsAndButtons();
     void fixedPointsKeepModelsAndListWindow();
     void cursorReadoutReportsImagePixels();
+    void readoutReadsThePixelUnderThePointer_data();
+    void readoutReadsThePixelUnderThePointer();
 };
 
 void TestImageTabView::zoomClampsAndFormats_data()
@@ -239,6 +243,153 @@ void TestImageTabView::cursorReadoutReportsImagePixels()
     QVERIFY(qAbs(inside[0] - 200.0 / 255.0) < 1e-9);
     // Beyond the image: no measurement.
     QVERIFY(pixels.at(1).at(2).value<QVector<double>>().isEmpty());
+}
+
+namespace {
+
+// A picture in which every pixel differs from its neighbours in every direction: red by column,
+// green by row and blue by the block of eight, each a step of 32 apart and none the grey of the
+// window around it.
+QRgb patternColour(int x, int y)
+{
+    return qRgb(8 + 32 * (x % 8), 8 + 32 * (y % 8), 8 + 32 * ((x / 8 + y / 8) % 8));
+}
+
+bool writePattern(const QString& path, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, patternColour(x, y));
+    return image.save(path, "PNG");
+}
+
+bool sameColour(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The mouse moved to a place of the viewer. QTest's own move goes by the cursor, which sends
+// nothing where it already is and leaves out the buttons held.
+void moveOver(QWidget* viewer, const QPoint& at, Qt::MouseButtons held)
+{
+    QMouseEvent move(QEvent::MouseMove, at, viewer->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(viewer, &move);
+}
+
+QString colourText(QRgb c)
+{
+    return QStringLiteral("%1/%2/%3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+} // namespace
+
+void TestImageTabView::readoutReadsThePixelUnderThePointer_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("action"); // what the user does after the picture first shows
+    QTest::newRow("2 x 2, first view") << QSize(2, 2) << QString();
+    QTest::newRow("2 x 2, zoomed out") << QSize(2, 2) << "out";
+    QTest::newRow("11 x 10, first view") << QSize(11, 10) << QString();
+    QTest::newRow("11 x 10, zoomed out") << QSize(11, 10) << "out";
+    QTest::newRow("11 x 10, 100 %") << QSize(11, 10) << "100";
+    QTest::newRow("800 x 600, first view") << QSize(800, 600) << QString();
+    QTest::newRow("800 x 600, 100 %") << QSize(800, 600) << "100";
+    QTest::newRow("800 x 600, 800 % typed") << QSize(800, 600) << "800";
+    QTest::newRow("800 x 600, 100 % and dragged") << QSize(800, 600) << "drag";
+}
+
+// Where the picture is drawn is taken from what the viewer shows (its grab), not from the
+// tab's own idea of it; the colour drawn under the pointer is what the readout must read.
+void TestImageTabView::readoutReadsThePixelUnderThePointer()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, action);
+    const QString file = path(QStringLiteral("pattern-%1x%2.png").arg(size.width()).arg(size.height()));
+    QVERIFY(writePattern(file, size.width(), size.height()));
+    // Drawn in the colours of the file: an untagged picture is taken as sRGB, as a screen
+    // without a profile is. The first view, straight after the load, is the one looked at.
+    std::unique_ptr<Qv_ColorProfileIF> srgb(Qv_ColorProfileIF::createSRGBProfile());
+    QVERIFY(srgb && srgb->save(path("assumed-srgb.icc")));
+    Qv_Tarvik_Settings* settings = Qv_Tarvik_Settings::instance();
+    const QString assumed = settings->defaultImgRGBProfilePath();
+    settings->setDefaultImgRGBProfilePath(path("assumed-srgb.icc"));
+    const auto restore = qScopeGuard([&] { settings->setDefaultImgRGBProfilePath(assumed); });
+    auto tab = loadedTab(file);
+    QVERIFY(tab);
+    auto* viewer = tab->findChild<Qv_Tarvik_ImageViewer*>("lblImage");
+    QVERIFY(viewer);
+    TARVIK_TRY_VERIFY(!viewer->image().isNull(), "no picture was shown");
+    QVERIFY2(viewer->devicePixelRatio() == 1.0, "the grab is read in logical pixels");
+    QSignalSpy results(tab.get(), &Qv_Tarvik_ImageMatcher::resultChanged);
+    const double fitted = tab->zoomFactor();
+    if (action == QLatin1String("out")) {
+        QTest::mouseClick(tab->findChild<QPushButton*>("pbnZoomOut"), Qt::LeftButton);
+    } else if (action == QLatin1String("100") || action == QLatin1String("drag")) {
+        QTest::mouseClick(tab->findChild<QPushButton*>("pbnZoom100"), Qt::LeftButton);
+    } else if (action == QLatin1String("800")) {
+        auto* percent = tab->findChild<QLineEdit*>("ledZoomPercent");
+        percent->clear();
+        QTest::keyClicks(percent, QStringLiteral("800"));
+        QTest::keyClick(percent, Qt::Key_Return);
+    }
+    if (!action.isEmpty()) {
+        QVERIFY2(tab->zoomFactor() != fitted, "the action left the zoom as it was");
+        TARVIK_TRY_VERIFY(!results.isEmpty(), "no picture after the zoom");
+    }
+    if (action == QLatin1String("drag")) {
+        results.clear();
+        const QPoint from(viewer->width() / 2, viewer->height() / 2);
+        QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, from);
+        moveOver(viewer, from + QPoint(-70, -40), Qt::LeftButton);
+        QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, from + QPoint(-70, -40));
+        TARVIK_TRY_VERIFY(!results.isEmpty(), "no picture after the drag");
+    }
+    QApplication::processEvents();
+
+    // The drawn picture: every pixel of the viewer that is not its background.
+    const QImage shot = viewer->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = viewer->palette().color(viewer->backgroundRole()).rgb();
+    QRect drawn;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (!sameColour(shot.pixel(x, y), background, 3))
+                drawn |= QRect(x, y, 1, 1);
+    QVERIFY2(!drawn.isEmpty(), "nothing drawn");
+    const QVector<QPoint> spots = {drawn.topLeft() + QPoint(1, 1), drawn.topRight() + QPoint(-1, 1),
+                                   drawn.bottomLeft() + QPoint(1, -1), drawn.bottomRight() - QPoint(1, 1),
+                                   drawn.center(), drawn.topLeft() + QPoint(drawn.width() / 3, drawn.height() / 4)};
+    QSignalSpy pixels(tab.get(), &Qv_Tarvik_ImageMatcher::imagePixel);
+    for (const QPoint& spot : spots) {
+        const QRgb under = shot.pixel(spot);
+        pixels.clear();
+        moveOver(viewer, spot, Qt::NoButton);
+        QCOMPARE(pixels.count(), 1);
+        const QPoint pos = pixels.at(0).at(0).toPoint();
+        const QVector<double> read = pixels.at(0).at(2).value<QVector<double>>();
+        QVERIFY2(read.size() == 3,
+                 qPrintable(QStringLiteral("at %1, %2 of the viewer, drawn %3: no pixel read (position %4, %5)")
+                                .arg(spot.x()).arg(spot.y()).arg(colourText(under))
+                                .arg(pos.x()).arg(pos.y())));
+        const QRgb readColour = qRgb(qRound(read[0] * 255), qRound(read[1] * 255), qRound(read[2] * 255));
+        QVERIFY2(sameColour(readColour, under, 3),
+                 qPrintable(QStringLiteral("at %1, %2 of the viewer drawn %3, read %4 at position %5, %6")
+                                .arg(spot.x()).arg(spot.y()).arg(colourText(under), colourText(readColour))
+                                .arg(pos.x()).arg(pos.y())));
+    }
+
+    // A measuring point set with Shift and a click lands on the pixel drawn where it was set.
+    const QPoint spot = spots.last();
+    QTest::mouseClick(viewer, Qt::LeftButton, Qt::ShiftModifier, spot);
+    QCOMPARE(tab->fixedDensiPts().size(), 1);
+    const QPointF rel = tab->fixedDensiPts().first();
+    const QPoint set(qRound(rel.x() * size.width()), qRound(rel.y() * size.height()));
+    QVERIFY2(sameColour(patternColour(set.x(), set.y()), shot.pixel(spot), 3),
+             qPrintable(QStringLiteral("the point set on %1 lies on %2 (%3, %4)")
+                            .arg(colourText(shot.pixel(spot)), colourText(patternColour(set.x(), set.y())))
+                            .arg(set.x()).arg(set.y())));
+    tab->setFixedDensiPts({});
 }
 
 QTEST_MAIN(TestImageTabView)

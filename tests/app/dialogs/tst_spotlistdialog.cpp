@@ -96,6 +96,8 @@ private slots:
     void importIntoEmptyFolder();
     void importRefusesUnreadableLists_data();
     void importRefusesUnreadableLists();
+    void exportAllOnlyWithSpots_data();
+    void exportAllOnlyWithSpots();
     void appendList();
     void appendRefusesUnreadableLists_data();
     void appendRefusesUnreadableLists();
@@ -355,6 +357,61 @@ void TestSpotListDialog::appendOnlyToAListFile()
     QCOMPARE(shownRows(d), std::min(rows + 1, 16));
     QCOMPARE(spotfiles::read(Qv_Tarvik_ApplicationPaths::spotListFilePath(d.spotListName())).last(),
              QStringLiteral("Q0"));
+}
+
+void TestSpotListDialog::exportAllOnlyWithSpots_data()
+{
+    QTest::addColumn<QString>("list");   // the list shown when the dialog opens; empty: the built-in one
+    QTest::addColumn<bool>("installed"); // whether the built-in list's file is there
+    QTest::addColumn<QString>("reason"); // the disabled button's tooltip; empty: Export All is offered
+    QTest::addColumn<QString>("then");   // the list then chosen, empty for none
+    const QString notInstalled = QStringLiteral("The built-in list is not installed, so there are no spots to "
+                                                "export: import a list, or choose one, first.");
+    const QString gone = QStringLiteral("Spot List 'gone.CIE' cannot be read, so there are no spots to export: "
+                                        "import a list, or choose another, first.");
+    QTest::newRow("the built-in list") << QString() << true << QString() << QString();
+    QTest::newRow("the built-in list, not installed") << QString() << false << notInstalled << QString();
+    QTest::newRow("the built-in list, not installed, then a list chosen") << QString() << false << notInstalled << "b";
+    QTest::newRow("a list whose file is gone") << "gone.CIE" << true << gone << QString();
+    QTest::newRow("a list whose file is gone, then a list chosen") << "gone.CIE" << true << gone << "a";
+    QTest::newRow("a list of the folder") << "my.list.CIE" << true << QString() << QString();
+}
+
+// Export All writes the spots of the list shown. Where no list loaded there are none, and the
+// button is not offered: its tooltip says why and what to do. Where it is offered, it exports.
+void TestSpotListDialog::exportAllOnlyWithSpots()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, installed);
+    QFETCH(QString, reason);
+    QFETCH(QString, then);
+    const QString builtIn = resources.filePath(QStringLiteral("Spots.CIE"));
+    const QString away = resources.filePath(QStringLiteral("away"));
+    if (!installed)
+        QVERIFY(QFile::rename(builtIn, away));
+    const auto reinstall = qScopeGuard([&] {
+        if (!installed)
+            QFile::rename(away, builtIn);
+    });
+    Qv_Tarvik_SpotListDialog d(list, {});
+    auto* exportAll = d.findChild<QPushButton*>(QStringLiteral("pbnExportAll"));
+    QCOMPARE(exportAll->isEnabled(), reason.isEmpty());
+    QCOMPARE(exportAll->toolTip(), reason);
+    if (!then.isEmpty()) {
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+        combo->setCurrentIndex(combo->findText(then));
+        QCOMPARE(d.spotListName(), then + QStringLiteral(".CIE"));
+        QVERIFY(exportAll->isEnabled());
+        QCOMPARE(exportAll->toolTip(), QString());
+    }
+    if (!exportAll->isEnabled())
+        return;
+    QTemporaryDir target;
+    answerFileDialogOnce(target.filePath(QStringLiteral("all.CIE")));
+    exportAll->click();
+    const QString shown = then.isEmpty() ? list : then + QStringLiteral(".CIE");
+    QCOMPARE(spotfiles::read(target.filePath(QStringLiteral("all.CIE"))),
+             spotfiles::read(shown.isEmpty() ? builtIn : inFolder(shown)));
 }
 
 void TestSpotListDialog::importFiles()

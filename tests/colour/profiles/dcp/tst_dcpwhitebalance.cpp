@@ -1,6 +1,6 @@
 // Camera profiles of real cameras (Debian's rawtherapee-data) white-balance camera colours into
 // XYZ relative to D50: the neutral of the light maps to D50 and a ColorChecker agrees with a
-// model of the DNG specification's mapping of camera colour to XYZ written here from its text.
+// model of the DNG standard's mapping of camera colour to XYZ written here from its text.
 
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
@@ -179,7 +179,7 @@ bool isNull(const Mat& m)
     return true;
 }
 
-// The DNG specification's mapping of camera colour to XYZ (D50) for a camera neutral, written
+// The DNG standard's mapping of camera colour to XYZ (D50) for a camera neutral, written
 // from its text: the white's chromaticity found from the neutral by iteration, the matrices
 // interpolated linearly in inverse correlated colour temperature between the calibration
 // illuminants (standard light A 2850 K, D65 6500 K), then either forward matrix x inverse of
