@@ -11,6 +11,7 @@
 #include <lcms2_plugin.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,10 @@ namespace {
 // Connection-space XYZ inside Little CMS pipelines is XYZ / (1 + 32767 / 32768).
 constexpr double kXyzEncoding = 32768.0 / 65535.0;
 
+// Little CMS turns black-point compensation on by itself at perceptual and saturation intent
+// for every step into a version 4 profile, and hands the flags to the handler of the chain's
+// first intent. Every intent's handler here clears them, so that a chain starting at any intent
+// compensates black only where the program's own step does.
 cmsPipeline* linkWithoutAutomaticBpc(cmsContext context, cmsUInt32Number count, cmsUInt32Number intents[],
                                      cmsHPROFILE profiles[], cmsBool[], cmsFloat64Number adaptation[],
                                      cmsUInt32Number flags)
@@ -34,17 +39,34 @@ cmsPipeline* linkWithoutAutomaticBpc(cmsContext context, cmsUInt32Number count, 
     return lut;
 }
 
-cmsPluginRenderingIntent saturationIntent = {
-    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr},
-    INTENT_SATURATION,
-    linkWithoutAutomaticBpc,
-    "Saturation without automatic black-point compensation"};
+// The four ICC intents' records, linked one to the next and the last to `next`.
+struct UncompensatedIntents
+{
+    explicit UncompensatedIntents(cmsPluginBase* next)
+    {
+        static const struct
+        {
+            cmsUInt32Number intent;
+            const char* name;
+        } kinds[4] = {{INTENT_PERCEPTUAL, "Perceptual without automatic black-point compensation"},
+                      {INTENT_RELATIVE_COLORIMETRIC,
+                       "Relative colorimetric without automatic black-point compensation"},
+                      {INTENT_SATURATION, "Saturation without automatic black-point compensation"},
+                      {INTENT_ABSOLUTE_COLORIMETRIC,
+                       "Absolute colorimetric without automatic black-point compensation"}};
+        for (int i = 0; i < 4; ++i) {
+            records[i] = cmsPluginRenderingIntent{};
+            records[i].base = {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig,
+                               i < 3 ? &records[i + 1].base : next};
+            records[i].Intent = kinds[i].intent;
+            records[i].Link = linkWithoutAutomaticBpc;
+            std::strncpy(records[i].Description, kinds[i].name, sizeof records[i].Description - 1);
+        }
+    }
+    cmsPluginBase* base() { return &records[0].base; }
 
-cmsPluginRenderingIntent perceptualIntent = {
-    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturationIntent.base},
-    INTENT_PERCEPTUAL,
-    linkWithoutAutomaticBpc,
-    "Perceptual without automatic black-point compensation"};
+    cmsPluginRenderingIntent records[4];
+};
 
 void logError(cmsContext, cmsUInt32Number code, const char* text)
 {
@@ -56,7 +78,8 @@ void logError(cmsContext, cmsUInt32Number code, const char* text)
 cmsContext Qv_LcmsWorldContext::context()
 {
     // The plug-ins' records, this context's own, live as long as the context: for the whole run.
-    static Qv_LcmsLabV2Reader::Plugin labV2(&perceptualIntent.base);
+    static UncompensatedIntents intents(nullptr);
+    static Qv_LcmsLabV2Reader::Plugin labV2(intents.base());
     static Qv_LcmsTetrahedral16::Plugin tetrahedral(labV2.base());
     static LcmsParallelGrid::Plugin grid(tetrahedral.base());
     static const cmsContext context = [] {
