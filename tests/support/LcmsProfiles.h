@@ -2,6 +2,8 @@
 
 // Profiles made by Little CMS that the profile, colour-match and densitometer tests share.
 
+#include "colour/profiles/lcms/LcmsIntentRecords.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,7 +11,6 @@
 #include <lcms2_plugin.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace lcmsprofiles {
@@ -195,14 +196,7 @@ inline cmsContext uncompensatedContext()
 {
     static cmsPluginRenderingIntent intents[4];
     static const cmsContext context = [] {
-        for (cmsUInt32Number i = 0; i < 4; ++i) {
-            intents[i] = cmsPluginRenderingIntent{};
-            intents[i].base = {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig,
-                               i < 3 ? &intents[i + 1].base : nullptr};
-            intents[i].Intent = i;
-            intents[i].Link = linkWithoutCompensation;
-            std::strncpy(intents[i].Description, "without compensation", sizeof intents[i].Description - 1);
-        }
+        LcmsIntentRecords::fill(intents, linkWithoutCompensation, " without compensation", nullptr);
         return cmsCreateContext(&intents[0].base, nullptr);
     }();
     return context;

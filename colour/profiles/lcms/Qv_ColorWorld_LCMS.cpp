@@ -4,6 +4,7 @@
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 #include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
+#include "colour/profiles/match/ConnectionWhite.h"
 
 #include <QByteArray>
 
@@ -246,8 +247,8 @@ cmsUInt32Number Qv_ColorWorld_LCMS::convertRenderingIntent(eRenderingIntent inte
 
 Qv_ColorWorld_LCMS::PcsStep Qv_ColorWorld_LCMS::blackPointStep(double c)
 {
-    const cmsCIEXYZ* d50 = cmsD50_XYZ();
-    const double white[3] = {d50->X, d50->Y, d50->Z};
+    const Qv_ColorimetryIF::xyzColor d50 = ConnectionWhite::d50();
+    const double white[3] = {d50.x, d50.y, d50.z};
     PcsStep step{};
     for (int k = 0; k < 3; ++k) {
         step.scale[k] = c;

@@ -1,5 +1,6 @@
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
+#include "colour/profiles/lcms/LcmsIntentRecords.h"
 #include "colour/profiles/lcms/LcmsParallelGrid.h"
 #include "colour/profiles/lcms/Qv_LcmsLabV2Reader.h"
 #include "colour/profiles/lcms/Qv_LcmsTetrahedral16.h"
@@ -11,7 +12,6 @@
 #include <lcms2_plugin.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -39,29 +39,14 @@ cmsPipeline* linkWithoutAutomaticBpc(cmsContext context, cmsUInt32Number count, 
     return lut;
 }
 
-// The four ICC intents' records, linked one to the next and the last to `next`.
+// The four ICC intents' records, registered after those of the plug-ins before them, so that
+// Little CMS finds these first.
 struct UncompensatedIntents
 {
     explicit UncompensatedIntents(cmsPluginBase* next)
     {
-        static const struct
-        {
-            cmsUInt32Number intent;
-            const char* name;
-        } kinds[4] = {{INTENT_PERCEPTUAL, "Perceptual without automatic black-point compensation"},
-                      {INTENT_RELATIVE_COLORIMETRIC,
-                       "Relative colorimetric without automatic black-point compensation"},
-                      {INTENT_SATURATION, "Saturation without automatic black-point compensation"},
-                      {INTENT_ABSOLUTE_COLORIMETRIC,
-                       "Absolute colorimetric without automatic black-point compensation"}};
-        for (int i = 0; i < 4; ++i) {
-            records[i] = cmsPluginRenderingIntent{};
-            records[i].base = {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig,
-                               i < 3 ? &records[i + 1].base : next};
-            records[i].Intent = kinds[i].intent;
-            records[i].Link = linkWithoutAutomaticBpc;
-            std::strncpy(records[i].Description, kinds[i].name, sizeof records[i].Description - 1);
-        }
+        LcmsIntentRecords::fill(records, linkWithoutAutomaticBpc,
+                                " without automatic black-point compensation", next);
     }
     cmsPluginBase* base() { return &records[0].base; }
 

@@ -8,9 +8,9 @@
 // intents are the default ICC ones without the black-point compensation that Little CMS
 // switches on by itself at perceptual and saturation intent into version 4 profiles, in every
 // step of a chain whatever intent the chain starts with; the worlds compensate only where they
-// are asked to. Its precalculated transforms of 8- and 16-bit
-// pixels of three or four channels run through loops of our own that give Little CMS's very values,
-// and the tables of 16-bit ones are evaluated on every usable core (LcmsParallelGrid).
+// are asked to. Its precalculated transforms of 8- and 16-bit pixels of three or four channels
+// run through loops of our own that give Little CMS's very values, and the tables of 16-bit
+// ones are evaluated on every usable core (LcmsParallelGrid).
 class Qv_LcmsWorldContext
 {
 public:
