@@ -8,6 +8,7 @@
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/ConnectionWhite.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 
 #include <QMutexLocker>
@@ -28,7 +29,7 @@ using Qv_Tarvik_SetUpProfile::imageProfileOf;
 
 namespace {
 
-const Qv_ColorimetryIF::xyzColor kD50 = {0.96422, 1.0, 0.82521};
+const Qv_ColorimetryIF::xyzColor kD50 = ConnectionWhite::d50();
 
 quint16 word(const Qv_ColorImageIF& image, int column, int k)
 {

@@ -12,6 +12,7 @@
 #include "colour/pipeline/Qv_Tarvik_CameraView.h"
 #include "colour/pipeline/Qv_Tarvik_ChainGamutMap.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/ConnectionWhite.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
 #include "colour/spots/SpSpotProcessIF.h"
@@ -39,7 +40,7 @@ constexpr Space kXYZ = Qv_ColorProfileIF::csXYZ;
 constexpr Space kLab = Qv_ColorProfileIF::csLab;
 constexpr Space kNAME = Qv_ColorProfileIF::csNAME;
 constexpr int kAbsolute = 3;
-const Qv_ColorimetryIF::xyzColor kD50 = {0.96422, 1.0, 0.82521};
+const Qv_ColorimetryIF::xyzColor kD50 = ConnectionWhite::d50();
 
 Qv_ColorProfileIF* copyOf(const Qv_ColorProfileIF* profile)
 {

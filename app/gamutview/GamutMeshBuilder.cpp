@@ -2,6 +2,7 @@
 
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/ConnectionWhite.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ GamutMeshBuilder::GamutMeshBuilder(const Qv_ColorProfileIF* xyzProfile, const Qv
 
 Qv_ColorimetryIF::xyzColor GamutMeshBuilder::whiteD50()
 {
-    return {0.96422, 1.0, 0.82521};
+    return ConnectionWhite::d50();
 }
 
 QVector3D GamutMeshBuilder::scenePosition(const LabColor& lab, float scale)

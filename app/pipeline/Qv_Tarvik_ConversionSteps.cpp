@@ -5,6 +5,7 @@
 #include "colour/pipeline/Qv_Tarvik_SpectralPixel.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
+#include "colour/profiles/match/ConnectionWhite.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_ColorWorldIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
@@ -29,7 +30,7 @@ Match makeMatch(const Qv_ColorProfileIF& from, const Qv_ColorProfileIF& to, int 
                                                    Qv_ColorMatchIF::c_blackPointComp_auto));
 }
 
-const Qv_ColorimetryIF::xyzColor kD50{0.96422, 1.0, 0.82521};
+const Qv_ColorimetryIF::xyzColor kD50 = ConnectionWhite::d50();
 
 } // namespace
 

@@ -2,12 +2,16 @@
 
 // Profiles made by Little CMS that the profile, colour-match and densitometer tests share.
 
+#include "colour/profiles/lcms/LcmsIntentRecords.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
 #include <cmath>
+#include <vector>
 
 namespace lcmsprofiles {
 
@@ -175,6 +179,27 @@ inline cmsCIEXYZ absoluteWhite(cmsHPROFILE profile)
             cmsDeleteTransform(t);
     cmsCloseProfile(xyz);
     return white;
+}
+
+// The black-point compensation Little CMS forces at perceptual and saturation intent into a
+// version 4 profile, left out: a context whose four ICC intents link through Little CMS's own
+// linker with every compensation flag cleared, as they link between version 2 profiles.
+inline cmsPipeline* linkWithoutCompensation(cmsContext context, cmsUInt32Number count,
+                                            cmsUInt32Number intents[], cmsHPROFILE profiles[], cmsBool[],
+                                            cmsFloat64Number adaptation[], cmsUInt32Number flags)
+{
+    std::vector<cmsBool> none(count, FALSE);
+    return _cmsDefaultICCintents(context, count, intents, profiles, none.data(), adaptation, flags);
+}
+
+inline cmsContext uncompensatedContext()
+{
+    static cmsPluginRenderingIntent intents[4];
+    static const cmsContext context = [] {
+        LcmsIntentRecords::fill(intents, linkWithoutCompensation, " without compensation", nullptr);
+        return cmsCreateContext(&intents[0].base, nullptr);
+    }();
+    return context;
 }
 
 } // namespace lcmsprofiles

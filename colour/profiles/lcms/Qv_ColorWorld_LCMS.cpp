@@ -4,6 +4,7 @@
 #include "colour/profiles/lcms/Qv_ColorProfile_LCMS.h"
 #include "colour/profiles/lcms/Qv_LcmsImageRows.h"
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
+#include "colour/profiles/match/ConnectionWhite.h"
 
 #include <QByteArray>
 
@@ -17,7 +18,6 @@ namespace {
 
 // Connection-space XYZ inside Little CMS is XYZ (Y = 1) / (1 + 32767 / 32768).
 constexpr double kXyzEncoding = 32768.0 / 65535.0;
-constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
 
 const Qv_ColorProfile_LCMS* engineProfile(const Qv_ColorProfileIF* profile)
 {
@@ -134,11 +134,8 @@ Qv_ColorWorld_LCMS::Qv_ColorWorld_LCMS(const Qv_ColorProfileIF* src, const Qv_Co
                                        eRenderingIntent intent)
 {
     if (intent == absoluteColorimetric) {
-        double sourceWhite[3], destinationWhite[3];
-        mediaWhite(src, sourceWhite);
-        mediaWhite(dst, destinationWhite);
-        const PcsStep step = mediaWhiteStep(sourceWhite, destinationWhite);
-        build(src, dst, INTENT_RELATIVE_COLORIMETRIC, &step);
+        PcsStep step{};
+        build(src, dst, INTENT_RELATIVE_COLORIMETRIC, absoluteStep(src, dst, &step) ? &step : nullptr);
         m_absolute = true;
         return;
     }
@@ -253,23 +250,30 @@ cmsUInt32Number Qv_ColorWorld_LCMS::convertRenderingIntent(eRenderingIntent inte
 
 Qv_ColorWorld_LCMS::PcsStep Qv_ColorWorld_LCMS::blackPointStep(double c)
 {
+    const Qv_ColorimetryIF::xyzColor d50 = ConnectionWhite::d50();
+    const double white[3] = {d50.x, d50.y, d50.z};
     PcsStep step{};
     for (int k = 0; k < 3; ++k) {
         step.scale[k] = c;
-        step.offset[k] = kD50[k] * (1.0 - c);
+        step.offset[k] = white[k] * (1.0 - c);
     }
     return step;
 }
 
-Qv_ColorWorld_LCMS::PcsStep Qv_ColorWorld_LCMS::mediaWhiteStep(const double sourceWhite[3],
-                                                               const double destinationWhite[3])
+bool Qv_ColorWorld_LCMS::absoluteStep(const Qv_ColorProfileIF* source, const Qv_ColorProfileIF* destination,
+                                      PcsStep* step)
 {
-    PcsStep step{};
+    double from[3], to[3];
+    mediaWhite(source, from);
+    mediaWhite(destination, to);
+    double apart = 0.0;
     for (int k = 0; k < 3; ++k) {
-        step.scale[k] = destinationWhite[k] > 0.0 ? sourceWhite[k] / destinationWhite[k] : 1.0;
-        step.offset[k] = 0.0;
+        step->scale[k] = to[k] > 0.0 ? from[k] / to[k] : 1.0;
+        step->offset[k] = 0.0;
+        apart += std::abs(step->scale[k] - 1.0);
     }
-    return step;
+    // Little CMS's own test of a conversion step that changes nothing.
+    return !(apart < 0.002);
 }
 
 bool Qv_ColorWorld_LCMS::transformColors(const double* in, double* out, int count) const

@@ -74,10 +74,15 @@ public:
 
     // 1, 2 and 3 stay; every other value is perceptual.
     static cmsUInt32Number convertRenderingIntent(eRenderingIntent intent);
-    // Black-point compensation by the scale c: XYZ' = c * XYZ + (1 - c) * D50.
+    // Black-point compensation by the scale c: XYZ' = c * XYZ + (1 - c) * D50, the connection
+    // space's D50 (ConnectionWhite).
     static PcsStep blackPointStep(double c);
-    // Absolute colorimetric: XYZ' = XYZ * sourceWhite / destinationWhite.
-    static PcsStep mediaWhiteStep(const double sourceWhite[3], const double destinationWhite[3]);
+    // Absolute colorimetric from `source` to `destination`: XYZ' = XYZ * source's media white /
+    // destination's media white. False where Little CMS's own absolute intent leaves the scaling
+    // out (its components within 0.002 of none, summed: two roundings of one D50), and so the
+    // two whites are taken as one.
+    static bool absoluteStep(const Qv_ColorProfileIF* source, const Qv_ColorProfileIF* destination,
+                             PcsStep* step);
     // The media white absolute colorimetric intent scales by: the stored 'wtpt', or D50 when
     // the profile has none or is a version 2 display profile.
     static void mediaWhite(const Qv_ColorProfileIF* profile, double white[3]);

@@ -1,5 +1,6 @@
 #include "colour/profiles/lcms/Qv_LcmsTetrahedral16.h"
 
+#include "colour/profiles/lcms/LcmsIntentRecords.h"
 #include "colour/profiles/lcms/LcmsOptimizePipeline.h"
 #include "colour/profiles/lcms/LcmsTetrahedralTable.h"
 #include "colour/profiles/lcms/Qv_LcmsPlainFormats.h"
@@ -316,25 +317,10 @@ Qv_LcmsTetrahedral16::Plugin::Plugin(cmsPluginBase* next)
 {
     // Little CMS's own links of the four intents (its black-point compensation of version 4
     // profiles is settled before a link is asked for), noted; then the context's others.
-    static const struct
-    {
-        cmsUInt32Number intent;
-        const char* name;
-    } intents[4] = {{INTENT_PERCEPTUAL, "Perceptual"},
-                    {INTENT_RELATIVE_COLORIMETRIC, "Relative colorimetric"},
-                    {INTENT_SATURATION, "Saturation"},
-                    {INTENT_ABSOLUTE_COLORIMETRIC, "Absolute colorimetric"}};
     m_transform = cmsPluginTransform{{cmsPluginMagicNumber, 2080, cmsPluginTransformSig, &m_intents[0].base},
                                      {nullptr}};
     m_transform.factories.xform = factory;
-    for (int i = 0; i < 4; ++i) {
-        m_intents[i] = cmsPluginRenderingIntent{};
-        m_intents[i].base = {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig,
-                             i < 3 ? &m_intents[i + 1].base : next};
-        m_intents[i].Intent = intents[i].intent;
-        m_intents[i].Link = linkAndNote;
-        std::strncpy(m_intents[i].Description, intents[i].name, sizeof m_intents[i].Description - 1);
-    }
+    LcmsIntentRecords::fill(m_intents, linkAndNote, "", next);
 }
 
 void Qv_LcmsTetrahedral16::noteLink(const cmsPipeline* lut, cmsUInt32Number intent)

@@ -1,5 +1,6 @@
 #include "colour/profiles/lcms/Qv_LcmsWorldContext.h"
 
+#include "colour/profiles/lcms/LcmsIntentRecords.h"
 #include "colour/profiles/lcms/LcmsOneInputTable.h"
 #include "colour/profiles/lcms/LcmsParallelGrid.h"
 #include "colour/profiles/lcms/Qv_LcmsLabV2Reader.h"
@@ -23,6 +24,10 @@ namespace {
 // Connection-space XYZ inside Little CMS pipelines is XYZ / (1 + 32767 / 32768).
 constexpr double kXyzEncoding = 32768.0 / 65535.0;
 
+// Little CMS turns black-point compensation on by itself at perceptual and saturation intent
+// for every step into a version 4 profile, and hands the flags to the handler of the chain's
+// first intent. Every intent's handler here clears them, so that a chain starting at any intent
+// compensates black only where the program's own step does.
 cmsPipeline* linkWithoutAutomaticBpc(cmsContext context, cmsUInt32Number count, cmsUInt32Number intents[],
                                      cmsHPROFILE profiles[], cmsBool[], cmsFloat64Number adaptation[],
                                      cmsUInt32Number flags)
@@ -35,17 +40,19 @@ cmsPipeline* linkWithoutAutomaticBpc(cmsContext context, cmsUInt32Number count, 
     return lut;
 }
 
-cmsPluginRenderingIntent saturationIntent = {
-    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr},
-    INTENT_SATURATION,
-    linkWithoutAutomaticBpc,
-    "Saturation without automatic black-point compensation"};
+// The four ICC intents' records, registered after those of the plug-ins before them, so that
+// Little CMS finds these first.
+struct UncompensatedIntents
+{
+    explicit UncompensatedIntents(cmsPluginBase* next)
+    {
+        LcmsIntentRecords::fill(records, linkWithoutAutomaticBpc,
+                                " without automatic black-point compensation", next);
+    }
+    cmsPluginBase* base() { return &records[0].base; }
 
-cmsPluginRenderingIntent perceptualIntent = {
-    {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturationIntent.base},
-    INTENT_PERCEPTUAL,
-    linkWithoutAutomaticBpc,
-    "Perceptual without automatic black-point compensation"};
+    cmsPluginRenderingIntent records[4];
+};
 
 void logError(cmsContext, cmsUInt32Number code, const char* text)
 {
@@ -57,7 +64,8 @@ void logError(cmsContext, cmsUInt32Number code, const char* text)
 cmsContext Qv_LcmsWorldContext::context()
 {
     // The plug-ins' records, this context's own, live as long as the context: for the whole run.
-    static Qv_LcmsLabV2Reader::Plugin labV2(&perceptualIntent.base);
+    static UncompensatedIntents intents(nullptr);
+    static Qv_LcmsLabV2Reader::Plugin labV2(intents.base());
     static Qv_LcmsTetrahedral16::Plugin tetrahedral(labV2.base());
     // Registered after the grid's, so that Little CMS asks it first.
     static LcmsOneInputTable::Plugin oneInput(tetrahedral.base());

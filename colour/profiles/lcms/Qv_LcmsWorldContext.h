@@ -6,11 +6,12 @@
 
 // The Little CMS context in which the colour worlds build their transforms. Its rendering
 // intents are the default ICC ones without the black-point compensation that Little CMS
-// switches on by itself for version 4 profiles at perceptual and saturation intent; the
-// worlds compensate only where they are asked to. Its precalculated transforms of 8- and 16-bit
-// pixels of three or four channels run through loops of our own that give Little CMS's very values,
-// and the tables of 16-bit ones are evaluated on every usable core (LcmsParallelGrid); those of
-// one channel look up the exact transform's result for every input word (LcmsOneInputTable).
+// switches on by itself at perceptual and saturation intent into version 4 profiles, in every
+// step of a chain whatever intent the chain starts with; the worlds compensate only where they
+// are asked to. Its precalculated transforms of 8- and 16-bit pixels of three or four channels
+// run through loops of our own that give Little CMS's very values, and the tables of 16-bit
+// ones are evaluated on every usable core (LcmsParallelGrid); those of one channel look up the
+// exact transform's result for every input word (LcmsOneInputTable).
 class Qv_LcmsWorldContext
 {
 public:

@@ -5,6 +5,7 @@ list(APPEND TARVIK_PROFILES_SOURCES
     lcms/LcmsSharedBytes.h lcms/LcmsSharedBytes.cpp
     lcms/Qv_LcmsTabulatedExact.h lcms/Qv_LcmsTabulatedExact.cpp
     lcms/Qv_LcmsTetrahedral16.h lcms/Qv_LcmsTetrahedral16.cpp
+    lcms/LcmsIntentRecords.h lcms/LcmsIntentRecords.cpp
     lcms/LcmsTetrahedralTable.h lcms/LcmsTetrahedralTable.cpp
     lcms/LcmsOptimizePipeline.h
     lcms/LcmsParallelGrid.h lcms/LcmsParallelGrid.cpp

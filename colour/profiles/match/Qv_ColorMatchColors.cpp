@@ -1,6 +1,7 @@
 #include "colour/profiles/match/Qv_ColorMatch.h"
 
 #include "colour/profiles/lcms/Qv_ColorWorld_LCMS.h"
+#include "colour/profiles/match/ConnectionWhite.h"
 
 #include <new>
 #include <vector>
@@ -15,7 +16,7 @@ constexpr Space kXYZ = static_cast<Space>(fourcc("XYZ "));
 constexpr Space kLab = static_cast<Space>(fourcc("Lab "));
 constexpr Space kCMYK = static_cast<Space>(fourcc("CMYK"));
 
-const C::XYZColor kD50{96.422, 100.0, 82.521};
+const C::XYZColor kD50 = ConnectionWhite::d50().toXYZ();
 
 // A scratch array of count XYZ colours, or none when memory runs out.
 bool scratch(std::vector<C::XYZColor>& v, int count)

@@ -1,6 +1,7 @@
 #include "colour/profiles/match/Qv_ColorMatch.h"
 
 #include "colour/profiles/image/Qv_ColorImage.h"
+#include "colour/profiles/match/ConnectionWhite.h"
 
 #include <QImage>
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr Space kRGB = static_cast<Space>(fourcc("RGB "));
 constexpr Space kXYZ = static_cast<Space>(fourcc("XYZ "));
-constexpr double kD50[3] = {96.422, 100.0, 82.521};
 
 } // namespace
 
@@ -22,12 +22,14 @@ bool Qv_ColorMatch::applyBlackPointCompensation(Qv_ColorImageIF& image) const
     const double c = blackPointCompensationScaleFactor();
     if (!(c > 0.0) || image.colorSpace() != kXYZ || !image.isWordEntry() || image.channels() < 3)
         return false;
+    const Qv_ColorimetryIF::XYZColor white = ConnectionWhite::d50().toXYZ();
+    const double d50[3] = {white.X, white.Y, white.Z};
     for (int r = 0; r < image.height(); ++r)
         for (int col = 0; col < image.width(); ++col)
             for (int k = 0; k < 3; ++k) {
                 unsigned char* p = image.data(r, col, k);
                 const double v = Qv_ColorImage::readEntry(p, true) / 327.68;
-                const double w = std::round((kD50[k] * (1.0 - c) + v * c) * 327.68); // halves away from zero
+                const double w = std::round((d50[k] * (1.0 - c) + v * c) * 327.68); // halves away from zero
                 Qv_ColorImage::writeEntry(p, true, unsigned(w < 0.0 ? 0.0 : w > 65535.0 ? 65535.0 : w));
             }
     return true;

@@ -326,10 +326,10 @@ cmsHTRANSFORM create(const std::vector<Qv_ChainLink>& chain, cmsUInt32Number inp
     for (std::size_t i = 1; i < n; ++i) {
         const Intent intent = chain[i].intent;
         if (intent == Qv_ColorWorldIF::absoluteColorimetric) {
-            double from[3], to[3];
-            Qv_ColorWorld_LCMS::mediaWhite(chain[i].whiteFrom ? chain[i].whiteFrom : chain[i - 1].profile, from);
-            Qv_ColorWorld_LCMS::mediaWhite(chain[i].profile, to);
-            steps[i].reset(new Qv_ColorWorld_LCMS::PcsStep(Qv_ColorWorld_LCMS::mediaWhiteStep(from, to)));
+            Qv_ColorWorld_LCMS::PcsStep step{};
+            if (Qv_ColorWorld_LCMS::absoluteStep(
+                    chain[i].whiteFrom ? chain[i].whiteFrom : chain[i - 1].profile, chain[i].profile, &step))
+                steps[i].reset(new Qv_ColorWorld_LCMS::PcsStep(step));
         } else if (intent == Qv_ColorWorldIF::relativeColorimetricBPC) {
             const double c = compensationScale(chain[i - 1], chain[i]);
             if (!(c > 0.0))

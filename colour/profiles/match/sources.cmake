@@ -13,5 +13,7 @@ list(APPEND TARVIK_PROFILES_SOURCES
     match/Qv_ColorImageMatched.cpp
     match/Qv_TransformCache.h
     match/Qv_TransformCache.cpp
+    match/ConnectionWhite.h
+    match/ConnectionWhite.cpp
 )
 include("${CMAKE_CURRENT_LIST_DIR}/../lcms/world_sources.cmake")

@@ -130,6 +130,31 @@ cmsCIEXYZ scaledXyz(const cmsCIEXYZ& c, const cmsCIEXYZ& from, const cmsCIEXYZ& 
     return {c.X * from.X / to.X, c.Y * from.Y / to.Y, c.Z * from.Z / to.Z};
 }
 
+// CIELab of XYZ relative to the white `from` taken into the program's Lab profile as Little
+// CMS's absolute intent takes it there: scaled by `from` over the white that profile stores,
+// unless the scale lies within Little CMS's 0.002 of none (summed over the components, as its
+// cmscnvrt.c leaves such a step out), and read against D50.
+cmsCIELab absoluteLab(const cmsCIEXYZ& c, const cmsCIEXYZ& from)
+{
+    static const cmsCIEXYZ labWhite = [] {
+        cmsCIEXYZ white = *cmsD50_XYZ();
+        const QString path = Qv_Tarvik_ApplicationPaths::defaultProfilePath(
+            static_cast<Qv_ColorProfileIF::eColorSpace>(fourcc("Lab ")), false);
+        if (cmsHPROFILE p = cmsOpenProfileFromFile(QFile::encodeName(path).constData(), "r")) {
+            if (const auto* stored = static_cast<const cmsCIEXYZ*>(cmsReadTag(p, cmsSigMediaWhitePointTag)))
+                white = *stored;
+            cmsCloseProfile(p);
+        }
+        return white;
+    }();
+    const double apart = std::fabs(from.X / labWhite.X - 1.0) + std::fabs(from.Y / labWhite.Y - 1.0) +
+                         std::fabs(from.Z / labWhite.Z - 1.0);
+    const cmsCIEXYZ absolute = apart < 0.002 ? c : scaledXyz(c, from, labWhite);
+    cmsCIELab lab;
+    cmsXYZ2Lab(cmsD50_XYZ(), &lab, &absolute);
+    return lab;
+}
+
 // Independent of the program: the rule of the map for colours given as CIE XYZ (D50; a camera's,
 // or a source profile's relative colours), with Little CMS's floating-point transforms from
 // the colour through the press and back, and straight on, to CIELab, at relative colorimetric
@@ -210,12 +235,7 @@ public:
             *borderline = *borderline || std::fabs(w - 0.5) < 0.01 || std::fabs(w - 65534.5) < 0.01;
         }
         cmsDoTransform(m_inkWordsToXYZ, words, &back, 1);
-        const cmsCIEXYZ d50 = *cmsD50_XYZ();
-        cmsCIELab a, b;
-        const cmsCIEXYZ absoluteSource = scaledXyz(camera, m_white[0], d50),
-                        absoluteBack = scaledXyz(back, m_white[1], d50);
-        cmsXYZ2Lab(cmsD50_XYZ(), &a, &absoluteSource);
-        cmsXYZ2Lab(cmsD50_XYZ(), &b, &absoluteBack);
+        const cmsCIELab a = absoluteLab(camera, m_white[0]), b = absoluteLab(back, m_white[1]);
         const double dE = cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
         *borderline = *borderline || (clipped && std::fabs(dE - threshold) < margin);
         return clipped && dE > threshold;
@@ -273,12 +293,7 @@ public:
         toPress = scaledXyz(source, m_white[0], m_white[1]);
         cmsDoTransform(m_xyzToPress, &toPress, ink, 1);
         cmsDoTransform(m_pressToXYZ, ink, &back, 1);
-        const cmsCIEXYZ d50 = *cmsD50_XYZ();
-        cmsCIELab a, b;
-        const cmsCIEXYZ absoluteSource = scaledXyz(source, m_white[0], d50),
-                        absoluteBack = scaledXyz(back, m_white[1], d50);
-        cmsXYZ2Lab(cmsD50_XYZ(), &a, &absoluteSource);
-        cmsXYZ2Lab(cmsD50_XYZ(), &b, &absoluteBack);
+        const cmsCIELab a = absoluteLab(source, m_white[0]), b = absoluteLab(back, m_white[1]);
         *clipped = false;
         for (double v : ink)
             *clipped = *clipped || v <= 1e-9 || v >= 100.0 - 1e-9;

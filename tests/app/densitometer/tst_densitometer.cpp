@@ -116,33 +116,6 @@ QByteArray text(const QVector<double>& v)
     return s;
 }
 
-// Little CMS's own intents, less the black-point compensation it adds by itself to
-// perceptual and saturation links with version 4 profiles: the program compensates black
-// points only where the user asks for it.
-cmsPipeline* withoutAutomaticBpc(cmsContext context, cmsUInt32Number count, cmsUInt32Number intents[],
-                                 cmsHPROFILE profiles[], cmsBool[], cmsFloat64Number adaptation[],
-                                 cmsUInt32Number flags)
-{
-    std::vector<cmsBool> off(count, FALSE);
-    return _cmsDefaultICCintents(context, count, intents, profiles, off.data(), adaptation, flags);
-}
-
-cmsContext referenceContext()
-{
-    static cmsPluginRenderingIntent saturation{
-        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, nullptr},
-        INTENT_SATURATION,
-        withoutAutomaticBpc,
-        "saturation"};
-    static cmsPluginRenderingIntent perceptual{
-        {cmsPluginMagicNumber, 2060, cmsPluginRenderingIntentSig, &saturation.base},
-        INTENT_PERCEPTUAL,
-        withoutAutomaticBpc,
-        "perceptual"};
-    static const cmsContext context = cmsCreateContext(&perceptual, nullptr);
-    return context;
-}
-
 // One colour through Little CMS's own float transform from one profile file to another (an
 // empty path: its Lab profile), device values held to 0..1 on the way out, as a readout shows
 // them.
@@ -158,7 +131,8 @@ QVector<double> lcmsColour(const QString& from, const QString& to, int intent, c
         if (bytes[i].isEmpty())
             return {};
     }
-    return matchfixtures::lcmsColour(bytes[0], bytes[1], intent, in, referenceContext(), true);
+    return matchfixtures::lcmsColour(bytes[0], bytes[1], intent, in, lcmsprofiles::uncompensatedContext(),
+                                     true);
 }
 
 // A set-up that reads the image through a working space and onto a CMYK output, either left

@@ -1071,16 +1071,19 @@ void TestColourMatch::blackPointCompensationArithmetic()
     Match m(Qv_ColorMatchIF::createColorMatch(*s, *x, Qv_ColorWorldIF::relativeColorimetricBPC, 20, 0));
     QVERIFY(m->matchColors(&grey, &a, 1, false, false));
     QCOMPARE(impl(m).blackPointCompensationScaleFactor(), 1.25);
-    const C::XYZColor in[2] = {{19.2844, 20.0, 16.5042}, {96.422, 100.0, 82.521}};
+    // Grey and white of Little CMS's D50, the connection space's: the grey goes to black,
+    // the white stays.
+    const cmsCIEXYZ* d50 = cmsD50_XYZ();
+    const C::XYZColor in[2] = {{20.0 * d50->X, 20.0, 20.0 * d50->Z}, {100.0 * d50->X, 100.0, 100.0 * d50->Z}};
     C::XYZColor out[2];
     QVERIFY(impl(m).applyBlackPointCompensation(in, out, 2));
-    QVERIFY(std::fabs(out[0].Y) < 1e-9 && std::fabs(out[0].X) < 1e-9);
-    QVERIFY(std::fabs(out[1].X - 96.422) < 1e-9 && std::fabs(out[1].Z - 82.521) < 1e-9);
+    QVERIFY(std::fabs(out[0].Y) < 1e-9 && std::fabs(out[0].X) < 1e-9 && std::fabs(out[0].Z) < 1e-9);
+    QVERIFY(std::fabs(out[1].X - 100.0 * d50->X) < 1e-9 && std::fabs(out[1].Z - 100.0 * d50->Z) < 1e-9);
     QVERIFY(!impl(m).applyBlackPointCompensation(in, out, 0));
 
     // The image form: 16-bit XYZ, Y = 20 (6554) goes to 0, the white stays.
     Img img(Qv_ColorImageIF::createColorImage(2, 1, kXYZ, 16, 3, 0, false));
-    const unsigned grey20[3] = {6319, 6554, 5408}, white[3] = {31595, 32768, 27040};
+    const unsigned grey20[3] = {6319, 6554, 5406}, white[3] = {31595, 32768, 27030};
     for (int k = 0; k < 3; ++k) {
         setEntry(*img, 0, 0, k, grey20[k]);
         setEntry(*img, 0, 1, k, white[k]);

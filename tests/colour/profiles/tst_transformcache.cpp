@@ -36,40 +36,6 @@ std::vector<cmsUInt16Number> rgbGrid(int side)
     return v;
 }
 
-// A bare Little CMS floating-point step between two profiles' bytes, at Little CMS's own
-// intents (absolute colorimetric included).
-class BareStep
-{
-public:
-    BareStep(const Qv_ColorProfileIF& a, const Qv_ColorProfileIF& b, int intent)
-    {
-        const QByteArray x = a.buffer(), y = b.buffer();
-        m_from = cmsOpenProfileFromMem(x.constData(), cmsUInt32Number(x.size()));
-        m_to = cmsOpenProfileFromMem(y.constData(), cmsUInt32Number(y.size()));
-        if (m_from && m_to)
-            m_transform = cmsCreateTransform(m_from, format(m_from), m_to, format(m_to), cmsUInt32Number(intent),
-                                             cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
-    }
-    ~BareStep()
-    {
-        if (m_transform)
-            cmsDeleteTransform(m_transform);
-        for (cmsHPROFILE p : {m_from, m_to})
-            if (p)
-                cmsCloseProfile(p);
-    }
-    bool isValid() const { return m_transform; }
-    void operator()(const double* in, double* out) const { cmsDoTransform(m_transform, in, out, 1); }
-
-private:
-    static cmsUInt32Number format(cmsHPROFILE p)
-    {
-        return FLOAT_SH(1) | CHANNELS_SH(cmsChannelsOf(cmsGetColorSpace(p))) | BYTES_SH(0);
-    }
-    cmsHPROFILE m_from = nullptr, m_to = nullptr;
-    cmsHTRANSFORM m_transform = nullptr;
-};
-
 // CIELab (D50) of sRGB values 0..1, by Little CMS.
 struct SrgbToLab
 {
@@ -90,6 +56,60 @@ struct SrgbToLab
         return out;
     }
 };
+
+// Little CMS's exact floating-point transform between two profiles' bytes at one of its own
+// intents, in `context`.
+class BareTransform
+{
+public:
+    BareTransform(const QByteArray& from, const QByteArray& to, int intent, cmsContext context = nullptr,
+                  cmsUInt32Number inputFormat = 0, cmsUInt32Number outputFormat = 0,
+                  cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE)
+    {
+        m_from = cmsOpenProfileFromMemTHR(context, from.constData(), cmsUInt32Number(from.size()));
+        m_to = cmsOpenProfileFromMemTHR(context, to.constData(), cmsUInt32Number(to.size()));
+        if (m_from && m_to)
+            m_transform = cmsCreateTransformTHR(context, m_from, inputFormat ? inputFormat : format(m_from),
+                                                m_to, outputFormat ? outputFormat : format(m_to),
+                                                cmsUInt32Number(intent), flags);
+    }
+    ~BareTransform()
+    {
+        if (m_transform)
+            cmsDeleteTransform(m_transform);
+        for (cmsHPROFILE p : {m_from, m_to})
+            if (p)
+                cmsCloseProfile(p);
+    }
+    bool isValid() const { return m_transform; }
+    void operator()(const void* in, void* out, unsigned count = 1) const
+    {
+        cmsDoTransform(m_transform, in, out, count);
+    }
+
+private:
+    static cmsUInt32Number format(cmsHPROFILE p)
+    {
+        return FLOAT_SH(1) | CHANNELS_SH(cmsChannelsOf(cmsGetColorSpace(p))) | BYTES_SH(0);
+    }
+    cmsHPROFILE m_from = nullptr, m_to = nullptr;
+    cmsHTRANSFORM m_transform = nullptr;
+};
+
+// The same between two profiles as they stand, at Little CMS's own intents (absolute
+// colorimetric included).
+struct BareStep : BareTransform
+{
+    BareStep(const Qv_ColorProfileIF& a, const Qv_ColorProfileIF& b, int intent)
+        : BareTransform(a.buffer(), b.buffer(), intent)
+    {}
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 Profile srgb()
 {
@@ -135,6 +155,13 @@ private slots:
     void absoluteLinkTakesTheWhiteItIsGiven();
     void uncachedChainShowsTheExactPipeline_data();
     void uncachedChainShowsTheExactPipeline();
+    void workingSpaceChainCompensatesNoBlackByItself_data();
+    void workingSpaceChainCompensatesNoBlackByItself();
+    void absoluteScalesOnlyWhereLittleCmsScales_data();
+    void absoluteScalesOnlyWhereLittleCmsScales();
+    void absoluteKeepsLittleCmsPrecalculatedPath_data();
+    void absoluteKeepsLittleCmsPrecalculatedPath();
+    void compensationMeetsLittleCmsCompensation();
 };
 
 void TestTransformCache::init()
@@ -859,6 +886,218 @@ void TestTransformCache::uncachedChainShowsTheExactPipeline()
     // A chain it cannot build gives nothing.
     QVERIFY(!Qv_TransformCache::createUncached(chainOf({{adobe.get(), Intent::perceptual}}), TYPE_RGB_16, out,
                                                Precision::exact, Qv_LcmsWorldContext::context(), 0));
+}
+
+namespace {
+
+const char* const kIntentNames[4] = {"perceptual", "relative", "saturation", "absolute"};
+
+QString ghostscriptProfile(const char* name)
+{
+    return QStringLiteral("/usr/share/color/icc/ghostscript/") + QLatin1String(name);
+}
+
+} // namespace
+
+void TestTransformCache::workingSpaceChainCompensatesNoBlackByItself_data()
+{
+    QTest::addColumn<int>("workIntent");
+    QTest::addColumn<int>("outputIntent");
+    for (int work = 0; work < 4; ++work)
+        for (int output = 0; output < 4; ++output)
+            QTest::newRow(
+                qPrintable(QString("working %1, output %2").arg(kIntentNames[work], kIntentNames[output])))
+                << work << output;
+}
+
+// A version 4 sRGB picture through an Adobe RGB working space into a version 4 press profile:
+// whatever the working intent, each step is Little CMS's without the black-point compensation
+// it adds by itself at perceptual and saturation intent into a version 4 profile.
+void TestTransformCache::workingSpaceChainCompensatesNoBlackByItself()
+{
+    QFETCH(int, workIntent);
+    QFETCH(int, outputIntent);
+    const QByteArray v4Srgb = lcmsprofiles::toBytes(cmsCreate_sRGBProfile());
+    const QByteArray pressBytes = fileBytes(ghostscriptProfile("ps_cmyk.icc"));
+    Profile input(Qv_ColorProfileIF::createProfile(v4Srgb));
+    Profile work(Qv_ColorProfileIF::createAdobeRGBProfile());
+    Profile press(Qv_ColorProfileIF::createProfile(pressBytes));
+    QVERIFY(input && work && press && press->isValid());
+    const auto chain = Qv_TransformCache::transform(chainOf({{input.get(), Intent::perceptual},
+                                                             {work.get(), Intent(workIntent)},
+                                                             {press.get(), Intent(outputIntent)}}),
+                                                    Qv_ColorWorld_LCMS::doubleFormat(3),
+                                                    Qv_ColorWorld_LCMS::doubleFormat(4), Precision::exact);
+    QVERIFY(chain);
+    const QByteArray workBytes = work->buffer();
+    const BareTransform toWork(v4Srgb, workBytes, workIntent, lcmsprofiles::uncompensatedContext()),
+        toPress(workBytes, pressBytes, outputIntent, lcmsprofiles::uncompensatedContext()),
+        stockToPress(workBytes, pressBytes, outputIntent);
+    QVERIFY(toWork.isValid() && toPress.isValid() && stockToPress.isValid());
+
+    const std::vector<cmsUInt16Number> grid = rgbGrid(17);
+    double worst = 0.0, stockApart = 0.0;
+    for (size_t i = 0; i < grid.size() / 3; ++i) {
+        double rgb[3], mid[3], expected[4], stock[4], actual[4];
+        for (int k = 0; k < 3; ++k)
+            rgb[k] = grid[3 * i + k] / 65535.0;
+        toWork(rgb, mid);
+        for (double& v : mid)
+            v = qBound(0.0, v, 1.0);
+        toPress(mid, expected);
+        stockToPress(mid, stock);
+        chain->apply(rgb, actual, 1);
+        for (int k = 0; k < 4; ++k) {
+            worst = std::max(worst, std::abs(actual[k] - expected[k]));
+            stockApart = std::max(stockApart, std::abs(stock[k] - expected[k]));
+        }
+    }
+    // The fixture shows the compensation where Little CMS adds it.
+    if (outputIntent == INTENT_PERCEPTUAL || outputIntent == INTENT_SATURATION)
+        QVERIFY2(stockApart > 1e-3, qPrintable(QString("stock Little CMS %1 apart").arg(stockApart)));
+    QVERIFY2(worst < 1e-4,
+             qPrintable(QString("%1 apart (%2 16-bit levels)").arg(worst).arg(worst * 65535.0)));
+}
+
+void TestTransformCache::absoluteScalesOnlyWhereLittleCmsScales_data()
+{
+    QTest::addColumn<QString>("output");
+    for (const char* name : {"CineonLog_M.icc", "CineonLog_M_Knee_10.icc", "CineonLog_M_Knee_20.icc",
+                             "CineonLog_M_Knee_30.icc", "CineonLog_M_Knee_60.icc"})
+        QTest::newRow(name) << QStringLiteral("/usr/share/color/icc/") + QLatin1String(name);
+}
+
+// Absolute colorimetric from a version 4 sRGB, whose stored D50 white differs from Little CMS's
+// own D50 only by its rounding, into version 2 log profiles (whose white is D50): Little CMS
+// scales by nothing there, and the exact chain gives its numbers.
+void TestTransformCache::absoluteScalesOnlyWhereLittleCmsScales()
+{
+    QFETCH(QString, output);
+    const QByteArray v4Srgb = lcmsprofiles::toBytes(cmsCreate_sRGBProfile());
+    const QByteArray outputBytes = fileBytes(output);
+    Profile input(Qv_ColorProfileIF::createProfile(v4Srgb));
+    Profile log(Qv_ColorProfileIF::createProfile(outputBytes));
+    QVERIFY(input && log && log->isValid());
+    const auto chain = Qv_TransformCache::transform(
+        chainOf({{input.get(), Intent::perceptual}, {log.get(), Intent::absoluteColorimetric}}), TYPE_RGB_16,
+        TYPE_RGB_16, Precision::exact);
+    QVERIFY(chain);
+    const BareTransform stock(v4Srgb, outputBytes, INTENT_ABSOLUTE_COLORIMETRIC, nullptr, TYPE_RGB_16,
+                              TYPE_RGB_16);
+    QVERIFY(stock.isValid());
+    const std::vector<cmsUInt16Number> in = rgbGrid(33);
+    std::vector<cmsUInt16Number> expected(in.size()), actual(in.size());
+    stock(in.data(), expected.data(), unsigned(in.size() / 3));
+    chain->apply(in.data(), actual.data(), unsigned(in.size() / 3));
+    int worst = 0;
+    for (size_t i = 0; i < in.size(); ++i)
+        worst = std::max(worst, std::abs(int(actual[i]) - int(expected[i])));
+    QVERIFY2(worst <= 1, qPrintable(QString("%1 16-bit levels apart").arg(worst)));
+}
+
+void TestTransformCache::absoluteKeepsLittleCmsPrecalculatedPath_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("Adobe RGB") << QStringLiteral("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    QTest::newRow("ProPhoto RGB") << QStringLiteral("/usr/share/color/icc/colord/ProPhotoRGB.icc");
+}
+
+// An 8-bit picture large enough for the precalculated transform, absolute colorimetric from
+// the program's sRGB (a version 2 display profile, D50 to Little CMS) into version 4 profiles
+// that store D50: Little CMS keeps its matrix-shaper path there, and the chain comes no
+// farther from Little CMS's exact transform than Little CMS's precalculated one.
+void TestTransformCache::absoluteKeepsLittleCmsPrecalculatedPath()
+{
+    QFETCH(QString, output);
+    Profile input = srgb();
+    const QByteArray outputBytes = fileBytes(output);
+    Profile target(Qv_ColorProfileIF::createProfile(outputBytes));
+    QVERIFY(input && target && target->isValid());
+    const auto chain = Qv_TransformCache::transform(
+        chainOf({{input.get(), Intent::perceptual}, {target.get(), Intent::absoluteColorimetric}}),
+        TYPE_RGB_8, TYPE_RGB_8, Precision::precalculated);
+    QVERIFY(chain);
+    const QByteArray inputBytes = input->buffer();
+    const BareTransform precalculated(inputBytes, outputBytes, INTENT_ABSOLUTE_COLORIMETRIC, nullptr,
+                                      TYPE_RGB_8, TYPE_RGB_8, cmsFLAGS_NOCACHE | cmsFLAGS_HIGHRESPRECALC),
+        exact(inputBytes, outputBytes, INTENT_ABSOLUTE_COLORIMETRIC, nullptr, TYPE_RGB_8, TYPE_RGB_DBL);
+    QVERIFY(precalculated.isValid() && exact.isValid());
+    // Every fifth level of each channel, the ends included.
+    std::vector<cmsUInt8Number> in;
+    for (int r = 0; r <= 255; r += 5)
+        for (int g = 0; g <= 255; g += 5)
+            for (int b = 0; b <= 255; b += 5)
+                in.insert(in.end(), {cmsUInt8Number(r), cmsUInt8Number(g), cmsUInt8Number(b)});
+    const unsigned n = unsigned(in.size() / 3);
+    std::vector<cmsUInt8Number> stock(in.size()), actual(in.size());
+    std::vector<double> reference(in.size());
+    precalculated(in.data(), stock.data(), n);
+    exact(in.data(), reference.data(), n);
+    chain->apply(in.data(), actual.data(), n);
+    double stockWorst = 0.0, worst = 0.0;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const double r = qBound(0.0, reference[i], 1.0) * 255.0;
+        stockWorst = std::max(stockWorst, std::abs(stock[i] - r));
+        worst = std::max(worst, std::abs(actual[i] - r));
+    }
+    QVERIFY2(
+        worst <= stockWorst + 1e-9,
+        qPrintable(
+            QString("%1 8-bit levels from the exact transform, Little CMS %2").arg(worst).arg(stockWorst)));
+    // Little CMS's own path gives its own bytes.
+    QVERIFY(actual == stock);
+}
+
+// The program's own black-point compensation, given the black points Little CMS finds, is
+// Little CMS's: both scale towards the one D50 of the connection space.
+void TestTransformCache::compensationMeetsLittleCmsCompensation()
+{
+    // A display profile whose black is lifted to a twentieth of its white, in every channel alike.
+    std::vector<float> lifted(4096);
+    for (size_t i = 0; i < lifted.size(); ++i)
+        lifted[i] = float(0.05 + 0.95 * std::pow(double(i) / double(lifted.size() - 1), 2.2));
+    cmsToneCurve* curve =
+        cmsBuildTabulatedToneCurveFloat(nullptr, cmsUInt32Number(lifted.size()), lifted.data());
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    const QByteArray liftedBytes =
+        lcmsprofiles::toBytes(cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves));
+    cmsFreeToneCurve(curve);
+    const QByteArray srgbBytes = lcmsprofiles::toBytes(cmsCreate_sRGBProfile());
+    const BareTransform stock(srgbBytes, liftedBytes, INTENT_RELATIVE_COLORIMETRIC, nullptr, 0, 0,
+                              cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+    QVERIFY(stock.isValid());
+    const auto blackY = [](const QByteArray& bytes) {
+        cmsHPROFILE h = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+        cmsCIEXYZ black{-1.0, -1.0, -1.0};
+        if (h) {
+            cmsDetectBlackPoint(&black, h, INTENT_RELATIVE_COLORIMETRIC, 0);
+            cmsCloseProfile(h);
+        }
+        return black.Y * 100.0;
+    };
+    Profile from(Qv_ColorProfileIF::createProfile(srgbBytes)),
+        to(Qv_ColorProfileIF::createProfile(liftedBytes));
+    QVERIFY(from && to);
+    Chain links = chainOf({{from.get(), Intent::perceptual}, {to.get(), Intent::relativeColorimetricBPC}});
+    links[1].sourceBlackY = blackY(srgbBytes);
+    links[1].destinationBlackY = blackY(liftedBytes);
+    QVERIFY2(links[1].destinationBlackY > 1.0, qPrintable(QString::number(links[1].destinationBlackY)));
+    const auto chain = Qv_TransformCache::transform(links, Qv_ColorWorld_LCMS::doubleFormat(3),
+                                                    Qv_ColorWorld_LCMS::doubleFormat(3), Precision::exact);
+    QVERIFY(chain);
+    double worst = 0.0;
+    const std::vector<cmsUInt16Number> grid = rgbGrid(9);
+    for (size_t i = 0; i < grid.size() / 3; ++i) {
+        double rgb[3], expected[3], actual[3];
+        for (int k = 0; k < 3; ++k)
+            rgb[k] = grid[3 * i + k] / 65535.0;
+        stock(rgb, expected);
+        chain->apply(rgb, actual, 1);
+        for (int k = 0; k < 3; ++k)
+            worst = std::max(worst, std::abs(actual[k] - expected[k]));
+    }
+    QVERIFY2(worst < 1e-5, qPrintable(QString("%1 apart").arg(worst)));
 }
 
 QTEST_GUILESS_MAIN(TestTransformCache)
