@@ -1,8 +1,9 @@
 // A source that cannot leave the input folder after it was converted (its done folder not
 // writable, a second mount of the disk, a full disk, a copy that cannot take its name): the move
-// is reported once, with the system's reason and the folder's name, the source stays in the input
-// folder, and it is not converted again. A hyperspectral header and its data file leave together
-// or not at all.
+// is reported once, with the system's reason, the folder's name, where the source and its result
+// lie and what happens next; the source stays in the input folder, is not converted again, and is
+// moved once the folder takes it. A hyperspectral header and its data file leave together or not
+// at all.
 #include "../../image/BinaryFixtures.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
@@ -245,26 +246,35 @@ void TestHotfolderMoveFailures::moveThatFails_data()
     QTest::addColumn<bool>("picture"); // else a file that is refused, for the error folder
     QTest::addColumn<QString>("reason"); // what the one report of the move says; empty: none
     QTest::addColumn<bool>("moved");
+    QTest::addColumn<bool>("changes"); // the source is rewritten while it waits for its move
     const QString denied = QString::fromLocal8Bit(strerror(EACCES)), full = QString::fromLocal8Bit(strerror(ENOSPC));
-    QTest::newRow("done folder the user may not write to") << "not writable" << true << denied << false;
-    QTest::newRow("error folder the user may not write to") << "not writable" << false << denied << false;
+    QTest::newRow("done folder the user may not write to") << "not writable" << true << denied << false << false;
+    QTest::newRow("error folder the user may not write to") << "not writable" << false << denied << false << false;
     // A bind mount of a folder of the same disk, as containers and shares make them.
-    QTest::newRow("done folder a second mount of the disk") << "second mount" << true << QString() << true;
-    QTest::newRow("done folder said to be a second mount") << "said second mount" << true << QString() << true;
-    QTest::newRow("done folder on another disk, full") << "full" << true << full << false;
+    QTest::newRow("done folder a second mount of the disk") << "second mount" << true << QString() << true << false;
+    QTest::newRow("done folder said to be a second mount")
+        << "said second mount" << true << QString() << true << false;
+    QTest::newRow("done folder on another disk, full") << "full" << true << full << false << false;
     QTest::newRow("done folder on another disk, the copy refused its name")
-        << "copy refused" << true << denied << false;
+        << "copy refused" << true << denied << false << false;
+    // A new version sent meanwhile is converted as a file of its own, and moved once.
+    QTest::newRow("done folder the user may not write to, rewritten while it waits")
+        << "not writable" << true << denied << false << true;
+    QTest::newRow("done folder on another disk, the copy refused its name, rewritten while it waits")
+        << "copy refused" << true << denied << false << true;
 }
 
 // The move out fails after the source was taken into its private folder and given back: the
-// program's own renames are no change of the file. It is reported once, with the reason and the
-// folder; it is converted once and stays in the input folder, left alone until it changes.
+// program's own renames are no change of the file. It is reported once, with the reason, the
+// folder and what comes next; it is converted once and stays in the input folder, and is moved,
+// with the result it has, once the folder takes it. Changed meanwhile, it is converted again.
 void TestHotfolderMoveFailures::moveThatFails()
 {
     QFETCH(QString, how);
     QFETCH(bool, picture);
     QFETCH(QString, reason);
     QFETCH(bool, moved);
+    QFETCH(bool, changes);
     const bool across = how == "full" || how == "copy refused";
     if (across && m_elsewhere.isEmpty() && how != "full")
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
@@ -304,22 +314,41 @@ void TestHotfolderMoveFailures::moveThatFails()
     QCOMPARE(f.files(f.processed).size(), picture ? 1 : 0);
     QCOMPARE(run.succeeded->size(), picture ? 1 : 0);
     QVERIFY2(run.failed->size() == refusals + (moved ? 0 : 1), qPrintable(reports(run)));
+    QVERIFY2(run.moved->isEmpty(), qPrintable(reports(run)));
     if (!moved) {
         const QString said = run.failed->last().at(1).toString();
         QVERIFY2(said.contains(reason) && said.contains(target), qPrintable(said));
-        QCOMPARE(f.files(f.input), QStringList{"x.tif"});
+        // Where it lies, what comes next, and where its result is.
+        QVERIFY2(said.contains("it stays in the input folder and is moved once"), qPrintable(said));
+        const QStringList results = f.files(f.processed);
+        if (picture)
+            QVERIFY2(said.contains(f.processed + "/" + results.value(0)), qPrintable(said));
+        // Between the tries of its move it lies in the input folder, as it was.
+        TARVIK_TRY_VERIFY(f.files(f.input) == QStringList{"x.tif"}, f.seen());
         QCOMPARE(bytesOf(f.input + "/x.tif"), content);
         QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden).filter(".tarvik-"), QStringList());
         QVERIFY(!QFile::exists(target + "/x.tif"));
-        // Let through again, it stays until it changes; changed, it is taken as a new version.
-        refused.reset();
-        waitForRounds(run, 1);
-        QCOMPARE(f.files(f.input), QStringList{"x.tif"});
+        QByteArray last = content;
+        if (changes) {
+            // A new version: converted again, and stuck again.
+            QVERIFY(rewriteInPlace(f.input + "/x.tif"));
+            last = bytesOf(f.input + "/x.tif");
+            TARVIK_TRY_VERIFY(run.failed->size() == refusals + 2, f.seen() + "; " + reports(run));
+        }
+        QVERIFY2(run.moved->isEmpty(), qPrintable(reports(run)));
+        // Once the folder takes it, it is moved, once, with the result it has: not converted again.
         if (how == "full")
-            return;
-        QVERIFY(rewriteInPlace(f.input + "/x.tif"));
-        TARVIK_TRY_VERIFY(f.files(target) == QStringList{"x.tif"}, f.seen() + "; " + reports(run));
-        QCOMPARE(f.files(f.processed).size(), picture ? 2 : 0);
+            QVERIFY(QFile::remove(target + "/.filler"));
+        refused.reset();
+        TARVIK_TRY_VERIFY(f.files(target) == QStringList{"x.tif"} && f.files(f.input).isEmpty(),
+                          f.seen() + "; " + reports(run));
+        QCOMPARE(bytesOf(target + "/x.tif"), last);
+        TARVIK_TRY_COMPARE(run.moved->size(), 1);
+        waitForRounds(run, 2);
+        QCOMPARE(f.files(f.processed).size(), picture ? (changes ? 2 : 1) : 0);
+        QCOMPARE(run.succeeded->size(), picture ? (changes ? 2 : 1) : 0);
+        QVERIFY2(run.failed->size() == refusals + (changes ? 2 : 1), qPrintable(reports(run)));
+        QCOMPARE(f.files(target), QStringList{"x.tif"});
     } else {
         QCOMPARE(bytesOf(target + "/x.tif"), content);
         QCOMPARE(f.files(f.input), QStringList());
@@ -341,6 +370,7 @@ void TestHotfolderMoveFailures::pairLeavesTogether_data()
     QTest::newRow("data file changed as it is to leave") << "x.raw" << "" << both << 2 << 0;
     // Its data file has left: it comes back beside the header.
     QTest::newRow("header changed as it is to leave") << "x.hdr" << "" << both << 2 << 0;
+    // Refused, both stay, and leave together once the folder takes them.
     QTest::newRow("data file refused by the done folder") << "" << "x.raw" << none << 1 << 1;
     QTest::newRow("header refused by the done folder") << "" << "x.hdr" << none << 1 << 1;
 }
@@ -374,15 +404,23 @@ void TestHotfolderMoveFailures::pairLeavesTogether()
     } else {
         TARVIK_TRY_VERIFY(run.failed->size() >= failures, f.seen() + "; " + reports(run));
         waitForRounds(run, 3);
-        QCOMPARE(f.files(f.input), (QStringList{"x.hdr", "x.raw"}));
-        QCOMPARE(f.files(f.done), QStringList());
+        // Between the tries of their move both lie in the input folder.
+        TARVIK_TRY_VERIFY(f.files(f.input) == (QStringList{"x.hdr", "x.raw"}) && f.files(f.done).isEmpty(),
+                          f.seen() + "; " + reports(run));
         const QString said = run.failed->first().at(1).toString();
         QVERIFY2(said.contains(QString::fromLocal8Bit(strerror(EACCES))) && said.contains(f.done), qPrintable(said));
         QCOMPARE(run.failed->first().at(0).toString(), QStringLiteral("x.hdr"));
+        QVERIFY2(run.failed->size() == failures, qPrintable(reports(run)));
+        QCOMPARE(bytesOf(f.input + "/x.raw").size(), m_envi.data().size());
+        // Taken by the folder, both leave together, with the result they have.
+        refusing.reset();
+        TARVIK_TRY_VERIFY(f.files(f.done) == (QStringList{"x.hdr", "x.raw"}) && f.files(f.input).isEmpty(),
+                          f.seen() + "; " + reports(run));
+        TARVIK_TRY_COMPARE(run.moved->size(), 1);
     }
     QVERIFY2(run.failed->size() == failures, qPrintable(reports(run)));
     QCOMPARE(f.files(f.processed).size(), results);
-    QCOMPARE(bytesOf((done.isEmpty() ? f.input : f.done) + "/x.raw").size(), m_envi.data().size());
+    QCOMPARE(bytesOf(f.done + "/x.raw").size(), m_envi.data().size());
     QCOMPARE(f.files(f.error), QStringList());
 }
 
