@@ -156,7 +156,8 @@ struct MoveHooks
     // there, as a client who sends it again does).
     std::function<void()> afterTaking;
     // Called where the file could not be given its name back after a move that failed: it lies
-    // hidden at that path, in its private folder, which putBackTaken() gives back.
+    // hidden at that path under its folder, in its private folder, which putBackTaken() gives
+    // back.
     std::function<void(const QString& lies)> notGivenBack;
 };
 // The same, with *placed, when given, set to the path the file got.

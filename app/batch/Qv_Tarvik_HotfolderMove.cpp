@@ -511,15 +511,8 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
         *why = replacedReason();
     else if (error != 0)
         *why = systemReason(error);
-    if (!lies.empty()) {
-        const QString hidden = from.left(slash + 1) + QFile::decodeName(QByteArray::fromStdString(lies));
-        if (hooks.notGivenBack)
-            hooks.notGivenBack(hidden);
-        *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
-                                           "%1; it could not be given its name back either and lies hidden at '%2' "
-                                           "until it can")
-                   .arg(*why, hidden);
-    }
+    if (!lies.empty() && hooks.notGivenBack)
+        hooks.notGivenBack(QFile::decodeName(QByteArray::fromStdString(lies)));
     if (error == 0 && placed)
         *placed = target;
     return error == 0;

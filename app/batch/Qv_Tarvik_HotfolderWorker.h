@@ -574,8 +574,9 @@ private:
     // Files the move could not give their names back, and when that was last tried (on _clock).
     int _hiddenFiles = 0;
     qint64 _giveBackTried = 0;
-    // The last move's file could not be given its name back.
+    // The last move's file could not be given its name back, and lies hidden there.
     bool _notGivenBack = false;
+    QString _hiddenAt;
     // The last file failed for want of room in the processed folder.
     bool _noRoom = false;
     // The room there was in the processed folder when a file last found none.

@@ -74,15 +74,17 @@ Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QStr
     if (_afterTaking)
         hooks.afterTaking = [this, &name] { _afterTaking(name); };
     hooks.unchanged = [this, fd] { return takenUnchanged(fd); };
-    hooks.notGivenBack = [this](const QString&) {
+    hooks.notGivenBack = [this](const QString& lies) {
         _notGivenBack = true;
+        _hiddenAt = _input->path() + QLatin1Char('/') + lies;
         ++_hiddenFiles;
     };
     hooks.ownRename = ownRenameHook(fd);
     if (Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), why, hooks,
                         placed))
         return MoveEnd::Moved;
-    if (!Files::isSameFile(path, fd))
+    // Not even given its name back, it lies hidden in its private folder, still the file taken.
+    if (!_notGivenBack && !Files::isSameFile(path, fd))
         return MoveEnd::Gone;
     // Changed as it was moved: it stays, to be taken again once it has settled.
     return takenUnchanged(fd) ? MoveEnd::Failed : MoveEnd::Changed;
@@ -116,13 +118,17 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
     const auto notMoved = [&target](const QString& why) {
         return tr("The file could not be moved to '%1': %2").arg(target.path(), why);
     };
-    // What happens next, and where its result lies.
-    const QString next =
-        result.isEmpty()
-            ? tr("it stays in the input folder and is moved once '%1' takes it.").arg(target.path())
-            : tr("it stays in the input folder and is moved once '%1' takes it; its result is '%2'.")
-                  .arg(target.path(), result);
     _notGivenBack = false;
+    // What happens next, and where it and its result lie.
+    const auto next = [this, &target, &result] {
+        const QString where =
+            _notGivenBack
+                ? tr("it could not be given its name back in the input folder either and lies hidden at '%1'; it "
+                     "is given back as soon as the folder lets it, and moved once '%2' takes it")
+                      .arg(_hiddenAt, target.path())
+                : tr("it stays in the input folder and is moved once '%1' takes it").arg(target.path());
+        return result.isEmpty() ? where + QLatin1Char('.') : tr("%1; its result is '%2'.").arg(where, result);
+    };
     // Waits, reported once, its move tried again, until it (or its data file) changes; the change
     // time its own renames gave it is part of what it was, the time of a write while they ran not.
     const auto wait = [this, &t, &target, &result] {
@@ -164,7 +170,7 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
             emit held(t.name, changed);
             break;
         case MoveEnd::Failed:
-            failed(notMoved(why) + QStringLiteral("; ") + next);
+            failed(notMoved(why) + QStringLiteral("; ") + next());
             break;
         }
         return;
@@ -217,7 +223,7 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
         emit held(t.name, changed);
         return;
     }
-    failed(notMoved(why) + QStringLiteral("; ") + next);
+    failed(notMoved(why) + QStringLiteral("; ") + next());
 }
 
 void Qv_Tarvik_HotfolderWorker::moveStuck(const Taking& t, const Waiting& w)

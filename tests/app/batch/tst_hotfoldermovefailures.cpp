@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -42,7 +44,7 @@ namespace {
 // or a second mount of the disk (EXDEV, from elsewhere only) makes them fail; only names that end
 // as `ending` says where it is set. The renames into the program's private folders go through.
 std::mutex refusalMutex;
-std::string refusedFolder;
+std::vector<std::string> refusedFolders;
 std::string refusedEnding;
 int refusedWith = 0;
 
@@ -64,10 +66,13 @@ std::string folderOf(int at, const char* path)
 int refusal(int fromFolder, const char* from, int toFolder, const char* to)
 {
     std::lock_guard<std::mutex> lock(refusalMutex);
-    if (refusedWith == 0 || folderOf(toFolder, to) != refusedFolder)
+    if (refusedWith == 0)
+        return 0;
+    const std::string into = folderOf(toFolder, to);
+    if (std::find(refusedFolders.begin(), refusedFolders.end(), into) == refusedFolders.end())
         return 0;
     // Two mounts of one disk refuse only a rename from one to the other.
-    if (refusedWith == EXDEV && folderOf(fromFolder, from) == refusedFolder)
+    if (refusedWith == EXDEV && folderOf(fromFolder, from) == into)
         return 0;
     const std::string name(to);
     const bool ends = name.size() >= refusedEnding.size() &&
@@ -79,9 +84,15 @@ int refusal(int fromFolder, const char* from, int toFolder, const char* to)
 struct RefusedRenames
 {
     RefusedRenames(const QString& folder, int error, const QString& ending = QString())
+        : RefusedRenames(QStringList{folder}, error, ending)
+    {
+    }
+    RefusedRenames(const QStringList& folders, int error, const QString& ending = QString())
     {
         std::lock_guard<std::mutex> lock(refusalMutex);
-        refusedFolder = QFileInfo(folder).canonicalFilePath().toStdString();
+        refusedFolders.clear();
+        for (const QString& folder : folders)
+            refusedFolders.push_back(QFileInfo(folder).canonicalFilePath().toStdString());
         refusedEnding = ending.toStdString();
         refusedWith = error;
     }
@@ -196,6 +207,7 @@ private slots:
     void moveThatFails();
     void pairLeavesTogether_data();
     void pairLeavesTogether();
+    void notGivenBack();
 
 private:
     // Waits until the worker has looked at its input folder through `rounds` whole rounds.
@@ -422,6 +434,37 @@ void TestHotfolderMoveFailures::pairLeavesTogether()
     QCOMPARE(f.files(f.processed).size(), results);
     QCOMPARE(bytesOf(f.done + "/x.raw").size(), m_envi.data().size());
     QCOMPARE(f.files(f.error), QStringList());
+}
+
+// The move fails, and so does the rename that gives the source its name back (EIO twice): the
+// report says where the source lies; it is given back once the input folder takes it, and moved,
+// with the one result it has, once the done folder does.
+void TestHotfolderMoveFailures::notGivenBack()
+{
+    Folders f;
+    QVERIFY(writeFile(f.input + "/x.tif", m_small));
+    std::unique_ptr<RefusedRenames> refused(new RefusedRenames(QStringList{f.done, f.input}, EIO));
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
+    TARVIK_TRY_VERIFY(!run.failed->isEmpty(), f.seen() + "; " + reports(run));
+    const QString said = run.failed->first().at(1).toString();
+    const QStringList hidden = QDir(f.input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden);
+    QCOMPARE(hidden.size(), 1);
+    QVERIFY2(said.contains(QString::fromLocal8Bit(strerror(EIO))) && said.contains(f.done) &&
+                 said.contains(f.input + "/" + hidden.first() + "/x.tif"),
+             qPrintable(said));
+    QCOMPARE(bytesOf(f.input + "/" + hidden.first() + "/x.tif"), m_small);
+    // Tried again, in vain while the renames fail, and said once.
+    waitForRounds(run, 4);
+    QVERIFY2(run.failed->size() == 1, qPrintable(reports(run)));
+    refused.reset();
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"x.tif"} && f.files(f.input).isEmpty() &&
+                          QDir(f.input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden).isEmpty(),
+                      f.seen() + "; " + reports(run));
+    QCOMPARE(bytesOf(f.done + "/x.tif"), m_small);
+    TARVIK_TRY_COMPARE(run.moved->size(), 1);
+    QCOMPARE(f.files(f.processed).size(), 1);
+    QCOMPARE(run.succeeded->size(), 1);
+    QVERIFY2(run.failed->size() == 1 && run.held->isEmpty(), qPrintable(reports(run)));
 }
 
 int main(int argc, char** argv)
