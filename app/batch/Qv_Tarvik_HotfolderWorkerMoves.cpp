@@ -194,13 +194,13 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
                               .arg(t.dataName));
         return;
     case MoveEnd::Failed:
-        failed(tr("The file and its data file '%1' could not be moved to '%2': %3; both").arg(t.dataName, target.path(),
-                                                                                              why) +
-               QLatin1Char(' ') +
-               (result.isEmpty()
-                    ? tr("stay in the input folder and are moved once '%1' takes them.").arg(target.path())
-                    : tr("stay in the input folder and are moved once '%1' takes them; their result is '%2'.")
-                          .arg(target.path(), result)));
+        failed(result.isEmpty()
+                   ? tr("The file and its data file '%1' could not be moved to '%2': %3; both stay in the input "
+                        "folder and are moved once that folder takes them.")
+                         .arg(t.dataName, target.path(), why)
+                   : tr("The file and its data file '%1' could not be moved to '%2': %3; both stay in the input "
+                        "folder and are moved once that folder takes them; their result is '%4'.")
+                         .arg(t.dataName, target.path(), why, result));
         return;
     }
     const MoveEnd header = moveOut(t.name, t.path, t.fd, target, to.at(0), &why);
