@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +26,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,6 +105,25 @@ struct RefusedRenames
     }
 };
 
+// Run once, just before a source taken into its private folder is renamed back to the folder
+// named by givenBackTo: as a client's write lands in the instant of that rename.
+std::function<void()> atGiveBack;
+std::string givenBackTo;
+
+void beforeRename(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    std::function<void()> now;
+    {
+        std::lock_guard<std::mutex> lock(refusalMutex);
+        if (!atGiveBack || folderOf(toFolder, to) != givenBackTo ||
+            folderOf(fromFolder, from).find(".tarvik-take") == std::string::npos)
+            return;
+        now = std::move(atGiveBack);
+        atGiveBack = nullptr;
+    }
+    now();
+}
+
 } // namespace
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
@@ -120,6 +141,7 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
 {
     using Rename = int (*)(int, const char*, int, const char*, unsigned int);
     static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
+    beforeRename(fromFolder, from, toFolder, to);
     if (const int error = refusal(fromFolder, from, toFolder, to)) {
         errno = error;
         return -1;
@@ -141,19 +163,23 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Writes bytes over the start of a file, in place, and moves its modification time on: the same
-// file, of the same size, holding a new version.
-bool rewriteInPlace(const QString& path)
+// Writes bytes over the start of a file, in place, and moves its modification time on (or sets
+// it back to what it was): the same file, of the same size, holding a new version.
+bool rewriteInPlace(const QString& path, bool timesKept = false)
 {
+    struct stat before;
+    if (::stat(QFile::encodeName(path).constData(), &before) != 0)
+        return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
         return false;
-    const QByteArray start = f.read(16);
+    QByteArray start = f.read(16);
+    start[15] = char(start.at(15) ^ 1);
     if (!f.seek(0) || f.write(start) != start.size())
         return false;
     f.close();
     const struct timespec later[2] = {{0, UTIME_NOW}, {::time(nullptr) + 60, 0}};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0) == 0;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), timesKept ? &before.st_atim : later, 0) == 0;
 }
 
 // A file system mounted on a folder for the length of a test (root only): another folder bound
@@ -258,22 +284,30 @@ void TestHotfolderMoveFailures::moveThatFails_data()
     QTest::addColumn<bool>("picture"); // else a file that is refused, for the error folder
     QTest::addColumn<QString>("reason"); // what the one report of the move says; empty: none
     QTest::addColumn<bool>("moved");
-    QTest::addColumn<bool>("changes"); // the source is rewritten while it waits for its move
+    // When the source is rewritten: "waiting", while it waits for its move; "given back", with its
+    // times set back, as it is given back after a failed move; else never.
+    QTest::addColumn<QString>("changes");
     const QString denied = QString::fromLocal8Bit(strerror(EACCES)), full = QString::fromLocal8Bit(strerror(ENOSPC));
-    QTest::newRow("done folder the user may not write to") << "not writable" << true << denied << false << false;
-    QTest::newRow("error folder the user may not write to") << "not writable" << false << denied << false << false;
+    QTest::newRow("done folder the user may not write to") << "not writable" << true << denied << false << QString();
+    QTest::newRow("error folder the user may not write to") << "not writable" << false << denied << false << QString();
     // A bind mount of a folder of the same disk, as containers and shares make them.
-    QTest::newRow("done folder a second mount of the disk") << "second mount" << true << QString() << true << false;
+    QTest::newRow("done folder a second mount of the disk") << "second mount" << true << QString() << true << QString();
     QTest::newRow("done folder said to be a second mount")
-        << "said second mount" << true << QString() << true << false;
-    QTest::newRow("done folder on another disk, full") << "full" << true << full << false << false;
+        << "said second mount" << true << QString() << true << QString();
+    QTest::newRow("done folder on another disk, full") << "full" << true << full << false << QString();
     QTest::newRow("done folder on another disk, the copy refused its name")
-        << "copy refused" << true << denied << false << false;
+        << "copy refused" << true << denied << false << QString();
     // A new version sent meanwhile is converted as a file of its own, and moved once.
     QTest::newRow("done folder the user may not write to, rewritten while it waits")
-        << "not writable" << true << denied << false << true;
+        << "not writable" << true << denied << false << "waiting";
     QTest::newRow("done folder on another disk, the copy refused its name, rewritten while it waits")
-        << "copy refused" << true << denied << false << true;
+        << "copy refused" << true << denied << false << "waiting";
+    // A write in the instant of the program's own rename is no part of that rename: the version
+    // it made is converted, not swallowed and moved as the one converted.
+    QTest::newRow("done folder the user may not write to, rewritten as it is given back, times set back")
+        << "not writable" << true << denied << false << "given back";
+    QTest::newRow("done folder on another disk, the copy refused its name, rewritten as it is given back, times set back")
+        << "copy refused" << true << denied << false << "given back";
 }
 
 // The move out fails after the source was taken into its private folder and given back: the
@@ -286,7 +320,7 @@ void TestHotfolderMoveFailures::moveThatFails()
     QFETCH(bool, picture);
     QFETCH(QString, reason);
     QFETCH(bool, moved);
-    QFETCH(bool, changes);
+    QFETCH(QString, changes);
     const bool across = how == "full" || how == "copy refused";
     if (across && m_elsewhere.isEmpty() && how != "full")
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
@@ -312,6 +346,19 @@ void TestHotfolderMoveFailures::moveThatFails()
         refused.reset(new RefusedRenames(target, EXDEV));
     const QByteArray content = picture ? m_small : QByteArray("no picture at all");
     QVERIFY(writeFile(f.dir.filePath("x.tif"), content));
+    const QString input = f.input;
+    const auto quiet = qScopeGuard([] {
+        std::lock_guard<std::mutex> lock(refusalMutex);
+        atGiveBack = nullptr;
+    });
+    if (changes == "given back") {
+        std::lock_guard<std::mutex> lock(refusalMutex);
+        givenBackTo = QFileInfo(f.input).canonicalFilePath().toStdString();
+        atGiveBack = [input] {
+            for (const QString& own : QDir(input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden))
+                rewriteInPlace(input + "/" + own + "/x.tif", true);
+        };
+    }
     HotfolderRun run(m_parameter, f.input, f.processed, picture ? target : f.done, picture ? f.error : target);
     QVERIFY(QFile::rename(f.dir.filePath("x.tif"), f.input + "/x.tif"));
     const int refusals = picture ? 0 : 1;
@@ -322,9 +369,11 @@ void TestHotfolderMoveFailures::moveThatFails()
         // Several settling intervals on, it is still where it was, converted once.
         waitForRounds(run, 4);
     }
-    QVERIFY2(run.held->isEmpty(), qPrintable(reports(run)));
-    QCOMPARE(f.files(f.processed).size(), picture ? 1 : 0);
-    QCOMPARE(run.succeeded->size(), picture ? 1 : 0);
+    // Rewritten as it was given back, it was held as changed and converted again.
+    const int conversions = changes == "given back" ? 2 : 1;
+    QVERIFY2(run.held->size() == conversions - 1, qPrintable(reports(run)));
+    QCOMPARE(f.files(f.processed).size(), picture ? conversions : 0);
+    QCOMPARE(run.succeeded->size(), picture ? conversions : 0);
     QVERIFY2(run.failed->size() == refusals + (moved ? 0 : 1), qPrintable(reports(run)));
     QVERIFY2(run.moved->isEmpty(), qPrintable(reports(run)));
     if (!moved) {
@@ -334,14 +383,14 @@ void TestHotfolderMoveFailures::moveThatFails()
         QVERIFY2(said.contains("it stays in the input folder and is moved once"), qPrintable(said));
         const QStringList results = f.files(f.processed);
         if (picture)
-            QVERIFY2(said.contains(f.processed + "/" + results.value(0)), qPrintable(said));
+            QVERIFY2(said.contains(f.processed + "/" + results.value(results.size() - 1)), qPrintable(said));
         // Between the tries of its move it lies in the input folder, as it was.
         TARVIK_TRY_VERIFY(f.files(f.input) == QStringList{"x.tif"}, f.seen());
-        QCOMPARE(bytesOf(f.input + "/x.tif"), content);
+        QCOMPARE(bytesOf(f.input + "/x.tif") == content, changes != "given back");
         QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden).filter(".tarvik-"), QStringList());
         QVERIFY(!QFile::exists(target + "/x.tif"));
-        QByteArray last = content;
-        if (changes) {
+        QByteArray last = bytesOf(f.input + "/x.tif");
+        if (changes == "waiting") {
             // A new version: converted again, and stuck again.
             QVERIFY(rewriteInPlace(f.input + "/x.tif"));
             last = bytesOf(f.input + "/x.tif");
@@ -357,9 +406,9 @@ void TestHotfolderMoveFailures::moveThatFails()
         QCOMPARE(bytesOf(target + "/x.tif"), last);
         TARVIK_TRY_COMPARE(run.moved->size(), 1);
         waitForRounds(run, 2);
-        QCOMPARE(f.files(f.processed).size(), picture ? (changes ? 2 : 1) : 0);
-        QCOMPARE(run.succeeded->size(), picture ? (changes ? 2 : 1) : 0);
-        QVERIFY2(run.failed->size() == refusals + (changes ? 2 : 1), qPrintable(reports(run)));
+        QCOMPARE(f.files(f.processed).size(), picture ? (changes.isEmpty() ? 1 : 2) : 0);
+        QCOMPARE(run.succeeded->size(), picture ? (changes.isEmpty() ? 1 : 2) : 0);
+        QVERIFY2(run.failed->size() == refusals + (changes == "waiting" ? 2 : 1), qPrintable(reports(run)));
         QCOMPARE(f.files(target), QStringList{"x.tif"});
     } else {
         QCOMPARE(bytesOf(target + "/x.tif"), content);
