@@ -424,7 +424,7 @@ private:
         Gone,
         // It changed since it was taken: it stays, to be taken again once it has settled.
         Changed,
-        // The system refused (*why says why): it stays, left alone until it changes.
+        // The system refused (*why says why): it stays, its move tried again (Waiting::Cause::Stuck).
         Failed
     };
     // Moves the file `name` of the input folder (at path, open as fd) to `to` in target (empty:
