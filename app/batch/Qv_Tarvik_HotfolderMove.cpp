@@ -139,7 +139,8 @@ public:
     // Notes beside the file where its copy is put in place (cPlacingNote); 0, or the errno.
     int notePlacing(const std::string& target)
     {
-        const int fd = ::openat(m_own, cPlacingNote, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const int fd = ::openat(m_own, cPlacingNote, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                S_IRUSR | S_IWUSR);
         if (fd < 0)
             return errno;
         const bool written = ::write(fd, target.data(), target.size()) == ssize_t(target.size());
@@ -313,10 +314,10 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
             error = FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name) == 0 ? ESTALE : EIO;
         // A write that landed while the rename ran (a slow or loaded disk) still shows: the file
         // comes back. One that lands later cannot be told from the done folder's own.
-        else if (error == 0 && !stillAsConverted(hooks))
-            error = taken.renamed([&] { return FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name); }) == 0
-                        ? EAGAIN
-                        : 0;
+        else if (error == 0 && !stillAsConverted(hooks)) {
+            const auto back = [&] { return FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name); };
+            error = taken.renamed(back) == 0 ? EAGAIN : 0;
+        }
     }
     if (error != 0)
         giveBack(taken, lies);
@@ -430,7 +431,8 @@ bool sameBytes(int a, int b)
     std::vector<char> x(1 << 20), y(1 << 20);
     for (off_t at = 0; at < sa.st_size;) {
         const ssize_t n = ::pread(a, x.data(), x.size(), at);
-        if (n <= 0 || ::pread(b, y.data(), std::size_t(n), at) != n || std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
+        if (n <= 0 || ::pread(b, y.data(), std::size_t(n), at) != n ||
+            std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
             return false;
         at += n;
     }

@@ -154,7 +154,8 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     // Only into the folder opened at the start, still in its place, and only as it was taken.
     QString why;
     if (target && foldersInPlace(&why) && takenUnchanged())
-        moveTaken(t, *target, ok ? _processed->path() + QLatin1Char('/') + QFileInfo(outputPath).fileName() : QString());
+        moveTaken(t, *target,
+                  ok ? _processed->path() + QLatin1Char('/') + QFileInfo(outputPath).fileName() : QString());
 }
 
 const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outcome, const Taking& t, bool ok,

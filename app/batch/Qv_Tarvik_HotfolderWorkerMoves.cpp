@@ -3,6 +3,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -29,8 +30,8 @@ public:
     explicit OwnRenameWatch(int fd)
         : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        if (m_watch >= 0 && ::inotify_add_watch(m_watch, Qv_Tarvik_HotfolderSource::descriptorPath(fd).toUtf8().constData(),
-                                                IN_MODIFY | IN_ATTRIB) < 0) {
+        const QByteArray path = QFile::encodeName(Qv_Tarvik_HotfolderSource::descriptorPath(fd));
+        if (m_watch >= 0 && ::inotify_add_watch(m_watch, path.constData(), IN_MODIFY | IN_ATTRIB) < 0) {
             ::close(m_watch);
             m_watch = -1;
         }
@@ -139,7 +140,8 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
                     state = {k.size, k.modified, state.inode, k.changed};
             return state;
         };
-        Waiting w{Waiting::Cause::Stuck, taken(t.fd), t.dataFd >= 0 ? taken(t.dataFd) : FileState(), _clock(), false};
+        Waiting w(Waiting::Cause::Stuck, taken(t.fd), t.dataFd >= 0 ? taken(t.dataFd) : FileState(), _clock(),
+                  false);
         w.refused = &target != _done.get();
         w.result = result;
         w.hidden = _notGivenBack;
