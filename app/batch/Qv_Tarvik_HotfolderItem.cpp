@@ -255,6 +255,9 @@ void Qv_Tarvik_HotfolderItem::catchWorkerSucceeded(QString imageName, QString re
     m_lastConverted = imageName;
     m_justConverted = imageName;
     m_lastResultName = resultName;
+    // A new version of a file that waited for its move: the failure of the one before no longer
+    // stands, and the file counts once.
+    forgetStuck(imageName);
     // A result whose name was taken got another one: the operator looks for that.
     if (!resultName.isEmpty() && resultName != imageName)
         setStatus(
@@ -308,6 +311,19 @@ void Qv_Tarvik_HotfolderItem::catchWorkerHalted(QString reason)
     // No file failed: the stop is told in the status once the worker has finished.
     m_haltReason = reason;
     Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1' stopped: %2", "Log line").arg(m_inputFolderPath, reason));
+}
+
+void Qv_Tarvik_HotfolderItem::forgetStuck(const QString& imageName)
+{
+    const auto it = m_stuck.find(imageName);
+    if (it == m_stuck.end())
+        return;
+    --m_failedFileCount;
+    --m_errorCount;
+    if (m_lastError == it->line)
+        m_lastError = it->before;
+    m_stuck.erase(it);
+    emit errorsChanged();
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerStuck(QString imageName)

@@ -91,6 +91,8 @@ public slots:
 
 private:
     void setStatus(const QString& status);
+    // Takes back the failure counted for a file that waited for its move.
+    void forgetStuck(const QString& imageName);
 
     Qv_Tarvik_ImageParameter m_imageParameter;
     QString m_inputFolderPath;

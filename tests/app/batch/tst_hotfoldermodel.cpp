@@ -186,8 +186,11 @@ void TestHotfolderModel::statusTexts()
 void TestHotfolderModel::stuckFileCountsOnce_data()
 {
     QTest::addColumn<bool>("converted"); // else refused, for the error folder
-    QTest::newRow("converted, its move into the done folder refused") << true;
-    QTest::newRow("refused, its move into the error folder refused") << false;
+    QTest::addColumn<bool>("changed");   // a new version is converted while it waits
+    QTest::newRow("converted, its move into the done folder refused") << true << false;
+    QTest::newRow("refused, its move into the error folder refused") << false << false;
+    QTest::newRow("converted, its move refused, and a new version converted meanwhile") << true << true;
+    QTest::newRow("refused, its move refused, and a new version converted meanwhile") << false << true;
 }
 
 // A file whose move failed counts once, as failed, while it waits in the input folder; moved after
@@ -195,6 +198,7 @@ void TestHotfolderModel::stuckFileCountsOnce_data()
 void TestHotfolderModel::stuckFileCountsOnce()
 {
     QFETCH(bool, converted);
+    QFETCH(bool, changed);
     Qv_Tarvik_HotfolderList list;
     const int id = append(list, makeFolder(dir, QStringLiteral("stuck%1").arg(converted)));
     Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
@@ -212,6 +216,16 @@ void TestHotfolderModel::stuckFileCountsOnce()
     QCOMPARE(item->failedFileCount(), 2);
     QCOMPARE(item->errorCount(), 2);
     QVERIFY2(item->lastError().contains("could not be moved"), qPrintable(item->lastError()));
+    if (changed) {
+        // The new version is done, and the one file counts once.
+        item->catchWorkerProcessing(QStringLiteral("x.tif"));
+        item->catchWorkerSucceeded(QStringLiteral("x.tif"));
+        QCOMPARE(item->doneCount(), 1);
+        QCOMPARE(item->failedFileCount(), 1);
+        QCOMPARE(item->errorCount(), 1);
+        QCOMPARE(item->lastError(), converted ? earlier : refusal);
+        return;
+    }
     item->catchWorkerMoved(QStringLiteral("x.tif"));
     QCOMPARE(item->doneCount(), converted ? 1 : 0);
     QCOMPARE(item->failedFileCount(), converted ? 1 : 2);
