@@ -77,7 +77,10 @@ public:
     // Gives the files that a move out of the folder left in a private folder when the program
     // was killed (Qv_Tarvik_HotfolderFiles::moveFile) their own names back, or a free name like
     // it, and removes such private folders: only the user's own, marked as the program's, that
-    // no running hot folder holds. Answers how many files were renamed.
+    // no running hot folder holds. A file whose copy was put in place on another file system
+    // before the kill (its private folder names the copy) is removed instead, where that copy is
+    // byte for byte the file. Answers how many files were renamed. Also called while a hot
+    // folder runs, for files whose give-back failed.
     int putBackTaken() const;
 
     // What making room in the folder changes: the bytes free for the user on its disk, and the
@@ -126,7 +129,11 @@ bool isSameFile(const QString& path, int fd);
 // name meanwhile keeps it, untouched. Then renamed, or across file systems copied with its
 // times under a hidden temporary name beside the target, synced and renamed, and the source
 // removed only then; a kill meanwhile leaves the source (under its name, or whole in its private
-// folder, which putBackTaken() gives back) and at most that temporary (removeLeftOvers()). False, with the
+// folder, which putBackTaken() gives back, or removes where the copy already stands whole at the
+// target) and at most that temporary (removeLeftOvers()). unchanged is asked again right before
+// each step that makes the move final (the last rename; across, after the copy's sync and before
+// its rename, and before the source's removal): a file changed by then is given back, and the
+// copy taken away (EAGAIN, "changed"). False, with the
 // reason, when it cannot be moved; then nothing is left at the target, and the file at `from`,
 // whichever it is, keeps that name. beforeTaking, when set, is called just before the name is
 // taken (a test puts another file under it there). unchanged, when set, is asked then too (across
@@ -148,6 +155,13 @@ struct MoveHooks
     // When set, the file goes under `to` itself or nowhere: where that name is taken, this is
     // called and the move fails, the file left where it was (two files that keep one name).
     std::function<void()> nameTaken;
+    // Called just after the name was taken into the private folder (a test changes the file
+    // there, as a client who sends it again does).
+    std::function<void()> afterTaking;
+    // Called where the file could not be given its name back after a move that failed: it lies
+    // hidden at that path under its folder, in its private folder, which putBackTaken() gives
+    // back.
+    std::function<void(const QString& lies)> notGivenBack;
 };
 // The same, with *placed, when given, set to the path the file got.
 bool moveFile(const QString& from, int fd, const QString& to, QString* why, const MoveHooks& hooks,

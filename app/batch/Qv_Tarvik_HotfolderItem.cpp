@@ -219,6 +219,8 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
             &Qv_Tarvik_HotfolderItem::catchWorkerConvertedWith);
     connect(worker, &Qv_Tarvik_HotfolderWorker::halted, this, &Qv_Tarvik_HotfolderItem::catchWorkerHalted);
     connect(worker, &Qv_Tarvik_HotfolderWorker::held, this, &Qv_Tarvik_HotfolderItem::catchWorkerHeld);
+    connect(worker, &Qv_Tarvik_HotfolderWorker::stuck, this, &Qv_Tarvik_HotfolderItem::catchWorkerStuck);
+    connect(worker, &Qv_Tarvik_HotfolderWorker::moved, this, &Qv_Tarvik_HotfolderItem::catchWorkerMoved);
     m_haltReason.clear();
     m_stopText.clear();
     // The profiles are read anew as the worker starts: so is what the panel names.
@@ -254,13 +256,18 @@ void Qv_Tarvik_HotfolderItem::catchWorkerProgress(double progressFraction)
 
 void Qv_Tarvik_HotfolderItem::catchWorkerProcessing(QString imageName)
 {
+    m_justConverted.clear();
     setStatus(tr("Processing '%1' ...", "HotFolder status message").arg(imageName));
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerSucceeded(QString imageName, QString resultName)
 {
     m_lastConverted = imageName;
+    m_justConverted = imageName;
     m_lastResultName = resultName;
+    // A new version of a file that waited for its move: the failure of the one before no longer
+    // stands, and the file counts once.
+    forgetStuck(imageName);
     // A result whose name was taken got another one: the operator looks for that.
     if (!resultName.isEmpty() && resultName != imageName)
         setStatus(
@@ -280,6 +287,7 @@ void Qv_Tarvik_HotfolderItem::catchWorkerError(QString imageName, QString reason
     catchWorkerProgress(0.0);
     ++m_errorCount;
     ++m_failedFileCount;
+    m_errorBefore = m_lastError;
     m_lastError = reason.isEmpty() ? imageName : tr("'%1': %2", "HotFolder error").arg(imageName, reason);
     Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, m_lastError));
     emit errorsChanged();
@@ -324,4 +332,63 @@ void Qv_Tarvik_HotfolderItem::catchWorkerHalted(QString reason)
     // No file failed: the stop is told in the status once the worker has finished.
     m_haltReason = reason;
     Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1' stopped: %2", "Log line").arg(m_inputFolderPath, reason));
+}
+
+void Qv_Tarvik_HotfolderItem::forgetStuck(const QString& imageName)
+{
+    const auto it = m_stuck.find(imageName);
+    if (it == m_stuck.end())
+        return;
+    --m_failedFileCount;
+    --m_errorCount;
+    if (m_lastError == it->line)
+        m_lastError = it->before;
+    m_stuck.erase(it);
+    emit errorsChanged();
+}
+
+void Qv_Tarvik_HotfolderItem::catchWorkerStuck(QString imageName)
+{
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    // Its failure was counted just now; it is not done, nor failed twice (a file refused whose
+    // move into the error folder failed).
+    Stuck stuck;
+    stuck.converted = m_justConverted == imageName;
+    stuck.line = m_lastError;
+    stuck.before = m_errorBefore;
+    if (stuck.converted) {
+        --m_doneCount;
+        emit doneChanged(m_doneCount);
+    } else if (m_failedFileCount > 1) {
+        --m_failedFileCount;
+        --m_errorCount;
+    }
+    m_stuck.insert(imageName, stuck);
+    emit errorsChanged();
+}
+
+void Qv_Tarvik_HotfolderItem::catchWorkerMoved(QString imageName)
+{
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    const auto it = m_stuck.find(imageName);
+    if (it == m_stuck.end())
+        return;
+    // Done after all: no longer failed, and the failure no longer the last word.
+    if (it->converted) {
+        ++m_doneCount;
+        --m_failedFileCount;
+        --m_errorCount;
+        emit doneChanged(m_doneCount);
+    }
+    if (m_lastError == it->line)
+        m_lastError = it->before;
+    m_stuck.erase(it);
+    const QString said = tr("'%1' was moved out of the input folder now that its folder takes it.",
+                            "HotFolder status message")
+                             .arg(imageName);
+    setStatus(said);
+    Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, said));
+    emit errorsChanged();
 }

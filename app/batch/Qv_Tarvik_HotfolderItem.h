@@ -2,6 +2,7 @@
 
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -88,9 +89,15 @@ public slots:
     void catchWorkerConvertedWith(QString imageName, QString profile);
     void catchWorkerHalted(QString reason);
     void catchWorkerHeld(QString imageName, QString reason);
+    // A file whose move out failed (the error just reported) waits in the input folder: it is
+    // counted once, as failed, until it is moved (catchWorkerMoved()), then as what it was.
+    void catchWorkerStuck(QString imageName);
+    void catchWorkerMoved(QString imageName);
 
 private:
     void setStatus(const QString& status);
+    // Takes back the failure counted for a file that waited for its move.
+    void forgetStuck(const QString& imageName);
 
     Qv_Tarvik_ImageParameter m_imageParameter;
     QString m_inputFolderPath;
@@ -115,6 +122,17 @@ private:
     QString m_stopText;
     // Why the running worker stopped on its own; shown once it has finished.
     QString m_haltReason;
+    // The file converted last, until the next one is taken; the last error before the last one.
+    QString m_justConverted;
+    QString m_errorBefore;
+    // The files that wait for their move: whether each was converted (else refused), the
+    // failure shown for it and the one shown before.
+    struct Stuck
+    {
+        bool converted = false;
+        QString line, before;
+    };
+    QHash<QString, Stuck> m_stuck;
     // Deleted in the main thread once its thread has stopped.
     QPointer<Qv_Tarvik_HotfolderWorker> m_worker;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -51,6 +52,10 @@ constexpr std::size_t cRandomChars = 6;
 // Marks such a folder as the program's own, as its temporary files are marked: the sticky bit,
 // which changes nothing in a folder that only its owner may enter.
 constexpr mode_t cOwnMark = S_ISVTX;
+// In a private folder beside the file taken: where its copy onto another file system is put in
+// place, for a start after a kill between that copy's rename and the file's removal. Hidden, so
+// never the name of a file taken (hidden files are not taken).
+constexpr char cPlacingNote[] = ".tarvik-placing";
 
 bool isAlnum(char c)
 {
@@ -121,12 +126,37 @@ public:
     // The private folder, open; its one entry is name().
     int folder() const { return m_own; }
     const std::string& name() const { return m_name; }
+    // Where the file lies while it is taken: the private folder's name and its own.
+    std::string lies() const { return m_ownName + '/' + m_name; }
     // Gives the file its name back, or a free one like it, and removes the private folder.
     bool putBack()
     {
+        forgetPlacing();
         const bool given = renamed([&] { return ::putBack(m_own, m_name, m_folder, m_name) ? 0 : EIO; }) == 0;
         remove();
         return given;
+    }
+    // Notes beside the file where its copy is put in place (cPlacingNote); 0, or the errno.
+    int notePlacing(const std::string& target)
+    {
+        const int fd = ::openat(m_own, cPlacingNote, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            return errno;
+        const bool written = ::write(fd, target.data(), target.size()) == ssize_t(target.size());
+        const int error = written ? 0 : errno ? errno : EIO;
+        ::close(fd);
+        if (error == 0)
+            m_noted = true;
+        else
+            forgetPlacing();
+        return error;
+    }
+    void forgetPlacing()
+    {
+        if (m_own >= 0)
+            ::unlinkat(m_own, cPlacingNote, 0);
+        m_noted = false;
     }
     // Runs a rename of the file itself, told to ownRename before and after.
     template <typename Rename>
@@ -144,6 +174,8 @@ public:
     {
         if (m_own < 0)
             return;
+        if (m_noted)
+            forgetPlacing();
         if (FileReplacement::namesDescriptor(m_folder, m_ownName, m_own))
             ::unlinkat(m_folder, m_ownName.c_str(), AT_REMOVEDIR);
         ::close(m_own);
@@ -190,6 +222,7 @@ private:
     int m_own = -1;
     std::string m_ownName;
     std::string m_name;
+    bool m_noted = false;
 };
 
 // Copies the file behind fd into the file open as out, sending it on to the disk while the rest
@@ -233,13 +266,29 @@ bool isUnchanged(const std::function<bool()>& unchanged, int folder, const std::
     return !unchanged || unchanged() || !FileReplacement::namesDescriptor(folder, name, fd);
 }
 
+// The same once the source is taken, where only the move itself renames it.
+bool stillAsConverted(const MoveHooks& hooks)
+{
+    return !hooks.unchanged || hooks.unchanged();
+}
+
+// Gives a source the move could not finish its name back; where that fails too, *lies (when
+// given) says where it stays, in its private folder.
+void giveBack(Taken& taken, std::string* lies)
+{
+    const std::string at = taken.lies();
+    if (!taken.putBack() && lies)
+        *lies = at;
+}
+
 // Moves the file `name` of the folder open as `folder` (open as fd) to `to`, or the first free
 // name of the form candidate() gives, on the same file system: from its private folder, by a
 // rename. A file found under the target's name after the rename that is not the one taken goes
 // back to the input folder. 0, with the name it got in *placed, or the errno of the failure
-// (EXDEV across file systems, and between two mounts of one), after which the file keeps its name.
+// (EXDEV across file systems, and between two mounts of one; EAGAIN where the file changed),
+// after which the file keeps its name (or, where even that failed, lies at *lies).
 int renameWithin(int folder, const std::string& name, int fd, const QString& to, const MoveHooks& hooks,
-                 QString* placed)
+                 QString* placed, std::string* lies)
 {
     if (hooks.beforeTaking)
         hooks.beforeTaking();
@@ -249,17 +298,30 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
     int error = taken.take(name, fd);
     if (error != 0)
         return error;
+    if (hooks.afterTaking)
+        hooks.afterTaking();
     error = EEXIST;
     const int names = hooks.nameTaken ? 1 : Qv_Tarvik_HotfolderFiles::cNameCandidates;
     for (int i = 0; i < names && error == EEXIST; ++i) {
+        // Written to since it was taken, it goes nowhere as it now is.
+        if (!stillAsConverted(hooks)) {
+            error = EAGAIN;
+            break;
+        }
         *placed = Qv_Tarvik_HotfolderFiles::candidate(to, i);
         const std::string target = encoded(*placed);
         error = taken.renamed([&] { return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target); });
         if (error == 0 && !FileReplacement::namesDescriptor(target, fd))
             error = FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name) == 0 ? ESTALE : EIO;
+        // A write that landed while the rename ran (a slow or loaded disk) still shows: the file
+        // comes back. One that lands later cannot be told from the done folder's own.
+        else if (error == 0 && !stillAsConverted(hooks)) {
+            const auto back = [&] { return FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name); };
+            error = taken.renamed(back) == 0 ? EAGAIN : 0;
+        }
     }
     if (error != 0)
-        taken.putBack();
+        giveBack(taken, lies);
     return error;
 }
 
@@ -288,10 +350,13 @@ QString copyFailure(const HeldReplacement& copy)
 // is the source's name taken and removed. Killed at any moment, it leaves the source where it
 // was (or in its private folder, which the next start gives back) and at most that temporary
 // file, hidden from every listing of the folder, which the next start of a hot folder there
-// removes. 0, or the errno of the failure, after which nothing is left at the target; where the
+// removes; killed after the copy's rename, it leaves the source in its private folder beside a
+// note of where the copy went, and the next start removes the source where that copy is whole. 0,
+// or the errno of the failure (EAGAIN where the source changed), after which nothing is left at
+// the target and the source keeps its name (or, where even that failed, lies at *lies); where the
 // target's folder is what failed, *why says how.
 int copyAcross(int folder, const std::string& name, int fd, const struct stat& source, const QString& target,
-               const MoveHooks& hooks, QString* why)
+               const MoveHooks& hooks, QString* why, std::string* lies)
 {
     if (Qv_Tarvik_HotfolderFiles::isTaken(target))
         return EEXIST;
@@ -318,29 +383,81 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     error = taken.take(name, fd);
     if (error != 0)
         return error;
+    if (hooks.afterTaking)
+        hooks.afterTaking();
     // What the target's name will hold, to take the copy away again should the source stay.
     Descriptor written{::fcntl(copy.descriptor(), F_DUPFD_CLOEXEC, 0)};
-    if (written.fd < 0 || !copy.commit()) {
-        error = written.fd < 0 ? errno : copy.failure() == HeldReplacement::Failure::System ? copy.error() : EIO;
+    error = written.fd < 0 ? errno : taken.notePlacing(copy.shownTarget());
+    if (error != 0) {
+        giveBack(taken, lies);
+        return error;
+    }
+    // Compared once more after the copy's sync, right before its rename: a source written to
+    // since it was copied keeps its name, and nothing is put in place.
+    if (!copy.commit([&hooks] { return stillAsConverted(hooks); })) {
+        const bool changed = copy.failure() == HeldReplacement::Failure::System && copy.error() == ECANCELED;
+        error = changed ? EAGAIN : copy.failure() == HeldReplacement::Failure::System ? copy.error() : EIO;
         // A name taken meanwhile is tried anew under the next one (EEXIST).
-        if (written.fd >= 0 && copy.failure() != HeldReplacement::Failure::System)
+        if (copy.failure() != HeldReplacement::Failure::System)
             *why = copyFailure(copy);
-        taken.putBack();
+        giveBack(taken, lies);
         return error;
     }
     // Removed only while the private folder holds the file copied; a file put there meanwhile
     // goes back to the source's name, and the copy is the file converted.
     if (!FileReplacement::namesDescriptor(taken.folder(), name, fd)) {
-        taken.putBack();
+        giveBack(taken, lies);
         return 0;
     }
-    if (::unlinkat(taken.folder(), name.c_str(), 0) != 0) {
+    // And only as it was converted: written to since, it keeps its name and the copy goes.
+    if (!stillAsConverted(hooks))
+        error = EAGAIN;
+    else if (::unlinkat(taken.folder(), name.c_str(), 0) != 0)
         error = errno;
+    if (error != 0) {
         if (FileReplacement::namesDescriptor(encoded(target), written.fd))
             ::unlink(encoded(target).c_str());
-        taken.putBack();
+        giveBack(taken, lies);
     }
     return error;
+}
+
+// The bytes of the two files open as a and b are the same.
+bool sameBytes(int a, int b)
+{
+    struct stat sa, sb;
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
+        sa.st_size != sb.st_size)
+        return false;
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (off_t at = 0; at < sa.st_size;) {
+        const ssize_t n = ::pread(a, x.data(), x.size(), at);
+        if (n <= 0 || ::pread(b, y.data(), std::size_t(n), at) != n ||
+            std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// The target a private folder's note names (cPlacingNote), empty where it has none.
+std::string placingNoted(int own)
+{
+    Descriptor note{::openat(own, cPlacingNote, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    char text[PATH_MAX + 1];
+    const ssize_t n = note.fd < 0 ? -1 : ::read(note.fd, text, sizeof text);
+    return n > 0 && n <= PATH_MAX ? std::string(text, std::size_t(n)) : std::string();
+}
+
+// The file `name` of the private folder open as own already stands, byte for byte, at the target
+// its note names: its move was finished but for its removal.
+bool placedWhole(int own, const std::string& name, const std::string& target)
+{
+    if (target.empty())
+        return false;
+    Descriptor file{::openat(own, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    Descriptor copy{::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    return file.fd >= 0 && copy.fd >= 0 && sameBytes(file.fd, copy.fd);
 }
 
 } // namespace
@@ -381,13 +498,14 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
     const bool across = toSlash > 0 && ::stat(encoded(to.left(toSlash)).c_str(), &there) == 0 &&
                         there.st_dev != source.st_dev;
     QString target;
-    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target);
+    std::string lies;
+    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target, &lies);
     QString atTarget;
     if (error == EXDEV) {
         error = EEXIST;
         for (int i = 0; i < (hooks.nameTaken ? 1 : cNameCandidates) && error == EEXIST; ++i) {
             target = candidate(to, i);
-            error = copyAcross(folder.fd, name, fd, source, target, hooks, &atTarget);
+            error = copyAcross(folder.fd, name, fd, source, target, hooks, &atTarget, &lies);
         }
     }
     if (error == EEXIST && hooks.nameTaken)
@@ -398,6 +516,8 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
         *why = replacedReason();
     else if (error != 0)
         *why = systemReason(error);
+    if (!lies.empty() && hooks.notGivenBack)
+        hooks.notGivenBack(QFile::decodeName(QByteArray::fromStdString(lies)));
     if (error == 0 && placed)
         *placed = target;
     return error == 0;
@@ -443,12 +563,24 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken() const
         std::vector<std::string> files;
         while (const dirent* entry = ::readdir(inside)) {
             struct stat file;
-            if (::fstatat(own.fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
+            if (std::strcmp(entry->d_name, cPlacingNote) != 0 &&
+                ::fstatat(own.fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
                 files.emplace_back(entry->d_name);
         }
         ::closedir(inside);
-        for (const std::string& file : files)
-            given += putBack(own.fd, file, m_fd, file) ? 1 : 0;
+        // A file whose copy stands whole where the note says was moved but for its removal:
+        // given back, it would be converted and filed a second time.
+        const std::string placing = placingNoted(own.fd);
+        bool left = false;
+        for (const std::string& file : files) {
+            if (placedWhole(own.fd, file, placing) && ::unlinkat(own.fd, file.c_str(), 0) == 0)
+                continue;
+            const bool back = putBack(own.fd, file, m_fd, file);
+            given += back ? 1 : 0;
+            left = left || !back;
+        }
+        if (!left)
+            ::unlinkat(own.fd, cPlacingNote, 0);
         // Gone once empty; one whose file could not be given back waits for the next start.
         ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR);
     }

@@ -96,6 +96,7 @@ void Qv_Tarvik_HotfolderWorker::process()
                 break;
             }
             retryWhenRoom();
+            retryGiveBack();
             const QString name = imageNameToProcess();
             if (name.isEmpty())
                 continue;

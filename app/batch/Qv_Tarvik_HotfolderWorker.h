@@ -69,6 +69,9 @@ public:
     // How long a file whose data end early must stay unchanged before it counts as cut off
     // rather than still being copied (a stalled network copy pauses for seconds).
     static constexpr int cIncompleteHoldMs = 5000;
+    // How often the move of a file that its folder refused is tried again (not its conversion),
+    // and the give-back of one that could not even be given its name back.
+    static constexpr int cStuckRetryMs = 2000;
     static constexpr int cRowsPerStrip = 100;
     // Rows converted and written at a time within a strip; divides cRowsPerStrip.
     static constexpr int cSharedBandRows = 20;
@@ -143,6 +146,10 @@ public:
     // for the last time and the result takes its name; set before process(). Tests change the
     // source there.
     void setBeforePlacing(std::function<void()> hook) { _beforePlacing = std::move(hook); }
+    // Called in the worker's thread with a source's name just after that name was taken away
+    // from the input folder, before the move is made final; set before process(). Tests change
+    // the source there.
+    void setAfterTaking(std::function<void(const QString& name)> hook) { _afterTaking = std::move(hook); }
 
 public slots:
     void process();
@@ -169,6 +176,11 @@ signals:
     // (reported by error() as a copy whose data stopped arriving). Also a file that changed while
     // it was read: it stays, to be taken again once it has settled.
     void held(QString imageName, QString reason);
+    // The file could not be moved out of the input folder (reported by error() just before): it
+    // stays there, and its move is tried again while the worker runs.
+    void stuck(QString imageName);
+    // A file that was stuck has been moved out after all, with the result it had.
+    void moved(QString imageName);
 
 private:
     // Where the converting threads find the rows of the image: pixels gives the image's shape
@@ -321,9 +333,6 @@ private:
     // The file open as fd was renamed by its move: the change time that gave it is its own, and
     // no writer's (MoveHooks::ownRename).
     void takeOwnRename(int fd);
-    // What a move of the file open as fd tells of its own renames (MoveHooks::ownRename): each
-    // counts as the move's own where the file was as taken just before it.
-    std::function<void(bool before)> ownRenames(int fd);
     // The first of _taken (0: the file, 1: its data file) that became shorter; -1 when none did.
     int takenShrunk() const;
     // Why a file that changed while it was converted is not: it is taken again once settled.
@@ -420,7 +429,7 @@ private:
         Gone,
         // It changed since it was taken: it stays, to be taken again once it has settled.
         Changed,
-        // The system refused (*why says why): it stays, left alone until it changes.
+        // The system refused (*why says why): it stays, its move tried again (Waiting::Cause::Stuck).
         Failed
     };
     // Moves the file `name` of the input folder (at path, open as fd) to `to` in target (empty:
@@ -431,8 +440,13 @@ private:
                     const QString& to, QString* why, QString* placed = nullptr, bool* nameTaken = nullptr);
     // Moves the file taken to target, a header with its data file: the data file first, the
     // header only once it has left, and the data file given back should the header stay. Says
-    // what went wrong, once; a file that stays for a failure is left alone until it changes.
-    void moveTaken(const Taking& t, const Qv_Tarvik_HotfolderFolder& target);
+    // what went wrong, once; a file that stays for a failure waits (Waiting::Cause::Stuck), its
+    // move tried again. result: the path of its result, empty where it was refused; again: this
+    // is such a try, which says nothing more where it fails once more.
+    void moveTaken(const Taking& t, const Qv_Tarvik_HotfolderFolder& target, const QString& result,
+                   bool again = false);
+    // Gives the files whose give-back failed their names back, at the pace of cStuckRetryMs.
+    void retryGiveBack();
     // How often a header and its data file look for two free names that another writer does not
     // take before they are moved there.
     static constexpr int cPairNameTries = 100;
@@ -522,20 +536,40 @@ private:
             // Its data ended early: a copy that pauses. Taken again once it changed, or once it
             // stayed so for cIncompleteHoldMs, to go to the error folder.
             Incomplete,
-            // It could not be moved out (reported): left alone until it changes.
+            // It could not be moved out (reported): its move is tried again every cStuckRetryMs,
+            // with the result it has; changed, it is converted again.
             Stuck,
             // Its result found no room in the processed folder (reported): taken again once room
             // was made there (roomMade).
             NoRoom
         };
+        Waiting() = default;
+        Waiting(Cause c, const FileState& s, const FileState& d, qint64 t, bool room)
+            : cause(c),
+              state(s),
+              data(d),
+              since(t),
+              roomMade(room)
+        {
+        }
         Cause cause = Cause::Stuck;
         FileState state;
         FileState data;
         // Since when (on _clock).
         qint64 since = 0;
         bool roomMade = false;
+        // Stuck: whether it goes to the error folder, the path of its result (empty where it
+        // was refused), and whether it lies hidden in a private folder, its give-back failed (its
+        // change time then is that of the give-back to come).
+        bool refused = false;
+        QString result;
+        bool hidden = false;
     };
     QHash<QString, Waiting> _waiting;
+    // Hears of the move's own renames of the file open as fd (MoveHooks::ownRename).
+    std::function<void(bool before)> ownRenameHook(int fd);
+    // Tries the move of the stuck file taken again, where its record says.
+    void moveStuck(const Taking& t, const Waiting& w);
     // The record of `name` where it still stands for the file now under it (with that data file);
     // null otherwise, a record of another file dropped.
     const Waiting* waitingFor(const QString& name, const FileState& now, const FileState& data);
@@ -557,6 +591,13 @@ private:
     std::function<qint64()> _clock;
     std::function<void(const QString& name)> _beforeMove;
     std::function<void()> _beforePlacing;
+    std::function<void(const QString& name)> _afterTaking;
+    // Files the move could not give their names back, and when that was last tried (on _clock).
+    int _hiddenFiles = 0;
+    qint64 _giveBackTried = 0;
+    // The last move's file could not be given its name back, and lies hidden there.
+    bool _notGivenBack = false;
+    QString _hiddenAt;
     // The last file failed for want of room in the processed folder.
     bool _noRoom = false;
     // The room there was in the processed folder when a file last found none.

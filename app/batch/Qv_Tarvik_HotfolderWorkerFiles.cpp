@@ -99,6 +99,13 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     const auto untaken = qScopeGuard([this] { _taken.clear(); });
     if (!takeSettled(name, t))
         return;
+    // A file whose move was refused is moved once its folder takes it, not converted again.
+    if (const Waiting* w = waitingFor(name, _settled, t.data)) {
+        if (w->cause == Waiting::Cause::Stuck) {
+            moveStuck(t, *w);
+            return;
+        }
+    }
     _reason.clear();
     _noRoom = false;
     // A file of no bytes is a copy whose data have not begun to arrive: it waits as a paused copy
@@ -151,7 +158,8 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     // Only into the folder opened at the start, still in its place, and only as it was taken.
     QString why;
     if (target && foldersInPlace(&why) && takenUnchanged())
-        moveTaken(t, *target);
+        moveTaken(t, *target,
+                  ok ? _processed->path() + QLatin1Char('/') + QFileInfo(outputPath).fileName() : QString());
 }
 
 const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outcome, const Taking& t, bool ok,
@@ -323,7 +331,11 @@ const Qv_Tarvik_HotfolderWorker::Waiting* Qv_Tarvik_HotfolderWorker::waitingFor(
     const auto it = _waiting.find(name);
     if (it == _waiting.end())
         return nullptr;
-    if (it->state.isSameAs(now) && it->data.isSameAs(data))
+    // A file given back after its give-back failed has the change time of that rename.
+    const auto same = [&it](const FileState& was, const FileState& is) {
+        return it->hidden ? was == is && was.inode == is.inode : was.isSameAs(is);
+    };
+    if (same(it->state, now) && same(it->data, data))
         return &it.value();
     _waiting.erase(it);
     return nullptr;
@@ -341,7 +353,8 @@ bool Qv_Tarvik_HotfolderWorker::waits(const QString& name, const FileState& now,
     case Waiting::Cause::NoRoom:
         return !w->roomMade;
     case Waiting::Cause::Stuck:
-        break;
+        // Its move is tried again at a modest pace.
+        return _clock() - w->since < cStuckRetryMs;
     }
     return true;
 }
@@ -354,8 +367,9 @@ void Qv_Tarvik_HotfolderWorker::forgetGone(const QVector<Qv_Tarvik_HotfolderFold
     present.reserve(files.size());
     for (const auto& e : files)
         present.insert(e.name);
+    // A file that lies hidden, its give-back failed, is still there.
     for (auto it = _waiting.begin(); it != _waiting.end();)
-        it = present.contains(it.key()) ? std::next(it) : _waiting.erase(it);
+        it = present.contains(it.key()) || it->hidden ? std::next(it) : _waiting.erase(it);
 }
 
 bool Qv_Tarvik_HotfolderWorker::listInput(QVector<Qv_Tarvik_HotfolderFolder::Entry>* files,

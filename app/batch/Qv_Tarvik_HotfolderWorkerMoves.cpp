@@ -2,11 +2,17 @@
 
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
+#include "app/batch/Qv_Tarvik_HotfolderSource.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 // A source leaves the input folder once it was converted or refused, to the done or the error
 // folder. The move takes its name into a private folder first and gives it back when it cannot
@@ -14,6 +20,44 @@
 // so the move reports its own (MoveHooks::ownRename) and they are never taken for a client's.
 
 namespace Files = Qv_Tarvik_HotfolderFiles;
+
+namespace {
+
+// Whether anything but the program's own renames touched the file open as fd while it watched:
+// a rename gives the watch no event, a write or a change of its times does. The change time alone
+// cannot tell, as a write in the instant of the rename leaves the time the rename gives.
+class OwnRenameWatch
+{
+public:
+    explicit OwnRenameWatch(int fd)
+        : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        const QByteArray path = QFile::encodeName(Qv_Tarvik_HotfolderSource::descriptorPath(fd));
+        if (m_watch >= 0 && ::inotify_add_watch(m_watch, path.constData(), IN_MODIFY | IN_ATTRIB) < 0) {
+            ::close(m_watch);
+            m_watch = -1;
+        }
+    }
+    ~OwnRenameWatch()
+    {
+        if (m_watch >= 0)
+            ::close(m_watch);
+    }
+    OwnRenameWatch(const OwnRenameWatch&) = delete;
+    OwnRenameWatch& operator=(const OwnRenameWatch&) = delete;
+    // Nothing was heard; where no watch could be set (the user's watches used up), the change
+    // time alone decides.
+    bool quiet() const
+    {
+        char events[4096];
+        return m_watch < 0 || ::read(m_watch, events, sizeof events) <= 0;
+    }
+
+private:
+    int m_watch;
+};
+
+} // namespace
 
 Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QString& name, const QString& path, int fd,
                                                                       const Qv_Tarvik_HotfolderFolder& target,
@@ -31,50 +75,101 @@ Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QStr
     Files::MoveHooks hooks;
     if (_beforeMove)
         hooks.beforeTaking = [this, &name] { _beforeMove(name); };
+    if (_afterTaking)
+        hooks.afterTaking = [this, &name] { _afterTaking(name); };
     hooks.unchanged = [this, fd] { return takenUnchanged(fd); };
     if (nameTaken) {
         *nameTaken = false;
         hooks.nameTaken = [nameTaken] { *nameTaken = true; };
     }
-    hooks.ownRename = ownRenames(fd);
+    hooks.notGivenBack = [this](const QString& lies) {
+        _notGivenBack = true;
+        _hiddenAt = _input->path() + QLatin1Char('/') + lies;
+        ++_hiddenFiles;
+    };
+    hooks.ownRename = ownRenameHook(fd);
     if (Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), why, hooks,
                         placed))
         return MoveEnd::Moved;
-    if (!Files::isSameFile(path, fd))
+    // Not even given its name back, it lies hidden in its private folder, still the file taken.
+    if (!_notGivenBack && !Files::isSameFile(path, fd))
         return MoveEnd::Gone;
     // Changed as it was moved: it stays, to be taken again once it has settled.
     return takenUnchanged(fd) ? MoveEnd::Failed : MoveEnd::Changed;
 }
 
-std::function<void(bool before)> Qv_Tarvik_HotfolderWorker::ownRenames(int fd)
+std::function<void(bool before)> Qv_Tarvik_HotfolderWorker::ownRenameHook(int fd)
 {
     // A rename of the move's own counts for the file's change time only where nothing else
-    // changed the file before it.
-    auto intact = std::make_shared<bool>(false);
-    return [this, fd, intact](bool before) {
-        if (before)
-            *intact = takenUnchanged(fd);
-        else if (*intact)
+    // changed the file before it, nor while it ran: a spurious second conversion is better than
+    // a version lost.
+    struct Watched
+    {
+        bool intact = false;
+        std::unique_ptr<OwnRenameWatch> watch;
+    };
+    const auto watched = std::make_shared<Watched>();
+    return [this, fd, watched](bool before) {
+        if (before) {
+            watched->watch.reset(new OwnRenameWatch(fd));
+            watched->intact = takenUnchanged(fd);
+        } else if (watched->intact && watched->watch->quiet()) {
             takeOwnRename(fd);
+        }
     };
 }
 
-void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_HotfolderFolder& target)
+void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_HotfolderFolder& target,
+                                          const QString& result, bool again)
 {
     const QString changed = tr("it changed while it was converted", "Why a hot folder's file waits");
     const auto notMoved = [&target](const QString& why) {
         return tr("The file could not be moved to '%1': %2").arg(target.path(), why);
     };
-    // Left alone, reported once, until it (or its data file) changes; the change time its own
-    // renames gave it is part of what it was.
-    const auto stuck = [this, &t] {
-        _waiting.insert(t.name, Waiting{Waiting::Cause::Stuck, stateOfOpen(t.fd),
-                                        t.dataFd >= 0 ? stateOfOpen(t.dataFd) : FileState(), _clock(), false});
+    _notGivenBack = false;
+    // What happens next, and where it and its result lie.
+    const auto next = [this, &target, &result] {
+        const QString where =
+            _notGivenBack
+                ? tr("it could not be given its name back in the input folder either and lies hidden at '%1'; it "
+                     "is given back as soon as the folder lets it, and moved once '%2' takes it")
+                      .arg(_hiddenAt, target.path())
+                : tr("it stays in the input folder and is moved once '%1' takes it").arg(target.path());
+        return result.isEmpty() ? where + QLatin1Char('.') : tr("%1; its result is '%2'.").arg(where, result);
+    };
+    // Waits, reported once, its move tried again, until it (or its data file) changes; the change
+    // time its own renames gave it is part of what it was, the time of a write while they ran not.
+    const auto wait = [this, &t, &target, &result] {
+        const auto taken = [this](int fd) {
+            FileState state = stateOfOpen(fd);
+            for (const Taken& k : _taken)
+                if (k.fd == fd)
+                    state = {k.size, k.modified, state.inode, k.changed};
+            return state;
+        };
+        Waiting w(Waiting::Cause::Stuck, taken(t.fd), t.dataFd >= 0 ? taken(t.dataFd) : FileState(), _clock(),
+                  false);
+        w.refused = &target != _done.get();
+        w.result = result;
+        w.hidden = _notGivenBack;
+        _waiting.insert(t.name, w);
+    };
+    const auto tellMoved = [this, &t, again] {
+        if (again)
+            emit moved(t.name);
+    };
+    const auto failed = [&](const QString& said) {
+        wait();
+        if (again)
+            return;
+        emit error(t.name, said);
+        emit stuck(t.name);
     };
     QString why;
     if (t.dataFd < 0) {
         switch (moveOut(t.name, t.path, t.fd, target, QString(), &why)) {
         case MoveEnd::Moved:
+            tellMoved();
             break;
         case MoveEnd::Gone:
             if (!why.isEmpty())
@@ -84,8 +179,7 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
             emit held(t.name, changed);
             break;
         case MoveEnd::Failed:
-            stuck();
-            emit error(t.name, notMoved(why));
+            failed(notMoved(why) + QStringLiteral("; ") + next());
             break;
         }
         return;
@@ -112,7 +206,7 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
     const auto givenBack = [&] {
         QString back;
         Files::MoveHooks own;
-        own.ownRename = ownRenames(t.dataFd);
+        own.ownRename = ownRenameHook(t.dataFd);
         if (Files::moveFile(placed, t.dataFd, t.dataPath, &back, own))
             return true;
         emit error(t.dataName, tr("The data file could not be given back to the input folder beside its header, "
@@ -153,15 +247,20 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
                               .arg(t.dataName));
         return;
     case MoveEnd::Failed:
-        stuck();
-        emit error(t.name, tr("The file and its data file '%1' could not be moved to '%2': %3; both stay in the "
-                              "input folder until one of them changes.")
-                               .arg(t.dataName, target.path(), dataWhy));
+        failed(result.isEmpty()
+                   ? tr("The file and its data file '%1' could not be moved to '%2': %3; both stay in the input "
+                        "folder and are moved once that folder takes them.")
+                         .arg(t.dataName, target.path(), dataWhy)
+                   : tr("The file and its data file '%1' could not be moved to '%2': %3; both stay in the input "
+                        "folder and are moved once that folder takes them; their result is '%4'.")
+                         .arg(t.dataName, target.path(), dataWhy, result));
         return;
     }
     if (header == MoveEnd::Moved || header == MoveEnd::Gone) {
         if (!why.isEmpty())
             emit error(t.name, notMoved(why));
+        else
+            tellMoved();
         return;
     }
     // The header stays: its data file comes back beside it, under its own name, as it left.
@@ -171,6 +270,23 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
         emit held(t.name, changed);
         return;
     }
-    stuck();
-    emit error(t.name, notMoved(why));
+    failed(notMoved(why) + QStringLiteral("; ") + next());
+}
+
+void Qv_Tarvik_HotfolderWorker::moveStuck(const Taking& t, const Waiting& w)
+{
+    // Not converted again: its result is in place, and the file is as it was then.
+    const Qv_Tarvik_HotfolderFolder* target = w.refused && _error ? _error.get() : _done.get();
+    const QString result = w.result;
+    QString why;
+    if (foldersInPlace(&why) && takenUnchanged())
+        moveTaken(t, *target, result, true);
+}
+
+void Qv_Tarvik_HotfolderWorker::retryGiveBack()
+{
+    if (_hiddenFiles <= 0 || _clock() - _giveBackTried < cStuckRetryMs)
+        return;
+    _giveBackTried = _clock();
+    _hiddenFiles = std::max(0, _hiddenFiles - _input->putBackTaken());
 }

@@ -1475,6 +1475,11 @@
         <comment>Log line</comment>
         <translation>Überwachter Ordner „%1“ konnte nicht starten: %2.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; was moved out of the input folder now that its folder takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ wurde aus dem Eingangsordner verschoben, da sein Zielordner ihn jetzt annimmt.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>
@@ -1816,10 +1821,6 @@
         <translation>ihre Datendatei „%1“ wurde geändert, während sie umgewandelt wurde</translation>
     </message>
     <message>
-        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder until one of them changes.</source>
-        <translation>Die Datei und ihre Datendatei „%1“ konnten nicht nach „%2“ verschoben werden: %3; beide bleiben im Eingangsordner, bis sich eine von ihnen ändert.</translation>
-    </message>
-    <message>
         <source>The data file could not be given back to the input folder beside its header, which stays there: %1; it is at &apos;%2&apos;.</source>
         <translation>Die Datendatei konnte nicht in den Eingangsordner neben ihre Kopfdatei, die dort bleibt, zurückgelegt werden: %1; sie liegt unter „%2“.</translation>
     </message>
@@ -1834,6 +1835,26 @@
     <message>
         <source>The program ended after the file&apos;s data file &apos;%1&apos; went to &apos;%2&apos; and before the file followed it; the file could not follow it now (%3), nor could its data file come back beside it (%4): it is at &apos;%5&apos;.</source>
         <translation>Das Programm endete, nachdem die Datendatei „%1“ der Datei nach „%2“ gegangen war und bevor die Datei ihr folgte; die Datei konnte ihr jetzt nicht folgen (%3), und ihre Datendatei konnte nicht neben sie zurückkommen (%4): sie liegt unter „%5“.</translation>
+    </message>
+    <message>
+        <source>it stays in the input folder and is moved once &apos;%1&apos; takes it</source>
+        <translation>sie bleibt im Eingangsordner und wird verschoben, sobald „%1“ sie annimmt</translation>
+    </message>
+    <message>
+        <source>it could not be given its name back in the input folder either and lies hidden at &apos;%1&apos;; it is given back as soon as the folder lets it, and moved once &apos;%2&apos; takes it</source>
+        <translation>auch ihr Name im Eingangsordner konnte ihr nicht zurückgegeben werden, sie liegt verborgen unter „%1“; sie wird zurückgelegt, sobald der Ordner es zulässt, und verschoben, sobald „%2“ sie annimmt</translation>
+    </message>
+    <message>
+        <source>%1; its result is &apos;%2&apos;.</source>
+        <translation>%1; ihr Ergebnis ist „%2“.</translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them.</source>
+        <translation>Die Datei und ihre Datendatei „%1“ konnten nicht nach „%2“ verschoben werden: %3; beide bleiben im Eingangsordner und werden verschoben, sobald jener Ordner sie annimmt.</translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them; their result is &apos;%4&apos;.</source>
+        <translation>Die Datei und ihre Datendatei „%1“ konnten nicht nach „%2“ verschoben werden: %3; beide bleiben im Eingangsordner und werden verschoben, sobald jener Ordner sie annimmt; ihr Ergebnis ist „%4“.</translation>
     </message>
 </context>
 <context>

@@ -1474,6 +1474,11 @@
         <comment>Log line</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; was moved out of the input folder now that its folder takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>
@@ -1815,10 +1820,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder until one of them changes.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The data file could not be given back to the input folder beside its header, which stays there: %1; it is at &apos;%2&apos;.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1832,6 +1833,25 @@
     </message>
     <message>
         <source>The program ended after the file&apos;s data file &apos;%1&apos; went to &apos;%2&apos; and before the file followed it; the file could not follow it now (%3), nor could its data file come back beside it (%4): it is at &apos;%5&apos;.</source>
+    </message>
+    <message>
+        <source>it stays in the input folder and is moved once &apos;%1&apos; takes it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it could not be given its name back in the input folder either and lies hidden at &apos;%1&apos;; it is given back as soon as the folder lets it, and moved once &apos;%2&apos; takes it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; its result is &apos;%2&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them; their result is &apos;%4&apos;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -20,7 +20,7 @@ struct HotfolderRun
 {
     std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
     QThread thread;
-    std::unique_ptr<QSignalSpy> succeeded, failed, held;
+    std::unique_ptr<QSignalSpy> succeeded, failed, held, moved;
 
     HotfolderRun(const Qv_Tarvik_ImageParameter& p, const QString& input, const QString& processed,
                  const QString& done, const QString& error,
@@ -30,6 +30,8 @@ struct HotfolderRun
         succeeded.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::succeeded));
         failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
         held.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::held));
+        // Files whose move failed and that were moved later.
+        moved.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::moved));
         if (prepare)
             prepare(*worker);
         Qv_Tarvik_HotfolderWorker* w = worker.get();

@@ -21,14 +21,95 @@
 #include <QtTest>
 
 #include <atomic>
+#include <climits>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 static FreshHome freshHome;
+
+// The last moments of a move out, which no hook of the worker's reaches: the rename from the
+// source's private folder into the done folder (a slow disk leaves the client time there), the
+// sync of its copy on another file system before that copy's rename, and the moment that copy has
+// its name, before the source is removed. A test sets `act` to run once, in the mover's thread,
+// there, where the call concerns the folder `moveTo` names.
+namespace LastMoments {
+enum class At { Nowhere, Rename, Sync, Placed };
+inline std::atomic<At> at{At::Nowhere};
+inline std::string moveTo;
+inline std::function<void()> act;
+
+// The path, its folder resolved (the worker names files under /proc/self/fd/N/).
+inline std::string pathOf(int folder, const char* name)
+{
+    char link[PATH_MAX];
+    const std::string from = folder == AT_FDCWD ? "/proc/self/cwd" : "/proc/self/fd/" + std::to_string(folder);
+    const ssize_t n = ::readlink(from.c_str(), link, sizeof link - 1);
+    const std::string base = n > 0 ? std::string(link, std::size_t(n)) : std::string();
+    std::string whole = !name ? base : name[0] == '/' ? std::string(name) : base + '/' + name;
+    const std::size_t slash = whole.rfind('/');
+    char real[PATH_MAX];
+    if (name && slash != std::string::npos && ::realpath(whole.substr(0, slash).c_str(), real))
+        whole = std::string(real) + whole.substr(slash);
+    return whole;
+}
+
+inline bool inMoveTo(const std::string& path)
+{
+    return path.compare(0, moveTo.size() + 1, moveTo + '/') == 0;
+}
+
+inline bool isTemporary(const std::string& path)
+{
+    return path.size() > 11 && path.compare(path.size() - 11, 11, ".tarvik-tmp") == 0;
+}
+
+inline bool inTaken(const std::string& path)
+{
+    return path.find(".tarvik-take/") != std::string::npos;
+}
+
+inline void actOnce(At now, bool concerned)
+{
+    if (concerned && at.load() == now && at.exchange(At::Nowhere) == now && act)
+        act();
+}
+} // namespace LastMoments
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
+{
+    using Rename = int (*)(int, const char*, int, const char*, unsigned int);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
+    using namespace LastMoments;
+    const LastMoments::At now = at.load();
+    const bool concerned = now != At::Nowhere && inMoveTo(pathOf(toFolder, to));
+    if (now == At::Rename)
+        actOnce(At::Rename, concerned && inTaken(pathOf(fromFolder, from)));
+    const bool placing = now == At::Placed && concerned && isTemporary(pathOf(fromFolder, from));
+    const int result = real(fromFolder, from, toFolder, to, flags);
+    if (result == 0)
+        actOnce(At::Placed, placing);
+    return result;
+}
+
+extern "C" int fsync(int fd)
+{
+    using Sync = int (*)(int);
+    static const Sync real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fsync"));
+    using namespace LastMoments;
+    if (at.load() == At::Sync) {
+        const std::string path = pathOf(fd, nullptr);
+        actOnce(At::Sync, inMoveTo(path) && isTemporary(path));
+    }
+    return real(fd);
+}
 
 using P = Qv_Tarvik_ImageParameter;
 
@@ -72,6 +153,16 @@ QString resultShade(const QString& path)
     // The top byte of the first sample: the pictures are near black and near white.
     const unsigned char top = bits == 16 ? first.at(1) : first.at(0);
     return top >= 0x80 ? QStringLiteral("bright") : QStringLiteral("dark");
+}
+
+// Where the file `name` of the input folder lies now: under its name, or, while a move has taken
+// it, in its private folder.
+QString whereNow(const QString& input, const QString& name)
+{
+    for (const QString& own : QDir(input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden))
+        if (QFileInfo::exists(input + "/" + own + "/" + name))
+            return input + "/" + own + "/" + name;
+    return input + "/" + name;
 }
 
 // The shades of every result in the processed folder, by name.
@@ -149,7 +240,9 @@ void TestHotfolderChanges::rewrittenWhileConverted_data()
 {
     // When it is written over: "read", once the read passed the middle of its rows; "placing",
     // once its result is synced, right before the result takes its name; "move", as it is moved
-    // out.
+    // out; "taken", once its name was taken into its private folder; "rename", as it is renamed
+    // into the done folder; "sync", as its copy onto another file system is synced; "placed", once
+    // that copy has its name, before the source is removed.
     QTest::addColumn<QString>("when");
     QTest::addColumn<bool>("truncated");     // the rewrite cuts the file first, as cp over it does
     QTest::addColumn<bool>("timesKept");     // the writer sets the modification time back
@@ -172,6 +265,21 @@ void TestHotfolderChanges::rewrittenWhileConverted_data()
     QTest::newRow("written over as it is moved out") << "move" << false << true << false << false << both;
     QTest::newRow("written over as it is moved out, done elsewhere")
         << "move" << false << true << true << false << both;
+    // Written over after it was taken, up to the last step of its move: it comes back and is
+    // converted again, and only the new version goes to the done folder.
+    QTest::newRow("written over after it was taken, times set back")
+        << "taken" << false << true << false << false << both;
+    QTest::newRow("cp over it after it was taken, done elsewhere") << "taken" << true << false << true << false << both;
+    QTest::newRow("written over after it was taken, times set back, done elsewhere")
+        << "taken" << false << true << true << false << both;
+    QTest::newRow("written over as it is renamed into done") << "rename" << false << false << false << false << both;
+    QTest::newRow("written over as it is renamed into done, times set back")
+        << "rename" << false << true << false << false << both;
+    QTest::newRow("cp over it as its copy is synced, done elsewhere") << "sync" << true << false << true << false << both;
+    QTest::newRow("written over as its copy is synced, times set back, done elsewhere")
+        << "sync" << false << true << true << false << both;
+    QTest::newRow("written over once its copy stands, times set back, done elsewhere")
+        << "placed" << false << true << true << false << both;
 }
 
 void TestHotfolderChanges::rewrittenWhileConverted()
@@ -205,6 +313,7 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     }
     const QString source = f.input + "/shade.tif";
     const auto disarmed = qScopeGuard([] { CutWhileRead::disarm(); });
+    CutWhileRead::cut = false;
     QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
     std::atomic<bool> rewritten{false};
     const QByteArray bright = m_bright;
@@ -215,8 +324,9 @@ void TestHotfolderChanges::rewrittenWhileConverted()
                          // Set up as a seam would be, and done at once, once.
                          const auto rewriteNow = [&, source, bright] {
                              if (!rewritten.exchange(true) &&
-                                 CutWhileRead::armRewrite(source, 0, std::numeric_limits<qint64>::max(), bright,
-                                                          truncated, timesKept)) {
+                                 CutWhileRead::armRewrite(whereNow(f.input, "shade.tif"), 0,
+                                                          std::numeric_limits<qint64>::max(), bright, truncated,
+                                                          timesKept)) {
                                  CutWhileRead::disarm();
                                  CutWhileRead::cut = CutWhileRead::rewrite();
                              }
@@ -225,14 +335,25 @@ void TestHotfolderChanges::rewrittenWhileConverted()
                              worker.setBeforeMove([rewriteNow](const QString&) { rewriteNow(); });
                          if (when == "placing")
                              worker.setBeforePlacing(rewriteNow);
+                         if (when == "taken")
+                             worker.setAfterTaking([rewriteNow](const QString&) { rewriteNow(); });
+                         if (when == "rename" || when == "sync" || when == "placed") {
+                             LastMoments::moveTo = QFileInfo(done).canonicalFilePath().toStdString();
+                             LastMoments::act = rewriteNow;
+                             LastMoments::at = when == "rename" ? LastMoments::At::Rename
+                                               : when == "sync" ? LastMoments::At::Sync
+                                                                : LastMoments::At::Placed;
+                         }
                      });
+    const auto quiet = qScopeGuard([] { LastMoments::at = LastMoments::At::Nowhere; });
     QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), source));
     if (when == "read")
         QVERIFY(
             CutWhileRead::armRewrite(source, m_pixelsEnd / 2, m_pixelsEnd, m_bright, truncated, timesKept));
     // The version that was sent last is converted, and only it goes to the done folder.
     TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() &&
-                          QDir(done).entryList(QDir::Files) == QStringList{"shade.tif"},
+                          QDir(done).entryList(QDir::Files) == QStringList{"shade.tif"} &&
+                          f.files(f.processed).size() == results.size() && run.succeeded->size() == results.size(),
                       f.seen() + "; " + firstReason(*run.failed));
     QVERIFY2(CutWhileRead::cut,
              "the source was not rewritten (when read: no read reached the middle of its rows)");

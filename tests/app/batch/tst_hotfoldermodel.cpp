@@ -45,6 +45,8 @@ private slots:
     void activationNeedsPreparedFolders();
     void deactivationWaitsForTheWorker();
     void statusTexts();
+    void stuckFileCountsOnce_data();
+    void stuckFileCountsOnce();
     void listDestructionRemovesEveryItem();
     void cleanupTestCase();
 
@@ -179,6 +181,60 @@ void TestHotfolderModel::statusTexts()
     item->catchWorkerProgress(0.456);
     QCOMPARE(item->progress(), 0.456);
     QCOMPARE(progress.last(), QList<QVariant>({id, 0.456}));
+}
+
+void TestHotfolderModel::stuckFileCountsOnce_data()
+{
+    QTest::addColumn<bool>("converted"); // else refused, for the error folder
+    QTest::addColumn<bool>("changed");   // a new version is converted while it waits
+    QTest::newRow("converted, its move into the done folder refused") << true << false;
+    QTest::newRow("refused, its move into the error folder refused") << false << false;
+    QTest::newRow("converted, its move refused, and a new version converted meanwhile") << true << true;
+    QTest::newRow("refused, its move refused, and a new version converted meanwhile") << false << true;
+}
+
+// A file whose move failed counts once, as failed, while it waits in the input folder; moved after
+// all, it counts as what it was, and its move's failure is no longer the last word.
+void TestHotfolderModel::stuckFileCountsOnce()
+{
+    QFETCH(bool, converted);
+    QFETCH(bool, changed);
+    Qv_Tarvik_HotfolderList list;
+    const int id = append(list, makeFolder(dir, QStringLiteral("stuck%1").arg(converted)));
+    Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
+    item->catchWorkerError(QStringLiteral("a.tif"), QStringLiteral("no picture"));
+    const QString earlier = item->lastError();
+    item->catchWorkerProcessing(QStringLiteral("x.tif"));
+    if (converted)
+        item->catchWorkerSucceeded(QStringLiteral("x.tif"));
+    else
+        item->catchWorkerError(QStringLiteral("x.tif"), QStringLiteral("no picture either"));
+    const QString refusal = item->lastError();
+    item->catchWorkerError(QStringLiteral("x.tif"), QStringLiteral("could not be moved"));
+    item->catchWorkerStuck(QStringLiteral("x.tif"));
+    QCOMPARE(item->doneCount(), 0);
+    QCOMPARE(item->failedFileCount(), 2);
+    QCOMPARE(item->errorCount(), 2);
+    QVERIFY2(item->lastError().contains("could not be moved"), qPrintable(item->lastError()));
+    if (changed) {
+        // The new version is done, and the one file counts once.
+        item->catchWorkerProcessing(QStringLiteral("x.tif"));
+        item->catchWorkerSucceeded(QStringLiteral("x.tif"));
+        QCOMPARE(item->doneCount(), 1);
+        QCOMPARE(item->failedFileCount(), 1);
+        QCOMPARE(item->errorCount(), 1);
+        QCOMPARE(item->lastError(), converted ? earlier : refusal);
+        return;
+    }
+    item->catchWorkerMoved(QStringLiteral("x.tif"));
+    QCOMPARE(item->doneCount(), converted ? 1 : 0);
+    QCOMPARE(item->failedFileCount(), converted ? 1 : 2);
+    QCOMPARE(item->errorCount(), converted ? 1 : 2);
+    QCOMPARE(item->lastError(), converted ? earlier : refusal);
+    // Said once.
+    item->catchWorkerMoved(QStringLiteral("x.tif"));
+    QCOMPARE(item->doneCount(), converted ? 1 : 0);
+    QCOMPARE(item->failedFileCount(), converted ? 1 : 2);
 }
 
 void TestHotfolderModel::listDestructionRemovesEveryItem()

@@ -567,8 +567,9 @@ void TestHotfolderMove::killedAtTheLastStep_data()
         << "create" << "done" << true << x << once;
     QTest::newRow("copy onto another file system, at its sync") << "sync" << "done" << true << x << once;
     QTest::newRow("copy onto another file system, at its rename") << "rename" << "done" << true << x << once;
-    QTest::newRow("copy onto another file system, just after its rename")
-        << "after" << "done" << true << x << QStringList{x, "x_1.tif"};
+    // The copy stands whole in the done folder: the source left in its private folder is removed,
+    // not given back to be converted and filed a second time.
+    QTest::newRow("copy onto another file system, just after its rename") << "after" << "done" << true << x << once;
     QTest::newRow("copy of a long name, at its rename") << "rename" << "done" << true << longName << QStringList{longName};
     QTest::newRow("between taking the name and the move") << "take" << "in" << false << x << once;
     QTest::newRow("between taking a long name and the move")
@@ -635,9 +636,11 @@ void TestHotfolderMove::killedAtTheLastStep()
     for (const QString& moved : done)
         QCOMPARE(bytesOf(doneFolder + "/" + moved), m_small);
     QCOMPARE(entries(error), QStringList());
-    // One result or two: that of the killed run where it was in place, and that of the start.
+    // One result or two: that of the killed run where it was in place, and that of the start; one
+    // where the killed run had put its copy in place.
     const QStringList results = entries(processed);
-    QVERIFY2(!results.isEmpty() && results.size() <= 2, qPrintable(results.join(", ")));
+    QVERIFY2(!results.isEmpty() && results.size() <= (point == "after" && folder == "done" ? 1 : 2),
+             qPrintable(results.join(", ")));
     QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->first().at(1).toString()));
 }
 

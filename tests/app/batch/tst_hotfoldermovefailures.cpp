@@ -1,8 +1,9 @@
 // A source that cannot leave the input folder after it was converted (its done folder not
 // writable, a second mount of the disk, a full disk, a copy that cannot take its name): the move
-// is reported once, with the system's reason and the folder's name, the source stays in the input
-// folder, and it is not converted again. A hyperspectral header and its data file leave together
-// or not at all.
+// is reported once, with the system's reason, the folder's name, where the source and its result
+// lie and what happens next; the source stays in the input folder, is not converted again, and is
+// moved once the folder takes it. A hyperspectral header and its data file leave together or not
+// at all.
 #include "../../image/BinaryFixtures.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
@@ -14,18 +15,22 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -41,7 +46,7 @@ namespace {
 // or a second mount of the disk (EXDEV, from elsewhere only) makes them fail; only names that end
 // as `ending` says where it is set. The renames into the program's private folders go through.
 std::mutex refusalMutex;
-std::string refusedFolder;
+std::vector<std::string> refusedFolders;
 std::string refusedEnding;
 int refusedWith = 0;
 
@@ -63,10 +68,13 @@ std::string folderOf(int at, const char* path)
 int refusal(int fromFolder, const char* from, int toFolder, const char* to)
 {
     std::lock_guard<std::mutex> lock(refusalMutex);
-    if (refusedWith == 0 || folderOf(toFolder, to) != refusedFolder)
+    if (refusedWith == 0)
+        return 0;
+    const std::string into = folderOf(toFolder, to);
+    if (std::find(refusedFolders.begin(), refusedFolders.end(), into) == refusedFolders.end())
         return 0;
     // Two mounts of one disk refuse only a rename from one to the other.
-    if (refusedWith == EXDEV && folderOf(fromFolder, from) == refusedFolder)
+    if (refusedWith == EXDEV && folderOf(fromFolder, from) == into)
         return 0;
     const std::string name(to);
     const bool ends = name.size() >= refusedEnding.size() &&
@@ -78,9 +86,15 @@ int refusal(int fromFolder, const char* from, int toFolder, const char* to)
 struct RefusedRenames
 {
     RefusedRenames(const QString& folder, int error, const QString& ending = QString())
+        : RefusedRenames(QStringList{folder}, error, ending)
+    {
+    }
+    RefusedRenames(const QStringList& folders, int error, const QString& ending = QString())
     {
         std::lock_guard<std::mutex> lock(refusalMutex);
-        refusedFolder = QFileInfo(folder).canonicalFilePath().toStdString();
+        refusedFolders.clear();
+        for (const QString& folder : folders)
+            refusedFolders.push_back(QFileInfo(folder).canonicalFilePath().toStdString());
         refusedEnding = ending.toStdString();
         refusedWith = error;
     }
@@ -90,6 +104,25 @@ struct RefusedRenames
         refusedWith = 0;
     }
 };
+
+// Run once, just before a source taken into its private folder is renamed back to the folder
+// named by givenBackTo: as a client's write lands in the instant of that rename.
+std::function<void()> atGiveBack;
+std::string givenBackTo;
+
+void beforeRename(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    std::function<void()> now;
+    {
+        std::lock_guard<std::mutex> lock(refusalMutex);
+        if (!atGiveBack || folderOf(toFolder, to) != givenBackTo ||
+            folderOf(fromFolder, from).find(".tarvik-take") == std::string::npos)
+            return;
+        now = std::move(atGiveBack);
+        atGiveBack = nullptr;
+    }
+    now();
+}
 
 } // namespace
 
@@ -108,6 +141,7 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
 {
     using Rename = int (*)(int, const char*, int, const char*, unsigned int);
     static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
+    beforeRename(fromFolder, from, toFolder, to);
     if (const int error = refusal(fromFolder, from, toFolder, to)) {
         errno = error;
         return -1;
@@ -129,19 +163,23 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Writes bytes over the start of a file, in place, and moves its modification time on: the same
-// file, of the same size, holding a new version.
-bool rewriteInPlace(const QString& path)
+// Writes bytes over the start of a file, in place, and moves its modification time on (or sets
+// it back to what it was): the same file, of the same size, holding a new version.
+bool rewriteInPlace(const QString& path, bool timesKept = false)
 {
+    struct stat before;
+    if (::stat(QFile::encodeName(path).constData(), &before) != 0)
+        return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
         return false;
-    const QByteArray start = f.read(16);
+    QByteArray start = f.read(16);
+    start[15] = char(start.at(15) ^ 1);
     if (!f.seek(0) || f.write(start) != start.size())
         return false;
     f.close();
     const struct timespec later[2] = {{0, UTIME_NOW}, {::time(nullptr) + 60, 0}};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0) == 0;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), timesKept ? &before.st_atim : later, 0) == 0;
 }
 
 // A file system mounted on a folder for the length of a test (root only): another folder bound
@@ -195,6 +233,7 @@ private slots:
     void moveThatFails();
     void pairLeavesTogether_data();
     void pairLeavesTogether();
+    void notGivenBack();
 
 private:
     // Waits until the worker has looked at its input folder through `rounds` whole rounds.
@@ -245,26 +284,43 @@ void TestHotfolderMoveFailures::moveThatFails_data()
     QTest::addColumn<bool>("picture"); // else a file that is refused, for the error folder
     QTest::addColumn<QString>("reason"); // what the one report of the move says; empty: none
     QTest::addColumn<bool>("moved");
+    // When the source is rewritten: "waiting", while it waits for its move; "given back", with its
+    // times set back, as it is given back after a failed move; else never.
+    QTest::addColumn<QString>("changes");
     const QString denied = QString::fromLocal8Bit(strerror(EACCES)), full = QString::fromLocal8Bit(strerror(ENOSPC));
-    QTest::newRow("done folder the user may not write to") << "not writable" << true << denied << false;
-    QTest::newRow("error folder the user may not write to") << "not writable" << false << denied << false;
+    QTest::newRow("done folder the user may not write to") << "not writable" << true << denied << false << QString();
+    QTest::newRow("error folder the user may not write to") << "not writable" << false << denied << false << QString();
     // A bind mount of a folder of the same disk, as containers and shares make them.
-    QTest::newRow("done folder a second mount of the disk") << "second mount" << true << QString() << true;
-    QTest::newRow("done folder said to be a second mount") << "said second mount" << true << QString() << true;
-    QTest::newRow("done folder on another disk, full") << "full" << true << full << false;
+    QTest::newRow("done folder a second mount of the disk") << "second mount" << true << QString() << true << QString();
+    QTest::newRow("done folder said to be a second mount")
+        << "said second mount" << true << QString() << true << QString();
+    QTest::newRow("done folder on another disk, full") << "full" << true << full << false << QString();
     QTest::newRow("done folder on another disk, the copy refused its name")
-        << "copy refused" << true << denied << false;
+        << "copy refused" << true << denied << false << QString();
+    // A new version sent meanwhile is converted as a file of its own, and moved once.
+    QTest::newRow("done folder the user may not write to, rewritten while it waits")
+        << "not writable" << true << denied << false << "waiting";
+    QTest::newRow("done folder on another disk, the copy refused its name, rewritten while it waits")
+        << "copy refused" << true << denied << false << "waiting";
+    // A write in the instant of the program's own rename is no part of that rename: the version
+    // it made is converted, not swallowed and moved as the one converted.
+    QTest::newRow("done folder the user may not write to, rewritten as it is given back, times set back")
+        << "not writable" << true << denied << false << "given back";
+    QTest::newRow("done folder on another disk, the copy refused its name, rewritten as it is given back, times set back")
+        << "copy refused" << true << denied << false << "given back";
 }
 
 // The move out fails after the source was taken into its private folder and given back: the
-// program's own renames are no change of the file. It is reported once, with the reason and the
-// folder; it is converted once and stays in the input folder, left alone until it changes.
+// program's own renames are no change of the file. It is reported once, with the reason, the
+// folder and what comes next; it is converted once and stays in the input folder, and is moved,
+// with the result it has, once the folder takes it. Changed meanwhile, it is converted again.
 void TestHotfolderMoveFailures::moveThatFails()
 {
     QFETCH(QString, how);
     QFETCH(bool, picture);
     QFETCH(QString, reason);
     QFETCH(bool, moved);
+    QFETCH(QString, changes);
     const bool across = how == "full" || how == "copy refused";
     if (across && m_elsewhere.isEmpty() && how != "full")
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
@@ -290,6 +346,19 @@ void TestHotfolderMoveFailures::moveThatFails()
         refused.reset(new RefusedRenames(target, EXDEV));
     const QByteArray content = picture ? m_small : QByteArray("no picture at all");
     QVERIFY(writeFile(f.dir.filePath("x.tif"), content));
+    const QString input = f.input;
+    const auto quiet = qScopeGuard([] {
+        std::lock_guard<std::mutex> lock(refusalMutex);
+        atGiveBack = nullptr;
+    });
+    if (changes == "given back") {
+        std::lock_guard<std::mutex> lock(refusalMutex);
+        givenBackTo = QFileInfo(f.input).canonicalFilePath().toStdString();
+        atGiveBack = [input] {
+            for (const QString& own : QDir(input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden))
+                rewriteInPlace(input + "/" + own + "/x.tif", true);
+        };
+    }
     HotfolderRun run(m_parameter, f.input, f.processed, picture ? target : f.done, picture ? f.error : target);
     QVERIFY(QFile::rename(f.dir.filePath("x.tif"), f.input + "/x.tif"));
     const int refusals = picture ? 0 : 1;
@@ -300,26 +369,47 @@ void TestHotfolderMoveFailures::moveThatFails()
         // Several settling intervals on, it is still where it was, converted once.
         waitForRounds(run, 4);
     }
-    QVERIFY2(run.held->isEmpty(), qPrintable(reports(run)));
-    QCOMPARE(f.files(f.processed).size(), picture ? 1 : 0);
-    QCOMPARE(run.succeeded->size(), picture ? 1 : 0);
+    // Rewritten as it was given back, it was held as changed and converted again.
+    const int conversions = changes == "given back" ? 2 : 1;
+    QVERIFY2(run.held->size() == conversions - 1, qPrintable(reports(run)));
+    QCOMPARE(f.files(f.processed).size(), picture ? conversions : 0);
+    QCOMPARE(run.succeeded->size(), picture ? conversions : 0);
     QVERIFY2(run.failed->size() == refusals + (moved ? 0 : 1), qPrintable(reports(run)));
+    QVERIFY2(run.moved->isEmpty(), qPrintable(reports(run)));
     if (!moved) {
         const QString said = run.failed->last().at(1).toString();
         QVERIFY2(said.contains(reason) && said.contains(target), qPrintable(said));
-        QCOMPARE(f.files(f.input), QStringList{"x.tif"});
-        QCOMPARE(bytesOf(f.input + "/x.tif"), content);
+        // Where it lies, what comes next, and where its result is.
+        QVERIFY2(said.contains("it stays in the input folder and is moved once"), qPrintable(said));
+        const QStringList results = f.files(f.processed);
+        if (picture)
+            QVERIFY2(said.contains(f.processed + "/" + results.value(results.size() - 1)), qPrintable(said));
+        // Between the tries of its move it lies in the input folder, as it was.
+        TARVIK_TRY_VERIFY(f.files(f.input) == QStringList{"x.tif"}, f.seen());
+        QCOMPARE(bytesOf(f.input + "/x.tif") == content, changes != "given back");
         QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden).filter(".tarvik-"), QStringList());
         QVERIFY(!QFile::exists(target + "/x.tif"));
-        // Let through again, it stays until it changes; changed, it is taken as a new version.
-        refused.reset();
-        waitForRounds(run, 1);
-        QCOMPARE(f.files(f.input), QStringList{"x.tif"});
+        QByteArray last = bytesOf(f.input + "/x.tif");
+        if (changes == "waiting") {
+            // A new version: converted again, and stuck again.
+            QVERIFY(rewriteInPlace(f.input + "/x.tif"));
+            last = bytesOf(f.input + "/x.tif");
+            TARVIK_TRY_VERIFY(run.failed->size() == refusals + 2, f.seen() + "; " + reports(run));
+        }
+        QVERIFY2(run.moved->isEmpty(), qPrintable(reports(run)));
+        // Once the folder takes it, it is moved, once, with the result it has: not converted again.
         if (how == "full")
-            return;
-        QVERIFY(rewriteInPlace(f.input + "/x.tif"));
-        TARVIK_TRY_VERIFY(f.files(target) == QStringList{"x.tif"}, f.seen() + "; " + reports(run));
-        QCOMPARE(f.files(f.processed).size(), picture ? 2 : 0);
+            QVERIFY(QFile::remove(target + "/.filler"));
+        refused.reset();
+        TARVIK_TRY_VERIFY(f.files(target) == QStringList{"x.tif"} && f.files(f.input).isEmpty(),
+                          f.seen() + "; " + reports(run));
+        QCOMPARE(bytesOf(target + "/x.tif"), last);
+        TARVIK_TRY_COMPARE(run.moved->size(), 1);
+        waitForRounds(run, 2);
+        QCOMPARE(f.files(f.processed).size(), picture ? (changes.isEmpty() ? 1 : 2) : 0);
+        QCOMPARE(run.succeeded->size(), picture ? (changes.isEmpty() ? 1 : 2) : 0);
+        QVERIFY2(run.failed->size() == refusals + (changes == "waiting" ? 2 : 1), qPrintable(reports(run)));
+        QCOMPARE(f.files(target), QStringList{"x.tif"});
     } else {
         QCOMPARE(bytesOf(target + "/x.tif"), content);
         QCOMPARE(f.files(f.input), QStringList());
@@ -341,6 +431,7 @@ void TestHotfolderMoveFailures::pairLeavesTogether_data()
     QTest::newRow("data file changed as it is to leave") << "x.raw" << "" << both << 2 << 0;
     // Its data file has left: it comes back beside the header.
     QTest::newRow("header changed as it is to leave") << "x.hdr" << "" << both << 2 << 0;
+    // Refused, both stay, and leave together once the folder takes them.
     QTest::newRow("data file refused by the done folder") << "" << "x.raw" << none << 1 << 1;
     QTest::newRow("header refused by the done folder") << "" << "x.hdr" << none << 1 << 1;
 }
@@ -374,16 +465,55 @@ void TestHotfolderMoveFailures::pairLeavesTogether()
     } else {
         TARVIK_TRY_VERIFY(run.failed->size() >= failures, f.seen() + "; " + reports(run));
         waitForRounds(run, 3);
-        QCOMPARE(f.files(f.input), (QStringList{"x.hdr", "x.raw"}));
-        QCOMPARE(f.files(f.done), QStringList());
+        // Between the tries of their move both lie in the input folder.
+        TARVIK_TRY_VERIFY(f.files(f.input) == (QStringList{"x.hdr", "x.raw"}) && f.files(f.done).isEmpty(),
+                          f.seen() + "; " + reports(run));
         const QString said = run.failed->first().at(1).toString();
         QVERIFY2(said.contains(QString::fromLocal8Bit(strerror(EACCES))) && said.contains(f.done), qPrintable(said));
         QCOMPARE(run.failed->first().at(0).toString(), QStringLiteral("x.hdr"));
+        QVERIFY2(run.failed->size() == failures, qPrintable(reports(run)));
+        QCOMPARE(bytesOf(f.input + "/x.raw").size(), m_envi.data().size());
+        // Taken by the folder, both leave together, with the result they have.
+        refusing.reset();
+        TARVIK_TRY_VERIFY(f.files(f.done) == (QStringList{"x.hdr", "x.raw"}) && f.files(f.input).isEmpty(),
+                          f.seen() + "; " + reports(run));
+        TARVIK_TRY_COMPARE(run.moved->size(), 1);
     }
     QVERIFY2(run.failed->size() == failures, qPrintable(reports(run)));
     QCOMPARE(f.files(f.processed).size(), results);
-    QCOMPARE(bytesOf((done.isEmpty() ? f.input : f.done) + "/x.raw").size(), m_envi.data().size());
+    QCOMPARE(bytesOf(f.done + "/x.raw").size(), m_envi.data().size());
     QCOMPARE(f.files(f.error), QStringList());
+}
+
+// The move fails, and so does the rename that gives the source its name back (EIO twice): the
+// report says where the source lies; it is given back once the input folder takes it, and moved,
+// with the one result it has, once the done folder does.
+void TestHotfolderMoveFailures::notGivenBack()
+{
+    Folders f;
+    QVERIFY(writeFile(f.input + "/x.tif", m_small));
+    std::unique_ptr<RefusedRenames> refused(new RefusedRenames(QStringList{f.done, f.input}, EIO));
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
+    TARVIK_TRY_VERIFY(!run.failed->isEmpty(), f.seen() + "; " + reports(run));
+    const QString said = run.failed->first().at(1).toString();
+    const QStringList hidden = QDir(f.input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden);
+    QCOMPARE(hidden.size(), 1);
+    QVERIFY2(said.contains(QString::fromLocal8Bit(strerror(EIO))) && said.contains(f.done) &&
+                 said.contains(f.input + "/" + hidden.first() + "/x.tif"),
+             qPrintable(said));
+    QCOMPARE(bytesOf(f.input + "/" + hidden.first() + "/x.tif"), m_small);
+    // Tried again, in vain while the renames fail, and said once.
+    waitForRounds(run, 4);
+    QVERIFY2(run.failed->size() == 1, qPrintable(reports(run)));
+    refused.reset();
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"x.tif"} && f.files(f.input).isEmpty() &&
+                          QDir(f.input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden).isEmpty(),
+                      f.seen() + "; " + reports(run));
+    QCOMPARE(bytesOf(f.done + "/x.tif"), m_small);
+    TARVIK_TRY_COMPARE(run.moved->size(), 1);
+    QCOMPARE(f.files(f.processed).size(), 1);
+    QCOMPARE(run.succeeded->size(), 1);
+    QVERIFY2(run.failed->size() == 1 && run.held->isEmpty(), qPrintable(reports(run)));
 }
 
 int main(int argc, char** argv)
