@@ -46,7 +46,7 @@ private slots:
 
     void saveFromBytesIsAtomicCopy();
     void saveOntoOwnFileKeepsIt();
-    void saveOfVanishedFileFails();
+    void saveOfVanishedFileKeepsWhatWasRead();
 
     void profileListWalksUserFolder();
     void profileListFilters_data();
@@ -380,16 +380,20 @@ void TestProfileInterface::saveOntoOwnFileKeepsIt()
     QCOMPARE(fixtures::readFile(other), bytes);
 }
 
-void TestProfileInterface::saveOfVanishedFileFails()
+void TestProfileInterface::saveOfVanishedFileKeepsWhatWasRead()
 {
+    // A profile is the file as it was read: its file going afterwards takes nothing from it.
     QTemporaryDir dir;
     const QString own = dir.filePath(QStringLiteral("gone.icc"));
-    QVERIFY(fixtures::writeFile(own, fixtures::gray(2.1, "gone")));
+    const QByteArray bytes = fixtures::gray(2.1, "gone");
+    QVERIFY(fixtures::writeFile(own, bytes));
     Profile p(IF::createProfile(own));
+    QVERIFY(p);
     QVERIFY(QFile::remove(own));
-    QVERIFY(p->buffer().isEmpty());
-    QVERIFY(!p->save(dir.filePath(QStringLiteral("target.icc"))));
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("target.icc"))));
+    QCOMPARE(p->buffer(), bytes);
+    const QString target = dir.filePath(QStringLiteral("target.icc"));
+    QVERIFY(p->save(target));
+    QCOMPARE(fixtures::readFile(target), bytes);
 }
 
 void TestProfileInterface::profileListWalksUserFolder()
