@@ -248,6 +248,9 @@ private:
     // Writes a light file into the illuminants folder, and a Lab profile into the Preferences:
     // the clouds of spectra are Lab, drawn through it.
     void writeLightWithLabProfile(QFile& light, const QByteArray& bytes);
+    // Shows the chart under the light file "Lamp" and waits until its picture is drawn as the
+    // readout's Lab at the centre, *lab, gives it.
+    void showUnderLamp(Qv_Tarvik_CollectionWindow& window, C::LabColor* lab);
 
     QTemporaryDir m_dir;
 };
@@ -330,6 +333,22 @@ void TestCollectionObserver::writeLightWithLabProfile(QFile& light, const QByteA
     const std::unique_ptr<Qv_ColorProfileIF> lab(Qv_ColorProfileIF::createLabProfile());
     QVERIFY(lab && lab->save(path("lab.icc")));
     Qv_Tarvik_Settings::instance()->setDefaultLabProfilePath(path("lab.icc"));
+}
+
+void TestCollectionObserver::showUnderLamp(Qv_Tarvik_CollectionWindow& window, C::LabColor* lab)
+{
+    QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
+    chooseLightFile(window, QStringLiteral("Lamp"));
+    if (QTest::currentTestFailed())
+        return;
+    const Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    *lab = readAtCentre(window);
+    QVERIFY2(lab->L >= 0.0, "no reading under the light file");
+    // The picture of the table light the chart opened under goes once the set-up's pause is over.
+    const QRgb expected = displayOfLab(window, *lab);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && outsideRgb(pictureColour(tab), expected, 2).isEmpty(),
+                      QStringLiteral("under the even light the picture ") +
+                          outsideRgb(pictureColour(tab), expected, 2));
 }
 
 // A collection whose set-up names a light file that was cut short on disk shows neither a
@@ -527,16 +546,11 @@ void TestCollectionObserver::thePictureFollowsItsLightFile()
     const auto removeLamp = qScopeGuard([&lamp] { QFile::remove(lamp); });
 
     Qv_Tarvik_CollectionWindow window;
-    QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
-    chooseLightFile(window, QStringLiteral("Lamp"));
+    C::LabColor beforeLab;
+    showUnderLamp(window, &beforeLab);
+    if (QTest::currentTestFailed())
+        return;
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
-    const C::LabColor beforeLab = readAtCentre(window);
-    QVERIFY2(beforeLab.L >= 0.0, "no reading under the light file");
-    // The picture of the table light the chart opened under goes once the set-up's pause is over.
-    const QRgb expected = displayOfLab(window, beforeLab);
-    TARVIK_TRY_VERIFY(!tab->isComputing() && outsideRgb(pictureColour(tab), expected, 2).isEmpty(),
-                      QStringLiteral("under the even light the picture ") +
-                          outsideRgb(pictureColour(tab), expected, 2));
     const QRgb before = pictureColour(tab);
     QVERIFY(!tab->resultCloud().isEmpty());
     QString off;
@@ -632,15 +646,11 @@ void TestCollectionObserver::aFixedPointReadsUnderThePicturesLight()
     const auto removeLamp = qScopeGuard([&lamp] { QFile::remove(lamp); });
 
     Qv_Tarvik_CollectionWindow window;
-    QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
-    chooseLightFile(window, QStringLiteral("Lamp"));
+    C::LabColor evenLab;
+    showUnderLamp(window, &evenLab);
+    if (QTest::currentTestFailed())
+        return;
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
-    const C::LabColor evenLab = readAtCentre(window);
-    QVERIFY2(evenLab.L >= 0.0, "no reading under the light file");
-    const QRgb expected = displayOfLab(window, evenLab);
-    TARVIK_TRY_VERIFY(!tab->isComputing() && outsideRgb(pictureColour(tab), expected, 2).isEmpty(),
-                      QStringLiteral("under the even light the picture ") +
-                          outsideRgb(pictureColour(tab), expected, 2));
     const QRgb evenPicture = pictureColour(tab);
 
     auto* watch = tab->findChild<QFileSystemWatcher*>();

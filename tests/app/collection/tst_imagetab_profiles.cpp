@@ -9,6 +9,30 @@
 
 static FreshHome freshHome;
 
+// Shows `picture` in the window, drawn through `file` as its output profile (else as its working
+// space); the caller asks QTest::currentTestFailed() after it.
+static void showThroughSetUpProfile(Qv_Tarvik_CollectionWindow& window, const QString& picture, bool output,
+                                    const QString& file)
+{
+    window.resize(900, 700);
+    window.setImagePathList({picture});
+    window.show();
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    QVERIFY(tab);
+    TARVIK_TRY_VERIFY(!tab->shownImagePath().isEmpty() && !tab->isComputing(), "the image was not shown");
+    P p = window.imageParameter();
+    if (output) {
+        p.setUseOutputProfile(true);
+        p.setOutputType(P::outputTypeRGBPrinter);
+        p.setOutputProfilePath(file);
+    } else {
+        p.setUseWorkProfile(true);
+        p.setWorkProfilePath(file);
+    }
+    window.setImageParameter(p);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture through the profile");
+}
+
 class TestImageTabProfiles : public ImageTabTest
 {
     Q_OBJECT
@@ -640,23 +664,10 @@ void TestImageTabProfiles::aSetUpProfileGoneIsSaidNotSkipped()
     Qv_Tarvik_Settings::instance()->setDefaultRGBProfilePath(srgb.imageProfilePath());
 
     Qv_Tarvik_CollectionWindow window;
-    window.resize(900, 700);
-    window.setImagePathList({path("rgb.png")});
-    window.show();
+    showThroughSetUpProfile(window, path("rgb.png"), output, file);
+    if (QTest::currentTestFailed())
+        return;
     Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
-    QVERIFY(tab);
-    TARVIK_TRY_VERIFY(!tab->shownImagePath().isEmpty() && !tab->isComputing(), "the image was not shown");
-    P p = window.imageParameter();
-    if (output) {
-        p.setUseOutputProfile(true);
-        p.setOutputType(P::outputTypeRGBPrinter);
-        p.setOutputProfilePath(file);
-    } else {
-        p.setUseWorkProfile(true);
-        p.setWorkProfilePath(file);
-    }
-    window.setImageParameter(p);
-    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture through the profile");
     const auto* profilePanel = window.findChild<Qv_Tarvik_ElidedLabel*>(
         output ? QStringLiteral("lblOutputProfile") : QStringLiteral("lblWorkProfile"));
     const auto* readout = window.findChild<Qv_Tarvik_DensitometerWidget*>(QStringLiteral("wgtDensitometer"));
@@ -732,23 +743,9 @@ void TestImageTabProfiles::aSetUpProfileGoneIsSaidOnReturn()
                                output ? cmsSigOutputClass : cmsSigColorSpaceClass));
     const auto cleanUp = qScopeGuard([&] { QFile::remove(file); });
     Qv_Tarvik_CollectionWindow window;
-    window.resize(900, 700);
-    window.setImagePathList({path(picture)});
-    window.show();
-    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
-    QVERIFY(tab);
-    TARVIK_TRY_VERIFY(!tab->shownImagePath().isEmpty() && !tab->isComputing(), "the image was not shown");
-    P p = window.imageParameter();
-    if (output) {
-        p.setUseOutputProfile(true);
-        p.setOutputType(P::outputTypeRGBPrinter);
-        p.setOutputProfilePath(file);
-    } else {
-        p.setUseWorkProfile(true);
-        p.setWorkProfilePath(file);
-    }
-    window.setImageParameter(p);
-    TARVIK_TRY_VERIFY(!tab->isComputing() && !tab->resultImage().isNull(), "no picture");
+    showThroughSetUpProfile(window, path(picture), output, file);
+    if (QTest::currentTestFailed())
+        return;
     const auto* panel = window.findChild<Qv_Tarvik_ElidedLabel*>(output ? QStringLiteral("lblOutputProfile")
                                                                         : QStringLiteral("lblWorkProfile"));
     QVERIFY(panel);
