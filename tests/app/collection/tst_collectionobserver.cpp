@@ -248,7 +248,7 @@ private:
     // Writes a light file into the illuminants folder, and a Lab profile into the Preferences:
     // the clouds of spectra are Lab, drawn through it.
     void writeLightWithLabProfile(QFile& light, const QByteArray& bytes);
-    // Shows the chart under the light file "Lamp" and waits until its picture is drawn as the
+    // Writes the even light as the light file "Lamp", shows the chart under it and waits until its picture is drawn as the
     // readout's Lab at the centre, *lab, gives it.
     void showUnderLamp(Qv_Tarvik_CollectionWindow& window, C::LabColor* lab);
 
@@ -337,6 +337,10 @@ void TestCollectionObserver::writeLightWithLabProfile(QFile& light, const QByteA
 
 void TestCollectionObserver::showUnderLamp(Qv_Tarvik_CollectionWindow& window, C::LabColor* lab)
 {
+    QFile light(Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + QStringLiteral("/Lamp.txt"));
+    writeLightWithLabProfile(light, evenLightUnended() + "END_DATA\n");
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
     chooseLightFile(window, QStringLiteral("Lamp"));
     if (QTest::currentTestFailed())
@@ -539,12 +543,7 @@ void TestCollectionObserver::thePictureFollowsItsLightFile()
     QFETCH(QString, reason);
     const QByteArray even = evenLightUnended() + "END_DATA\n";
     const QString lamp = Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + QStringLiteral("/Lamp.txt");
-    QFile light(lamp);
-    writeLightWithLabProfile(light, even);
-    if (QTest::currentTestFailed())
-        return;
     const auto removeLamp = qScopeGuard([&lamp] { QFile::remove(lamp); });
-
     Qv_Tarvik_CollectionWindow window;
     C::LabColor beforeLab;
     showUnderLamp(window, &beforeLab);
@@ -637,14 +636,8 @@ void TestCollectionObserver::thePictureFollowsItsLightFile()
 // light file reads what the picture shows, and both follow the file together once it is told.
 void TestCollectionObserver::aFixedPointReadsUnderThePicturesLight()
 {
-    const QByteArray even = evenLightUnended() + "END_DATA\n";
     const QString lamp = Qv_Tarvik_ApplicationPaths::illuminantsDirPath() + QStringLiteral("/Lamp.txt");
-    QFile light(lamp);
-    writeLightWithLabProfile(light, even);
-    if (QTest::currentTestFailed())
-        return;
     const auto removeLamp = qScopeGuard([&lamp] { QFile::remove(lamp); });
-
     Qv_Tarvik_CollectionWindow window;
     C::LabColor evenLab;
     showUnderLamp(window, &evenLab);
