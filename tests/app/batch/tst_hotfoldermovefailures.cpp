@@ -384,16 +384,23 @@ void TestHotfolderMoveFailures::moveThatFails()
         const QStringList results = f.files(f.processed);
         if (picture)
             QVERIFY2(said.contains(f.processed + "/" + results.value(results.size() - 1)), qPrintable(said));
-        // Between the tries of its move it lies in the input folder, as it was.
-        TARVIK_TRY_VERIFY(f.files(f.input) == QStringList{"x.tif"}, f.seen());
-        QCOMPARE(bytesOf(f.input + "/x.tif") == content, changes != "given back");
+        // Between the tries of its move it lies in the input folder, as it was; read where it is
+        // seen there, as a try takes it out of its name for a moment.
+        const auto wholeInInput = [&f](QByteArray* bytes) {
+            if (f.files(f.input) != QStringList{"x.tif"})
+                return false;
+            *bytes = bytesOf(f.input + "/x.tif");
+            return !bytes->isEmpty();
+        };
+        QByteArray last;
+        TARVIK_TRY_VERIFY(wholeInInput(&last), f.seen());
+        QCOMPARE(last == content, changes != "given back");
         QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden).filter(".tarvik-"), QStringList());
         QVERIFY(!QFile::exists(target + "/x.tif"));
-        QByteArray last = bytesOf(f.input + "/x.tif");
         if (changes == "waiting") {
             // A new version: converted again, and stuck again.
             QVERIFY(rewriteInPlace(f.input + "/x.tif"));
-            last = bytesOf(f.input + "/x.tif");
+            TARVIK_TRY_VERIFY(wholeInInput(&last), f.seen());
             TARVIK_TRY_VERIFY(run.failed->size() == refusals + 2, f.seen() + "; " + reports(run));
         }
         QVERIFY2(run.moved->isEmpty(), qPrintable(reports(run)));
@@ -465,14 +472,15 @@ void TestHotfolderMoveFailures::pairLeavesTogether()
     } else {
         TARVIK_TRY_VERIFY(run.failed->size() >= failures, f.seen() + "; " + reports(run));
         waitForRounds(run, 3);
-        // Between the tries of their move both lie in the input folder.
-        TARVIK_TRY_VERIFY(f.files(f.input) == (QStringList{"x.hdr", "x.raw"}) && f.files(f.done).isEmpty(),
+        // Between the tries of their move both lie in the input folder, whole. Seen in one look:
+        // a try takes the data file out of its name for a moment.
+        TARVIK_TRY_VERIFY(f.files(f.input) == (QStringList{"x.hdr", "x.raw"}) && f.files(f.done).isEmpty() &&
+                              bytesOf(f.input + "/x.raw").size() == m_envi.data().size(),
                           f.seen() + "; " + reports(run));
         const QString said = run.failed->first().at(1).toString();
         QVERIFY2(said.contains(QString::fromLocal8Bit(strerror(EACCES))) && said.contains(f.done), qPrintable(said));
         QCOMPARE(run.failed->first().at(0).toString(), QStringLiteral("x.hdr"));
         QVERIFY2(run.failed->size() == failures, qPrintable(reports(run)));
-        QCOMPARE(bytesOf(f.input + "/x.raw").size(), m_envi.data().size());
         // Taken by the folder, both leave together, with the result they have.
         refusing.reset();
         TARVIK_TRY_VERIFY(f.files(f.done) == (QStringList{"x.hdr", "x.raw"}) && f.files(f.input).isEmpty(),
