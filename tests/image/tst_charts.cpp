@@ -930,11 +930,12 @@ void TestCharts::labBeyondPicture_data()
     QTest::newRow("every patch within") << cgats(QByteArray(), lab, {"1 100 127.99 -128", "2 0 -128 127.99"}) << 0
                                         << QStringList() << "";
     // A value is judged as the note shows it, to a tenth: beyond by less, it is held; a black at
-    // XYZ 0, whose L* arithmetic leaves a hair below 0, is no clip.
+    // XYZ 0, whose L* arithmetic leaves a hair below 0, is no clip. The furthest is the one
+    // furthest beyond as measured (b* 128.06 lies 0.064 past 127.996, L* -0.06 0.06 past 0).
     QTest::newRow("a hair beyond each edge") << cgats(QByteArray(), lab, {"1 -0.04 0 0", "2 100.04 -128.04 128.04"}) << 0
                                              << QStringList() << "";
     QTest::newRow("beyond by a tenth as shown") << cgats(QByteArray(), lab, {"1 -0.06 0 0", "2 50 0 128.06"}) << 2
-                                                << QStringList{"1", "2"} << "1 L -0.06";
+                                                << QStringList{"1", "2"} << "2 b 128.1";
     QTest::newRow("a black at XYZ 0")
         << cgats(QByteArray(), "SAMPLE_ID XYZ_X XYZ_Y XYZ_Z", {xyzLine("1", {0.0, 0.0, 0.0}), xyzLine("2", {96.42, 100.0, 82.49})})
         << 0 << QStringList() << "";
@@ -967,9 +968,11 @@ void TestCharts::labBeyondPicture_data()
         const char channels[2] = {'a', 'b'};
         bool beyond = false;
         for (int c = 0; c < 2; ++c) {
-            // As the note shows it, to a tenth (the edge 127.996 shows as 128.0).
+            // Beyond as the note shows it, to a tenth (the edge 127.996 shows as 128.0).
             const double v = lab[c + 1], shown = std::round(v * 10.0) / 10.0;
-            const double past = shown < -128.0 ? -128.0 - shown : shown > 128.0 ? shown - 128.0 : 0.0;
+            const double past = shown >= -128.0 && shown <= 128.0 ? 0.0
+                                : v < -128.0                      ? -128.0 - v
+                                                                  : v - 32767.0 / 256.0;
             if (past <= 0.0)
                 continue;
             beyond = true;
