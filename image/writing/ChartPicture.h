@@ -43,7 +43,7 @@ struct ChartClipping
 // given) says which patches were, so that what the picture shows of them is not taken for what
 // was measured, and how the spectral values were taken. A value is judged as the tab shows it,
 // to a tenth: one that lies beyond by less (a black whose L* arithmetic leaves at -0.00001) is
-// held. A chart in XYZ is judged by the Lab the
-// reader derives, unlimited, as a chart in Lab by its own values.
+// held. A chart in XYZ is judged by the Lab the reader derives, unlimited, as a chart in Lab by
+// its own values.
 bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
                   CgatsRefusal* why, ChartClipping* clipped = nullptr);

@@ -73,8 +73,8 @@ bool isOwnReferenceFile(std::string_view text);
 
 // Reads a CGATS measurement file (".CIEX" files are undone first) into *set, which must be a
 // constructed set without patches; its patch array is allocated here. Spectral columns give
-// each patch its spectrum (in percent, taken as SpectralScale says; 20 nm data refined to 10 nm) with XYZ and Lab under D50
-// and the 2° observer. A file is read whole or refused: its data block ends with END_DATA, and
+// each patch its spectrum (in percent, the file's values taken as SpectralScale says; 20 nm
+// data refined to 10 nm) with XYZ and Lab under D50 and the 2° observer. A file is read whole or refused: its data block ends with END_DATA, and
 // where the header before it gives NUMBER_OF_SETS (a count; another value is passed over), the
 // block holds that many rows. XYZ on the 0-100 scale are read against D50; absolute XYZ against
 // their brightest patch. NORMALIZED_TO_Y_100 says which; where the file says nothing, its XYZ

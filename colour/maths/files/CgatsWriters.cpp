@@ -52,8 +52,8 @@ std::string_view fixedText(const char* field, std::size_t size)
 }
 
 // The declaration and value of the keyword that says the spectra are in percent, as Argyll
-// writes it (the value that stands for a reflectance of 1). Little CMS and Argyll read a
-// declared keyword they do not use and pass over it.
+// writes it (the value that stands for a reflectance of 1). Little CMS keeps a declared keyword
+// it does not use as a property and reads on.
 void appendSpectralNorm(std::string& out)
 {
     out += "KEYWORD\t";
