@@ -32,8 +32,12 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
         || !_done->open(_doneFolderPath, false, why) || (_error && !_error->open(_errorFolderPath, false, why)))
         return false;
     // A run killed while it moved a source out may have left it under a private name, or a
-    // header without the data file that went before it.
-    _input->putBackTaken();
+    // header without the data file that went before it. A data file given back from the done or
+    // error folder beside its header leaves through a private name there: found there, it gets
+    // its name back for the pair to be finished.
+    for (const auto* folder : {_input.get(), _done.get(), _error.get()})
+        if (folder)
+            folder->putBackTaken();
     _pairNotePath = Qv_Tarvik_HotfolderPairNote::pathFor(_inputFolderPath);
     finishSplitPair();
     // A run killed while it wrote a result or moved a file onto another file system left a

@@ -197,6 +197,8 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
     note.headerSize = headerState.size;
     note.headerModified = headerState.modified;
     note.headerInode = headerState.inode;
+    note.headerChanged = headerState.changed;
+    note.headerDigest = Qv_Tarvik_HotfolderPairNote::digestOf(t.fd);
     note.dataSize = dataState.size;
     note.dataModified = dataState.modified;
     QStringList to;

@@ -1833,6 +1833,10 @@
         <translation>sie ist keine gewöhnliche Datei</translation>
     </message>
     <message>
+        <source>it was changed since it was converted</source>
+        <translation>sie wurde geändert, seit sie umgewandelt wurde</translation>
+    </message>
+    <message>
         <source>The program ended after the file&apos;s data file &apos;%1&apos; went to &apos;%2&apos; and before the file followed it; the file could not follow it now (%3), nor could its data file come back beside it (%4): it is at &apos;%5&apos;.</source>
         <translation>Das Programm endete, nachdem die Datendatei „%1“ der Datei nach „%2“ gegangen war und bevor die Datei ihr folgte; die Datei konnte ihr jetzt nicht folgen (%3), und ihre Datendatei konnte nicht neben sie zurückkommen (%4): sie liegt unter „%5“.</translation>
     </message>

@@ -1832,6 +1832,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>it was changed since it was converted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The program ended after the file&apos;s data file &apos;%1&apos; went to &apos;%2&apos; and before the file followed it; the file could not follow it now (%3), nor could its data file come back beside it (%4): it is at &apos;%5&apos;.</source>
     </message>
     <message>
