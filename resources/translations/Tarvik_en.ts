@@ -2874,6 +2874,44 @@
     </message>
 </context>
 <context>
+    <name>Qv_Tarvik_ProgramLog</name>
+    <message>
+        <source>no place for it is known</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its folder &apos;%1&apos; cannot be opened: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no regular file</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a link, and it cannot be moved aside: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a file of this user&apos;s own, and it cannot be moved aside</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be written: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This run keeps no log of the hot folders: %1.</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Qv_Tarvik_SaveFileDialog</name>
     <message>
         <source>%1 already exists.
