@@ -1480,6 +1480,26 @@
         <comment>HotFolder status message</comment>
         <translation>„%1“ wurde aus dem Eingangsordner verschoben, da sein Zielordner ihn jetzt annimmt.</translation>
     </message>
+    <message>
+        <source>Active: watching its folder for files.</source>
+        <comment>HotFolder status message</comment>
+        <translation>Aktiv: überwacht seinen Ordner auf Dateien.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was converted and waits in the input folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ wurde umgewandelt und wartet im Eingangsordner, bis „%2“ ihn annimmt.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was refused and waits in the input folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ wurde abgewiesen und wartet im Eingangsordner, bis „%2“ ihn annimmt.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be moved to &apos;%2&apos; and has left the input folder since: it is no longer moved.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ konnte nicht nach „%2“ verschoben werden und hat den Eingangsordner inzwischen verlassen: er wird nicht mehr verschoben.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>

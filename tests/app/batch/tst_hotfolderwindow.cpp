@@ -177,6 +177,9 @@ void TestHotfolderWindow::checkBoxAndDeleteButton()
     box->click();
     QVERIFY(list.itemIsActive(id));
     QVERIFY(!del->isEnabled());
+    // The panel says it runs, before any file has come.
+    QCOMPARE(w.panel(id)->findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->fullText(),
+             QStringLiteral("Active: watching its folder for files."));
     // Delete does nothing while the hot folder runs or stops.
     w.catchItemDeleteClicked(id);
     QCOMPARE(list.const_map().size(), 2);
