@@ -181,6 +181,9 @@ signals:
     void stuck(QString imageName);
     // A file that was stuck has been moved out after all, with the result it had.
     void moved(QString imageName);
+    // A file that was stuck has left the input folder (taken away, or another file put under its
+    // name) before it could be moved: it is no longer moved.
+    void gone(QString imageName);
 
 private:
     // Where the converting threads find the rows of the image: pixels gives the image's shape

@@ -341,6 +341,9 @@ const Qv_Tarvik_HotfolderWorker::Waiting* Qv_Tarvik_HotfolderWorker::waitingFor(
     };
     if (same(it->state, now) && same(it->data, data))
         return &it.value();
+    // Another file under its name: the one that waited for its move is not there to be moved.
+    if (it->cause == Waiting::Cause::Stuck && !it->hidden && it->state.inode != now.inode)
+        emit gone(name);
     _waiting.erase(it);
     return nullptr;
 }
@@ -372,8 +375,15 @@ void Qv_Tarvik_HotfolderWorker::forgetGone(const QVector<Qv_Tarvik_HotfolderFold
     for (const auto& e : files)
         present.insert(e.name);
     // A file that lies hidden, its give-back failed, is still there.
-    for (auto it = _waiting.begin(); it != _waiting.end();)
-        it = present.contains(it.key()) || it->hidden ? std::next(it) : _waiting.erase(it);
+    for (auto it = _waiting.begin(); it != _waiting.end();) {
+        if (present.contains(it.key()) || it->hidden) {
+            ++it;
+            continue;
+        }
+        if (it->cause == Waiting::Cause::Stuck)
+            emit gone(it.key());
+        it = _waiting.erase(it);
+    }
 }
 
 bool Qv_Tarvik_HotfolderWorker::listInput(QVector<Qv_Tarvik_HotfolderFolder::Entry>* files,
@@ -392,6 +402,9 @@ void Qv_Tarvik_HotfolderWorker::queueSettledFiles()
     QList<QByteArray> undecodable;
     const bool listed = listInput(&first, &undecodable);
     reportUndecodableNames(undecodable);
+    // A folder emptied has lost what waited there as well.
+    if (listed && first.isEmpty())
+        forgetGone(first);
     if (!listed || first.isEmpty())
         return;
     QHash<QString, FileState> states;

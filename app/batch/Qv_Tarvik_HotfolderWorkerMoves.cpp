@@ -155,8 +155,11 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
         _waiting.insert(t.name, w);
     };
     const auto tellMoved = [this, &t, again] {
-        if (again)
-            emit moved(t.name);
+        if (!again)
+            return;
+        // Its wait is over: the name no longer stands for a file to be moved.
+        _waiting.remove(t.name);
+        emit moved(t.name);
     };
     const auto failed = [&](const QString& said) {
         wait();

@@ -1480,6 +1480,26 @@
         <comment>HotFolder status message</comment>
         <translation>„%1“ wurde aus dem Eingangsordner verschoben, da sein Zielordner ihn jetzt annimmt.</translation>
     </message>
+    <message>
+        <source>Active: watching its folder for files.</source>
+        <comment>HotFolder status message</comment>
+        <translation>Aktiv: überwacht seinen Ordner auf Dateien.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was converted and waits in the input folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ wurde umgewandelt und wartet im Eingangsordner, bis „%2“ ihn annimmt.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was refused and waits in the input folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ wurde abgewiesen und wartet im Eingangsordner, bis „%2“ ihn annimmt.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be moved to &apos;%2&apos; and has left the input folder since: it is no longer moved.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ konnte nicht nach „%2“ verschoben werden und hat den Eingangsordner inzwischen verlassen: er wird nicht mehr verschoben.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>
@@ -2878,6 +2898,44 @@
     <message>
         <source>Monitor Profile</source>
         <translation>Monitorprofil</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ProgramLog</name>
+    <message>
+        <source>no place for it is known</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>es ist kein Ort dafür bekannt</translation>
+    </message>
+    <message>
+        <source>its folder &apos;%1&apos; cannot be opened: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>sein Ordner „%1“ kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no regular file</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>„%1“ ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a link, and it cannot be moved aside: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>„%1“ ist ein Link und kann nicht beiseitegelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a file of this user&apos;s own, and it cannot be moved aside</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>„%1“ ist keine eigene Datei dieses Benutzers und kann nicht beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be written: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>„%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>This run keeps no log of the hot folders: %1.</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>Dieser Lauf führt kein Protokoll der überwachten Ordner: %1.</translation>
     </message>
 </context>
 <context>

@@ -1479,6 +1479,26 @@
         <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Active: watching its folder for files.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was converted and waits in the input folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was refused and waits in the input folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be moved to &apos;%2&apos; and has left the input folder since: it is no longer moved.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>
@@ -2874,6 +2894,44 @@
     </message>
     <message>
         <source>Monitor Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_ProgramLog</name>
+    <message>
+        <source>no place for it is known</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its folder &apos;%1&apos; cannot be opened: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no regular file</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a link, and it cannot be moved aside: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a file of this user&apos;s own, and it cannot be moved aside</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be written: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This run keeps no log of the hot folders: %1.</source>
+        <comment>Why the program keeps no log</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

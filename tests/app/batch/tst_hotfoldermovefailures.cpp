@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -285,7 +286,8 @@ void TestHotfolderMoveFailures::moveThatFails_data()
     QTest::addColumn<QString>("reason"); // what the one report of the move says; empty: none
     QTest::addColumn<bool>("moved");
     // When the source is rewritten: "waiting", while it waits for its move; "given back", with its
-    // times set back, as it is given back after a failed move; else never.
+    // times set back, as it is given back after a failed move; else never. "deleted" or "replaced"
+    // (another file put under its name): it leaves the input folder while it waits.
     QTest::addColumn<QString>("changes");
     const QString denied = QString::fromLocal8Bit(strerror(EACCES)), full = QString::fromLocal8Bit(strerror(ENOSPC));
     QTest::newRow("done folder the user may not write to") << "not writable" << true << denied << false << QString();
@@ -308,6 +310,13 @@ void TestHotfolderMoveFailures::moveThatFails_data()
         << "not writable" << true << denied << false << "given back";
     QTest::newRow("done folder on another disk, the copy refused its name, rewritten as it is given back, times set back")
         << "copy refused" << true << denied << false << "given back";
+    // Its move is no longer promised; another file under its name is converted as a file of its own.
+    QTest::newRow("done folder the user may not write to, deleted while it waits")
+        << "not writable" << true << denied << false << "deleted";
+    QTest::newRow("error folder the user may not write to, deleted while it waits")
+        << "not writable" << false << denied << false << "deleted";
+    QTest::newRow("done folder the user may not write to, replaced while it waits")
+        << "not writable" << true << denied << false << "replaced";
 }
 
 // The move out fails after the source was taken into its private folder and given back: the
@@ -402,6 +411,32 @@ void TestHotfolderMoveFailures::moveThatFails()
             QVERIFY(rewriteInPlace(f.input + "/x.tif"));
             TARVIK_TRY_VERIFY(wholeInInput(&last), f.seen());
             TARVIK_TRY_VERIFY(run.failed->size() == refusals + 2, f.seen() + "; " + reports(run));
+        }
+        if (changes == "deleted" || changes == "replaced") {
+            // Said once to be gone, and nothing more is moved or converted in its name; a file put
+            // under its name is converted as one of its own, and waits in turn.
+            QSignalSpy gone(run.worker.get(), &Qv_Tarvik_HotfolderWorker::gone);
+            const QString other = f.dir.filePath("other.tif");
+            QVERIFY(writeFile(other, content));
+            TARVIK_TRY_VERIFY(changes == "deleted" ? QFile::remove(f.input + "/x.tif")
+                                                   : wholeInInput(&last) && std::rename(qPrintable(other), qPrintable(f.input + "/x.tif")) == 0,
+                              f.seen());
+            TARVIK_TRY_COMPARE(gone.size(), 1);
+            QCOMPARE(gone.first().first().toString(), QStringLiteral("x.tif"));
+            const int failures = refusals + (changes == "deleted" ? 1 : 2);
+            if (changes == "replaced")
+                TARVIK_TRY_VERIFY(run.failed->size() == failures, f.seen() + "; " + reports(run));
+            refused.reset();
+            if (changes == "replaced")
+                TARVIK_TRY_VERIFY(f.files(target) == QStringList{"x.tif"} && run.moved->size() == 1,
+                                  f.seen() + "; " + reports(run));
+            waitForRounds(run, 3);
+            QCOMPARE(gone.size(), 1);
+            QVERIFY2(run.failed->size() == failures, qPrintable(reports(run)));
+            QCOMPARE(run.succeeded->size(), picture ? (changes == "deleted" ? 1 : 2) : 0);
+            QCOMPARE(f.files(target), changes == "deleted" ? QStringList() : QStringList{"x.tif"});
+            QVERIFY2(run.moved->size() == (changes == "deleted" ? 0 : 1), qPrintable(reports(run)));
+            return;
         }
         QVERIFY2(run.moved->isEmpty(), qPrintable(reports(run)));
         // Once the folder takes it, it is moved, once, with the result it has: not converted again.
