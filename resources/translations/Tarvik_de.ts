@@ -449,6 +449,54 @@
         <source>it is empty</source>
         <translation>sie ist leer</translation>
     </message>
+    <message>
+        <source>the bounds of curve %1 cannot be read</source>
+        <translation>die Grenzen der Kurve %1 sind nicht lesbar</translation>
+    </message>
+    <message>
+        <source>the bounds of curve %1 enclose nothing</source>
+        <translation>die Grenzen der Kurve %1 umschließen keine Fläche</translation>
+    </message>
+    <message>
+        <source>the number of points of curve %1 cannot be read</source>
+        <translation>die Punktzahl der Kurve %1 ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>curve %1 has fewer than two points</source>
+        <translation>die Kurve %1 hat weniger als zwei Punkte</translation>
+    </message>
+    <message>
+        <source>curve %1 announces %2 points but holds %3</source>
+        <translation>die Kurve %1 kündigt %2 Punkte an, enthält aber %3</translation>
+    </message>
+    <message>
+        <source>point %1 of curve %2 cannot be read</source>
+        <translation>Punkt %1 der Kurve %2 ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>point %1 of curve %2 (%3, %4) lies outside its bounds (%5 to %6, %7 to %8)</source>
+        <translation>Punkt %1 der Kurve %2 (%3, %4) liegt außerhalb ihrer Grenzen (%5 bis %6, %7 bis %8)</translation>
+    </message>
+    <message>
+        <source>curve %1 has two points at x %2</source>
+        <translation>die Kurve %1 hat zwei Punkte bei x %2</translation>
+    </message>
+    <message>
+        <source>the points of curve %1 are not in order of increasing x (%2 follows %3)</source>
+        <translation>die Punkte der Kurve %1 sind nicht nach steigendem x geordnet (%2 folgt auf %3)</translation>
+    </message>
+    <message>
+        <source>curve %1 holds more than the %2 points it announces</source>
+        <translation>die Kurve %1 enthält mehr als die %2 angekündigten Punkte</translation>
+    </message>
+    <message>
+        <source>it is not a curve file</source>
+        <translation>sie ist keine Kurvendatei</translation>
+    </message>
+    <message>
+        <source>it holds no curve named %1</source>
+        <translation>sie enthält keine Kurve namens %1</translation>
+    </message>
 </context>
 <context>
     <name>SpectralLight</name>
@@ -1152,14 +1200,29 @@
         <translation>Die Kurvendatei „%1“ konnte nicht gespeichert werden: %2</translation>
     </message>
     <message>
-        <source>it is not a curve file</source>
-        <comment>Reason a curve file could not be loaded</comment>
-        <translation>sie ist keine Kurvendatei</translation>
-    </message>
-    <message>
         <source>Could not load curve file &apos;%1&apos;: %2</source>
         <comment>Error message dialog text</comment>
         <translation>Die Kurvendatei „%1“ konnte nicht geladen werden: %2</translation>
+    </message>
+    <message>
+        <source>the bounds of curve %1 reach beyond 0 to 255</source>
+        <comment>Reason a curve file could not be loaded</comment>
+        <translation>die Grenzen der Kurve %1 reichen über 0 bis 255 hinaus</translation>
+    </message>
+    <message>
+        <source>Delete Curve</source>
+        <comment>Question dialog title</comment>
+        <translation>Kurve löschen</translation>
+    </message>
+    <message>
+        <source>Do you want to delete the curve file &apos;%1&apos;?</source>
+        <comment>Question dialog text</comment>
+        <translation>Möchten Sie die Kurvendatei „%1“ löschen?</translation>
+    </message>
+    <message>
+        <source>Could not delete curve file &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation>Die Kurvendatei „%1“ konnte nicht gelöscht werden: %2</translation>
     </message>
 </context>
 <context>

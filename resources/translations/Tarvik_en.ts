@@ -449,6 +449,54 @@
         <source>it is empty</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the bounds of curve %1 cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the bounds of curve %1 enclose nothing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the number of points of curve %1 cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>curve %1 has fewer than two points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>curve %1 announces %2 points but holds %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>point %1 of curve %2 cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>point %1 of curve %2 (%3, %4) lies outside its bounds (%5 to %6, %7 to %8)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>curve %1 has two points at x %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the points of curve %1 are not in order of increasing x (%2 follows %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>curve %1 holds more than the %2 points it announces</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a curve file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds no curve named %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SpectralLight</name>
@@ -1151,12 +1199,27 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>it is not a curve file</source>
+        <source>Could not load curve file &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the bounds of curve %1 reach beyond 0 to 255</source>
         <comment>Reason a curve file could not be loaded</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Could not load curve file &apos;%1&apos;: %2</source>
+        <source>Delete Curve</source>
+        <comment>Question dialog title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete the curve file &apos;%1&apos;?</source>
+        <comment>Question dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not delete curve file &apos;%1&apos;: %2</source>
         <comment>Error message dialog text</comment>
         <translation type="unfinished"></translation>
     </message>
