@@ -723,6 +723,18 @@
         <translation>Die Sammlung %1 kann nicht geöffnet werden:
 %2.</translation>
     </message>
+    <message>
+        <source>further fields not taken as written: %1</source>
+        <comment>Error message dialog text</comment>
+        <translation>weitere nicht wie geschrieben übernommene Felder: %1</translation>
+    </message>
+    <message>
+        <source>Collection %1 was opened, but these fields were not taken as written and keep their defaults:
+%2</source>
+        <comment>Error message dialog text</comment>
+        <translation>Die Sammlung %1 wurde geöffnet, aber diese Felder wurden nicht wie geschrieben übernommen und behalten ihre Voreinstellung:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionWindow</name>
@@ -970,6 +982,14 @@
     <message>
         <source>the file became shorter while it was read</source>
         <translation>die Datei wurde kürzer, während sie gelesen wurde</translation>
+    </message>
+    <message>
+        <source>image %1: %2</source>
+        <translation>Bild %1: %2</translation>
+    </message>
+    <message>
+        <source>the collection: %1</source>
+        <translation>die Sammlung: %1</translation>
     </message>
 </context>
 <context>
@@ -3283,6 +3303,85 @@ Bitte wählen Sie einen anderen Namen.</translation>
     <message>
         <source>the file could not be written</source>
         <translation>die Datei konnte nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_Xml</name>
+    <message>
+        <source>the image count reads %1, but the list holds %2</source>
+        <translation>die Bildanzahl lautet %1, die Liste enthält aber %2</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 fehlt</translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos;</source>
+        <translation>%1 lautet „%2“</translation>
+    </message>
+    <message>
+        <source>the image type</source>
+        <translation>der Bildtyp</translation>
+    </message>
+    <message>
+        <source>the colour temperature</source>
+        <translation>die Farbtemperatur</translation>
+    </message>
+    <message>
+        <source>the illuminant</source>
+        <translation>die Lichtart</translation>
+    </message>
+    <message>
+        <source>the observer</source>
+        <translation>der Beobachter</translation>
+    </message>
+    <message>
+        <source>the rendering intent of the illuminant</source>
+        <translation>der Rendering Intent der Lichtart</translation>
+    </message>
+    <message>
+        <source>the rendering intent of the working space</source>
+        <translation>der Rendering Intent des Arbeitsfarbraums</translation>
+    </message>
+    <message>
+        <source>the rendering intent of the output</source>
+        <translation>der Rendering Intent der Ausgabe</translation>
+    </message>
+    <message>
+        <source>the rendering intent of the monitor</source>
+        <translation>der Rendering Intent des Monitors</translation>
+    </message>
+    <message>
+        <source>the output type</source>
+        <translation>der Ausgabetyp</translation>
+    </message>
+    <message>
+        <source>the bit depth</source>
+        <translation>die Bittiefe</translation>
+    </message>
+    <message>
+        <source>the use of the working space</source>
+        <translation>die Verwendung des Arbeitsfarbraums</translation>
+    </message>
+    <message>
+        <source>the use of the output profile</source>
+        <translation>die Verwendung des Ausgabeprofils</translation>
+    </message>
+    <message>
+        <source>%1 names %2, which does not exist</source>
+        <translation>%1 nennt %2, das nicht vorhanden ist</translation>
+    </message>
+    <message>
+        <source>the image profile</source>
+        <translation>das Bildprofil</translation>
+    </message>
+    <message>
+        <source>the working-space profile</source>
+        <translation>das Arbeitsfarbraumprofil</translation>
+    </message>
+    <message>
+        <source>the output profile</source>
+        <translation>das Ausgabeprofil</translation>
     </message>
 </context>
 </TS>

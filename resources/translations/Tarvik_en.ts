@@ -722,6 +722,17 @@
         <comment>Error message dialog text</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>further fields not taken as written: %1</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Collection %1 was opened, but these fields were not taken as written and keep their defaults:
+%2</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_CollectionWindow</name>
@@ -968,6 +979,14 @@
     </message>
     <message>
         <source>the file became shorter while it was read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>image %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the collection: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3277,6 +3296,85 @@ Please choose another name.</source>
     </message>
     <message>
         <source>the file could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_Xml</name>
+    <message>
+        <source>the image count reads %1, but the list holds %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the colour temperature</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the illuminant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the observer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rendering intent of the illuminant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rendering intent of the working space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rendering intent of the output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rendering intent of the monitor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the output type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the bit depth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the use of the working space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the use of the output profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 names %2, which does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the working-space profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the output profile</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
