@@ -909,29 +909,20 @@ void TestEditProfileDialog::curveSaveAsksBeforeReplacing()
 
 void TestEditProfileDialog::loadProblems_data()
 {
-    QTest::addColumn<QString>("file");   // chosen in the curve-file menu; empty: none is listed
-    QTest::addColumn<QString>("made");   // how: "gone" once listed, "empty", "huge", "fifo" (a link to
-                                         // one), "other" (a text of another kind)
-    QTest::addColumn<QString>("reason"); // the reason the warning gives; empty: no warning
-    QTest::addColumn<int>("changes");    // of the tone curve
-    QTest::newRow("no entry") << ""
-                              << ""
-                              << "" << 0;
-    QTest::newRow("file that went away") << "gone.curv"
-                                         << "gone" << QString::fromLocal8Bit(std::strerror(ENOENT)) << 0;
-    QTest::newRow("empty file") << "empty.curv"
-                                << "empty"
-                                << "it is empty" << 0;
-    QTest::newRow("file larger than any curve file") << "huge.curv"
-                                                     << "huge"
-                                                     << "it is larger than any curve file (1024 KB)" << 0;
-    QTest::newRow("link to a FIFO") << "pipe.curv"
-                                    << "fifo"
-                                    << "it is not a regular file (a pipe, a device or a folder)" << 0;
+    QTest::addColumn<QString>("file");    // chosen in the curve-file menu; empty: none is listed
+    QTest::addColumn<QString>("made");    // how: "gone" once listed, "empty", "huge", "fifo" (a link to
+                                          // one), "other" (a text of another kind)
+    QTest::addColumn<QString>("reason");  // the reason the warning gives; empty: no warning
+    QTest::addColumn<int>("changes");     // of the tone curve
+    QTest::newRow("no entry") << "" << "" << "" << 0;
+    QTest::newRow("file that went away") << "gone.curv" << "gone" << QString::fromLocal8Bit(std::strerror(ENOENT)) << 0;
+    QTest::newRow("empty file") << "empty.curv" << "empty" << "it is empty" << 0;
+    QTest::newRow("file larger than any curve file")
+        << "huge.curv" << "huge" << "it is larger than any curve file (1024 KB)" << 0;
+    QTest::newRow("link to a FIFO")
+        << "pipe.curv" << "fifo" << "it is not a regular file (a pipe, a device or a folder)" << 0;
     // Another header changes no curve, and nothing is reported as changed.
-    QTest::newRow("text of another kind") << "other.curv"
-                                          << "other"
-                                          << "it is not a curve file" << 0;
+    QTest::newRow("text of another kind") << "other.curv" << "other" << "it is not a curve file" << 0;
 }
 
 // A curve file that cannot be loaded changes no curve, and the editor says which and why at
