@@ -322,10 +322,12 @@ void TestHotfolderMoveFailures::initTestCase()
     QVERIFY(t.write(m_dir.filePath("small.tif")));
     m_small = bytesOf(m_dir.filePath("small.tif"));
     QVERIFY(!m_small.isEmpty());
-    t.width = 100;
-    t.height = 80;
-    t.bps = 16;
-    QVERIFY(t.write(m_dir.filePath("large.tif")));
+    TestTiff large;
+    large.width = 100;
+    large.height = 80;
+    large.bps = 16;
+    large.icc = t.icc;
+    QVERIFY(large.write(m_dir.filePath("large.tif")));
     m_large = bytesOf(m_dir.filePath("large.tif"));
     QVERIFY(m_large.size() > 48000);
     m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-movefailures-XXXXXX")));
