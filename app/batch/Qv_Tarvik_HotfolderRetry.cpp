@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 bool Qv_Tarvik_HotfolderLooks::canTake(const Qv_Tarvik_HotfolderFolder& target, const Qv_Tarvik_HotfolderFolder& from,
-                                       qint64 bytes, qint64 now)
+                                       std::initializer_list<qint64> sizes, qint64 now)
 {
     // A copy: the second look may move the first in the vector.
     const Look there = lookAt(target, now);
@@ -19,10 +19,16 @@ bool Qv_Tarvik_HotfolderLooks::canTake(const Qv_Tarvik_HotfolderFolder& target, 
     // The name is taken out of the source's folder as well as given in the target.
     if (!there.writable || !here.writable)
         return false;
-    // A rename within one mount needs no room; a copy needs room for all of it.
+    // A rename within one mount needs no room; a copy needs room for all of it, every file in
+    // whole blocks: a data file that fits where its header then does not is copied for nothing.
     const bool across =
         there.device != here.device || (there.mount != 0 && here.mount != 0 && there.mount != here.mount);
-    return !across || there.freeBytes < 0 || bytes <= there.freeBytes;
+    if (!across || there.freeBytes < 0)
+        return true;
+    qint64 blocks = 0;
+    for (const qint64 size : sizes)
+        blocks += size > 0 ? (size + there.block - 1) / there.block : 0;
+    return blocks <= there.freeBytes / there.block;
 }
 
 const Qv_Tarvik_HotfolderLooks::Look& Qv_Tarvik_HotfolderLooks::lookAt(const Qv_Tarvik_HotfolderFolder& folder,
@@ -49,8 +55,10 @@ const Qv_Tarvik_HotfolderLooks::Look& Qv_Tarvik_HotfolderLooks::lookAt(const Qv_
     look.writable = ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
     // Root may also fill the blocks kept back for it.
     struct statvfs disk;
-    if (::statvfs(path.constData(), &disk) == 0)
-        look.freeBytes = qint64(::geteuid() == 0 ? disk.f_bfree : disk.f_bavail) * qint64(disk.f_frsize);
+    if (::statvfs(path.constData(), &disk) == 0 && disk.f_frsize > 0) {
+        look.block = qint64(disk.f_frsize);
+        look.freeBytes = qint64(::geteuid() == 0 ? disk.f_bfree : disk.f_bavail) * look.block;
+    }
     *it = look;
     return *it;
 }

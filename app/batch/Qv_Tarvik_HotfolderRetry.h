@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 class Qv_Tarvik_HotfolderFolder;
@@ -66,10 +67,11 @@ private:
 class Qv_Tarvik_HotfolderLooks
 {
 public:
-    // Whether target can plausibly take `bytes` moved out of `from` (at `now`, on the caller's
-    // clock). A folder whose free bytes cannot be read is given the benefit of the doubt.
-    bool canTake(const Qv_Tarvik_HotfolderFolder& target, const Qv_Tarvik_HotfolderFolder& from, qint64 bytes,
-                 qint64 now);
+    // Whether target can plausibly take files of those sizes (a header with its data file: both)
+    // moved out of `from` (at `now`, on the caller's clock). A folder whose free bytes cannot be
+    // read is given the benefit of the doubt.
+    bool canTake(const Qv_Tarvik_HotfolderFolder& target, const Qv_Tarvik_HotfolderFolder& from,
+                 std::initializer_list<qint64> sizes, qint64 now);
 
 private:
     struct Look
@@ -81,6 +83,8 @@ private:
         // The mount's id, where the system gives one (0: unknown).
         quint64 mount = 0;
         qint64 freeBytes = -1;
+        // What the disk counts its room in.
+        qint64 block = 1;
     };
     const Look& lookAt(const Qv_Tarvik_HotfolderFolder& folder, qint64 now);
     std::vector<Look> m_looks;

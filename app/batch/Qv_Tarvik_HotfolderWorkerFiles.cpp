@@ -356,9 +356,9 @@ bool Qv_Tarvik_HotfolderWorker::waits(const QString& name, const FileState& now,
         // Left untouched until its folder can plausibly take it: a try takes it out of its name
         // for a moment and, onto another file system, copies it whole.
         Waiting& stuck = *_waiting.find(name);
-        const qint64 bytes = std::max<qint64>(0, stuck.state.size) + std::max<qint64>(0, stuck.data.size);
         const Qv_Tarvik_HotfolderFolder& target = stuckTarget(stuck);
-        return !stuck.retry.tryNow(_clock(), [&] { return _looks.canTake(target, *_input, bytes, _clock()); });
+        return !stuck.retry.tryNow(
+            _clock(), [&] { return _looks.canTake(target, *_input, {stuck.state.size, stuck.data.size}, _clock()); });
     }
     }
     return true;

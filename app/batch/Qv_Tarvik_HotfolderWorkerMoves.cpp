@@ -301,7 +301,7 @@ void Qv_Tarvik_HotfolderWorker::retryGiveBack()
     // Only while the input folder lets names in; a give-back that fails all the same is tried
     // ever less often.
     if (_hiddenFiles <= 0 ||
-        !_giveBack.tryNow(_clock(), [this] { return _looks.canTake(*_input, *_input, 0, _clock()); }))
+        !_giveBack.tryNow(_clock(), [this] { return _looks.canTake(*_input, *_input, {}, _clock()); }))
         return;
     _hiddenFiles = std::max(0, _hiddenFiles - _input->putBackTaken());
     if (_hiddenFiles > 0)

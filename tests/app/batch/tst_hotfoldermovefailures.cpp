@@ -595,13 +595,16 @@ void TestHotfolderMoveFailures::waitingLeftAlone_data()
     // Where the file goes and why it cannot; whether a look at the folder sees that (else only a
     // try finds out).
     QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("picture"); // else a file that is refused, for the error folder
+    QTest::addColumn<QString>("file"); // "picture", "refused" (for the error folder), or "pair"
     QTest::addColumn<bool>("seen");
-    QTest::newRow("done folder the user may not write to") << "not writable" << true << true;
-    QTest::newRow("error folder the user may not write to") << "not writable" << false << true;
+    QTest::newRow("done folder the user may not write to") << "not writable" << "picture" << true;
+    QTest::newRow("error folder the user may not write to") << "not writable" << "refused" << true;
     // A copy would fill the disk for every other writer there before it fails.
-    QTest::newRow("done folder on another disk, too small for the file") << "too small" << true << true;
-    QTest::newRow("done folder on another disk, the copy refused its name") << "copy refused" << true << false;
+    QTest::newRow("done folder on another disk, too small for the file") << "too small" << "picture" << true;
+    // The data file goes first: room for it alone is a whole copy made for nothing.
+    QTest::newRow("done folder on another disk, room for the data file but not its header")
+        << "too small" << "pair" << true;
+    QTest::newRow("done folder on another disk, the copy refused its name") << "copy refused" << "picture" << false;
 }
 
 // A file whose move was refused waits in the input folder. While a look at its folder shows that
@@ -611,13 +614,34 @@ void TestHotfolderMoveFailures::waitingLeftAlone_data()
 void TestHotfolderMoveFailures::waitingLeftAlone()
 {
     QFETCH(QString, how);
-    QFETCH(bool, picture);
+    QFETCH(QString, file);
     QFETCH(bool, seen);
+    const bool refusedFile = file == "refused", pair = file == "pair";
     if (how == "copy refused" && m_elsewhere.isEmpty())
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
     Folders f;
-    QString target = picture ? f.done : f.error;
-    const qint64 room = 32 * 1024;
+    // The file (or the pair) sent, and what it holds.
+    QStringList names{"x.tif"};
+    QList<QByteArray> contents;
+    if (pair) {
+        Envi wide = m_envi;
+        wide.width = 20;
+        wide.height = 20;
+        wide.write(f.dir.filePath("x"));
+        names = QStringList{"x.hdr", "x.raw"};
+    } else {
+        QVERIFY(writeFile(f.dir.filePath("x.tif"), how == "too small" ? m_large
+                                                   : refusedFile      ? QByteArray("no picture at all")
+                                                                      : m_small));
+    }
+    for (const QString& name : names)
+        contents << bytesOf(f.dir.filePath(name));
+    // Too small: room for the picture's first part, or for the data file in whole blocks, not its
+    // header.
+    const qint64 block = 4096;
+    const qint64 room = pair ? (contents.last().size() + block - 1) / block * block : 32 * 1024;
+    QVERIFY(how != "too small" || contents.first().size() > room || pair);
+    QString target = refusedFile ? f.error : f.done;
     std::unique_ptr<Mount> mount;
     if (how == "too small") {
         mount.reset(new Mount(target, QString(), room));
@@ -632,26 +656,37 @@ void TestHotfolderMoveFailures::waitingLeftAlone()
         QVERIFY(elsewhere->isValid());
         target = elsewhere->path();
     }
+    // The pair's first move is refused by a folder it may not write to, so that it waits with its
+    // data file in the input folder (never placed and given back across); then it is the room alone.
     std::unique_ptr<RefusedRenames> refused;
-    if (how != "too small")
+    if (how != "too small" || pair)
         refused.reset(new RefusedRenames(target, EACCES, QString(), seen));
-    const QByteArray content = how == "too small" ? m_large : picture ? m_small : QByteArray("no picture at all");
-    QVERIFY(content.size() > room || how != "too small");
-    QVERIFY(writeFile(f.dir.filePath("x.tif"), content));
-    // The worker's clock, moved on by the test; and every time the file is taken out of its name.
+    // The worker's clock, moved on by the test; and every time a file is taken out of its name.
     auto now = std::make_shared<std::atomic<qint64>>(1000);
     auto takes = std::make_shared<std::atomic<int>>(0);
-    HotfolderRun run(m_parameter, f.input, f.processed, picture ? target : f.done, picture ? f.error : target,
-                     [now, takes](Qv_Tarvik_HotfolderWorker& worker) {
+    HotfolderRun run(pair ? m_spectral : m_parameter, f.input, f.processed, refusedFile ? f.done : target,
+                     refusedFile ? target : f.error, [now, takes](Qv_Tarvik_HotfolderWorker& worker) {
                          worker.setClock([now] { return now->load(); });
                          worker.setAfterTaking([takes](const QString&) { ++*takes; });
                      });
-    QVERIFY(QFile::rename(f.dir.filePath("x.tif"), f.input + "/x.tif"));
-    const int refusals = picture ? 0 : 1;
+    for (const QString& name : names)
+        QVERIFY(QFile::rename(f.dir.filePath(name), f.input + "/" + name));
+    const int refusals = refusedFile ? 1 : 0;
     TARVIK_TRY_VERIFY(run.failed->size() == refusals + 1, f.seen() + "; " + reports(run));
-    TARVIK_TRY_COMPARE(f.files(f.input), QStringList{"x.tif"});
-    struct stat before;
-    QCOMPARE(::stat(QFile::encodeName(f.input + "/x.tif").constData(), &before), 0);
+    TARVIK_TRY_COMPARE(f.files(f.input), names);
+    if (how == "too small")
+        refused.reset();
+    const auto changeTimes = [&f, &names] {
+        QList<qint64> times;
+        for (const QString& name : names) {
+            struct stat st;
+            times << (::stat(QFile::encodeName(f.input + "/" + name).constData(), &st) == 0
+                          ? qint64(st.st_ino) ^ (qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec)
+                          : -1);
+        }
+        return times;
+    };
+    const QList<qint64> changedBefore = changeTimes();
     const int takenBefore = takes->load();
     const qint64 writtenBefore = bytesWritten();
     QVERIFY(writtenBefore >= 0);
@@ -665,19 +700,15 @@ void TestHotfolderMoveFailures::waitingLeftAlone()
     const qint64 written = bytesWritten() - writtenBefore;
     const QString seenThen = QStringLiteral("%1 tries, %2 bytes written; ").arg(tries).arg(written) + reports(run);
     if (seen) {
-        // Not taken, not copied: the very file, untouched (a rename changes its change time).
-        QVERIFY2(tries == 0 && written < 4096, qPrintable(seenThen));
-        struct stat after;
-        QCOMPARE(::stat(QFile::encodeName(f.input + "/x.tif").constData(), &after), 0);
-        QCOMPARE(after.st_ino, before.st_ino);
-        QCOMPARE(qint64(after.st_ctim.tv_sec) * 1000000000 + after.st_ctim.tv_nsec,
-                 qint64(before.st_ctim.tv_sec) * 1000000000 + before.st_ctim.tv_nsec);
+        // Not taken, not copied: the very files, untouched (a rename changes a file's change time).
+        QVERIFY2(tries == 0 && written < block, qPrintable(seenThen));
+        QCOMPARE(changeTimes(), changedBefore);
     } else {
         // Tried, each try a whole copy, but ever less often: 2, 4 and 8 s apart, not each time.
         QVERIFY2(tries >= 2 && tries <= chances / 2, qPrintable(seenThen));
-        QVERIFY2(written <= tries * (content.size() + 4096), qPrintable(seenThen));
+        QVERIFY2(written <= tries * (contents.first().size() + block), qPrintable(seenThen));
     }
-    QCOMPARE(f.files(f.input), QStringList{"x.tif"});
+    QCOMPARE(f.files(f.input), names);
     QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden).filter(".tarvik-"), QStringList());
     QVERIFY2(run.failed->size() == refusals + 1 && run.moved->isEmpty(), qPrintable(reports(run)));
     // The folder takes it: moved at the next look (where a try is what finds out, at the next
@@ -686,12 +717,12 @@ void TestHotfolderMoveFailures::waitingLeftAlone()
         QVERIFY(QFile::remove(target + "/.filler"));
     refused.reset();
     *now += seen ? Qv_Tarvik_HotfolderWorker::cStuckRetryMs : Qv_Tarvik_HotfolderRetry::cLongestMs;
-    TARVIK_TRY_VERIFY(f.files(target) == QStringList{"x.tif"} && f.files(f.input).isEmpty(),
-                      f.seen() + "; " + reports(run));
-    QCOMPARE(bytesOf(target + "/x.tif"), content);
+    TARVIK_TRY_VERIFY(f.files(target) == names && f.files(f.input).isEmpty(), f.seen() + "; " + reports(run));
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(bytesOf(target + "/" + names.at(i)), contents.at(i));
     TARVIK_TRY_COMPARE(run.moved->size(), 1);
-    QCOMPARE(run.succeeded->size(), picture ? 1 : 0);
-    QCOMPARE(f.files(f.processed).size(), picture ? 1 : 0);
+    QCOMPARE(run.succeeded->size(), refusedFile ? 0 : 1);
+    QCOMPARE(f.files(f.processed).size(), refusedFile ? 0 : 1);
     QVERIFY2(run.failed->size() == refusals + 1 && run.held->isEmpty(), qPrintable(reports(run)));
 }
 
