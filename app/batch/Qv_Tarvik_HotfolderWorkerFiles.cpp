@@ -359,9 +359,14 @@ bool Qv_Tarvik_HotfolderWorker::waits(const QString& name, const FileState& now,
         return _clock() - w->since < cIncompleteHoldMs;
     case Waiting::Cause::NoRoom:
         return !w->roomMade;
-    case Waiting::Cause::Stuck:
-        // Its move is tried again at a modest pace.
-        return _clock() - w->since < cStuckRetryMs;
+    case Waiting::Cause::Stuck: {
+        // Left untouched until its folder can plausibly take it: a try takes it out of its name
+        // for a moment and, onto another file system, copies it whole.
+        Waiting& stuck = *_waiting.find(name);
+        const Qv_Tarvik_HotfolderFolder& target = stuckTarget(stuck);
+        return !stuck.retry.tryNow(
+            _clock(), [&] { return _looks.canTake(target, *_input, {stuck.state.size, stuck.data.size}, _clock()); });
+    }
     }
     return true;
 }
@@ -434,15 +439,17 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
         const Settled settled = _queue.front();
         const Qv_Tarvik_HotfolderFolder::Entry& e = settled.file;
         _queue.pop_front();
+        // Left alone while it waits: for the rest of its data, for room, or, after a move that
+        // failed, until its folder can take it or it changes. Asked of the file as the look at
+        // the folder found it, which costs a thousand waiting files nothing more: one changed
+        // since is seen by the next look.
+        if (waits(e.name, e.state, settled.data.state))
+            continue;
         // Checked again as it is handed out: changed, gone or replaced since, it waits for the
         // next look at the folder; so does a header whose data file changed.
         FileState now;
         if (!_input->stateOf(e.name, &now) || !(now == e.state) ||
             (!settled.data.name.isEmpty() && !isUnchanged(settled.data.name, settled.data.state)))
-            continue;
-        // Left alone while it waits: for the rest of its data, for room, or, after a move that
-        // failed, until it changes.
-        if (waits(e.name, now, settled.data.state))
             continue;
         _settled = now;
         _settledData = settled.data;
