@@ -260,6 +260,11 @@ private slots:
     void keepsItsTimes();
 
 private:
+    // Runs a hot folder in a child process until it stops at `point` of a move into
+    // `watchedFolder`, and kills it there, as a power cut or the operator would.
+    void killChildAt(const QString& point, const QString& watchedFolder, const QString& input,
+                     const QString& processed, const QString& done, const QString& error);
+
     QTemporaryDir m_dir;
     // A folder on another file system than m_dir; empty when none could be had.
     QString m_elsewhere;
@@ -311,6 +316,24 @@ void TestHotfolderMove::initTestCase()
             m_mounted = m_elsewhere = folder;
         }
     }
+}
+
+void TestHotfolderMove::killChildAt(const QString& point, const QString& watchedFolder, const QString& input,
+                                    const QString& processed, const QString& done, const QString& error)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(cRunArgument), point, QFileInfo(watchedFolder).canonicalFilePath(), input,
+                 processed, done, error, m_profile});
+    QVERIFY2(child.waitForStarted(workdeadline::ms()), qPrintable(child.errorString()));
+    QDeadlineTimer said(workdeadline::ms());
+    while (!child.canReadLine() && !said.hasExpired() && child.state() == QProcess::Running)
+        child.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
+    const QByteArray line = child.readLine().trimmed();
+    if (child.state() == QProcess::Running)
+        QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
+    QVERIFY(child.waitForFinished(workdeadline::ms()));
+    QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
 }
 
 void TestHotfolderMove::cleanupTestCase()
@@ -601,19 +624,9 @@ void TestHotfolderMove::killedAtTheLastStep()
     QVERIFY(writeFile(input + "/" + name, m_small));
     const QString watchedFolder = folder == "processed" ? processed : folder == "done" ? doneFolder : input;
 
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(cRunArgument), point, QFileInfo(watchedFolder).canonicalFilePath(), input,
-                 processed, doneFolder, error, m_profile});
-    QVERIFY2(child.waitForStarted(workdeadline::ms()), qPrintable(child.errorString()));
-    QDeadlineTimer said(workdeadline::ms());
-    while (!child.canReadLine() && !said.hasExpired() && child.state() == QProcess::Running)
-        child.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
-    const QByteArray line = child.readLine().trimmed();
-    if (child.state() == QProcess::Running)
-        QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
-    QVERIFY(child.waitForFinished(workdeadline::ms()));
-    QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
+    killChildAt(point, watchedFolder, input, processed, doneFolder, error);
+    if (QTest::currentTestFailed())
+        return;
     if (point == "create" || point == "sync" || point == "rename")
         QVERIFY2(programsOwn(watchedFolder).size() == 1,
                  qPrintable("the killed run left: " + entries(watchedFolder).join(", ")));
@@ -693,19 +706,9 @@ void TestHotfolderMove::placingNoteTrustsOnlyTheCopy()
         QVERIFY(QDir().mkpath(made));
     QVERIFY(writeFile(input + "/x.tif", m_small));
 
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(cRunArgument), point, QFileInfo(done).canonicalFilePath(), input, processed,
-                 done, error, m_profile});
-    QVERIFY2(child.waitForStarted(workdeadline::ms()), qPrintable(child.errorString()));
-    QDeadlineTimer said(workdeadline::ms());
-    while (!child.canReadLine() && !said.hasExpired() && child.state() == QProcess::Running)
-        child.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
-    const QByteArray line = child.readLine().trimmed();
-    if (child.state() == QProcess::Running)
-        QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
-    QVERIFY(child.waitForFinished(workdeadline::ms()));
-    QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
+    killChildAt(point, done, input, processed, done, error);
+    if (QTest::currentTestFailed())
+        return;
     // The source waits in its private folder, beside its note.
     const QStringList taken = programsOwn(input);
     QVERIFY2(taken.size() == 1 && taken.first().endsWith(".tarvik-take") && entries(input).size() == 3,
