@@ -6,6 +6,7 @@
 #include "image/writing/FileSyncer.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -35,6 +36,10 @@ namespace {
 
 using Qv_Tarvik_HotfolderSource::Descriptor;
 using Qv_Tarvik_HotfolderFiles::MoveHooks;
+using Qv_Tarvik_HotfolderFiles::OwnStep;
+
+// What tells two versions of a file apart (digestOf()).
+constexpr QCryptographicHash::Algorithm cDigest = QCryptographicHash::Sha256;
 
 QString systemReason(int error)
 {
@@ -74,11 +79,13 @@ bool isTakenFolderName(const std::string& name)
 // Gives the entry `taken` of the folder open as `from` the name `name` in the folder open as `to`,
 // or the first free name of the form candidate() gives where `name` was taken meanwhile: nothing
 // is replaced, and the file does not stay hidden. False when it could not be renamed.
-bool putBack(int from, const std::string& taken, int to, const std::string& name)
+bool putBack(int from, const std::string& taken, int to, const std::string& name,
+             const std::function<void()>& linking = {})
 {
     const QString shown = QFile::decodeName(QByteArray::fromStdString(name));
     for (int i = 0; i < Qv_Tarvik_HotfolderFiles::cNameCandidates; ++i) {
-        const int error = FileReplacement::renameNew(from, taken, to, encoded(Qv_Tarvik_HotfolderFiles::candidate(shown, i)));
+        const int error = FileReplacement::renameNew(from, taken, to,
+                                                     encoded(Qv_Tarvik_HotfolderFiles::candidate(shown, i)), linking);
         if (error != EEXIST)
             return error == 0;
     }
@@ -94,10 +101,10 @@ bool putBack(int from, const std::string& taken, int to, const std::string& name
 class Taken
 {
 public:
-    // ownRename, when set, hears of every rename of the file itself (MoveHooks::ownRename).
-    Taken(int folder, const std::function<void(bool before)>& ownRename)
+    // ownChange, when set, hears of every change of the file itself (MoveHooks::ownChange).
+    Taken(int folder, const std::function<void(OwnStep)>& ownChange)
         : m_folder(folder),
-          m_ownRename(ownRename)
+          m_ownChange(ownChange)
     {
     }
     Taken(const Taken&) = delete;
@@ -111,7 +118,9 @@ public:
         const int error = makeFolder();
         if (error != 0)
             return error;
-        const int moved = renamed([&] { return FileReplacement::renameNew(m_folder, name, m_own, name); });
+        const int moved = renamed([&](const std::function<void()>& linking) {
+            return FileReplacement::renameNew(m_folder, name, m_own, name, linking);
+        });
         if (moved != 0) {
             remove();
             return moved;
@@ -132,7 +141,9 @@ public:
     bool putBack()
     {
         forgetPlacing();
-        const bool given = renamed([&] { return ::putBack(m_own, m_name, m_folder, m_name) ? 0 : EIO; }) == 0;
+        const bool given = renamed([&](const std::function<void()>& linking) {
+            return ::putBack(m_own, m_name, m_folder, m_name, linking) ? 0 : EIO;
+        }) == 0;
         remove();
         return given;
     }
@@ -158,16 +169,27 @@ public:
             ::unlinkat(m_own, cPlacingNote, 0);
         m_noted = false;
     }
-    // Runs a rename of the file itself, told to ownRename before and after.
+    // Runs a change of the file itself (rename(linking): a rename, told of the step where it is
+    // made of a link and a removal), told to ownChange at each step.
     template <typename Rename>
     int renamed(const Rename& rename) const
     {
-        if (m_ownRename)
-            m_ownRename(true);
-        const int error = rename();
-        if (m_ownRename)
-            m_ownRename(false);
+        if (m_ownChange)
+            m_ownChange(OwnStep::Before);
+        const int error = rename([this] {
+            if (m_ownChange)
+                m_ownChange(OwnStep::Linking);
+        });
+        if (m_ownChange)
+            m_ownChange(OwnStep::After);
         return error;
+    }
+    // Removes the file from its private folder, as a change of the file itself; 0, or the errno.
+    int removeFile()
+    {
+        return renamed([this](const std::function<void()>&) {
+            return ::unlinkat(m_own, m_name.c_str(), 0) == 0 ? 0 : errno;
+        });
     }
     // Removes the private folder once it is empty, only while its name still names it.
     void remove()
@@ -218,7 +240,7 @@ private:
     }
 
     int m_folder;
-    const std::function<void(bool before)>& m_ownRename;
+    const std::function<void(OwnStep)>& m_ownChange;
     int m_own = -1;
     std::string m_ownName;
     std::string m_name;
@@ -226,9 +248,11 @@ private:
 };
 
 // Copies the file behind fd into the file open as out, sending it on to the disk while the rest
-// is read; 0, or the errno of the failure. The last part is the caller's to sync.
-int copyInto(int fd, int out)
+// is read; 0, or the errno of the failure. The last part is the caller's to sync. *digest, when
+// given, takes the digest of the bytes copied (digestOf()).
+int copyInto(int fd, int out, QByteArray* digest = nullptr)
 {
+    QCryptographicHash hash(cDigest);
     std::vector<char> buffer(1 << 20);
     std::unique_ptr<FileSyncer> syncer;
     std::uint64_t unsent = 0;
@@ -253,9 +277,36 @@ int copyInto(int fd, int out)
         at += n;
         if (!error)
             FileSyncer::wrote(syncer, out, unsent, std::uint64_t(n));
+        if (digest)
+            hash.addData(buffer.data(), int(n));
     }
     if (syncer && !syncer->stop() && !error)
         error = syncer->error() ? syncer->error() : EIO;
+    if (digest)
+        *digest = error ? QByteArray() : hash.result();
+    return error;
+}
+
+// Writes what the file open as fd holds, with its times, under the name the file had in its
+// private folder, once it was removed from there: the version a writer put into it just before
+// its removal. 0, or the errno of the failure, after which nothing is left there.
+int writeBack(const Taken& taken, int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    Descriptor out{::openat(taken.folder(), taken.name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            (st.st_mode & 0777) | S_IRUSR | S_IWUSR)};
+    if (out.fd < 0)
+        return errno;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    int error = copyInto(fd, out.fd);
+    if (error == 0 && ::futimens(out.fd, times) != 0)
+        error = errno;
+    if (error == 0 && !FileReplacement::syncFile(out.fd))
+        error = errno ? errno : EIO;
+    if (error != 0)
+        ::unlinkat(taken.folder(), taken.name().c_str(), 0);
     return error;
 }
 
@@ -288,13 +339,13 @@ void giveBack(Taken& taken, std::string* lies)
 // (EXDEV across file systems, and between two mounts of one; EAGAIN where the file changed),
 // after which the file keeps its name (or, where even that failed, lies at *lies).
 int renameWithin(int folder, const std::string& name, int fd, const QString& to, const MoveHooks& hooks,
-                 QString* placed, std::string* lies)
+                 QString* placed, std::string* lies, int* placedFile)
 {
     if (hooks.beforeTaking)
         hooks.beforeTaking();
     if (!isUnchanged(hooks.unchanged, folder, name, fd))
         return EAGAIN;
-    Taken taken(folder, hooks.ownRename);
+    Taken taken(folder, hooks.ownChange);
     int error = taken.take(name, fd);
     if (error != 0)
         return error;
@@ -310,18 +361,24 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
         }
         *placed = Qv_Tarvik_HotfolderFiles::candidate(to, i);
         const std::string target = encoded(*placed);
-        error = taken.renamed([&] { return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target); });
+        error = taken.renamed([&](const std::function<void()>& linking) {
+            return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target, linking);
+        });
         if (error == 0 && !FileReplacement::namesDescriptor(target, fd))
             error = FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name) == 0 ? ESTALE : EIO;
         // A write that landed while the rename ran (a slow or loaded disk) still shows: the file
         // comes back. One that lands later cannot be told from the done folder's own.
         else if (error == 0 && !stillAsConverted(hooks)) {
-            const auto back = [&] { return FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name); };
+            const auto back = [&](const std::function<void()>& linking) {
+                return FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name, linking);
+            };
             error = taken.renamed(back) == 0 ? EAGAIN : 0;
         }
     }
     if (error != 0)
         giveBack(taken, lies);
+    else if (placedFile)
+        *placedFile = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     return error;
 }
 
@@ -356,7 +413,7 @@ QString copyFailure(const HeldReplacement& copy)
 // the target and the source keeps its name (or, where even that failed, lies at *lies); where the
 // target's folder is what failed, *why says how.
 int copyAcross(int folder, const std::string& name, int fd, const struct stat& source, const QString& target,
-               const MoveHooks& hooks, QString* why, std::string* lies)
+               const MoveHooks& hooks, QString* why, std::string* lies, int* placedFile)
 {
     if (Qv_Tarvik_HotfolderFiles::isTaken(target))
         return EEXIST;
@@ -366,9 +423,12 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
                          (source.st_mode & 0777) | S_IRUSR | S_IWUSR);
     if (!copy.isOpen())
         return copy.error() ? copy.error() : EIO;
-    int error = copyInto(fd, copy.descriptor());
+    QByteArray copied;
+    int error = copyInto(fd, copy.descriptor(), &copied);
     if (error != 0)
         return error;
+    if (hooks.copied)
+        hooks.copied(copied);
     // And its times, as a move on one file system keeps them.
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (::futimens(copy.descriptor(), times) != 0)
@@ -379,7 +439,7 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     if (!isUnchanged(hooks.unchanged, folder, name, fd))
         return EAGAIN;
     // The source goes only while its name still holds it: else not even the copy is put in place.
-    Taken taken(folder, hooks.ownRename);
+    Taken taken(folder, hooks.ownChange);
     error = taken.take(name, fd);
     if (error != 0)
         return error;
@@ -407,13 +467,31 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     // goes back to the source's name, and the copy is the file converted.
     if (!FileReplacement::namesDescriptor(taken.folder(), name, fd)) {
         giveBack(taken, lies);
+        if (placedFile)
+            *placedFile = ::fcntl(written.fd, F_DUPFD_CLOEXEC, 0);
         return 0;
     }
     // And only as it was converted: written to since, it keeps its name and the copy goes.
     if (!stillAsConverted(hooks))
         error = EAGAIN;
-    else if (::unlinkat(taken.folder(), name.c_str(), 0) != 0)
-        error = errno;
+    else
+        error = taken.removeFile();
+    // A write that landed just before the removal still shows through the descriptor, which reads
+    // the removed file: that version is written back under the source's name, to be converted,
+    // and the copy, of the version before, goes.
+    if (error == 0 && !stillAsConverted(hooks)) {
+        error = writeBack(taken, fd);
+        if (error != 0) {
+            *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                               "it was written to just before its removal from the input folder, "
+                                               "and that version could not be put back there: %1")
+                       .arg(systemReason(error));
+            return error;
+        }
+        error = EAGAIN;
+    }
+    if (error == 0 && placedFile)
+        *placedFile = ::fcntl(written.fd, F_DUPFD_CLOEXEC, 0);
     if (error != 0) {
         if (FileReplacement::namesDescriptor(encoded(target), written.fd))
             ::unlink(encoded(target).c_str());
@@ -464,6 +542,23 @@ bool placedWhole(int own, const std::string& name, const std::string& target)
 
 namespace Qv_Tarvik_HotfolderFiles {
 
+QByteArray digestOf(int fd)
+{
+    QCryptographicHash hash(cDigest);
+    std::vector<char> buffer(1 << 20);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return QByteArray();
+        if (n == 0)
+            return hash.result();
+        hash.addData(buffer.data(), int(n));
+        at += n;
+    }
+}
+
 QString replacedReason()
 {
     return QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
@@ -480,8 +575,11 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why,
     return moveFile(from, fd, to, why, hooks);
 }
 
-bool moveFile(const QString& from, int fd, const QString& to, QString* why, const MoveHooks& hooks, QString* placed)
+bool moveFile(const QString& from, int fd, const QString& to, QString* why, const MoveHooks& hooks, QString* placed,
+              int* placedFile)
 {
+    if (placedFile)
+        *placedFile = -1;
     struct stat source, there;
     const int slash = from.lastIndexOf(QLatin1Char('/'));
     const std::string name = encoded(from.mid(slash + 1));
@@ -499,13 +597,13 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
                         there.st_dev != source.st_dev;
     QString target;
     std::string lies;
-    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target, &lies);
+    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target, &lies, placedFile);
     QString atTarget;
     if (error == EXDEV) {
         error = EEXIST;
         for (int i = 0; i < (hooks.nameTaken ? 1 : cNameCandidates) && error == EEXIST; ++i) {
             target = candidate(to, i);
-            error = copyAcross(folder.fd, name, fd, source, target, hooks, &atTarget, &lies);
+            error = copyAcross(folder.fd, name, fd, source, target, hooks, &atTarget, &lies, placedFile);
         }
     }
     if (error == EEXIST && hooks.nameTaken)

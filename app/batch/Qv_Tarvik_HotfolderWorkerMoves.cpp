@@ -11,53 +11,15 @@
 #include <algorithm>
 #include <memory>
 
-#include <sys/inotify.h>
 #include <unistd.h>
 
 // A source leaves the input folder once it was converted or refused, to the done or the error
 // folder. The move takes its name into a private folder first and gives it back when it cannot
 // go on: those renames change the file's change time, which is how a writer's change is told,
-// so the move reports its own (MoveHooks::ownRename) and they are never taken for a client's.
+// so the move reports its own (MoveHooks::ownChange) to the one judgement of whether the file
+// still holds the version converted (Qv_Tarvik_HotfolderVersions).
 
 namespace Files = Qv_Tarvik_HotfolderFiles;
-
-namespace {
-
-// Whether anything but the program's own renames touched the file open as fd while it watched:
-// a rename gives the watch no event, a write or a change of its times does. The change time alone
-// cannot tell, as a write in the instant of the rename leaves the time the rename gives.
-class OwnRenameWatch
-{
-public:
-    explicit OwnRenameWatch(int fd)
-        : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        const QByteArray path = QFile::encodeName(Qv_Tarvik_HotfolderSource::descriptorPath(fd));
-        if (m_watch >= 0 && ::inotify_add_watch(m_watch, path.constData(), IN_MODIFY | IN_ATTRIB) < 0) {
-            ::close(m_watch);
-            m_watch = -1;
-        }
-    }
-    ~OwnRenameWatch()
-    {
-        if (m_watch >= 0)
-            ::close(m_watch);
-    }
-    OwnRenameWatch(const OwnRenameWatch&) = delete;
-    OwnRenameWatch& operator=(const OwnRenameWatch&) = delete;
-    // Nothing was heard; where no watch could be set (the user's watches used up), the change
-    // time alone decides.
-    bool quiet() const
-    {
-        char events[4096];
-        return m_watch < 0 || ::read(m_watch, events, sizeof events) <= 0;
-    }
-
-private:
-    int m_watch;
-};
-
-} // namespace
 
 Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QString& name, const QString& path, int fd,
                                                                       const Qv_Tarvik_HotfolderFolder& target,
@@ -87,7 +49,8 @@ Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QStr
         _hiddenAt = _input->path() + QLatin1Char('/') + lies;
         ++_hiddenFiles;
     };
-    hooks.ownRename = ownRenameHook(fd);
+    hooks.ownChange = _versions.ownChangeOf(fd);
+    hooks.copied = _versions.copiedOf(fd);
     if (Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), why, hooks,
                         placed))
         return MoveEnd::Moved;
@@ -96,27 +59,6 @@ Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QStr
         return MoveEnd::Gone;
     // Changed as it was moved: it stays, to be taken again once it has settled.
     return takenUnchanged(fd) ? MoveEnd::Failed : MoveEnd::Changed;
-}
-
-std::function<void(bool before)> Qv_Tarvik_HotfolderWorker::ownRenameHook(int fd)
-{
-    // A rename of the move's own counts for the file's change time only where nothing else
-    // changed the file before it, nor while it ran: a spurious second conversion is better than
-    // a version lost.
-    struct Watched
-    {
-        bool intact = false;
-        std::unique_ptr<OwnRenameWatch> watch;
-    };
-    const auto watched = std::make_shared<Watched>();
-    return [this, fd, watched](bool before) {
-        if (before) {
-            watched->watch.reset(new OwnRenameWatch(fd));
-            watched->intact = takenUnchanged(fd);
-        } else if (watched->intact && watched->watch->quiet()) {
-            takeOwnRename(fd);
-        }
-    };
 }
 
 void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_HotfolderFolder& target,
@@ -142,9 +84,8 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
     const auto wait = [this, &t, &target, &result] {
         const auto taken = [this](int fd) {
             FileState state = stateOfOpen(fd);
-            for (const Taken& k : _taken)
-                if (k.fd == fd)
-                    state = {k.size, k.modified, state.inode, k.changed};
+            if (const auto* k = _versions.find(fd))
+                state = {k->size, k->modified, state.inode, k->changed};
             return state;
         };
         Waiting w(Waiting::Cause::Stuck, taken(t.fd), t.dataFd >= 0 ? taken(t.dataFd) : FileState(), _clock(),
@@ -206,7 +147,7 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
     const auto givenBack = [&] {
         QString back;
         Files::MoveHooks own;
-        own.ownRename = ownRenameHook(t.dataFd);
+        own.ownChange = _versions.ownChangeOf(t.dataFd);
         if (Files::moveFile(placed, t.dataFd, t.dataPath, &back, own))
             return true;
         emit error(t.dataName, tr("The data file could not be given back to the input folder beside its header, "

@@ -1,0 +1,262 @@
+#include "app/batch/Qv_Tarvik_HotfolderVersions.h"
+
+#include "app/batch/Qv_Tarvik_HotfolderSource.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace Files = Qv_Tarvik_HotfolderFiles;
+using Files::OwnStep;
+
+namespace {
+
+// The file systems on which a watch set here hears every writer of a file: local ones, written
+// through this kernel alone. Writers on other machines (NFS, SMB, a cluster's), behind a FUSE
+// daemon or beneath an overlay are heard by no local watch; there what the file holds decides.
+constexpr unsigned long cHeardFileSystems[] = {
+    EXT4_SUPER_MAGIC,     // ext2, ext3, ext4
+    XFS_SUPER_MAGIC,      //
+    BTRFS_SUPER_MAGIC,    //
+    TMPFS_MAGIC,          //
+    RAMFS_MAGIC,          //
+    F2FS_SUPER_MAGIC,     //
+    0x2FC12FC1,           // ZFS
+    0xCA451A4E,           // bcachefs
+    0x3153464A,           // JFS
+    REISERFS_SUPER_MAGIC, //
+    MSDOS_SUPER_MAGIC,    // FAT
+    0x2011BAB0,           // exFAT
+    0x7366746E,           // NTFS (ntfs3)
+    0x482B,               // HFS+
+};
+
+bool isHeard(int fd)
+{
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    const unsigned long type = static_cast<unsigned long>(fs.f_type);
+    return std::find(std::begin(cHeardFileSystems), std::end(cHeardFileSystems), type) != std::end(cHeardFileSystems);
+}
+
+// Whether anything touched the file open as fd while it was watched: a rename gives the watch no
+// event, a write or a change of the file's attributes (its times, its count of names) does.
+class ChangeWatch
+{
+public:
+    explicit ChangeWatch(int fd)
+    {
+        if (!isHeard(fd))
+            return;
+        m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const QByteArray path = QFile::encodeName(Qv_Tarvik_HotfolderSource::descriptorPath(fd));
+        if (m_watch >= 0 && ::inotify_add_watch(m_watch, path.constData(), IN_MODIFY | IN_ATTRIB) < 0) {
+            ::close(m_watch);
+            m_watch = -1;
+        }
+    }
+    ~ChangeWatch()
+    {
+        if (m_watch >= 0)
+            ::close(m_watch);
+    }
+    ChangeWatch(const ChangeWatch&) = delete;
+    ChangeWatch& operator=(const ChangeWatch&) = delete;
+    // It can answer at all: it was set, on a file system whose every writer it hears (the user's
+    // watches or instances may be used up).
+    bool answers() const { return m_watch >= 0; }
+    // It was set and heard nothing.
+    bool quiet() const
+    {
+        char events[4096];
+        return m_watch >= 0 && ::read(m_watch, events, sizeof events) <= 0;
+    }
+
+private:
+    int m_watch = -1;
+};
+
+struct FileNow
+{
+    bool read = false;
+    qint64 size = -1, modified = 0, changed = 0;
+    quint64 links = 0;
+};
+
+FileNow fileNow(int fd)
+{
+    FileNow now;
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        now.read = true;
+        now.size = qint64(st.st_size);
+        now.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        now.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        now.links = quint64(st.st_nlink);
+    }
+    return now;
+}
+
+bool sameContent(const Qv_Tarvik_HotfolderVersions::Version& v, const FileNow& now)
+{
+    return now.read && now.size == v.size && now.modified == v.modified;
+}
+
+} // namespace
+
+void Qv_Tarvik_HotfolderVersions::take(int fd)
+{
+    const FileNow now = fileNow(fd);
+    Version v;
+    v.fd = fd;
+    v.size = now.size;
+    v.modified = now.modified;
+    v.changed = now.changed;
+    v.links = now.links;
+    m_versions.push_back(v);
+}
+
+const Qv_Tarvik_HotfolderVersions::Version* Qv_Tarvik_HotfolderVersions::find(int fd) const
+{
+    for (const Version& v : m_versions)
+        if (v.fd == fd)
+            return &v;
+    return nullptr;
+}
+
+Qv_Tarvik_HotfolderVersions::Version* Qv_Tarvik_HotfolderVersions::versionOf(int fd)
+{
+    for (Version& v : m_versions)
+        if (v.fd == fd)
+            return &v;
+    return nullptr;
+}
+
+bool Qv_Tarvik_HotfolderVersions::isIntact(const Version& v)
+{
+    const FileNow now = fileNow(v.fd);
+    return !v.other && sameContent(v, now) && now.changed == v.changed && now.links == v.links;
+}
+
+bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v)
+{
+    if (!v.digest.isEmpty())
+        return true;
+    if (!isIntact(v))
+        return false;
+    const QByteArray digest = Files::digestOf(v.fd);
+    // Written to while it was read, what was read is of no one version.
+    if (digest.isEmpty() || !isIntact(v))
+        return false;
+    v.digest = digest;
+    return true;
+}
+
+bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v)
+{
+    const FileNow before = fileNow(v.fd);
+    if (v.other || v.digest.isEmpty() || !sameContent(v, before))
+        return false;
+    const QByteArray digest = Files::digestOf(v.fd);
+    const FileNow after = fileNow(v.fd);
+    // Another version stays another: it is not read again at each question.
+    if (!digest.isEmpty() && digest != v.digest)
+        v.other = true;
+    if (digest != v.digest || !sameContent(v, after) || after.changed != before.changed)
+        return false;
+    v.changed = after.changed;
+    v.links = after.links;
+    return true;
+}
+
+bool Qv_Tarvik_HotfolderVersions::unchanged(int fd)
+{
+    return std::all_of(m_versions.begin(), m_versions.end(), [fd](Version& v) {
+        if (fd >= 0 && v.fd != fd)
+            return true;
+        const FileNow now = fileNow(v.fd);
+        if (v.other || !sameContent(v, now))
+            return false;
+        if (now.changed == v.changed || now.links != v.links)
+            return true;
+        // Only its change time moved (its attributes were set, or a writer kept its times): what
+        // it holds decides, where that was taken.
+        return holdsTheSame(v);
+    });
+}
+
+int Qv_Tarvik_HotfolderVersions::shrunk() const
+{
+    for (std::size_t i = 0; i < m_versions.size(); ++i)
+        if (fileNow(m_versions[i].fd).size < m_versions[i].size)
+            return int(i);
+    return -1;
+}
+
+std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
+{
+    // A change of the move's own counts for the file's change time only where nothing else
+    // changed the file before it, nor while it ran: a second conversion is better than a version
+    // lost.
+    struct Watched
+    {
+        bool intact = false;
+        std::unique_ptr<ChangeWatch> watch;
+    };
+    const auto watched = std::make_shared<Watched>();
+    return [this, fd, watched](OwnStep step) {
+        Version* v = versionOf(fd);
+        if (!v)
+            return;
+        switch (step) {
+        case OwnStep::Before:
+            watched->watch.reset(new ChangeWatch(fd));
+            watched->intact = isIntact(*v);
+            // Where the watch cannot answer, what the file holds is read while it still is as taken.
+            if (watched->intact && !watched->watch->answers())
+                watched->intact = noteDigest(*v);
+            break;
+        case OwnStep::Linking:
+            // The link and removal a rename is made of here are heard: what the file holds decides.
+            if (watched->intact)
+                watched->intact = noteDigest(*v);
+            break;
+        case OwnStep::After:
+            if (!watched->intact) {
+                v->other = true;
+            } else if (watched->watch && watched->watch->quiet()) {
+                const FileNow now = fileNow(fd);
+                v->changed = now.changed;
+                v->links = now.links;
+            } else if (!holdsTheSame(*v)) {
+                v->other = true;
+            }
+            watched->watch.reset();
+            break;
+        }
+    };
+}
+
+std::function<void(const QByteArray& digest)> Qv_Tarvik_HotfolderVersions::copiedOf(int fd)
+{
+    return [this, fd](const QByteArray& digest) {
+        Version* v = versionOf(fd);
+        if (!v || digest.isEmpty())
+            return;
+        // What was copied is the version taken only where the file stayed as taken meanwhile.
+        if (!v->digest.isEmpty()) {
+            if (v->digest != digest)
+                v->other = true;
+        } else if (isIntact(*v)) {
+            v->digest = digest;
+        }
+    };
+}
