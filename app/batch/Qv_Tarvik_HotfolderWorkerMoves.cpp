@@ -54,11 +54,16 @@ Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QStr
     if (Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), why, hooks,
                         placed))
         return MoveEnd::Moved;
+    // Changed as it was moved: it stays, to be taken again once it has settled (across file
+    // systems, written to just before its removal, it was written back under its name).
+    if (!takenUnchanged(fd)) {
+        why->clear();
+        return MoveEnd::Changed;
+    }
     // Not even given its name back, it lies hidden in its private folder, still the file taken.
     if (!_notGivenBack && !Files::isSameFile(path, fd))
         return MoveEnd::Gone;
-    // Changed as it was moved: it stays, to be taken again once it has settled.
-    return takenUnchanged(fd) ? MoveEnd::Failed : MoveEnd::Changed;
+    return MoveEnd::Failed;
 }
 
 void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_HotfolderFolder& target,
