@@ -209,6 +209,7 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
     struct Watched
     {
         bool intact = false;
+        FileNow before;
         std::unique_ptr<ChangeWatch> watch;
     };
     const auto watched = std::make_shared<Watched>();
@@ -219,6 +220,7 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
         switch (step) {
         case OwnStep::Before:
             watched->watch.reset(new ChangeWatch(fd));
+            watched->before = fileNow(fd);
             watched->intact = isIntact(*v);
             // Where the watch cannot answer, what the file holds is read while it still is as taken.
             if (watched->intact && !watched->watch->answers())
@@ -229,11 +231,20 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
             if (watched->intact)
                 watched->intact = noteDigest(*v);
             break;
-        case OwnStep::After:
-            if (!watched->intact) {
+        case OwnStep::After: {
+            // A change that did not reach the file (the name it took led to another file, which
+            // the move gave back) leaves it as it was.
+            const FileNow now = fileNow(fd);
+            const FileNow& before = watched->before;
+            const bool answers = watched->watch && watched->watch->answers();
+            const bool quiet = answers && watched->watch->quiet();
+            const bool untouched = now.read && now.size == before.size && now.modified == before.modified &&
+                                   now.changed == before.changed && now.links == before.links;
+            if (untouched && (!answers || quiet)) {
+                // As it was.
+            } else if (!watched->intact) {
                 v->other = true;
-            } else if (watched->watch && watched->watch->quiet()) {
-                const FileNow now = fileNow(fd);
+            } else if (quiet) {
                 v->changed = now.changed;
                 v->links = now.links;
             } else if (!holdsTheSame(*v)) {
@@ -241,6 +252,7 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
             }
             watched->watch.reset();
             break;
+        }
         }
     };
 }

@@ -414,9 +414,11 @@ private:
     // Moves the file `name` of the input folder (at path, open as fd) to `to` in target (empty:
     // its own name), while its name still holds it and it is as it was taken; *placed: the path
     // it got there. With nameTaken, only to `to` itself: where that is taken, *nameTaken is set
-    // and the file stays (Failed).
+    // and the file stays (Failed). *placedFile: a descriptor of what stands there once it was
+    // moved (the file, or across file systems its copy; the caller's to close), else -1.
     MoveEnd moveOut(const QString& name, const QString& path, int fd, const Qv_Tarvik_HotfolderFolder& target,
-                    const QString& to, QString* why, QString* placed = nullptr, bool* nameTaken = nullptr);
+                    const QString& to, QString* why, QString* placed = nullptr, bool* nameTaken = nullptr,
+                    int* placedFile = nullptr);
     // Moves the file taken to target, a header with its data file: the data file first, the
     // header only once it has left, and the data file given back should the header stay. Says
     // what went wrong, once; a file that stays for a failure waits (Waiting::Cause::Stuck), its

@@ -5,12 +5,14 @@
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // A source leaves the input folder once it was converted or refused, to the done or the error
@@ -20,12 +22,15 @@
 // still holds the version converted (Qv_Tarvik_HotfolderVersions).
 
 namespace Files = Qv_Tarvik_HotfolderFiles;
+using Qv_Tarvik_HotfolderSource::Descriptor;
 
 Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QString& name, const QString& path, int fd,
                                                                       const Qv_Tarvik_HotfolderFolder& target,
                                                                       const QString& to, QString* why, QString* placed,
-                                                                      bool* nameTaken)
+                                                                      bool* nameTaken, int* placedFile)
 {
+    if (placedFile)
+        *placedFile = -1;
     why->clear();
     // Another file took the name since it was read: it stays, to be taken on its own; a file
     // taken away by the user is no news.
@@ -52,7 +57,7 @@ Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QStr
     hooks.ownChange = _versions.ownChangeOf(fd);
     hooks.copied = _versions.copiedOf(fd);
     if (Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), why, hooks,
-                        placed))
+                        placed, placedFile))
         return MoveEnd::Moved;
     // Changed as it was moved: it stays, to be taken again once it has settled (across file
     // systems, written to just before its removal, it was written back under its name).
@@ -149,23 +154,34 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
     QString placed, dataWhy;
     MoveEnd data = MoveEnd::Failed, header = MoveEnd::Failed;
     bool taken = true;
+    // The data file as it stands in target: the file itself, or, across file systems, its copy.
+    Descriptor placedData;
+    // Gives the data file back from where it went, beside its header. Across file systems, what
+    // comes back is its copy, a file the pair was not converted from: both are then taken again.
+    enum class Back { Itself, Copy, Failed };
     const auto givenBack = [&] {
         QString back;
         Files::MoveHooks own;
-        own.ownChange = _versions.ownChangeOf(t.dataFd);
-        if (Files::moveFile(placed, t.dataFd, t.dataPath, &back, own))
-            return true;
+        struct stat placedState, dataNow;
+        const bool itself = ::fstat(placedData.fd, &placedState) == 0 && ::fstat(t.dataFd, &dataNow) == 0 &&
+                            placedState.st_dev == dataNow.st_dev && placedState.st_ino == dataNow.st_ino;
+        if (itself)
+            own.ownChange = _versions.ownChangeOf(t.dataFd);
+        if (placedData.fd >= 0 && Files::moveFile(placed, placedData.fd, t.dataPath, &back, own))
+            return itself ? Back::Itself : Back::Copy;
         emit error(t.dataName, tr("The data file could not be given back to the input folder beside its header, "
                                   "which stays there: %1; it is at '%2'.")
-                                   .arg(back, placed));
-        return false;
+                                   .arg(back, target.path() + QLatin1Char('/') + QFileInfo(placed).fileName()));
+        return Back::Failed;
     };
     for (int tries = 0; taken && tries < cPairNameTries; ++tries) {
         to = freeNamesTogether(target, {t.name, t.dataName});
         note.headerTo = to.at(0);
         note.dataTo = to.at(1);
         note.write(_pairNotePath);
-        data = moveOut(t.dataName, t.dataPath, t.dataFd, target, to.at(1), &dataWhy, &placed, &taken);
+        if (placedData.fd >= 0)
+            ::close(placedData.fd);
+        data = moveOut(t.dataName, t.dataPath, t.dataFd, target, to.at(1), &dataWhy, &placed, &taken, &placedData.fd);
         if (taken || data == MoveEnd::Changed || data == MoveEnd::Failed)
             continue;
         // Its name is the data file's only where the data file went there.
@@ -174,8 +190,16 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
         if (!taken)
             break;
         // Another writer took the header's name: the data file comes back, and both try again.
-        if (!givenBack())
+        const Back back = givenBack();
+        if (back == Back::Failed)
             return;
+        if (back == Back::Copy) {
+            emit held(t.name, tr("another file took its name in '%1' as it was moved there: it is converted again "
+                                 "with its data file",
+                                 "Why a hot folder's file waits")
+                                  .arg(target.path()));
+            return;
+        }
         data = MoveEnd::Failed;
         dataWhy = why;
     }
