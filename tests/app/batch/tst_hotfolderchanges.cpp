@@ -33,6 +33,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -48,8 +50,9 @@ static FreshHome freshHome;
 // folder `moveTo` names (the private folder, for the take and the removal).
 //
 // A test may also make the mount refuse rename flags (renameat2 answers EINVAL for any flag, as
-// NFS, 9p and FUSE mounts without them do), or leave the program without inotify (the user's
-// watches or instances used up).
+// NFS, 9p and FUSE mounts without them do), leave the program without inotify (the user's
+// watches or instances used up), or have every file system say it is NFS (a share whose other
+// machines no local watch hears).
 namespace LastMoments {
 enum class At { Nowhere, Take, Rename, Sync, Placed, Removal };
 inline std::atomic<At> at{At::Nowhere};
@@ -57,6 +60,7 @@ inline std::string moveTo;
 inline std::function<void()> act;
 inline std::atomic<bool> refuseRenameFlags{false};
 inline std::atomic<bool> noWatches{false};
+inline std::atomic<bool> network{false};
 
 // The path, its folder resolved (the worker names files under /proc/self/fd/N/).
 inline std::string pathOf(int folder, const char* name)
@@ -146,6 +150,16 @@ extern "C" int unlinkat(int folder, const char* name, int flags) noexcept
         actOnce(At::Removal, inTaken(path) && !isHidden(path));
     }
     return real(folder, name, flags);
+}
+
+extern "C" int fstatfs(int fd, struct statfs* fs) noexcept
+{
+    using Stat = int (*)(int, struct statfs*);
+    static const Stat real = reinterpret_cast<Stat>(::dlsym(RTLD_NEXT, "fstatfs"));
+    const int result = real(fd, fs);
+    if (result == 0 && LastMoments::network.load())
+        fs->f_type = NFS_SUPER_MAGIC;
+    return result;
 }
 
 extern "C" int inotify_init1(int flags) noexcept
@@ -309,7 +323,8 @@ void TestHotfolderChanges::rewrittenWhileConverted_data()
     QTest::addColumn<bool>("exiftool");      // exiftool's metadata go into the result (spliced)
     QTest::addColumn<QStringList>("results");
     // What the input folder's file system lacks: "" nothing, "flags" rename flags (a rename is a
-    // link and a removal there), "watch" an inotify watch (the user's are used up).
+    // link and a removal there), "watch" an inotify watch (the user's are used up), "network" a
+    // watch that hears every writer (an NFS share).
     QTest::addColumn<QString>("lacks");
     const QStringList bright{"shade.tif: bright"};
     // A result put in place before the source changed is of the whole of the version taken.
@@ -351,9 +366,10 @@ void TestHotfolderChanges::rewrittenWhileConverted_data()
         << "removal" << false << true << true << false << both << QString();
     QTest::newRow("written over as its name is taken, times set back")
         << "take" << false << true << false << false << both << QString();
-    for (const QString& lacks : {QStringLiteral("flags"), QStringLiteral("watch")}) {
-        const QString without = lacks == "flags" ? QStringLiteral(", without rename flags")
-                                                 : QStringLiteral(", without a watch");
+    for (const QString& lacks : {QStringLiteral("flags"), QStringLiteral("watch"), QStringLiteral("network")}) {
+        const QString without = lacks == "flags"   ? QStringLiteral(", without rename flags")
+                                : lacks == "watch" ? QStringLiteral(", without a watch")
+                                                   : QStringLiteral(", on a network share");
         const auto row = [&](const char* name) -> QTestData& {
             return QTest::newRow(qPrintable(QString::fromLatin1(name) + without));
         };
@@ -394,9 +410,11 @@ void TestHotfolderChanges::rewrittenWhileConverted()
         QSKIP("no folder on another file system");
     LastMoments::refuseRenameFlags = lacks == "flags";
     LastMoments::noWatches = lacks == "watch";
+    LastMoments::network = lacks == "network";
     const auto lacking = qScopeGuard([] {
         LastMoments::refuseRenameFlags = false;
         LastMoments::noWatches = false;
+        LastMoments::network = false;
     });
     Folders f;
     // exiftool alone on PATH for this row.
