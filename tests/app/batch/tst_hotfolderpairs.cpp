@@ -380,6 +380,12 @@ void TestHotfolderPairs::namesTakenAsThePairLeaves()
     QCOMPARE(run->succeeded->size(), results.size());
     QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
     QCOMPARE(run->held->isEmpty(), results.size() == 1);
+    // Said of the folder the user set up, not of the program's way to it.
+    if (!run->held->isEmpty())
+        QCOMPARE(run->held->first().at(1).toString(),
+                 QStringLiteral("another file took its name in '%1' as it was moved there: it is converted again "
+                                "with its data file")
+                     .arg(done));
     QCOMPARE(QDir(done).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), after);
 }
 
