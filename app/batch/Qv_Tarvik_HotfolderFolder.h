@@ -165,9 +165,10 @@ struct MoveHooks
     // changes the file's change time, and a caller that compares that time tells the move's own
     // changes apart from a writer's by it.
     std::function<void(OwnStep)> ownChange;
-    // Called, across file systems, once the copy is written, with the digest (digestOf()) of the
-    // bytes that went into it.
-    std::function<void(const QByteArray& digest)> copied;
+    // Called, across file systems, once the copy is written and before the file's name is taken,
+    // with a descriptor of the copy (for the call alone; dup it to keep it): what the file held as
+    // it was copied, to compare the file with.
+    std::function<void(int copy)> copied;
     // When set, the file goes under `to` itself or nowhere: where that name is taken, this is
     // called and the move fails, the file left where it was (two files that keep one name).
     std::function<void()> nameTaken;

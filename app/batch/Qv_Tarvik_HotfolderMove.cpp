@@ -248,11 +248,9 @@ private:
 };
 
 // Copies the file behind fd into the file open as out, sending it on to the disk while the rest
-// is read; 0, or the errno of the failure. The last part is the caller's to sync. *digest, when
-// given, takes the digest of the bytes copied (digestOf()).
-int copyInto(int fd, int out, QByteArray* digest = nullptr)
+// is read; 0, or the errno of the failure. The last part is the caller's to sync.
+int copyInto(int fd, int out)
 {
-    QCryptographicHash hash(cDigest);
     std::vector<char> buffer(1 << 20);
     std::unique_ptr<FileSyncer> syncer;
     std::uint64_t unsent = 0;
@@ -277,13 +275,9 @@ int copyInto(int fd, int out, QByteArray* digest = nullptr)
         at += n;
         if (!error)
             FileSyncer::wrote(syncer, out, unsent, std::uint64_t(n));
-        if (digest)
-            hash.addData(buffer.data(), int(n));
     }
     if (syncer && !syncer->stop() && !error)
         error = syncer->error() ? syncer->error() : EIO;
-    if (digest)
-        *digest = error ? QByteArray() : hash.result();
     return error;
 }
 
@@ -423,12 +417,11 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
                          (source.st_mode & 0777) | S_IRUSR | S_IWUSR);
     if (!copy.isOpen())
         return copy.error() ? copy.error() : EIO;
-    QByteArray copied;
-    int error = copyInto(fd, copy.descriptor(), &copied);
+    int error = copyInto(fd, copy.descriptor());
     if (error != 0)
         return error;
     if (hooks.copied)
-        hooks.copied(copied);
+        hooks.copied(copy.descriptor());
     // And its times, as a move on one file system keeps them.
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (::futimens(copy.descriptor(), times) != 0)

@@ -5,9 +5,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <linux/magic.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -110,6 +113,25 @@ bool sameContent(const Qv_Tarvik_HotfolderVersions::Version& v, const FileNow& n
     return now.read && now.size == v.size && now.modified == v.modified;
 }
 
+// The files open as a and b hold the same bytes; both are read to their ends.
+bool sameBytes(int a, int b)
+{
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(a, x.data(), x.size(), at);
+        if (n < 0)
+            return false;
+        // As many, or the end of both.
+        if (::pread(b, y.data(), n == 0 ? 1 : std::size_t(n), at) != n)
+            return false;
+        if (n == 0)
+            return true;
+        if (std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+}
+
 } // namespace
 
 void Qv_Tarvik_HotfolderVersions::take(int fd)
@@ -148,7 +170,7 @@ bool Qv_Tarvik_HotfolderVersions::isIntact(const Version& v)
 
 bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v)
 {
-    if (!v.digest.isEmpty())
+    if (!v.digest.isEmpty() || v.copy)
         return true;
     if (!isIntact(v))
         return false;
@@ -163,14 +185,16 @@ bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v)
 bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v)
 {
     const FileNow before = fileNow(v.fd);
-    if (v.other || v.digest.isEmpty() || !sameContent(v, before))
+    if (v.other || (v.digest.isEmpty() && !v.copy) || !sameContent(v, before))
         return false;
-    const QByteArray digest = Files::digestOf(v.fd);
+    // Across file systems its copy holds the version taken: compared byte for byte, which costs
+    // less than a digest of either.
+    const bool same = v.copy ? sameBytes(v.fd, *v.copy) : Files::digestOf(v.fd) == v.digest;
     const FileNow after = fileNow(v.fd);
     // Another version stays another: it is not read again at each question.
-    if (!digest.isEmpty() && digest != v.digest)
+    if (!same && after.changed == before.changed)
         v.other = true;
-    if (digest != v.digest || !sameContent(v, after) || after.changed != before.changed)
+    if (!same || !sameContent(v, after) || after.changed != before.changed)
         return false;
     v.changed = after.changed;
     v.links = after.links;
@@ -257,18 +281,18 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
     };
 }
 
-std::function<void(const QByteArray& digest)> Qv_Tarvik_HotfolderVersions::copiedOf(int fd)
+std::function<void(int copy)> Qv_Tarvik_HotfolderVersions::copiedOf(int fd)
 {
-    return [this, fd](const QByteArray& digest) {
+    return [this, fd](int copy) {
         Version* v = versionOf(fd);
-        if (!v || digest.isEmpty())
-            return;
         // What was copied is the version taken only where the file stayed as taken meanwhile.
-        if (!v->digest.isEmpty()) {
-            if (v->digest != digest)
-                v->other = true;
-        } else if (isIntact(*v)) {
-            v->digest = digest;
-        }
+        if (!v || !isIntact(*v))
+            return;
+        const int kept = ::fcntl(copy, F_DUPFD_CLOEXEC, 0);
+        if (kept >= 0)
+            v->copy = std::shared_ptr<const int>(new int(kept), [](const int* held) {
+                ::close(*held);
+                delete held;
+            });
     };
 }

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The versions of the files a hot folder took to convert (a file, or a header and its data file),
@@ -37,6 +38,9 @@ public:
         quint64 links = 0;
         // What it held, where that had to be read (empty until then).
         QByteArray digest;
+        // Across file systems, its copy, made while it was as taken: what it held, to compare
+        // byte for byte rather than through a digest.
+        std::shared_ptr<const int> copy;
         // Found to hold another version: it stays another.
         bool other = false;
     };
@@ -59,9 +63,9 @@ public:
     // What the move tells of each step of its own changes of the file open as fd
     // (Qv_Tarvik_HotfolderFiles::MoveHooks::ownChange).
     std::function<void(Qv_Tarvik_HotfolderFiles::OwnStep)> ownChangeOf(int fd);
-    // What the move tells of the bytes it copied of the file open as fd
+    // What the move tells of the copy it made of the file open as fd
     // (Qv_Tarvik_HotfolderFiles::MoveHooks::copied).
-    std::function<void(const QByteArray& digest)> copiedOf(int fd);
+    std::function<void(int copy)> copiedOf(int fd);
 
 private:
     Version* versionOf(int fd);
@@ -70,7 +74,7 @@ private:
     // Reads what the file holds while it is exactly as taken; false where it no longer is.
     static bool noteDigest(Version& v);
     // What the file holds now is what it held when taken: then its change time and count of names
-    // now count as its own. False where no digest was taken.
+    // now count as its own. False where neither a digest nor a copy was taken.
     static bool holdsTheSame(Version& v);
 
     std::vector<Version> m_versions;
