@@ -143,12 +143,10 @@ bool isSameFile(const QString& path, int fd);
 bool moveFile(const QString& from, int fd, const QString& to, QString* why,
               const std::function<void()>& beforeTaking = {}, const std::function<bool()>& unchanged = {});
 // The steps of a change the move makes to the file itself (a rename, or the source's removal once
-// its copy stands on another file system): just before it, just before a rename the file system
-// makes of a second name and the first's removal (FileReplacement::renameNew), and just after it.
+// its copy stands on another file system): just before it and just after it.
 enum class OwnStep
 {
     Before,
-    Linking,
     After
 };
 // A digest of what the file open as fd holds, read through the descriptor from its first byte to

@@ -79,13 +79,11 @@ bool isTakenFolderName(const std::string& name)
 // Gives the entry `taken` of the folder open as `from` the name `name` in the folder open as `to`,
 // or the first free name of the form candidate() gives where `name` was taken meanwhile: nothing
 // is replaced, and the file does not stay hidden. False when it could not be renamed.
-bool putBack(int from, const std::string& taken, int to, const std::string& name,
-             const std::function<void()>& linking = {})
+bool putBack(int from, const std::string& taken, int to, const std::string& name)
 {
     const QString shown = QFile::decodeName(QByteArray::fromStdString(name));
     for (int i = 0; i < Qv_Tarvik_HotfolderFiles::cNameCandidates; ++i) {
-        const int error = FileReplacement::renameNew(from, taken, to,
-                                                     encoded(Qv_Tarvik_HotfolderFiles::candidate(shown, i)), linking);
+        const int error = FileReplacement::renameNew(from, taken, to, encoded(Qv_Tarvik_HotfolderFiles::candidate(shown, i)));
         if (error != EEXIST)
             return error == 0;
     }
@@ -118,9 +116,7 @@ public:
         const int error = makeFolder();
         if (error != 0)
             return error;
-        const int moved = renamed([&](const std::function<void()>& linking) {
-            return FileReplacement::renameNew(m_folder, name, m_own, name, linking);
-        });
+        const int moved = renamed([&] { return FileReplacement::renameNew(m_folder, name, m_own, name); });
         if (moved != 0) {
             remove();
             return moved;
@@ -141,9 +137,7 @@ public:
     bool putBack()
     {
         forgetPlacing();
-        const bool given = renamed([&](const std::function<void()>& linking) {
-            return ::putBack(m_own, m_name, m_folder, m_name, linking) ? 0 : EIO;
-        }) == 0;
+        const bool given = renamed([&] { return ::putBack(m_own, m_name, m_folder, m_name) ? 0 : EIO; }) == 0;
         remove();
         return given;
     }
@@ -169,17 +163,14 @@ public:
             ::unlinkat(m_own, cPlacingNote, 0);
         m_noted = false;
     }
-    // Runs a change of the file itself (rename(linking): a rename, told of the step where it is
-    // made of a link and a removal), told to ownChange at each step.
+    // Runs a change of the file itself (a rename, or its removal), told to ownChange before and
+    // after.
     template <typename Rename>
     int renamed(const Rename& rename) const
     {
         if (m_ownChange)
             m_ownChange(OwnStep::Before);
-        const int error = rename([this] {
-            if (m_ownChange)
-                m_ownChange(OwnStep::Linking);
-        });
+        const int error = rename();
         if (m_ownChange)
             m_ownChange(OwnStep::After);
         return error;
@@ -187,9 +178,7 @@ public:
     // Removes the file from its private folder, as a change of the file itself; 0, or the errno.
     int removeFile()
     {
-        return renamed([this](const std::function<void()>&) {
-            return ::unlinkat(m_own, m_name.c_str(), 0) == 0 ? 0 : errno;
-        });
+        return renamed([this] { return ::unlinkat(m_own, m_name.c_str(), 0) == 0 ? 0 : errno; });
     }
     // Removes the private folder once it is empty, only while its name still names it.
     void remove()
@@ -355,17 +344,13 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
         }
         *placed = Qv_Tarvik_HotfolderFiles::candidate(to, i);
         const std::string target = encoded(*placed);
-        error = taken.renamed([&](const std::function<void()>& linking) {
-            return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target, linking);
-        });
+        error = taken.renamed([&] { return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target); });
         if (error == 0 && !FileReplacement::namesDescriptor(target, fd))
             error = FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name) == 0 ? ESTALE : EIO;
         // A write that landed while the rename ran (a slow or loaded disk) still shows: the file
         // comes back. One that lands later cannot be told from the done folder's own.
         else if (error == 0 && !stillAsConverted(hooks)) {
-            const auto back = [&](const std::function<void()>& linking) {
-                return FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name, linking);
-            };
+            const auto back = [&] { return FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name); };
             error = taken.renamed(back) == 0 ? EAGAIN : 0;
         }
     }

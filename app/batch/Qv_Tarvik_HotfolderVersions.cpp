@@ -50,8 +50,9 @@ bool isHeard(int fd)
     return std::find(std::begin(cHeardFileSystems), std::end(cHeardFileSystems), type) != std::end(cHeardFileSystems);
 }
 
-// Whether anything touched the file open as fd while it was watched: a rename gives the watch no
-// event, a write or a change of the file's attributes (its times, its count of names) does.
+// What touched the file open as fd while it was watched: a rename gives the watch no event, a
+// write (IN_MODIFY) or a change of the file's attributes (IN_ATTRIB: its times, its mode, its
+// count of names, which a link and a removal change) does.
 class ChangeWatch
 {
 public:
@@ -76,15 +77,33 @@ public:
     // It can answer at all: it was set, on a file system whose every writer it hears (the user's
     // watches or instances may be used up).
     bool answers() const { return m_watch >= 0; }
-    // It was set and heard nothing.
-    bool quiet() const
+    // It was set and heard nothing at all (read once: what it heard is kept).
+    bool quiet()
     {
-        char events[4096];
-        return m_watch >= 0 && ::read(m_watch, events, sizeof events) <= 0;
+        hear();
+        return m_watch >= 0 && !m_heard;
+    }
+    // It was set and heard no write: whatever it heard changed the file's attributes alone.
+    bool heardNoWrite()
+    {
+        hear();
+        return m_watch >= 0 && (m_heard & IN_MODIFY) == 0;
     }
 
 private:
+    void hear()
+    {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; m_watch >= 0 && (n = ::read(m_watch, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                m_heard |= event->mask;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+    }
+
     int m_watch = -1;
+    quint32 m_heard = 0;
 };
 
 struct FileNow
@@ -250,11 +269,6 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
             if (watched->intact && !watched->watch->answers())
                 watched->intact = noteDigest(*v);
             break;
-        case OwnStep::Linking:
-            // The link and removal a rename is made of here are heard: what the file holds decides.
-            if (watched->intact)
-                watched->intact = noteDigest(*v);
-            break;
         case OwnStep::After: {
             // A change that did not reach the file (the name it took led to another file, which
             // the move gave back) leaves it as it was.
@@ -268,7 +282,11 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
                 // As it was.
             } else if (!watched->intact) {
                 v->other = true;
-            } else if (quiet) {
+            } else if (answers && watched->watch->heardNoWrite()) {
+                // Only attributes changed: the count of names the move's own link and removal
+                // change (a mount without rename flags, the removal after a copy), or a writer's
+                // times or mode, which the comparison of sizes and times answers. What the file
+                // holds changes by a write alone (a shared mapping aside, which nothing sees).
                 v->changed = now.changed;
                 v->links = now.links;
             } else if (!holdsTheSame(*v)) {

@@ -17,14 +17,15 @@
 // A file's size, modification time and change time are compared as it was taken; the change
 // time, which no writer can set back, is what tells a rewrite that keeps the times. The move's
 // own changes of the file (its renames, its removal after its copy) change that time too; it
-// counts as the file's own only where a watch on the file heard nothing while they ran, and the
-// watch is trusted only on a local file system whose every writer it hears. Wherever it cannot
-// answer (none could be set, the file system is a network one, or it heard a change of the
-// file's attributes, as the link and removal a rename without flags is made of raise), what the
-// file holds is compared with what was taken: a digest of its bytes, read once while it is still
-// as taken and only where needed. A file that cannot be shown to hold the version taken counts as
-// another: it is converted again, which at worst converts one version twice, and never files one
-// unconverted, loses one, or converts one without end.
+// counts as the file's own only where a watch on the file heard no write while they ran (a change
+// of attributes alone, as the link and removal of a rename without flags raise, leaves what the
+// file holds), and the watch is trusted only on a local file system whose every writer it hears.
+// Wherever it cannot answer (none could be set, or the file system is a network one) or heard a
+// write, what the file holds is compared with what was taken: across file systems its copy, byte
+// for byte, else a digest of its bytes, read once while it is still as taken and only where
+// needed. A file that cannot be shown to hold the version taken counts as another: it is
+// converted again, which at worst converts one version twice, and never files one unconverted,
+// loses one, or converts one without end.
 class Qv_Tarvik_HotfolderVersions
 {
 public:

@@ -382,20 +382,12 @@ int renameNew(const std::string& from, const std::string& to)
 
 int renameNew(int fromFolder, const std::string& from, int toFolder, const std::string& to)
 {
-    return renameNew(fromFolder, from, toFolder, to, {});
-}
-
-int renameNew(int fromFolder, const std::string& from, int toFolder, const std::string& to,
-              const std::function<void()>& beforeLinking)
-{
     if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // A file system without the flag: a second name made only where none exists, then the
     // first removed. linkat() takes a link as the link itself.
-    if (beforeLinking)
-        beforeLinking();
     if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0)
         return errno;
     if (::unlinkat(fromFolder, from.c_str(), 0) != 0) {

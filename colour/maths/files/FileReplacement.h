@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include <sys/types.h>
@@ -81,12 +80,6 @@ int unmarkPlaced(int folder);
 // the folders open as fromFolder and toFolder (AT_FDCWD for the working folder).
 int renameNew(int fromFolder, const std::string& from, int toFolder, const std::string& to);
 int renameNew(const std::string& from, const std::string& to);
-// The same, with beforeLinking called where the file system refuses the flag (NFS, 9p, many FUSE
-// mounts) and the rename is made of a second name and the first's removal instead, just before
-// the second name is made: that changes the file's link count, and with it its change time and
-// what a watch on it hears, which a plain rename does not.
-int renameNew(int fromFolder, const std::string& from, int toFolder, const std::string& to,
-              const std::function<void()>& beforeLinking);
 
 // `path` (not followed if it is a link) names the very file open as fd; `name` in the folder
 // open as `folder` likewise.
