@@ -149,9 +149,6 @@ enum class OwnStep
     Before,
     After
 };
-// A digest of what the file open as fd holds, read through the descriptor from its first byte to
-// its end: two versions of a file are told apart by it. Empty where it cannot be read.
-QByteArray digestOf(int fd);
 // What the caller of moveFile() hears of and is asked as the file is moved.
 struct MoveHooks
 {

@@ -6,7 +6,6 @@
 #include "image/writing/FileSyncer.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -37,9 +36,6 @@ namespace {
 using Qv_Tarvik_HotfolderSource::Descriptor;
 using Qv_Tarvik_HotfolderFiles::MoveHooks;
 using Qv_Tarvik_HotfolderFiles::OwnStep;
-
-// What tells two versions of a file apart (digestOf()).
-constexpr QCryptographicHash::Algorithm cDigest = QCryptographicHash::Sha256;
 
 QString systemReason(int error)
 {
@@ -519,23 +515,6 @@ bool placedWhole(int own, const std::string& name, const std::string& target)
 } // namespace
 
 namespace Qv_Tarvik_HotfolderFiles {
-
-QByteArray digestOf(int fd)
-{
-    QCryptographicHash hash(cDigest);
-    std::vector<char> buffer(1 << 20);
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return QByteArray();
-        if (n == 0)
-            return hash.result();
-        hash.addData(buffer.data(), int(n));
-        at += n;
-    }
-}
 
 QString replacedReason()
 {
