@@ -206,7 +206,27 @@ void Qv_Tarvik_Application::catchActionOpen()
     const QList<Qv_Tarvik_ImageParameter> parameters = xml.imageParameterList();
     const QList<QList<QPointF> > points = xml.fixedDensiPtsList();
     const int index = xml.imageIndex();
+    QStringList unread = xml.unreadFields();
     applyCollection(win, wantSync, parameter, paths, parameters, points, index);
+    // A screenful at most: a file edited wholesale would give a box taller than the screen.
+    const int shownLines = 25;
+    if (unread.size() > shownLines) {
+        const int more = unread.size() - shownLines;
+        unread = unread.mid(0, shownLines);
+        unread << tr("further fields not taken as written: %1", "Error message dialog text").arg(more);
+    }
+    // The rest opened as it stands; one message names every field that was not taken as
+    // written, so that no default passes for what the file says.
+    if (!unread.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, tr("Open Collection", "Dialog caption"),
+                        tr("Collection %1 was opened, but these fields were not taken as written and keep their "
+                           "defaults:\n%2",
+                           "Error message dialog text")
+                            .arg(QFileInfo(path).fileName(), unread.join(QLatin1Char('\n'))),
+                        QMessageBox::Ok, win);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 }
 
 void Qv_Tarvik_Application::catchActionRename()

@@ -19,7 +19,8 @@ status=0
 for build in asan release; do
     case "$build" in
     asan) options=(-DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON) ;;
-    release) options=(-DCMAKE_BUILD_TYPE=Release -DTARVIK_SANITIZE=OFF) ;;
+    # The benchmarks are built here too, never run: one that stops building fails the tests.
+    release) options=(-DCMAKE_BUILD_TYPE=Release -DTARVIK_SANITIZE=OFF -DTARVIK_BUILD_BENCH=ON) ;;
     esac
     echo "== $build build"
     cmake -S "$root" -B "$root/build/$build" -G Ninja "${options[@]}" -DTARVIK_BUILD_TESTS=ON \

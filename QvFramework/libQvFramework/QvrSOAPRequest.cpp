@@ -222,7 +222,7 @@ void QvrSOAPRequest::VersionRequest(const QString& key, const QString& proId)
         if (error == QAbstractSocket::RemoteHostClosedError)
             connectionEnded();
         else
-            finish(NetworkError);
+            fail(socketFailure(error));
     });
 
     timer = new QTimer(this);
@@ -230,9 +230,12 @@ void QvrSOAPRequest::VersionRequest(const QString& key, const QString& proId)
     connect(timer, &QTimer::timeout, this, &QvrSOAPRequest::requestTimedOut);
     timer->start(timeoutMs());
 
+    failureReason.clear();
     if (url.scheme() != QLatin1String("http") || url.host().isEmpty()) {
         // Reported as any outcome is, once the caller is back in its event loop.
-        QMetaObject::invokeMethod(this, [this] { finish(NetworkError); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fail(tr("the address %1 is not an HTTP address").arg(endpoint().toDisplayString())); },
+            Qt::QueuedConnection);
         return;
     }
     if (throughHttpProxy) {
@@ -263,7 +266,7 @@ void QvrSOAPRequest::readArrived()
         const bool goesOn = replyReader->add(piece, n, toBody);
         // An HTTP error says all there is to say: its body is not waited for.
         if (replyReader->headComplete() && replyReader->status() >= 400) {
-            finish(NetworkError);
+            fail(tr("the server answered with HTTP status %1").arg(replyReader->status()));
             return;
         }
         if (!goesOn) {
@@ -272,8 +275,11 @@ void QvrSOAPRequest::readArrived()
             case QvHttpReplyReader::Failure::HeadTooLarge: // cut off at the bound
                 finish(NoResult);
                 break;
-            default:
-                finish(NetworkError);
+            case QvHttpReplyReader::Failure::EndedEarly:
+                fail(tr("the connection ended before the whole answer"));
+                break;
+            case QvHttpReplyReader::Failure::Malformed:
+                fail(tr("the answer is not HTTP"));
                 break;
             }
             return;
@@ -290,12 +296,78 @@ void QvrSOAPRequest::connectionEnded()
     readArrived(); // what arrived before the end
     if (!socket)
         return;
-    finish(replyReader->end() ? ResultAvailable : NetworkError);
+    if (replyReader->end())
+        finish(ResultAvailable);
+    else if (replyReader->failure() == QvHttpReplyReader::Failure::Malformed)
+        fail(tr("the answer is not HTTP"));
+    else
+        fail(tr("the connection ended before the whole answer"));
 }
 
 void QvrSOAPRequest::requestTimedOut()
 {
+    // A connection that was never made did not fail for the service's slowness: the peer
+    // connected to (the proxy, where one is set) did not answer.
+    if (socket && socket->state() != QAbstractSocket::ConnectedState)
+        failureReason = useProxy ? tr("the proxy %1 did not answer").arg(proxyName())
+                                 : tr("%1 did not answer").arg(serviceName());
     finish(TimedOut);
+}
+
+void QvrSOAPRequest::fail(const QString& reason)
+{
+    if (!socket)
+        return;
+    failureReason = reason;
+    finish(NetworkError);
+}
+
+QString QvrSOAPRequest::serviceName() const
+{
+    const QUrl url = endpoint();
+    return url.port() == -1 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
+}
+
+QString QvrSOAPRequest::proxyName() const
+{
+    return proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port());
+}
+
+QString QvrSOAPRequest::socketFailure(QAbstractSocket::SocketError error) const
+{
+    // Through an HTTP proxy the connection is the proxy's: what it meets is the proxy's. A SOCKS
+    // proxy reports what it met on the way to the service as the service's.
+    const bool toProxy = useProxy && proxy.type() == QNetworkProxy::HttpProxy;
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return toProxy ? tr("the proxy %1 was not found").arg(proxy.hostName())
+                       : tr("the host %1 was not found").arg(endpoint().host());
+    case QAbstractSocket::ConnectionRefusedError:
+        return toProxy ? tr("the proxy %1 refused the connection").arg(proxyName())
+                       : tr("%1 refused the connection").arg(serviceName());
+    case QAbstractSocket::NetworkError:
+        return toProxy ? tr("the network has no route to the proxy %1").arg(proxyName())
+                       : tr("the network has no route to %1").arg(serviceName());
+    case QAbstractSocket::SocketTimeoutError:
+        return toProxy ? tr("the proxy %1 did not answer").arg(proxyName())
+                       : tr("%1 did not answer").arg(serviceName());
+    case QAbstractSocket::ProxyNotFoundError:
+        return tr("the proxy %1 was not found").arg(proxy.hostName());
+    case QAbstractSocket::ProxyConnectionRefusedError:
+        return tr("the proxy %1 refused the connection").arg(proxyName());
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+        return tr("the proxy %1 did not answer").arg(proxyName());
+    case QAbstractSocket::ProxyConnectionClosedError:
+        return tr("the proxy %1 closed the connection").arg(proxyName());
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+        return tr("the proxy %1 asks for a login").arg(proxyName());
+    case QAbstractSocket::ProxyProtocolError:
+        return tr("the proxy %1 answered in a way that could not be read").arg(proxyName());
+    default:
+        break;
+    }
+    // Any other failure in the words of the network layer.
+    return socket ? socket->errorString() : QString();
 }
 
 void QvrSOAPRequest::finish(int code)

@@ -2,6 +2,7 @@
 
 #include "QvFramework/libQvFramework/XMLController.h"
 
+#include <QAbstractSocket>
 #include <QNetworkProxy>
 #include <QObject>
 #include <QString>
@@ -56,6 +57,11 @@ public:
     static QByteArray envelope(const QString& key, const QString& proId);
 
     bool usesProxy() const { return useProxy; }
+    // Why the request failed, in the user's language, once it has reported NetworkError or
+    // TimedOut: what the network said (a host not found, no route, a refused connection, a
+    // proxy that does not answer) or what the service answered. Empty when nothing more is
+    // known than the code.
+    QString failure() const { return failureReason; }
     const QNetworkProxy& preparedProxy() const { return proxy; }
 
     QString version;
@@ -72,6 +78,13 @@ private:
     void connectionEnded();
     // Ends the request with `code` (for a result, read from the body), once.
     void finish(int code);
+    // Ends it with NetworkError and the reason.
+    void fail(const QString& reason);
+    // The reason a connection error gives, naming the peer it concerns.
+    QString socketFailure(QAbstractSocket::SocketError error) const;
+    // The service's and the proxy's address as the user reads them.
+    QString serviceName() const;
+    QString proxyName() const;
 
     QTcpSocket* socket = nullptr;
     bool useProxy = false;
@@ -82,4 +95,5 @@ private:
     std::unique_ptr<QvReplyBody> body;
     QByteArray outgoing;
     bool startedBody = false;
+    QString failureReason;
 };

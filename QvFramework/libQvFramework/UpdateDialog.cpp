@@ -199,17 +199,23 @@ void UpdateDialog::updateLabel(int code)
     ui->progressBar->hide();
     ui->progressLabel->hide();
     ui->label->show();
+    // Reasons name hosts from the settings: never read as markup.
+    ui->label->setTextFormat(Qt::PlainText);
 
     if (code == QvrSOAPRequest::NoResult) {
         ui->label->setText(tr("rErrParse"));
         return;
     }
+    // The network's own reason, where it gave one.
+    const QString reason = request ? request->failure() : QString();
     if (code == QvrSOAPRequest::TimedOut) {
-        ui->label->setText(tr("rTimeout"));
+        ui->label->setText(reason.isEmpty() ? tr("rTimeout")
+                                            : tr("The update service did not answer in time: %1.").arg(reason));
         return;
     }
     if (code != QvrSOAPRequest::ResultAvailable || !request) {
-        ui->label->setText(tr("rErrUnknown"));
+        ui->label->setText(reason.isEmpty() ? tr("rErrUnknown")
+                                            : tr("The update service could not be reached: %1.").arg(reason));
         return;
     }
 

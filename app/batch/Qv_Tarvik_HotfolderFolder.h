@@ -78,9 +78,12 @@ public:
     // was killed (Qv_Tarvik_HotfolderFiles::moveFile) their own names back, or a free name like
     // it, and removes such private folders: only the user's own, marked as the program's, that
     // no running hot folder holds. A file whose copy was put in place on another file system
-    // before the kill (its private folder names the copy) is removed instead, where that copy is
-    // byte for byte the file. Answers how many files were renamed. Also called while a hot
-    // folder runs, for files whose give-back failed.
+    // before the kill (its private folder names the copy) is removed instead, where the target
+    // still holds that very copy (the device and inode noted, the user's own) byte for byte; a
+    // file of the same bytes put there by another proves nothing, and the source is given back.
+    // Answers how many files were renamed. Called at the start for the input folder and for the
+    // done and error folders (a data file given back from there, beside its header); also while
+    // a hot folder runs, for files whose give-back failed.
     int putBackTaken() const;
 
     // What making room in the folder changes: the bytes free for the user on its disk, and the

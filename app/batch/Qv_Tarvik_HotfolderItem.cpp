@@ -221,6 +221,7 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
     connect(worker, &Qv_Tarvik_HotfolderWorker::held, this, &Qv_Tarvik_HotfolderItem::catchWorkerHeld);
     connect(worker, &Qv_Tarvik_HotfolderWorker::stuck, this, &Qv_Tarvik_HotfolderItem::catchWorkerStuck);
     connect(worker, &Qv_Tarvik_HotfolderWorker::moved, this, &Qv_Tarvik_HotfolderItem::catchWorkerMoved);
+    connect(worker, &Qv_Tarvik_HotfolderWorker::gone, this, &Qv_Tarvik_HotfolderItem::catchWorkerGone);
     m_haltReason.clear();
     m_stopText.clear();
     // The profiles are read anew as the worker starts: so is what the panel names.
@@ -232,6 +233,8 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
     thread->start(QThread::LowPriority);
     m_active = true;
     emit activeChanged(true);
+    // The folder runs from now on, whether or not a file comes soon.
+    setStatus(tr("Active: watching its folder for files.", "HotFolder status message"));
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerFinished()
@@ -365,6 +368,40 @@ void Qv_Tarvik_HotfolderItem::catchWorkerStuck(QString imageName)
         --m_errorCount;
     }
     m_stuck.insert(imageName, stuck);
+    // Not an error like the others: it is done with, and waits for its folder alone.
+    const QString target = QDir::toNativeSeparators(waitingTarget(stuck.converted));
+    setStatus(stuck.converted ? tr("'%1' was converted and waits in the input folder until '%2' takes it.",
+                                   "HotFolder status message")
+                                    .arg(imageName, target)
+                              : tr("'%1' was refused and waits in the input folder until '%2' takes it.",
+                                   "HotFolder status message")
+                                    .arg(imageName, target));
+    emit errorsChanged();
+}
+
+QString Qv_Tarvik_HotfolderItem::waitingTarget(bool converted) const
+{
+    return converted || m_errorFolderPath.isEmpty() ? m_doneFolderPath : m_errorFolderPath;
+}
+
+void Qv_Tarvik_HotfolderItem::catchWorkerGone(QString imageName)
+{
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    const auto it = m_stuck.find(imageName);
+    if (it == m_stuck.end())
+        return;
+    // Its move failed and is not made now: it still counts as failed, but the line that promised
+    // the move no longer stands.
+    const QString said = tr("'%1' could not be moved to '%2' and has left the input folder since: it is no longer "
+                            "moved.",
+                            "HotFolder status message")
+                             .arg(imageName, QDir::toNativeSeparators(waitingTarget(it->converted)));
+    if (m_lastError == it->line)
+        m_lastError = said;
+    m_stuck.erase(it);
+    setStatus(said);
+    Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, said));
     emit errorsChanged();
 }
 

@@ -93,9 +93,15 @@ public slots:
     // counted once, as failed, until it is moved (catchWorkerMoved()), then as what it was.
     void catchWorkerStuck(QString imageName);
     void catchWorkerMoved(QString imageName);
+    // A file that waited for its move has left the input folder: the promise of its move is
+    // taken back; it still counts as failed, as it was never moved.
+    void catchWorkerGone(QString imageName);
 
 private:
     void setStatus(const QString& status);
+    // The folder a file that waits for its move is to go to: done for a converted one, else the
+    // error folder where there is one.
+    QString waitingTarget(bool converted) const;
     // Takes back the failure counted for a file that waited for its move.
     void forgetStuck(const QString& imageName);
 

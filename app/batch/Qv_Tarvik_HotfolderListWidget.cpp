@@ -3,6 +3,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderItemWidget.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
+#include "app/core/Qv_Tarvik_ProgramLog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -49,6 +50,18 @@ Qv_Tarvik_HotfolderListWidget::Qv_Tarvik_HotfolderListWidget(Qv_Tarvik_Hotfolder
             .arg(QCoreApplication::translate("Qv_Tarvik_CollectionWindow", "Add to Hot Folder List")));
     verticalLayout->addWidget(m_emptyHint);
     verticalLayout->addWidget(m_scrollArea);
+    // The failures of the hot folders go to the program's log: where this run keeps none, the
+    // operator learns it here rather than from a log that never comes.
+    const QString noLog = Qv_Tarvik_ProgramLog::failure();
+    if (!noLog.isEmpty()) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("lblNoLog"));
+        label->setWordWrap(true);
+        label->setMargin(11);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(noLog);
+        verticalLayout->insertWidget(0, label);
+    }
 
     if (m_list) {
         const QList<int> ids = m_list->const_map().keys();

@@ -55,8 +55,15 @@ constexpr std::size_t cRandomChars = 6;
 constexpr mode_t cOwnMark = S_ISVTX;
 // In a private folder beside the file taken: where its copy onto another file system is put in
 // place, for a start after a kill between that copy's rename and the file's removal. Hidden, so
-// never the name of a file taken (hidden files are not taken).
+// never the name of a file taken (hidden files are not taken). It names the copy by its device
+// and inode as well as by its path: where others write, anybody may put a file of the same bytes
+// under that path, and only the program's own copy may cost the source.
 constexpr char cPlacingNote[] = ".tarvik-placing";
+// How such a note begins; a note without it (or of an earlier form, the path alone) proves
+// nothing, and its source is given back.
+constexpr char cPlacingMark[] = "tarvik-placing 2\n";
+// A note holds its mark, two numbers and a path: anything longer is none of the program's.
+constexpr std::size_t cPlacingNoteBytes = sizeof cPlacingMark + 64 + PATH_MAX;
 
 bool isAlnum(char c)
 {
@@ -137,15 +144,27 @@ public:
         remove();
         return given;
     }
-    // Notes beside the file where its copy is put in place (cPlacingNote); 0, or the errno.
-    int notePlacing(const std::string& target)
+    // Notes beside the file where its copy `made` is put in place (cPlacingNote): its mark, the
+    // copy's device and inode, and the target's path, ended by a null character, which no path
+    // holds, so that a note cut short by a kill is told apart. 0, or the errno.
+    int notePlacing(const std::string& target, const struct stat& made)
     {
+        const std::string text = cPlacingMark + std::to_string(std::uint64_t(made.st_dev)) + ' ' +
+                                 std::to_string(std::uint64_t(made.st_ino)) + '\n' + target + '\0';
         const int fd = ::openat(m_own, cPlacingNote, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 S_IRUSR | S_IWUSR);
         if (fd < 0)
             return errno;
-        const bool written = ::write(fd, target.data(), target.size()) == ssize_t(target.size());
-        const int error = written ? 0 : errno ? errno : EIO;
+        int error = 0;
+        for (std::size_t done = 0; done < text.size() && error == 0;) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n > 0)
+                done += std::size_t(n);
+            else if (n < 0 && errno != EINTR)
+                error = errno;
+            else if (n == 0)
+                error = EIO;
+        }
         ::close(fd);
         if (error == 0)
             m_noted = true;
@@ -421,7 +440,8 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
         hooks.afterTaking();
     // What the target's name will hold, to take the copy away again should the source stay.
     Descriptor written{::fcntl(copy.descriptor(), F_DUPFD_CLOEXEC, 0)};
-    error = written.fd < 0 ? errno : taken.notePlacing(copy.shownTarget());
+    struct stat made;
+    error = written.fd < 0 || ::fstat(written.fd, &made) != 0 ? errno : taken.notePlacing(copy.shownTarget(), made);
     if (error != 0) {
         giveBack(taken, lies);
         return error;
@@ -492,24 +512,71 @@ bool sameBytes(int a, int b)
     return true;
 }
 
-// The target a private folder's note names (cPlacingNote), empty where it has none.
-std::string placingNoted(int own)
+// What a private folder's note (cPlacingNote) says of the copy put in place.
+struct Placing
 {
-    Descriptor note{::openat(own, cPlacingNote, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    char text[PATH_MAX + 1];
-    const ssize_t n = note.fd < 0 ? -1 : ::read(note.fd, text, sizeof text);
-    return n > 0 && n <= PATH_MAX ? std::string(text, std::size_t(n)) : std::string();
+    std::string target;
+    std::uint64_t device = 0, inode = 0;
+};
+
+// The decimal number text[*at...] begins with, up to `end`; false for anything else.
+bool numberAt(const std::string& text, std::size_t* at, char end, std::uint64_t* value)
+{
+    const std::size_t from = *at;
+    *value = 0;
+    for (; *at < text.size() && text[*at] >= '0' && text[*at] <= '9'; ++*at) {
+        const std::uint64_t digit = std::uint64_t(text[*at] - '0');
+        if (*value > (UINT64_MAX - digit) / 10)
+            return false;
+        *value = *value * 10 + digit;
+    }
+    if (*at == from || *at >= text.size() || text[*at] != end)
+        return false;
+    ++*at;
+    return true;
 }
 
-// The file `name` of the private folder open as own already stands, byte for byte, at the target
-// its note names: its move was finished but for its removal.
-bool placedWhole(int own, const std::string& name, const std::string& target)
+// The note of the private folder open as own, read through the descriptor it was checked by:
+// the user's own regular file, of a size a note can have, written whole in its one form. False
+// where there is none, or anything else lies there.
+bool placingNoted(int own, uid_t user, Placing* placing)
 {
-    if (target.empty())
+    Descriptor note{::openat(own, cPlacingNote, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    struct stat st;
+    if (note.fd < 0 || ::fstat(note.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user ||
+        st.st_size <= 0 || std::uint64_t(st.st_size) > cPlacingNoteBytes)
         return false;
+    std::string text(std::size_t(st.st_size), '\0');
+    for (std::size_t got = 0; got < text.size();) {
+        const ssize_t n = ::pread(note.fd, &text[got], text.size() - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += std::size_t(n);
+    }
+    const std::size_t mark = sizeof cPlacingMark - 1;
+    std::size_t at = mark;
+    if (text.compare(0, mark, cPlacingMark) != 0 || !numberAt(text, &at, ' ', &placing->device) ||
+        !numberAt(text, &at, '\n', &placing->inode) || text.back() != '\0')
+        return false;
+    placing->target = text.substr(at, text.size() - 1 - at);
+    return !placing->target.empty() && placing->target.front() == '/' &&
+           placing->target.find('\0') == std::string::npos && placing->target.size() < PATH_MAX;
+}
+
+// The file `name` of the private folder open as own already stands at the target its note names,
+// as the program's own copy: the very file the note names there (its device and inode), the
+// user's, holding the same bytes. Its move was finished but for its removal. Anything else under
+// that name (a file of the same bytes that another put there, the copy replaced) is not.
+bool placedWhole(int own, const std::string& name, const Placing& placing, uid_t user)
+{
     Descriptor file{::openat(own, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    Descriptor copy{::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    return file.fd >= 0 && copy.fd >= 0 && sameBytes(file.fd, copy.fd);
+    Descriptor copy{::open(placing.target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    struct stat st;
+    return file.fd >= 0 && copy.fd >= 0 && ::fstat(copy.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+           std::uint64_t(st.st_dev) == placing.device && std::uint64_t(st.st_ino) == placing.inode &&
+           st.st_uid == user && sameBytes(file.fd, copy.fd);
 }
 
 } // namespace
@@ -624,11 +691,14 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken() const
         }
         ::closedir(inside);
         // A file whose copy stands whole where the note says was moved but for its removal:
-        // given back, it would be converted and filed a second time.
-        const std::string placing = placingNoted(own.fd);
+        // given back, it would be converted and filed a second time. Where the note cannot be
+        // read, or the target holds anything but that copy, it is given back all the same: a
+        // file converted twice costs less than one lost.
+        Placing placing;
+        const bool noted = placingNoted(own.fd, user, &placing);
         bool left = false;
         for (const std::string& file : files) {
-            if (placedWhole(own.fd, file, placing) && ::unlinkat(own.fd, file.c_str(), 0) == 0)
+            if (noted && placedWhole(own.fd, file, placing, user) && ::unlinkat(own.fd, file.c_str(), 0) == 0)
                 continue;
             const bool back = putBack(own.fd, file, m_fd, file);
             given += back ? 1 : 0;

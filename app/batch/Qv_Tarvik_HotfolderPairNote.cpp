@@ -12,13 +12,30 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Far more than a note of two names of the longest a folder takes.
 constexpr std::uint64_t cNoteBytes = 64 * 1024;
+
+// Far more than a hyperspectral header holds (the reader takes none larger): the digest of a
+// larger file is not made, and its header counts as changed wherever its change time does.
+constexpr qint64 cDigestBytes = 16 * 1024 * 1024;
+
+// A digest as digestOf() gives one.
+bool isDigest(const QByteArray& digest)
+{
+    return digest.size() == 64 && std::all_of(digest.begin(), digest.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
 
 // A name of a file of the folder itself.
 bool isPlainName(const QString& name)
@@ -38,6 +55,45 @@ QString Qv_Tarvik_HotfolderPairNote::pathFor(const QString& inputFolderPath)
     return data + QStringLiteral("/hotfolders/") + QString::fromLatin1(key.toHex()) + QStringLiteral(".pair");
 }
 
+QByteArray Qv_Tarvik_HotfolderPairNote::digestOf(int fd)
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > cDigestBytes)
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> buffer(64 * 1024);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return QByteArray();
+        if (n == 0)
+            break;
+        at += n;
+        // Grown past what it was as it was read: not one version.
+        if (at > st.st_size)
+            return QByteArray();
+        hash.addData(buffer.data(), int(n));
+    }
+    return at == st.st_size ? hash.result().toHex() : QByteArray();
+}
+
+bool Qv_Tarvik_HotfolderPairNote::holdsHeader(int fd) const
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) != headerSize ||
+        qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != headerModified ||
+        quint64(st.st_ino) != headerInode)
+        return false;
+    const qint64 changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    if (headerChanged != 0 && changed == headerChanged)
+        return true;
+    // Taken into a private folder and given back, its change time moved on: its bytes tell.
+    return !headerDigest.isEmpty() && digestOf(fd) == headerDigest;
+}
+
 bool Qv_Tarvik_HotfolderPairNote::write(const QString& path) const
 {
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -54,6 +110,8 @@ bool Qv_Tarvik_HotfolderPairNote::write(const QString& path) const
     o[QStringLiteral("headerInode")] = QString::number(headerInode);
     o[QStringLiteral("dataSize")] = QString::number(dataSize);
     o[QStringLiteral("dataModified")] = QString::number(dataModified);
+    o[QStringLiteral("headerChanged")] = QString::number(headerChanged);
+    o[QStringLiteral("headerDigest")] = QString::fromLatin1(headerDigest);
     const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
     AtomicTextFile file(QFile::encodeName(path).constData());
     return file.isOpen() && file.write(std::string_view(text.constData(), std::size_t(text.size()))) && file.commit();
@@ -81,7 +139,16 @@ bool Qv_Tarvik_HotfolderPairNote::read(const QString& path)
     dataSize = number("dataSize", &ok[3]);
     dataModified = number("dataModified", &ok[4]);
     ok[5] = isPlainName(header) && isPlainName(data) && isPlainName(headerTo) && isPlainName(dataTo);
-    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; });
+    // Absent from a note of an earlier version; where present, as this version writes them.
+    headerChanged = 0;
+    headerDigest.clear();
+    bool changedOk = true;
+    if (o.contains(QStringLiteral("headerChanged")))
+        headerChanged = number("headerChanged", &changedOk);
+    if (o.contains(QStringLiteral("headerDigest")))
+        headerDigest = o.value(QStringLiteral("headerDigest")).toString().toLatin1();
+    const bool digestOk = headerDigest.isEmpty() || isDigest(headerDigest);
+    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && changedOk && digestOk;
 }
 
 void Qv_Tarvik_HotfolderPairNote::remove(const QString& path)

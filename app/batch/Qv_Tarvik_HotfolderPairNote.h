@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,9 +20,22 @@ struct Qv_Tarvik_HotfolderPairNote
     // and the header's inode, which its move back from a private folder keeps too.
     qint64 headerSize = -1, headerModified = 0, dataSize = -1, dataModified = 0;
     quint64 headerInode = 0;
+    // And what tells a header rewritten in place, its times set back: the time its inode last
+    // changed (nanoseconds), which nobody can set back, and a digest of its bytes, which the
+    // renames of its own move (which change that time) leave as they are. 0 and empty in a note
+    // of an earlier version, which cannot tell: its header counts as changed.
+    qint64 headerChanged = 0;
+    QByteArray headerDigest;
 
     // Where the note of the hot folder with that input folder lies; empty without a data folder.
     static QString pathFor(const QString& inputFolderPath);
+    // The digest headerDigest holds of the file open as fd, read through it; empty where it
+    // cannot be read whole.
+    static QByteArray digestOf(int fd);
+    // The header open as fd is still the one noted: the same inode, size and modification time,
+    // and its bytes untouched since (its change time as noted, or, where its own move changed
+    // that, the same digest).
+    bool holdsHeader(int fd) const;
     // Writes the note in place of one before; false where it cannot be written.
     bool write(const QString& path) const;
     // The note at path; false where there is none or it is not one this program wrote.

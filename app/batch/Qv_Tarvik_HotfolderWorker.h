@@ -2,6 +2,7 @@
 
 #include "app/core/Qv_Tarvik_CancelFlag.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+#include "app/batch/Qv_Tarvik_HotfolderRetry.h"
 #include "app/batch/Qv_Tarvik_HotfolderVersions.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/pipeline/Qv_Tarvik_HeldProfile.h"
@@ -70,9 +71,11 @@ public:
     // How long a file whose data end early must stay unchanged before it counts as cut off
     // rather than still being copied (a stalled network copy pauses for seconds).
     static constexpr int cIncompleteHoldMs = 5000;
-    // How often the move of a file that its folder refused is tried again (not its conversion),
-    // and the give-back of one that could not even be given its name back.
-    static constexpr int cStuckRetryMs = 2000;
+    // How soon the move of a file that its folder refused is tried again (not its conversion),
+    // and the give-back of one that could not even be given its name back: only once the folder
+    // can plausibly take it, and ever less often while tries fail all the same
+    // (Qv_Tarvik_HotfolderRetry).
+    static constexpr int cStuckRetryMs = int(Qv_Tarvik_HotfolderRetry::cFirstMs);
     static constexpr int cRowsPerStrip = 100;
     // Rows converted and written at a time within a strip; divides cRowsPerStrip.
     static constexpr int cSharedBandRows = 20;
@@ -182,6 +185,9 @@ signals:
     void stuck(QString imageName);
     // A file that was stuck has been moved out after all, with the result it had.
     void moved(QString imageName);
+    // A file that was stuck has left the input folder (taken away, or another file put under its
+    // name) before it could be moved: it is no longer moved.
+    void gone(QString imageName);
 
 private:
     // Where the converting threads find the rows of the image: pixels gives the image's shape
@@ -517,8 +523,9 @@ private:
             // Its data ended early: a copy that pauses. Taken again once it changed, or once it
             // stayed so for cIncompleteHoldMs, to go to the error folder.
             Incomplete,
-            // It could not be moved out (reported): its move is tried again every cStuckRetryMs,
-            // with the result it has; changed, it is converted again.
+            // It could not be moved out (reported): it is left untouched until its folder can
+            // plausibly take it, and its move is then tried again (retry), with the result it
+            // has; changed, it is converted again.
             Stuck,
             // Its result found no room in the processed folder (reported): taken again once room
             // was made there (roomMade).
@@ -530,7 +537,8 @@ private:
               state(s),
               data(d),
               since(t),
-              roomMade(room)
+              roomMade(room),
+              retry(t)
         {
         }
         Cause cause = Cause::Stuck;
@@ -545,15 +553,21 @@ private:
         bool refused = false;
         QString result;
         bool hidden = false;
+        // Stuck: when its move is tried again.
+        Qv_Tarvik_HotfolderRetry retry;
     };
     QHash<QString, Waiting> _waiting;
     // Tries the move of the stuck file taken again, where its record says.
     void moveStuck(const Taking& t, const Waiting& w);
+    // The folder the stuck file of that record goes to.
+    const Qv_Tarvik_HotfolderFolder& stuckTarget(const Waiting& w) const;
     // The record of `name` where it still stands for the file now under it (with that data file);
     // null otherwise, a record of another file dropped.
     const Waiting* waitingFor(const QString& name, const FileState& now, const FileState& data);
     // Whether the settled file `name` waits on its record rather than being taken now.
     bool waits(const QString& name, const FileState& now, const FileState& data);
+    // What the folders of the waiting files can take, as last looked.
+    Qv_Tarvik_HotfolderLooks _looks;
     // Drops the records of names that left the input folder (files: its regular files now).
     void forgetGone(const QVector<Qv_Tarvik_HotfolderFolder::Entry>& files);
     // Files that may be the data of a hyperspectral header still to come, as they settled and
@@ -571,9 +585,9 @@ private:
     std::function<void(const QString& name)> _beforeMove;
     std::function<void()> _beforePlacing;
     std::function<void(const QString& name)> _afterTaking;
-    // Files the move could not give their names back, and when that was last tried (on _clock).
+    // Files the move could not give their names back, and when that is tried again.
     int _hiddenFiles = 0;
-    qint64 _giveBackTried = 0;
+    Qv_Tarvik_HotfolderRetry _giveBack;
     // The last move's file could not be given its name back, and lies hidden there.
     bool _notGivenBack = false;
     QString _hiddenAt;

@@ -201,8 +201,11 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
         return failWriting(splice->error(), why.isEmpty() ? tr("The result could not be written.")
                                                           : tr("The result could not be written: %1.").arg(why));
     }
-    if (!file.close())
-        return failWriting(file.error(), tr("The result could not be written."));
+    if (!file.close()) {
+        const QString why = file.errorString();
+        return failWriting(file.error(), why.isEmpty() ? tr("The result could not be written.")
+                                                       : tr("The result could not be written: %1.").arg(why));
+    }
     // exiftool failed on the carrier already: the result is kept as it is.
     if (!_metadataReason.isEmpty())
         return (takenUnchanged() || failChanged()) &&

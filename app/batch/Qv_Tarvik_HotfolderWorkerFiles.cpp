@@ -32,8 +32,12 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
         || !_done->open(_doneFolderPath, false, why) || (_error && !_error->open(_errorFolderPath, false, why)))
         return false;
     // A run killed while it moved a source out may have left it under a private name, or a
-    // header without the data file that went before it.
-    _input->putBackTaken();
+    // header without the data file that went before it. A data file given back from the done or
+    // error folder beside its header leaves through a private name there: found there, it gets
+    // its name back for the pair to be finished.
+    for (const auto* folder : {_input.get(), _done.get(), _error.get()})
+        if (folder)
+            folder->putBackTaken();
     _pairNotePath = Qv_Tarvik_HotfolderPairNote::pathFor(_inputFolderPath);
     finishSplitPair();
     // A run killed while it wrote a result or moved a file onto another file system left a
@@ -337,6 +341,9 @@ const Qv_Tarvik_HotfolderWorker::Waiting* Qv_Tarvik_HotfolderWorker::waitingFor(
     };
     if (same(it->state, now) && same(it->data, data))
         return &it.value();
+    // Another file under its name: the one that waited for its move is not there to be moved.
+    if (it->cause == Waiting::Cause::Stuck && !it->hidden && it->state.inode != now.inode)
+        emit gone(name);
     _waiting.erase(it);
     return nullptr;
 }
@@ -352,9 +359,14 @@ bool Qv_Tarvik_HotfolderWorker::waits(const QString& name, const FileState& now,
         return _clock() - w->since < cIncompleteHoldMs;
     case Waiting::Cause::NoRoom:
         return !w->roomMade;
-    case Waiting::Cause::Stuck:
-        // Its move is tried again at a modest pace.
-        return _clock() - w->since < cStuckRetryMs;
+    case Waiting::Cause::Stuck: {
+        // Left untouched until its folder can plausibly take it: a try takes it out of its name
+        // for a moment and, onto another file system, copies it whole.
+        Waiting& stuck = *_waiting.find(name);
+        const Qv_Tarvik_HotfolderFolder& target = stuckTarget(stuck);
+        return !stuck.retry.tryNow(
+            _clock(), [&] { return _looks.canTake(target, *_input, {stuck.state.size, stuck.data.size}, _clock()); });
+    }
     }
     return true;
 }
@@ -368,8 +380,15 @@ void Qv_Tarvik_HotfolderWorker::forgetGone(const QVector<Qv_Tarvik_HotfolderFold
     for (const auto& e : files)
         present.insert(e.name);
     // A file that lies hidden, its give-back failed, is still there.
-    for (auto it = _waiting.begin(); it != _waiting.end();)
-        it = present.contains(it.key()) || it->hidden ? std::next(it) : _waiting.erase(it);
+    for (auto it = _waiting.begin(); it != _waiting.end();) {
+        if (present.contains(it.key()) || it->hidden) {
+            ++it;
+            continue;
+        }
+        if (it->cause == Waiting::Cause::Stuck)
+            emit gone(it.key());
+        it = _waiting.erase(it);
+    }
 }
 
 bool Qv_Tarvik_HotfolderWorker::listInput(QVector<Qv_Tarvik_HotfolderFolder::Entry>* files,
@@ -388,6 +407,9 @@ void Qv_Tarvik_HotfolderWorker::queueSettledFiles()
     QList<QByteArray> undecodable;
     const bool listed = listInput(&first, &undecodable);
     reportUndecodableNames(undecodable);
+    // A folder emptied has lost what waited there as well.
+    if (listed && first.isEmpty())
+        forgetGone(first);
     if (!listed || first.isEmpty())
         return;
     QHash<QString, FileState> states;
@@ -417,15 +439,17 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
         const Settled settled = _queue.front();
         const Qv_Tarvik_HotfolderFolder::Entry& e = settled.file;
         _queue.pop_front();
+        // Left alone while it waits: for the rest of its data, for room, or, after a move that
+        // failed, until its folder can take it or it changes. Asked of the file as the look at
+        // the folder found it, which costs a thousand waiting files nothing more: one changed
+        // since is seen by the next look.
+        if (waits(e.name, e.state, settled.data.state))
+            continue;
         // Checked again as it is handed out: changed, gone or replaced since, it waits for the
         // next look at the folder; so does a header whose data file changed.
         FileState now;
         if (!_input->stateOf(e.name, &now) || !(now == e.state) ||
             (!settled.data.name.isEmpty() && !isUnchanged(settled.data.name, settled.data.state)))
-            continue;
-        // Left alone while it waits: for the rest of its data, for room, or, after a move that
-        // failed, until it changes.
-        if (waits(e.name, now, settled.data.state))
             continue;
         _settled = now;
         _settledData = settled.data;

@@ -106,8 +106,11 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
         _waiting.insert(t.name, w);
     };
     const auto tellMoved = [this, &t, again] {
-        if (again)
-            emit moved(t.name);
+        if (!again)
+            return;
+        // Its wait is over: the name no longer stands for a file to be moved.
+        _waiting.remove(t.name);
+        emit moved(t.name);
     };
     const auto failed = [&](const QString& said) {
         wait();
@@ -148,6 +151,8 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
     note.headerSize = headerState.size;
     note.headerModified = headerState.modified;
     note.headerInode = headerState.inode;
+    note.headerChanged = headerState.changed;
+    note.headerDigest = Qv_Tarvik_HotfolderPairNote::digestOf(t.fd);
     note.dataSize = dataState.size;
     note.dataModified = dataState.modified;
     QStringList to;
@@ -246,17 +251,36 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
 void Qv_Tarvik_HotfolderWorker::moveStuck(const Taking& t, const Waiting& w)
 {
     // Not converted again: its result is in place, and the file is as it was then.
-    const Qv_Tarvik_HotfolderFolder* target = w.refused && _error ? _error.get() : _done.get();
+    const Qv_Tarvik_HotfolderFolder& target = stuckTarget(w);
     const QString result = w.result;
+    // Failed again, it gets a new record: the pace of its tries goes on from this one's.
+    Qv_Tarvik_HotfolderRetry retry = w.retry;
     QString why;
-    if (foldersInPlace(&why) && takenUnchanged())
-        moveTaken(t, *target, result, true);
+    if (!foldersInPlace(&why) || !takenUnchanged())
+        return;
+    moveTaken(t, target, result, true);
+    const auto again = _waiting.find(t.name);
+    if (again != _waiting.end() && again->cause == Waiting::Cause::Stuck) {
+        retry.failed(_clock());
+        again->retry = retry;
+    }
+}
+
+const Qv_Tarvik_HotfolderFolder& Qv_Tarvik_HotfolderWorker::stuckTarget(const Waiting& w) const
+{
+    return w.refused && _error ? *_error : *_done;
 }
 
 void Qv_Tarvik_HotfolderWorker::retryGiveBack()
 {
-    if (_hiddenFiles <= 0 || _clock() - _giveBackTried < cStuckRetryMs)
+    // Only while the input folder lets names in; a give-back that fails all the same is tried
+    // ever less often.
+    if (_hiddenFiles <= 0 ||
+        !_giveBack.tryNow(_clock(), [this] { return _looks.canTake(*_input, *_input, {}, _clock()); }))
         return;
-    _giveBackTried = _clock();
     _hiddenFiles = std::max(0, _hiddenFiles - _input->putBackTaken());
+    if (_hiddenFiles > 0)
+        _giveBack.failed(_clock());
+    else
+        _giveBack = Qv_Tarvik_HotfolderRetry();
 }

@@ -7,9 +7,13 @@
 #include "image/envi/EnviPair.h"
 #include "image/raw/RawReader.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Files = Qv_Tarvik_HotfolderFiles;
 
@@ -101,31 +105,41 @@ void Qv_Tarvik_HotfolderWorker::finishSplitPair()
 {
     Qv_Tarvik_HotfolderPairNote note;
     const bool noted = note.read(_pairNotePath);
-    Qv_Tarvik_HotfolderPairNote::remove(_pairNotePath);
-    const Qv_Tarvik_HotfolderFolder* target = note.toError && _error ? _error.get() : _done.get();
-    // Split only where the header is still the one that was converted, and the data file lies
-    // in the target as it left and no longer in the input folder: else the move was finished,
-    // or cut before the data file left (given back by putBackTaken()), or the files changed.
-    FileState header, data;
-    if (!noted || !_input->stateOf(note.header, &header) || header.size != note.headerSize ||
-        header.modified != note.headerModified || header.inode != note.headerInode ||
-        Files::isTaken(_input->handlePath() + QLatin1Char('/') + note.data) || !target->stateOf(note.dataTo, &data) ||
-        data.size != note.dataSize || data.modified != note.dataModified)
+    // The note goes once what it names is finished, whichever way: a kill before then (in the
+    // moves below too) leaves it for the next start, which finds each file where that kill left
+    // it (a file in a private folder given its name back first) and finishes the pair anew.
+    const auto finished = qScopeGuard([this] { Qv_Tarvik_HotfolderPairNote::remove(_pairNotePath); });
+    if (!noted)
         return;
+    const Qv_Tarvik_HotfolderFolder* target = note.toError && _error ? _error.get() : _done.get();
     const QString headerPath = _input->handlePath() + QLatin1Char('/') + note.header;
     const QString dataPath = target->handlePath() + QLatin1Char('/') + note.dataTo;
-    // The header follows under the name it shares with its data file, or, where that was taken
-    // meanwhile, the data file comes back beside it, for the two to be converted again.
     Qv_Tarvik_HotfolderSource::Descriptor headerFd{Files::openRegular(headerPath)};
+    Qv_Tarvik_HotfolderSource::Descriptor dataFd{Files::openRegular(dataPath)};
+    // Split only where the header is still in the input folder, and the data file lies in the
+    // target as it left, the user's own, and no longer in the input folder: else the move was
+    // finished, or cut before the data file left (given back by putBackTaken()), or the data
+    // file is not the one that left.
+    struct stat data;
+    if (headerFd.fd < 0 || Files::isTaken(_input->handlePath() + QLatin1Char('/') + note.data) || dataFd.fd < 0 ||
+        ::fstat(dataFd.fd, &data) != 0 || qint64(data.st_size) != note.dataSize ||
+        qint64(data.st_mtim.tv_sec) * 1000000000 + data.st_mtim.tv_nsec != note.dataModified ||
+        data.st_uid != ::geteuid())
+        return;
     Files::MoveHooks exact;
     exact.nameTaken = [] {};
     QString why, back;
-    if (headerFd.fd >= 0 && Files::moveFile(headerPath, headerFd.fd, target->handlePath() + QLatin1Char('/') +
-                                                                          note.headerTo, &why, exact))
+    // The header follows under the name it shares with its data file, where it is still the one
+    // converted. Where that name was taken meanwhile, or the header changed since (rewritten in
+    // place, its times set back), its data file comes back beside it, for the two to be
+    // converted again.
+    const bool unchanged = note.holdsHeader(headerFd.fd);
+    if (unchanged && Files::moveFile(headerPath, headerFd.fd,
+                                     target->handlePath() + QLatin1Char('/') + note.headerTo, &why, exact))
         return;
-    Qv_Tarvik_HotfolderSource::Descriptor dataFd{Files::openRegular(dataPath)};
-    if (dataFd.fd >= 0 && Files::moveFile(dataPath, dataFd.fd, _input->handlePath() + QLatin1Char('/') + note.data,
-                                          &back, exact))
+    if (!unchanged)
+        why = tr("it was changed since it was converted");
+    if (Files::moveFile(dataPath, dataFd.fd, _input->handlePath() + QLatin1Char('/') + note.data, &back, exact))
         return;
     const QString irregular = tr("it is no regular file");
     emit error(note.header, tr("The program ended after the file's data file '%1' went to '%2' and before the file "

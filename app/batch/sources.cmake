@@ -1,4 +1,5 @@
-list(APPEND TARVIK_APP_SOURCES
+# The hot folders' conversion, without a window: its worker and what it moves, reads and writes.
+list(APPEND TARVIK_CONVERSION_SOURCES
     batch/Qv_Tarvik_HotfolderWorker.h batch/Qv_Tarvik_HotfolderWorker.cpp
     batch/Qv_Tarvik_HotfolderWorkerSetUp.cpp
     batch/Qv_Tarvik_HotfolderWorkerFiles.cpp batch/Qv_Tarvik_HotfolderWorkerMoves.cpp
@@ -6,9 +7,13 @@ list(APPEND TARVIK_APP_SOURCES
     batch/Qv_Tarvik_HotfolderWorkerMetadata.cpp batch/Qv_Tarvik_HotfolderWorkerKinds.cpp batch/Qv_Tarvik_HotfolderWorkerPairs.cpp batch/Qv_Tarvik_HotfolderSource.h
     batch/Qv_Tarvik_HotfolderPairNote.h batch/Qv_Tarvik_HotfolderPairNote.cpp
     batch/Qv_Tarvik_HotfolderVersions.h batch/Qv_Tarvik_HotfolderVersions.cpp
+    batch/Qv_Tarvik_HotfolderRetry.h batch/Qv_Tarvik_HotfolderRetry.cpp
     batch/Qv_Tarvik_HotfolderFolder.h batch/Qv_Tarvik_HotfolderFolder.cpp batch/Qv_Tarvik_HotfolderMove.cpp
     batch/Qv_Tarvik_ExiftoolSession.h batch/Qv_Tarvik_ExiftoolSession.cpp
     batch/Qv_Tarvik_CarrierHandOver.h batch/Qv_Tarvik_CarrierHandOver.cpp
+)
+# The hot folders' panel and list.
+list(APPEND TARVIK_APP_SOURCES
     batch/Qv_Tarvik_HotfolderItem.h batch/Qv_Tarvik_HotfolderItem.cpp
     batch/Qv_Tarvik_HotfolderList.h batch/Qv_Tarvik_HotfolderList.cpp
     batch/Qv_Tarvik_HotfolderItemWidget.h batch/Qv_Tarvik_HotfolderItemWidget.cpp

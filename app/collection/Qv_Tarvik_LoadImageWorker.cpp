@@ -102,7 +102,7 @@ QString clippingNote(const ChartClipping& clipped)
 }
 
 // What the tab says of a chart whose file left the scale of its spectral values to a guess;
-// empty where its type said it or it has none.
+// empty where the file or its type said it, or it has none.
 QString scaleNote(SpectralScale scale)
 {
     switch (scale) {
@@ -114,6 +114,7 @@ QString scaleNote(SpectralScale scale)
                                               "How a chart's spectral values were taken where its file does not say");
     case SpectralScale::None:
     case SpectralScale::Percent:
+    case SpectralScale::Stated:
         break;
     }
     return QString();

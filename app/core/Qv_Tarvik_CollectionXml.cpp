@@ -165,6 +165,28 @@ bool Qv_Tarvik_CollectionXml::wantSyncParameter()
     return collectionWantSyncParameter();
 }
 
+QStringList Qv_Tarvik_CollectionXml::unreadFields()
+{
+    QStringList lines;
+    const QString records = cGroup + QStringLiteral("/imageParameterList/");
+    const QList<FieldProblem> problems = takeFieldProblems();
+    for (const FieldProblem& problem : problems) {
+        // An image's record is the element of its number in the list, counted from 1.
+        if (problem.group.startsWith(records)) {
+            bool isNumber = false;
+            const int image = problem.group.mid(records.size()).section(QLatin1Char('/'), 0, 0).toInt(&isNumber);
+            if (isNumber) {
+                lines << QCoreApplication::translate("Qv_Tarvik_CollectionXml", "image %1: %2")
+                             .arg(image)
+                             .arg(problem.text);
+                continue;
+            }
+        }
+        lines << QCoreApplication::translate("Qv_Tarvik_CollectionXml", "the collection: %1").arg(problem.text);
+    }
+    return lines;
+}
+
 bool Qv_Tarvik_CollectionXml::write(int currentImageIndex, const QStringList& imagePaths,
                                     const QList<Qv_Tarvik_ImageParameter>& parameterList,
                                     const Qv_Tarvik_ImageParameter& parameter,

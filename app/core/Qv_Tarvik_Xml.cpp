@@ -169,8 +169,33 @@ int Qv_Tarvik_Xml::collectionImageIndex() const
 QStringList Qv_Tarvik_Xml::collectionImageList()
 {
     QSettings& s = *settings;
-    return readHeldArray<QStringList>(s, QStringLiteral("imageList"), kMaxHeldElements,
-                                      [&] { return s.value(QStringLiteral("path")).toString(); });
+    // A count that differs from the elements the list holds (a list cut short, an element
+    // missing, elements beyond the count) is named: the images opened are those held.
+    const int claimed = s.beginReadArray(QStringLiteral("imageList"));
+    s.endArray();
+    const int held = beginReadHeldArray(s, QStringLiteral("imageList"), kMaxHeldElements).size();
+    s.endArray();
+    const QStringList list = readHeldArray<QStringList>(s, QStringLiteral("imageList"), kMaxHeldElements,
+                                                        [&] { return s.value(QStringLiteral("path")).toString(); });
+    if (claimed != held || list.size() != held)
+        noteFieldProblem(tr("the image count reads %1, but the list holds %2")
+                             .arg(claimed)
+                             .arg(held));
+    return list;
+}
+
+void Qv_Tarvik_Xml::noteFieldProblem(const QString& text)
+{
+    // Bounded: a store read again and again (the application settings) keeps only the first.
+    if (fieldProblems.size() < kMaxFieldProblems)
+        fieldProblems.append(FieldProblem{settings->group(), text});
+}
+
+QList<Qv_Tarvik_Xml::FieldProblem> Qv_Tarvik_Xml::takeFieldProblems()
+{
+    QList<FieldProblem> taken;
+    taken.swap(fieldProblems);
+    return taken;
 }
 
 Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter()
@@ -194,47 +219,87 @@ Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter(const Qv_Tarvik_Image
     QSettings& s = *settings;
     bool ok = false;
 
-    int v = s.value(QStringLiteral("imageType"), -1).toInt(&ok);
-    if (ok && v >= 0 && v <= 8)
-        p.setImageType(v);
-    const double kelvin = s.value(QStringLiteral("imageColorTemp"), 0.0).toDouble(&ok);
+    // A field is taken as written or named (noteFieldProblem): a value that cannot be read, or
+    // that the record does not take, leaves the field as it was before, and a field the record
+    // lacks reads as it always has. A record without any key is one a writer left out (fewer
+    // records than images): it reads as the start record without a word.
+    const bool written = !s.childKeys().isEmpty() || !s.childGroups().isEmpty();
+    const auto note = [&](const QString& key, const QString& field) {
+        if (!written)
+            return;
+        if (!s.contains(key)) {
+            noteFieldProblem(tr("%1 is missing").arg(field));
+            return;
+        }
+        // Shown as plain text, and shortened: a hand-edited value may be anything.
+        QString stored = s.value(key).toString().simplified();
+        if (stored.size() > 40)
+            stored = stored.left(40) + QStringLiteral("...");
+        noteFieldProblem(tr("%1 reads '%2'").arg(field, stored));
+    };
+    using P = Qv_Tarvik_ImageParameter;
+    const auto takeInt = [&](const QString& key, const QString& field, void (P::*set)(int), int (P::*get)() const) {
+        bool isNumber = false;
+        const int v = s.value(key).toInt(&isNumber);
+        if (isNumber) {
+            (p.*set)(v);
+            if ((p.*get)() == v)
+                return;
+        }
+        note(key, field);
+    };
+    const auto readBool = [&](const QString& key, const QString& field) {
+        const QString stored = s.value(key).toString().trimmed().toLower();
+        if (stored == QLatin1String("true") || stored == QLatin1String("1"))
+            return true;
+        if (stored != QLatin1String("false") && stored != QLatin1String("0"))
+            note(key, field);
+        return false;
+    };
+
+    takeInt(QStringLiteral("imageType"), tr("the image type"), &P::setImageType, &P::imageType);
+    const double kelvin = s.value(QStringLiteral("imageColorTemp")).toDouble(&ok);
     if (ok && kelvin > 0.0)
         p.setImageColorTemp(kelvin);
-    v = s.value(QStringLiteral("imageIlluminant"), -1).toInt(&ok);
-    if (ok && v >= 0 && v <= 40)
-        p.setImageIlluminant(v);
-    v = s.value(QStringLiteral("imageObserver"), -1).toInt(&ok);
-    if (ok && v >= 0 && v <= 3)
-        p.setImageObserver(v);
-    v = s.value(QStringLiteral("imageIlluRenderIntent"), -1).toInt(&ok);
-    if (ok && v >= 0)
-        p.setImageIlluRenderIntent(v);
-    v = s.value(QStringLiteral("workRenderIntent"), -1).toInt(&ok);
-    if (ok && v >= 0)
-        p.setWorkRenderIntent(v);
-    v = s.value(QStringLiteral("outputRenderIntent"), -1).toInt(&ok);
-    if (ok && v >= 0)
-        p.setOutputRenderIntent(v);
-    v = s.value(QStringLiteral("monitorRenderIntent"), -1).toInt(&ok);
-    if (ok && v >= 0)
-        p.setMonitorRenderIntent(v);
-    v = s.value(QStringLiteral("outputType"), -1).toInt(&ok);
-    if (ok && v >= 0 && v <= 5)
-        p.setOutputType(v);
-    p.setWantBitDepth(s.value(QStringLiteral("wantBitDepth"), 0).toInt());
-    p.setUseWorkProfile(s.value(QStringLiteral("useWorkProfile"), false).toBool());
-    p.setUseOutputProfile(s.value(QStringLiteral("useOutputProfile"), false).toBool());
+    else
+        note(QStringLiteral("imageColorTemp"), tr("the colour temperature"));
+    takeInt(QStringLiteral("imageIlluminant"), tr("the illuminant"), &P::setImageIlluminant, &P::imageIlluminant);
+    takeInt(QStringLiteral("imageObserver"), tr("the observer"), &P::setImageObserver, &P::imageObserver);
+    takeInt(QStringLiteral("imageIlluRenderIntent"), tr("the rendering intent of the illuminant"),
+            &P::setImageIlluRenderIntent, &P::imageIlluRenderIntent);
+    takeInt(QStringLiteral("workRenderIntent"), tr("the rendering intent of the working space"),
+            &P::setWorkRenderIntent, &P::workRenderIntent);
+    takeInt(QStringLiteral("outputRenderIntent"), tr("the rendering intent of the output"),
+            &P::setOutputRenderIntent, &P::outputRenderIntent);
+    takeInt(QStringLiteral("monitorRenderIntent"), tr("the rendering intent of the monitor"),
+            &P::setMonitorRenderIntent, &P::monitorRenderIntent);
+    takeInt(QStringLiteral("outputType"), tr("the output type"), &P::setOutputType, &P::outputType);
+    const int depth = s.value(QStringLiteral("wantBitDepth")).toInt(&ok);
+    p.setWantBitDepth(ok ? depth : 0);
+    if (!ok)
+        note(QStringLiteral("wantBitDepth"), tr("the bit depth"));
+    p.setUseWorkProfile(readBool(QStringLiteral("useWorkProfile"), tr("the use of the working space")));
+    p.setUseOutputProfile(readBool(QStringLiteral("useOutputProfile"), tr("the use of the output profile")));
     p.setImageObserverName(s.value(QStringLiteral("imageObserverName")).toString());
     p.setImageIlluminantName(s.value(QStringLiteral("imageIlluminantName")).toString());
     p.setSpotListName(spotListFileName(s.value(QStringLiteral("spotListName")).toString()));
 
     // A path is kept as stored, also when its file is missing today (an unplugged disk, a
-    // profile the user will put back): the consumer reports it, and the next save keeps it.
+    // profile the user will put back): it is named among the fields not taken as written, the
+    // consumer reports it, and the next save keeps it.
     // A shipped profile stored under the folder it lay in before comes from where it lies now.
     using Paths = Qv_Tarvik_ApplicationPaths;
     p.m_imageProfilePath = Paths::shippedProfileNowAt(s.value(QStringLiteral("imageProfilePath")).toString());
     p.m_workProfilePath = Paths::shippedProfileNowAt(s.value(QStringLiteral("workProfilePath")).toString());
     p.m_outputProfilePath = Paths::shippedProfileNowAt(s.value(QStringLiteral("outputProfilePath")).toString());
+    // Kept, but named: the file of a profile in use is not there today.
+    const auto profileThere = [&](bool used, const QString& stored, const QString& field) {
+        if (written && used && !stored.isEmpty() && !QFileInfo::exists(stored))
+            noteFieldProblem(tr("%1 names %2, which does not exist").arg(field, stored));
+    };
+    profileThere(true, p.m_imageProfilePath, tr("the image profile"));
+    profileThere(p.useWorkProfile(), p.m_workProfilePath, tr("the working-space profile"));
+    profileThere(p.useOutputProfile(), p.m_outputProfilePath, tr("the output profile"));
 
     p.setSpotOpacityList(readHeldArray<std::vector<double>>(s, QStringLiteral("spotOpacityList"), kMaxHeldElements, [&] {
         bool isNumber = false;

@@ -2,6 +2,7 @@
 
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -16,6 +17,8 @@ class QSettings;
 // and writers of the collection key tree, which work at the store's current position.
 class Qv_Tarvik_Xml
 {
+    Q_DECLARE_TR_FUNCTIONS(Qv_Tarvik_Xml)
+
 public:
     // The application's own settings file, under the organisation and application names in
     // force, where the platform store keeps it and in its text, but written through a check.
@@ -63,6 +66,19 @@ public:
     static constexpr int kMaxHeldElements = 100000;
     static constexpr int kMaxHeldWindows = 256;
 
+    // A field the readers did not take as written: a value they cannot read or that its
+    // record does not take (the field keeps the value it had), a field its record lacks, an
+    // image count other than the list's. `group` is the store's group at the read (the record's,
+    // "collection/imageParameterList/3" for the third image's), `text` the words for the user.
+    struct FieldProblem
+    {
+        QString group;
+        QString text;
+    };
+    // The problems noted since the last call, the first kMaxFieldProblems of them.
+    QList<FieldProblem> takeFieldProblems();
+    static constexpr int kMaxFieldProblems = 200;
+
 protected:
     // A store the derived class made; it becomes this object's.
     explicit Qv_Tarvik_Xml(QSettings* own);
@@ -90,7 +106,9 @@ protected:
     // list, or the defaults would be looked up inside the list.
     Qv_Tarvik_ImageParameter readImageParameter(const Qv_Tarvik_ImageParameter& start);
     QList<Qv_Tarvik_ImageParameter> collectionImageParameterList(const Qv_Tarvik_ImageParameter& start);
+    void noteFieldProblem(const QString& text);
 
 private:
     QSettings* settings;
+    QList<FieldProblem> fieldProblems;
 };

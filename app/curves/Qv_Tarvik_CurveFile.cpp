@@ -4,10 +4,12 @@
 #include "colour/maths/files/OpenedFile.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -76,6 +78,13 @@ public:
         return true;
     }
 
+    // True when only white space is left.
+    bool atEnd()
+    {
+        skipSpace();
+        return m_at >= m_end;
+    }
+
     bool literal(char c)
     {
         if (m_at < m_end && *m_at == c) {
@@ -103,72 +112,101 @@ const char* find(const char* from, const char* end, char c)
     return hit ? static_cast<const char*>(hit) : end;
 }
 
-void parseRecord(const QByteArray& text, aaAaa::aaSpline& spline)
+// A number of a record as the user reads it in a reason.
+QString shown(double value)
 {
+    return QString::number(value, 'g', 6);
+}
+
+enum class Record { Absent, Read, Refused };
+
+// Reads the record of `spline`'s curve into *read (a copy of spline with the record's bounds
+// and points). The record is used as written or not at all: four bounds, a count and exactly
+// that many points, at least two, in order of strictly increasing x, every one within the
+// bounds. Out-of-order points are refused rather than sorted: a hand-edited file whose x went
+// wrong would otherwise become another curve without a word.
+Record parseRecord(const QByteArray& text, const aaAaa::aaSpline& spline, aaAaa::aaSpline* read, QString* why)
+{
+    const QString name = QString::fromLatin1(spline.name.c_str());
     const QByteArray key = QByteArray(spline.name.c_str()) + '(';
     const int keyAt = text.indexOf(key);
     if (keyAt < 0)
-        return;
+        return Record::Absent;
     const char* const textEnd = text.constData() + text.size();
     const char* const afterKey = text.constData() + keyAt + key.size();
-
-    // Bounds, in the file's order bottom, left, top, right; reading stops at the first mismatch.
-    {
-        Scanner s(afterKey, textEnd);
-        float v = 0.0f;
-        if (s.readFloat(&v)) {
-            spline.minY = v;
-            if (s.literal(',') && s.readFloat(&v)) {
-                spline.minX = v;
-                if (s.literal('-') && s.readFloat(&v)) {
-                    spline.maxY = v;
-                    if (s.literal(',') && s.readFloat(&v))
-                        spline.maxX = v;
-                }
-            }
-        }
-    }
-
-    const char* const colon = find(afterKey, textEnd, ':');
     const char* const recordEnd = find(afterKey, textEnd, ';');
-    if (colon >= recordEnd)
-        return;
-    const char* const rest = colon + 1;
-    int count = 0;
-    {
-        Scanner s(rest, recordEnd);
-        if (!s.readInt(&count))
-            return;
-    }
-    const char* const pointsColon = find(rest, recordEnd, ':');
-    const char* at = pointsColon == recordEnd ? recordEnd : pointsColon + 1;
-    // The record has text left while `at` lies before the end of its last non-blank character.
-    const char* textLeftEnd = recordEnd;
-    while (textLeftEnd > at && isSpace(textLeftEnd[-1]))
-        --textLeftEnd;
+    *read = spline;
+    const auto refuse = [why](const QString& reason) {
+        *why = reason;
+        return Record::Refused;
+    };
 
-    // Pairs are read while the record has text left: a count larger than the pairs present
-    // does not make up points from nothing. Each pair is read where the one before began, past
-    // two commas, so the walk through the record is one pass.
-    std::vector<aaAaa::aaPoint> read;
-    aaAaa::aaPoint previous;
-    for (int i = 0; i < count && at < textLeftEnd; ++i) {
-        aaAaa::aaPoint p = previous;
-        Scanner s(at, recordEnd);
-        float v = 0.0f;
-        if (s.readFloat(&v)) {
-            p.x = v;
-            if (s.literal(',') && s.readFloat(&v))
-                p.y = v;
+    // Bounds, in the file's order bottom, left, top, right.
+    Scanner s(afterKey, recordEnd);
+    if (!(s.readFloat(&read->minY) && s.literal(',') && s.readFloat(&read->minX) && s.literal('-') &&
+          s.readFloat(&read->maxY) && s.literal(',') && s.readFloat(&read->maxX) && s.literal(')') &&
+          s.literal(':')))
+        return refuse(
+            QCoreApplication::translate("Qv_Tarvik_CurveFile", "the bounds of curve %1 cannot be read")
+                .arg(name));
+    if (!std::isfinite(read->minX) || !std::isfinite(read->maxX) || !std::isfinite(read->minY) ||
+        !std::isfinite(read->maxY) || !(read->minX < read->maxX) || !(read->minY < read->maxY))
+        return refuse(
+            QCoreApplication::translate("Qv_Tarvik_CurveFile", "the bounds of curve %1 enclose nothing")
+                .arg(name));
+    int count = 0;
+    if (!s.readInt(&count) || !s.literal(':') || count < 0)
+        return refuse(QCoreApplication::translate("Qv_Tarvik_CurveFile",
+                                                  "the number of points of curve %1 cannot be read")
+                          .arg(name));
+    if (count < 2)
+        return refuse(QCoreApplication::translate("Qv_Tarvik_CurveFile", "curve %1 has fewer than two points")
+                          .arg(name));
+
+    // Points are kept as they are read, never reserved by the count: a count is only a claim
+    // of the file.
+    read->points.clear();
+    for (int i = 0; i < count; ++i) {
+        if (s.atEnd())
+            return refuse(QCoreApplication::translate("Qv_Tarvik_CurveFile",
+                                                      "curve %1 announces %2 points but holds %3")
+                              .arg(name)
+                              .arg(count)
+                              .arg(i));
+        aaAaa::aaPoint p;
+        if (!((i == 0 || s.literal(',')) && s.readFloat(&p.x) && s.literal(',') && s.readFloat(&p.y)) ||
+            !std::isfinite(p.x) || !std::isfinite(p.y))
+            return refuse(
+                QCoreApplication::translate("Qv_Tarvik_CurveFile", "point %1 of curve %2 cannot be read")
+                    .arg(i + 1)
+                    .arg(name));
+        if (p.x < read->minX || p.x > read->maxX || p.y < read->minY || p.y > read->maxY)
+            return refuse(QCoreApplication::translate(
+                              "Qv_Tarvik_CurveFile",
+                              "point %1 of curve %2 (%3, %4) lies outside its bounds (%5 to %6, %7 to %8)")
+                              .arg(i + 1)
+                              .arg(name, shown(p.x), shown(p.y), shown(read->minX), shown(read->maxX),
+                                   shown(read->minY), shown(read->maxY)));
+        if (!read->points.empty()) {
+            const float before = read->points.back().x;
+            if (p.x == before)
+                return refuse(
+                    QCoreApplication::translate("Qv_Tarvik_CurveFile", "curve %1 has two points at x %2")
+                        .arg(name, shown(p.x)));
+            if (p.x < before)
+                return refuse(QCoreApplication::translate(
+                                  "Qv_Tarvik_CurveFile",
+                                  "the points of curve %1 are not in order of increasing x (%2 follows %3)")
+                                  .arg(name, shown(p.x), shown(before)));
         }
-        read.push_back(p);
-        previous = p;
-        for (int skip = 0; skip < 2 && at < recordEnd; ++skip) {
-            const char* comma = find(at, recordEnd, ',');
-            at = comma == recordEnd ? recordEnd : comma + 1;
-        }
+        read->points.push_back(p);
     }
-    spline.points = std::move(read);
+    if (!s.atEnd())
+        return refuse(QCoreApplication::translate("Qv_Tarvik_CurveFile",
+                                                  "curve %1 holds more than the %2 points it announces")
+                          .arg(name)
+                          .arg(count));
+    return Record::Read;
 }
 
 // Why a curve file could not be read, in words for the user.
@@ -236,11 +274,37 @@ bool Qv_Tarvik_CurveFile::readText(const QString& path, QByteArray* text, QStrin
     return true;
 }
 
-bool Qv_Tarvik_CurveFile::parse(const QByteArray& text, std::vector<aaAaa::aaSpline>& splines)
+bool Qv_Tarvik_CurveFile::parse(const QByteArray& text, std::vector<aaAaa::aaSpline>& splines, QString* why)
 {
-    if (!text.startsWith(header()))
+    QString reason;
+    if (!why)
+        why = &reason;
+    if (!text.startsWith(header())) {
+        *why = QCoreApplication::translate("Qv_Tarvik_CurveFile", "it is not a curve file");
         return false;
-    for (aaAaa::aaSpline& s : splines)
-        parseRecord(text, s);
+    }
+    std::vector<aaAaa::aaSpline> read(splines);
+    bool any = false;
+    QStringList names;
+    for (std::size_t i = 0; i < splines.size(); ++i) {
+        names << QString::fromLatin1(splines[i].name.c_str());
+        switch (parseRecord(text, splines[i], &read[i], why)) {
+        case Record::Refused:
+            return false;
+        case Record::Read:
+            any = true;
+            break;
+        case Record::Absent:
+            break;
+        }
+    }
+    if (!any) {
+        *why = QCoreApplication::translate("Qv_Tarvik_CurveFile", "it holds no curve named %1")
+                   .arg(names.join(QStringLiteral(", ")));
+        return false;
+    }
+    // In place: whoever shows a curve may hold its address.
+    for (std::size_t i = 0; i < splines.size(); ++i)
+        splines[i] = read[i];
     return true;
 }

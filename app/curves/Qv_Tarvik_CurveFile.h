@@ -26,8 +26,11 @@ public:
     // with the reason in *why, when it does not open, is no regular file (a FIFO is not waited
     // on), is empty, larger than maxFileSize or gives fewer bytes than its size.
     static bool readText(const QString& path, QByteArray* text, QString* why);
-    // Applies the records of a file's text to the curves whose name they carry. A curve whose
-    // record is missing stays as it is, and so does every value that cannot be read. False,
-    // with no curve changed, when the text is no curve file.
-    static bool parse(const QByteArray& text, std::vector<aaAaa::aaSpline>& splines);
+    // Applies the records of a file's text to the curves whose name they carry, each as written
+    // or none at all: a record gives its bounds, a count and exactly that many points, at least
+    // two, in order of strictly increasing x (points out of order are refused, not sorted),
+    // each within the bounds. A curve without a record stays as it is. False, with no curve
+    // changed and the reason in *why when it is given, when the text is no curve file, holds
+    // no record for any of the curves, or one record cannot be used.
+    static bool parse(const QByteArray& text, std::vector<aaAaa::aaSpline>& splines, QString* why = nullptr);
 };

@@ -20,9 +20,12 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 Qv_Tarvik_EditProfileDialog::Qv_Tarvik_EditProfileDialog(const QString& profilePath, QByteArray& profile,
                                                          QWidget* parent, Qt::WindowFlags flags)
@@ -221,15 +224,19 @@ void Qv_Tarvik_EditProfileDialog::slotSplineChanged()
         return;
 
     aaAaa::aaCubicSpline curve(m_splines.front());
+    // A curve without a value (points on one x) would leave the tone curve as it was while the
+    // editor shows another: nothing is rewritten and nothing reported as changed.
+    if (!curve.isUsable()) {
+        qWarning() << "The edited curve has no value; the tone curve is left as it was";
+        return;
+    }
     for (int i = 0; i < m_entryCount; ++i) {
         const double x = readFloat(m_unedited, m_uneditedAt + qint64(i) * 8);
         const double y = readFloat(m_unedited, m_uneditedAt + qint64(i) * 8 + 4);
         double at = 255.0 * x;
         double value = 0.0;
-        if (!curve.getValue(at, value, true)) {
-            qDebug() << "wupps, tried to use curves before initialization";
-            break;
-        }
+        if (!curve.getValue(at, value, true))
+            return;
         // The edited curve is the unedited one times the spline's gain S(255 x) / (255 x), so
         // the reset spline gives the curve back as it was. At x = 0 there is no gain; the
         // spline's lift S(0) is added instead.
@@ -332,26 +339,59 @@ void Qv_Tarvik_EditProfileDialog::on_ged_loadCurve_PBN_clicked()
         return;
     QByteArray text;
     QString why;
-    const bool read = Qv_Tarvik_CurveFile::readText(path, &text, &why);
-    if (read && !Qv_Tarvik_CurveFile::parse(text, m_splines))
-        why = tr("it is not a curve file", "Reason a curve file could not be loaded");
-    if (!why.isEmpty())
+    // Read onto copies: a file that cannot be used as written changes no curve, so that the
+    // editor, the picture and a profile saved afterwards go on agreeing.
+    std::vector<aaAaa::aaSpline> read = m_splines;
+    if (!Qv_Tarvik_CurveFile::readText(path, &text, &why) || !Qv_Tarvik_CurveFile::parse(text, read, &why) ||
+        !withinEditorBox(read, &why)) {
         showFailure(tr("Could not load curve file '%1': %2", "Error message dialog text")
                         .arg(QFileInfo(path).fileName(), why));
-    // A file of another kind changes no curve; the tone curve is rewritten from the curves as
-    // they stand.
-    if (read)
-        emit signalSplineChanged();
+        return;
+    }
+    // In place: the drawing area holds the address of the curve it shows.
+    for (std::size_t i = 0; i < m_splines.size(); ++i)
+        m_splines[i] = read[i];
+    emit signalSplineChanged();
 }
 
-void Qv_Tarvik_EditProfileDialog::on_ged_menuCurve_PBN_activated(QString)
+bool Qv_Tarvik_EditProfileDialog::withinEditorBox(const std::vector<aaAaa::aaSpline>& splines,
+                                                  QString* why) const
 {
+    // The tone curve is rewritten over 0..255 in and out; a curve file may draw its box smaller,
+    // never larger.
+    for (const aaAaa::aaSpline& s : splines) {
+        if (s.minX < 0.0f || s.minY < 0.0f || s.maxX > 255.0f || s.maxY > 255.0f) {
+            *why =
+                tr("the bounds of curve %1 reach beyond 0 to 255", "Reason a curve file could not be loaded")
+                    .arg(QString::fromLatin1(s.name.c_str()));
+            return false;
+        }
+    }
+    return true;
 }
+
+void Qv_Tarvik_EditProfileDialog::on_ged_menuCurve_PBN_activated(QString) {}
 
 void Qv_Tarvik_EditProfileDialog::on_ged_deleteCurve_PBN_clicked()
 {
     const QString path = m_ui->ged_menuCurve_PBN->currentData().toString();
-    if (!path.isEmpty())
-        QFile::remove(path);
+    if (path.isEmpty())
+        return;
+    const QString file = QFileInfo(path).fileName();
+    QMessageBox question(QMessageBox::Question, tr("Delete Curve", "Question dialog title"),
+                         tr("Do you want to delete the curve file '%1'?", "Question dialog text").arg(file),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setTextFormat(Qt::PlainText);
+    question.setDefaultButton(QMessageBox::No);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+    // The name as listed, never a link's target: unlink removes a link itself.
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        fillCurveComboBox();
+        showFailure(tr("Could not delete curve file '%1': %2", "Error message dialog text")
+                        .arg(file, QString::fromLocal8Bit(std::strerror(error))));
+        return;
+    }
     fillCurveComboBox();
 }

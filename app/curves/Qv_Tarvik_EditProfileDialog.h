@@ -66,6 +66,8 @@ private:
     // A warning that a save or a load failed, shown without waiting while the editor stays open.
     void showFailure(const QString& text);
     bool findCurve();
+    // False, with the reason, when a curve read from a file reaches beyond the editor's box.
+    bool withinEditorBox(const std::vector<aaAaa::aaSpline>& splines, QString* why) const;
     float readFloat(const QByteArray& bytes, qint64 at) const;
     void writeFloat(QByteArray& bytes, qint64 at, float value) const;
 

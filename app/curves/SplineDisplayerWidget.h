@@ -27,7 +27,8 @@ public:
     void setAE(aaAaa::aaSpline* spline);
     void updateSpline();
 
-    // The view and the editing state, for the owner's readouts.
+    // The curve shown and the view and the editing state, for the owner's readouts.
+    const aaAaa::aaSpline* spline() const { return m_curve; }
     QVector3D cameraPosition() const { return m_camera; }
     QPointF hoverPoint() const { return m_hover; }
     int selectedIndex() const { return m_selected; }

@@ -1,6 +1,6 @@
 #include "app/curves/aaCubicSpline.h"
 
-#include <iostream>
+#include <cmath>
 #include <vector>
 
 namespace aaAaa {
@@ -8,7 +8,10 @@ namespace aaAaa {
 aaCubicSpline::aaCubicSpline(const aaSpline& spline)
     : aaCurve(spline)
 {
-    if (m_count >= 4)
+    m_usable = m_count >= 2;
+    for (int i = 0; i < m_count && m_usable; ++i)
+        m_usable = std::isfinite(m_x[i]) && std::isfinite(m_y[i]) && (i == 0 || m_x[i - 1] < m_x[i]);
+    if (m_usable && m_count >= 4)
         setUp();
 }
 
@@ -20,18 +23,6 @@ aaCubicSpline::~aaCubicSpline()
 void aaCubicSpline::setUp()
 {
     const int n = m_count;
-    for (int i = 0; i < n - 1; ++i) {
-        // Written as "not less" so that a NaN knot is refused too.
-        if (!(m_x[i] < m_x[i + 1])) {
-            std::cout << "\n"
-                      << "SPLINE_CUBIC_SET - Fatal error!\n"
-                      << "  The knots must be strictly increasing, but\n"
-                      << "  T(" << i << ") = " << m_x[i] << "\n"
-                      << "  T(" << i + 1 << ") = " << m_x[i + 1] << "\n";
-            return;
-        }
-    }
-
     // Natural end conditions (zero second derivative at both ends); the inner equations form a
     // diagonally dominant tridiagonal system, solved without pivoting.
     std::vector<double> diag(std::size_t(n), 1.0);
@@ -59,7 +50,7 @@ void aaCubicSpline::setUp()
 bool aaCubicSpline::getValue(double& x, double& y, bool clamp)
 {
     const int n = m_count;
-    if (n <= 0)
+    if (!m_usable)
         return false;
     const bool limit = limits(clamp);
     if (limit)
@@ -77,18 +68,11 @@ bool aaCubicSpline::getValue(double& x, double& y, bool clamp)
         value = m_y[i] + t * ((m_y[i + 1] - m_y[i]) / h - (m_second[i] / 3.0 + m_second[i + 1] / 6.0) * h) +
                 t * t * m_second[i] / 2.0 + t * t * t * (m_second[i + 1] - m_second[i]) / (6.0 * h);
     } else if (n == 3) {
-        if (!(m_x[0] < m_x[1] && m_x[1] < m_x[2]))
-            return false;
         const double c1 = (m_y[1] - m_y[0]) / (m_x[1] - m_x[0]);
         const double c2 = ((m_y[2] - m_y[0]) / (m_x[2] - m_x[0]) - c1) / (m_x[2] - m_x[1]);
         value = m_y[0] + (x - m_x[0]) * (c1 + c2 * (x - m_x[1]));
-    } else if (n == 2) {
-        // Two points on one x make no line; a curve file can hold such a pair.
-        if (!(m_x[0] != m_x[1]))
-            return false;
-        value = m_y[0] + (x - m_x[0]) * (m_y[1] - m_y[0]) / (m_x[1] - m_x[0]);
     } else {
-        return false;
+        value = m_y[0] + (x - m_x[0]) * (m_y[1] - m_y[0]) / (m_x[1] - m_x[0]);
     }
 
     if (limit)

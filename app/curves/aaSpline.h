@@ -17,7 +17,8 @@ struct aaPoint
 struct aaSpline
 {
     std::string name;
-    // In order of increasing x as long as the editor placed them; a curve file can break that.
+    // In order of strictly increasing x: the editor places them so, and a curve file that does
+    // not is refused.
     std::vector<aaPoint> points;
     bool clamp = false;
     float minX = 0.0f;

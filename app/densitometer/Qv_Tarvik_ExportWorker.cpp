@@ -297,19 +297,18 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     TiffSaveFile file(path);
     TIFF* tif = file.tiff();
     if (!tif) {
-        const QString why = file.pending().errorString();
+        const QString why = file.errorString();
         return fail(why.isEmpty() ? tr("The file %1 cannot be created.").arg(QDir::toNativeSeparators(path))
                                   : tr("The file %1 cannot be created: %2").arg(QDir::toNativeSeparators(path), why));
     }
-    const QString notWritten = tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(path));
-    // A save that cannot put its file in place says why: a folder moved meanwhile, a full disk.
-    auto commit = [&]() {
-        if (file.commit())
-            return true;
-        const QString why = file.pending().errorString();
-        return fail(why.isEmpty() ? notWritten
-                                  : tr("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), why));
+    // Every failed write says why where the system said it: a full disk, a quota, a lost device.
+    auto notWritten = [&]() {
+        const QString why = file.errorString();
+        return fail(why.isEmpty()
+                        ? tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(path))
+                        : tr("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), why));
     };
+    auto commit = [&]() { return file.commit() || notWritten(); };
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, l.bits);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, quint32(width));
@@ -331,9 +330,9 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     if (!(_useOutputProfile && isSpotOutput(_outputType))) {
         // A full disk stops the export before any band is converted.
         if (!file.reserve(quint64(size)))
-            return fail(notWritten);
+            return notWritten();
         if (!writeConverted(file, l))
-            return _failure.isEmpty() ? fail(notWritten) : false;
+            return _failure.isEmpty() ? notWritten() : false;
         return commit();
     }
     void* buffer = _TIFFmalloc(size);
@@ -348,7 +347,7 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
         return fail(_spotList ? tr("The spot colours could not be mixed.")
                               : tr("The spot list could not be read, so the spot colours cannot be mixed."));
     if (!written)
-        return fail(notWritten);
+        return notWritten();
     return commit();
 }
 

@@ -1,4 +1,4 @@
-list(APPEND TARVIK_APP_SOURCES
+list(APPEND TARVIK_CONVERSION_SOURCES
     pipeline/Qv_Tarvik_SpectralSettings.h pipeline/Qv_Tarvik_SpectralSettings.cpp
     pipeline/Qv_Tarvik_SpectralRows.h
     pipeline/Qv_Tarvik_ConversionSteps.h pipeline/Qv_Tarvik_ConversionSteps.cpp

@@ -1,4 +1,4 @@
-// Reading a curve file of one mebibyte (about 74000 control points) onto the editor's curve,
+// Reading a curve file of one mebibyte (70000 control points in order) onto the editor's curve,
 // beside a bare strtof walk over the numbers of the same text.
 
 #include "app/curves/Qv_Tarvik_CurveFile.h"
@@ -12,13 +12,16 @@ namespace {
 
 QByteArray largeCurveFile()
 {
-    aaAaa::aaSpline s;
-    s.name = "RGB";
-    s.maxX = 255.0f;
-    s.maxY = 255.0f;
-    for (int i = 0; i < 74000; ++i)
-        s.points.push_back({float(i % 256) + 0.25f * float(i % 4), float((i * 7) % 256) + 0.5f});
-    return Qv_Tarvik_CurveFile::format({s});
+    // Points in order of increasing x within the box, as the reader takes them: written with
+    // nine digits, since two decimals hold too few distinct x in 0..255.
+    const int count = 70000;
+    QByteArray out = Qv_Tarvik_CurveFile::header() + "\n\nRGB( 0.00, 0.00-255.00,255.00):" +
+                     QByteArray::number(count) + ':';
+    for (int i = 0; i < count; ++i) {
+        out += QByteArray::number(double(float(i) * (255.0f / float(count))), 'g', 9) + ',' +
+               QByteArray::number(double((i * 7) % 256), 'g', 9) + (i + 1 < count ? "," : ";\n");
+    }
+    return out;
 }
 
 const QByteArray& text()

@@ -367,9 +367,14 @@ bool writeChartLines(TIFF* tiff, const PixelLayout& l, const std::vector<quint16
     return ok;
 }
 
-// How far one value lies past the range low..high, in its own unit; 0 within.
+// How far one value lies past the range low..high, in its own unit; 0 within, and 0 where the
+// tab, which shows both to a tenth, would show it within: a value that arithmetic leaves a hair
+// beyond an edge (the L* of a black at XYZ 0, -0.00001) would otherwise be named as "L* -0.0".
 double pastRange(double v, double low, double high)
 {
+    const auto shown = [](double x) { return std::round(x * 10.0) / 10.0; };
+    if (shown(v) >= shown(low) && shown(v) <= shown(high))
+        return 0.0;
     return v < low ? low - v : v > high ? v - high : 0.0;
 }
 

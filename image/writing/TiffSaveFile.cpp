@@ -10,6 +10,7 @@
 #include <limits>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -193,6 +194,15 @@ bool TiffSaveFile::close()
 bool TiffSaveFile::commit(const std::function<bool()>& lastCheck)
 {
     return close() && m_file.commit(lastCheck);
+}
+
+QString TiffSaveFile::errorString() const
+{
+    if (m_io->error != 0)
+        return QString::fromLocal8Bit(std::strerror(m_io->error));
+    if (!m_file.errorString().isEmpty())
+        return m_file.errorString();
+    return m_file.error() != 0 ? QString::fromLocal8Bit(std::strerror(m_file.error())) : QString();
 }
 
 int TiffSaveFile::error() const

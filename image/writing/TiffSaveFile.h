@@ -59,6 +59,9 @@ public:
     // The system's error number of the first failure to create, write, sync or put the file in
     // place (ENOSPC or EDQUOT when there was no room for it); 0 while none failed.
     int error() const;
+    // The system's words for error() where the write itself failed, else what the temporary
+    // file's creation or placing said; empty while nothing failed.
+    QString errorString() const;
     // Closes and removes the temporary file.
     void discard();
 

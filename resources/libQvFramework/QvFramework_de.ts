@@ -100,5 +100,76 @@
         <source>%1 %2 is up-to-date.</source>
         <translation>%1 %2 ist auf dem neuesten Stand.</translation>
     </message>
+    <message>
+        <source>The update service did not answer in time: %1.</source>
+        <translation>Der Update-Dienst hat nicht rechtzeitig geantwortet: %1.</translation>
+    </message>
+    <message>
+        <source>The update service could not be reached: %1.</source>
+        <translation>Der Update-Dienst ist nicht erreichbar: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>QvrSOAPRequest</name>
+    <message>
+        <source>the address %1 is not an HTTP address</source>
+        <translation>die Adresse %1 ist keine HTTP-Adresse</translation>
+    </message>
+    <message>
+        <source>the server answered with HTTP status %1</source>
+        <translation>der Server antwortete mit dem HTTP-Status %1</translation>
+    </message>
+    <message>
+        <source>the connection ended before the whole answer</source>
+        <translation>die Verbindung endete vor der vollständigen Antwort</translation>
+    </message>
+    <message>
+        <source>the answer is not HTTP</source>
+        <translation>die Antwort ist kein HTTP</translation>
+    </message>
+    <message>
+        <source>the proxy %1 did not answer</source>
+        <translation>der Proxy %1 hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>%1 did not answer</source>
+        <translation>%1 hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>the proxy %1 was not found</source>
+        <translation>der Proxy %1 wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>the host %1 was not found</source>
+        <translation>der Host %1 wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>the proxy %1 refused the connection</source>
+        <translation>der Proxy %1 hat die Verbindung abgelehnt</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection</source>
+        <translation>%1 hat die Verbindung abgelehnt</translation>
+    </message>
+    <message>
+        <source>the network has no route to the proxy %1</source>
+        <translation>das Netzwerk hat keinen Weg zum Proxy %1</translation>
+    </message>
+    <message>
+        <source>the network has no route to %1</source>
+        <translation>das Netzwerk hat keinen Weg zu %1</translation>
+    </message>
+    <message>
+        <source>the proxy %1 closed the connection</source>
+        <translation>der Proxy %1 hat die Verbindung geschlossen</translation>
+    </message>
+    <message>
+        <source>the proxy %1 asks for a login</source>
+        <translation>der Proxy %1 verlangt eine Anmeldung</translation>
+    </message>
+    <message>
+        <source>the proxy %1 answered in a way that could not be read</source>
+        <translation>der Proxy %1 antwortete unlesbar</translation>
+    </message>
 </context>
 </TS>

@@ -100,5 +100,76 @@
         <source>%1 %2 is up-to-date.</source>
         <translation>%1 %2 is up-to-date.</translation>
     </message>
+    <message>
+        <source>The update service did not answer in time: %1.</source>
+        <translation>The update service did not answer in time: %1.</translation>
+    </message>
+    <message>
+        <source>The update service could not be reached: %1.</source>
+        <translation>The update service could not be reached: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>QvrSOAPRequest</name>
+    <message>
+        <source>the address %1 is not an HTTP address</source>
+        <translation>the address %1 is not an HTTP address</translation>
+    </message>
+    <message>
+        <source>the server answered with HTTP status %1</source>
+        <translation>the server answered with HTTP status %1</translation>
+    </message>
+    <message>
+        <source>the connection ended before the whole answer</source>
+        <translation>the connection ended before the whole answer</translation>
+    </message>
+    <message>
+        <source>the answer is not HTTP</source>
+        <translation>the answer is not HTTP</translation>
+    </message>
+    <message>
+        <source>the proxy %1 did not answer</source>
+        <translation>the proxy %1 did not answer</translation>
+    </message>
+    <message>
+        <source>%1 did not answer</source>
+        <translation>%1 did not answer</translation>
+    </message>
+    <message>
+        <source>the proxy %1 was not found</source>
+        <translation>the proxy %1 was not found</translation>
+    </message>
+    <message>
+        <source>the host %1 was not found</source>
+        <translation>the host %1 was not found</translation>
+    </message>
+    <message>
+        <source>the proxy %1 refused the connection</source>
+        <translation>the proxy %1 refused the connection</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection</source>
+        <translation>%1 refused the connection</translation>
+    </message>
+    <message>
+        <source>the network has no route to the proxy %1</source>
+        <translation>the network has no route to the proxy %1</translation>
+    </message>
+    <message>
+        <source>the network has no route to %1</source>
+        <translation>the network has no route to %1</translation>
+    </message>
+    <message>
+        <source>the proxy %1 closed the connection</source>
+        <translation>the proxy %1 closed the connection</translation>
+    </message>
+    <message>
+        <source>the proxy %1 asks for a login</source>
+        <translation>the proxy %1 asks for a login</translation>
+    </message>
+    <message>
+        <source>the proxy %1 answered in a way that could not be read</source>
+        <translation>the proxy %1 answered in a way that could not be read</translation>
+    </message>
 </context>
 </TS>

@@ -449,6 +449,54 @@
         <source>it is empty</source>
         <translation>sie ist leer</translation>
     </message>
+    <message>
+        <source>the bounds of curve %1 cannot be read</source>
+        <translation>die Grenzen der Kurve %1 sind nicht lesbar</translation>
+    </message>
+    <message>
+        <source>the bounds of curve %1 enclose nothing</source>
+        <translation>die Grenzen der Kurve %1 umschließen keine Fläche</translation>
+    </message>
+    <message>
+        <source>the number of points of curve %1 cannot be read</source>
+        <translation>die Punktzahl der Kurve %1 ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>curve %1 has fewer than two points</source>
+        <translation>die Kurve %1 hat weniger als zwei Punkte</translation>
+    </message>
+    <message>
+        <source>curve %1 announces %2 points but holds %3</source>
+        <translation>die Kurve %1 kündigt %2 Punkte an, enthält aber %3</translation>
+    </message>
+    <message>
+        <source>point %1 of curve %2 cannot be read</source>
+        <translation>Punkt %1 der Kurve %2 ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>point %1 of curve %2 (%3, %4) lies outside its bounds (%5 to %6, %7 to %8)</source>
+        <translation>Punkt %1 der Kurve %2 (%3, %4) liegt außerhalb ihrer Grenzen (%5 bis %6, %7 bis %8)</translation>
+    </message>
+    <message>
+        <source>curve %1 has two points at x %2</source>
+        <translation>die Kurve %1 hat zwei Punkte bei x %2</translation>
+    </message>
+    <message>
+        <source>the points of curve %1 are not in order of increasing x (%2 follows %3)</source>
+        <translation>die Punkte der Kurve %1 sind nicht nach steigendem x geordnet (%2 folgt auf %3)</translation>
+    </message>
+    <message>
+        <source>curve %1 holds more than the %2 points it announces</source>
+        <translation>die Kurve %1 enthält mehr als die %2 angekündigten Punkte</translation>
+    </message>
+    <message>
+        <source>it is not a curve file</source>
+        <translation>sie ist keine Kurvendatei</translation>
+    </message>
+    <message>
+        <source>it holds no curve named %1</source>
+        <translation>sie enthält keine Kurve namens %1</translation>
+    </message>
 </context>
 <context>
     <name>SpectralLight</name>
@@ -674,6 +722,18 @@
         <comment>Error message dialog text</comment>
         <translation>Die Sammlung %1 kann nicht geöffnet werden:
 %2.</translation>
+    </message>
+    <message>
+        <source>further fields not taken as written: %1</source>
+        <comment>Error message dialog text</comment>
+        <translation>weitere nicht wie geschrieben übernommene Felder: %1</translation>
+    </message>
+    <message>
+        <source>Collection %1 was opened, but these fields were not taken as written and keep their defaults:
+%2</source>
+        <comment>Error message dialog text</comment>
+        <translation>Die Sammlung %1 wurde geöffnet, aber diese Felder wurden nicht wie geschrieben übernommen und behalten ihre Voreinstellung:
+%2</translation>
     </message>
 </context>
 <context>
@@ -923,6 +983,14 @@
         <source>the file became shorter while it was read</source>
         <translation>die Datei wurde kürzer, während sie gelesen wurde</translation>
     </message>
+    <message>
+        <source>image %1: %2</source>
+        <translation>Bild %1: %2</translation>
+    </message>
+    <message>
+        <source>the collection: %1</source>
+        <translation>die Sammlung: %1</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_DensitometerWidget</name>
@@ -1152,14 +1220,29 @@
         <translation>Die Kurvendatei „%1“ konnte nicht gespeichert werden: %2</translation>
     </message>
     <message>
-        <source>it is not a curve file</source>
-        <comment>Reason a curve file could not be loaded</comment>
-        <translation>sie ist keine Kurvendatei</translation>
-    </message>
-    <message>
         <source>Could not load curve file &apos;%1&apos;: %2</source>
         <comment>Error message dialog text</comment>
         <translation>Die Kurvendatei „%1“ konnte nicht geladen werden: %2</translation>
+    </message>
+    <message>
+        <source>the bounds of curve %1 reach beyond 0 to 255</source>
+        <comment>Reason a curve file could not be loaded</comment>
+        <translation>die Grenzen der Kurve %1 reichen über 0 bis 255 hinaus</translation>
+    </message>
+    <message>
+        <source>Delete Curve</source>
+        <comment>Question dialog title</comment>
+        <translation>Kurve löschen</translation>
+    </message>
+    <message>
+        <source>Do you want to delete the curve file &apos;%1&apos;?</source>
+        <comment>Question dialog text</comment>
+        <translation>Möchten Sie die Kurvendatei „%1“ löschen?</translation>
+    </message>
+    <message>
+        <source>Could not delete curve file &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation>Die Kurvendatei „%1“ konnte nicht gelöscht werden: %2</translation>
     </message>
 </context>
 <context>
@@ -1479,6 +1562,26 @@
         <source>&apos;%1&apos; was moved out of the input folder now that its folder takes it.</source>
         <comment>HotFolder status message</comment>
         <translation>„%1“ wurde aus dem Eingangsordner verschoben, da sein Zielordner ihn jetzt annimmt.</translation>
+    </message>
+    <message>
+        <source>Active: watching its folder for files.</source>
+        <comment>HotFolder status message</comment>
+        <translation>Aktiv: überwacht seinen Ordner auf Dateien.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was converted and waits in the input folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ wurde umgewandelt und wartet im Eingangsordner, bis „%2“ ihn annimmt.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was refused and waits in the input folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ wurde abgewiesen und wartet im Eingangsordner, bis „%2“ ihn annimmt.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be moved to &apos;%2&apos; and has left the input folder since: it is no longer moved.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ konnte nicht nach „%2“ verschoben werden und hat den Eingangsordner inzwischen verlassen: er wird nicht mehr verschoben.</translation>
     </message>
 </context>
 <context>
@@ -1840,6 +1943,10 @@
     <message>
         <source>it is no regular file</source>
         <translation>sie ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it was changed since it was converted</source>
+        <translation>sie wurde geändert, seit sie umgewandelt wurde</translation>
     </message>
     <message>
         <source>The program ended after the file&apos;s data file &apos;%1&apos; went to &apos;%2&apos; and before the file followed it; the file could not follow it now (%3), nor could its data file come back beside it (%4): it is at &apos;%5&apos;.</source>
@@ -2886,6 +2993,44 @@
     </message>
 </context>
 <context>
+    <name>Qv_Tarvik_ProgramLog</name>
+    <message>
+        <source>no place for it is known</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>es ist kein Ort dafür bekannt</translation>
+    </message>
+    <message>
+        <source>its folder &apos;%1&apos; cannot be opened: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>sein Ordner „%1“ kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no regular file</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>„%1“ ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a link, and it cannot be moved aside: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>„%1“ ist ein Link und kann nicht beiseitegelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a file of this user&apos;s own, and it cannot be moved aside</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>„%1“ ist keine eigene Datei dieses Benutzers und kann nicht beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be written: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>„%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>This run keeps no log of the hot folders: %1.</source>
+        <comment>Why the program keeps no log</comment>
+        <translation>Dieser Lauf führt kein Protokoll der überwachten Ordner: %1.</translation>
+    </message>
+</context>
+<context>
     <name>Qv_Tarvik_SaveFileDialog</name>
     <message>
         <source>%1 already exists.
@@ -3229,6 +3374,85 @@ Bitte wählen Sie einen anderen Namen.</translation>
     <message>
         <source>the file could not be written</source>
         <translation>die Datei konnte nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_Xml</name>
+    <message>
+        <source>the image count reads %1, but the list holds %2</source>
+        <translation>die Bildanzahl lautet %1, die Liste enthält aber %2</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 fehlt</translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos;</source>
+        <translation>%1 lautet „%2“</translation>
+    </message>
+    <message>
+        <source>the image type</source>
+        <translation>der Bildtyp</translation>
+    </message>
+    <message>
+        <source>the colour temperature</source>
+        <translation>die Farbtemperatur</translation>
+    </message>
+    <message>
+        <source>the illuminant</source>
+        <translation>die Lichtart</translation>
+    </message>
+    <message>
+        <source>the observer</source>
+        <translation>der Beobachter</translation>
+    </message>
+    <message>
+        <source>the rendering intent of the illuminant</source>
+        <translation>der Rendering Intent der Lichtart</translation>
+    </message>
+    <message>
+        <source>the rendering intent of the working space</source>
+        <translation>der Rendering Intent des Arbeitsfarbraums</translation>
+    </message>
+    <message>
+        <source>the rendering intent of the output</source>
+        <translation>der Rendering Intent der Ausgabe</translation>
+    </message>
+    <message>
+        <source>the rendering intent of the monitor</source>
+        <translation>der Rendering Intent des Monitors</translation>
+    </message>
+    <message>
+        <source>the output type</source>
+        <translation>der Ausgabetyp</translation>
+    </message>
+    <message>
+        <source>the bit depth</source>
+        <translation>die Bittiefe</translation>
+    </message>
+    <message>
+        <source>the use of the working space</source>
+        <translation>die Verwendung des Arbeitsfarbraums</translation>
+    </message>
+    <message>
+        <source>the use of the output profile</source>
+        <translation>die Verwendung des Ausgabeprofils</translation>
+    </message>
+    <message>
+        <source>%1 names %2, which does not exist</source>
+        <translation>%1 nennt %2, das nicht vorhanden ist</translation>
+    </message>
+    <message>
+        <source>the image profile</source>
+        <translation>das Bildprofil</translation>
+    </message>
+    <message>
+        <source>the working-space profile</source>
+        <translation>das Arbeitsfarbraumprofil</translation>
+    </message>
+    <message>
+        <source>the output profile</source>
+        <translation>das Ausgabeprofil</translation>
     </message>
 </context>
 </TS>

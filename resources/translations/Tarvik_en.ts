@@ -449,6 +449,54 @@
         <source>it is empty</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the bounds of curve %1 cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the bounds of curve %1 enclose nothing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the number of points of curve %1 cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>curve %1 has fewer than two points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>curve %1 announces %2 points but holds %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>point %1 of curve %2 cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>point %1 of curve %2 (%3, %4) lies outside its bounds (%5 to %6, %7 to %8)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>curve %1 has two points at x %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the points of curve %1 are not in order of increasing x (%2 follows %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>curve %1 holds more than the %2 points it announces</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a curve file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds no curve named %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SpectralLight</name>
@@ -671,6 +719,17 @@
     <message>
         <source>Cannot open collection %1:
 %2.</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>further fields not taken as written: %1</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Collection %1 was opened, but these fields were not taken as written and keep their defaults:
+%2</source>
         <comment>Error message dialog text</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -922,6 +981,14 @@
         <source>the file became shorter while it was read</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>image %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the collection: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_DensitometerWidget</name>
@@ -1151,12 +1218,27 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>it is not a curve file</source>
+        <source>Could not load curve file &apos;%1&apos;: %2</source>
+        <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the bounds of curve %1 reach beyond 0 to 255</source>
         <comment>Reason a curve file could not be loaded</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Could not load curve file &apos;%1&apos;: %2</source>
+        <source>Delete Curve</source>
+        <comment>Question dialog title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete the curve file &apos;%1&apos;?</source>
+        <comment>Question dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not delete curve file &apos;%1&apos;: %2</source>
         <comment>Error message dialog text</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1476,6 +1558,26 @@
     </message>
     <message>
         <source>&apos;%1&apos; was moved out of the input folder now that its folder takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Active: watching its folder for files.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was converted and waits in the input folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was refused and waits in the input folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be moved to &apos;%2&apos; and has left the input folder since: it is no longer moved.</source>
         <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1838,6 +1940,10 @@
     </message>
     <message>
         <source>it is no regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it was changed since it was converted</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2883,6 +2989,44 @@
     </message>
 </context>
 <context>
+    <name>Qv_Tarvik_ProgramLog</name>
+    <message>
+        <source>no place for it is known</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its folder &apos;%1&apos; cannot be opened: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no regular file</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a link, and it cannot be moved aside: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a file of this user&apos;s own, and it cannot be moved aside</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be written: %2</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This run keeps no log of the hot folders: %1.</source>
+        <comment>Why the program keeps no log</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Qv_Tarvik_SaveFileDialog</name>
     <message>
         <source>%1 already exists.
@@ -3223,6 +3367,85 @@ Please choose another name.</source>
     </message>
     <message>
         <source>the file could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_Xml</name>
+    <message>
+        <source>the image count reads %1, but the list holds %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the colour temperature</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the illuminant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the observer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rendering intent of the illuminant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rendering intent of the working space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rendering intent of the output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rendering intent of the monitor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the output type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the bit depth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the use of the working space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the use of the output profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 names %2, which does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the working-space profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the output profile</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

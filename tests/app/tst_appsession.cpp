@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -76,6 +77,7 @@ private slots:
     void saveAsksBeforeReplacing();
     void closeQuestion();
     void openKeepsParametersWithTheirImages();
+    void openNamesFieldsNotTakenAsWritten();
     void openingAnOpenCollectionBringsItForward();
     void openingADamagedCollectionSaysWhy();
     void panels_data();
@@ -617,7 +619,13 @@ void TestAppSession::openKeepsParametersWithTheirImages()
     QVERIFY(Qv_Tarvik_CollectionXml(path).write(2, {"/p/a.tif", "", "/p/c.tif"}, {a, b, c}, shared,
                                                 {{QPointF(1, 1)}, {QPointF(2, 2)}, {QPointF(3, 3)}}, false));
     answerFileDialog(path);
+    // The empty path is no image: the window says that the list holds fewer than its count.
+    QString shown;
+    answerMessageBox(QMessageBox::Ok, &shown);
     app->catchActionOpen();
+    QCOMPARE(shown, QStringLiteral("Collection Gaps.xml was opened, but these fields were not taken as written "
+                                   "and keep their defaults:\n"
+                                   "the collection: the image count reads 3, but the list holds 2"));
     Win* win = app->collections().last();
     QCOMPARE(win->windowTitle(), QStringLiteral("Gaps"));
     QCOMPARE(win->imagePathList(), QStringList({"/p/a.tif", "/p/c.tif"}));
@@ -634,6 +642,58 @@ void TestAppSession::openKeepsParametersWithTheirImages()
     answerFileDialog(QString());
     app->catchActionOpen();
     QCOMPARE(app->collections().size(), before);
+}
+
+// A hand-edited collection opens with what can be taken, and one message names every field that
+// was not taken as written.
+void TestAppSession::openNamesFieldsNotTakenAsWritten()
+{
+    P a;
+    a.setWorkProfilePath(QString());
+    a.setOutputProfilePath(QString());
+    a.setOutputRenderIntent(1);
+    a.setImageType(1);
+    P b = a;
+    b.setImageType(2);
+    P shared = a;
+    shared.setOutputRenderIntent(0);
+    const QString path = Qv_Tarvik_ApplicationPaths::collectionDirPath() + "/Edited.xml";
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, {"/p/a.tif", "/p/b.tif"}, {a, b}, shared, {{}, {}}, false));
+    QByteArray text;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        text = file.readAll();
+    }
+    // The collection's own intent reads "banana", and the list claims five images.
+    QCOMPARE(text.count("<outputRenderIntent>0</outputRenderIntent>"), 1);
+    text.replace("<outputRenderIntent>0</outputRenderIntent>", "<outputRenderIntent>banana</outputRenderIntent>");
+    const QRegularExpression count(QStringLiteral("(<imageList>.*?<size>)2(</size>)"),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    QString edited = QString::fromUtf8(text);
+    const QRegularExpressionMatch claimed = count.match(edited);
+    QVERIFY(claimed.hasMatch());
+    edited.replace(claimed.capturedStart(0), claimed.capturedLength(0),
+                   claimed.captured(1) + QLatin1Char('5') + claimed.captured(2));
+    text = edited.toUtf8();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(text), qint64(text.size()));
+    }
+
+    QString shown;
+    answerFileDialog(path);
+    answerMessageBox(QMessageBox::Ok, &shown);
+    app->catchActionOpen();
+    QCOMPARE(shown, QStringLiteral("Collection Edited.xml was opened, but these fields were not taken as written "
+                                   "and keep their defaults:\n"
+                                   "the collection: the rendering intent of the output reads 'banana'\n"
+                                   "the collection: the image count reads 5, but the list holds 2"));
+    Win* win = app->collections().last();
+    QCOMPARE(win->windowTitle(), QStringLiteral("Edited"));
+    QCOMPARE(win->imagePathList(), QStringList({"/p/a.tif", "/p/b.tif"}));
+    QCOMPARE(win->imageParameterList().at(1).imageType(), 2);
 }
 
 void TestAppSession::openingAnOpenCollectionBringsItForward()

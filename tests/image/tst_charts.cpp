@@ -4,6 +4,7 @@
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/files/MeasurementText.h"
 #include "colour/maths/records/CollectData.h"
+#include "colour/spots/SpotExport.h"
 #include "image/chart/QTX2Target.h"
 #include "image/writing/ChartPicture.h"
 #include "image/writing/TiffCurveCopy.h"
@@ -114,6 +115,8 @@ private slots:
     void qtxErrors();
     void qtxRefused_data();
     void qtxRefused();
+    void ownFilesReadAsWritten_data();
+    void ownFilesReadAsWritten();
     void deviceValues_data();
     void deviceValues();
     void deviceScale_data();
@@ -646,6 +649,116 @@ void TestCharts::qtxRefused()
     QVERIFY(!QFile::exists(path("refused-qtx.txt")));
 }
 
+// The program's own files of spectra, from each of its writers: patches of flat 1, 0.6 and 2 %
+// reflectance (a dark chart: no value lies above 2) read back as those reflectances, as the
+// file says now and as its files written before said nothing (in percent all the same), and
+// are drawn so. The Lab of a flat reflectance r is that of r % of D50's white, which Little CMS
+// gives.
+enum class OwnWriter { ChartDescription, SpotExport, ReferenceWriter };
+
+void TestCharts::ownFilesReadAsWritten_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::newRow("chart description") << int(OwnWriter::ChartDescription);
+    QTest::newRow("spot export") << int(OwnWriter::SpotExport);
+    QTest::newRow("reference writer") << int(OwnWriter::ReferenceWriter);
+}
+
+void TestCharts::ownFilesReadAsWritten()
+{
+    QFETCH(int, writer);
+    const double flats[3] = {1.0, 0.6, 2.0};
+    const QByteArray out = local("own.txt");
+    if (OwnWriter(writer) == OwnWriter::ChartDescription) {
+        QByteArray qtx = "STD_REFLPOINTS=36\r\nSTD_REFLINTERVAL=10\r\nSTD_REFLLOW=380\r\n";
+        for (int i = 0; i < 3; ++i) {
+            qtx += "BAT_NAME=dark" + QByteArray::number(i + 1) + "\r\nBAT_R=";
+            for (int k = 0; k < 36; ++k)
+                qtx += QByteArray::number(flats[i]) + ",";
+            qtx += "\r\n";
+        }
+        QVERIFY(writeFile(path("own.qtx"), qtx));
+        QCOMPARE(QTX2Target(local("own.qtx").constData(), out.constData()), 0);
+    } else {
+        CollectData set;
+        QCOMPARE(set.mAllocate(3), short(0));
+        set.hasSpectra = true;
+        for (int i = 0; i < 3; ++i) {
+            G_COLOR& p = set.patches[i];
+            std::snprintf(p.name, sizeof p.name, "dark%d", i + 1);
+            p.spectrum.start = 380;
+            p.spectrum.end = 730;
+            p.spectrum.step = 10;
+            for (int k = 0; k < 36; ++k)
+                p.spectrum.values[k] = flats[i];
+        }
+        const short saved = OwnWriter(writer) == OwnWriter::SpotExport ? SaveMixParams(&set, out.constData())
+                                                                        : set.mSave(out.constData(), true);
+        QCOMPARE(saved, short(0));
+    }
+
+    std::string written;
+    QCOMPARE(readMeasurementText(out.constData(), &written), short(0));
+    const std::string keyword = "KEYWORD\tSPECTRAL_NORM\nSPECTRAL_NORM\t\"100\"\n";
+    const std::size_t at = written.find(keyword);
+    QVERIFY(at != std::string::npos);
+    // Little CMS takes the scale as written (the rest of these files it does not read: they
+    // give no NUMBER_OF_FIELDS).
+    const std::string lcmsText = "CGATS.17\n" + keyword +
+                                 "NUMBER_OF_FIELDS 2\nBEGIN_DATA_FORMAT\nSAMPLE_ID R_380\nEND_DATA_FORMAT\n"
+                                 "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 1.0\nEND_DATA\n";
+    cmsHANDLE it8 = cmsIT8LoadFromMem(nullptr, lcmsText.data(), cmsUInt32Number(lcmsText.size()));
+    QVERIFY(it8);
+    const char* norm = cmsIT8GetProperty(it8, "SPECTRAL_NORM");
+    const QByteArray said = norm ? QByteArray(norm) : QByteArray("<none>");
+    cmsIT8Free(it8);
+    QCOMPARE(said, QByteArray("100"));
+
+    // The same file as the writers put it down before they said the scale.
+    std::string before = written;
+    before.erase(at, keyword.size());
+    const struct {
+        const char* name;
+        std::string text;
+        SpectralScale scale;
+    } versions[] = {{"as written", written, SpectralScale::Stated}, {"as written before", before, SpectralScale::Percent}};
+    for (const auto& version : versions) {
+        const QString where = QString::fromLatin1(version.name);
+        std::string text = version.text;
+        CollectData set;
+        CollectData* raw = &set;
+        SpectralScale scale = SpectralScale::None;
+        QCOMPARE(CollectTheDataText(text, &raw, nullptr, &scale), short(0));
+        QCOMPARE(int(scale), int(version.scale));
+        QCOMPARE(set.count, 3);
+        for (int i = 0; i < 3; ++i) {
+            const double r = flats[i] / 100.0;
+            const cmsCIEXYZ xyz{cmsD50_XYZ()->X * r, cmsD50_XYZ()->Y * r, cmsD50_XYZ()->Z * r};
+            cmsCIELab reference;
+            cmsXYZ2Lab(cmsD50_XYZ(), &reference, &xyz);
+            const LABCol& lab = set.patches[i].lab;
+            QVERIFY2(std::abs(lab.L - reference.L) < 0.02 && std::abs(lab.a) < 0.05 && std::abs(lab.b) < 0.05,
+                     qPrintable(QStringLiteral("%1, patch %2: Lab %3 %4 %5, expected L* %6")
+                                    .arg(where)
+                                    .arg(i + 1)
+                                    .arg(lab.L)
+                                    .arg(lab.a)
+                                    .arg(lab.b)
+                                    .arg(reference.L)));
+        }
+        // Drawn at their reflectance, with nothing said of a guess or a clip.
+        ChartClipping clipped;
+        text = version.text;
+        QVERIFY(chartPicture(text, local("own.tif").constData(), -1, -1, 4, nullptr, &clipped));
+        QCOMPARE(int(clipped.spectralScale), int(version.scale));
+        QCOMPARE(clipped.patches, 0);
+        Picture picture;
+        QVERIFY(picture.read(path("own.tif")));
+        QCOMPARE(int(picture.channels), 31);
+        QCOMPARE(int(picture.cell(0, 0, 4, 0)), int(std::lround(655.35 * flats[0])));
+    }
+}
+
 void TestCharts::deviceValues_data()
 {
     QTest::addColumn<QByteArray>("text");
@@ -816,6 +929,16 @@ void TestCharts::labBeyondPicture_data()
                                        << 1 << QStringList{"2"} << "2 a 208.9";
     QTest::newRow("every patch within") << cgats(QByteArray(), lab, {"1 100 127.99 -128", "2 0 -128 127.99"}) << 0
                                         << QStringList() << "";
+    // A value is judged as the note shows it, to a tenth: beyond by less, it is held; a black at
+    // XYZ 0, whose L* arithmetic leaves a hair below 0, is no clip. The furthest is the one
+    // furthest beyond as measured (b* 128.06 lies 0.064 past 127.996, L* -0.06 0.06 past 0).
+    QTest::newRow("a hair beyond each edge") << cgats(QByteArray(), lab, {"1 -0.04 0 0", "2 100.04 -128.04 128.04"}) << 0
+                                             << QStringList() << "";
+    QTest::newRow("beyond by a tenth as shown") << cgats(QByteArray(), lab, {"1 -0.06 0 0", "2 50 0 128.06"}) << 2
+                                                << QStringList{"1", "2"} << "2 b 128.1";
+    QTest::newRow("a black at XYZ 0")
+        << cgats(QByteArray(), "SAMPLE_ID XYZ_X XYZ_Y XYZ_Z", {xyzLine("1", {0.0, 0.0, 0.0}), xyzLine("2", {96.42, 100.0, 82.49})})
+        << 0 << QStringList() << "";
     QTest::newRow("L* above 100 and b* below -128, the furthest last")
         << cgats(QByteArray(), lab, {"A1 101.5 0 0", "A2 50 0 0", "A3 40 10 -131", "A4 30 -150 0"}) << 3
         << QStringList{"A1", "A3", "A4"} << "A4 a -150";
@@ -845,8 +968,11 @@ void TestCharts::labBeyondPicture_data()
         const char channels[2] = {'a', 'b'};
         bool beyond = false;
         for (int c = 0; c < 2; ++c) {
-            const double v = lab[c + 1];
-            const double past = v < -128.0 ? -128.0 - v : v > 32767.0 / 256.0 ? v - 32767.0 / 256.0 : 0.0;
+            // Beyond as the note shows it, to a tenth (the edge 127.996 shows as 128.0).
+            const double v = lab[c + 1], shown = std::round(v * 10.0) / 10.0;
+            const double past = shown >= -128.0 && shown <= 128.0 ? 0.0
+                                : v < -128.0                      ? -128.0 - v
+                                                                  : v - 32767.0 / 256.0;
             if (past <= 0.0)
                 continue;
             beyond = true;

@@ -17,6 +17,9 @@ constexpr std::string_view kSampleId = "SAMPLE_ID";
 constexpr std::string_view kSampleLoc = "SAMPLE_LOC";
 constexpr std::string_view kControl = "CONTROL";
 constexpr std::string_view kReflectancePrefix = "R_"; // followed by the wavelength
+// The header keyword that says the scale of a file's spectral values, as Argyll writes it: the
+// value that stands for a reflectance of 1 (100 for percent, 1 for fractions).
+constexpr std::string_view kSpectralNorm = "SPECTRAL_NORM";
 
 // The device code of an m-colour set: '2CLR' to '8CLR'.
 constexpr std::uint32_t colourCode(int m)

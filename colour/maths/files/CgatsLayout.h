@@ -47,6 +47,8 @@ struct Layout
     // fills the patches reads these and no other lines.
     std::vector<std::string_view> rows;
     XyzScale xyzScale = XyzScale::Unsaid;
+    // The file's SPECTRAL_NORM; 0 where it gives none, or none that can be used.
+    double spectralNorm = 0.0;
     // Derived:
     int specStart = -1, specEnd = -1, specStep = -1; // grid of the format's wavelength columns
     int seqStart = -1, seqEnd = -1, seqStep = -1;    // grid of sequential wavelength columns

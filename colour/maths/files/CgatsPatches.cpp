@@ -319,10 +319,10 @@ bool finishPatches(G_COLOR* patches, int count, const CollectData& set, const La
         for (int i = 0; i < count; ++i) {
             G_COLOR& p = patches[i];
             SPECTRUM& s = p.spectrum;
-            if (st.spectralScale == 100.0) {
+            if (st.spectralScale != 1.0) {
                 const int n = spectrumSampleCount(s);
                 for (int k = 0; k < n; ++k)
-                    s.values[k] *= 100.0;
+                    s.values[k] *= st.spectralScale;
             }
             if (s.step == 20)
                 Spectral20toSpectral10(&s);

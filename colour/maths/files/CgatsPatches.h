@@ -18,7 +18,7 @@ struct ReadState
     std::uint32_t device = kNoSpace;
     std::uint32_t meas = kNoSpace;
     int colourNumber = 0;
-    double spectralScale = 100.0;
+    double spectralScale = 100.0; // what a spectral value is multiplied by to give percent
     bool zeroBasedIds = false;
     double chromaX = 0.0, chromaY = 0.0; // carried from line to line
     double u = 0.0, v = 0.0;

@@ -71,9 +71,16 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
 
     const int count = static_cast<int>(layout.rows.size());
     hasSpectra = hasSpectra && count > 0;
-    const bool argyll = isArgyllTarget(text);
-    if (argyll)
+    // What the file says of its spectra's scale comes before what its type says, and both
+    // before the guess over its values.
+    SpectralScale taken = st.spectralScale == 1.0 ? SpectralScale::GuessedPercent : SpectralScale::GuessedFraction;
+    if (layout.spectralNorm > 0.0) {
+        st.spectralScale = 100.0 / layout.spectralNorm;
+        taken = SpectralScale::Stated;
+    } else if (isArgyllTarget(text) || isOwnReferenceFile(text)) {
         st.spectralScale = 1.0;
+        taken = SpectralScale::Percent;
+    }
     if (!finishPatches(patches, count, *set, layout, st, hasSpectra, refusal)) {
         delete[] patches;
         return kStatusFileError;
@@ -86,10 +93,7 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
             std::memcpy(set->fieldNames[f.channel], f.slotName, kFieldNameSize);
     finishSet(set, layout, st, hasSpectra);
     if (scale)
-        *scale = !hasSpectra ? SpectralScale::None
-                 : argyll    ? SpectralScale::Percent
-                 : st.spectralScale == 1.0 ? SpectralScale::GuessedPercent
-                                           : SpectralScale::GuessedFraction;
+        *scale = hasSpectra ? taken : SpectralScale::None;
     return kStatusOk;
 }
 
@@ -104,6 +108,16 @@ bool isArgyllTarget(std::string_view text)
     if (text.size() < at + 4 || text.compare(at, 3, "CTI") != 0 || text[at + 3] < '1' || text[at + 3] > '3')
         return false;
     return text.size() == at + 4 || blank(text[at + 4]);
+}
+
+bool isOwnReferenceFile(std::string_view text)
+{
+    constexpr std::string_view sheet = "Reference File";
+    if (text.compare(0, sheet.size(), sheet) != 0)
+        return false;
+    const std::string_view rest = text.substr(sheet.size());
+    const std::size_t end = rest.find_first_of("\r\n");
+    return rest.substr(0, end).find_first_not_of(" \t") == std::string_view::npos;
 }
 
 short CollectTheData(const char* path, CollectData** setPtr)

@@ -47,26 +47,34 @@ struct CgatsRefusal
     int fieldCount = 0;    // the values the data format names
 };
 
-// How the reader took the spectral values of a file: as percent because the file's type says so
-// (Argyll's targets, whose first word is CTI1, CTI2 or CTI3, write them in percent whatever
-// they are), or by a guess over the file's values (percent where any lies above 2, else
-// fractions of 1), which the user is told of.
+// How the reader took the spectral values of a file: as its SPECTRAL_NORM keyword says (the
+// value that stands for a reflectance of 1: 100 for percent, 1 for fractions), which the
+// program writes into every file of spectra it makes; as percent because the file's type says
+// so (Argyll's targets, whose first word is CTI1, CTI2 or CTI3, and the program's own files,
+// whose first line is "Reference File", write them in percent whatever they are); or by a
+// guess over the file's values (percent where any lies above 2, else fractions of 1), which the
+// user is told of.
 enum class SpectralScale
 {
     None,            // the file has no spectra
     Percent,         // percent, as the file's type says
     GuessedPercent,  // percent: some value lies above 2
     GuessedFraction, // fractions of 1: no value lies above 2
+    Stated,          // as the file's SPECTRAL_NORM says
 };
 
 // Whether the text is one of Argyll's own targets: CTI1, CTI2 or CTI3 as its first word. They
 // write every device value and every spectral value in percent.
 bool isArgyllTarget(std::string_view text);
 
+// Whether the text is one of the program's own measurement files: "Reference File" as its first
+// line. Those written before they said the scale of their spectra hold them in percent.
+bool isOwnReferenceFile(std::string_view text);
+
 // Reads a CGATS measurement file (".CIEX" files are undone first) into *set, which must be a
 // constructed set without patches; its patch array is allocated here. Spectral columns give
-// each patch its spectrum (in percent, 20 nm data refined to 10 nm) with XYZ and Lab under D50
-// and the 2° observer. A file is read whole or refused: its data block ends with END_DATA, and
+// each patch its spectrum (in percent, the file's values taken as SpectralScale says; 20 nm
+// data refined to 10 nm) with XYZ and Lab under D50 and the 2° observer. A file is read whole or refused: its data block ends with END_DATA, and
 // where the header before it gives NUMBER_OF_SETS (a count; another value is passed over), the
 // block holds that many rows. XYZ on the 0-100 scale are read against D50; absolute XYZ against
 // their brightest patch. NORMALIZED_TO_Y_100 says which; where the file says nothing, its XYZ

@@ -96,6 +96,21 @@ XyzScale xyzScaleOf(std::string_view line)
     return XyzScale::Unsaid;
 }
 
+// The scale a line gives the file's spectral values (SPECTRAL_NORM, the value that stands for a
+// reflectance of 1); 0 for a line that is no such keyword, or whose value is no number or lies
+// beyond any scale a file could mean (a value of 0 would make every reflectance endless).
+constexpr double kLeastSpectralNorm = 1e-3;
+constexpr double kMostSpectralNorm = 1e6;
+
+double spectralNormOf(std::string_view line)
+{
+    const std::string_view value = headerValue(line, CgatsColumns::kSpectralNorm);
+    double norm = 0.0;
+    if (value.empty() || !parseNumber(value, &norm))
+        return 0.0;
+    return norm >= kLeastSpectralNorm && norm <= kMostSpectralNorm ? norm : 0.0;
+}
+
 // A data row whose values are not one for each field: its values would be misread as those of
 // other columns. The row is named by its number and, where the format has one, its sample id.
 short refuseRow(Layout* layout, std::size_t row, std::size_t values)
@@ -222,9 +237,13 @@ short scan(std::string& text, Layout* layout)
                 const std::string name = keywordValue(cursor, kKeyword);
                 if (static_cast<int>(layout->keywords.size()) < kMaxKeywords)
                     layout->keywords.push_back(name);
-                layout->declared.push_back(name);
+                // A keyword of the header, not of a column: it names no extra column.
+                if (name != CgatsColumns::kSpectralNorm)
+                    layout->declared.push_back(name);
             } else if (const XyzScale scale = xyzScaleOf(line); !tableRead && scale != XyzScale::Unsaid) {
                 layout->xyzScale = scale;
+            } else if (const double norm = spectralNormOf(line); !tableRead && norm > 0.0) {
+                layout->spectralNorm = norm;
             } else if (const int sets = setCountOf(line); sets >= 0) {
                 pendingSets = sets;
             }

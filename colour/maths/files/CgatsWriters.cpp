@@ -51,6 +51,18 @@ std::string_view fixedText(const char* field, std::size_t size)
     return std::string_view(field, strnlen(field, size));
 }
 
+// The declaration and value of the keyword that says the spectra are in percent, as Argyll
+// writes it (the value that stands for a reflectance of 1). Little CMS keeps a declared keyword
+// it does not use as a property and reads on.
+void appendSpectralNorm(std::string& out)
+{
+    out += "KEYWORD\t";
+    out += CgatsColumns::kSpectralNorm;
+    out += '\n';
+    out += CgatsColumns::kSpectralNorm;
+    out += "\t\"100\"\n";
+}
+
 // Whether a name must go in double quotes to read back as itself: an empty one, one holding
 // blanks or quotes, one the reader would take for a comment or a block line.
 bool needsQuotes(std::string_view name)
@@ -167,6 +179,8 @@ short CollectData::mSave(const char* path, int flags, int columns, const char* t
     const int moreFrom = (flags & (kSaveCMY | kSaveRGB)) ? 3 : 4, moreTo = extraFrom;
 
     std::string out = "Reference File\n\nKEYWORD\tCONTROL\nKEYWORD\tSAMPLE_LOC\n";
+    if (samples > 0)
+        appendSpectralNorm(out);
     if (flags & kSaveExtraColumns) {
         for (int c = extraFrom; c < extraTo; ++c) {
             out += "KEYWORD\t";
@@ -277,7 +291,10 @@ short CollectData::mSave(const char* path, bool)
     if (samples < 0)
         return kStatusUnusableData;
 
-    std::string out = "Reference File\n\nKEYWORD\tSAMPLE_LOC\nKEYWORD\tCONTROL\nPATCHES ";
+    std::string out = "Reference File\n\nKEYWORD\tSAMPLE_LOC\nKEYWORD\tCONTROL\n";
+    if (samples > 0)
+        appendSpectralNorm(out);
+    out += "PATCHES ";
     appendInt(out, count);
     out += "\n\n";
     std::string format;

@@ -327,7 +327,9 @@ void TestQvFrameworkDialogs::updateResults_data()
     QTest::newRow("file name and version stay what they are")
         << "1" << latest("2&lt;b&gt;", "a\"b c/../x.tgz") << newer("1", "2&lt;b&gt;", "a%22b%20c%2F..%2Fx.tgz");
     QTest::newRow("no result") << "1" << result("<Nothing/>") << UpdateDialog::tr("rErrParse");
-    QTest::newRow("HTTP error") << "1" << LoopbackServer::httpReply(500, "fault") << UpdateDialog::tr("rErrUnknown");
+    QTest::newRow("HTTP error") << "1" << LoopbackServer::httpReply(500, "fault")
+                                << UpdateDialog::tr("The update service could not be reached: %1.")
+                                       .arg("the server answered with HTTP status 500");
     QTest::newRow("no answer") << "1" << QByteArray() << UpdateDialog::tr("rTimeout");
 }
 
@@ -480,9 +482,10 @@ void TestQvFrameworkDialogs::updateProxyBox()
         TARVIK_TRY_VERIFY(!dialog.findChild<QLabel*>(QStringLiteral("label"))->isHidden(),
                           "the label stays hidden");
     } else {
-        // Port 1 on the loopback address refuses: the error shows.
+        // Port 1 on the loopback address refuses: the error shows, with the network's reason.
         TARVIK_TRY_COMPARE(dialog.findChild<QLabel*>(QStringLiteral("label"))->text(),
-                           UpdateDialog::tr("rErrUnknown"));
+                           UpdateDialog::tr("The update service could not be reached: %1.")
+                               .arg("the proxy 127.0.0.1:1 refused the connection"));
         QCOMPARE(server.requests.size(), 0);
     }
 }

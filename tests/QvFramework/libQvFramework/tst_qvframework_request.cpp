@@ -202,6 +202,39 @@ QByteArray inChunks(const QByteArray& body, int size)
     return out + "0\r\nX-Trailer: t\r\n\r\n";
 }
 
+// A SOCKS 5 proxy on 127.0.0.1 that takes the greeting without a login and answers every
+// connect request with `reply` (RFC 1928: 3 network unreachable, 4 host unreachable, 5 refused),
+// so that what a proxy meets on the way to the service is played without leaving the machine.
+class Socks5Refuser : public QTcpServer
+{
+public:
+    explicit Socks5Refuser(char reply) : m_reply(reply) { listen(QHostAddress(QHostAddress::LocalHost), 0); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        auto* greeted = new bool(false);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, greeted] {
+            socket->readAll();
+            if (!*greeted) {
+                *greeted = true;
+                socket->write(QByteArray("\x05\x00", 2));
+            } else {
+                socket->write(QByteArray("\x05", 1) + m_reply + QByteArray("\x00\x01\x00\x00\x00\x00\x00\x00", 8));
+            }
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, greeted] {
+            delete greeted;
+            socket->deleteLater();
+        });
+    }
+
+private:
+    char m_reply;
+};
+
 } // namespace
 
 class TestQvrSOAPRequest : public QObject
@@ -217,6 +250,8 @@ private slots:
     void timeOut();
     void earlyReplyStopsTheTimer();
     void refusedConnection();
+    void failureReasons_data();
+    void failureReasons();
     void compressionBombs_data();
     void compressionBombs();
     void endlessHeads_data();
@@ -461,6 +496,71 @@ void TestQvrSOAPRequest::refusedConnection()
     }
     QvrSOAPRequest request;
     QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))), 9);
+}
+
+void TestQvrSOAPRequest::failureReasons_data()
+{
+    QTest::addColumn<QString>("peer");   // "closed" port, "server" (an HTTP peer), "socks" (a SOCKS 5
+                                         // proxy that refuses), "silent" (a peer that never answers)
+    QTest::addColumn<QString>("proxy");  // the proxy's type, or empty for none
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason"); // %1: the peer's port
+    const QString service = QStringLiteral("update.invalid");
+    QTest::newRow("connection refused") << "closed" << "" << QByteArray() << 9
+                                        << "127.0.0.1:%1 refused the connection";
+    QTest::newRow("HTTP proxy refuses") << "closed" << "HTTP" << QByteArray() << 9
+                                        << "the proxy 127.0.0.1:%1 refused the connection";
+    QTest::newRow("SOCKS proxy refuses") << "closed" << "SOCKS5" << QByteArray() << 9
+                                         << "the proxy 127.0.0.1:%1 refused the connection";
+    QTest::newRow("proxy that does not answer") << "silent" << "SOCKS5" << QByteArray() << 8
+                                                << "the proxy 127.0.0.1:%1 did not answer";
+    QTest::newRow("host not found") << "socks" << "SOCKS5" << QByteArray(1, '\x04') << 9
+                                    << "the host " + service + " was not found";
+    QTest::newRow("no route") << "socks" << "SOCKS5" << QByteArray(1, '\x03') << 9
+                              << "the network has no route to " + service;
+    QTest::newRow("refused on the way") << "socks" << "SOCKS5" << QByteArray(1, '\x05') << 9
+                                        << service + " refused the connection";
+    QTest::newRow("HTTP error") << "server" << "" << LoopbackServer::httpReply(404, "none") << 9
+                                << "the server answered with HTTP status 404";
+    QTest::newRow("not HTTP") << "server" << "" << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << 9
+                              << "the answer is not HTTP";
+    QTest::newRow("answer cut short")
+        << "server" << "" << LoopbackServer::httpReply(200, "<a>").replace("Length: 3", "Length: 90") << 9
+        << "the connection ended before the whole answer";
+}
+
+// A request that fails says what the network said, naming the peer it concerns; nothing leaves
+// the loopback address (a name is only ever handed to the proxy there).
+void TestQvrSOAPRequest::failureReasons()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, proxy);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+
+    LoopbackServer server;
+    server.reply = reply;
+    Socks5Refuser socks(reply.isEmpty() ? '\x05' : reply.at(0));
+    quint16 port = peer == QLatin1String("socks") ? socks.serverPort() : server.serverPort();
+    if (peer == QLatin1String("closed")) {
+        LoopbackServer closed;
+        port = closed.serverPort();
+    }
+    if (!proxy.isEmpty()) {
+        shared()->setValue(QStringLiteral("puseproxy"), true);
+        shared()->setValue(QStringLiteral("phost"), QStringLiteral("127.0.0.1"));
+        shared()->setValue(QStringLiteral("pport"), QString::number(port));
+        shared()->setValue(QStringLiteral("ptype"), proxy);
+        shared()->sync();
+    }
+    if (peer == QLatin1String("silent"))
+        QvrSOAPRequest::setTimeoutMs(workdeadline::ms(500));
+    QvrSOAPRequest request;
+    const QString host = proxy.isEmpty() ? QStringLiteral("127.0.0.1:%1").arg(port) : QStringLiteral("update.invalid");
+    QCOMPARE(run(request, QUrl(QStringLiteral("http://%1/ProductData.asmx").arg(host))), code);
+    QCOMPARE(request.failure(), reason.contains(QLatin1String("%1")) ? reason.arg(port) : reason);
 }
 
 void TestQvrSOAPRequest::compressionBombs_data()

@@ -144,6 +144,9 @@ void TestHotfolderModel::deactivationWaitsForTheWorker()
     item->setIsActive(true);
     item->setIsActive(true); // already active: nothing
     QCOMPARE(active.size(), 1);
+    // Running, though no file has come yet.
+    QCOMPARE(item->status(), QStringLiteral("Active: watching its folder for files."));
+    QCOMPARE(status.size(), 1);
     item->setIsActive(false);
     // Stopping: still active until the worker's end has been handled here.
     QVERIFY(item->isActive());
@@ -186,21 +189,28 @@ void TestHotfolderModel::statusTexts()
 void TestHotfolderModel::stuckFileCountsOnce_data()
 {
     QTest::addColumn<bool>("converted"); // else refused, for the error folder
-    QTest::addColumn<bool>("changed");   // a new version is converted while it waits
-    QTest::newRow("converted, its move into the done folder refused") << true << false;
-    QTest::newRow("refused, its move into the error folder refused") << false << false;
-    QTest::newRow("converted, its move refused, and a new version converted meanwhile") << true << true;
-    QTest::newRow("refused, its move refused, and a new version converted meanwhile") << false << true;
+    // What comes of it while it waits: "moved" once its folder takes it, "changed" (a new version
+    // converted), or "gone" (it left the input folder).
+    QTest::addColumn<QString>("then");
+    QTest::newRow("converted, its move into the done folder refused") << true << "moved";
+    QTest::newRow("refused, its move into the error folder refused") << false << "moved";
+    QTest::newRow("converted, its move refused, and a new version converted meanwhile") << true << "changed";
+    QTest::newRow("refused, its move refused, and a new version converted meanwhile") << false << "changed";
+    QTest::newRow("converted, its move refused, then taken out of the input folder") << true << "gone";
+    QTest::newRow("refused, its move refused, then taken out of the input folder") << false << "gone";
 }
 
-// A file whose move failed counts once, as failed, while it waits in the input folder; moved after
-// all, it counts as what it was, and its move's failure is no longer the last word.
+// A file whose move failed counts once, as failed, while it waits in the input folder, and the
+// status says that it waits; moved after all, it counts as what it was, and its move's failure is
+// no longer the last word. Gone from the input folder, its move is no longer promised.
 void TestHotfolderModel::stuckFileCountsOnce()
 {
     QFETCH(bool, converted);
-    QFETCH(bool, changed);
+    QFETCH(QString, then);
+    const bool changed = then == "changed";
     Qv_Tarvik_HotfolderList list;
-    const int id = append(list, makeFolder(dir, QStringLiteral("stuck%1").arg(converted)));
+    const Folder folder = makeFolder(dir, QStringLiteral("stuck%1").arg(converted));
+    const int id = append(list, folder);
     Qv_Tarvik_HotfolderItem* item = list.const_map().value(id);
     item->catchWorkerError(QStringLiteral("a.tif"), QStringLiteral("no picture"));
     const QString earlier = item->lastError();
@@ -216,6 +226,30 @@ void TestHotfolderModel::stuckFileCountsOnce()
     QCOMPARE(item->failedFileCount(), 2);
     QCOMPARE(item->errorCount(), 2);
     QVERIFY2(item->lastError().contains("could not be moved"), qPrintable(item->lastError()));
+    // Waiting, not failing: done with, it waits for the folder it goes to.
+    const QString target = converted ? folder.done : folder.error;
+    QCOMPARE(item->status(), (converted ? "'x.tif' was converted" : "'x.tif' was refused") +
+                                 QStringLiteral(" and waits in the input folder until '%1' takes it.").arg(target));
+    if (then == "gone") {
+        QSignalSpy errors(item, &Qv_Tarvik_HotfolderItem::errorsChanged);
+        item->catchWorkerGone(QStringLiteral("x.tif"));
+        const QString gone = "'x.tif' could not be moved to '" + target +
+                             "' and has left the input folder since: it is no longer moved.";
+        QCOMPARE(item->status(), gone);
+        QCOMPARE(item->lastError(), gone);
+        QCOMPARE(errors.size(), 1);
+        // Never moved: it still counts as failed, once; and nothing more comes of it.
+        for (int twice = 0; twice < 2; ++twice) {
+            QCOMPARE(item->doneCount(), 0);
+            QCOMPARE(item->failedFileCount(), 2);
+            QCOMPARE(item->errorCount(), 2);
+            item->catchWorkerGone(QStringLiteral("x.tif"));
+            item->catchWorkerMoved(QStringLiteral("x.tif"));
+        }
+        QCOMPARE(item->status(), gone);
+        QCOMPARE(errors.size(), 1);
+        return;
+    }
     if (changed) {
         // The new version is done, and the one file counts once.
         item->catchWorkerProcessing(QStringLiteral("x.tif"));

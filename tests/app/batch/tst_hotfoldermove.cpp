@@ -252,6 +252,8 @@ private slots:
     void killedWhileTakingTheName();
     void killedAtTheLastStep_data();
     void killedAtTheLastStep();
+    void placingNoteTrustsOnlyTheCopy_data();
+    void placingNoteTrustsOnlyTheCopy();
     void failedCopySaysWhereAndWhy_data();
     void failedCopySaysWhereAndWhy();
     void keepsItsTimes_data();
@@ -641,6 +643,125 @@ void TestHotfolderMove::killedAtTheLastStep()
     const QStringList results = entries(processed);
     QVERIFY2(!results.isEmpty() && results.size() <= (point == "after" && folder == "done" ? 1 : 2),
              qPrintable(results.join(", ")));
+    QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->first().at(1).toString()));
+}
+
+void TestHotfolderMove::placingNoteTrustsOnlyTheCopy_data()
+{
+    // Where the hot folder moving a source onto another file system is killed: just before its
+    // copy's rename ("rename") or just after it ("after"), the source left in its private folder
+    // beside a note of where the copy goes.
+    QTest::addColumn<QString>("point");
+    // What holds the target's name at the next start: what the kill left there, the program's
+    // copy made another user's, or a file of the same bytes that another put there (the user's
+    // own, or another user's).
+    QTest::addColumn<QString>("target");
+    // The source is removed at the start, its move taken for finished; else it is given back,
+    // converted again and filed beside whatever holds the name.
+    QTest::addColumn<bool>("removed");
+    // The note as the kill left it, cut short by a byte, or in the earlier form that named the
+    // target by its path alone: only a whole note of this form is believed.
+    QTest::addColumn<QString>("note");
+    QTest::newRow("the program's copy") << "after" << "as left" << true << "whole";
+    QTest::newRow("the copy, made another user's") << "after" << "copy chowned" << false << "whole";
+    QTest::newRow("the copy replaced by one of the same bytes") << "after" << "same bytes" << false << "whole";
+    QTest::newRow("the same bytes, put there before the copy") << "rename" << "same bytes" << false << "whole";
+    QTest::newRow("another user's file of the same bytes") << "rename" << "stranger's" << false << "whole";
+    QTest::newRow("nothing") << "rename" << "as left" << false << "whole";
+    QTest::newRow("the program's copy, its note cut short") << "after" << "as left" << false << "cut";
+    QTest::newRow("the program's copy, a note of the earlier form") << "after" << "as left" << false << "path";
+}
+
+// A source whose copy onto another file system was being put in place when the hot folder was
+// killed is removed at the next start only where the target's name still holds the program's own
+// copy; a file of the same bytes put there by another (its sender, in a shared done folder) proves
+// nothing, and the source is given back and converted again rather than lost.
+void TestHotfolderMove::placingNoteTrustsOnlyTheCopy()
+{
+    QFETCH(QString, point);
+    QFETCH(QString, target);
+    QFETCH(bool, removed);
+    QFETCH(QString, note);
+    if (m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
+    if ((target == "copy chowned" || target == "stranger's") && ::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove(',').remove('\'');
+    const QString input = m_dir.filePath("placing-" + tag + "/in"), processed = input + "/processed",
+                  error = input + "/error", done = m_elsewhere + "/placing-" + tag;
+    for (const QString& made : {input, processed, error, done})
+        QVERIFY(QDir().mkpath(made));
+    QVERIFY(writeFile(input + "/x.tif", m_small));
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(cRunArgument), point, QFileInfo(done).canonicalFilePath(), input, processed,
+                 done, error, m_profile});
+    QVERIFY2(child.waitForStarted(workdeadline::ms()), qPrintable(child.errorString()));
+    QDeadlineTimer said(workdeadline::ms());
+    while (!child.canReadLine() && !said.hasExpired() && child.state() == QProcess::Running)
+        child.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
+    const QByteArray line = child.readLine().trimmed();
+    if (child.state() == QProcess::Running)
+        QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
+    QVERIFY(child.waitForFinished(workdeadline::ms()));
+    QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
+    // The source waits in its private folder, beside its note.
+    const QStringList taken = programsOwn(input);
+    QVERIFY2(taken.size() == 1 && taken.first().endsWith(".tarvik-take") && entries(input).size() == 3,
+             qPrintable("the killed run left: " + entries(input).join(", ")));
+    QCOMPARE(entries(input + "/" + taken.first()), QStringList({".tarvik-placing", "x.tif"}));
+    const QString notePath = input + "/" + taken.first() + "/.tarvik-placing";
+    if (note == "cut")
+        QCOMPARE(::truncate(QFile::encodeName(notePath).constData(), statOf(notePath).st_size - 1), 0);
+    else if (note == "path")
+        QVERIFY(QFile::remove(notePath) &&
+                writeFile(notePath, QFile::encodeName(QFileInfo(done).canonicalFilePath() + "/x.tif")));
+    QCOMPARE(QFile::exists(done + "/x.tif"), point == "after");
+
+    const QString other = done + "/.other";
+    if (target == "same bytes" || target == "stranger's") {
+        // Put in place in one step, as a finished copy arrives; the program's copy, where it
+        // stood, goes.
+        QVERIFY(writeFile(other, m_small));
+        if (target == "stranger's")
+            QCOMPARE(::chown(QFile::encodeName(other).constData(), 4242, 4242), 0);
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(done + "/x.tif").constData()), 0);
+    } else if (target == "copy chowned") {
+        QCOMPARE(::chown(QFile::encodeName(done + "/x.tif").constData(), 4242, 4242), 0);
+    }
+    const struct stat there = statOf(done + "/x.tif");
+
+    HotfolderRun run(m_parameter, input, processed, done, error);
+    const bool something = target != "as left" || point == "after";
+    const QStringList expected = removed || !something ? QStringList{"x.tif"} : QStringList({"x.tif", "x_1.tif"});
+    // (The copy made another user's keeps the mark a copy bears until it is in place: what is
+    // another user's is not touched.)
+    const auto ownLeft = [&] {
+        QStringList left;
+        for (const QString& looked : {input, processed, done, error})
+            for (const QString& own : programsOwn(looked))
+                if (!(target == "copy chowned" && looked == done && own == "x.tif"))
+                    left << looked + "/" + own;
+        return left;
+    };
+    TARVIK_TRY_VERIFY(entries(done) == expected && entries(input) == QStringList({"error", "processed"}) &&
+                          ownLeft().isEmpty(),
+                      "done: " + entries(done).join(", ") + "; input: " + entries(input).join(", ") +
+                          "; processed: " + entries(processed).join(", ") + "; the program's own: " +
+                          ownLeft().join(", ") +
+                          (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
+    for (const QString& name : expected)
+        QCOMPARE(bytesOf(done + "/" + name), m_small);
+    // Whatever held the name is left as it was.
+    if (something) {
+        const struct stat now = statOf(done + "/x.tif");
+        QCOMPARE(quint64(now.st_ino), quint64(there.st_ino));
+        QCOMPARE(now.st_uid, there.st_uid);
+    }
+    // Converted again wherever the source was given back.
+    QCOMPARE(entries(processed).size(), removed ? 1 : 2);
+    QCOMPARE(entries(error), QStringList());
     QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->first().at(1).toString()));
 }
 

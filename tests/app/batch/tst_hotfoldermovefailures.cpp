@@ -1,9 +1,9 @@
 // A source that cannot leave the input folder after it was converted (its done folder not
 // writable, a second mount of the disk, a full disk, a copy that cannot take its name): the move
 // is reported once, with the system's reason, the folder's name, where the source and its result
-// lie and what happens next; the source stays in the input folder, is not converted again, and is
-// moved once the folder takes it. A hyperspectral header and its data file leave together or not
-// at all.
+// lie and what happens next; the source stays in the input folder, is not converted again, is left
+// untouched while the folder cannot take it, and is moved once the folder takes it. A hyperspectral
+// header and its data file leave together or not at all.
 #include "../../image/BinaryFixtures.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -45,12 +46,17 @@ namespace {
 // Renames into one folder fail with one error, as a folder the user may not write to (EACCES)
 // or a second mount of the disk (EXDEV, from elsewhere only) makes them fail; only names that end
 // as `ending` says where it is set. The renames into the program's private folders go through.
+// Where the refusal is seen, asking whether the user may write to the folder says no as well, as
+// it does for a folder without write permission to anyone but root; else only the rename fails
+// (a name refused, a security module, a quota).
 std::mutex refusalMutex;
 std::vector<std::string> refusedFolders;
 std::string refusedEnding;
 int refusedWith = 0;
+bool refusalSeen = false;
 
-std::string folderOf(int at, const char* path)
+// path as seen from the folder open as at, made absolute.
+std::string absolute(int at, const char* path)
 {
     std::string whole(path);
     if (whole.empty() || whole[0] != '/') {
@@ -60,9 +66,28 @@ std::string folderOf(int at, const char* path)
         const ssize_t n = ::readlink(link.c_str(), base, sizeof base - 1);
         whole = (n > 0 ? std::string(base, std::size_t(n)) : std::string()) + '/' + whole;
     }
-    const std::size_t slash = whole.rfind('/');
+    return whole;
+}
+
+std::string realPath(const std::string& path)
+{
     char real[PATH_MAX];
-    return ::realpath(whole.substr(0, slash).c_str(), real) ? std::string(real) : std::string();
+    return ::realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+std::string folderOf(int at, const char* path)
+{
+    const std::string whole = absolute(at, path);
+    return realPath(whole.substr(0, whole.rfind('/')));
+}
+
+// Whether asking for write access to the folder `path` is to be refused.
+bool writingRefused(int at, const char* path)
+{
+    std::lock_guard<std::mutex> lock(refusalMutex);
+    return refusedWith != 0 && refusalSeen &&
+           std::find(refusedFolders.begin(), refusedFolders.end(), realPath(absolute(at, path))) !=
+               refusedFolders.end();
 }
 
 int refusal(int fromFolder, const char* from, int toFolder, const char* to)
@@ -85,11 +110,11 @@ int refusal(int fromFolder, const char* from, int toFolder, const char* to)
 // Sets the renames to refuse for the length of a test.
 struct RefusedRenames
 {
-    RefusedRenames(const QString& folder, int error, const QString& ending = QString())
-        : RefusedRenames(QStringList{folder}, error, ending)
+    RefusedRenames(const QString& folder, int error, const QString& ending = QString(), bool seen = false)
+        : RefusedRenames(QStringList{folder}, error, ending, seen)
     {
     }
-    RefusedRenames(const QStringList& folders, int error, const QString& ending = QString())
+    RefusedRenames(const QStringList& folders, int error, const QString& ending = QString(), bool seen = false)
     {
         std::lock_guard<std::mutex> lock(refusalMutex);
         refusedFolders.clear();
@@ -97,6 +122,7 @@ struct RefusedRenames
             refusedFolders.push_back(QFileInfo(folder).canonicalFilePath().toStdString());
         refusedEnding = ending.toStdString();
         refusedWith = error;
+        refusalSeen = seen;
     }
     ~RefusedRenames()
     {
@@ -137,6 +163,17 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
     return real(fromFolder, from, toFolder, to);
 }
 
+extern "C" int faccessat(int folder, const char* path, int mode, int flags) noexcept
+{
+    using Access = int (*)(int, const char*, int, int);
+    static const Access real = reinterpret_cast<Access>(::dlsym(RTLD_NEXT, "faccessat"));
+    if ((mode & W_OK) && writingRefused(folder, path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return real(folder, path, mode, flags);
+}
+
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
 {
     using Rename = int (*)(int, const char*, int, const char*, unsigned int);
@@ -155,6 +192,18 @@ dev_t deviceOf(const QString& path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+}
+
+// The bytes this process has handed to write() and its kin so far.
+qint64 bytesWritten()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 QByteArray bytesOf(const QString& path)
@@ -183,12 +232,14 @@ bool rewriteInPlace(const QString& path, bool timesKept = false)
 }
 
 // A file system mounted on a folder for the length of a test (root only): another folder bound
-// to it (a second mount of the same disk), or a small tmpfs filled to its last block.
+// to it (a second mount of the same disk), or a small tmpfs filled to its last block, or to all
+// but `room` bytes.
 struct Mount
 {
     QString path;
     bool mounted = false;
-    Mount(const QString& folder, const QString& boundTo)
+    bool roomLeft = false;
+    Mount(const QString& folder, const QString& boundTo, qint64 room = 0)
         : path(folder)
     {
         if (::geteuid() != 0)
@@ -203,6 +254,10 @@ struct Mount
         if (mounted && filler.open(QIODevice::WriteOnly))
             while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush()) {
             }
+        filler.close();
+        // A room of its own: the filler is cut short by that much.
+        if (mounted && room > 0)
+            roomLeft = ::truncate(QFile::encodeName(filler.fileName()).constData(), filler.size() - room) == 0;
     }
     ~Mount()
     {
@@ -234,6 +289,8 @@ private slots:
     void pairLeavesTogether_data();
     void pairLeavesTogether();
     void notGivenBack();
+    void waitingLeftAlone_data();
+    void waitingLeftAlone();
 
 private:
     // Waits until the worker has looked at its input folder through `rounds` whole rounds.
@@ -245,6 +302,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_shm;
     Qv_Tarvik_ImageParameter m_parameter, m_spectral;
     QByteArray m_small;
+    // A picture larger than the room left on a small disk.
+    QByteArray m_large;
     Envi m_envi;
 };
 
@@ -264,6 +323,14 @@ void TestHotfolderMoveFailures::initTestCase()
     QVERIFY(t.write(m_dir.filePath("small.tif")));
     m_small = bytesOf(m_dir.filePath("small.tif"));
     QVERIFY(!m_small.isEmpty());
+    TestTiff large;
+    large.width = 100;
+    large.height = 80;
+    large.bps = 16;
+    large.icc = t.icc;
+    QVERIFY(large.write(m_dir.filePath("large.tif")));
+    m_large = bytesOf(m_dir.filePath("large.tif"));
+    QVERIFY(m_large.size() > 48000);
     m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-movefailures-XXXXXX")));
     if (m_shm->isValid() && deviceOf(m_shm->path()) != deviceOf(m_dir.path()))
         m_elsewhere = m_shm->path();
@@ -285,7 +352,8 @@ void TestHotfolderMoveFailures::moveThatFails_data()
     QTest::addColumn<QString>("reason"); // what the one report of the move says; empty: none
     QTest::addColumn<bool>("moved");
     // When the source is rewritten: "waiting", while it waits for its move; "given back", with its
-    // times set back, as it is given back after a failed move; else never.
+    // times set back, as it is given back after a failed move; else never. "deleted" or "replaced"
+    // (another file put under its name): it leaves the input folder while it waits.
     QTest::addColumn<QString>("changes");
     const QString denied = QString::fromLocal8Bit(strerror(EACCES)), full = QString::fromLocal8Bit(strerror(ENOSPC));
     QTest::newRow("done folder the user may not write to") << "not writable" << true << denied << false << QString();
@@ -308,6 +376,13 @@ void TestHotfolderMoveFailures::moveThatFails_data()
         << "not writable" << true << denied << false << "given back";
     QTest::newRow("done folder on another disk, the copy refused its name, rewritten as it is given back, times set back")
         << "copy refused" << true << denied << false << "given back";
+    // Its move is no longer promised; another file under its name is converted as a file of its own.
+    QTest::newRow("done folder the user may not write to, deleted while it waits")
+        << "not writable" << true << denied << false << "deleted";
+    QTest::newRow("error folder the user may not write to, deleted while it waits")
+        << "not writable" << false << denied << false << "deleted";
+    QTest::newRow("done folder the user may not write to, replaced while it waits")
+        << "not writable" << true << denied << false << "replaced";
 }
 
 // The move out fails after the source was taken into its private folder and given back: the
@@ -341,7 +416,7 @@ void TestHotfolderMoveFailures::moveThatFails()
     QCOMPARE(deviceOf(target) != deviceOf(f.input), across);
     std::unique_ptr<RefusedRenames> refused;
     if (how == "not writable" || how == "copy refused")
-        refused.reset(new RefusedRenames(target, EACCES));
+        refused.reset(new RefusedRenames(target, EACCES, QString(), how == "not writable"));
     else if (how == "said second mount")
         refused.reset(new RefusedRenames(target, EXDEV));
     const QByteArray content = picture ? m_small : QByteArray("no picture at all");
@@ -402,6 +477,32 @@ void TestHotfolderMoveFailures::moveThatFails()
             QVERIFY(rewriteInPlace(f.input + "/x.tif"));
             TARVIK_TRY_VERIFY(wholeInInput(&last), f.seen());
             TARVIK_TRY_VERIFY(run.failed->size() == refusals + 2, f.seen() + "; " + reports(run));
+        }
+        if (changes == "deleted" || changes == "replaced") {
+            // Said once to be gone, and nothing more is moved or converted in its name; a file put
+            // under its name is converted as one of its own, and waits in turn.
+            QSignalSpy gone(run.worker.get(), &Qv_Tarvik_HotfolderWorker::gone);
+            const QString other = f.dir.filePath("other.tif");
+            QVERIFY(writeFile(other, content));
+            TARVIK_TRY_VERIFY(changes == "deleted" ? QFile::remove(f.input + "/x.tif")
+                                                   : wholeInInput(&last) && std::rename(qPrintable(other), qPrintable(f.input + "/x.tif")) == 0,
+                              f.seen());
+            TARVIK_TRY_COMPARE(gone.size(), 1);
+            QCOMPARE(gone.first().first().toString(), QStringLiteral("x.tif"));
+            const int failures = refusals + (changes == "deleted" ? 1 : 2);
+            if (changes == "replaced")
+                TARVIK_TRY_VERIFY(run.failed->size() == failures, f.seen() + "; " + reports(run));
+            refused.reset();
+            if (changes == "replaced")
+                TARVIK_TRY_VERIFY(f.files(target) == QStringList{"x.tif"} && run.moved->size() == 1,
+                                  f.seen() + "; " + reports(run));
+            waitForRounds(run, 3);
+            QCOMPARE(gone.size(), 1);
+            QVERIFY2(run.failed->size() == failures, qPrintable(reports(run)));
+            QCOMPARE(run.succeeded->size(), picture ? (changes == "deleted" ? 1 : 2) : 0);
+            QCOMPARE(f.files(target), changes == "deleted" ? QStringList() : QStringList{"x.tif"});
+            QVERIFY2(run.moved->size() == (changes == "deleted" ? 0 : 1), qPrintable(reports(run)));
+            return;
         }
         QVERIFY2(run.moved->isEmpty(), qPrintable(reports(run)));
         // Once the folder takes it, it is moved, once, with the result it has: not converted again.
@@ -522,6 +623,142 @@ void TestHotfolderMoveFailures::notGivenBack()
     QCOMPARE(f.files(f.processed).size(), 1);
     QCOMPARE(run.succeeded->size(), 1);
     QVERIFY2(run.failed->size() == 1 && run.held->isEmpty(), qPrintable(reports(run)));
+}
+
+void TestHotfolderMoveFailures::waitingLeftAlone_data()
+{
+    // Where the file goes and why it cannot; whether a look at the folder sees that (else only a
+    // try finds out).
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("file"); // "picture", "refused" (for the error folder), or "pair"
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("done folder the user may not write to") << "not writable" << "picture" << true;
+    QTest::newRow("error folder the user may not write to") << "not writable" << "refused" << true;
+    // A copy would fill the disk for every other writer there before it fails.
+    QTest::newRow("done folder on another disk, too small for the file") << "too small" << "picture" << true;
+    // The data file goes first: room for it alone is a whole copy made for nothing.
+    QTest::newRow("done folder on another disk, room for the data file but not its header")
+        << "too small" << "pair" << true;
+    QTest::newRow("done folder on another disk, the copy refused its name") << "copy refused" << "picture" << false;
+}
+
+// A file whose move was refused waits in the input folder. While a look at its folder shows that
+// the folder cannot take it, nothing takes it out of its name or copies a byte of it; where only
+// a try can tell, the tries come ever less often. Once the folder takes it, it is moved at the
+// next look, with the one result it has.
+void TestHotfolderMoveFailures::waitingLeftAlone()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, file);
+    QFETCH(bool, seen);
+    const bool refusedFile = file == "refused", pair = file == "pair";
+    if (how == "copy refused" && m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
+    Folders f;
+    // The file (or the pair) sent, and what it holds.
+    QStringList names{"x.tif"};
+    QList<QByteArray> contents;
+    if (pair) {
+        Envi wide = m_envi;
+        wide.width = 20;
+        wide.height = 20;
+        wide.write(f.dir.filePath("x"));
+        names = QStringList{"x.hdr", "x.raw"};
+    } else {
+        QVERIFY(writeFile(f.dir.filePath("x.tif"), how == "too small" ? m_large
+                                                   : refusedFile      ? QByteArray("no picture at all")
+                                                                      : m_small));
+    }
+    for (const QString& name : names)
+        contents << bytesOf(f.dir.filePath(name));
+    // Too small: room for the picture's first part, or for the data file in whole blocks, not its
+    // header.
+    const qint64 block = 4096;
+    const qint64 room = pair ? (contents.last().size() + block - 1) / block * block : 32 * 1024;
+    QVERIFY(how != "too small" || contents.first().size() > room || pair);
+    QString target = refusedFile ? f.error : f.done;
+    std::unique_ptr<Mount> mount;
+    if (how == "too small") {
+        mount.reset(new Mount(target, QString(), room));
+        if (!mount->mounted)
+            QSKIP("only root may mount a file system");
+        QVERIFY(mount->roomLeft);
+    }
+    // A folder of its own on the other file system, which no other test has filled.
+    std::unique_ptr<QTemporaryDir> elsewhere;
+    if (how == "copy refused") {
+        elsewhere.reset(new QTemporaryDir(m_elsewhere + "/waiting-XXXXXX"));
+        QVERIFY(elsewhere->isValid());
+        target = elsewhere->path();
+    }
+    // The pair's first move is refused by a folder it may not write to, so that it waits with its
+    // data file in the input folder (never placed and given back across); then it is the room alone.
+    std::unique_ptr<RefusedRenames> refused;
+    if (how != "too small" || pair)
+        refused.reset(new RefusedRenames(target, EACCES, QString(), seen));
+    // The worker's clock, moved on by the test; and every time a file is taken out of its name.
+    auto now = std::make_shared<std::atomic<qint64>>(1000);
+    auto takes = std::make_shared<std::atomic<int>>(0);
+    HotfolderRun run(pair ? m_spectral : m_parameter, f.input, f.processed, refusedFile ? f.done : target,
+                     refusedFile ? target : f.error, [now, takes](Qv_Tarvik_HotfolderWorker& worker) {
+                         worker.setClock([now] { return now->load(); });
+                         worker.setAfterTaking([takes](const QString&) { ++*takes; });
+                     });
+    for (const QString& name : names)
+        QVERIFY(QFile::rename(f.dir.filePath(name), f.input + "/" + name));
+    const int refusals = refusedFile ? 1 : 0;
+    TARVIK_TRY_VERIFY(run.failed->size() == refusals + 1, f.seen() + "; " + reports(run));
+    TARVIK_TRY_COMPARE(f.files(f.input), names);
+    if (how == "too small")
+        refused.reset();
+    const auto changeTimes = [&f, &names] {
+        QList<qint64> times;
+        for (const QString& name : names) {
+            struct stat st;
+            times << (::stat(QFile::encodeName(f.input + "/" + name).constData(), &st) == 0
+                          ? qint64(st.st_ino) ^ (qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec)
+                          : -1);
+        }
+        return times;
+    };
+    const QList<qint64> changedBefore = changeTimes();
+    const int takenBefore = takes->load();
+    const qint64 writtenBefore = bytesWritten();
+    QVERIFY(writtenBefore >= 0);
+    // Eight times the first pace of the tries, each seen by the worker in a whole round.
+    const int chances = 8;
+    for (int i = 0; i < chances; ++i) {
+        *now += Qv_Tarvik_HotfolderWorker::cStuckRetryMs;
+        waitForRounds(run, 1);
+    }
+    const int tries = takes->load() - takenBefore;
+    const qint64 written = bytesWritten() - writtenBefore;
+    const QString seenThen = QStringLiteral("%1 tries, %2 bytes written; ").arg(tries).arg(written) + reports(run);
+    if (seen) {
+        // Not taken, not copied: the very files, untouched (a rename changes a file's change time).
+        QVERIFY2(tries == 0 && written < block, qPrintable(seenThen));
+        QCOMPARE(changeTimes(), changedBefore);
+    } else {
+        // Tried, each try a whole copy, but ever less often: 2, 4 and 8 s apart, not each time.
+        QVERIFY2(tries >= 2 && tries <= chances / 2, qPrintable(seenThen));
+        QVERIFY2(written <= tries * (contents.first().size() + block), qPrintable(seenThen));
+    }
+    QCOMPARE(f.files(f.input), names);
+    QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden).filter(".tarvik-"), QStringList());
+    QVERIFY2(run.failed->size() == refusals + 1 && run.moved->isEmpty(), qPrintable(reports(run)));
+    // The folder takes it: moved at the next look (where a try is what finds out, at the next
+    // try), with the one result it has.
+    if (how == "too small")
+        QVERIFY(QFile::remove(target + "/.filler"));
+    refused.reset();
+    *now += seen ? Qv_Tarvik_HotfolderWorker::cStuckRetryMs : Qv_Tarvik_HotfolderRetry::cLongestMs;
+    TARVIK_TRY_VERIFY(f.files(target) == names && f.files(f.input).isEmpty(), f.seen() + "; " + reports(run));
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(bytesOf(target + "/" + names.at(i)), contents.at(i));
+    TARVIK_TRY_COMPARE(run.moved->size(), 1);
+    QCOMPARE(run.succeeded->size(), refusedFile ? 0 : 1);
+    QCOMPARE(f.files(f.processed).size(), refusedFile ? 0 : 1);
+    QVERIFY2(run.failed->size() == refusals + 1 && run.held->isEmpty(), qPrintable(reports(run)));
 }
 
 int main(int argc, char** argv)

@@ -16,10 +16,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +33,38 @@
 static FreshHome freshHome;
 
 using P = Qv_Tarvik_ImageParameter;
+
+namespace {
+
+// While set, every rename of a file into one of the program's private folders (the first step of
+// each of its moves) is counted, and whether the pair's note stood at that moment: a kill there
+// leaves whatever note stands for the next start.
+std::atomic<bool> watchingTakes{false};
+std::string watchedNote;
+std::atomic<int> takes{0}, takesWithoutNote{0};
+
+bool isPrivateFolder(int folder)
+{
+    static const std::string end = ".tarvik-take";
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), link, sizeof link - 1);
+    return n > ssize_t(end.size()) && std::string(link, std::size_t(n)).compare(std::size_t(n) - end.size(),
+                                                                                end.size(), end) == 0;
+}
+
+} // namespace
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
+{
+    using Rename = int (*)(int, const char*, int, const char*, unsigned int);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
+    if (watchingTakes && toFolder != AT_FDCWD && isPrivateFolder(toFolder)) {
+        ++takes;
+        if (::access(watchedNote.c_str(), F_OK) != 0)
+            ++takesWithoutNote;
+    }
+    return real(fromFolder, from, toFolder, to, flags);
+}
 
 namespace {
 
@@ -59,6 +97,8 @@ private slots:
     void headerRewrittenAsTheDataFileLeaves();
     void pairSplitByAKill_data();
     void pairSplitByAKill();
+    void pairKilledAtEachStep_data();
+    void pairKilledAtEachStep();
     void fileWithoutItsPartner_data();
     void fileWithoutItsPartner();
     void strangerTakesTheDataName();
@@ -510,6 +550,154 @@ void TestHotfolderPairs::pairSplitByAKill()
     QVERIFY2(next->failed->isEmpty(), qPrintable(firstReason(*next->failed)));
     QCOMPARE(next->succeeded->size(), processed.size() - 1);
     QVERIFY(!QFile::exists(note));
+}
+
+void TestHotfolderPairs::pairKilledAtEachStep_data()
+{
+    // Where the kill left the header and its data file: in the input folder ("in"), in a private
+    // folder there ("in, taken"), in the done folder, or in a private folder there ("done,
+    // taken": on its way back beside the header).
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("data");
+    // Another writer's file took the header's name in done (the data file was being given back).
+    QTest::addColumn<bool>("nameTaken");
+    // Between the kill and the start, the header is rewritten in place, its size and times kept.
+    QTest::addColumn<bool>("rewritten");
+    // The note is one of an earlier version, which held neither change time nor digest.
+    QTest::addColumn<bool>("earlierNote");
+    // What the start moves before converting anything, each step with the note still standing.
+    QTest::addColumn<bool>("startMoves");
+    QTest::addColumn<QStringList>("done");
+    QTest::addColumn<QStringList>("processed");
+    const QStringList pair{"x.hdr", "x.raw"}, once{"x.tif"}, twice{"x.tif", "x_1.tif"};
+    const QStringList nextName{"x.hdr", "x_1.hdr", "x_1.raw"};
+    // Nothing had left: both are converted again and go.
+    QTest::newRow("move, before the data file was taken") << "in" << "in" << false << false << false << false
+                                                          << pair << twice;
+    QTest::newRow("move, the data file taken") << "in" << "in, taken" << false << false << false << false << pair
+                                               << twice;
+    // The header follows its data file, given its name back first.
+    QTest::newRow("move, the header taken") << "in, taken" << "done" << false << false << false << true << pair
+                                            << once;
+    QTest::newRow("move, both in done") << "done" << "done" << false << false << false << false << pair << once;
+    // The header's name was taken: the data file, on its way back, comes back and both go under
+    // the next free name.
+    QTest::newRow("give-back, the data file taken in done") << "in" << "done, taken" << true << false << false
+                                                             << true << nextName << twice;
+    QTest::newRow("give-back, the data file back") << "in" << "in" << true << false << false << false << nextName
+                                                    << twice;
+    // A header rewritten is converted again with its data file, never filed unconverted.
+    QTest::newRow("header rewritten, times set back") << "in" << "done" << false << true << false << true << pair
+                                                      << twice;
+    QTest::newRow("header taken, then rewritten, times set back") << "in, taken" << "done" << false << true
+                                                                   << false << true << pair << twice;
+    // An earlier note cannot tell a rewrite: the two are converted again rather than risk it.
+    QTest::newRow("note of an earlier version") << "in" << "done" << false << false << true << true << pair
+                                                << twice;
+}
+
+// A run killed at any step of a pair's move out, or of its data file's way back beside its
+// header, leaves the note of the move and each file where it was: the next start gives every
+// file in a private folder (in the input, done or error folder) its name back and finishes the
+// pair, the note standing until it is finished, so that a second kill then loses nothing either.
+// A header rewritten since comes back with its data file and both are converted again.
+void TestHotfolderPairs::pairKilledAtEachStep()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, data);
+    QFETCH(bool, nameTaken);
+    QFETCH(bool, rewritten);
+    QFETCH(bool, earlierNote);
+    QFETCH(bool, startMoves);
+    QFETCH(QStringList, done);
+    QFETCH(QStringList, processed);
+    Folders f;
+    m_envi.write(f.dir.filePath("x"));
+    const QString note = Qv_Tarvik_HotfolderPairNote::pathFor(f.input);
+    QVERIFY(!note.isEmpty());
+    const QString kept = f.dir.filePath("note at the kill");
+    auto first = start(f, [note, kept](Qv_Tarvik_HotfolderWorker& worker) {
+        worker.setBeforeMove([note, kept](const QString& name) {
+            if (name == "x.hdr")
+                QFile::copy(note, kept);
+        });
+    });
+    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}), f.seen());
+    first.reset();
+
+    // What the kill left: each file where it was then (a rename keeps its inode and times, as the
+    // moves do), a private folder made as the program makes one, and the note.
+    const auto place = [&](const QString& name, const QString& where, const QString& privateName) {
+        QString folder = where.startsWith("in") ? f.input : f.done;
+        if (where.endsWith("taken")) {
+            folder += "/" + privateName;
+            if (!QDir().mkdir(folder) || ::chmod(QFile::encodeName(folder).constData(), 01700) != 0)
+                return QString();
+        }
+        const QString to = folder + "/" + name;
+        return to == f.done + "/" + name || QFile::rename(f.done + "/" + name, to) ? to : QString();
+    };
+    const QString headerAt = place("x.hdr", header, ".Hdr123.tarvik-take");
+    QVERIFY(!headerAt.isEmpty() && !place("x.raw", data, ".Dat123.tarvik-take").isEmpty());
+    QByteArray noted = readFile(kept);
+    QVERIFY(!noted.isEmpty());
+    if (earlierNote) {
+        QJsonObject o = QJsonDocument::fromJson(noted).object();
+        QVERIFY(o.contains("headerDigest") && o.contains("headerChanged"));
+        o.remove("headerDigest");
+        o.remove("headerChanged");
+        noted = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    }
+    QVERIFY(writeFile(note, noted));
+    if (nameTaken)
+        QVERIFY(writeFile(f.done + "/x.hdr", "another writer's x.hdr"));
+    QByteArray headerBytes = m_envi.header();
+    if (rewritten) {
+        // Rewritten where it lies, its size kept and its times set back as they were.
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(headerAt).constData(), &before), 0);
+        headerBytes.replace("{test}", "{TEST}");
+        QCOMPARE(headerBytes.size(), m_envi.header().size());
+        QFile file(headerAt);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(headerBytes), qint64(headerBytes.size()));
+        file.close();
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(headerAt).constData(), times, 0), 0);
+    }
+
+    takes = 0;
+    takesWithoutNote = 0;
+    watchedNote = QFile::encodeName(note).toStdString();
+    watchingTakes = true;
+    auto next = start(f, [](Qv_Tarvik_HotfolderWorker& worker) {
+        // From the first conversion on, notes are the moves' own.
+        QObject::connect(&worker, &Qv_Tarvik_HotfolderWorker::processing, &worker,
+                         [] { watchingTakes = false; }, Qt::DirectConnection);
+    });
+    waitForARound(*next);
+    watchingTakes = false;
+    // However long a header would wait for its data file.
+    m_now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs;
+    TARVIK_TRY_VERIFY(f.files(f.done) == done && f.files(f.processed) == processed, f.seen());
+    waitForARound(*next);
+    QCOMPARE(f.files(f.input), QStringList());
+    QCOMPARE(f.files(f.error), QStringList());
+    QCOMPARE(f.files(f.processed), processed);
+    // Nothing stays hidden in a private folder.
+    for (const QString& folder : {f.input, f.done})
+        QCOMPARE(QDir(folder).entryList({"*.tarvik-take"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    QCOMPARE(readFile(f.done + "/" + done.at(done.size() - 2)), headerBytes);
+    QCOMPARE(readFile(f.done + "/" + done.last()), m_envi.data());
+    if (nameTaken)
+        QCOMPARE(readFile(f.done + "/x.hdr"), QByteArray("another writer's x.hdr"));
+    QVERIFY2(next->failed->isEmpty(), qPrintable(firstReason(*next->failed)));
+    QCOMPARE(next->succeeded->size(), processed.size() - 1);
+    QVERIFY(!QFile::exists(note));
+    if (startMoves)
+        QVERIFY(takes > 0);
+    QCOMPARE(takesWithoutNote.load(), 0);
 }
 
 void TestHotfolderPairs::fileWithoutItsPartner_data()

@@ -87,6 +87,7 @@ private slots:
     void resultNameInTheStatus_data();
     void resultNameInTheStatus();
     void emptyWindowSaysHowToAdd();
+    void saysWhenNoLogIsKept();
     void linesReadWhole_data();
     void linesReadWhole();
     void labelsSayWhatTheLinesHold_data();
@@ -176,6 +177,9 @@ void TestHotfolderWindow::checkBoxAndDeleteButton()
     box->click();
     QVERIFY(list.itemIsActive(id));
     QVERIFY(!del->isEnabled());
+    // The panel says it runs, before any file has come.
+    QCOMPARE(w.panel(id)->findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->fullText(),
+             QStringLiteral("Active: watching its folder for files."));
     // Delete does nothing while the hot folder runs or stops.
     w.catchItemDeleteClicked(id);
     QCOMPARE(list.const_map().size(), 2);
@@ -524,6 +528,33 @@ void TestHotfolderWindow::resultNameInTheStatus()
         item->catchWorkerWarning("rgb16.tif", warning);
     QCOMPARE(w.panel(id)->findChild<Qv_Tarvik_ElidedLabel*>("stxStatus")->fullText(), status);
     QCOMPARE(item->doneCount(), 1);
+}
+
+// The failures of the hot folders go to the program's log: a run that keeps none says so in the
+// window, and a run that keeps one says nothing of it.
+void TestHotfolderWindow::saysWhenNoLogIsKept()
+{
+    // A link at the log's name that cannot be moved aside: the name of the kept log is a folder.
+    const QString logPath = dir.filePath("nolog/Quorvel_Tarvik.log");
+    QVERIFY(QDir().mkpath(logPath + ".1/full"));
+    QVERIFY(QFile::link(dir.filePath("nolog/elsewhere"), logPath));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("keeps no log"));
+    QVERIFY(!Qv_Tarvik_ProgramLog::start(logPath));
+    auto stopLog = qScopeGuard([] { Qv_Tarvik_ProgramLog::stop(); });
+    Qv_Tarvik_HotfolderList list;
+    {
+        Qv_Tarvik_HotfolderListWidget w(&list);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, workdeadline::windowMs()));
+        auto* said = w.findChild<QLabel*>("lblNoLog");
+        QVERIFY(said);
+        QVERIFY(said->isVisible());
+        QCOMPARE(said->text(), Qv_Tarvik_ProgramLog::failure());
+        QVERIFY2(said->text().contains(logPath), qPrintable(said->text()));
+    }
+    QVERIFY(Qv_Tarvik_ProgramLog::start(dir.filePath("nolog/kept.log")));
+    Qv_Tarvik_HotfolderListWidget w(&list);
+    QVERIFY(!w.findChild<QLabel*>("lblNoLog"));
 }
 
 void TestHotfolderWindow::emptyWindowSaysHowToAdd()

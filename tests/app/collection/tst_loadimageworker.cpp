@@ -742,18 +742,20 @@ void TestLoadImageWorker::chartNoteIsHandedOver_data()
     // which patches, with the furthest.
     QTest::addColumn<QByteArray>("chart");
     QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("name"); // of the file loaded
+    const QString measured = QStringLiteral("noted-chart.txt");
     const QByteArray head = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
     QTest::newRow("a red of a* 208.9") << head + "white 95.1 -0.5 2.1\nred 54.3 208.9 102.4\nEND_DATA\n"
-                                       << "Picture clips Lab in 1 of 2 patches: red; furthest red, a* 208.9";
+                                       << "Picture clips Lab in 1 of 2 patches: red; furthest red, a* 208.9" << measured;
     QByteArray many = head + "white 95.1 -0.5 2.1\n";
     for (int i = 1; i <= 7; ++i)
         many += "P" + QByteArray::number(i) + " 50 0 " + QByteArray::number(-128 - i) + "\n";
     QTest::newRow("seven beyond: three named")
-        << many + "END_DATA\n" << "Picture clips Lab in 7 of 8 patches: P1, P2, P3, …; furthest P7, b* -135.0";
+        << many + "END_DATA\n" << "Picture clips Lab in 7 of 8 patches: P1, P2, P3, …; furthest P7, b* -135.0" << measured;
     QTest::newRow("L* above 100") << head + "paper 100.4 0.1 -3\nEND_DATA\n"
-                                  << "Picture clips Lab in 1 of 1 patches: paper; furthest paper, L* 100.4";
-    QTest::newRow("every patch within") << head + "1 100 127.99 -128\n2 0 -128 127.99\nEND_DATA\n" << QString();
-    QTest::newRow("RGB chart") << rgbChart() << QString();
+                                  << "Picture clips Lab in 1 of 1 patches: paper; furthest paper, L* 100.4" << measured;
+    QTest::newRow("every patch within") << head + "1 100 127.99 -128\n2 0 -128 127.99\nEND_DATA\n" << QString() << measured;
+    QTest::newRow("RGB chart") << rgbChart() << QString() << measured;
     // A spectral chart's picture holds reflectance to 100 %; where the file's type does not say
     // the scale of its spectra, the note says how they were read.
     QByteArray spectral = "SAMPLE_ID";
@@ -774,22 +776,38 @@ void TestLoadImageWorker::chartNoteIsHandedOver_data()
     QTest::newRow("a brightened paper")
         << chartOf("CGATS.17", {patch("ink", 20, 20), patch("paper", 92, 105)})
         << "Spectral values read as percent (some lie above 2); Picture clips reflectance in 1 of 2 patches: paper; "
-           "furthest paper, 105.0 % at 440 nm";
+           "furthest paper, 105.0 % at 440 nm"
+        << measured;
     QTest::newRow("spectra in fractions")
         << chartOf("CGATS.17", {patch("ink", 0.2, 0.2), patch("paper", 0.92, 0.92)})
-        << "Spectral values read as fractions of 1 (none lies above 2)";
+        << "Spectral values read as fractions of 1 (none lies above 2)" << measured;
     QTest::newRow("Argyll's target, a brightened paper")
         << chartOf("CTI3", {patch("black", 1.5, 1.5), patch("paper", 92, 105)})
-        << "Picture clips reflectance in 1 of 2 patches: paper; furthest paper, 105.0 % at 440 nm";
+        << "Picture clips reflectance in 1 of 2 patches: paper; furthest paper, 105.0 % at 440 nm" << measured;
     QTest::newRow("Argyll's target of blacks") << chartOf("CTI3", {patch("1", 1.5, 1.5), patch("2", 0.8, 0.8)})
-                                               << QString();
+                                               << QString() << measured;
+    // The program's own files read as they were written: a chart description of dark patches
+    // (reflectance 0.6 to 2 %) is no guess and clips nothing; nor does a black at XYZ 0.
+    QByteArray dark = "STD_REFLPOINTS=31\r\nSTD_REFLINTERVAL=10\r\nSTD_REFLLOW=400\r\n";
+    for (const double value : {0.6, 1.0, 2.0}) {
+        dark += "BAT_NAME=dark" + QByteArray::number(value) + "\r\nBAT_R=";
+        for (int wl = 400; wl <= 700; wl += 10)
+            dark += QByteArray::number(value) + " ";
+        dark += "\r\n";
+    }
+    QTest::newRow("a chart description of dark patches") << dark << QString() << QStringLiteral("dark-chart.qtx");
+    QTest::newRow("a black at XYZ 0")
+        << QByteArray("CTI3\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\n"
+                      "NUMBER_OF_SETS 2\nBEGIN_DATA\n1 0 0 0\n2 96.42 100 82.49\nEND_DATA\n")
+        << QString() << measured;
 }
 
 void TestLoadImageWorker::chartNoteIsHandedOver()
 {
     QFETCH(QByteArray, chart);
     QFETCH(QString, note);
-    const QString file = path(QStringLiteral("noted-chart.txt"));
+    QFETCH(QString, name);
+    const QString file = path(name);
     QVERIFY(writeFile(file, chart));
     Image target;
     RunningLoad load(target, file);

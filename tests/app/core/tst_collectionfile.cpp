@@ -12,10 +12,12 @@
 #include <QFileDevice>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <QtTest>
 
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -39,6 +41,8 @@ private slots:
     void saveAndOpenGiveTheSameCollection();
     void readersOfHandMadeFiles_data();
     void readersOfHandMadeFiles();
+    void fieldsNotTakenAsWrittenAreNamed_data();
+    void fieldsNotTakenAsWrittenAreNamed();
     void claimedSizesAreBoundByTheFile_data();
     void claimedSizesAreBoundByTheFile();
     void heldArraysWithOneHugeIndex_data();
@@ -64,6 +68,8 @@ private:
     // Every element path of a file ("collection/imageList/size") with its text.
     static QMap<QString, QString> elements(const QString& path, QString* root = nullptr);
     static bool writeText(const QString& path, const QByteArray& text);
+    // The file those element paths and texts make (as elements() gives them).
+    static QByteArray xmlOf(const QMap<QString, QString>& elements);
 
     QTemporaryDir dir;
 };
@@ -90,6 +96,34 @@ QMap<QString, QString> TestCollectionFile::elements(const QString& path, QString
         }
     }
     return found;
+}
+
+QByteArray TestCollectionFile::xmlOf(const QMap<QString, QString>& elements)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.writeStartDocument();
+    QStringList open;
+    // In the map's order a path follows its parent and precedes the parent's next sibling.
+    for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
+        const QStringList parts = it.key().split('/');
+        int common = 0;
+        while (common < open.size() && common < parts.size() && open.at(common) == parts.at(common))
+            ++common;
+        while (open.size() > common) {
+            xml.writeEndElement();
+            open.removeLast();
+        }
+        for (int i = common; i < parts.size(); ++i) {
+            xml.writeStartElement(parts.at(i));
+            open << parts.at(i);
+        }
+        const auto next = std::next(it);
+        if (next == elements.cend() || !next.key().startsWith(it.key() + '/'))
+            xml.writeCharacters(it.value());
+    }
+    xml.writeEndDocument();
+    return out;
 }
 
 bool TestCollectionFile::writeText(const QString& path, const QByteArray& text)
@@ -158,6 +192,9 @@ void TestCollectionFile::saveAndOpenGiveTheSameCollection()
     QVERIFY(list.at(1) == second);
     QCOMPARE(xml.fixedDensiPtsList(), points);
     QCOMPARE(xml.imageIndex(), 1);
+    // What the program writes it reads as written.
+    const QStringList unread = xml.unreadFields();
+    QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QLatin1Char(0x0a))));
 }
 
 void TestCollectionFile::readersOfHandMadeFiles_data()
@@ -199,6 +236,100 @@ void TestCollectionFile::readersOfHandMadeFiles()
     for (const QPointF& p : all.value(0))
         got << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
     QCOMPARE(got.join(';'), points);
+}
+
+void TestCollectionFile::fieldsNotTakenAsWrittenAreNamed_data()
+{
+    QTest::addColumn<QStringList>("edits"); // element=text, or an element to leave out
+    QTest::addColumn<QStringList>("named");
+    const QString image2 = QStringLiteral("collection/imageParameterList/arrayElement_2/");
+    QTest::newRow("as written") << QStringList() << QStringList();
+    QTest::newRow("intent that is no number")
+        << QStringList{"collection/outputRenderIntent=banana"}
+        << QStringList{"the collection: the rendering intent of the output reads 'banana'"};
+    QTest::newRow("intent out of range") << QStringList{image2 + "outputRenderIntent=99"}
+                                         << QStringList{"image 2: the rendering intent of the output reads '99'"};
+    QTest::newRow("output profile missing")
+        << QStringList{"collection/imageParameterList/arrayElement_1/outputProfilePath=/nowhere/gone.icc",
+                       "collection/imageParameterList/arrayElement_1/useOutputProfile=true"}
+        << QStringList{"image 1: the output profile names /nowhere/gone.icc, which does not exist"};
+    QTest::newRow("image count larger than the list")
+        << QStringList{"collection/imageList/size=5"}
+        << QStringList{"the collection: the image count reads 5, but the list holds 2"};
+    QTest::newRow("all at once, each named")
+        << QStringList{"collection/outputRenderIntent=banana", image2 + "outputRenderIntent=99",
+                       "collection/imageParameterList/arrayElement_1/outputProfilePath=/nowhere/gone.icc",
+                       "collection/imageParameterList/arrayElement_1/useOutputProfile=true",
+                       "collection/imageList/size=5",
+                       image2 + "useWorkProfile=maybe"}
+        << QStringList{"the collection: the rendering intent of the output reads 'banana'",
+                       "the collection: the image count reads 5, but the list holds 2",
+                       "image 1: the output profile names /nowhere/gone.icc, which does not exist",
+                       "image 2: the rendering intent of the output reads '99'",
+                       "image 2: the use of the working space reads 'maybe'"};
+}
+
+// A hand-edited collection opens with what can be taken, and every field that was not taken as
+// written is named once, by its image or the collection; the others read as written.
+void TestCollectionFile::fieldsNotTakenAsWrittenAreNamed()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QStringList, named);
+    const QString path = dir.filePath(QStringLiteral("edited.xml"));
+    // Without profiles: a profile in use that is not there is named.
+    const auto record = [] {
+        P p;
+        p.setWorkProfilePath(QString());
+        p.setOutputProfilePath(QString());
+        return p;
+    };
+    P first = record();
+    first.setOutputRenderIntent(1);
+    first.setUseWorkProfile(true);
+    P second = record();
+    second.setOutputRenderIntent(2);
+    second.setUseWorkProfile(true);
+    second.setImageType(4);
+    P shared = record();
+    shared.setOutputRenderIntent(0);
+    shared.setImageIlluminant(7);
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(1, {"/p/a.tif", "/p/b.tif"}, {first, second}, shared, {{}, {}},
+                                                true));
+    QMap<QString, QString> e = elements(path);
+    for (const QString& edit : edits) {
+        const QString key = edit.section('=', 0, 0);
+        QVERIFY2(e.contains(key), qPrintable(key));
+        if (edit.contains('='))
+            e[key] = edit.section('=', 1);
+        else
+            e.remove(key);
+    }
+    QVERIFY(writeText(path, xmlOf(e)));
+
+    // In the order the collection window reads them.
+    Qv_Tarvik_CollectionXml xml(path);
+    QVERIFY(xml.failure().isEmpty());
+    QCOMPARE(xml.wantSyncParameter(), true);
+    const P collection = xml.imageParameter();
+    const QStringList paths = xml.imageList();
+    const QList<P> records = xml.imageParameterList();
+    QCOMPARE(xml.imageIndex(), 1);
+    const QStringList unread = xml.unreadFields();
+    QVERIFY2(unread == named, qPrintable(unread.join(QLatin1Char(0x0a))));
+    QVERIFY(xml.unreadFields().isEmpty());
+
+    // The rest as written; a field not taken keeps the default of a fresh record.
+    QCOMPARE(paths, QStringList({"/p/a.tif", "/p/b.tif"}));
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(collection.imageIlluminant(), 7);
+    QCOMPARE(records.at(1).imageType(), 4);
+    QCOMPARE(collection.outputRenderIntent(), edits.contains("collection/outputRenderIntent=banana") ? P().outputRenderIntent() : 0);
+    QCOMPARE(records.at(1).outputRenderIntent(), named.join('|').contains("'99'") ? P().outputRenderIntent() : 2);
+    QCOMPARE(records.at(1).useWorkProfile(), !named.join('|').contains("'maybe'"));
+    QCOMPARE(records.at(0).useWorkProfile(), true);
+    // A profile that is not there today is kept: the next save keeps it.
+    if (named.join('|').contains("gone.icc"))
+        QCOMPARE(records.at(0).outputProfilePath(), QStringLiteral("/nowhere/gone.icc"));
 }
 
 void TestCollectionFile::claimedSizesAreBoundByTheFile_data()

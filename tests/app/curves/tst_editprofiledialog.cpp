@@ -5,6 +5,7 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/curves/Qv_Tarvik_CurveFile.h"
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"
+#include "app/curves/SplineDisplayerWidget.h"
 #include "app/curves/aaCubicSpline.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "tests/support/WorkDeadline.h"
@@ -187,7 +188,11 @@ private slots:
     void format();
     void parse_data();
     void parse();
+    void curveFileTakenOrRefused_data();
+    void curveFileTakenOrRefused();
     void saveLoadDelete();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
     void curveSaveFailureSaysWhy();
     void curveSaveAsksBeforeReplacing_data();
     void curveSaveAsksBeforeReplacing();
@@ -259,15 +264,17 @@ void TestEditProfileDialog::rewrite_data()
     QTest::addColumn<QVector<float>>("expectedY");
     // With the reset spline the curve comes out as it was, in both byte orders.
     const std::vector<aaPoint> reset{{0, 0}, {128, 128}, {255, 255}};
-    QTest::newRow("reset") << sCurve << false << reset << QVector<float>{0.0f, 0.07f, 0.22f, 0.55f, 0.85f, 1.0f};
-    QTest::newRow("reset, big-endian") << sCurve << true << reset
-                                       << QVector<float>{0.0f, 0.07f, 0.22f, 0.55f, 0.85f, 1.0f};
-    // A straight spline of gain 1.2 raises every y by a fifth, limited to 1.
-    const std::vector<aaPoint> gain{{0, 0}, {255, 306}};
-    QTest::newRow("gain, big-endian") << sCurve << true << gain
-                                      << QVector<float>{0.0f, 0.084f, 0.264f, 0.66f, 1.0f, 1.0f};
+    QTest::newRow("reset") << sCurve << false << reset
+                           << QVector<float>{0.0f, 0.07f, 0.22f, 0.55f, 0.85f, 1.0f};
+    QTest::newRow("reset, big-endian")
+        << sCurve << true << reset << QVector<float>{0.0f, 0.07f, 0.22f, 0.55f, 0.85f, 1.0f};
+    // A straight spline of gain 1.2 raises every y by a fifth, limited to 1 (the line goes on
+    // past its last point and is limited to the box).
+    const std::vector<aaPoint> gain{{0, 0}, {212.5f, 255}};
+    QTest::newRow("gain, big-endian")
+        << sCurve << true << gain << QVector<float>{0.0f, 0.084f, 0.264f, 0.66f, 1.0f, 1.0f};
     // A lifted black: (0, 0) comes out as S(0) / 255.
-    const std::vector<aaPoint> lift{{0, 51}, {255, 306}};
+    const std::vector<aaPoint> lift{{0, 51}, {204, 255}};
     QTest::newRow("lifted black") << QVector<float>{0.0f, 0.0f, 1.0f, 1.0f} << false << lift
                                   << QVector<float>{0.2f, 1.0f};
     // A curve that does not start at black keeps its start under the reset spline, and a zero
@@ -325,11 +332,15 @@ void TestEditProfileDialog::resetRestoresCurve()
     for (int i = 0; i < now.size(); ++i)
         QVERIFY(std::fabs(now[i] - was[i]) < 1e-6f);
 
-    // A curve that has no value (two knots on one x) stops the rewrite, but still reports.
+    // A curve that has no value (two knots on one x) is refused: the reset curve stays.
     writeCurveFile(QStringLiteral("broken.curv"), curveText({{0, 0}, {0, 10}}));
-    QTest::ignoreMessage(QtDebugMsg, "wupps, tried to use curves before initialization");
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
     loadCurve(dialog, QStringLiteral("broken.curv"));
-    QCOMPARE(changed.count(), 2);
+    TARVIK_TRY_COMPARE(
+        text, QStringLiteral("Could not load curve file 'broken.curv': curve RGB has two points at x 0"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(toneCurve(profile), now);
 }
 
 void TestEditProfileDialog::readout()
@@ -452,7 +463,7 @@ void TestEditProfileDialog::saveFailureKeepsEditing()
     QVERIFY(dialog.result() != QDialog::Accepted);
     QCOMPARE(dialog.profilePath(), QStringLiteral("/old/path.dcp"));
     // The longer name moved bytes; edits still reach the curve.
-    writeCurveFile(QStringLiteral("gain.curv"), curveText({{0, 0}, {255, 306}}));
+    writeCurveFile(QStringLiteral("gain.curv"), curveText({{0, 0}, {212.5f, 255}}));
     loadCurve(dialog, QStringLiteral("gain.curv"));
     const QVector<float> now = toneCurve(profile);
     QCOMPARE(now.size(), sCurve.size());
@@ -532,49 +543,79 @@ void TestEditProfileDialog::format()
 void TestEditProfileDialog::parse_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("reason"); // empty: taken
     QTest::addColumn<std::vector<aaPoint>>("points");
     QTest::addColumn<QVector<float>>("bounds"); // minY, minX, maxY, maxX
     const std::vector<aaPoint> old{{1, 2}, {3, 4}};
     const QVector<float> oldBounds{-1.0f, -2.0f, 300.0f, 400.0f};
+    const QVector<float> box{0, 0, 255, 255};
     const QByteArray head("Quorvel Tarvik curve\n\n");
-    QTest::newRow("round trip") << curveText({{0, 0}, {64.25f, 80.5f}, {128, 200}, {255, 255}}) << true
+    const QByteArray rgb = head + "RGB( 0.00, 0.00-255.00,255.00):";
+    QTest::newRow("round trip") << curveText({{0, 0}, {64.25f, 80.5f}, {128, 200}, {255, 255}}) << ""
                                 << std::vector<aaPoint>{{0, 0}, {64.25f, 80.5f}, {128, 200}, {255, 255}}
-                                << QVector<float>{0, 0, 255, 255};
-    QTest::newRow("other header") << QByteArray("Quorvel Tarvik Curve\n") + curveText({{0, 0}}) << false << old
-                                  << oldBounds;
-    QTest::newRow("no record") << head + "CMY( 0.00, 0.00-255.00,255.00):2: 0.00, 0.00,9.00,9.00;\n" << true << old
-                               << oldBounds;
-    QTest::newRow("count 0") << head + "RGB( 0.00, 0.00-255.00,255.00):0:" << true << std::vector<aaPoint>{}
-                             << QVector<float>{0, 0, 255, 255};
-    QTest::newRow("count beyond pairs") << head + "RGB( 0.00, 0.00-255.00,255.00):1000000000: 1.00,2.00,3.00,4.00;\n"
-                                        << true << std::vector<aaPoint>{{1, 2}, {3, 4}}
-                                        << QVector<float>{0, 0, 255, 255};
-    QTest::newRow("malformed bounds") << head + "RGB(5.00,x-1.00,2.00):1:7.00,8.00;\n" << true
-                                      << std::vector<aaPoint>{{7, 8}} << QVector<float>{5.0f, -2.0f, 300.0f, 400.0f};
-    QTest::newRow("malformed point keeps previous") << head + "RGB(0,0-255,255):3:10,20,zz,30,40,50;" << true
-                                                    << std::vector<aaPoint>{{10, 20}, {10, 20}, {40, 50}}
-                                                    << QVector<float>{0, 0, 255, 255};
-    QTest::newRow("negative numbers") << head + "RGB(-5.50,-1.00--2.00,3.00):2:-1.50,-2.00,4.00,-0.25;\n" << true
-                                      << std::vector<aaPoint>{{-1.5f, -2.0f}, {4.0f, -0.25f}}
+                                << box;
+    QTest::newRow("negative numbers") << head + "RGB(-5.50,-1.00--2.00,3.00):2:-0.50,-2.00,3.00,-5.25;\n"
+                                      << "" << std::vector<aaPoint>{{-0.5f, -2.0f}, {3.0f, -5.25f}}
                                       << QVector<float>{-5.5f, -1.0f, -2.0f, 3.0f};
     // A file near the size limit: every one of its points is read, none lost or made up.
     std::vector<aaPoint> many;
-    for (int i = 0; i < 74000; ++i)
-        many.push_back({float(i % 256) + 0.25f * float(i % 4), float((i * 7) % 256) + 0.5f});
-    const QByteArray large = curveText(many);
+    QByteArray manyText = "RGB( 0.00, 0.00-255.00,255.00):45000:";
+    for (int i = 0; i < 45000; ++i) {
+        const aaPoint p{float(i) * (255.0f / 45000.0f), float((i * 7) % 25500) / 100.0f};
+        many.push_back(p);
+        manyText += QByteArray::number(double(p.x), 'g', 9) + ',' + QByteArray::number(double(p.y), 'g', 9) +
+                    (i + 1 < 45000 ? "," : ";\n");
+    }
+    const QByteArray large = head + manyText;
     QVERIFY(large.size() > Qv_Tarvik_CurveFile::maxFileSize * 9 / 10);
     QVERIFY(large.size() <= Qv_Tarvik_CurveFile::maxFileSize);
-    QTest::newRow("a mebibyte of points") << large << true << many << QVector<float>{0, 0, 255, 255};
+    QTest::newRow("a mebibyte of points") << large << "" << many << box;
     QTest::newRow("text ends at NUL") << head + QByteArray("RGB(0,0-255,255):2:1,2,3,4;", 27) + '\0' + "RGB(9"
-                                      << true << std::vector<aaPoint>{{1, 2}, {3, 4}}
-                                      << QVector<float>{0, 0, 255, 255};
+                                      << "" << std::vector<aaPoint>{{1, 2}, {3, 4}} << box;
+
+    // Refused, with no value changed: not a curve file, or a record that cannot be used as written.
+    QTest::newRow("other header") << QByteArray("Quorvel Tarvik Curve\n") + curveText({{0, 0}})
+                                  << "it is not a curve file" << old << oldBounds;
+    QTest::newRow("no record") << head + "CMY( 0.00, 0.00-255.00,255.00):2: 0.00, 0.00,9.00,9.00;\n"
+                               << "it holds no curve named RGB" << old << oldBounds;
+    QTest::newRow("count 0") << rgb + "0:"
+                             << "curve RGB has fewer than two points" << old << oldBounds;
+    QTest::newRow("one point") << rgb + "1: 10.00,20.00;\n"
+                               << "curve RGB has fewer than two points" << old << oldBounds;
+    QTest::newRow("count beyond pairs")
+        << rgb + "1000000000: 1.00,2.00,3.00,4.00;\n"
+        << "curve RGB announces 1000000000 points but holds 2" << old << oldBounds;
+    QTest::newRow("pairs beyond count")
+        << rgb + "2: 1.00,2.00,3.00,4.00,5.00,6.00;\n"
+        << "curve RGB holds more than the 2 points it announces" << old << oldBounds;
+    QTest::newRow("negative count") << rgb + "-3: 1.00,2.00;\n"
+                                    << "the number of points of curve RGB cannot be read" << old << oldBounds;
+    QTest::newRow("malformed bounds") << head + "RGB(5.00,x-1.00,2.00):2:0,0,1,1;\n"
+                                      << "the bounds of curve RGB cannot be read" << old << oldBounds;
+    QTest::newRow("bounds enclosing nothing")
+        << head + "RGB(0,255-255,255):2:255,0,255,255;\n"
+        << "the bounds of curve RGB enclose nothing" << old << oldBounds;
+    QTest::newRow("malformed point") << head + "RGB(0,0-255,255):3:10,20,zz,30,40,50;"
+                                     << "point 2 of curve RGB cannot be read" << old << oldBounds;
+    QTest::newRow("not a number") << head + "RGB(0,0-255,255):2:0,nan,255,255;"
+                                  << "point 1 of curve RGB cannot be read" << old << oldBounds;
+    QTest::newRow("out of order")
+        << rgb + "4: 0.00, 0.00,200.00,230.00,60.00,40.00,255.00,255.00;\n"
+        << "the points of curve RGB are not in order of increasing x (60 follows 200)" << old << oldBounds;
+    QTest::newRow("duplicate x") << rgb + "3: 0.00, 0.00,100.00,50.00,100.00,60.00;\n"
+                                 << "curve RGB has two points at x 100" << old << oldBounds;
+    QTest::newRow("y out of range")
+        << rgb + "2: 0.00, 0.00,255.00,306.00;\n"
+        << "point 2 of curve RGB (255, 306) lies outside its bounds (0 to 255, 0 to 255)" << old << oldBounds;
+    QTest::newRow("x out of range")
+        << rgb + "2: -1.00, 0.00,255.00,255.00;\n"
+        << "point 1 of curve RGB (-1, 0) lies outside its bounds (0 to 255, 0 to 255)" << old << oldBounds;
 }
 
 void TestEditProfileDialog::parse()
 {
     QFETCH(QByteArray, text);
-    QFETCH(bool, accepted);
+    QFETCH(QString, reason);
     QFETCH(std::vector<aaPoint>, points);
     QFETCH(QVector<float>, bounds);
     // Through the file reader, so that NUL bytes and sizes take the same road as on disk.
@@ -598,7 +639,9 @@ void TestEditProfileDialog::parse()
     s.maxY = 300.0f;
     s.maxX = 400.0f;
     std::vector<aaSpline> splines{s};
-    QCOMPARE(Qv_Tarvik_CurveFile::parse(read, splines), accepted);
+    QCOMPARE(Qv_Tarvik_CurveFile::parse(read, splines, &why), reason.isEmpty());
+    if (!reason.isEmpty())
+        QCOMPARE(why, reason);
     const aaSpline& r = splines.front();
     QCOMPARE(r.points.size(), points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -609,6 +652,95 @@ void TestEditProfileDialog::parse()
     QCOMPARE(r.name, std::string("RGB"));
     QVERIFY(r.clamp);
     QCOMPARE(r.color[1], 0.5f);
+}
+
+void TestEditProfileDialog::curveFileTakenOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("reason");             // empty: taken
+    QTest::addColumn<std::vector<aaPoint>>("shown"); // the editor's points afterwards
+    QTest::addColumn<double>("gain");                // of the straight curve the picture then has
+    // Loaded first: a straight curve of gain 0.8, so that a refused file keeps a curve that is
+    // not the editor's default.
+    const std::vector<aaPoint> before{{0, 0}, {255, 204}};
+    const QByteArray rgb("RGB( 0.00, 0.00-255.00,255.00):");
+    QTest::newRow("good, two points") << rgb + "2: 0.00, 0.00,255.00,153.00;\n"
+                                      << "" << std::vector<aaPoint>{{0, 0}, {255, 153}} << 0.6;
+    // The natural cubic spline through points on one line is that line.
+    QTest::newRow("good, four points on a line")
+        << rgb + "4: 0.00, 0.00,60.00,36.00,200.00,120.00,255.00,153.00;\n"
+        << "" << std::vector<aaPoint>{{0, 0}, {60, 36}, {200, 120}, {255, 153}} << 0.6;
+    QTest::newRow("out of order")
+        << rgb + "4: 0.00, 0.00,200.00,120.00,60.00,36.00,255.00,153.00;\n"
+        << "the points of curve RGB are not in order of increasing x (60 follows 200)" << before << 0.8;
+    QTest::newRow("none") << rgb + "0:"
+                          << "curve RGB has fewer than two points" << before << 0.8;
+    QTest::newRow("one point") << rgb + "1: 0.00, 0.00;\n"
+                               << "curve RGB has fewer than two points" << before << 0.8;
+    QTest::newRow("duplicates") << rgb + "3: 0.00, 0.00,100.00,60.00,100.00,70.00;\n"
+                                << "curve RGB has two points at x 100" << before << 0.8;
+    QTest::newRow("out of range")
+        << rgb + "2: 0.00, 0.00,255.00,306.00;\n"
+        << "point 2 of curve RGB (255, 306) lies outside its bounds (0 to 255, 0 to 255)" << before << 0.8;
+    QTest::newRow("bounds beyond the editor's")
+        << QByteArray("RGB( 0.00, 0.00-300.00,300.00):2: 0.00, 0.00,300.00,180.00;\n")
+        << "the bounds of curve RGB reach beyond 0 to 255" << before << 0.8;
+}
+
+// A curve file is taken as written or refused with its reason and nothing changed: the points
+// the editor shows, the tone curve the picture is drawn from and the profile then saved always
+// tell the same curve.
+void TestEditProfileDialog::curveFileTakenOrRefused()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, reason);
+    QFETCH(std::vector<aaPoint>, shown);
+    QFETCH(double, gain);
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    auto* editor = dialog.findChild<SplineDisplayerWidget*>();
+    QVERIFY(editor);
+    writeCurveFile(QStringLiteral("before.curv"), curveText({{0, 0}, {255, 204}}));
+    loadCurve(dialog, QStringLiteral("before.curv"));
+
+    QSignalSpy changed(&dialog, &Qv_Tarvik_EditProfileDialog::signalChanged);
+    writeCurveFile(QStringLiteral("tried.curv"), QByteArray("Quorvel Tarvik curve\n\n") + record);
+    QString text;
+    if (!reason.isEmpty())
+        answerMessageBox(QMessageBox::Ok, &text);
+    loadCurve(dialog, QStringLiteral("tried.curv"));
+    if (!reason.isEmpty())
+        TARVIK_TRY_COMPARE(text, QStringLiteral("Could not load curve file 'tried.curv': ") + reason);
+    QCOMPARE(changed.count(), reason.isEmpty() ? 1 : 0);
+
+    // The editor.
+    QVERIFY(editor->spline());
+    const std::vector<aaPoint>& points = editor->spline()->points;
+    QCOMPARE(points.size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        QCOMPARE(points[i].x, shown[i].x);
+        QCOMPARE(points[i].y, shown[i].y);
+    }
+    // The picture: a straight curve through black scales every y of the tone curve by its gain.
+    const QVector<float> picture = toneCurve(profile);
+    QCOMPARE(picture.size(), sCurve.size());
+    for (int i = 0; i < sCurve.size(); i += 2) {
+        QCOMPARE(picture[i], sCurve[i]);
+        const double expected = std::min(1.0, double(sCurve[i + 1]) * gain);
+        QVERIFY2(std::fabs(double(picture[i + 1]) - expected) < 1e-5,
+                 qPrintable(QStringLiteral("x %1: %2, not %3")
+                                .arg(double(sCurve[i]))
+                                .arg(double(picture[i + 1]))
+                                .arg(expected)));
+    }
+    // The profile saved now.
+    QTemporaryDir folder;
+    answerFileDialog(folder.filePath(QStringLiteral("saved.dcp")));
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QFile saved(folder.filePath(QStringLiteral("saved.dcp")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(toneCurve(saved.readAll()), picture);
 }
 
 void TestEditProfileDialog::saveLoadDelete()
@@ -637,12 +769,76 @@ void TestEditProfileDialog::saveLoadDelete()
     save->click();
     QCOMPARE(QDir(curvesDir()).entryList(QDir::Files).size(), 2);
 
-    // Delete removes the chosen file at once.
+    // Delete removes the chosen file once the question is answered Yes.
     menu->setCurrentIndex(0);
+    answerMessageBox(QMessageBox::Yes);
     dialog.findChild<QPushButton*>(QStringLiteral("ged_deleteCurve_PBN"))->click();
     QVERIFY(!QFile::exists(curvesDir() + QStringLiteral("/Mixed.CURV")));
     QCOMPARE(menu->count(), 1);
     QCOMPARE(menu->itemText(0), QStringLiteral("mycurve.curv"));
+}
+
+void TestEditProfileDialog::deleteAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("made");   // what lies under the chosen name at the answer: "file",
+                                         // "gone" (removed meanwhile), "folder" (a folder by its name)
+    QTest::addColumn<QString>("reason"); // of the failure shown; empty: none
+    QTest::newRow("answered No") << int(QMessageBox::No) << "file"
+                                 << "";
+    QTest::newRow("answered Yes") << int(QMessageBox::Yes) << "file"
+                                  << "";
+    QTest::newRow("file that went away")
+        << int(QMessageBox::Yes) << "gone" << QString::fromLocal8Bit(std::strerror(ENOENT));
+    QTest::newRow("folder by its name")
+        << int(QMessageBox::Yes) << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
+}
+
+// Delete asks first, naming the chosen file (not the first listed), with No as the default
+// answer, and says why a removal failed.
+void TestEditProfileDialog::deleteAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, made);
+    QFETCH(QString, reason);
+    writeCurveFile(QStringLiteral("a.curv"), curveText({{0, 0}, {255, 255}}));
+    writeCurveFile(QStringLiteral("b.curv"), curveText({{0, 0}, {255, 200}}));
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    auto* menu = dialog.findChild<QComboBox*>(QStringLiteral("ged_menuCurve_PBN"));
+    refillMenu(dialog);
+    QCOMPARE(menu->count(), 2);
+    menu->setCurrentIndex(menu->findText(QStringLiteral("b.curv")));
+    const QString chosen = curvesDir() + QStringLiteral("/b.curv");
+    if (made != QLatin1String("file"))
+        QVERIFY(QFile::remove(chosen));
+    if (made == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(chosen + QStringLiteral("/inside")));
+
+    QString question;
+    QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
+    answerModal<QMessageBox>([&](QMessageBox* box) {
+        question = box->text();
+        byDefault = box->standardButton(box->defaultButton());
+        box->button(QMessageBox::StandardButton(answer))->click();
+    });
+    QString failure;
+    if (!reason.isEmpty())
+        answerMessageBox(QMessageBox::Ok, &failure);
+    dialog.findChild<QPushButton*>(QStringLiteral("ged_deleteCurve_PBN"))->click();
+    QCOMPARE(question, QStringLiteral("Do you want to delete the curve file 'b.curv'?"));
+    QCOMPARE(byDefault, QMessageBox::No);
+    if (!reason.isEmpty())
+        TARVIK_TRY_COMPARE(failure, QStringLiteral("Could not delete curve file 'b.curv': ") + reason);
+
+    const bool kept = answer == int(QMessageBox::No);
+    QCOMPARE(QFileInfo::exists(chosen), kept || made == QLatin1String("folder"));
+    QVERIFY(QFileInfo::exists(curvesDir() + QStringLiteral("/a.curv")));
+    QStringList listed;
+    for (int i = 0; i < menu->count(); ++i)
+        listed << menu->itemText(i);
+    const QStringList expected = kept ? QStringList{"a.curv", "b.curv"} : QStringList{"a.curv"};
+    QCOMPARE(listed, expected);
 }
 
 // A curve file that cannot be written is no saved file: the editor says so and why, and lists
@@ -725,8 +921,8 @@ void TestEditProfileDialog::loadProblems_data()
         << "huge.curv" << "huge" << "it is larger than any curve file (1024 KB)" << 0;
     QTest::newRow("link to a FIFO")
         << "pipe.curv" << "fifo" << "it is not a regular file (a pipe, a device or a folder)" << 0;
-    // Another header changes no curve, but the tone curve is rewritten from the current one.
-    QTest::newRow("text of another kind") << "other.curv" << "other" << "it is not a curve file" << 1;
+    // Another header changes no curve, and nothing is reported as changed.
+    QTest::newRow("text of another kind") << "other.curv" << "other" << "it is not a curve file" << 0;
 }
 
 // A curve file that cannot be loaded changes no curve, and the editor says which and why at

@@ -90,13 +90,13 @@ private slots:
     void clamping();
     void noValue_data();
     void noValue();
-    void failedSetUpReportsOnce();
     void evaluationKeepsItsOwnCopy();
 };
 
 void TestSplineCurves::resetCurveIsIdentity()
 {
     aaCubicSpline s(record({{0, 0}, {128, 128}, {255, 255}}));
+    QVERIFY(s.isUsable());
     for (double x0 : {0.0, 1.0, 64.5, 128.0, 200.25, 255.0}) {
         double x = x0;
         double y = -1.0;
@@ -178,6 +178,9 @@ void TestSplineCurves::noValue_data()
     QTest::newRow("three, equal x") << std::vector<aaPoint>{{0, 0}, {100, 10}, {100, 200}};
     QTest::newRow("three, falling x") << std::vector<aaPoint>{{0, 0}, {200, 10}, {100, 200}};
     QTest::newRow("four, equal x") << std::vector<aaPoint>{{0, 0}, {100, 10}, {100, 200}, {255, 255}};
+    QTest::newRow("four, falling x") << std::vector<aaPoint>{{0, 0}, {200, 10}, {60, 200}, {255, 255}};
+    QTest::newRow("four, NaN knot") << std::vector<aaPoint>{{0, 0}, {100, 10}, {std::nanf(""), 200}, {255, 255}};
+    QTest::newRow("two, infinite value") << std::vector<aaPoint>{{0, 0}, {255, HUGE_VALF}};
 }
 
 void TestSplineCurves::noValue()
@@ -185,30 +188,15 @@ void TestSplineCurves::noValue()
     QFETCH(std::vector<aaPoint>, points);
     CoutCapture capture;
     aaCubicSpline s(record(points));
+    // The caller learns it before evaluating; nothing goes to standard output.
+    QVERIFY(!s.isUsable());
     for (double x0 : {-5.0, 0.0, 100.0, 255.0}) {
         double x = x0;
         double y = 42.0;
         QVERIFY(!s.getValue(x, y, true));
         QCOMPARE(y, 42.0);
     }
-    // Only the cubic set-up speaks; evaluations and short curves are silent.
-    QCOMPARE(capture.text().empty(), points.size() < 4);
-}
-
-void TestSplineCurves::failedSetUpReportsOnce()
-{
-    CoutCapture capture;
-    {
-        aaCubicSpline s(record({{0, 0}, {100, 10}, {100, 200}, {255, 255}}));
-        double x = 50.0;
-        double y = 0.0;
-        QVERIFY(!s.getValue(x, y, true));
-        QVERIFY(!s.getValue(x, y, false));
-    }
-    QCOMPARE(capture.text(), std::string("\nSPLINE_CUBIC_SET - Fatal error!\n"
-                                         "  The knots must be strictly increasing, but\n"
-                                         "  T(1) = 100\n"
-                                         "  T(2) = 100\n"));
+    QCOMPARE(capture.text(), std::string());
 }
 
 void TestSplineCurves::evaluationKeepsItsOwnCopy()

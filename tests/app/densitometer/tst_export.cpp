@@ -23,8 +23,13 @@
 
 #include <lcms2.h>
 #include <tiffio.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <atomic>
@@ -128,7 +133,33 @@ bool runExport(Qv_Tarvik_ExportWorker& worker, QList<int>* progress = nullptr)
     return finished.size() == 1 && worker.succeeded();
 }
 
+// The system's answers a full or failing disk gives, without filling one: set for one export.
+std::atomic<int> fallocateAnswer{0};
+std::atomic<int> fsyncAnswer{0};
+
 } // namespace
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    using Fallocate = int (*)(int, int, off_t, off_t);
+    static const Fallocate real = reinterpret_cast<Fallocate>(::dlsym(RTLD_NEXT, "fallocate"));
+    if (const int error = fallocateAnswer.load()) {
+        errno = error;
+        return -1;
+    }
+    return real(fd, mode, offset, length);
+}
+
+extern "C" int fsync(int fd)
+{
+    using Fsync = int (*)(int);
+    static const Fsync real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    if (const int error = fsyncAnswer.load()) {
+        errno = error;
+        return -1;
+    }
+    return real(fd);
+}
 
 class TestExport : public QObject
 {
@@ -160,6 +191,7 @@ private slots:
     void sameFile_data();
     void sameFile();
     void failureKeepsTheOldFile();
+    void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void plantedLinkNotFollowed();
     void spotExport();
@@ -948,12 +980,29 @@ void TestExport::failureKeepsTheOldFile()
     QVERIFY(!runExport(noPath));
 }
 
+void TestExport::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("sizeLimit");
+    QTest::addColumn<int>("fallocateError");
+    QTest::addColumn<int>("fsyncError");
+    QTest::addColumn<int>("reason");
+    // The pixels fit; the directory with the embedded profile, written last, does not.
+    QTest::newRow("directory past the size limit") << 400 << 0 << 0 << int(EFBIG);
+    QTest::newRow("no room for the pixels") << 0 << int(ENOSPC) << 0 << int(ENOSPC);
+    QTest::newRow("quota used up") << 0 << int(EDQUOT) << 0 << int(EDQUOT);
+    QTest::newRow("device failed at the sync") << 0 << 0 << int(EIO) << int(EIO);
+}
+
 void TestExport::fullDiskKeepsTheOldFile()
 {
+    QFETCH(int, sizeLimit);
+    QFETCH(int, fallocateError);
+    QFETCH(int, fsyncError);
+    QFETCH(int, reason);
     const QString path = dir.filePath(QStringLiteral("full.tif"));
     {
         QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
         old.write("old contents");
     }
     P p;
@@ -963,12 +1012,22 @@ void TestExport::fullDiskKeepsTheOldFile()
                                   srgb.get(), nullptr, QString());
     bool exported = true;
     {
-        // The pixels fit; the directory with the embedded profile, written last, does not.
-        FileSizeLimit limit(400);
-        QVERIFY(limit.active());
+        std::unique_ptr<FileSizeLimit> limit;
+        if (sizeLimit > 0) {
+            limit.reset(new FileSizeLimit(rlim_t(sizeLimit)));
+            QVERIFY(limit->active());
+        }
+        fallocateAnswer = fallocateError;
+        fsyncAnswer = fsyncError;
         exported = runExport(worker);
+        fallocateAnswer = 0;
+        fsyncAnswer = 0;
     }
     QVERIFY(!exported);
+    // The user is told what the system said, not only that the file was not written.
+    const QString systemWords = QString::fromLocal8Bit(std::strerror(reason));
+    QVERIFY2(worker.failure().contains(systemWords), qPrintable(worker.failure()));
+    QVERIFY2(worker.failure().contains(QStringLiteral("full.tif")), qPrintable(worker.failure()));
     QFile old(path);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old contents"));

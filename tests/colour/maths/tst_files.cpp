@@ -222,9 +222,10 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(out + 1), out[0]), expected);
     }
 
-    // Argyll's targets (CTI1, CTI2, CTI3) write their spectra in percent, also where every value
-    // is small (a black, a dark ink); other files leave it to a guess, which the reader reports.
-    // The L* of the blacks is spec2cie's (Argyll, D50, 2°) for the same file.
+    // Argyll's targets (CTI1, CTI2, CTI3) and the program's own files ("Reference File") write
+    // their spectra in percent, also where every value is small (a black, a dark ink); a file's
+    // SPECTRAL_NORM says the scale before its type does; other files leave it to a guess, which
+    // the reader reports. The L* of the blacks is spec2cie's (Argyll, D50, 2°) for the same file.
     void argyllSpectraInPercent_data()
     {
         QTest::addColumn<QByteArray>("sheet");
@@ -246,9 +247,24 @@ private slots:
                                          << int(SpectralScale::GuessedFraction);
         QTest::newRow("CGATS percent") << QByteArray("CGATS.17") << 90.0 << 1.5 << 95.9968 << 12.6081
                                        << int(SpectralScale::GuessedPercent);
+        QTest::newRow("the program's own file of blacks")
+            << QByteArray("Reference File") << 1.5 << 0.8 << 12.6081 << 7.22637 << int(SpectralScale::Percent);
+        QTest::newRow("blacks said in percent") << QByteArray("CGATS.17\nKEYWORD \"SPECTRAL_NORM\"\nSPECTRAL_NORM \"100\"")
+                                                << 1.5 << 0.8 << 12.6081 << 7.22637 << int(SpectralScale::Stated);
+        QTest::newRow("fractions said so") << QByteArray("CGATS.17\nSPECTRAL_NORM \"1.000000\"") << 0.9 << 0.015
+                                           << 95.9968 << 12.6081 << int(SpectralScale::Stated);
+        QTest::newRow("the keyword before the type") << QByteArray("CTI3\nSPECTRAL_NORM 1") << 0.9 << 0.015 << 95.9968
+                                                     << 12.6081 << int(SpectralScale::Stated);
+        QTest::newRow("a scale of 0 is passed over") << QByteArray("CGATS.17\nSPECTRAL_NORM \"0\"") << 0.9 << 0.015
+                                                     << 95.9968 << 12.6081 << int(SpectralScale::GuessedFraction);
+        QTest::newRow("a scale that is no number is passed over")
+            << QByteArray("Reference File\nSPECTRAL_NORM \"percent\"") << 1.5 << 0.8 << 12.6081 << 7.22637
+            << int(SpectralScale::Percent);
         // Not a sheet type: a word that begins like one.
         QTest::newRow("CTI30 is no target") << QByteArray("CTI30") << 0.9 << 0.015 << 95.9968 << 12.6081
                                             << int(SpectralScale::GuessedFraction);
+        QTest::newRow("Reference Files is no own file") << QByteArray("Reference Files") << 0.9 << 0.015 << 95.9968
+                                                        << 12.6081 << int(SpectralScale::GuessedFraction);
     }
     void argyllSpectraInPercent()
     {
@@ -1272,7 +1288,8 @@ private slots:
         set->patches[1].spectrum.values[0] = 5.0;
         const QString path = dir.filePath("general.txt");
         QCOMPARE(set->mSave(path.toLocal8Bit().constData(), 0x1005, 12, "hello"), short(0));
-        QCOMPARE(contents(path), QByteArray("Reference File\n\nKEYWORD\tCONTROL\nKEYWORD\tSAMPLE_LOC\nPATCHES 2\n\n"
+        QCOMPARE(contents(path), QByteArray("Reference File\n\nKEYWORD\tCONTROL\nKEYWORD\tSAMPLE_LOC\n"
+                                            "KEYWORD\tSPECTRAL_NORM\nSPECTRAL_NORM\t\"100\"\nPATCHES 2\n\n"
                                             "\nBEGIN_COMMENT\n12\nEND_COMMENT\n\nhello\n"
                                             "\nBEGIN_DATA_FORMAT\nSAMPLE_LOC\tCONTROL\tR_400\tR_410\tR_420\t\nEND_DATA_FORMAT\n\n"
                                             "BEGIN_DATA\nwhite\tN\t10.0000\t11.0000\t12.0000\t\n"
@@ -1588,7 +1605,8 @@ private slots:
         const QString path = dir.filePath("cmyk.txt");
         QCOMPARE(set->mSave(path.toLocal8Bit().constData(), false), short(0));
         QCOMPARE(contents(path),
-                 QByteArray("Reference File\n\nKEYWORD\tSAMPLE_LOC\nKEYWORD\tCONTROL\nPATCHES 3\n\n"
+                 QByteArray("Reference File\n\nKEYWORD\tSAMPLE_LOC\nKEYWORD\tCONTROL\n"
+                            "KEYWORD\tSPECTRAL_NORM\nSPECTRAL_NORM\t\"100\"\nPATCHES 3\n\n"
                             "\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tCONTROL\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tR_400\tR_410\t"
                             "XYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\n\nBEGIN_DATA\n"
                             "1\tA1\tN\t  0\t 10\t 20\t 30\t10.0000\t11.0000\t40.00\t42.50\t30.12\t71.21\t-3.02\t 7.43\n"
@@ -1598,6 +1616,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             set->patches[i].spectrum.end = 0;
         QCOMPARE(set->mSave(path.toLocal8Bit().constData(), true), short(0));
+        QVERIFY(!contents(path).contains("SPECTRAL_NORM"));
         QVERIFY(contents(path).contains("NUMBER_OF_FIELDS\t13\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tCONTROL\tCMYK_C\tCMYK_M\t"
                                         "CMYK_Y\tCMYK_K\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\n"));
         short status = -5;

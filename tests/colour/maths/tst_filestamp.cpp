@@ -1,4 +1,5 @@
 #include "colour/maths/files/FileStamp.h"
+#include "tests/support/LaterChangeTime.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -66,6 +67,9 @@ private slots:
         if (change == QLatin1String("in place")) {
             struct stat before;
             QVERIFY(::stat(name.constData(), &before) == 0);
+            // A rewrite that comes after the reading lands in a later tick of the kernel's clock,
+            // as one two seconds later would; within the same tick nothing could tell it apart.
+            QVERIFY2(waitForLaterChangeTime(dir.path(), before.st_ctim), "the clock showed no later change time");
             QVERIFY(write(path, "other version", 0));
             const timespec times[2] = {before.st_atim, before.st_mtim};
             QVERIFY(::utimensat(AT_FDCWD, name.constData(), times, 0) == 0);
