@@ -474,6 +474,9 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     // the removed file: that version is written back under the source's name, to be converted,
     // and the copy, of the version before, goes.
     if (error == 0 && !stillAsConverted(hooks)) {
+        // The note of the copy goes first: a start after a kill gives the version written back
+        // its name, rather than take it for the file whose copy stands whole.
+        taken.forgetPlacing();
         error = writeBack(taken, fd);
         if (error != 0) {
             *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
